@@ -1,0 +1,13 @@
+# Every third-party library comes from Debian's packages (see scripts/setup).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n data)
+find_package(fmt REQUIRED)
+pkg_check_modules(DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+if(VEXO_TESTS AND NOT VEXO_FUZZ)
+  find_package(GTest REQUIRED)
+endif()
+if(VEXO_BENCH AND NOT VEXO_SANITIZE AND NOT VEXO_FUZZ)
+  find_package(benchmark REQUIRED)
+endif()

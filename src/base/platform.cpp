@@ -1,0 +1,49 @@
+#include "base/platform.h"
+
+#include <cstdlib>
+#include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+namespace vexo::platform {
+
+std::optional<std::string> env(const char* name) {
+  const char* v = std::getenv(name);
+  if (v == nullptr) return std::nullopt;
+  return std::string(v);
+}
+
+std::optional<std::filesystem::path> user_profile_dir() {
+  if (auto v = env("USERPROFILE")) return std::filesystem::path(*v);
+  if (auto v = env("HOME")) return std::filesystem::path(*v);
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> local_app_data_dir() {
+  if (auto v = env("LOCALAPPDATA"); v && !v->empty()) return std::filesystem::path(*v);
+  if (auto v = env("XDG_CACHE_HOME"); v && !v->empty()) return std::filesystem::path(*v);
+  if (auto v = env("HOME"); v && !v->empty()) return std::filesystem::path(*v) / ".cache";
+  return std::nullopt;
+}
+
+std::size_t core_count() {
+#if defined(__linux__)
+  // Honour the affinity mask (containers and taskset), not only the installed cores.
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<std::size_t>(n);
+  }
+#endif
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : n;
+}
+
+std::string path_display(const std::filesystem::path& path) {
+  const auto u8 = path.u8string();
+  return std::string(u8.begin(), u8.end());
+}
+
+}  // namespace vexo::platform

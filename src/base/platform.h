@@ -1,0 +1,28 @@
+#pragma once
+// The few operating-system services the program needs, in one place so that the rest of
+// the code stays portable: environment variables, per-user folders and the core count.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vexo::platform {
+
+// The value of an environment variable; absent when unset. An empty value counts as set.
+std::optional<std::string> env(const char* name);
+
+// The per-user profile folder: `USERPROFILE`, else `HOME`; absent when neither is set.
+std::optional<std::filesystem::path> user_profile_dir();
+
+// The per-user local application-data folder: `LOCALAPPDATA` where it exists (Windows);
+// on other systems the XDG cache folder (`XDG_CACHE_HOME`, else `~/.cache`).
+std::optional<std::filesystem::path> local_app_data_dir();
+
+// Processor cores available to this process; 1 when the system cannot tell.
+std::size_t core_count();
+
+// A path given by the user shown as text (UTF-8 on every system).
+std::string path_display(const std::filesystem::path& path);
+
+}  // namespace vexo::platform

@@ -1,0 +1,83 @@
+#include "data/dataset.h"
+
+#include <algorithm>
+
+namespace vexo {
+
+std::span<const double> effective_time(const Dataset& ds, const Channel& ch) {
+  return ch.time ? std::span<const double>(*ch.time) : std::span<const double>(ds.time);
+}
+
+std::size_t paired_length(const Dataset& ds, const Channel& ch) {
+  return std::min(ch.values.size(), effective_time(ds, ch).size());
+}
+
+std::optional<std::size_t> find_channel_exact(const Dataset& ds, std::string_view name) {
+  for (std::size_t i = 0; i < ds.channels.size(); ++i) {
+    if (ds.channels[i].name == name) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> find_channel(const Dataset& ds, std::string_view name) {
+  if (auto exact = find_channel_exact(ds, name)) return exact;
+  for (std::size_t i = 0; i < ds.channels.size(); ++i) {
+    const std::string& n = ds.channels[i].name;
+    if (n.size() > name.size() && n.compare(n.size() - name.size(), name.size(), name) == 0 &&
+        n[n.size() - name.size() - 1] == ':') {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+bool is_computed_fused(const Channel& ch) {
+  return ch.is_virtual && ch.name.size() >= 6 && ch.name.starts_with("fused_");
+}
+}  // namespace
+
+void append_channels(Dataset& ds, std::vector<Channel> channels) {
+  std::erase_if(ds.channels, is_computed_fused);
+  ds.channels.reserve(ds.channels.size() + channels.size());
+  for (auto& ch : channels) ds.channels.push_back(std::move(ch));
+}
+
+void set_computed_channel(Dataset& ds, std::string_view name, std::vector<double> values,
+                          std::optional<std::vector<double>> time, std::string_view unit) {
+  for (auto& ch : ds.channels) {
+    if (!ch.is_virtual || ch.name != name) continue;
+    // Refresh the data; the user's filter, formula and calibration stay.
+    ch.values = std::move(values);
+    ch.time = std::move(time);
+    if (!ch.cal && !unit.empty()) ch.cal = ChannelCal{1.0, 0.0, std::string(unit)};
+    return;
+  }
+  Channel ch;
+  ch.name = std::string(name);
+  ch.values = std::move(values);
+  ch.time = std::move(time);
+  ch.is_virtual = true;
+  if (!unit.empty()) ch.cal = ChannelCal{1.0, 0.0, std::string(unit)};
+  ds.channels.push_back(std::move(ch));
+}
+
+double channel_sample_rate(const Dataset& ds, const Channel& ch) {
+  const auto t = effective_time(ds, ch);
+  const std::size_t n = t.size();
+  if (n < 2) return 0.0;
+  const std::size_t k = std::min<std::size_t>(n - 1, 129);
+  const std::size_t s = (n - 1 - k) / 2;
+  std::vector<double> steps;
+  steps.reserve(k);
+  for (std::size_t i = s; i < s + k; ++i) {
+    const double d = t[i + 1] - t[i];
+    if (d > 0) steps.push_back(d);  // also drops NaN
+  }
+  if (steps.empty()) return 0.0;
+  const std::size_t mid = steps.size() / 2;
+  std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(mid), steps.end());
+  return 1.0 / steps[mid];
+}
+
+}  // namespace vexo

@@ -1,0 +1,76 @@
+#pragma once
+// One loaded session in memory: a shared time base, the channel table, where the data came
+// from, its clock and the remarks made while importing it.
+//
+// Conventions: times are seconds from the session's time zero, values are doubles and a
+// missing sample is NaN. A channel's shown value is raw × scale + offset of its calibration.
+// A channel without its own time base pairs with the dataset's `time`; the two may differ in
+// length, and every consumer pairs values and times by the shorter length.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/filter.h"
+
+namespace vexo {
+
+struct ChannelCal {
+  double scale = 1.0;
+  double offset = 0.0;
+  std::string unit;
+  bool operator==(const ChannelCal&) const = default;
+};
+
+struct Channel {
+  std::string name;
+  std::vector<double> values;
+  std::optional<std::vector<double>> time;  // absent: the dataset's time base
+  std::optional<ChannelCal> cal;
+  Filter filter = FilterNone{};
+  std::optional<std::string> formula;
+  bool is_virtual = false;  // made by the program rather than read from a logger's file
+  bool operator==(const Channel&) const = default;
+};
+
+struct Dataset {
+  std::string source;
+  std::vector<double> time;
+  std::vector<Channel> channels;
+  std::optional<double> epoch_utc;
+  std::optional<double> epoch_hint_utc;
+  std::vector<std::string> notes;
+  bool operator==(const Dataset&) const = default;
+};
+
+// The channel's own time base when it has one, else the dataset's.
+std::span<const double> effective_time(const Dataset& ds, const Channel& ch);
+
+// How many (time, value) pairs the channel has: the shorter of its values and its
+// effective time base.
+std::size_t paired_length(const Dataset& ds, const Channel& ch);
+
+// The shown value of a raw value.
+inline double shown_value(const Channel& ch, double raw) {
+  return ch.cal ? raw * ch.cal->scale + ch.cal->offset : raw;
+}
+
+// Exact name first, wherever it stands; else the first "<source>:<name>".
+std::optional<std::size_t> find_channel(const Dataset& ds, std::string_view name);
+std::optional<std::size_t> find_channel_exact(const Dataset& ds, std::string_view name);
+
+// Removes the computed "fused_" channels, then appends the given ones.
+void append_channels(Dataset& ds, std::vector<Channel> channels);
+
+// Stores a channel computed by the program (see the rules in dataset.cpp).
+void set_computed_channel(Dataset& ds, std::string_view name, std::vector<double> values,
+                          std::optional<std::vector<double>> time, std::string_view unit);
+
+// Typical sample rate in hertz from the median of up to 129 central positive steps; 0 when
+// it cannot be told.
+double channel_sample_rate(const Dataset& ds, const Channel& ch);
+
+}  // namespace vexo
