@@ -1,0 +1,36 @@
+#pragma once
+// Whole-buffer zlib and raw-deflate coding for data whose sizes are known (V3D blobs, ZIP
+// entries). The output buffer is the declared size, so a stream that would expand beyond it
+// fails cleanly instead of growing without bound.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vexo {
+
+enum class InflateError {
+  BadData,         // not a valid stream, or a checksum mismatch
+  SizeMismatch,    // the stream decodes to a length other than the declared one
+};
+
+struct InflateResult {
+  std::vector<std::uint8_t> bytes;
+  std::optional<InflateError> error;
+};
+
+// Most a deflate stream of `compressed` bytes can expand to (the format's limit is about
+// 1032:1); a declared length beyond it cannot be honest.
+std::uint64_t max_inflated_size(std::uint64_t compressed);
+
+// Inflates a zlib stream (RFC 1950) that must decode to exactly `declared_len` bytes.
+InflateResult inflate_zlib(std::span<const std::uint8_t> input, std::size_t declared_len);
+// The same for a raw deflate stream (RFC 1951), as ZIP entries hold.
+InflateResult inflate_raw(std::span<const std::uint8_t> input, std::size_t declared_len);
+
+// Compresses into a zlib stream at the given level (1..12; 6 is zlib's default).
+std::vector<std::uint8_t> deflate_zlib(std::span<const std::uint8_t> input, int level = 6);
+
+}  // namespace vexo
