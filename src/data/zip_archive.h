@@ -42,13 +42,14 @@ struct ZipEntry {
 Result<std::vector<ZipEntry>> zip_list_entries(std::span<const std::uint8_t> archive);
 
 // The uncompressed bytes of one listed entry, found through its local header.
-Result<std::vector<std::uint8_t>> zip_read_entry(std::span<const std::uint8_t> archive, const ZipEntry& entry);
+Result<std::vector<std::uint8_t>> zip_read_entry(std::span<const std::uint8_t> archive,
+                                                 const ZipEntry& entry);
 
 // The bytes of the first listed entry whose name equals `name` byte for byte (letter case
 // and folder part included); nullopt when no entry has that name; the error of the
 // listing or of the extraction otherwise.
-Result<std::optional<std::vector<std::uint8_t>>> zip_read_entry_by_name(std::span<const std::uint8_t> archive,
-                                                                         std::string_view name);
+Result<std::optional<std::vector<std::uint8_t>>> zip_read_entry_by_name(
+    std::span<const std::uint8_t> archive, std::string_view name);
 
 // Whether some entry's name, at least 16 bytes long, ends with "RunLapHeader.xml" without
 // regard to ASCII letter case: the archive is then a WinTAX run. False when the archive
@@ -60,7 +61,8 @@ bool zip_has_run_lap_header(std::span<const ZipEntry> entries);
 // "Décompression de « name » échouée : description" / "Failed to inflate “name”: description",
 // in the current language.
 std::string zip_entry_error_inflate(const ZipEntry& entry, std::string_view description);
-// "Zip tronqué (répertoire central)." / "Truncated zip (central directory).", in the current language.
+// "Zip tronqué (répertoire central)." / "Truncated zip (central directory).", in the current
+// language.
 std::string truncated_central_directory_error();
 
 // [SECTION] Archive on disk
@@ -80,12 +82,15 @@ class ZipFile {
   const std::vector<ZipEntry>& entries() const { return entries_; }
   std::uint64_t file_size() const { return size_; }
 
-  // As zip_read_entry, on the file. A read failure of the system gives the cannot-open text.
+  // As zip_read_entry, on the file. Bytes that can no longer be read (the file shrank)
+  // give the truncated-entry text.
   Result<std::vector<std::uint8_t>> read(const ZipEntry& entry);
   // As zip_read_entry_by_name, on the file.
   Result<std::optional<std::vector<std::uint8_t>>> read_by_name(std::string_view name);
   // As zip_has_run_lap_header, on the listed entries.
-  bool has_run_lap_header() const { return zip_has_run_lap_header(std::span<const ZipEntry>(entries_)); }
+  bool has_run_lap_header() const {
+    return zip_has_run_lap_header(std::span<const ZipEntry>(entries_));
+  }
 
  private:
   ZipFile(std::unique_ptr<std::ifstream> file, std::uint64_t size, std::vector<ZipEntry> entries);
