@@ -1,0 +1,26 @@
+#pragma once
+// Colours as the palettes give them: four bytes with premultiplied alpha. ImGui works in
+// straight alpha, so every colour handed to it goes through `to_im_u32` / `to_im_vec4`.
+
+#include <cstdint>
+
+#include <imgui.h>
+
+namespace vexo::fw {
+
+struct Color {
+  std::uint8_t r = 0, g = 0, b = 0, a = 0;
+  friend bool operator==(const Color&, const Color&) = default;
+};
+
+// Each byte times the factor, rounded half up (factors below 1 keep bytes in range).
+Color scaled(Color c, float factor);
+
+// The one conversion from premultiplied to ImGui's straight alpha.
+ImU32 to_im_u32(Color c);
+ImVec4 to_im_vec4(Color c);
+
+// An opaque colour from straight bytes (user-chosen curve colours, fixed card fills).
+constexpr Color opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {r, g, b, 255}; }
+
+}  // namespace vexo::fw

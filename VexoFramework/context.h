@@ -1,0 +1,69 @@
+#pragma once
+// The framework's per-ImGui-context state: fonts, icon textures, the installed theme, the
+// keyboard layer and the widgets' per-id texts. One lives beside each ImGui context (the
+// window's, or a test's) and is reached through `context()` from ImGui's io.UserData.
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include <imgui.h>
+
+#include "VexoFramework/fonts.h"
+#include "VexoFramework/icons.h"
+#include "VexoFramework/keyboard.h"
+#include "VexoFramework/textures.h"
+#include "VexoFramework/theme.h"
+
+namespace vexo::fw {
+
+class FrameworkContext {
+ public:
+  // Makes an ImGui context and attaches to it; destroys it with itself.
+  explicit FrameworkContext(std::unique_ptr<TextureBackend> textures);
+  ~FrameworkContext();
+  FrameworkContext(const FrameworkContext&) = delete;
+  FrameworkContext& operator=(const FrameworkContext&) = delete;
+
+  ImGuiContext* imgui() const { return imgui_; }
+  void make_current() const;
+
+  // Between frames: rebuilds the font atlas when sizes or zoom changed. True when it did,
+  // so the renderer uploads the atlas texture again.
+  bool prepare_frame();
+  // Right after ImGui::NewFrame: reads the frame's keys.
+  void begin_frame();
+
+  std::optional<FontLibrary> fonts;  // set by install_framework
+  IconCache icons;
+  std::unique_ptr<TextureBackend> textures;
+  Keyboard keyboard;
+  KeyNamer key_namer;  // empty: US layout
+
+  std::optional<AppliedTheme> applied;
+  std::optional<bool> system_dark;  // the desktop's report; none when it gave no answer
+  bool prefers_dark = false;        // the theme preference installed with the palette
+  float zoom = 1.0f;
+  TextStyles text_styles;
+  Visuals visuals;
+  ImGuiStyle base_style;  // the installed style before zoom
+
+  // Texts being typed into number inputs, by widget id.
+  std::unordered_map<ImGuiID, std::string> pending_texts;
+
+  // Seconds from now until the next frame the UI asked for; infinity when none.
+  void request_repaint(double after_seconds = 0.0);
+  double take_repaint_request();
+
+ private:
+  ImGuiContext* imgui_ = nullptr;
+  double repaint_after_ = std::numeric_limits<double>::infinity();
+};
+
+// The context of the current ImGui context.
+FrameworkContext& context();
+
+}  // namespace vexo::fw

@@ -1,0 +1,26 @@
+#pragma once
+// Asset bytes compiled into the program (fonts, icons), generated at build time.
+
+#include <cstddef>
+#include <string_view>
+
+namespace vexo::fw {
+
+struct EmbeddedFile {
+  const char* name;
+  const unsigned char* data;
+  std::size_t size;
+
+  std::string_view text() const { return {reinterpret_cast<const char*>(data), size}; }
+};
+
+namespace assets {
+// The five text faces, then the two fallback faces, by file stem.
+extern const EmbeddedFile fonts[];
+extern const std::size_t fonts_count;
+// The icon set, sorted by name.
+extern const EmbeddedFile icons[];
+extern const std::size_t icons_count;
+}  // namespace assets
+
+}  // namespace vexo::fw

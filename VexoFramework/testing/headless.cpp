@@ -1,0 +1,120 @@
+#include "VexoFramework/testing/headless.h"
+
+#include "base/unicode.h"
+
+namespace vexo::fw::testing {
+
+HeadlessUi::HeadlessUi(Settings s, ImVec2 display) : settings(s) {
+  auto tex = std::make_unique<HeadlessTextures>();
+  textures_ = tex.get();
+  fw_ = std::make_unique<FrameworkContext>(std::move(tex));
+  fw_->make_current();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = display;
+  io.DeltaTime = 1.0f / 60.0f;
+  io.MousePos = {-FLT_MAX, -FLT_MAX};
+  install_framework(*fw_, settings);
+}
+
+HeadlessUi::~HeadlessUi() { fw_.reset(); }
+
+void HeadlessUi::frame(const std::function<void()>& body) {
+  fw_->make_current();
+  ImGuiIO& io = ImGui::GetIO();
+  fw_->prepare_frame();
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);  // builds the atlas on the CPU
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(0xF0)));
+
+  for (int k : pressed_keys_) io.KeysDown[k] = true;
+  io.KeyCtrl = pressed_mods_ & kCtrl;
+  io.KeyShift = pressed_mods_ & kShift;
+  io.KeyAlt = pressed_mods_ & kAlt;
+  io.KeySuper = pressed_mods_ & kSuper;
+  for (char32_t c : typed_) io.AddInputCharacter(static_cast<unsigned>(c));
+  typed_.clear();
+
+  ImGui::NewFrame();
+  fw_->begin_frame();
+  apply_theme_if_changed(*fw_, settings);
+  if (body) body();
+  ImGui::Render();
+
+  draws_.clear();
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data && l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.UserCallback) continue;
+      DrawnCommand d;
+      d.texture = cmd.TextureId;
+      d.clip = cmd.ClipRect;
+      for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+        d.vertices.push_back(list->VtxBuffer[cmd.VtxOffset + list->IdxBuffer[cmd.IdxOffset + i]]);
+      }
+      draws_.push_back(std::move(d));
+    }
+  }
+
+  for (int k : pressed_keys_) io.KeysDown[k] = false;
+  pressed_keys_.clear();
+  pressed_mods_ = 0;
+  io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
+}
+
+void HeadlessUi::frames(int count, const std::function<void()>& body) {
+  for (int i = 0; i < count; ++i) frame(body);
+}
+
+void HeadlessUi::press(Key key, std::uint8_t mods) {
+  pressed_keys_.push_back(static_cast<int>(key));
+  pressed_mods_ |= mods;
+}
+
+void HeadlessUi::type(std::string_view utf8) {
+  std::size_t pos = 0;
+  while (pos < utf8.size()) typed_.push_back(unicode::decode_utf8(utf8, pos));
+}
+
+void HeadlessUi::mouse_move(ImVec2 pos) {
+  fw_->make_current();
+  ImGui::GetIO().MousePos = pos;
+}
+
+void HeadlessUi::click(ImVec2 pos, const std::function<void()>& body) {
+  mouse_move(pos);
+  frame(body);
+  ImGui::GetIO().MouseDown[0] = true;
+  frame(body);
+  ImGui::GetIO().MouseDown[0] = false;
+  frame(body);
+}
+
+std::size_t HeadlessUi::count_vertices(ImU32 color, ImRect within) const {
+  const bool all = within.GetWidth() <= 0 || within.GetHeight() <= 0;
+  std::size_t n = 0;
+  for (const auto& d : draws_) {
+    for (const auto& v : d.vertices) {
+      if (v.col == color && (all || within.Contains(v.pos))) ++n;
+    }
+  }
+  return n;
+}
+
+std::size_t HeadlessUi::count_vertices_with_texture(ImTextureID texture) const {
+  std::size_t n = 0;
+  for (const auto& d : draws_) {
+    if (d.texture == texture) n += d.vertices.size();
+  }
+  return n;
+}
+
+ImRect HeadlessUi::window_rect(const char* name) const {
+  fw_->make_current();
+  const ImGuiWindow* w = ImGui::FindWindowByName(name);
+  if (!w || !w->WasActive) return {};
+  return w->Rect();
+}
+
+}  // namespace vexo::fw::testing

@@ -1,0 +1,59 @@
+#include "VexoFramework/textures.h"
+
+#include <cstdint>
+
+#include <epoxy/gl.h>
+
+namespace vexo::fw {
+
+ImTextureID HeadlessTextures::create(const RgbaImage& image, bool) {
+  images_.push_back(std::make_unique<RgbaImage>(image));
+  return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(images_.size()));
+}
+
+void HeadlessTextures::destroy(ImTextureID texture) {
+  const auto i = reinterpret_cast<std::uintptr_t>(texture);
+  if (i >= 1 && i <= images_.size()) images_[i - 1].reset();
+}
+
+const RgbaImage* HeadlessTextures::image(ImTextureID texture) const {
+  const auto i = reinterpret_cast<std::uintptr_t>(texture);
+  return i >= 1 && i <= images_.size() ? images_[i - 1].get() : nullptr;
+}
+
+std::size_t HeadlessTextures::live_count() const {
+  std::size_t n = 0;
+  for (const auto& p : images_) n += p != nullptr;
+  return n;
+}
+
+namespace {
+
+class GlTextures final : public TextureBackend {
+ public:
+  ImTextureID create(const RgbaImage& image, bool linear) override {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.pixels.data());
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex));
+  }
+  void destroy(ImTextureID texture) override {
+    const auto tex = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
+    glDeleteTextures(1, &tex);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TextureBackend> make_gl_textures() { return std::make_unique<GlTextures>(); }
+
+}  // namespace vexo::fw
