@@ -1,0 +1,30 @@
+#pragma once
+// The shared time base of an imported CSV session, built from the rows' time stamps.
+//
+// Loggers without a clock write stamps dated 1970; one whose clock is set part-way writes a
+// block of 1970 stamps followed by real dates. Jumps of more than 30 days between
+// consecutive stamped rows are closed so that the jump becomes one typical step, the rows
+// before it moving and the rows after it staying; pauses shorter than that stay real gaps.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vexo {
+
+struct CsvTimeBase {
+  std::vector<double> time;  // seconds, one per row
+  std::optional<double> epoch_utc;
+};
+
+// `row_stamps`: one entry per data row, microseconds since 1970-01-01 UTC, or kNoStamp
+// (data/csv_cells.h). Stamped rows get their time from the first stamped row (repaired as
+// above); rows without a stamp get their own row index in seconds. `epoch_utc` is the first
+// repaired stamp when it lies after 2000-01-01 00:00:00 UTC.
+CsvTimeBase build_csv_time_base(std::span<const std::int64_t> row_stamps);
+
+// The jump repair alone, on the stamps of the stamped rows in file order.
+void close_clock_jumps(std::span<std::int64_t> stamps);
+
+}  // namespace vexo

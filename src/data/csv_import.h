@@ -1,0 +1,22 @@
+#pragma once
+// Import of session CSV files (the Vexo3D logger box's export and any file of that shape):
+// a header row naming the time column and the channels, then one row per sample with the
+// time stamp first. Builds one shared time base for every channel.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "data/dataset.h"
+
+namespace vexo {
+
+// Reads and imports the file; the dataset's `source` is the display text of the path. The
+// error text is in the current language.
+Result<Dataset> import_csv(const std::filesystem::path& path);
+
+// The same import over bytes already in memory; `source` becomes the dataset's `source`.
+Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source);
+
+}  // namespace vexo

@@ -1,0 +1,106 @@
+// Choice of the latitude/longitude pair among the sources of a session.
+
+#include "data/position_source.h"
+
+#include <gtest/gtest.h>
+
+#include "data/csv_test_support.h"
+
+namespace vexo {
+namespace {
+
+Dataset named(std::initializer_list<const char*> names) {
+  Dataset ds;
+  for (const char* n : names) ds.channels.push_back(Channel{.name = n});
+  return ds;
+}
+
+TEST(PositionSource, FamilyChannelsClassifyThePlainPair) {
+  struct Case {
+    std::vector<const char*> extra;
+    PositionSource want;
+  };
+  const Case cases[] = {
+      {{}, PositionSource::OtherLogger},
+      {{"gps_sats"}, PositionSource::LoggerBox},
+      {{"gps_sats", "accl_x"}, PositionSource::GoPro},  // GoPro is tested first
+      {{"gps_utc", "gps_valid", "gps_speed_kmh"}, PositionSource::Vbox},
+      {{"gps_utc", "gps_valid"}, PositionSource::OtherLogger},
+      {{"x:gps_sats"}, PositionSource::OtherLogger},  // another prefix's family
+  };
+  for (const Case& c : cases) {
+    Dataset ds = named({"gps_lat", "gps_lng"});
+    for (const char* n : c.extra) ds.channels.push_back(Channel{.name = n});
+    const auto all = position_candidates(ds);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0], (PositionCandidate{"gps_lat", "gps_lng", c.want})) << c.extra.size();
+  }
+}
+
+TEST(PositionSource, RtkPairNeedsBothHalvesAndWins) {
+  Dataset ds = named({"gps_lat", "gps_lng", "gps_hdop", "gps_rtk_lat"});
+  EXPECT_EQ(position_candidates(ds).size(), 1u);
+  ds.channels.push_back(Channel{.name = "gps_rtk_lng"});
+  const auto best = best_position_candidate(ds);
+  ASSERT_TRUE(best);
+  EXPECT_EQ(*best, (PositionCandidate{"gps_rtk_lat", "gps_rtk_lng", PositionSource::LoggerBoxRtk}));
+  EXPECT_EQ(best_position_channel_indices(ds), (std::pair<std::size_t, std::size_t>{3, 4}));
+}
+
+TEST(PositionSource, PrefixedSourcesRankByKindThenTableOrder) {
+  const Dataset ds = named({"vbox:gps_lat", "vbox:gps_lng", "vbox:gps_utc", "vbox:gps_valid",
+                            "vbox:gps_speed_kmh", "gps_lat", "gps_lng", "gps_hdop"});
+  const auto all = position_candidates(ds);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0], (PositionCandidate{"gps_lat", "gps_lng", PositionSource::LoggerBox}));
+  EXPECT_EQ(all[1], (PositionCandidate{"vbox:gps_lat", "vbox:gps_lng", PositionSource::Vbox}));
+  EXPECT_EQ(position_source_of(ds, "vbox:gps_lat"), PositionSource::Vbox);
+  EXPECT_EQ(position_source_of(ds, "gps_lng"), std::nullopt);
+
+  const Dataset two =
+      named({"b:gps_lat", "a:gps_lat", "a:gps_lng", "b:gps_lng", "a:gps_sats", "b:gps_sats"});
+  EXPECT_EQ(best_position_channel_names(two),
+            (std::pair<std::string, std::string>{"b:gps_lat", "b:gps_lng"}));
+}
+
+TEST(PositionSource, PrefixMustEndWithAColon) {
+  EXPECT_TRUE(position_candidates(named({"xgps_lat", "xgps_lng"})).empty());
+  const auto colon = position_candidates(named({":gps_lat", ":gps_lng"}));
+  ASSERT_EQ(colon.size(), 1u);
+  EXPECT_EQ(colon[0].lng_channel, ":gps_lng");
+  const auto nested = position_candidates(named({"s:t:gps_lat", "s:t:gps_lng", "s:t:gyro_x"}));
+  ASSERT_EQ(nested.size(), 1u);
+  EXPECT_EQ(nested[0].source_kind, PositionSource::GoPro);
+  // The longitude is looked up by exact name: a suffix match does not stand in.
+  EXPECT_TRUE(position_candidates(named({"gps_lat", "x:gps_lng"})).empty());
+}
+
+TEST(PositionSource, NoCandidate) {
+  const Dataset ds;
+  EXPECT_FALSE(best_position_candidate(ds));
+  EXPECT_EQ(best_position_channel_names(ds),
+            (std::pair<std::string, std::string>{"gps_lat", "gps_lng"}));
+  EXPECT_EQ(best_position_channel_indices(ds), std::nullopt);
+  EXPECT_EQ(position_source_of(ds, "gps_lat"), std::nullopt);
+}
+
+TEST(PositionSource, LabelsInBothLanguages) {
+  {
+    testing::LanguageScope fr(Lang::Fr);
+    EXPECT_STREQ(position_source_label(PositionSource::LoggerBoxRtk), "Vexo3D recalé RTK");
+    EXPECT_STREQ(position_source_label(PositionSource::OtherLogger), "Enregistreur");
+  }
+  testing::LanguageScope en(Lang::En);
+  EXPECT_STREQ(position_source_label(PositionSource::LoggerBoxRtk), "Vexo3D, RTK-corrected");
+  EXPECT_STREQ(position_source_label(PositionSource::OtherLogger), "Logger");
+  EXPECT_STREQ(position_source_label(PositionSource::GoPro), "GoPro");
+}
+
+TEST(ResolveChannelName, GivesTheFullNameOfTheLookup) {
+  EXPECT_EQ(resolve_channel_name(named({"vbox:gps_alt"}), "gps_alt"), "vbox:gps_alt");
+  EXPECT_EQ(resolve_channel_name(named({"vbox:gps_alt", "gps_alt"}), "gps_alt"), "gps_alt");
+  EXPECT_EQ(resolve_channel_name(named({"vbox:gps_alt"}), "alt"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vexo
