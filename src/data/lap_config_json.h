@@ -1,10 +1,9 @@
 #pragma once
 // Stored forms of the lap-split settings, shared by the layout file and the V3D header.
 // Members are written in declaration order, an absent optional record as null:
-//   LapConfig      manual ([] by default), trigger (null), gate (null), min_lap_s (5.0), lap0 (null)
-//   TriggerConfig  channel (required), threshold (required), edge ("Rising")
-//   GateConfig     a, b: [latitude, longitude] each, both required
-//   Lap0Config     stop_kmh, go_kmh, both required
+//   LapConfig      manual ([] by default), trigger (null), gate (null), min_lap_s (5.0), lap0
+//   (null) TriggerConfig  channel (required), threshold (required), edge ("Rising") GateConfig a,
+//   b: [latitude, longitude] each, both required Lap0Config     stop_kmh, go_kmh, both required
 //   TriggerEdge    "Rising", "Falling" or "Both"
 // The writers follow the writer's form (compact or pretty).
 

@@ -121,7 +121,8 @@ Result<std::string> read_text(Reader& r);  // a string member, as an owned std::
 
 // One whole document: `read_top(Reader&)` returning Result<T>, then only whitespace.
 template <class F>
-auto read_document(std::string_view bytes, F&& read_top) -> decltype(read_top(std::declval<Reader&>())) {
+auto read_document(std::string_view bytes, F&& read_top)
+    -> decltype(read_top(std::declval<Reader&>())) {
   Reader r(bytes);
   auto value = read_top(r);
   if (!value) return value;

@@ -43,8 +43,8 @@ namespace vexo::json {
 
 // The value type T of a reader `Result<T> f(Reader&)`.
 template <auto ReadFn>
-using read_type_t =
-    std::remove_cvref_t<decltype(std::declval<decltype(ReadFn(std::declval<Reader&>()))&>().value())>;
+using read_type_t = std::remove_cvref_t<
+    decltype(std::declval<decltype(ReadFn(std::declval<Reader&>()))&>().value())>;
 
 enum class Presence : std::uint8_t { Required, Default };
 
@@ -110,7 +110,8 @@ Result<std::optional<read_type_t<ReadFn>>> read_optional(Reader& r) {
 
 // Walks an array, calling `element(index)` for each element; "invalid type: …, expected
 // <expecting>" when the value is not an array. The building block of the readers below.
-Result<void> read_sequence(Reader& r, std::string_view expecting, FunctionRef<Result<void>(std::size_t)> element);
+Result<void> read_sequence(Reader& r, std::string_view expecting,
+                           FunctionRef<Result<void>(std::size_t)> element);
 
 // A list of any length ("expected a sequence"); the first failing element fails it all.
 template <auto ReadFn>

@@ -65,14 +65,38 @@ class Writer {
   void end_variant() { end_object(); }
 
   // [SECTION] Members of one scalar type: key then value.
-  void field_null(std::string_view k) { key(k); null(); }
-  void field_bool(std::string_view k, bool v) { key(k); boolean(v); }
-  void field_u8(std::string_view k, std::uint8_t v) { key(k); u64(v); }
-  void field_u32(std::string_view k, std::uint32_t v) { key(k); u64(v); }
-  void field_u64(std::string_view k, std::uint64_t v) { key(k); u64(v); }
-  void field_f64(std::string_view k, double v) { key(k); f64(v); }
-  void field_f32(std::string_view k, float v) { key(k); f32(v); }
-  void field_string(std::string_view k, std::string_view v) { key(k); string(v); }
+  void field_null(std::string_view k) {
+    key(k);
+    null();
+  }
+  void field_bool(std::string_view k, bool v) {
+    key(k);
+    boolean(v);
+  }
+  void field_u8(std::string_view k, std::uint8_t v) {
+    key(k);
+    u64(v);
+  }
+  void field_u32(std::string_view k, std::uint32_t v) {
+    key(k);
+    u64(v);
+  }
+  void field_u64(std::string_view k, std::uint64_t v) {
+    key(k);
+    u64(v);
+  }
+  void field_f64(std::string_view k, double v) {
+    key(k);
+    f64(v);
+  }
+  void field_f32(std::string_view k, float v) {
+    key(k);
+    f32(v);
+  }
+  void field_string(std::string_view k, std::string_view v) {
+    key(k);
+    string(v);
+  }
   void field_opt_f64(std::string_view k, const std::optional<double>& v);
   void field_opt_f32(std::string_view k, const std::optional<float>& v);
   void field_opt_string(std::string_view k, const std::optional<std::string>& v);
@@ -117,13 +141,27 @@ void write_list(Writer& w, const Range& values, F&& write_value) {
 }
 
 // The element writers for plain values, to pass to write_optional / write_list.
-inline void write_f64(Writer& w, double v) { w.f64(v); }
-inline void write_f32(Writer& w, float v) { w.f32(v); }
-inline void write_u8(Writer& w, std::uint8_t v) { w.u64(v); }
-inline void write_u32(Writer& w, std::uint32_t v) { w.u64(v); }
-inline void write_u64(Writer& w, std::uint64_t v) { w.u64(v); }
-inline void write_bool(Writer& w, bool v) { w.boolean(v); }
-inline void write_string(Writer& w, const std::string& v) { w.string(v); }
+inline void write_f64(Writer& w, double v) {
+  w.f64(v);
+}
+inline void write_f32(Writer& w, float v) {
+  w.f32(v);
+}
+inline void write_u8(Writer& w, std::uint8_t v) {
+  w.u64(v);
+}
+inline void write_u32(Writer& w, std::uint32_t v) {
+  w.u64(v);
+}
+inline void write_u64(Writer& w, std::uint64_t v) {
+  w.u64(v);
+}
+inline void write_bool(Writer& w, bool v) {
+  w.boolean(v);
+}
+inline void write_string(Writer& w, const std::string& v) {
+  w.string(v);
+}
 
 // One whole document: a fresh buffer of 128 bytes' capacity holding `value` written by
 // `write_top(Writer&, const T&)` in the given form, ending right after its last bracket.

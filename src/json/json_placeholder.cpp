@@ -1,4 +1,0 @@
-// Keeps the library non-empty until its reader and writer land.
-namespace vexo::json {
-void placeholder_symbol() {}
-}  // namespace vexo::json
