@@ -89,6 +89,11 @@ class ByteSource {
                                                             std::size_t len) = 0;
   // The same bytes as an owned buffer (spares a copy when the file is read straight into it).
   virtual std::optional<std::vector<std::uint8_t>> take(std::uint64_t offset, std::size_t len) = 0;
+
+ protected:
+  bool inside(std::uint64_t offset, std::size_t len) const {
+    return offset <= size() && len <= size() - offset;
+  }
 };
 
 class MemorySource final : public ByteSource {
@@ -97,9 +102,11 @@ class MemorySource final : public ByteSource {
   std::uint64_t size() const override { return bytes_.size(); }
   std::optional<std::span<const std::uint8_t>> view(std::uint64_t offset,
                                                     std::size_t len) override {
+    if (!inside(offset, len)) return std::nullopt;
     return bytes_.subspan(static_cast<std::size_t>(offset), len);
   }
   std::optional<std::vector<std::uint8_t>> take(std::uint64_t offset, std::size_t len) override {
+    if (!inside(offset, len)) return std::nullopt;
     const auto v = bytes_.subspan(static_cast<std::size_t>(offset), len);
     return std::vector<std::uint8_t>(v.begin(), v.end());
   }
@@ -115,6 +122,7 @@ class FileSource final : public ByteSource {
 
   std::optional<std::span<const std::uint8_t>> view(std::uint64_t offset,
                                                     std::size_t len) override {
+    if (!inside(offset, len)) return std::nullopt;
     const bool cached = offset >= window_start_ && offset - window_start_ + len <= window_.size();
     if (!cached) {
       // Read ahead so that walking the directory header by header costs one read per window.
@@ -130,6 +138,7 @@ class FileSource final : public ByteSource {
   }
 
   std::optional<std::vector<std::uint8_t>> take(std::uint64_t offset, std::size_t len) override {
+    if (!inside(offset, len)) return std::nullopt;
     std::vector<std::uint8_t> out(len);
     file_.clear();
     file_.seekg(static_cast<std::streamoff>(offset));
