@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "json/error_cases.h"
+
 namespace vexo::json {
 namespace {
 
@@ -76,37 +78,37 @@ TEST(JsonRecord, UnknownKeysAreSkippedButMustBeWellFormed) {
 }
 
 TEST(JsonRecord, RecordErrors) {
-  const std::pair<const char*, const char*> cases[] = {
-      {R"({"title":"a","title":"a","threshold":1})", "duplicate field `title` at line 1 column 21"},
-      {R"({"title":"a"})", "missing field `threshold` at line 1 column 13"},
-      {R"({})", "missing field `title` at line 1 column 2"},
-      {R"("x")", "invalid type: string \"x\", expected struct Sample at line 1 column 3"},
-      {R"(null)", "invalid type: null, expected struct Sample at line 1 column 4"},
-      {R"(12)", "invalid type: integer `12`, expected struct Sample at line 1 column 2"},
-      {R"({"title":"a","threshold":null})", "invalid type: null, expected f64 at line 1 column 29"},
-      {R"({"title":5,"threshold":1})",
-       "invalid type: integer `5`, expected a string at line 1 column 10"},
-      {R"({"title":"a","threshold":"1"})",
-       "invalid type: string \"1\", expected f64 at line 1 column 28"},
-      {R"({"title":"a","threshold":1,"count":1.5})",
-       "invalid type: floating point `1.5`, expected u32 at line 1 column 38"},
-      {R"({"title":"a","threshold":1,"count":-2})",
-       "invalid value: integer `-2`, expected u32 at line 1 column 37"},
-      {R"({"title":"a","threshold":1,"color":[1,300]})",
-       "invalid value: integer `300`, expected u8 at line 1 column 41"},
-      {R"({"title":"a","threshold":1,"color":{}})",
-       "invalid type: map, expected a sequence at line 1 column 35"},
-      {R"(["a"])", "invalid length 1, expected struct Sample with 5 elements at line 1 column 5"},
-      {R"([])", "invalid length 0, expected struct Sample with 5 elements at line 1 column 2"},
-      {R"(["a",1,2,null,[],3])", "trailing characters at line 1 column 18"},
-      {R"(["a",1,2,null,[],])", "trailing comma at line 1 column 18"},
-      {R"({"title":"a","threshold":1} {})", "trailing characters at line 1 column 29"},
-  };
-  for (const auto& [doc, error] : cases) {
-    auto v = read_doc(doc, read_sample);
-    ASSERT_FALSE(v.ok()) << doc;
-    EXPECT_EQ(v.error(), error) << doc;
-  }
+  expect_read_errors(
+      read_sample,
+      {
+          {R"({"title":"a","title":"a","threshold":1})",
+           "duplicate field `title` at line 1 column 21"},
+          {R"({"title":"a"})", "missing field `threshold` at line 1 column 13"},
+          {R"({})", "missing field `title` at line 1 column 2"},
+          {R"("x")", "invalid type: string \"x\", expected struct Sample at line 1 column 3"},
+          {R"(null)", "invalid type: null, expected struct Sample at line 1 column 4"},
+          {R"(12)", "invalid type: integer `12`, expected struct Sample at line 1 column 2"},
+          {R"({"title":"a","threshold":null})",
+           "invalid type: null, expected f64 at line 1 column 29"},
+          {R"({"title":5,"threshold":1})",
+           "invalid type: integer `5`, expected a string at line 1 column 10"},
+          {R"({"title":"a","threshold":"1"})",
+           "invalid type: string \"1\", expected f64 at line 1 column 28"},
+          {R"({"title":"a","threshold":1,"count":1.5})",
+           "invalid type: floating point `1.5`, expected u32 at line 1 column 38"},
+          {R"({"title":"a","threshold":1,"count":-2})",
+           "invalid value: integer `-2`, expected u32 at line 1 column 37"},
+          {R"({"title":"a","threshold":1,"color":[1,300]})",
+           "invalid value: integer `300`, expected u8 at line 1 column 41"},
+          {R"({"title":"a","threshold":1,"color":{}})",
+           "invalid type: map, expected a sequence at line 1 column 35"},
+          {R"(["a"])",
+           "invalid length 1, expected struct Sample with 5 elements at line 1 column 5"},
+          {R"([])", "invalid length 0, expected struct Sample with 5 elements at line 1 column 2"},
+          {R"(["a",1,2,null,[],3])", "trailing characters at line 1 column 18"},
+          {R"(["a",1,2,null,[],])", "trailing comma at line 1 column 18"},
+          {R"({"title":"a","threshold":1} {})", "trailing characters at line 1 column 29"},
+      });
 }
 
 TEST(JsonRecord, ArrayFormTakesMembersInOrder) {
