@@ -52,6 +52,15 @@ InflateResult inflate_zlib(std::span<const std::uint8_t> input, std::size_t decl
   return inflate_with(libdeflate_zlib_decompress, input, declared_len);
 }
 
+std::optional<InflateError> inflate_zlib_into(std::span<const std::uint8_t> input, std::span<std::uint8_t> out) {
+  if (out.size() > max_inflated_size(input.size())) return InflateError::SizeMismatch;
+  std::size_t actual = 0;
+  const libdeflate_result r = libdeflate_zlib_decompress(thread_decompressor(), input.data(), input.size(),
+                                                         out.data(), out.size(), &actual);
+  if (r == LIBDEFLATE_SUCCESS && actual == out.size()) return std::nullopt;
+  return r == LIBDEFLATE_BAD_DATA ? InflateError::BadData : InflateError::SizeMismatch;
+}
+
 InflateResult inflate_raw(std::span<const std::uint8_t> input, std::size_t declared_len) {
   return inflate_with(libdeflate_deflate_decompress, input, declared_len);
 }

@@ -27,6 +27,9 @@ std::uint64_t max_inflated_size(std::uint64_t compressed);
 
 // Inflates a zlib stream (RFC 1950) that must decode to exactly `declared_len` bytes.
 InflateResult inflate_zlib(std::span<const std::uint8_t> input, std::size_t declared_len);
+// Inflates a zlib stream straight into `out`, which it must fill exactly; for callers that
+// decode in place and would otherwise copy. Nothing on success.
+std::optional<InflateError> inflate_zlib_into(std::span<const std::uint8_t> input, std::span<std::uint8_t> out);
 // The same for a raw deflate stream (RFC 1951), as ZIP entries hold.
 InflateResult inflate_raw(std::span<const std::uint8_t> input, std::size_t declared_len);
 

@@ -1,0 +1,40 @@
+#pragma once
+// How a V3D file stores one array: the writer's choice of the narrowest value encoding that
+// reproduces the values and of runs of equal time steps, and the byte coding both ways.
+// Pure functions over data.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "data/v3d_format.h"
+
+namespace vexo {
+
+// Runs of equal steps when there are at most one per five times, else `TimeArray`. A time
+// base holding NaN or an infinity is always `TimeArray`: a segment could not bring it back.
+TimeAxis split_time_segments(std::span<const double> times);
+
+// The narrowest encoding that reproduces the values: an integer code on a grid whose
+// read-back error stays far below one grid step, else F32 when every value survives a
+// 4-byte float, else F64.
+ValEnc choose_value_encoding(std::span<const double> values);
+
+// Appends the values coded by `enc`, little-endian. Integer codes are rounded halves away
+// from zero and clamped to the code range; NaN and a scale that is not positive give 0.
+void encode_values(std::span<const double> values, const ValEnc& enc,
+                   std::vector<std::uint8_t>& out);
+
+// Decodes `out.size()` values from `bytes`, which must hold at least that many.
+void decode_values(std::span<const std::uint8_t> bytes, const ValEnc& enc, std::span<double> out);
+
+// Decodes in place: the last values.size() × value_width(enc) bytes of the array's own
+// storage hold the coded values (inflated there), and the array receives them decoded. Saves
+// a separate buffer and a pass per blob.
+void decode_values_in_place(const ValEnc& enc, std::span<double> values);
+
+// Appends the 8-byte floats of `bytes` (a final group of fewer than 8 bytes is dropped).
+void decode_f64_array(std::span<const std::uint8_t> bytes, std::vector<double>& out);
+
+}  // namespace vexo
