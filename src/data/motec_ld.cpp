@@ -1,0 +1,262 @@
+#include "data/motec_ld.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <unordered_map>
+
+#include "base/unicode.h"
+#include "data/le_bytes.h"
+#include "data/logger_text.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr std::size_t kRecordSize = 104;
+constexpr std::size_t kNameWindow = 4200;
+constexpr std::size_t kMaxFullName = 256;
+
+using Bytes = std::span<const std::uint8_t>;
+
+std::string hex(std::uint64_t v) { return fmt::format("0x{:x}", v); }
+
+// The bytes of a field up to its first NUL (all of it when there is none), as Latin-1.
+std::string field_text(Bytes b, std::size_t off, std::size_t width) {
+  const auto* p = reinterpret_cast<const char*>(b.data() + off);
+  std::string_view raw(p, width);
+  raw = raw.substr(0, raw.find('\0'));
+  return unicode::latin1_to_utf8(raw);
+}
+
+template <class... A>
+std::string tr(const char* fr, const char* en, A&&... args) {
+  return fmt::format(fmt::runtime(translate(fr, en)), std::forward<A>(args)...);
+}
+
+// The full name that may follow a record whose 32-byte name field holds no NUL.
+std::optional<std::string> full_name_after(Bytes b, std::size_t rec, std::uint32_t next,
+                                           std::uint32_t data_area) {
+  const std::uint64_t start = rec + kRecordSize;
+  const std::uint64_t limit = next > rec && next <= b.size() ? next : data_area;
+  const std::uint64_t end = std::min<std::uint64_t>(rec + kNameWindow, limit);
+  if (end > b.size() || end < start || end - start < 32) return std::nullopt;
+  const auto first = b.begin() + static_cast<std::ptrdiff_t>(start);
+  const auto last = b.begin() + static_cast<std::ptrdiff_t>(end);
+  const auto head = b.subspan(rec + 32, 32);
+  const auto at = std::search(first, last, std::boyer_moore_horspool_searcher(head.begin(), head.end()));
+  if (at == last) return std::nullopt;
+  const auto nul = std::find(at, last, std::uint8_t{0});
+  if (nul == last || nul - at > static_cast<std::ptrdiff_t>(kMaxFullName)) return std::nullopt;
+  return unicode::latin1_to_utf8(std::string_view(reinterpret_cast<const char*>(&*at),
+                                                  static_cast<std::size_t>(nul - at)));
+}
+
+Result<std::vector<MotecChannelRecord>> walk_chain(Bytes b, std::uint32_t first, std::uint32_t data_area) {
+  std::vector<MotecChannelRecord> records;
+  std::uint64_t cur = first;
+  std::uint32_t expected_prev = 0;
+  while (cur != 0) {
+    if (!bytes::fits(b, cur, kRecordSize)) {
+      return Err(tr("Enregistrement de canal hors du fichier (offset {}).",
+                    "Channel record lies outside the file (offset {}).", hex(cur)));
+    }
+    const std::uint32_t prev = bytes::u32le(b, cur);
+    if (prev != expected_prev) {
+      return Err(tr("Chaînage des canaux incohérent à {} (retour {}, attendu {}).",
+                    "Inconsistent channel chain at {} (back-pointer {}, expected {}).", hex(cur),
+                    hex(prev), hex(expected_prev)));
+    }
+    const std::uint32_t next = bytes::u32le(b, cur + 4);
+    MotecChannelRecord r;
+    r.data_offset = bytes::u32le(b, cur + 8);
+    r.sample_count = bytes::u32le(b, cur + 12);
+    r.sample_size = bytes::u16le(b, cur + 20);
+    r.rate = bytes::u16le(b, cur + 22);
+    r.shift = bytes::i16le(b, cur + 24);
+    r.multiplier = bytes::i16le(b, cur + 26);
+    r.divisor = bytes::i16le(b, cur + 28);
+    r.decimal_places = bytes::i16le(b, cur + 30);
+    r.sample_type = b[cur + 101];
+    r.name = field_text(b, cur + 32, 32);
+    r.unit = field_text(b, cur + 64, 16);
+    if (std::find(b.begin() + static_cast<std::ptrdiff_t>(cur + 32), b.begin() + static_cast<std::ptrdiff_t>(cur + 64),
+                  std::uint8_t{0}) == b.begin() + static_cast<std::ptrdiff_t>(cur + 64)) {
+      if (auto full = full_name_after(b, static_cast<std::size_t>(cur), next, data_area)) r.name = std::move(*full);
+    }
+    records.push_back(std::move(r));
+    if (next != 0 && next <= cur) {
+      return Err(tr("Chaînage des canaux non croissant à {} (suivant {}).",
+                    "Channel chain does not advance at {} (next {}).", hex(cur), hex(next)));
+    }
+    expected_prev = static_cast<std::uint32_t>(cur);
+    cur = next;
+  }
+  return records;
+}
+
+template <class T>
+std::vector<double> decode(Bytes data) {
+  const std::size_t n = data.size() / sizeof(T);
+  std::vector<double> out(n);
+  const std::uint8_t* p = data.data();
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<double>(bytes::load_le<T>(p + i * sizeof(T)));
+  return out;
+}
+
+// One or two digits, the whole of a field.
+bool take_number(std::string_view& s, std::size_t min_digits, std::size_t max_digits, unsigned& out) {
+  std::size_t n = 0;
+  while (n < s.size() && n < max_digits && s[n] >= '0' && s[n] <= '9') ++n;
+  if (n < min_digits) return false;
+  std::from_chars(s.data(), s.data() + n, out);
+  s.remove_prefix(n);
+  return true;
+}
+
+bool take_char(std::string_view& s, char c) {
+  if (s.empty() || s.front() != c) return false;
+  s.remove_prefix(1);
+  return true;
+}
+
+// "a/b/YYYY" where a and b are day and month in the order given.
+std::optional<std::int64_t> parse_date(std::string_view s, bool day_first) {
+  unsigned a = 0, b = 0, y = 0;
+  if (!take_number(s, 1, 2, a) || !take_char(s, '/') || !take_number(s, 1, 2, b) || !take_char(s, '/') ||
+      !take_number(s, 4, 4, y) || !s.empty()) {
+    return std::nullopt;
+  }
+  const unsigned day = day_first ? a : b;
+  const unsigned month = day_first ? b : a;
+  if (!is_valid_date(static_cast<int>(y), month, day)) return std::nullopt;
+  return utc_seconds(static_cast<int>(y), month, day, 0, 0, 0);
+}
+
+std::optional<std::int64_t> parse_time(std::string_view s) {
+  unsigned h = 0, m = 0, sec = 0;
+  if (!take_number(s, 1, 2, h) || !take_char(s, ':') || !take_number(s, 1, 2, m) || !take_char(s, ':') ||
+      !take_number(s, 1, 2, sec) || !s.empty() || h > 23 || m > 59 || sec > 60) {
+    return std::nullopt;
+  }
+  return std::int64_t{h} * 3600 + m * 60 + sec;
+}
+
+}  // namespace
+
+std::vector<double> motec_i16_samples(Bytes data) { return decode<std::int16_t>(data); }
+std::vector<double> motec_i32_samples(Bytes data) { return decode<std::int32_t>(data); }
+std::vector<double> motec_f32_samples(Bytes data) { return decode<float>(data); }
+
+std::vector<double> uniform_sample_times(double step, std::size_t n) {
+  std::vector<double> t(n);
+  for (std::size_t i = 0; i < n; ++i) t[i] = static_cast<double>(i) * step;
+  return t;
+}
+
+std::optional<double> motec_header_clock(std::string_view date, std::string_view time) {
+  auto day = parse_date(date, true);
+  if (!day) day = parse_date(date, false);
+  const auto tod = parse_time(time);
+  if (!day || !tod) return std::nullopt;
+  return static_cast<double>(*day + *tod);
+}
+
+Result<Dataset> read_motec_ld(std::string_view path_text, Bytes b) {
+  const auto not_motec = [] {
+    return Err(tr("Pas un fichier MoTeC .ld (marqueur ou pointeurs invalides).",
+                  "Not a MoTeC .ld file (bad marker or pointers)."));
+  };
+  if (b.size() < 16 || bytes::u32le(b, 0) != 0x40) return not_motec();
+  const std::uint32_t first = bytes::u32le(b, 8);
+  const std::uint32_t data_area = bytes::u32le(b, 12);
+  if (first < kRecordSize || first >= data_area || data_area > b.size()) return not_motec();
+
+  auto walked = walk_chain(b, first, data_area);
+  if (!walked) return std::move(walked).take_error();
+  std::vector<MotecChannelRecord>& records = *walked;
+  if (records.empty()) return Err(tr("Aucun canal dans ce fichier MoTeC.", "No channel in this MoTeC file."));
+
+  Dataset ds;
+  ds.source = std::string(path_text);
+  // The header is long enough for the count whenever a record follows it.
+  const std::uint16_t declared = bytes::u16le(b, 86);
+  if (declared != 0 && declared != records.size()) {
+    ds.notes.push_back(tr("L'en-tête annonce {} canaux, {} lus — fichier possiblement altéré.",
+                          "Header declares {} channels, {} read — the file may be damaged.", declared,
+                          records.size()));
+  }
+
+  // Sample blocks of a sound file never overlap, so together they fit in the file; a chain
+  // whose blocks claim more than that is hostile and would make us decode far more than the
+  // file holds.
+  std::uint64_t budget = b.size();
+  double longest = 0.0;
+  for (const MotecChannelRecord& r : records) {
+    if (r.sample_count == 0) continue;
+    if (r.rate == 0) return Err(tr("Canal « {} » : cadence nulle.", "Channel “{}”: zero sample rate.", r.name));
+    const std::uint64_t len = std::uint64_t{r.sample_count} * r.sample_size;
+    const std::uint64_t end = std::uint64_t{r.data_offset} + len;
+    if (end > b.size()) {
+      return Err(tr("Canal « {} » : données hors du fichier (fin attendue {}).",
+                    "Channel “{}”: data lies outside the file (expected end {}).", r.name, hex(end)));
+    }
+    std::vector<double> (*decoder)(Bytes) = nullptr;
+    if (r.sample_size == 2 && r.sample_type == 1) decoder = motec_i16_samples;
+    if (r.sample_size == 4 && r.sample_type == 1) decoder = motec_i32_samples;
+    if (r.sample_size == 4 && r.sample_type == 3) decoder = motec_f32_samples;
+    if (!decoder) {
+      return Err(tr("Canal « {} » : type d'échantillon inconnu (taille {}, type {}).",
+                    "Channel “{}”: unknown sample type (size {}, type {}).", r.name, r.sample_size,
+                    r.sample_type));
+    }
+    const bool identity = r.shift == 0 && r.multiplier == 1 && r.divisor == 1 && r.decimal_places == 0;
+    if (!identity && r.divisor == 0) {
+      return Err(tr("Canal « {} » : facteur d'échelle nul.", "Channel “{}”: zero scale factor.", r.name));
+    }
+    if (len > budget) {
+      return Err(tr("Canal « {} » : données qui chevauchent celles d'autres canaux — fichier altéré.",
+                    "Channel “{}”: data overlaps other channels' data — the file is damaged.", r.name));
+    }
+    budget -= len;
+
+    Channel ch;
+    ch.values = decoder(b.subspan(r.data_offset, static_cast<std::size_t>(len)));
+    if (!identity) {
+      const double f = std::pow(10.0, -static_cast<double>(r.decimal_places)) / r.divisor;
+      const double shift = r.shift, mult = r.multiplier;
+      for (double& v : ch.values) v = (v * f + shift) * mult;
+    }
+    const double step = 1.0 / r.rate;
+    const std::size_t n = ch.values.size();
+    ch.time = uniform_sample_times(step, n);
+    longest = std::max(longest, static_cast<double>(n - 1) * step);
+    ch.name = r.name;
+    if (!r.unit.empty()) ch.cal = ChannelCal{1.0, 0.0, r.unit};
+    ds.channels.push_back(std::move(ch));
+  }
+  if (ds.channels.empty()) {
+    return Err(tr("Aucun canal exploitable dans ce fichier MoTeC.", "No usable channel in this MoTeC file."));
+  }
+
+  std::unordered_map<std::string, unsigned> seen;
+  for (Channel& ch : ds.channels) {
+    const unsigned k = ++seen[ch.name];
+    if (k < 2) continue;
+    ds.notes.push_back(tr("Deux canaux nommés « {} » : le doublon devient « {} ({}) ».",
+                          "Two channels named “{}”: the duplicate becomes “{} ({})”.", ch.name, ch.name, k));
+    ch.name = fmt::format("{} ({})", ch.name, k);
+  }
+
+  ds.time = {0.0, std::max(longest, 1e-6)};
+  if (b.size() >= 142) {
+    ds.epoch_hint_utc = motec_header_clock(field_text(b, 94, 16), field_text(b, 126, 16));
+  }
+  return ds;
+}
+
+}  // namespace vexo

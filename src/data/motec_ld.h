@@ -1,0 +1,47 @@
+#pragma once
+// MoTeC .ld logger files: the chain of channel records, each channel's samples scaled to
+// physical values on its own uniform time base, and the approximate clock of the header's
+// date and time texts.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "data/dataset.h"
+
+namespace vexo {
+
+// What the chain walk keeps of one channel record, in chain order.
+struct MotecChannelRecord {
+  std::string name;  // the full name when the 32-byte field held only its head
+  std::string unit;
+  std::uint32_t data_offset = 0;
+  std::uint32_t sample_count = 0;
+  std::uint16_t sample_size = 0;
+  std::uint16_t rate = 0;
+  std::int16_t shift = 0;
+  std::int16_t multiplier = 1;
+  std::int16_t divisor = 1;
+  std::int16_t decimal_places = 0;
+  std::uint8_t sample_type = 0;
+};
+
+// Reads a whole .ld file already in memory. `path_text` becomes the dataset's source.
+Result<Dataset> read_motec_ld(std::string_view path_text, std::span<const std::uint8_t> bytes);
+
+// Sample decoders: `data` is exactly count × size bytes, little-endian.
+std::vector<double> motec_i16_samples(std::span<const std::uint8_t> data);
+std::vector<double> motec_i32_samples(std::span<const std::uint8_t> data);
+std::vector<double> motec_f32_samples(std::span<const std::uint8_t> data);
+
+// i × step for i = 0 … n − 1, each product formed from the integer i.
+std::vector<double> uniform_sample_times(double step, std::size_t n);
+
+// The header's date ("%d/%m/%Y", else "%m/%d/%Y") and time ("%H:%M:%S") as UTC seconds;
+// nullopt when either does not match the whole text.
+std::optional<double> motec_header_clock(std::string_view date, std::string_view time);
+
+}  // namespace vexo

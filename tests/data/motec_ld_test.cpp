@@ -1,0 +1,190 @@
+#include "data/motec_ld.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <cstring>
+
+#include "data/logger_text.h"
+#include "logger_fixtures.h"
+
+namespace vexo {
+namespace {
+
+using testing::fixture_bytes;
+using testing::InLanguage;
+using testing::logger_fixture;
+
+constexpr std::size_t kFirst = 0x200;       // first record of the generated files
+constexpr std::size_t kSecond = 0x200 + 124;  // its successor
+
+void put_u32(std::vector<std::uint8_t>& b, std::size_t off, std::uint32_t v) { std::memcpy(&b[off], &v, 4); }
+void put_u16(std::vector<std::uint8_t>& b, std::size_t off, std::uint16_t v) { std::memcpy(&b[off], &v, 2); }
+
+TEST(MotecLd, ReadsScalesNamesAndClock) {
+  InLanguage en(Lang::En);
+  const auto bytes = fixture_bytes(logger_fixture("basic.ld"));
+  auto ds = read_motec_ld("basic.ld", bytes);
+  ASSERT_TRUE(ds.ok()) << ds.error();
+  ASSERT_EQ(ds->channels.size(), 5u);  // the empty record is skipped
+
+  const Channel& speed = ds->channels[0];
+  EXPECT_EQ(speed.name, "Speed");
+  ASSERT_EQ(speed.values.size(), 3u);
+  EXPECT_DOUBLE_EQ(speed.values[0], 123.4);  // decimals 1
+  EXPECT_DOUBLE_EQ(speed.values[1], -5.0);
+  ASSERT_TRUE(speed.time && speed.cal);
+  EXPECT_EQ(*speed.time, (std::vector<double>{0.0, 0.1, 0.2}));
+  EXPECT_EQ(*speed.cal, (ChannelCal{1.0, 0.0, "km/h"}));
+
+  EXPECT_EQ(ds->channels[1].name, "Speed (2)");
+  EXPECT_EQ(ds->channels[1].values, (std::vector<double>{1.5, 2.5}));
+  EXPECT_FALSE(ds->channels[1].cal);
+  EXPECT_EQ(ds->channels[2].name, "Speed (3)");
+  // (8 / 4 + 10) × 2 and (−4 / 4 + 10) × 2
+  EXPECT_EQ(ds->channels[2].values, (std::vector<double>{24.0, 18.0}));
+  EXPECT_EQ(ds->channels[3].name, "Brake pressure front left caliper");
+  EXPECT_EQ(*ds->channels[3].time, std::vector<double>{0.0});
+  EXPECT_EQ(ds->channels[4].name, "P\u00e9dale");
+
+  EXPECT_EQ(ds->notes, (std::vector<std::string>{
+                           "Header declares 7 channels, 6 read — the file may be damaged.",
+                           "Two channels named “Speed”: the duplicate becomes “Speed (2)”.",
+                           "Two channels named “Speed”: the duplicate becomes “Speed (3)”.",
+                       }));
+  EXPECT_EQ(ds->time, (std::vector<double>{0.0, 0.25}));
+  EXPECT_FALSE(ds->epoch_utc);
+  // 12/25/2024 fails day-first and reads month-first.
+  EXPECT_EQ(ds->epoch_hint_utc, static_cast<double>(utc_seconds(2024, 12, 25, 14, 3, 7)));
+  EXPECT_EQ(ds->source, "basic.ld");
+}
+
+TEST(MotecLd, FrenchTexts) {
+  const auto bytes = fixture_bytes(logger_fixture("basic.ld"));
+  auto ds = read_motec_ld("basic.ld", bytes);
+  ASSERT_TRUE(ds.ok());
+  EXPECT_EQ(ds->notes[1], "Deux canaux nommés « Speed » : le doublon devient « Speed (2) ».");
+  auto bad = bytes;
+  put_u16(bad, kFirst + 22, 0);
+  EXPECT_EQ(read_motec_ld("x", bad).error(), "Canal « Speed » : cadence nulle.");
+}
+
+TEST(MotecLd, RefusesBadHeaders) {
+  InLanguage en(Lang::En);
+  const auto good = fixture_bytes(logger_fixture("basic.ld"));
+  struct Case {
+    const char* what;
+    void (*patch)(std::vector<std::uint8_t>&);
+  };
+  const Case cases[] = {
+      {"15 bytes", [](std::vector<std::uint8_t>& b) { b.resize(15); }},
+      {"marker", [](std::vector<std::uint8_t>& b) { put_u32(b, 0, 0x41); }},
+      {"first record 103", [](std::vector<std::uint8_t>& b) { put_u32(b, 8, 103); }},
+      {"first record 0", [](std::vector<std::uint8_t>& b) { put_u32(b, 8, 0); }},
+      {"first record at data area", [](std::vector<std::uint8_t>& b) { put_u32(b, 8, std::uint32_t(b.size() - 10)); put_u32(b, 12, std::uint32_t(b.size() - 10)); }},
+      {"data area beyond the end", [](std::vector<std::uint8_t>& b) { put_u32(b, 12, std::uint32_t(b.size() + 1)); }},
+  };
+  for (const Case& c : cases) {
+    auto b = good;
+    c.patch(b);
+    auto ds = read_motec_ld("x", b);
+    ASSERT_FALSE(ds.ok()) << c.what;
+    EXPECT_EQ(ds.error(), "Not a MoTeC .ld file (bad marker or pointers).") << c.what;
+  }
+}
+
+TEST(MotecLd, RefusesBrokenChainsAndChannels) {
+  InLanguage en(Lang::En);
+  const auto good = fixture_bytes(logger_fixture("basic.ld"));
+  const auto with = [&](auto patch) {
+    auto b = good;
+    patch(b);
+    auto ds = read_motec_ld("x", b);
+    return ds.ok() ? std::string("ok") : ds.error();
+  };
+  EXPECT_EQ(with([](auto& b) { put_u32(b, kSecond, 0x100); }),
+            "Inconsistent channel chain at 0x27c (back-pointer 0x100, expected 0x200).");
+  EXPECT_EQ(with([](auto& b) { put_u32(b, kFirst + 4, kFirst); }), "Channel chain does not advance at 0x200 (next 0x200).");
+  EXPECT_EQ(with([&](auto& b) { put_u32(b, kFirst + 4, std::uint32_t(b.size() - 50)); }),
+            fmt::format("Channel record lies outside the file (offset 0x{:x}).", good.size() - 50));
+  EXPECT_EQ(with([](auto& b) { b[kFirst + 101] = 3; }), "Channel “Speed”: unknown sample type (size 2, type 3).");
+  EXPECT_EQ(with([](auto& b) { put_u16(b, kFirst + 20, 8); }), "Channel “Speed”: unknown sample type (size 8, type 1).");
+  EXPECT_EQ(with([](auto& b) { put_u16(b, kFirst + 28, 0); }), "Channel “Speed”: zero scale factor.");
+  std::uint32_t data = 0;
+  std::memcpy(&data, &good[kFirst + 8], 4);
+  EXPECT_EQ(with([](auto& b) { put_u32(b, kFirst + 12, 100000); }),
+            fmt::format("Channel “Speed”: data lies outside the file (expected end 0x{:x}).", data + 200000ull));
+  // Every record empty.
+  EXPECT_EQ(with([](auto& b) {
+              for (std::size_t off = kFirst; off != 0;) {
+                put_u32(b, off + 12, 0);
+                std::uint32_t next = 0;
+                std::memcpy(&next, &b[off + 4], 4);
+                off = next;
+              }
+            }),
+            "No usable channel in this MoTeC file.");
+}
+
+TEST(MotecLd, EdgeFiles) {
+  InLanguage en(Lang::En);
+  auto single = read_motec_ld("s", fixture_bytes(logger_fixture("single_samples.ld")));
+  ASSERT_TRUE(single.ok()) << single.error();
+  EXPECT_TRUE(single->notes.empty());  // declared count 0: nothing to compare
+  EXPECT_EQ(single->time, (std::vector<double>{0.0, 1e-6}));
+  EXPECT_EQ(single->epoch_hint_utc, static_cast<double>(utc_seconds(2024, 4, 3, 1, 2, 3)));  // 3 April
+
+  auto nonul = read_motec_ld("n", fixture_bytes(logger_fixture("long_name_no_nul.ld")));
+  ASSERT_TRUE(nonul.ok()) << nonul.error();
+  EXPECT_EQ(nonul->channels[0].name, "Brake pressure front left calipe");
+  EXPECT_FALSE(nonul->epoch_hint_utc);
+
+  // A thousand records claiming the same block would decode a thousand times the file.
+  auto overlap = read_motec_ld("o", fixture_bytes(logger_fixture("overlapping_data.ld")));
+  ASSERT_FALSE(overlap.ok());
+  EXPECT_NE(overlap.error().find("overlaps"), std::string::npos) << overlap.error();
+}
+
+TEST(MotecLd, HeaderClock) {
+  struct Case {
+    const char* date;
+    const char* time;
+    std::optional<std::int64_t> want;
+  };
+  const Case cases[] = {
+      {"25/12/2024", "14:03:07", utc_seconds(2024, 12, 25, 14, 3, 7)},
+      {"12/25/2024", "14:03:07", utc_seconds(2024, 12, 25, 14, 3, 7)},
+      {"03/04/2024", "00:00:00", utc_seconds(2024, 4, 3, 0, 0, 0)},
+      {"25/12/2024 ", "14:03:07", std::nullopt},
+      {"31/02/2024", "14:03:07", std::nullopt},
+      {"25/12/2024", "24:00:00", std::nullopt},
+      {"25/12/2024", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto got = motec_header_clock(c.date, c.time);
+    if (c.want) {
+      EXPECT_EQ(got, static_cast<double>(*c.want)) << c.date << " " << c.time;
+    } else {
+      EXPECT_FALSE(got) << c.date << " " << c.time;
+    }
+  }
+}
+
+// The converter-written sample stores no sample type where this format keeps it (byte 101 is
+// 0), so it is refused cleanly rather than misread.
+TEST(MotecLd, ThirdPartyConverterFileIsRefusedCleanly) {
+  InLanguage en(Lang::En);
+  const auto bytes = fixture_bytes(VEXO_REALDATA_DIR "/motec/jLynx_Short_test_data_converter-written.ld");
+  auto ds = read_motec_ld("real.ld", bytes);
+  ASSERT_FALSE(ds.ok());
+  EXPECT_EQ(ds.error(), "Channel “GPS Latitude”: unknown sample type (size 4, type 0).");
+}
+
+TEST(MotecLd, UniformTimes) {
+  EXPECT_EQ(uniform_sample_times(0.1, 4), (std::vector<double>{0.0, 0.1, 0.2, 0.1 * 3}));
+  EXPECT_TRUE(uniform_sample_times(0.5, 0).empty());
+}
+
+}  // namespace
+}  // namespace vexo
