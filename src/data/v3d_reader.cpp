@@ -1,0 +1,300 @@
+// Reading a V3D file, in the order its layout dictates:
+//   preamble (magic, version, header lengths) → header inflated and parsed → blob heads
+//   located → dataset time base → blobs inflated and decoded in parallel, one channel per
+//   task → results taken in file order, the first failure in that order being the answer.
+// Every length read from the file is checked against the bytes that are there before
+// anything is allocated for it.
+
+#include "data/v3d_reader.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "base/atomic_file.h"
+#include "base/platform.h"
+#include "data/compression.h"
+#include "data/v3d_encoding.h"
+#include "data/v3d_format.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+namespace {
+
+// [SECTION] Error texts
+
+Error fail(const char* fr, const char* en) {
+  return Err(translate(fr, en));
+}
+
+template <class... Args>
+Error failf(const char* fr, const char* en, const Args&... args) {
+  return Err(fmt::format(fmt::runtime(translate(fr, en)), args...));
+}
+
+const char* inflate_reason() {
+  return translate("flux zlib invalide", "invalid zlib stream");
+}
+
+Error blob_inflate_error(InflateError e) {
+  if (e == InflateError::SizeMismatch)
+    return fail("Taille de blob V3D incohérente.", "Inconsistent V3D blob size.");
+  return failf("Décompression V3D échouée : {}", "V3D inflate failed: {}", inflate_reason());
+}
+
+Error truncated_blob() {
+  return fail("Blob tronqué.", "Truncated blob.");
+}
+
+Error misaligned(const std::string& name) {
+  return failf("Canal {} : temps/valeurs désalignés.",
+               "Channel {}: time and values are misaligned.", name);
+}
+
+// [SECTION] Container
+
+std::uint32_t load_u32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  std::uint32_t v;
+  std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+struct BlobRef {
+  std::span<const std::uint8_t> z;
+  std::uint32_t raw_len = 0;
+};
+
+// The heads of up to `needed` blobs from `pos`; stops before the first blob whose head or
+// data runs past the end, so the result may be shorter than asked.
+std::vector<BlobRef> locate_blobs(std::span<const std::uint8_t> bytes, std::uint64_t pos,
+                                  std::size_t needed) {
+  std::vector<BlobRef> blobs;
+  blobs.reserve(needed);
+  while (blobs.size() < needed) {
+    if (pos + kV3dBlobHeadSize > bytes.size()) break;
+    const std::uint32_t zlen = load_u32(bytes, pos);
+    const std::uint32_t raw_len = load_u32(bytes, pos + 4);
+    if (pos + kV3dBlobHeadSize + zlen > bytes.size()) break;
+    blobs.push_back(BlobRef{bytes.subspan(pos + kV3dBlobHeadSize, zlen), raw_len});
+    pos += kV3dBlobHeadSize + zlen;
+  }
+  return blobs;
+}
+
+Result<std::vector<std::uint8_t>> inflate_blob(const BlobRef& blob) {
+  InflateResult r = inflate_zlib(blob.z, blob.raw_len);
+  if (r.error) return blob_inflate_error(*r.error);
+  return std::move(r.bytes);
+}
+
+// Inflates a blob of `count` whole 8-byte floats (or of codes sized to fit) straight into
+// the tail of an array of `count` doubles.
+Result<void> inflate_into_tail(const BlobRef& blob, std::vector<double>& array, std::size_t count) {
+  // Refuse a dishonest length before allocating for it.
+  if (blob.raw_len > max_inflated_size(blob.z.size()))
+    return blob_inflate_error(InflateError::SizeMismatch);
+  array.resize(count);
+  auto* storage = reinterpret_cast<std::uint8_t*>(array.data());
+  const std::span<std::uint8_t> tail(storage + count * 8 - blob.raw_len, blob.raw_len);
+  if (auto e = inflate_zlib_into(blob.z, tail)) return blob_inflate_error(*e);
+  return Ok();
+}
+
+// [SECTION] Time bases
+
+Result<void> dataset_times_from_array(const BlobRef& blob, std::vector<double>& times) {
+  if (blob.raw_len % 8 == 0) return inflate_into_tail(blob, times, blob.raw_len / 8);
+  auto raw = inflate_blob(blob);
+  if (!raw) return std::move(raw).take_error();
+  decode_f64_array(*raw, times);
+  return Ok();
+}
+
+// Segments expand to as many times as they say; nothing in the file bounds the dataset's own
+// count, so it may not exceed what the file's blobs could hold, with a floor that still lets
+// a session of a few channels and a long time base through.
+std::uint64_t dataset_time_limit(std::size_t file_size) {
+  return std::max<std::uint64_t>(max_inflated_size(file_size), std::uint64_t{1} << 24);
+}
+
+// [SECTION] Channels
+
+Result<Channel> decode_channel(ChanMeta& meta, const BlobRef& blob) {
+  Channel ch;
+  const std::uint64_t need = std::uint64_t{meta.n} * value_width(meta.enc);
+  const bool own_array = std::holds_alternative<TimeArray>(meta.time);
+  if (!own_array && blob.raw_len == need) {
+    if (auto r = inflate_into_tail(blob, ch.values, meta.n); !r) return std::move(r).take_error();
+    decode_values_in_place(meta.enc, ch.values);
+  } else {
+    auto raw = inflate_blob(blob);
+    if (!raw) return std::move(raw).take_error();
+    const std::span<const std::uint8_t> bytes(*raw);
+    if (bytes.size() < need) return fail("Blob de valeurs tronqué.", "Truncated value blob.");
+    ch.values.resize(meta.n);
+    decode_values(bytes.first(need), meta.enc, ch.values);
+    if (own_array) {
+      const auto rest = bytes.subspan(need);
+      if (rest.size() / 8 != meta.n) return misaligned(meta.name);
+      ch.time.emplace();
+      decode_f64_array(rest, *ch.time);
+    }
+  }
+  if (const auto* segs = std::get_if<TimeSegments>(&meta.time)) {
+    // Compared before expanding: the values bound how many times can be asked for.
+    if (segments_length(segs->segments) != meta.n) return misaligned(meta.name);
+    ch.time.emplace();
+    expand_segments(segs->segments, *ch.time);
+  }
+  ch.name = std::move(meta.name);
+  ch.cal = std::move(meta.cal);
+  ch.filter = meta.filter;
+  ch.formula = std::move(meta.formula);
+  ch.is_virtual = meta.is_virtual;
+  return ch;
+}
+
+// [SECTION] Parallel decoding
+
+// Runs task(i) for i in [0, count) on up to `threads` threads, the caller among them; tasks
+// are taken in order from a shared counter so that large blobs do not stall a fixed share.
+template <class Task>
+void run_tasks(std::size_t count, std::size_t threads, Task&& task) {
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) task(i);
+  };
+  const std::size_t helpers = std::min(threads, count) > 1 ? std::min(threads, count) - 1 : 0;
+  std::vector<std::jthread> pool;
+  pool.reserve(helpers);
+  for (std::size_t t = 0; t < helpers; ++t) {
+    try {
+      pool.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;  // fewer threads than hoped; the caller still does the rest
+    }
+  }
+  worker();
+}  // the pool joins here
+
+}  // namespace
+
+Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::string source,
+                                   std::size_t threads) {
+  // Preamble.
+  if (bytes.size() < kV3dPreambleSize || std::memcmp(bytes.data(), kV3dMagic, 4) != 0) {
+    return fail("Fichier V3D non reconnu (magic).", "Unrecognised V3D file (magic).");
+  }
+  const std::uint32_t version = load_u32(bytes, 4);
+  if (version > kV3dVersion) {
+    return failf("Fichier V3D de format {} — cette version ne lit que ≤ {}.",
+                 "V3D file of format {} — this version only reads ≤ {}.", version, kV3dVersion);
+  }
+  const std::uint64_t meta_zlen = load_u32(bytes, 8);
+  const std::uint32_t meta_len = load_u32(bytes, 12);
+  if (kV3dPreambleSize + meta_zlen > bytes.size())
+    return fail("Méta V3D tronquée.", "Truncated V3D metadata.");
+
+  // Header.
+  InflateResult text = inflate_zlib(bytes.subspan(kV3dPreambleSize, meta_zlen), meta_len);
+  if (text.error == InflateError::BadData) {
+    return failf("Méta V3D illisible : {}", "Unreadable V3D metadata: {}", inflate_reason());
+  }
+  if (text.error) return fail("Taille de méta V3D incohérente.", "Inconsistent V3D metadata size.");
+  auto parsed = meta_from_json(
+      std::string_view(reinterpret_cast<const char*>(text.bytes.data()), text.bytes.size()));
+  if (!parsed) return failf("Méta V3D : {}", "V3D metadata: {}", parsed.error());
+  Meta meta = std::move(parsed).value();
+  text = {};
+  const std::uint64_t blobs_at = kV3dPreambleSize + meta_zlen + 4;
+  if (blobs_at > bytes.size()) return fail("Fichier V3D tronqué.", "Truncated V3D file.");
+
+  // Dataset time base, the first blob when it is stored as an array.
+  if (std::holds_alternative<TimeShared>(meta.time)) {
+    return fail("Axe de temps du dataset marqué « partagé ».",
+                "Dataset time axis marked as “shared”.");
+  }
+  const bool time_blob = std::holds_alternative<TimeArray>(meta.time);
+  const std::vector<BlobRef> blobs =
+      locate_blobs(bytes, blobs_at, meta.channels.size() + (time_blob ? 1 : 0));
+  V3dSession out;
+  Dataset& ds = out.dataset;
+  if (const auto* segs = std::get_if<TimeSegments>(&meta.time)) {
+    const std::uint64_t count = segments_length(segs->segments);
+    if (count > dataset_time_limit(bytes.size())) {
+      return failf("Méta V3D : axe de temps de {} valeurs, plus que le fichier ne peut en porter.",
+                   "V3D metadata: a time axis of {} values, more than the file can carry.", count);
+    }
+    expand_segments(segs->segments, ds.time);
+  } else if (blobs.empty()) {
+    return truncated_blob();
+  }
+
+  // Blobs, in parallel. Slot i holds the outcome of blob i; a task after a failure already
+  // seen is skipped, since only the first failure in file order is reported.
+  const std::size_t first_channel_blob = time_blob ? 1 : 0;
+  std::optional<Result<void>> time_slot;  // the times go straight to ds.time
+  std::vector<std::optional<Result<Channel>>> slots(meta.channels.size());
+  std::atomic<std::size_t> first_failure{std::numeric_limits<std::size_t>::max()};
+  const auto note_failure = [&](std::size_t i) {
+    std::size_t seen = first_failure.load();
+    while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
+    }
+  };
+  run_tasks(blobs.size(), threads == 0 ? platform::core_count() : threads, [&](std::size_t i) {
+    if (i > first_failure.load(std::memory_order_relaxed)) return;
+    bool failed = false;
+    try {
+      if (i < first_channel_blob) {
+        time_slot.emplace(dataset_times_from_array(blobs[i], ds.time));
+        failed = !time_slot->ok();
+      } else {
+        const std::size_t c = i - first_channel_blob;
+        slots[c].emplace(decode_channel(meta.channels[c], blobs[i]));
+        failed = !slots[c]->ok();
+      }
+    } catch (const std::bad_alloc&) {
+      auto e = failf("Décompression V3D échouée : {}", "V3D inflate failed: {}",
+                     translate("mémoire insuffisante", "out of memory"));
+      if (i < first_channel_blob) {
+        time_slot.emplace(std::move(e));
+      } else {
+        slots[i - first_channel_blob].emplace(std::move(e));
+      }
+      failed = true;
+    }
+    if (failed) note_failure(i);
+  });
+
+  // Results in file order.
+  if (time_slot) {
+    if (!time_slot->ok()) return std::move(*time_slot).take_error();
+  }
+  ds.channels.reserve(meta.channels.size());
+  for (std::size_t c = 0; c < slots.size(); ++c) {
+    if (first_channel_blob + c >= blobs.size()) return truncated_blob();
+    if (!slots[c]->ok()) return std::move(*slots[c]).take_error();
+    ds.channels.push_back(std::move(*slots[c]).value());
+  }
+  ds.source = std::move(source);
+  ds.epoch_utc = meta.epoch_utc;
+  ds.epoch_hint_utc = meta.epoch_hint_utc;
+  out.laps = std::move(meta.laps);
+  out.aliases = std::move(meta.aliases);
+  return out;
+}
+
+Result<V3dSession> read_v3d_file(const std::filesystem::path& path) {
+  auto bytes = read_file_bytes(path);
+  if (!bytes) return failf("Ouverture impossible : {}", "Cannot open file: {}", bytes.error());
+  return parse_v3d_bytes(*bytes, platform::path_display(path));
+}
+
+}  // namespace vexo
