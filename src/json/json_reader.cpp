@@ -139,10 +139,10 @@ Result<void> parse_keyword(Reader& r, Token t, std::string_view doc, std::size_t
 
 // [SECTION] Errors
 
-Error Reader::error(std::string_view message) const {
+Error Reader::error_at(std::size_t index, std::string_view message) const {
   std::size_t line = 1;
   std::size_t column = 0;
-  for (std::size_t k = 0; k < pos_ && k < doc_.size(); ++k) {
+  for (std::size_t k = 0; k < index && k < doc_.size(); ++k) {
     if (doc_[k] == '\n') {
       ++line;
       column = 0;
@@ -153,10 +153,12 @@ Error Reader::error(std::string_view message) const {
   return Err(fmt::format("{} at line {} column {}", message, line, column));
 }
 
+Error Reader::error(std::string_view message) const {
+  return error_at(pos_, message);
+}
+
 Error Reader::peek_error(std::string_view message) const {
-  Reader at = *this;
-  at.pos_ = std::min(pos_ + 1, doc_.size());
-  return at.error(message);
+  return error_at(std::min(pos_ + 1, doc_.size()), message);
 }
 
 Error Reader::invalid_type_of(std::string_view found, std::string_view expecting) const {

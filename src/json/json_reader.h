@@ -101,6 +101,7 @@ class Reader {
 
  private:
   friend struct ReaderAccess;
+  Error error_at(std::size_t index, std::string_view message) const;
   std::string_view doc_;
   std::size_t pos_ = 0;
   int remaining_depth_ = 128;

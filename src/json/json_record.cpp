@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include <cassert>
+#include <bitset>
 #include <cstdint>
 
 #include "json/reader_access.h"
@@ -14,11 +14,11 @@
 namespace vexo::json {
 namespace {
 
-constexpr std::size_t kMaxMembers = 64;
+constexpr std::size_t kMaxMembers = 128;
 
 Result<void> read_record_members(Reader& r, std::span<const Member> members) {
   if (auto ok = r.enter(); !ok) return ok;
-  std::uint64_t seen = 0;
+  std::bitset<kMaxMembers> seen;
   bool first = true;
   std::string_view key;
   while (true) {
@@ -36,14 +36,13 @@ Result<void> read_record_members(Reader& r, std::span<const Member> members) {
       if (auto ok = r.skip_value(); !ok) return ok;
       continue;
     }
-    const std::uint64_t bit = std::uint64_t{1} << index;
-    if (seen & bit) return r.error(fmt::format("duplicate field `{}`", members[index].name));
-    seen |= bit;
+    if (seen[index]) return r.error(fmt::format("duplicate field `{}`", members[index].name));
+    seen[index] = true;
     if (auto ok = members[index].read(r, members[index].target); !ok) return ok;
   }
   if (auto ok = r.leave_object(); !ok) return ok;
   for (std::size_t i = 0; i < members.size(); ++i) {
-    if (!(seen & (std::uint64_t{1} << i)) && members[i].presence == Presence::Required) {
+    if (!seen[i] && members[i].presence == Presence::Required) {
       return r.error(fmt::format("missing field `{}`", members[i].name));
     }
   }
@@ -104,7 +103,7 @@ Result<std::size_t> find_variant(Reader& r, std::span<const Variant> variants,
 }  // namespace
 
 Result<void> read_record(Reader& r, std::string_view description, std::span<const Member> members) {
-  assert(members.size() <= kMaxMembers);
+  if (members.size() > kMaxMembers) return r.error("record of more than 128 members");
   switch (r.peek()) {
     case Token::Object:
       return read_record_members(r, members);
@@ -209,8 +208,8 @@ Result<std::size_t> read_variant(Reader& r, std::span<const Variant> variants,
 
 Result<std::size_t> read_unit_variant(Reader& r, std::span<const std::string_view> names) {
   std::array<Variant, kMaxMembers> variants{};
-  assert(names.size() <= variants.size());
-  const std::size_t n = std::min(names.size(), variants.size());
+  if (names.size() > variants.size()) return r.error("enumeration of more than 128 variants");
+  const std::size_t n = names.size();
   for (std::size_t i = 0; i < n; ++i) variants[i].name = names[i];
   return read_variant(r, std::span<const Variant>(variants.data(), n),
                       [](std::size_t) -> Result<void> { return Ok(); });

@@ -79,7 +79,7 @@ Member with_default(std::string_view name, T& field) {
 
 // Reads a record given as an object or as an array (rules above). `description` is the
 // record as error texts name it: "struct TriggerConfig", or for the fields of an
-// enumeration variant "struct variant Filter::LowPass". At most 64 members.
+// enumeration variant "struct variant Filter::LowPass". At most 128 members.
 Result<void> read_record(Reader& r, std::string_view description, std::span<const Member> members);
 
 // Reads an array of exactly members.size() values into the members, in order (a tuple such
