@@ -1,0 +1,142 @@
+#include "data/merge_sources.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "base/unicode.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+namespace {
+
+template <class... A>
+std::string tr(const char* fr, const char* en, A&&... args) {
+  return fmt::format(fmt::runtime(translate(fr, en)), std::forward<A>(args)...);
+}
+
+// A NaN clock tells nothing: such a source is placed by its offset like one without a clock.
+bool has_clock(const Dataset& ds) { return ds.epoch_utc && !std::isnan(*ds.epoch_utc); }
+
+}  // namespace
+
+std::string replace_colons(std::string_view text) {
+  std::string out(text);
+  std::replace(out.begin(), out.end(), ':', '_');
+  return out;
+}
+
+std::string source_prefix(std::string_view name) {
+  std::string p = replace_colons(unicode::trim(name));
+  return p.empty() ? std::string("source") : p;
+}
+
+std::string format_utc_seconds(double t) {
+  // Years beyond four digits are out of the range the note is written for.
+  if (!std::isfinite(t) || std::fabs(t) > 253402300799.0) return {};
+  const auto secs = static_cast<std::int64_t>(std::trunc(t));
+  std::int64_t days = secs / 86400;
+  std::int64_t rem = secs % 86400;
+  if (rem < 0) {
+    rem += 86400;
+    --days;
+  }
+  // Civil from days (H. Hinnant's algorithm).
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  if (y < 0) return {};
+  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} UTC", y, m, d, rem / 3600, rem / 60 % 60, rem % 60);
+}
+
+Result<MergedSession> merge_sources(std::vector<MergeSource>& sources) {
+  if (sources.empty()) return Err(translate("Aucune source à fusionner.", "No source to merge."));
+  // Decided before anything is moved, so a failed merge leaves the sources whole.
+  const bool any_channel = std::any_of(sources.begin(), sources.end(),
+                                       [](const MergeSource& s) { return !s.dataset.channels.empty(); });
+  if (!any_channel) return Err(translate("Les sources ne contiennent aucun canal.", "The sources contain no channel."));
+
+  std::vector<std::string> prefixes;
+  std::unordered_map<std::string, unsigned> seen;
+  for (const MergeSource& s : sources) {
+    std::string p = source_prefix(s.name);
+    const unsigned k = ++seen[p];
+    prefixes.push_back(k < 2 ? std::move(p) : fmt::format("{} ({})", p, k));
+  }
+
+  std::optional<double> t0;
+  for (const MergeSource& s : sources) {
+    if (has_clock(s.dataset) && (!t0 || *s.dataset.epoch_utc < *t0)) t0 = s.dataset.epoch_utc;
+  }
+
+  MergedSession out;
+  std::size_t total = 0;
+  for (const MergeSource& s : sources) total += s.dataset.channels.size();
+  out.dataset.channels.reserve(total);
+  double first = std::numeric_limits<double>::infinity();
+  double last = -std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    Dataset& src = sources[i].dataset;
+    const std::string& prefix = prefixes[i];
+    const bool clocked = has_clock(src);
+    const double offset = clocked ? *src.epoch_utc - *t0 : sources[i].offset_s;
+    if (!clocked && t0) {
+      out.notes.push_back(tr("« {} » n'a pas d'horloge UTC : placée à {:+.3f} s du début (réglable).",
+                             "“{}” has no UTC clock: placed at {:+.3f} s from the start (adjustable).", prefix,
+                             sources[i].offset_s));
+    }
+    for (Channel& ch : src.channels) {
+      Channel m;
+      m.name = fmt::format("{}:{}", prefix, ch.name);
+      m.values = std::move(ch.values);
+      std::vector<double> times = ch.time ? std::move(*ch.time) : src.time;
+      if (times.size() != m.values.size()) {
+        // Stretching values over invented times would misplace every sample: keep the pairs
+        // that exist and say so.
+        const std::size_t n = std::min(times.size(), m.values.size());
+        out.notes.push_back(tr("« {} » : {} valeurs pour {} instants, ramené à {} échantillons.",
+                               "“{}”: {} values for {} times, cut to {} samples.", m.name, m.values.size(),
+                               times.size(), n));
+        times.resize(n);
+        m.values.resize(n);
+      }
+      if (offset != 0.0) {
+        for (double& t : times) t += offset;
+      }
+      if (!times.empty()) {
+        if (!std::isnan(times.front())) first = std::min(first, times.front());
+        if (!std::isnan(times.back())) last = std::max(last, times.back());
+      }
+      m.time = std::move(times);
+      m.cal = std::move(ch.cal);
+      m.filter = ch.filter;
+      out.dataset.channels.push_back(std::move(m));
+    }
+    src.channels.clear();
+  }
+
+  out.dataset.time = std::isfinite(first) && std::isfinite(last) ? std::vector<double>{first, last}
+                                                                  : std::vector<double>{0.0, 1e-6};
+  out.dataset.epoch_utc = t0;
+  if (t0) {
+    out.notes.push_back(tr("Origine commune (UTC la plus ancienne) : {}.", "Common origin (earliest UTC): {}.",
+                           format_utc_seconds(*t0)));
+  } else {
+    out.notes.push_back(translate("Aucune horloge UTC commune : fichiers alignés au départ (décalages manuels).",
+                                  "No common UTC clock: files aligned at the start (manual offsets)."));
+  }
+  out.dataset.source = fmt::format("{} + {} source(s)", prefixes.front(), sources.size() - 1);
+  return out;
+}
+
+}  // namespace vexo
