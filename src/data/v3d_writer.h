@@ -1,0 +1,44 @@
+#pragma once
+// Writing a session as a V3D file: each channel's values in the narrowest exact encoding,
+// each time base as runs of equal steps when that is clearly shorter, every array deflated
+// on all processor cores, and the file replaced only once it is whole.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "data/alias_config.h"
+#include "data/dataset.h"
+#include "data/lap_config.h"
+
+namespace vexo {
+
+// Stores the session with the lap settings and aliases in force. The dataset is only read.
+// The file is written beside its target and renamed over it, so a failure leaves any earlier
+// file at the path as it was.
+Result<void> write_v3d_file(const std::filesystem::path& path, const Dataset& ds,
+                            const LapConfig& laps, std::span<const AliasConfig> aliases);
+
+// The whole file in memory; blobs are compressed on up to `threads` threads (0: one per
+// processor core).
+Result<std::vector<std::uint8_t>> encode_v3d_bytes(const Dataset& ds, const LapConfig& laps,
+                                                   std::span<const AliasConfig> aliases,
+                                                   std::size_t threads = 0);
+
+// How the blobs are shared out: min(cores, blobs) threads, each taking a contiguous chunk of
+// ⌈blobs / threads⌉ blobs (10 blobs on 4 cores: 3, 3, 3 and 1). Empty for no blob.
+struct BlobChunk {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool operator==(const BlobChunk&) const = default;
+};
+std::vector<BlobChunk> compression_chunks(std::size_t blobs, std::size_t cores);
+
+// The version text written into the header: the build number, at least four digits.
+std::string v3d_app_version();
+
+}  // namespace vexo
