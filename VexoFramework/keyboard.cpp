@@ -96,6 +96,17 @@ bool Keyboard::consume_shortcut(const Shortcut& shortcut) {
   return true;
 }
 
+bool Keyboard::consume_key_without(Key key, std::uint8_t excluded) {
+  for (auto& p : presses_) {
+    if (!p.consumed && p.key == static_cast<int>(key) && (p.mods & excluded) == 0) {
+      p.consumed = true;
+      hide_from_imgui(p);
+      return true;
+    }
+  }
+  return false;
+}
+
 void Keyboard::hide_from_imgui(const KeyPress& press) {
   if (!io_) return;
   ImGuiIO& io = *io_;

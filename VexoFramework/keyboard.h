@@ -59,6 +59,8 @@ class Keyboard {
   bool pressed(Key key, std::uint8_t mods = kNoMods) const;
   bool consume_key(Key key, std::uint8_t mods = kNoMods);
   bool consume_shortcut(const Shortcut& shortcut);
+  // A key pressed with any modifiers except those in `excluded`.
+  bool consume_key_without(Key key, std::uint8_t excluded);
   bool consumed(Key key) const;
 
  private:

@@ -1,0 +1,36 @@
+#include "VexoFramework/widgets/paint.h"
+
+#include "VexoFramework/theme.h"
+
+namespace vexo::fw {
+
+ImU32 widget_color(Color c) {
+  ImU32 col = to_im_u32(c);
+  const float alpha = ImGui::GetStyle().Alpha;
+  if (alpha >= 1.0f) return col;
+  const auto a = static_cast<ImU32>(static_cast<float>((col >> IM_COL32_A_SHIFT) & 0xFF) * alpha);
+  return (col & ~IM_COL32_A_MASK) | (a << IM_COL32_A_SHIFT);
+}
+
+ImVec2 text_size(ImFont* f, std::string_view text) {
+  if (!f || text.empty()) return {0, f ? f->FontSize : 0};
+  return f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+}
+
+void draw_text(ImDrawList* list, ImFont* f, ImVec2 pos, ImU32 color, std::string_view text) {
+  if (!f || text.empty()) return;
+  list->AddText(f, f->FontSize, pos, color, text.data(), text.data() + text.size());
+}
+
+void label(std::string_view text, FontId font_id, Color color) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return;
+  ImFont* f = font(font_id);
+  const ImVec2 size = text_size(f, text);
+  const ImRect bb(window->DC.CursorPos, window->DC.CursorPos + size);
+  ImGui::ItemSize(size);
+  if (!ImGui::ItemAdd(bb, 0)) return;
+  draw_text(window->DrawList, f, bb.Min, widget_color(color), text);
+}
+
+}  // namespace vexo::fw

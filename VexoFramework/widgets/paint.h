@@ -1,0 +1,29 @@
+#pragma once
+// Small painting helpers shared by the widgets: palette colours under ImGui's disabled
+// alpha, and text measured and drawn in a given font.
+
+#include <string_view>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "VexoFramework/color.h"
+#include "VexoFramework/fonts.h"
+
+namespace vexo::fw {
+
+// A palette colour for ImGui, faded inside a disabled block like ImGui's own colours.
+ImU32 widget_color(Color c);
+
+ImVec2 text_size(ImFont* font, std::string_view text);
+void draw_text(ImDrawList* list, ImFont* font, ImVec2 pos, ImU32 color, std::string_view text);
+
+// Text as a non-interactive item in a font and colour (labels are not selectable).
+void label(std::string_view text, FontId font, Color color);
+
+// Frame margins: left, right, top, bottom, in points.
+struct Margins {
+  float left = 0, right = 0, top = 0, bottom = 0;
+};
+
+}  // namespace vexo::fw
