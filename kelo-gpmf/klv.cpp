@@ -1,0 +1,222 @@
+#include "kelo-gpmf/klv.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "kelo-gpmf/civil_date.h"
+#include "kelo-gpmf/compressed.h"
+#include "kelo-gpmf/value.h"
+
+namespace kelo::gpmf {
+
+using kelo::mp4::be16;
+using kelo::mp4::read_fourcc;
+
+std::optional<KlvRecord> next_klv_record(KlvCursor& c) {
+  const std::uint64_t len = c.range.size();
+  if (c.pos > len || len - c.pos < 8) return std::nullopt;
+  const std::uint8_t* p = c.range.data() + c.pos;
+  KlvRecord r;
+  r.fourcc = read_fourcc(p);
+  r.type_char = p[4];
+  r.struct_size = p[5];
+  r.repeat = be16(p + 6);
+  const std::uint64_t n = std::uint64_t{r.struct_size} * r.repeat;
+  if (n > len - c.pos - 8) return std::nullopt;
+  r.payload = c.range.subspan(c.pos + 8, n);
+  const std::uint64_t end = c.pos + 8 + n;
+  c.pos = std::min(end + ((4 - n % 4) % 4), len);
+  return r;
+}
+
+std::vector<std::uint64_t> find_devc_offsets(Bytes b) {
+  std::vector<std::uint64_t> out;
+  const std::uint64_t len = b.size();
+  std::uint64_t pos = 0;
+  while (len >= 8 && pos <= len - 8) {
+    const std::uint8_t* p = b.data() + pos;
+    if (p[0] == 'D' && p[1] == 'E' && p[2] == 'V' && p[3] == 'C' && p[4] == 0) {
+      const std::uint64_t n = std::uint64_t{p[5]} * be16(p + 6);
+      if (n <= len - pos - 8) {
+        out.push_back(pos);
+        pos += 8 + n;
+        continue;
+      }
+    }
+    ++pos;
+  }
+  return out;
+}
+
+namespace {
+
+constexpr std::array<FourCC, 25> kMetadataKeys = {
+    fourcc("DVID"), fourcc("DVNM"), fourcc("EMPT"), fourcc("FMWR"), fourcc("GPSA"),
+    fourcc("GPSF"), fourcc("GPSP"), fourcc("GPSU"), fourcc("LRVO"), fourcc("LRVS"),
+    fourcc("MTRX"), fourcc("ORIN"), fourcc("ORIO"), fourcc("PRJT"), fourcc("RMRK"),
+    fourcc("SCAL"), fourcc("SIUN"), fourcc("STMP"), fourcc("STNM"), fourcc("TIMO"),
+    fourcc("TMPC"), fourcc("TSMP"), fourcc("TYPE"), fourcc("UNIT"), fourcc("VERS")};
+
+bool is_metadata_key(const FourCC& f) {
+  for (const FourCC& k : kMetadataKeys) {
+    if (k == f) return true;
+  }
+  return false;
+}
+
+std::uint32_t clamp_u32(double v) {
+  if (!(v > 0)) return 0;  // NaN too
+  if (v >= 4294967295.0) return 4294967295u;
+  return static_cast<std::uint32_t>(v);
+}
+
+std::uint64_t clamp_u64(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 18446744073709551616.0) return UINT64_MAX;
+  return static_cast<std::uint64_t>(v);
+}
+
+std::optional<double> first_number(const KlvRecord& r) {
+  return read_gpmf_number(r.type_char, r.payload);
+}
+
+std::optional<GpmfStream> parse_stream(const KlvRecord& strm) {
+  if (strm.type_char != 0) return std::nullopt;
+  GpmfStream s;
+  std::optional<std::string> type_text;
+  std::vector<double> scales;
+  KlvCursor c{strm.payload};
+  std::vector<KlvRecord> children;
+  while (auto r = next_klv_record(c)) children.push_back(*r);
+  for (const KlvRecord& r : children) {
+    const FourCC& k = r.fourcc;
+    if (k == fourcc("TSMP")) {
+      auto v = first_number(r);
+      s.total_samples = v ? std::optional<std::uint32_t>(clamp_u32(*v)) : std::nullopt;
+    } else if (k == fourcc("STMP")) {
+      if (auto v = first_number(r)) s.stream_time = clamp_u64(*v);
+    } else if (k == fourcc("TMPC")) {
+      if (auto v = first_number(r)) s.temperature_c = *v;
+    } else if (k == fourcc("EMPT")) {
+      auto v = first_number(r);
+      s.empty_count = v ? clamp_u32(*v) : 0;
+    } else if (k == fourcc("STNM")) {
+      s.name = gpmf_record_text(r);
+    } else if (k == fourcc("ORIN")) {
+      s.orientation_in = gpmf_record_text(r);
+    } else if (k == fourcc("TYPE")) {
+      type_text = gpmf_record_text(r);
+    } else if (k == fourcc("SCAL")) {
+      scales = gpmf_record_numbers(r);
+    } else if (k == fourcc("SIUN")) {
+      s.units = gpmf_row_texts(r);
+      s.units_are_si = true;
+    } else if (k == fourcc("UNIT")) {
+      if (!s.units_are_si) s.units = gpmf_row_texts(r);
+    } else if (k == fourcc("GPSA") || k == fourcc("GPSF") || k == fourcc("GPSP") ||
+               k == fourcc("GPSU") || k == fourcc("LRVO") || k == fourcc("LRVS") ||
+               k == fourcc("PRJT")) {
+      s.text_properties.emplace_back(k, gpmf_record_text(r));
+      if (k == fourcc("GPSF")) {
+        if (auto v = first_number(r)) s.gps_fix = *v;
+      } else if (k == fourcc("GPSP")) {
+        if (auto v = first_number(r)) s.gps_precision = *v;
+      } else if (k == fourcc("GPSU")) {
+        s.gps_utc = parse_gpsu_time(gpmf_record_text(r));
+      }
+    }
+  }
+  const KlvRecord* data = nullptr;
+  for (const KlvRecord& r : children) {
+    if (r.type_char == 0 || is_metadata_key(r.fourcc)) continue;
+    if (data == nullptr || r.payload.size() > data->payload.size()) data = &r;
+  }
+  if (data == nullptr) return std::nullopt;
+  s.data_fourcc = data->fourcc;
+  for (const KlvRecord& r : children) {
+    if (r.fourcc != s.data_fourcc) continue;
+    auto samples = decode_record_samples(r, type_text, scales);
+    if (!samples) continue;
+    s.data_type = r.type_char;
+    if (!samples->empty())
+      s.max_elements = std::max<std::uint64_t>(s.max_elements, samples->front().size());
+    for (auto& one : *samples) s.samples.push_back(std::move(one));
+  }
+  return s;
+}
+
+bool parse_two_digits(std::string_view s, std::size_t at, int& out) {
+  if (at + 2 > s.size()) return false;
+  const char a = s[at], b = s[at + 1];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return false;
+  out = (a - '0') * 10 + (b - '0');
+  return true;
+}
+
+}  // namespace
+
+std::optional<double> parse_gpsu_time(std::string_view t) {
+  int yy, mo, dd, hh, mi;
+  if (!parse_two_digits(t, 0, yy) || !parse_two_digits(t, 2, mo) || !parse_two_digits(t, 4, dd) ||
+      !parse_two_digits(t, 6, hh) || !parse_two_digits(t, 8, mi)) {
+    return std::nullopt;
+  }
+  double ss = 0;
+  const char* first = t.data() + 10;
+  const char* last = t.data() + t.size();
+  auto res = std::from_chars(first, last, ss, std::chars_format::fixed);
+  if (res.ec != std::errc() || res.ptr != last || !(ss >= 0 && ss < 61)) return std::nullopt;
+  if (mo < 1 || mo > 12 || dd < 1 || dd > 31 || hh > 23 || mi > 59) return std::nullopt;
+  const std::int64_t days =
+      days_from_civil(2000 + yy, static_cast<unsigned>(mo), static_cast<unsigned>(dd));
+  return static_cast<double>(days * 86400 + hh * 3600 + mi * 60) + ss;
+}
+
+std::optional<GpmfDevice> parse_gpmf_device(const KlvRecord& rec) {
+  if (rec.fourcc != fourcc("DEVC") || rec.type_char != 0) return std::nullopt;
+  GpmfDevice d;
+  KlvCursor c{rec.payload};
+  while (auto r = next_klv_record(c)) {
+    if (r->fourcc == fourcc("DVNM")) {
+      d.name = gpmf_record_text(*r);
+    } else if (r->fourcc == fourcc("DVID")) {
+      if (r->type_char == 'F') {
+        if (r->payload.size() < 4) return std::nullopt;
+        d.device_fourcc = read_fourcc(r->payload.data());
+      } else if (auto v = first_number(*r)) {
+        d.device_id = clamp_u32(*v);
+      }
+    } else if (r->fourcc == fourcc("STRM")) {
+      if (auto s = parse_stream(*r)) d.streams.push_back(std::move(*s));
+    } else if (r->type_char != 0) {
+      GpmfProperty p;
+      p.fourcc = r->fourcc;
+      p.type_char = r->type_char;
+      p.values = gpmf_record_numbers(*r);
+      switch (r->type_char) {
+        case 'F':
+        case 'G':
+        case 'U':
+        case 'c':
+          p.text = gpmf_record_text(*r);
+          break;
+        default:
+          break;
+      }
+      d.properties.push_back(std::move(p));
+    }
+  }
+  return d;
+}
+
+std::vector<std::vector<std::uint8_t>> decompress_disp_records(KlvCursor cursor) {
+  std::vector<std::vector<std::uint8_t>> out;
+  while (auto r = next_klv_record(cursor)) {
+    if (r->fourcc != fourcc("DISP") || r->type_char != '#') continue;
+    if (auto d = decompress_gpmf_payload(r->payload)) out.push_back(std::move(d->bytes));
+  }
+  return out;
+}
+
+}  // namespace kelo::gpmf

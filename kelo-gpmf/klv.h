@@ -1,0 +1,62 @@
+#pragma once
+// The GPMF record walk, the byte-wise scan for device records and the decoding of one
+// device (DEVC) with its streams (STRM) and properties.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kelo-gpmf/record.h"
+
+namespace kelo::gpmf {
+
+struct GpmfStream {
+  std::string name;
+  FourCC data_fourcc{};
+  std::uint8_t data_type = 0;
+  std::vector<std::vector<double>> samples;
+  std::uint64_t max_elements = 0;
+  std::vector<std::string> units;
+  bool units_are_si = false;
+  std::optional<std::uint32_t> total_samples;
+  std::optional<std::uint64_t> stream_time;
+  std::optional<double> temperature_c;
+  std::uint32_t empty_count = 0;
+  std::optional<std::string> orientation_in;
+  std::vector<std::pair<FourCC, std::string>> text_properties;
+  // The GPS receiver's state for the payload, as numbers: GPSF fix type, GPSP precision
+  // (dilution of precision × 100) and GPSU UTC time (Unix seconds). GPS5 cameras give their
+  // fix quality only here.
+  std::optional<double> gps_fix;
+  std::optional<double> gps_precision;
+  std::optional<double> gps_utc;
+};
+
+struct GpmfProperty {
+  FourCC fourcc{};
+  std::uint8_t type_char = 0;
+  std::vector<double> values;
+  std::optional<std::string> text;
+};
+
+struct GpmfDevice {
+  std::string name;
+  std::uint32_t device_id = 0;
+  std::optional<FourCC> device_fourcc;
+  std::vector<GpmfStream> streams;
+  std::vector<GpmfProperty> properties;
+};
+
+std::optional<KlvRecord> next_klv_record(KlvCursor& cursor);
+std::vector<std::uint64_t> find_devc_offsets(Bytes bytes);
+std::optional<GpmfDevice> parse_gpmf_device(const KlvRecord& record);
+
+// The decompressed payloads of the DISP records of type '#' from the cursor on.
+std::vector<std::vector<std::uint8_t>> decompress_disp_records(KlvCursor cursor);
+
+// A GPSU text "yymmddhhmmss.sss" as Unix seconds.
+std::optional<double> parse_gpsu_time(std::string_view text);
+
+}  // namespace kelo::gpmf

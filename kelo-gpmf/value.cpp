@@ -1,0 +1,200 @@
+#include "kelo-gpmf/value.h"
+
+#include <bit>
+#include <cmath>
+
+#include "kelo-mp4/text.h"
+
+namespace kelo::gpmf {
+
+using kelo::mp4::be16;
+using kelo::mp4::be32;
+using kelo::mp4::be64;
+
+std::uint64_t gpmf_type_width(std::uint8_t t) {
+  switch (t) {
+    case 'b':
+    case 'B':
+    case 'c':
+      return 1;
+    case 's':
+    case 'S':
+      return 2;
+    case 'l':
+    case 'L':
+    case 'f':
+    case 'F':
+    case 'q':
+      return 4;
+    case 'd':
+    case 'j':
+    case 'J':
+    case 'Q':
+      return 8;
+    case 'G':
+    case 'U':
+      return 16;
+    default:
+      return 0;
+  }
+}
+
+std::optional<double> read_gpmf_number(std::uint8_t t, Bytes b) {
+  const std::uint64_t w = gpmf_type_width(t);
+  if (w == 0 || b.size() < w) return std::nullopt;
+  const std::uint8_t* p = b.data();
+  switch (t) {
+    case 'b':
+      return static_cast<double>(static_cast<std::int8_t>(p[0]));
+    case 'B':
+      return static_cast<double>(p[0]);
+    case 's':
+      return static_cast<double>(static_cast<std::int16_t>(be16(p)));
+    case 'S':
+      return static_cast<double>(be16(p));
+    case 'l':
+      return static_cast<double>(static_cast<std::int32_t>(be32(p)));
+    case 'L':
+      return static_cast<double>(be32(p));
+    case 'f':
+      return static_cast<double>(std::bit_cast<float>(be32(p)));
+    case 'q':
+      return static_cast<double>(static_cast<std::int32_t>(be32(p))) / 65536.0;
+    case 'd':
+      return std::bit_cast<double>(be64(p));
+    case 'j':
+      return static_cast<double>(static_cast<std::int64_t>(be64(p)));
+    case 'J':
+      return static_cast<double>(be64(p));
+    case 'Q':
+      return static_cast<double>(static_cast<std::int64_t>(be64(p))) / 4294967296.0;
+    default:
+      return std::nullopt;  // c, F, G, U: text types
+  }
+}
+
+std::vector<double> gpmf_record_numbers(const KlvRecord& r) {
+  std::vector<double> out;
+  const std::uint64_t w = gpmf_type_width(r.type_char);
+  if (w == 0) return out;
+  const std::uint64_t n = r.payload.size() / w;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    if (auto v = read_gpmf_number(r.type_char, r.payload.subspan(i * w, w))) out.push_back(*v);
+  }
+  return out;
+}
+
+std::optional<RecordLayout> record_layout(const KlvRecord& r,
+                                          const std::optional<std::string>& type_text) {
+  RecordLayout layout;
+  layout.struct_size = r.struct_size;
+  if (r.type_char == '?') {
+    if (!type_text) return std::nullopt;
+    std::uint64_t offset = 0;
+    for (char ch : *type_text) {
+      const auto t = static_cast<std::uint8_t>(ch);
+      const std::uint64_t w = gpmf_type_width(t);
+      if (w == 0) return std::nullopt;
+      layout.types.push_back(t);
+      layout.offsets.push_back(offset);
+      offset += w;
+    }
+    if (offset > r.struct_size) return std::nullopt;
+    return layout;
+  }
+  const std::uint64_t w = gpmf_type_width(r.type_char);
+  if (w == 0 || r.struct_size % w != 0) return std::nullopt;
+  for (std::uint64_t k = 0; k < r.struct_size / w; ++k) {
+    layout.types.push_back(r.type_char);
+    layout.offsets.push_back(k * w);
+  }
+  return layout;
+}
+
+std::optional<std::vector<std::vector<double>>> decode_record_samples(
+    const KlvRecord& r, const std::optional<std::string>& type_text,
+    std::span<const double> scales) {
+  switch (r.type_char) {
+    case 'F':
+    case 'G':
+    case 'U':
+    case 'c':
+      return std::nullopt;
+    default:
+      break;
+  }
+  auto layout = record_layout(r, type_text);
+  if (!layout) return std::nullopt;
+  const std::uint64_t ss = r.struct_size;
+  if ((std::uint64_t{r.repeat}) * ss > r.payload.size()) return std::nullopt;
+  std::vector<std::vector<double>> samples(r.repeat);
+  for (std::uint64_t e = 0; e < r.repeat; ++e) {
+    auto& sample = samples[e];
+    sample.reserve(layout->types.size());
+    for (std::size_t k = 0; k < layout->types.size(); ++k) {
+      const std::uint64_t off = layout->offsets[k];
+      if (off > ss) return std::nullopt;
+      // The element is read from the rest of the payload, like the structure it belongs to.
+      auto v = read_gpmf_number(layout->types[k], r.payload.subspan(e * ss + off));
+      if (!v) return std::nullopt;
+      double divisor = 1.0;
+      if (scales.size() == 1) {
+        divisor = scales[0];
+      } else if (k < scales.size()) {
+        divisor = scales[k];
+      }
+      sample.push_back(divisor == 0.0 ? *v : *v / divisor);
+    }
+  }
+  return samples;
+}
+
+std::string latin1_to_text(Bytes bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::uint8_t b : bytes) kelo::mp4::append_utf8(out, b);
+  return out;
+}
+
+std::string hex_text(Bytes bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (std::uint8_t b : bytes) {
+    out.push_back(digits[b >> 4]);
+    out.push_back(digits[b & 15]);
+  }
+  return out;
+}
+
+namespace {
+std::string text_of(std::uint8_t type, Bytes bytes) {
+  if (type == 'G') return hex_text(bytes);
+  std::string s = latin1_to_text(bytes);
+  while (!s.empty() && s.back() == '\0') s.pop_back();
+  return std::string(kelo::mp4::trim_unicode(s));
+}
+}  // namespace
+
+std::string gpmf_record_text(const KlvRecord& r) {
+  return text_of(r.type_char, r.payload);
+}
+
+std::optional<std::string> gpmf_row_text(const KlvRecord& r, std::uint64_t index) {
+  const std::uint64_t ss = r.struct_size;
+  const std::uint64_t start = index * ss;
+  if (ss == 0 || start >= r.payload.size()) return std::nullopt;
+  const std::uint64_t len = std::min<std::uint64_t>(ss, r.payload.size() - start);
+  return text_of(r.type_char, r.payload.subspan(start, len));
+}
+
+std::vector<std::string> gpmf_row_texts(const KlvRecord& r) {
+  std::vector<std::string> out;
+  if (r.struct_size == 0) return out;
+  for (std::uint64_t i = 0; i < r.repeat; ++i) {
+    if (auto t = gpmf_row_text(r, i)) out.push_back(std::move(*t));
+  }
+  return out;
+}
+
+}  // namespace kelo::gpmf
