@@ -1,0 +1,107 @@
+#include "data/logger_open.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "data/csv_import.h"
+#include "data/mat_reader.h"
+#include "data/motec_ld.h"
+#include "data/v3d_writer.h"
+#include "logger_fixtures.h"
+
+namespace vexo {
+namespace {
+
+using testing::InLanguage;
+using testing::logger_fixture;
+using testing::mat_fixture;
+
+namespace fs = std::filesystem;
+
+class LoggerOpen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vexo_logger_open_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path copy_as(const std::string& from, const std::string& name) {
+    fs::copy_file(from, dir_ / name, fs::copy_options::overwrite_existing);
+    return dir_ / name;
+  }
+  fs::path dir_;
+};
+
+TEST(LoggerExtension, Rules) {
+  EXPECT_EQ(logger_extension("RUN.LD"), "ld");
+  EXPECT_EQ(logger_extension("dir.x/run.Ld"), "ld");
+  EXPECT_EQ(logger_extension("run.ld.bak"), "bak");
+  EXPECT_EQ(logger_extension("tRaCk.V3D"), "v3d");
+  EXPECT_FALSE(logger_extension("data"));
+  EXPECT_FALSE(logger_extension(".ld"));
+  EXPECT_FALSE(logger_extension("bad.\xff"));
+}
+
+TEST_F(LoggerOpen, PicksTheReaderByExtension) {
+  InLanguage en(Lang::En);
+  for (const char* name : {"RUN.LD", "run.Ld"}) {
+    auto ds = load_data_file(copy_as(logger_fixture("basic.ld"), name));
+    ASSERT_TRUE(ds.ok()) << name << ": " << ds.error();
+    EXPECT_EQ(ds->channels[1].name, "Speed (2)");
+  }
+  // Not .ld: these go to the CSV import, whose own answer comes back unchanged.
+  for (const char* name : {"run.ld.bak", "data", ".ld"}) {
+    const auto path = copy_as(logger_fixture("basic.ld"), name);
+    auto ds = load_data_file(path);
+    auto csv = import_csv(path);
+    ASSERT_EQ(ds.ok(), csv.ok()) << name;
+    if (!ds.ok()) {
+      EXPECT_EQ(ds.error(), csv.error()) << name;
+    }
+  }
+  auto pds = load_data_file(copy_as(logger_fixture("basic.pds"), "x.PDS"));
+  ASSERT_TRUE(pds.ok()) << pds.error();
+  EXPECT_EQ(pds->channels[0].name, "Speed (km/h)");
+  EXPECT_TRUE(load_data_file(mat_fixture("speed_columns.mat")).ok());
+  EXPECT_TRUE(load_data_file(logger_fixture("run.ztx")).ok());
+}
+
+TEST_F(LoggerOpen, ZipArchives) {
+  InLanguage en(Lang::En);
+  auto run = load_data_file(logger_fixture("run_python.zip"));
+  ASSERT_TRUE(run.ok()) << run.error();
+  EXPECT_EQ(run->notes.size(), 1u);  // the missing segment
+  auto mat = load_data_file(mat_fixture("export_python.zip"));
+  ASSERT_TRUE(mat.ok()) << mat.error();
+  EXPECT_EQ(mat->channels[0].name, "Speed");
+  EXPECT_EQ(load_data_file(mat_fixture("no_mat.zip")).error(), "No readable .mat file in this zip.");
+}
+
+TEST_F(LoggerOpen, MissingFiles) {
+  InLanguage en(Lang::En);
+  const std::string ld = load_data_file(dir_ / "x.ld").error();
+  EXPECT_EQ(ld.rfind("Cannot open file: ", 0), 0u);
+  EXPECT_GT(ld.size(), std::string("Cannot open file: ").size());  // the system's reason follows
+  EXPECT_EQ(load_data_file(dir_ / "x.zip").error().rfind("Cannot open file: ", 0), 0u);
+  EXPECT_EQ(load_data_file(dir_ / "x.pds").error().rfind("Cannot open file: ", 0), 0u);
+  InLanguage fr(Lang::Fr);
+  EXPECT_EQ(load_data_file(dir_ / "x.ld").error().rfind("Ouverture impossible : ", 0), 0u);
+}
+
+TEST_F(LoggerOpen, V3dKeepsOnlyTheDataset) {
+  const auto ld = testing::fixture_bytes(logger_fixture("basic.ld"));
+  auto ds = read_motec_ld("basic.ld", ld);
+  ASSERT_TRUE(ds.ok());
+  const fs::path path = dir_ / "track.V3D";
+  const std::vector<AliasConfig> aliases{AliasConfig{"speed", {}}};
+  ASSERT_TRUE(write_v3d_file(path, *ds, LapConfig{}, aliases).ok());
+  auto back = load_data_file(path);
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(back->channels.size(), ds->channels.size());
+  EXPECT_EQ(back->epoch_hint_utc, ds->epoch_hint_utc);
+}
+
+}  // namespace
+}  // namespace vexo
