@@ -1,0 +1,438 @@
+#include "kelo-vbo/lib.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "kelo-mp4/text.h"
+
+namespace kelo::vbo {
+
+namespace {
+
+using kelo::mp4::next_scalar;
+using kelo::mp4::trim_unicode;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Calls `f` with each word of `s` (runs of White_Space separate words).
+template <class F>
+void for_each_word(std::string_view s, F&& f) {
+  std::size_t pos = 0, start = std::string_view::npos;
+  while (pos < s.size()) {
+    const auto b = static_cast<unsigned char>(s[pos]);
+    std::size_t next = pos + 1;
+    bool space;
+    if (b < 0x80) {
+      space = b == ' ' || (b >= 0x09 && b <= 0x0D);
+    } else {
+      space = kelo::mp4::is_unicode_space(next_scalar(s, next));
+    }
+    if (space) {
+      if (start != std::string_view::npos) {
+        if (!f(s.substr(start, pos - start))) return;
+        start = std::string_view::npos;
+      }
+    } else if (start == std::string_view::npos) {
+      start = pos;
+    }
+    pos = next;
+  }
+  if (start != std::string_view::npos) f(s.substr(start));
+}
+
+std::vector<std::string_view> words_of(std::string_view s) {
+  std::vector<std::string_view> out;
+  for_each_word(s, [&](std::string_view w) {
+    out.push_back(w);
+    return true;
+  });
+  return out;
+}
+
+struct Section {
+  std::string name;
+  std::vector<std::string_view> lines;
+};
+
+struct Sections {
+  std::string title;
+  std::vector<Section> list;  // in order of first appearance
+  const Section* find(std::string_view name) const {
+    for (const Section& s : list) {
+      if (s.name == name) return &s;
+    }
+    return nullptr;
+  }
+};
+
+Sections split_sections(std::string_view text) {
+  Sections out;
+  Section* current = nullptr;
+  std::size_t pos = 0;
+  bool first = true;
+  while (pos < text.size() || first) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    const std::string_view trimmed = trim_unicode(line);
+    const bool is_first = first;
+    first = false;
+    if (trimmed.empty()) {
+      if (pos > text.size()) break;
+      continue;
+    }
+    if (trimmed.front() == '[' && trimmed.size() >= 2 && trimmed.back() == ']') {
+      const std::string name = lower_ascii(trimmed.substr(1, trimmed.size() - 2));
+      current = nullptr;
+      for (Section& s : out.list) {
+        if (s.name == name) current = &s;
+      }
+      if (current == nullptr) {
+        out.list.push_back(Section{name, {}});
+        current = &out.list.back();
+      }
+    } else if (is_first) {
+      if (trimmed.front() != '[') out.title = std::string(trimmed);
+    } else if (current != nullptr) {
+      current->lines.push_back(line);
+    }
+    if (pos > text.size()) break;
+  }
+  return out;
+}
+
+std::optional<std::size_t> column_named(const std::vector<VboChannel>& cols,
+                                        std::string_view name) {
+  for (std::size_t i = 0; i < cols.size(); ++i) {
+    if (iequals(cols[i].name, name)) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> column_named(const std::vector<VboChannel>& cols, std::string_view a,
+                                        std::string_view b) {
+  if (auto i = column_named(cols, a)) return i;
+  return column_named(cols, b);
+}
+
+std::vector<double> absolute_times(const std::vector<VboChannel>& cols, std::size_t rows) {
+  std::vector<double> t(rows);
+  if (auto tc = column_named(cols, "time")) {
+    double offset = 0.0, previous = kNaN;
+    const auto& v = cols[*tc].values;
+    for (std::size_t i = 0; i < rows; ++i) {
+      if (!std::isfinite(v[i])) {
+        t[i] = kNaN;
+        continue;
+      }
+      const double hh = std::floor(v[i] / 10000.0);
+      const double mm = std::floor((v[i] - 10000.0 * hh) / 100.0);
+      const double ss = v[i] - 10000.0 * hh - 100.0 * mm;
+      const double s = 3600.0 * hh + 60.0 * mm + ss;
+      if (std::isfinite(previous) && previous - 1.0 > offset + s) offset += 86400.0;
+      t[i] = s + offset;
+      previous = t[i];
+    }
+    return t;
+  }
+  double p = 0.1;
+  if (auto ts = column_named(cols, "tsample")) {
+    const double first = cols[*ts].values.empty() ? kNaN : cols[*ts].values[0];
+    if (std::isfinite(first) && first > 0) p = first;
+  }
+  for (std::size_t i = 0; i < rows; ++i) t[i] = static_cast<double>(i) * p;
+  return t;
+}
+
+std::string file_name_only(std::string_view name) {
+  const std::size_t cut = name.find_last_of("/\\");
+  return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
+}
+
+}  // namespace
+
+std::string vbo_error_text(const VboError& e) {
+  struct Visitor {
+    std::string operator()(const err::Io& v) const { return v.text; }
+    std::string operator()(const err::NoData&) const {
+      return "no [data] section: this is not a VBO log";
+    }
+    std::string operator()(const err::NoColumns&) const {
+      return "no [column names] or [header] section to name the columns";
+    }
+    std::string operator()(const err::NoRows&) const {
+      return "the [data] section holds no usable rows";
+    }
+    std::string operator()(const err::NoTime&) const {
+      return "the time column holds no usable time";
+    }
+    std::string operator()(const err::TooManyValues&) const {
+      return "the [data] section has more rows and columns than the file can hold";
+    }
+  };
+  return std::visit(Visitor{}, e);
+}
+
+namespace {
+std::optional<double> parse_number(std::string_view token) {
+  if (!token.empty() && token.front() == '+') {
+    token.remove_prefix(1);
+    if (!token.empty() && (token.front() == '-' || token.front() == '+')) return std::nullopt;
+  }
+  if (token.empty()) return std::nullopt;
+  double v = kNaN;
+  const auto r =
+      std::from_chars(token.data(), token.data() + token.size(), v, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Out of range: the sign of the token decides the infinity, or the underflow gives 0.
+    bool has_exp_minus =
+        token.find("e-") != std::string_view::npos || token.find("E-") != std::string_view::npos;
+    if (has_exp_minus) return token.front() == '-' ? -0.0 : 0.0;
+    return token.front() == '-' ? -std::numeric_limits<double>::infinity()
+                                : std::numeric_limits<double>::infinity();
+  }
+  if (r.ec != std::errc() || r.ptr != token.data() + token.size()) return std::nullopt;
+  return v;
+}
+}  // namespace
+
+double parse_vbo_number(std::string_view token) {
+  return parse_number(token).value_or(kNaN);
+}
+
+std::string vbo_unit_for_column(std::string_view name) {
+  const std::string n = lower_ascii(name);
+  if (n == "lat" || n == "long" || n == "heading") return "°";
+  if (n == "time" || n == "tsample" || n == "sampleperiod") return "s";
+  if (n == "avitime") return "ms";
+  if (n == "height") return "m";
+  if (n == "velocity") return "km/h";
+  if (n == "vert-vel") return "m/s";
+  return {};
+}
+
+std::optional<VboGate> parse_laptiming_line(std::string_view line) {
+  std::string_view head = line, name;
+  if (auto cut = line.find("\xC2\xAC"); cut != std::string_view::npos) {
+    head = line.substr(0, cut);
+    name = trim_unicode(line.substr(cut + 2));
+  }
+  const auto words = words_of(head);
+  if (words.empty()) return std::nullopt;
+  double n[4];
+  std::size_t found = 0;
+  for (std::size_t i = 1; i < words.size() && found < 4; ++i) {
+    if (auto v = parse_number(words[i])) n[found++] = *v;
+  }
+  if (found < 4) return std::nullopt;
+  VboGate g;
+  g.lon1 = n[0] / -60.0;
+  g.lat1 = n[1] / 60.0;
+  g.lon2 = n[2] / -60.0;
+  g.lat2 = n[3] / 60.0;
+  g.label = std::string(name.empty() ? words[0] : name);
+  return g;
+}
+
+std::variant<VboLog, VboError> parse_vbo(std::string_view raw, const std::filesystem::path& path) {
+  const std::string text = kelo::mp4::utf8_lossy(raw);
+  const Sections sec = split_sections(text);
+  const Section* data = sec.find("data");
+  if (data == nullptr) return err::NoData{};
+
+  VboLog log;
+  log.path = path;
+  log.title = sec.title;
+  const Section* names = sec.find("column names");
+  const Section* header = sec.find("header");
+  if (names != nullptr && !names->lines.empty()) {
+    for (std::string_view w : words_of(names->lines.front()))
+      log.channels.push_back(VboChannel{std::string(w), {}, {}, {}});
+  } else if (header != nullptr && !header->lines.empty()) {
+    for (std::string_view l : header->lines)
+      log.channels.push_back(VboChannel{std::string(trim_unicode(l)), {}, {}, {}});
+  }
+  if (log.channels.empty()) return err::NoColumns{};
+  const std::size_t rows = data->lines.size();
+  if (rows == 0) return err::NoRows{};
+  const std::size_t cols = log.channels.size();
+  // Every value of a real row takes at least a character and a separator.
+  if (static_cast<double>(rows) * static_cast<double>(cols) >
+      static_cast<double>(raw.size()) * 2.0 + 65536.0) {
+    return err::TooManyValues{};
+  }
+
+  for (auto& c : log.channels) c.values.reserve(rows);
+  for (std::string_view line : data->lines) {
+    std::size_t k = 0;
+    for_each_word(line, [&](std::string_view w) {
+      if (k >= cols) return false;
+      log.channels[k++].values.push_back(parse_vbo_number(w));
+      return true;
+    });
+    for (; k < cols; ++k) log.channels[k].values.push_back(kNaN);
+  }
+
+  log.time_abs = absolute_times(log.channels, rows);
+  // Time counts from the first row with a time: a log whose clock starts late still lines up.
+  std::optional<double> t0;
+  for (double t : log.time_abs) {
+    if (std::isfinite(t)) {
+      t0 = t;
+      break;
+    }
+  }
+  if (!t0) return err::NoTime{};
+  log.time_rel.resize(rows);
+  for (std::size_t i = 0; i < rows; ++i) log.time_rel[i] = log.time_abs[i] - *t0;
+
+  const Section* units = sec.find("channel units");
+  const std::size_t u = units != nullptr ? units->lines.size() : 0;
+  for (std::size_t k = 0; k < cols; ++k) {
+    VboChannel& c = log.channels[k];
+    c.label = header != nullptr && k < header->lines.size()
+                  ? std::string(trim_unicode(header->lines[k]))
+                  : c.name;
+    if (iequals(c.name, "avitime")) {
+      c.unit = "ms";
+    } else if (u >= cols) {
+      c.unit = std::string(trim_unicode(units->lines[k]));
+    } else if (k >= cols - u) {
+      c.unit = std::string(trim_unicode(units->lines[k - (cols - u)]));
+    } else {
+      c.unit = vbo_unit_for_column(c.name);
+    }
+  }
+
+  const auto lat = column_named(log.channels, "lat", "latitude");
+  const auto lon = column_named(log.channels, "long", "longitude");
+  if (lat && lon) {
+    const auto vel = column_named(log.channels, "velocity");
+    const auto height = column_named(log.channels, "height");
+    const auto vert = column_named(log.channels, "vert-vel");
+    const auto sats = column_named(log.channels, "sats", "satellites");
+    const auto at = [&](const std::optional<std::size_t>& c, std::size_t i) {
+      return c ? log.channels[*c].values[i] : kNaN;
+    };
+    log.fixes.reserve(rows);
+    for (std::size_t i = 0; i < rows; ++i) {
+      GpsFix f;
+      f.time = log.time_rel[i];
+      f.lat = log.channels[*lat].values[i] / 60.0;
+      f.lon = log.channels[*lon].values[i] / -60.0;
+      f.alt = at(height, i);
+      const double v = at(vel, i);
+      f.speed_2d = std::isfinite(v) ? v / 3.6 : 0.0;
+      const double vv = at(vert, i);
+      f.speed_3d = std::sqrt(f.speed_2d * f.speed_2d + (std::isfinite(vv) ? vv * vv : 0.0));
+      const double s = at(sats, i);
+      f.fix = std::isfinite(s) && s >= 4 ? 3 : 0;
+      f.dop = 0.0;
+      log.fixes.push_back(f);
+    }
+  }
+
+  if (const Section* lt = sec.find("laptiming")) {
+    for (std::string_view l : lt->lines) {
+      if (auto g = parse_laptiming_line(l)) log.gates.push_back(std::move(*g));
+    }
+  }
+  if (const Section* c = sec.find("comments")) {
+    for (std::string_view l : c->lines) log.comments.emplace_back(l);
+  }
+
+  const Section* avi = sec.find("avi");
+  const auto avitime = column_named(log.channels, "avitime");
+  if (avi != nullptr && !avi->lines.empty() && avitime) {
+    VboVideo v;
+    v.name = std::string(trim_unicode(avi->lines[0]));
+    if (avi->lines.size() >= 2) {
+      std::string_view ext = trim_unicode(avi->lines[1]);
+      while (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+      v.extension = std::string(ext);
+    } else {
+      v.extension = "avi";
+    }
+    const auto index_col = column_named(log.channels, "avifileindex");
+    v.file_index.reserve(rows);
+    v.video_time.reserve(rows);
+    for (std::size_t i = 0; i < rows; ++i) {
+      const double x = index_col ? log.channels[*index_col].values[i] : kNaN;
+      std::uint32_t idx = 1;
+      if (std::isfinite(x))
+        idx = x <= 0 ? 0 : (x >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(x));
+      v.file_index.push_back(idx);
+      v.video_time.push_back(log.channels[*avitime].values[i] / 1000.0);
+    }
+    log.video = std::move(v);
+  }
+  return log;
+}
+
+std::variant<VboLog, VboError> read_vbo_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return err::Io{std::error_code(errno != 0 ? errno : ENOENT, std::generic_category()).message()};
+  std::string text;
+  in.seekg(0, std::ios::end);
+  const auto size = in.tellg();
+  if (size < 0) return err::Io{"cannot tell the size of the file"};
+  text.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!in)
+    return err::Io{std::error_code(errno != 0 ? errno : EIO, std::generic_category()).message()};
+  return parse_vbo(text, path);
+}
+
+std::optional<std::filesystem::path> vbo_video_path(const VboLog& log) {
+  if (!log.video || log.video->file_index.empty()) return std::nullopt;
+  const VboVideo& v = *log.video;
+  // The log names a file beside itself: any folder part of the name is dropped, so a log
+  // cannot point outside its own folder.
+  const std::string name =
+      file_name_only(fmt::format("{}{:04}.{}", v.name, v.file_index[0], v.extension));
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  if (!log.path.has_parent_path()) return std::nullopt;
+  std::filesystem::path p = log.path.parent_path() / name;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
+  return p;
+}
+
+std::optional<double> vbo_video_offset(const VboLog& log) {
+  if (!log.video) return std::nullopt;
+  const auto& vt = log.video->video_time;
+  const std::size_t n = std::min(vt.size(), log.time_rel.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::isfinite(vt[i]) && std::isfinite(log.time_rel[i])) return vt[i] - log.time_rel[i];
+  }
+  return std::nullopt;
+}
+
+}  // namespace kelo::vbo

@@ -1,0 +1,216 @@
+// VBO logs: sections, columns, units, time with the midnight rule, GPS fixes, gates and the
+// companion video, on small texts and on real logs.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "kelo-vbo/lib.h"
+
+namespace kelo::vbo {
+namespace {
+
+VboLog parse_ok(const std::string& text, const std::filesystem::path& path = "/tmp/x.vbo") {
+  auto r = parse_vbo(text, path);
+  if (auto* e = std::get_if<VboError>(&r)) ADD_FAILURE() << vbo_error_text(*e);
+  return std::get<VboLog>(std::move(r));
+}
+
+std::string error_of(const std::string& text) {
+  auto r = parse_vbo(text, "x.vbo");
+  return std::holds_alternative<VboError>(r) ? vbo_error_text(std::get<VboError>(r)) : "ok";
+}
+
+TEST(VboStructure, ErrorsInOrder) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"", "no [data] section: this is not a VBO log"},
+      {"title\n[ data]\n1 2\n", "no [data] section: this is not a VBO log"},
+      {"title\n[data]\n1 2\n", "no [column names] or [header] section to name the columns"},
+      {"title\n[column names]\n\n[data]\n1\n",
+       "no [column names] or [header] section to name the columns"},
+      {"title\n[column names]\na b\n[data]\n  \n\t\n", "the [data] section holds no usable rows"},
+      {"t\n[column names]\ntime x\n[data]\nx 1\nnan 2\n", "the time column holds no usable time"},
+      {"t\n[DATA]\n1\n[Header]\n col \n", "ok"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.error) << c.text;
+}
+
+TEST(VboStructure, TitleSectionsRowsAndNumbers) {
+  const VboLog log = parse_ok(
+      " File created on 3/12/2013 \r\n"
+      "dropped before any section\r\n"
+      "[column names]\r\n"
+      "a b c d\r\n"
+      "ignored second line\r\n"
+      "[data]\r\n"
+      "1 2\r\n"
+      "1 2 3 4 5 6\r\n"
+      "+5123.456 word -inf NaN\r\n"
+      "[comments]\r\n"
+      "  kept as it is  \r\n"
+      "[data]\r\n"
+      "1e3 2,5 INFINITY .5\r\n");
+  EXPECT_EQ(log.title, "File created on 3/12/2013");
+  ASSERT_EQ(log.channels.size(), 4u);
+  ASSERT_EQ(log.channels[0].values.size(), 4u);
+  EXPECT_EQ(log.channels[0].values[2], 5123.456);
+  EXPECT_TRUE(std::isnan(log.channels[1].values[2]));
+  EXPECT_TRUE(std::isnan(log.channels[1].values[3]));  // a decimal comma is no number
+  EXPECT_EQ(log.channels[2].values[2], -INFINITY);
+  EXPECT_EQ(log.channels[2].values[3], INFINITY);
+  EXPECT_EQ(log.channels[3].values[1], 4.0);  // words beyond the last column are ignored
+  EXPECT_TRUE(std::isnan(log.channels[3].values[0]));
+  EXPECT_EQ(log.channels[3].values[3], 0.5);
+  EXPECT_EQ(log.comments, std::vector<std::string>{"  kept as it is  "});
+  EXPECT_EQ(log.channels[0].label, "a");
+
+  EXPECT_EQ(parse_ok("[data]\n1\n[header]\n h \n").title, "");
+  EXPECT_EQ(parse_ok("\nlost\n[header]\nh\n[data]\n1\n").title, "");
+}
+
+TEST(VboTime, MidnightRuleAndSamplePeriods) {
+  const VboLog midnight = parse_ok("t\n[column names]\ntime\n[data]\n235959.90\n000000.10\n");
+  EXPECT_NEAR(midnight.time_abs[0], 86399.9, 1e-9);
+  EXPECT_NEAR(midnight.time_abs[1], 86400.1, 1e-9);
+  EXPECT_NEAR(midnight.time_rel[1], 0.2, 1e-9);
+  const VboLog back = parse_ok("t\n[column names]\ntime\n[data]\n120000.50\n120000.00\n250000\n");
+  EXPECT_EQ(back.time_abs[1], 43200.0);  // a step back under a second adds no day
+  EXPECT_EQ(back.time_abs[2], 90000.0);
+  const VboLog tsample0 = parse_ok("t\n[column names]\ntsample\n[data]\n0\n0\n0\n");
+  EXPECT_NEAR(tsample0.time_abs[2], 0.2, 1e-12);
+  const VboLog tsample = parse_ok("t\n[column names]\nTSAMPLE\n[data]\n0.05\n0\n0\n");
+  EXPECT_NEAR(tsample.time_abs[2], 0.1, 1e-12);
+  // A log whose clock starts late counts from its first time.
+  const VboLog late = parse_ok("t\n[column names]\ntime\n[data]\nx\n100000.00\n100000.50\n");
+  EXPECT_TRUE(std::isnan(late.time_rel[0]));
+  EXPECT_EQ(late.time_rel[1], 0.0);
+  EXPECT_EQ(late.time_rel[2], 0.5);
+}
+
+TEST(VboColumns, UnitsFixesAndGates) {
+  const VboLog units = parse_ok(
+      "t\n[column names]\nsats time lat long velocity heading height vert-vel x AVITIME\n"
+      "[channel units]\nu8\nu9\nu10\n[data]\n3 0 3000 120 36 0 5 3\n4 0 -3000 -120 x 0 5 x\n");
+  const char* want[] = {"", "s", "°", "°", "km/h", "°", "m", "u8", "u9", "ms"};
+  for (std::size_t k = 0; k < 10; ++k) EXPECT_EQ(units.channels[k].unit, want[k]) << k;
+  ASSERT_EQ(units.fixes.size(), 2u);
+  EXPECT_EQ(units.fixes[0].lat, 50.0);
+  EXPECT_EQ(units.fixes[0].lon, -2.0);
+  EXPECT_EQ(units.fixes[0].fix, 0);  // three satellites
+  EXPECT_EQ(units.fixes[1].fix, 3);
+  EXPECT_DOUBLE_EQ(units.fixes[0].speed_2d, 10.0);
+  EXPECT_DOUBLE_EQ(units.fixes[0].speed_3d, std::sqrt(109.0));
+  EXPECT_EQ(units.fixes[1].speed_2d, 0.0);
+  EXPECT_EQ(units.fixes[1].speed_3d, 0.0);
+  EXPECT_EQ(units.fixes[0].alt, 5.0);
+
+  const VboLog gates = parse_ok(
+      "t\n[column names]\nx\n[data]\n1\n[laptiming]\n"
+      "Start   +120 -3000 +121 -3001.5 \xC2\xAC Start / Finish\n"
+      "Split +120 word -3000 +121 -3001.5\n"
+      "Split 1 2 3\n");
+  ASSERT_EQ(gates.gates.size(), 2u);
+  EXPECT_EQ(gates.gates[0].label, "Start / Finish");
+  EXPECT_EQ(gates.gates[0].lat1, -50.0);
+  EXPECT_EQ(gates.gates[0].lon1, -2.0);
+  EXPECT_EQ(gates.gates[0].lat2, -50.025);
+  EXPECT_NEAR(gates.gates[0].lon2, -2.0166666, 1e-6);
+  EXPECT_EQ(gates.gates[1].label, "Split");
+  EXPECT_TRUE(parse_ok("t\n[column names]\nlat\n[data]\n1\n").fixes.empty());
+}
+
+TEST(VboVideo, CompanionFileAndOffset) {
+  const auto dir = std::filesystem::temp_directory_path() / "kelo_vbo_video";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "run_0012.mov") << "x";
+  std::ofstream(dir / "run_0001.mov") << "x";
+  const std::string head = "t\n[column names]\ntime avitime avifileindex\n";
+  const VboLog log = parse_ok(
+      head + "[avi]\nrun_\n.mov\n[data]\n100000 nan 12.7\n100000.5 2000 12\n", dir / "a.vbo");
+  ASSERT_TRUE(log.video.has_value());
+  EXPECT_EQ(log.video->file_index[0], 12u);
+  EXPECT_EQ(vbo_video_path(log), dir / "run_0012.mov");
+  EXPECT_EQ(vbo_video_offset(log), 1.5);  // the first row with a video time
+  const VboLog nan_index =
+      parse_ok(head + "[avi]\nrun_\nmov\n[data]\n100000 0 nan\n", dir / "a.vbo");
+  EXPECT_EQ(vbo_video_path(nan_index), dir / "run_0001.mov");
+  const VboLog single = parse_ok(head + "[avi]\nrun_\n[data]\n100000 0 1\n", dir / "a.vbo");
+  EXPECT_EQ(single.video->extension, "avi");
+  EXPECT_FALSE(vbo_video_path(single).has_value());  // no such file
+  // A name with folders in it still names a file beside the log.
+  std::filesystem::create_directories(dir / "sub");
+  const VboLog escape =
+      parse_ok(head + "[avi]\n../sub/run_\nmov\n[data]\n100000 0 1\n", dir / "sub" / "a.vbo");
+  EXPECT_FALSE(vbo_video_path(escape).has_value());
+  std::ofstream(dir / "sub" / "run_0001.mov") << "x";
+  EXPECT_EQ(vbo_video_path(escape), dir / "sub" / "run_0001.mov");
+  const VboLog no_avitime =
+      parse_ok("t\n[column names]\ntime\n[avi]\nrun_\n[data]\n1\n", dir / "a.vbo");
+  EXPECT_FALSE(no_avitime.video.has_value());
+}
+
+TEST(VboRealLogs, RacelogicSample) {
+  // Racelogic's knowledge-base sample: 6 rows at 100 Hz, 9 columns, lat/long in minutes.
+  auto r = read_vbo_file(VEXO_REALDATA_DIR "/vbo/thaabomb_sample.vbo");
+  ASSERT_TRUE(std::holds_alternative<VboLog>(r));
+  const VboLog& log = std::get<VboLog>(r);
+  EXPECT_EQ(log.title, "File created on 3/12/2013 @ 10:57");
+  ASSERT_EQ(log.channels.size(), 9u);
+  EXPECT_EQ(log.channels[1].label, "time");
+  EXPECT_EQ(log.channels[4].label, "velocity kmh");
+  ASSERT_EQ(log.time_rel.size(), 6u);
+  EXPECT_NEAR(log.time_abs[0], 10 * 3600 + 56 * 60 + 33.68, 1e-9);
+  EXPECT_NEAR(log.time_rel[5], 0.05, 1e-9);
+  ASSERT_EQ(log.fixes.size(), 6u);
+  EXPECT_NEAR(log.fixes[0].lat, 3119.37247163 / 60, 1e-12);
+  EXPECT_NEAR(log.fixes[0].lon, -59.48225769 / 60, 1e-12);
+  EXPECT_EQ(log.fixes[0].alt, 155.06);
+  EXPECT_EQ(log.fixes[0].fix, 3);
+  EXPECT_EQ(log.comments.front(), "Racelogic");
+}
+
+TEST(VboRealLogs, Vbox3iAndVboxSport) {
+  auto big = read_vbo_file(VEXO_REALDATA_DIR "/vbo/Lumbrer_Example_File.VBO");
+  ASSERT_TRUE(std::holds_alternative<VboLog>(big));
+  const VboLog& log = std::get<VboLog>(big);
+  EXPECT_EQ(log.channels.size(), 49u);
+  EXPECT_EQ(log.time_rel.size(), 1833u);
+  EXPECT_NEAR(log.time_abs[0], 14 * 3600 + 26 * 60 + 19.86, 1e-9);
+  EXPECT_NEAR(log.time_rel.back(), 18.32, 1e-6);  // 142638.18 − 142619.86
+  EXPECT_EQ(log.fixes.size(), 1833u);
+  EXPECT_NEAR(log.fixes[0].lat, 3141.68909263 / 60, 1e-12);
+  // Latin-1 degree signs of the units are not UTF-8: they read as U+FFFD.
+  bool replaced = false;
+  for (const VboChannel& c : log.channels)
+    replaced = replaced || c.unit.find("\xEF\xBF\xBD") != std::string::npos;
+  EXPECT_TRUE(replaced);
+
+  auto sport = read_vbo_file(VEXO_REALDATA_DIR "/vbo/b-stead_test.vbo");
+  ASSERT_TRUE(std::holds_alternative<VboLog>(sport));
+  const VboLog& s = std::get<VboLog>(sport);
+  EXPECT_EQ(s.channels.size(), 15u);  // "battery vo" is two words of the names line
+  EXPECT_EQ(s.time_rel.size(), 10u);
+  EXPECT_EQ(s.channels[9].values[0], 19.75);  // +1.97500E+01
+  EXPECT_NEAR(s.time_rel[9], 0.45, 1e-9);
+
+  auto missing = read_vbo_file("/nonexistent/log.vbo");
+  ASSERT_TRUE(std::holds_alternative<VboError>(missing));
+  EXPECT_EQ(vbo_error_text(std::get<VboError>(missing)), "No such file or directory");
+}
+
+TEST(VboHostile, RowsTimesColumnsAreBoundedByTheFileSize) {
+  // Many columns and many one-character rows: the values would dwarf the file.
+  std::string text = "t\n[column names]\n";
+  for (int i = 0; i < 20000; ++i) text += "c ";
+  text += "\n[data]\n";
+  for (int i = 0; i < 20000; ++i) text += "1\n";
+  EXPECT_EQ(error_of(text), "the [data] section has more rows and columns than the file can hold");
+}
+
+}  // namespace
+}  // namespace kelo::vbo
