@@ -57,7 +57,12 @@ void HeadlessUi::frame(const std::function<void()>& body) {
     }
   }
 
-  for (int k : pressed_keys_) io.KeysDown[k] = false;
+  // Released between frames: marked up at once, so the same key pressed in the next frame
+  // reads as a new press.
+  for (int k : pressed_keys_) {
+    io.KeysDown[k] = false;
+    io.KeysDownDuration[k] = -1.0f;
+  }
   pressed_keys_.clear();
   pressed_mods_ = 0;
   io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
@@ -113,8 +118,18 @@ std::size_t HeadlessUi::count_vertices_with_texture(ImTextureID texture) const {
 ImRect HeadlessUi::window_rect(const char* name) const {
   fw_->make_current();
   const ImGuiWindow* w = ImGui::FindWindowByName(name);
-  if (!w || !w->WasActive) return {};
+  if (!w || !w->Active) return {};
   return w->Rect();
+}
+
+ImRect HeadlessUi::child_rect(std::string_view part) const {
+  fw_->make_current();
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    if (w->Active && std::string_view(w->Name).find(part) != std::string_view::npos) {
+      return w->Rect();
+    }
+  }
+  return {};
 }
 
 }  // namespace vexo::fw::testing

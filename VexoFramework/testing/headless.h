@@ -59,8 +59,11 @@ class HeadlessUi {
   // Vertices of a colour (exact RGBA) inside a rectangle (the whole display when empty).
   std::size_t count_vertices(ImU32 color, ImRect within = {}) const;
   std::size_t count_vertices_with_texture(ImTextureID texture) const;
-  // Outer rectangle of a window by its name; empty when it was not drawn last frame.
+  // Outer rectangle of a window by its name; empty when the last frame did not draw it.
   ImRect window_rect(const char* name) const;
+  // The first child window whose name contains the text (ImGui names children
+  // "Parent/child_ID").
+  ImRect child_rect(std::string_view part) const;
 
  private:
   HeadlessTextures* textures_ = nullptr;  // owned by the context

@@ -299,7 +299,10 @@ std::optional<std::size_t> show_command_palette(CommandPaletteState& state,
     }
     ImGui::SameLine(0, pt(8));
     const ImGuiID query_id = ImGui::GetID("##query");
-    if (ImGui::GetActiveID() != query_id) ImGui::SetKeyboardFocusHere(0);
+    // Keeps the focus on the search field, without stealing a press on a row.
+    if (ImGui::GetActiveID() == 0 || (ImGui::GetActiveID() != query_id && !ImGui::IsAnyMouseDown())) {
+      if (ImGui::GetActiveID() != query_id) ImGui::SetKeyboardFocusHere(0);
+    }
     ImGui::SetNextItemWidth(std::max(pt(40), width - search.size.x - pt(8) - pt(90)));
     const char* placeholder = translate("Rechercher une commande…", "Search for a command…");
     if (ImGui::InputTextWithHint("##query", placeholder, &state.query)) state.selected = 0;

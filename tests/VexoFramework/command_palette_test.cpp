@@ -1,0 +1,218 @@
+// Command palette: query parsing, prefixes, filtering, keys, selection and choosing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "VexoFramework/testing/headless.h"
+#include "VexoFramework/widgets/command_palette.h"
+#include "windows/i18n.h"
+
+namespace vexo::fw {
+namespace {
+
+using testing::HeadlessUi;
+
+std::vector<PaletteCommand> sample_commands() {
+  std::vector<PaletteCommand> c;
+  auto add = [&](const char* id, const char* label, const char* shortcut, const char* category,
+                 std::optional<char32_t> prefix = std::nullopt, bool hidden = false) {
+    PaletteCommand e = new_palette_command(id, "file-plus", label);
+    e.shortcut = shortcut;
+    e.category = category;
+    e.prefix = prefix;
+    e.hidden_when_empty = hidden;
+    c.push_back(std::move(e));
+  };
+  add("open", "Ouvrir un fichier", "Ctrl O", "Fichier");
+  add("save", "Enregistrer", "Ctrl S", "Fichier");
+  add("zoom", "Agrandir l'interface", "Ctrl +", "Vue");
+  add("ch.speed", "Vitesse GPS", "", "Canaux", U'#', true);
+  add("ch.rpm", "Régime moteur", "tr/min", "Canaux", U'#', true);
+  add("lap.3", "Tour 3", "1:42,5", "Tours", U'@', true);
+  add("ÉTÉ", "ÉTÉ indien", "", "");
+  return c;
+}
+
+std::vector<std::size_t> filter(const std::string& query, const std::vector<PaletteCommand>& c) {
+  CommandPaletteState s;
+  s.query = query;
+  const auto plain = filter_palette_commands(s, c);
+  EXPECT_EQ(plain, filter_palette_commands_cached(s, c)) << query;  // the cache changes nothing
+  return plain;
+}
+
+TEST(PaletteQuery, PrefixOnlyWhenSomeEntryDeclaresIt) {
+  const auto c = sample_commands();
+  auto q = parse_palette_query("  #  VIT ", c);
+  EXPECT_EQ(q.prefix, U'#');
+  EXPECT_EQ(q.needle, "vit");
+  q = parse_palette_query("!vit", c);
+  EXPECT_FALSE(q.prefix.has_value());
+  EXPECT_EQ(q.needle, "!vit");
+  q = parse_palette_query("   ", c);
+  EXPECT_FALSE(q.prefix.has_value());
+  EXPECT_EQ(q.needle, "");
+  EXPECT_EQ(parse_palette_query("ÉTÉ", c).needle, "été");
+}
+
+TEST(PaletteFilter, TableOfQueries) {
+  const auto c = sample_commands();
+  struct Case {
+    const char* query;
+    std::vector<std::size_t> expected;
+  };
+  const Case cases[] = {
+      {"", {0, 1, 2, 6}},          // hidden entries stay out of the empty query
+      {"   ", {0, 1, 2, 6}},
+      {"#", {3, 4}},               // a prefix alone lists its entries, hidden ones included
+      {"# rég", {4}},
+      {"@", {5}},
+      {"ctrl s", {1}},             // found through the shortcut
+      {"ENREG", {1}},              // case-insensitive
+      {"fichier", {0}},            // "Ouvrir un fichier": the label, not the category
+      {"vitesse", {3}},            // a search text lists hidden entries too
+      {"été", {6}},
+      {"zzz", {}},
+      {"!", {}},                   // undeclared character searched as text
+  };
+  for (const auto& k : cases) EXPECT_EQ(filter(k.query, c), k.expected) << k.query;
+}
+
+TEST(PaletteMatchRange, HighlightsOnlyOnCharacterBoundaries) {
+  EXPECT_EQ(palette_match_range("Ouvrir un fichier", "FICH"), std::make_pair(std::size_t{10}, std::size_t{14}));
+  EXPECT_FALSE(palette_match_range("Ouvrir", "").has_value());
+  EXPECT_FALSE(palette_match_range("Ouvrir", "zz").has_value());
+  // "İ" lower-cases to i + combining dot (3 bytes against 2): the match ends inside the
+  // label's second "İ", so nothing is highlighted.
+  EXPECT_FALSE(palette_match_range("İİ", "İ").has_value());
+  EXPECT_EQ(palette_match_range("Été", "été"), std::make_pair(std::size_t{0}, std::size_t{5}));
+}
+
+TEST(PalettePrefixHints, FirstCategoryOfEachCharacter) {
+  const auto hints = palette_prefix_hints(sample_commands());
+  ASSERT_EQ(hints.size(), 2u);
+  EXPECT_EQ(hints[0].prefix, U'#');
+  EXPECT_EQ(hints[0].category, "Canaux");
+  EXPECT_EQ(hints[1].prefix, U'@');
+}
+
+struct PaletteFrames {
+  HeadlessUi ui;
+  CommandPaletteState state;
+  std::vector<PaletteCommand> commands = sample_commands();
+  std::optional<std::size_t> chosen;
+  bool other_saw_escape = false;
+
+  void frame() {
+    ui.frame([this] {
+      toggle_command_palette(state);
+      if (auto i = show_command_palette(state, commands)) chosen = i;
+      other_saw_escape |= ui.fw().keyboard.pressed(Key::Escape);
+    });
+  }
+  void key(Key k, std::uint8_t mods = kNoMods) {
+    ui.press(k, mods);
+    frame();
+  }
+};
+
+TEST(PaletteFrame, CtrlKOpensWithAFreshQueryAndClosesAgain) {
+  PaletteFrames p;
+  p.state.query = "old";
+  p.state.selected = 3;
+  p.key(Key::K, kCtrl);
+  EXPECT_TRUE(p.state.open);
+  EXPECT_EQ(p.state.query, "");
+  EXPECT_EQ(p.state.selected, 0u);
+  // Shown in the frame of the shortcut, anchored 90 points under the top centre once
+  // ImGui has measured it.
+  EXPECT_GT(p.ui.window_rect("vexo_command_palette").GetWidth(), 0);
+  p.frame();
+  const ImRect r = p.ui.window_rect("vexo_command_palette");
+  EXPECT_FLOAT_EQ(r.Min.y, 90);
+  EXPECT_NEAR(r.GetCenter().x, 640, 1);
+  EXPECT_FALSE(p.ui.fw().keyboard.pressed(Key::K, kCtrl));  // consumed
+  p.key(Key::K, kCtrl);
+  EXPECT_FALSE(p.state.open);
+}
+
+TEST(PaletteFrame, ArrowsStopAtTheEndsAndEnterChooses) {
+  PaletteFrames p;
+  p.key(Key::K, kCtrl);
+  p.key(Key::Up);
+  EXPECT_EQ(p.state.selected, 0u);
+  for (int i = 0; i < 6; ++i) p.key(Key::Down);
+  EXPECT_EQ(p.state.selected, 3u);  // four visible rows
+  p.key(Key::Up);
+  p.key(Key::Enter);
+  ASSERT_TRUE(p.chosen.has_value());
+  EXPECT_EQ(*p.chosen, 2u);
+  EXPECT_FALSE(p.state.open);
+  // Reopened: empty query, first row.
+  p.key(Key::K, kCtrl);
+  EXPECT_EQ(p.state.query, "");
+  EXPECT_EQ(p.state.selected, 0u);
+}
+
+TEST(PaletteFrame, TypingResetsSelectionAndNarrowsFromTheNextFrame) {
+  PaletteFrames p;
+  p.key(Key::K, kCtrl);
+  p.key(Key::Down);
+  p.frame();  // the search field takes the focus
+  p.ui.type("#");
+  p.frame();
+  EXPECT_EQ(p.state.query, "#");
+  EXPECT_EQ(p.state.selected, 0u);
+  p.key(Key::Down);
+  p.key(Key::Enter);
+  ASSERT_TRUE(p.chosen.has_value());
+  EXPECT_EQ(*p.chosen, 4u);
+}
+
+TEST(PaletteFrame, EnterOnNoResultsKeepsItOpenAndEscapeClosesWithoutChoosing) {
+  PaletteFrames p;
+  p.key(Key::K, kCtrl);
+  p.frame();
+  p.ui.type("zzz");
+  p.frame();
+  p.key(Key::Enter);
+  EXPECT_TRUE(p.state.open);
+  EXPECT_FALSE(p.chosen.has_value());
+  p.key(Key::Escape);
+  EXPECT_FALSE(p.state.open);
+  EXPECT_FALSE(p.chosen.has_value());
+  EXPECT_FALSE(p.other_saw_escape);  // consumed before anything else could see it
+  EXPECT_EQ(p.ui.window_rect("vexo_command_palette").GetWidth(), 0);
+}
+
+TEST(PaletteFrame, ClickChoosesARow) {
+  PaletteFrames p;
+  p.key(Key::K, kCtrl);
+  p.frame();  // measured and placed
+  const ImRect rows = p.ui.child_rect("vexo_palette_rows");
+  ASSERT_GT(rows.GetHeight(), 0);
+  // Walk down from the top of the list until a click lands on a row: the first row lies
+  // under the first category header.
+  for (float y = rows.Min.y + 2; y < rows.Max.y && !p.chosen; y += 4) {
+    p.ui.mouse_move({rows.GetCenter().x, y});
+    p.frame();
+    ImGui::GetIO().MouseDown[0] = true;
+    p.frame();
+    ImGui::GetIO().MouseDown[0] = false;
+    p.frame();
+  }
+  ASSERT_TRUE(p.chosen.has_value());
+  EXPECT_EQ(*p.chosen, 0u);
+  EXPECT_FALSE(p.state.open);
+}
+
+TEST(PaletteFrame, ClosedPaletteDrawsNothing) {
+  PaletteFrames p;
+  p.frame();
+  EXPECT_EQ(p.ui.window_rect("vexo_command_palette").GetWidth(), 0);
+  EXPECT_FALSE(p.chosen.has_value());
+}
+
+}  // namespace
+}  // namespace vexo::fw
