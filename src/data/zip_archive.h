@@ -9,7 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <span>

@@ -160,7 +160,7 @@ TEST_F(ZipArchiveTest, ExtractsStoredDeflatedAndDescribedEntriesUnchanged) {
   }
 }
 
-TEST_F(ZipArchiveTest, ShortEntriesInAFarDirectory) {
+TEST_F(ZipArchiveTest, DirectoryLargerThanOneReadWindow) {
   // 3,000 entries: the directory spans several read windows of the file form.
   const auto bytes = bytes_of("many.zip");
   auto file = ZipFile::open(fixture("many.zip"));
