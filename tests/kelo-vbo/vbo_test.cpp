@@ -126,6 +126,7 @@ TEST(VboColumns, UnitsFixesAndGates) {
 
 TEST(VboVideo, CompanionFileAndOffset) {
   const auto dir = std::filesystem::temp_directory_path() / "kelo_vbo_video";
+  std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "run_0012.mov") << "x";
   std::ofstream(dir / "run_0001.mov") << "x";
