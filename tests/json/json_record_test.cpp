@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,24 @@ TEST(JsonRecord, ObjectFormInAnyOrderWithDefaults) {
   EXPECT_EQ(*w, (Sample{"", -1.5, 0, std::nullopt, {}}));
   auto x = read_doc(R"({"title":"a","threshold":1,"max":3})", read_sample);
   EXPECT_EQ(x->max, 3.0);
+}
+
+TEST(JsonRecord, NonFiniteOptionalReadsBackAbsent) {
+  const Sample v{"t", 1.0, 7, std::nan(""), {}};
+  const std::string text = write_document(v, Form::Compact, [](Writer& w, const Sample& s) {
+    w.begin_object();
+    w.field_string("title", s.title);
+    w.field_f64("threshold", s.threshold);
+    w.field_u32("count", s.count);
+    w.field_opt_f64("max", s.max);
+    w.key("color");
+    write_list(w, s.color, write_u8);
+    w.end_object();
+  });
+  EXPECT_EQ(text, R"({"title":"t","threshold":1.0,"count":7,"max":null,"color":[]})");
+  auto back = read_document(text, read_sample);
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(back->max, std::nullopt);
 }
 
 TEST(JsonRecord, UnknownKeysAreSkippedButMustBeWellFormed) {
