@@ -143,6 +143,18 @@ Result<std::array<read_type_t<ReadFn>, N>> read_array(Reader& r) {
 }
 
 // [SECTION] Enumerations, stored by variant name.
+//
+// A unit-only enumeration is one names table used both ways:
+//   constexpr std::array<std::string_view, 3> kEdgeNames = {"Rising", "Falling", "Both"};
+//   write_unit_enum(w, kEdgeNames, edge);   read_unit_enum<TriggerEdge>(r, kEdgeNames);
+// An enumeration with payloads lists its variants with their kinds and reads the payload
+// of the variant found (data/filter_json.cpp is the model):
+//   constexpr Variant kVariants[] = {{"None"}, {"LowPass", VariantKind::Struct}};
+//   auto index = read_variant(r, kVariants, [&](std::size_t i) -> Result<void> {
+//     const Member fields[] = {required<read_f64>("cutoff_hz", cutoff)};
+//     return read_record(r, "struct variant Filter::LowPass", fields);
+//   });
+// and writes it with Writer::unit_variant or begin_variant … end_variant.
 
 enum class VariantKind : std::uint8_t {
   Unit,     // written "Name"; also read as {"Name":null}
