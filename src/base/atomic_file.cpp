@@ -84,9 +84,10 @@ Result<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& p
   const off_t end = ::lseek(in.fd, 0, SEEK_END);
   ::lseek(in.fd, 0, SEEK_SET);
   // Read straight into the final buffer; keep going past the size seen at open in case the
-  // file grew (or the size was unknown, as for pipes).
+  // file grew (or the size was unknown, as for pipes). One spare byte lets the read that
+  // meets the end of an unchanged file find room, so the buffer is never grown and copied.
   std::size_t have = 0;
-  out.resize(end > 0 ? static_cast<std::size_t>(end) : 0);
+  out.resize(end > 0 ? static_cast<std::size_t>(end) + 1 : 0);
   for (;;) {
     if (have == out.size()) out.resize(out.size() + (1 << 16));
     const ssize_t n = ::read(in.fd, out.data() + have, out.size() - have);
