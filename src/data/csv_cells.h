@@ -32,9 +32,39 @@ namespace detail {
 double out_of_range_number(std::string_view s);
 }  // namespace detail
 
+// Plain decimals of at most 15 digits ("-12.345"), the bulk of logger files, without the
+// general parser: the digits make an exact integer and 10^k is exact for k ≤ 22, so one
+// division gives the correctly rounded value, the same as from_chars. False for any other
+// form (exponent, words, too many digits), which the general parser takes.
+inline bool parse_plain_decimal(std::string_view s, double& out) {
+  constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int fraction = 0;
+  for (; p != end && static_cast<unsigned>(*p - '0') < 10 && digits <= 15; ++p, ++digits) {
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  }
+  if (p != end && *p == '.') {
+    ++p;
+    for (; p != end && static_cast<unsigned>(*p - '0') < 10 && digits <= 15;
+         ++p, ++digits, ++fraction) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    }
+  }
+  if (p != end || digits == 0 || digits > 15) return false;
+  const double v = static_cast<double>(mantissa) / kPow10[fraction];
+  out = negative ? -v : v;
+  return true;
+}
+
 // A decimal number (optional sign, point as decimal separator, optional exponent, or inf,
 // infinity and nan in any case) after trimming; NaN for an empty or unreadable cell.
-inline double parse_cell_number(std::string_view cell) {
+[[gnu::always_inline]] inline double parse_cell_number(std::string_view cell) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   std::string_view s = trim_cell(cell);
   if (s.empty()) return kNaN;
@@ -43,6 +73,7 @@ inline double parse_cell_number(std::string_view cell) {
     if (s.empty() || s.front() == '-' || s.front() == '+') return kNaN;
   }
   double v = 0.0;
+  if (parse_plain_decimal(s, v)) return v;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (end != s.data() + s.size()) return kNaN;
   if (ec == std::errc::result_out_of_range) return detail::out_of_range_number(s);

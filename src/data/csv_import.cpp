@@ -3,10 +3,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/atomic_file.h"
 #include "base/platform.h"
@@ -21,49 +26,70 @@ namespace {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
-// Offset of the first byte that starts no well-formed UTF-8 sequence; kNone when all is well.
-// Eight ASCII bytes at a time, since that is nearly every byte of a CSV file.
-std::size_t first_invalid_utf8(std::string_view text) {
+// Length of the well-formed UTF-8 sequence starting with the non-ASCII byte at `i`; 0 when
+// the bytes there form none.
+std::size_t utf8_sequence_length(const unsigned char* p, std::size_t n, std::size_t i) {
+  const unsigned char c = p[i];
+  std::size_t len = 0;
+  unsigned char lo = 0x80;
+  unsigned char hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;  // overlong
+    if (c == 0xED) hi = 0x9F;  // surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;  // overlong
+    if (c == 0xF4) hi = 0x8F;  // beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (n - i < len || p[i + 1] < lo || p[i + 1] > hi) return 0;
+  for (std::size_t k = 2; k < len; ++k) {
+    if ((p[i + k] & 0xC0) != 0x80) return 0;
+  }
+  return len;
+}
+
+struct TextScan {
+  std::size_t first_invalid_utf8 = kNone;  // offset of the first byte that starts no sequence
+  std::size_t line_feeds = 0;              // LF bytes before that offset
+};
+
+// One pass over the text: UTF-8 validity and the LF count (for reserving), sixteen bytes at
+// a time, since nearly every byte of a CSV file is ASCII.
+TextScan scan_text(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
+  TextScan out;
   std::size_t i = 0;
   while (i < n) {
-    if (i + 8 <= n) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, p + i, 8);
-      if ((word & 0x8080808080808080ull) == 0) {
-        i += 8;
-        continue;
-      }
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (n - i >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (_mm_movemask_epi8(v) != 0) break;  // a byte outside ASCII
+      out.line_feeds += static_cast<std::size_t>(
+          std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))));
+      i += 16;
     }
-    const unsigned char c = p[i];
-    if (c < 0x80) {
+#endif
+    if (i >= n) break;
+    if (p[i] < 0x80) {
+      out.line_feeds += p[i] == '\n';
       ++i;
       continue;
     }
-    std::size_t len = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;  // overlong
-      if (c == 0xED) hi = 0x9F;  // surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;  // overlong
-      if (c == 0xF4) hi = 0x8F;  // beyond U+10FFFF
-    } else {
-      return i;
-    }
-    if (n - i < len || p[i + 1] < lo || p[i + 1] > hi) return i;
-    for (std::size_t k = 2; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return i;
+    const std::size_t len = utf8_sequence_length(p, n, i);
+    if (len == 0) {
+      out.first_invalid_utf8 = i;
+      break;
     }
     i += len;
   }
-  return kNone;
+  return out;
 }
 
 // Line number (from 1) of a byte offset; CR, LF and CR LF each end a line.
@@ -75,13 +101,6 @@ std::size_t line_of(std::string_view text, std::size_t offset) {
       ++line;
   }
   return line;
-}
-
-// Upper bound of the records left in the text, for reserving.
-std::size_t line_count_bound(std::string_view text) {
-  const auto lf = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  const auto cr = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
-  return std::max(lf, cr) + 1;
 }
 
 Error header_error(const std::string& why) {
@@ -128,7 +147,8 @@ std::size_t cell_budget(std::size_t bytes) {
 
 Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  const std::size_t bad_utf8 = first_invalid_utf8(bytes);
+  const TextScan scan = scan_text(bytes);
+  const std::size_t bad_utf8 = scan.first_invalid_utf8;
   CsvTokenizer tok(bytes);
   std::string_view field;
 
@@ -146,7 +166,8 @@ Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source) {
 
   const std::size_t channel_count = names.size() - 1;
   const std::size_t max_rows = cell_budget(bytes.size()) / channel_count;
-  const std::size_t reserve_rows = std::min(line_count_bound(tok.rest()), max_rows);
+  // About one row per line feed; files with CR alone grow their columns as they go.
+  const std::size_t reserve_rows = std::min(scan.line_feeds + 1, max_rows);
   std::vector<std::vector<double>> columns(channel_count);
   for (auto& col : columns) col.reserve(reserve_rows);
   std::vector<std::int64_t> stamps;

@@ -20,7 +20,10 @@
 // bytes after their closing quote: those point into one scratch buffer reused for every such
 // field, so the hot path allocates nothing.
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,7 +46,7 @@ class CsvTokenizer {
 
   // The next field of the current record; false once the record has no more fields (or the
   // text ended inside a quoted field, see failed()).
-  bool next_field(std::string_view& field) {
+  [[gnu::always_inline]] bool next_field(std::string_view& field) {
     if (!in_record_) return false;
     const std::size_t n = text_.size();
     if (pos_ < n && text_[pos_] == '"') {
@@ -54,10 +57,8 @@ class CsvTokenizer {
       }
     } else {
       const std::size_t begin = pos_;
-      const char* p = text_.data() + pos_;
-      const char* const end = text_.data() + n;
-      while (p != end && !is_break(*p)) ++p;
-      pos_ = static_cast<std::size_t>(p - text_.data());
+      pos_ = static_cast<std::size_t>(find_break(text_.data() + pos_, text_.data() + n) -
+                                      text_.data());
       field = text_.substr(begin, pos_ - begin);
     }
     if (pos_ < n && text_[pos_] == ',') {
@@ -74,11 +75,31 @@ class CsvTokenizer {
   std::size_t record_begin() const { return record_begin_; }
   // Byte offset just past what has been read.
   std::size_t position() const { return pos_; }
-  // Bytes left after the current position.
-  std::string_view rest() const { return text_.substr(pos_); }
 
  private:
   static bool is_break(char c) { return c == ',' || c == '\n' || c == '\r'; }
+
+  // The first comma, CR or LF from `p`, eight bytes at a time: a byte equal to c is a zero
+  // byte of w ^ c, and the lowest flagged byte of the zero-byte test is always a true one.
+  static const char* find_break(const char* p, const char* end) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    while (end - p >= 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, p, 8);
+      const std::uint64_t hits = zero_bytes(w ^ (kOnes * ',')) | zero_bytes(w ^ (kOnes * '\n')) |
+                                 zero_bytes(w ^ (kOnes * '\r'));
+      if (hits != 0) {
+        if constexpr (std::endian::native == std::endian::little)
+          return p + (std::countr_zero(hits) >> 3);
+        break;  // big-endian: finish byte by byte
+      }
+      p += 8;
+    }
+    while (p != end && !is_break(*p)) ++p;
+    return p;
+  }
 
   // Reads a field that starts with a quote; false when the closing quote is missing.
   bool quoted_field(std::string_view& field) {

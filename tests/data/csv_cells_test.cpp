@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,29 @@ TEST(CsvNumber, DecimalPointNumbersAndTheWords) {
     }
   }
   EXPECT_TRUE(std::signbit(parse_cell_number("-1e-400")));
+}
+
+// The fast path for plain decimals must give exactly what the general parser gives.
+TEST(CsvNumber, PlainDecimalsMatchTheGeneralParserBitForBit) {
+  std::vector<std::string> texts = {"0.1", "0.3", "-0.0", "123456789012345", "1.00000000000001",
+                                    "9007199254740993", "0.000000000000001", "99999.9999999999"};
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 20'000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 15);
+    const int point = static_cast<int>(rng() % (digits + 1));
+    std::string t = rng() % 2 ? "-" : "";
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) t += '.';
+      t += static_cast<char>('0' + rng() % 10);
+    }
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    double want = 0.0;
+    std::from_chars(t.data(), t.data() + t.size(), want);
+    const double got = parse_cell_number(t);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want)) << t;
+  }
 }
 
 std::vector<std::vector<std::string>> split(std::string_view text, bool* failed = nullptr) {
