@@ -130,6 +130,8 @@ class FileSource final : public ByteSource {
       const std::uint64_t want =
           std::min<std::uint64_t>(std::max(len, kReadWindow), size_ - offset);
       auto bytes = take(offset, static_cast<std::size_t>(want));
+      // A file that shrank may still hold the bytes asked for, if not the read-ahead.
+      if (!bytes && want > len) bytes = take(offset, len);
       if (!bytes) return std::nullopt;
       window_ = std::move(*bytes);
       window_start_ = offset;
@@ -212,7 +214,8 @@ Result<std::vector<std::uint8_t>> read_entry(ByteSource& src, const ZipEntry& en
   const std::uint64_t at = entry.local_header_offset;
   if (at >= len || len - at < 4) return Err(corrupt_local_header_error(entry));
   const auto sig = src.view(at, 4);
-  if (!sig || u32_at(*sig, 0) != kLocalSignature) return Err(corrupt_local_header_error(entry));
+  if (!sig) return Err(truncated_entry_error(entry));
+  if (u32_at(*sig, 0) != kLocalSignature) return Err(corrupt_local_header_error(entry));
   if (len - at < kLocalSize) return Err(truncated_entry_error(entry));
   const auto head = src.view(at, kLocalSize);
   if (!head) return Err(truncated_entry_error(entry));

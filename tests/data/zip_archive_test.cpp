@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,24 @@ TEST_F(ZipArchiveTest, FileThatCannotBeOpened) {
   const auto folder = ZipFile::open(fixture("src"));
   ASSERT_FALSE(folder.ok());
   EXPECT_TRUE(folder.error().starts_with("Cannot open file: ")) << folder.error();
+}
+
+TEST_F(ZipArchiveTest, FileThatShrinksAfterListing) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / fmt::format("vexo_zip_test_{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  const auto path = dir / "stored.zip";
+  std::filesystem::copy_file(fixture("stored.zip"), path,
+                             std::filesystem::copy_options::overwrite_existing);
+  auto file = ZipFile::open(path);
+  ASSERT_TRUE(file.ok());
+  std::filesystem::resize_file(path, 100);
+  const ZipEntry* e = find(file->entries(), "bin/all_bytes.dat");
+  ASSERT_NE(e, nullptr);
+  const auto got = file->read(*e);
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error(), "Zip tronqué (« bin/all_bytes.dat »).");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
