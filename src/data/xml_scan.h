@@ -22,7 +22,8 @@ struct XmlElementSpan {
 
 // The first "<tag>" at or after `from` and the first "</tag>" after it; nullopt when either
 // is missing.
-std::optional<XmlElementSpan> xml_find_element(std::string_view text, std::string_view tag, std::size_t from = 0);
+std::optional<XmlElementSpan> xml_find_element(std::string_view text, std::string_view tag,
+                                               std::size_t from = 0);
 
 // The contents of the successive "<tag>" … "</tag>" elements in text order (untrimmed). The
 // search resumes after each closing tag and ends at the first opening tag without one.
