@@ -1,0 +1,40 @@
+#pragma once
+// Camera and VBOX telemetry as a session: a GoPro video's GPMF streams or a VBOX log's
+// columns become channels on their own time bases, with the link that places the video on
+// the session clock.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "data/dataset.h"
+
+namespace vexo {
+
+struct ImportedVideo {
+  std::filesystem::path video_path;
+  std::optional<double> clock_utc;  // UTC seconds of the dataset's time zero
+  double video_offset_s = 0.0;      // the video's own time at the dataset's time zero
+  bool is_360 = false;
+};
+
+struct TelemetryImport {
+  Dataset dataset;
+  std::optional<ImportedVideo> video;
+};
+
+// Reads a GoPro video or (extension "vbo" in any case) a VBOX log; the error is a text in the
+// current language.
+Result<TelemetryImport> import_video_telemetry(const std::filesystem::path& path);
+
+// Moves the import's clock by a whole time-zone offset.
+void shift_time_by_hours(TelemetryImport& import, double hours);
+
+Dataset new_telemetry_dataset(const std::filesystem::path& path, std::vector<Channel> channels,
+                              std::optional<double> clock);
+Channel new_telemetry_channel(std::string name, std::vector<double> values,
+                              std::vector<double> times, std::string_view unit);
+
+}  // namespace vexo
