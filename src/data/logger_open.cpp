@@ -3,6 +3,7 @@
 #include "base/atomic_file.h"
 #include "base/platform.h"
 #include "base/unicode.h"
+#include "data/file_bytes.h"
 #include "data/csv_import.h"
 #include "data/logger_text.h"
 #include "data/mat_reader.h"
@@ -31,9 +32,9 @@ Result<Dataset> load_data_file(const std::filesystem::path& path) {
   const std::string text = platform::path_display(path);
   const std::string ext = logger_extension(path).value_or("");
   if (ext == "ld") {
-    auto bytes = read_file_bytes(path);
-    if (!bytes) return Err(cannot_open_error(bytes.error()));
-    return read_motec_ld(text, *bytes);
+    auto file = FileBytes::read(path);
+    if (!file) return Err(cannot_open_error(file.error()));
+    return read_motec_ld(text, file->bytes());
   }
   if (ext == "pds") return read_pds_file(path);
   if (ext == "mat") return read_mat_file(path);

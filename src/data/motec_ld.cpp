@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/unicode.h"
+#include "data/file_bytes.h"
 #include "data/le_bytes.h"
 #include "data/logger_text.h"
 #include "windows/i18n.h"
@@ -99,12 +100,26 @@ Result<std::vector<MotecChannelRecord>> walk_chain(Bytes b, std::uint32_t first,
   return records;
 }
 
+// Scaling is applied as the samples are decoded: one pass, one write of each value.
+struct Scaling {
+  bool identity = true;
+  double factor = 1.0, shift = 0.0, multiplier = 1.0;
+};
+
 template <class T>
-std::vector<double> decode(Bytes data) {
+std::vector<double> decode(Bytes data, const Scaling& s = {}) {
   const std::size_t n = data.size() / sizeof(T);
-  std::vector<double> out(n);
+  std::vector<double> out;
+  out.reserve(n);
   const std::uint8_t* p = data.data();
-  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<double>(bytes::load_le<T>(p + i * sizeof(T)));
+  if (s.identity) {
+    for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<double>(bytes::load_le<T>(p + i * sizeof(T))));
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double v = static_cast<double>(bytes::load_le<T>(p + i * sizeof(T)));
+      out.push_back((v * s.factor + s.shift) * s.multiplier);
+    }
+  }
   return out;
 }
 
@@ -153,8 +168,9 @@ std::vector<double> motec_i32_samples(Bytes data) { return decode<std::int32_t>(
 std::vector<double> motec_f32_samples(Bytes data) { return decode<float>(data); }
 
 std::vector<double> uniform_sample_times(double step, std::size_t n) {
-  std::vector<double> t(n);
-  for (std::size_t i = 0; i < n; ++i) t[i] = static_cast<double>(i) * step;
+  std::vector<double> t;
+  t.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) t.push_back(static_cast<double>(i) * step);
   return t;
 }
 
@@ -205,10 +221,10 @@ Result<Dataset> read_motec_ld(std::string_view path_text, Bytes b) {
       return Err(tr("Canal « {} » : données hors du fichier (fin attendue {}).",
                     "Channel “{}”: data lies outside the file (expected end {}).", r.name, hex(end)));
     }
-    std::vector<double> (*decoder)(Bytes) = nullptr;
-    if (r.sample_size == 2 && r.sample_type == 1) decoder = motec_i16_samples;
-    if (r.sample_size == 4 && r.sample_type == 1) decoder = motec_i32_samples;
-    if (r.sample_size == 4 && r.sample_type == 3) decoder = motec_f32_samples;
+    std::vector<double> (*decoder)(Bytes, const Scaling&) = nullptr;
+    if (r.sample_size == 2 && r.sample_type == 1) decoder = decode<std::int16_t>;
+    if (r.sample_size == 4 && r.sample_type == 1) decoder = decode<std::int32_t>;
+    if (r.sample_size == 4 && r.sample_type == 3) decoder = decode<float>;
     if (!decoder) {
       return Err(tr("Canal « {} » : type d'échantillon inconnu (taille {}, type {}).",
                     "Channel “{}”: unknown sample type (size {}, type {}).", r.name, r.sample_size,
@@ -224,13 +240,13 @@ Result<Dataset> read_motec_ld(std::string_view path_text, Bytes b) {
     }
     budget -= len;
 
-    Channel ch;
-    ch.values = decoder(b.subspan(r.data_offset, static_cast<std::size_t>(len)));
+    Scaling scaling;
     if (!identity) {
-      const double f = std::pow(10.0, -static_cast<double>(r.decimal_places)) / r.divisor;
-      const double shift = r.shift, mult = r.multiplier;
-      for (double& v : ch.values) v = (v * f + shift) * mult;
+      scaling = {false, std::pow(10.0, -static_cast<double>(r.decimal_places)) / r.divisor,
+                 static_cast<double>(r.shift), static_cast<double>(r.multiplier)};
     }
+    Channel ch;
+    ch.values = decoder(b.subspan(r.data_offset, static_cast<std::size_t>(len)), scaling);
     const double step = 1.0 / r.rate;
     const std::size_t n = ch.values.size();
     ch.time = uniform_sample_times(step, n);

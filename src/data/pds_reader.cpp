@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "base/atomic_file.h"
+#include "data/file_bytes.h"
 #include "base/platform.h"
 #include "base/unicode.h"
 #include "data/le_bytes.h"
@@ -186,9 +186,9 @@ std::vector<std::pair<std::size_t, std::uint32_t>> shifted_block_repairs(std::ve
 }
 
 Result<Dataset> read_pds_file(const std::filesystem::path& path) {
-  auto bytes = read_file_bytes(path);
-  if (!bytes) return Err(cannot_open_error(bytes.error()));
-  return read_pds_bytes(platform::path_display(path), *bytes);
+  auto file = FileBytes::read(path);
+  if (!file) return Err(cannot_open_error(file.error()));
+  return read_pds_bytes(platform::path_display(path), file->bytes());
 }
 
 Result<Dataset> read_pds_bytes(std::string_view path_text, Bytes b) {
