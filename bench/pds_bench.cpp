@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "data/logger_open.h"
-#include "peak_memory.h"
+#include "open_logger_file.h"
 
 namespace {
 
@@ -76,28 +75,7 @@ std::filesystem::path make_file() {
   return path;
 }
 
-void BM_OpenPds(benchmark::State& state) {
-  const auto path = make_file();
-  const auto size = std::filesystem::file_size(path);
-  double worst = 0.0;
-  for (auto _ : state) {
-    const auto base = vexo::bench::current_rss();
-    vexo::bench::reset_peak_rss();
-    auto ds = vexo::load_data_file(path);
-    const auto peak = vexo::bench::peak_rss() - base;
-    if (!ds) {
-      state.SkipWithError(ds.error().c_str());
-      break;
-    }
-    std::size_t decoded = 0;
-    for (const auto& ch : ds->channels) decoded += (ch.values.size() + ch.time->size()) * sizeof(double);
-    worst = std::max(worst, static_cast<double>(peak) / static_cast<double>(decoded));
-    benchmark::DoNotOptimize(ds);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-  state.counters["peak_over_decoded"] = worst;
-  std::filesystem::remove(path);
-}
+void BM_OpenPds(benchmark::State& state) { vexo::bench::open_logger_file(state, make_file()); }
 BENCHMARK(BM_OpenPds)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
