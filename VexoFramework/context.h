@@ -58,9 +58,14 @@ class FrameworkContext {
   void request_repaint(double after_seconds = 0.0);
   double take_repaint_request();
 
+  // Asks the event loop to close the window after this frame.
+  void request_close() { close_requested_ = true; }
+  bool close_requested() const { return close_requested_; }
+
  private:
   ImGuiContext* imgui_ = nullptr;
   double repaint_after_ = std::numeric_limits<double>::infinity();
+  bool close_requested_ = false;
 };
 
 // The context of the current ImGui context.

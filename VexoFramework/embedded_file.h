@@ -21,6 +21,9 @@ extern const std::size_t fonts_count;
 // The icon set, sorted by name.
 extern const EmbeddedFile icons[];
 extern const std::size_t icons_count;
+// Pictures: the Veltrane logo of the About window (drawn from veltrane_logo.svg beside it).
+extern const EmbeddedFile images[];
+extern const std::size_t images_count;
 }  // namespace assets
 
 }  // namespace vexo::fw
