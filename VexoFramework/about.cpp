@@ -1,9 +1,9 @@
 #include "VexoFramework/about.h"
 
+#include <gio/gio.h>
+
 #include <algorithm>
 #include <string>
-
-#include <gio/gio.h>
 
 #include "VexoFramework/context.h"
 #include "VexoFramework/embedded_file.h"
@@ -35,23 +35,27 @@ void AboutLogo::load(TextureBackend& textures) {
 
 namespace {
 constexpr CreditRow kBuiltinRows[] = {
-      {"Dear ImGui", "MIT"},
-      {"GLFW", "Zlib"},
-      {"Geist, Geist Mono (Vercel)", "OFL-1.1"},
-      {"DejaVu fonts", "Bitstream-Vera"},
-      {"Lucide icons", "ISC"},
-      {"librsvg, cairo, GdkPixbuf, GLib", "LGPL-2.1-or-later"},
-      {"libepoxy", "MIT"},
-      {"{fmt}", "MIT"},
+    {"Dear ImGui", "MIT"},
+    {"GLFW", "Zlib"},
+    {"Geist, Geist Mono (Vercel)", "OFL-1.1"},
+    {"DejaVu fonts", "Bitstream-Vera"},
+    {"Lucide icons", "ISC"},
+    {"librsvg, cairo, GdkPixbuf, GLib", "LGPL-2.1-or-later"},
+    {"libepoxy", "MIT"},
+    {"{fmt}", "MIT"},
     {"ICU", "Unicode-DFS-2016"},
 };
 }  // namespace
 
-std::span<const CreditRow> builtin_credit_rows() { return kBuiltinRows; }
+std::span<const CreditRow> builtin_credit_rows() {
+  return kBuiltinRows;
+}
 
 namespace {
 
-void space(float points) { ImGui::Dummy({0, std::max(0.0f, pt(points) - ImGui::GetStyle().ItemSpacing.y)}); }
+void space(float points) {
+  ImGui::Dummy({0, std::max(0.0f, pt(points) - ImGui::GetStyle().ItemSpacing.y)});
+}
 
 void separator_block() {
   space(10);
@@ -89,7 +93,8 @@ void centred_wrapped(std::string_view text, float width) {
 
 void credit_row(const CreditRow& row) {
   ImGui::TextUnformatted(row.name.data(), row.name.data() + row.name.size());
-  const float w = ImGui::CalcTextSize(row.licence.data(), row.licence.data() + row.licence.size()).x;
+  const float w =
+      ImGui::CalcTextSize(row.licence.data(), row.licence.data() + row.licence.size()).x;
   ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - w));
   label(row.licence, context().text_styles.body, current_palette().text_muted);
 }
@@ -101,8 +106,9 @@ void about_credits(const AboutInfo& info) {
   for (const CreditRow& r : info.shipped_with) credit_row(r);
   if (!info.services.empty()) {
     space(6);
-    strong_text(translate("Services et données consultés en ligne", "Services and data used online"),
-                current_palette().text);
+    strong_text(
+        translate("Services et données consultés en ligne", "Services and data used online"),
+        current_palette().text);
     for (const CreditRow& r : info.services) credit_row(r);
   }
   space(6);
@@ -161,12 +167,14 @@ void about_dialog_body(AboutLogo& logo, const AboutInfo& info) {
 
   space(6);
   centred_wrapped(translate("Veltrane est un autre logiciel du même éditeur.",
-                           "Veltrane is another product from the same publisher."), width);
+                            "Veltrane is another product from the same publisher."),
+                  width);
   space(4);
   const ImVec2 link_size = text_size(ImGui::GetFont(), kVeltraneLinkText);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - link_size.x) * 0.5f));
   ImGui::PushStyleColor(ImGuiCol_Text, to_im_vec4(ctx.visuals.hyperlink));
-  ImGui::TextUnformatted(kVeltraneLinkText.data(), kVeltraneLinkText.data() + kVeltraneLinkText.size());
+  ImGui::TextUnformatted(kVeltraneLinkText.data(),
+                         kVeltraneLinkText.data() + kVeltraneLinkText.size());
   ImGui::PopStyleColor();
   if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   if (ImGui::IsItemClicked()) {

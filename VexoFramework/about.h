@@ -2,12 +2,12 @@
 // The common lower part of the About window: the experimental-software warning, the
 // credits and licences, and the card presenting Veltrane.
 
+#include <imgui.h>
+
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include <imgui.h>
 
 #include "VexoFramework/textures.h"
 

@@ -22,6 +22,8 @@ ImU32 to_im_u32(Color c) {
   return IM_COL32(unpremultiply(c.r, c.a), unpremultiply(c.g, c.a), unpremultiply(c.b, c.a), c.a);
 }
 
-ImVec4 to_im_vec4(Color c) { return ImGui::ColorConvertU32ToFloat4(to_im_u32(c)); }
+ImVec4 to_im_vec4(Color c) {
+  return ImGui::ColorConvertU32ToFloat4(to_im_u32(c));
+}
 
 }  // namespace vexo::fw

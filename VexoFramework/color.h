@@ -2,9 +2,9 @@
 // Colours as the palettes give them: four bytes with premultiplied alpha. ImGui works in
 // straight alpha, so every colour handed to it goes through `to_im_u32` / `to_im_vec4`.
 
-#include <cstdint>
-
 #include <imgui.h>
+
+#include <cstdint>
 
 namespace vexo::fw {
 
@@ -21,6 +21,8 @@ ImU32 to_im_u32(Color c);
 ImVec4 to_im_vec4(Color c);
 
 // An opaque colour from straight bytes (user-chosen curve colours, fixed card fills).
-constexpr Color opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {r, g, b, 255}; }
+constexpr Color opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return {r, g, b, 255};
+}
 
 }  // namespace vexo::fw

@@ -4,8 +4,7 @@
 
 namespace vexo::fw {
 
-FrameworkContext::FrameworkContext(std::unique_ptr<TextureBackend> tex)
-    : textures(std::move(tex)) {
+FrameworkContext::FrameworkContext(std::unique_ptr<TextureBackend> tex) : textures(std::move(tex)) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   imgui_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(imgui_);
@@ -24,7 +23,9 @@ FrameworkContext::~FrameworkContext() {
   if (previous != imgui_) ImGui::SetCurrentContext(previous);
 }
 
-void FrameworkContext::make_current() const { ImGui::SetCurrentContext(imgui_); }
+void FrameworkContext::make_current() const {
+  ImGui::SetCurrentContext(imgui_);
+}
 
 bool FrameworkContext::prepare_frame() {
   if (!fonts) return false;
@@ -39,7 +40,9 @@ bool FrameworkContext::prepare_frame() {
   return rebuilt;
 }
 
-void FrameworkContext::begin_frame() { keyboard.begin_frame(ImGui::GetIO(), key_namer); }
+void FrameworkContext::begin_frame() {
+  keyboard.begin_frame(ImGui::GetIO(), key_namer);
+}
 
 void FrameworkContext::request_repaint(double after_seconds) {
   repaint_after_ = std::min(repaint_after_, std::max(0.0, after_seconds));

@@ -3,14 +3,14 @@
 // keyboard layer and the widgets' per-id texts. One lives beside each ImGui context (the
 // window's, or a test's) and is reached through `context()` from ImGui's io.UserData.
 
+#include <imgui.h>
+
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
-
-#include <imgui.h>
 
 #include "VexoFramework/fonts.h"
 #include "VexoFramework/icons.h"

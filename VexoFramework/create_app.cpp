@@ -6,7 +6,8 @@ namespace {
 
 class FrameApp final : public App {
  public:
-  FrameApp(Settings settings, FrameFunction frame) : settings_(settings), frame_(std::move(frame)) {}
+  FrameApp(Settings settings, FrameFunction frame)
+      : settings_(settings), frame_(std::move(frame)) {}
   void update(FrameworkContext& ctx) override {
     apply_theme_if_changed(ctx, settings_);
     if (frame_) frame_(ctx, settings_);

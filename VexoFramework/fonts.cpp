@@ -8,9 +8,15 @@
 
 namespace vexo::fw {
 
-FontId medium_font(float size) { return {size, Family::GeistMedium}; }
-FontId semibold_font(float size) { return {size, Family::GeistSemiBold}; }
-FontId mono_medium_font(float size) { return {size, Family::GeistMonoMedium}; }
+FontId medium_font(float size) {
+  return {size, Family::GeistMedium};
+}
+FontId semibold_font(float size) {
+  return {size, Family::GeistSemiBold};
+}
+FontId mono_medium_font(float size) {
+  return {size, Family::GeistMonoMedium};
+}
 
 namespace {
 
@@ -48,11 +54,16 @@ const FontFace* FontDefinitions::face(std::string_view name) const {
 
 std::string_view family_name(Family family) {
   switch (family) {
-    case Family::Proportional: return "Geist";
-    case Family::Monospace: return "GeistMono";
-    case Family::GeistMedium: return "Geist-Medium";
-    case Family::GeistSemiBold: return "Geist-SemiBold";
-    case Family::GeistMonoMedium: return "GeistMono-Medium";
+    case Family::Proportional:
+      return "Geist";
+    case Family::Monospace:
+      return "GeistMono";
+    case Family::GeistMedium:
+      return "Geist-Medium";
+    case Family::GeistSemiBold:
+      return "Geist-SemiBold";
+    case Family::GeistMonoMedium:
+      return "GeistMono-Medium";
   }
   return "Geist";
 }
@@ -82,27 +93,29 @@ FontDefinitions install_fonts() {
 
 namespace {
 const ImWchar kTextRanges[] = {
-      0x0020, 0x00FF,  // Basic Latin, Latin-1 (« » ° × · and the no-break space)
-      0x0100, 0x017F,  // Latin Extended-A (œ, Œ)
-      0x0300, 0x036F,  // combining marks (lower-cased İ)
-      0x0394, 0x0394,  // Δ
-      0x03A3, 0x03A3,  // Σ
-      0x03BC, 0x03BC,  // µ in units
-      0x2000, 0x206F,  // General Punctuation (“ ” — … • and the narrow spaces)
-      0x20AC, 0x20AC,  // €
-      0x2190, 0x21FF,  // arrows
-      0x2212, 0x2212,  // − (inside the range below too; kept for clarity)
-      0x2200, 0x22FF,  // maths (≤ ≥ ≈)
-      0x2300, 0x23FF,  // technical symbols
-      0x25A0, 0x25FF,  // geometric shapes
-      0x2600, 0x26FF,  // miscellaneous symbols
-      0x2700, 0x27BF,  // dingbats
-      0xFFFD, 0xFFFD,  // replacement character
-      0,
+    0x0020, 0x00FF,  // Basic Latin, Latin-1 (« » ° × · and the no-break space)
+    0x0100, 0x017F,  // Latin Extended-A (œ, Œ)
+    0x0300, 0x036F,  // combining marks (lower-cased İ)
+    0x0394, 0x0394,  // Δ
+    0x03A3, 0x03A3,  // Σ
+    0x03BC, 0x03BC,  // µ in units
+    0x2000, 0x206F,  // General Punctuation (“ ” — … • and the narrow spaces)
+    0x20AC, 0x20AC,  // €
+    0x2190, 0x21FF,  // arrows
+    0x2212, 0x2212,  // − (inside the range below too; kept for clarity)
+    0x2200, 0x22FF,  // maths (≤ ≥ ≈)
+    0x2300, 0x23FF,  // technical symbols
+    0x25A0, 0x25FF,  // geometric shapes
+    0x2600, 0x26FF,  // miscellaneous symbols
+    0x2700, 0x27BF,  // dingbats
+    0xFFFD, 0xFFFD,  // replacement character
+    0,
 };
 }  // namespace
 
-const ImWchar* text_glyph_ranges() { return kTextRanges; }
+const ImWchar* text_glyph_ranges() {
+  return kTextRanges;
+}
 
 FontLibrary::FontLibrary(FontDefinitions definitions) : definitions_(std::move(definitions)) {}
 
@@ -114,7 +127,9 @@ void FontLibrary::want(FontId id) {
   if (wanted_.insert(key_of(id)).second) dirty_ = true;
 }
 
-bool FontLibrary::has_baked(FontId id) const { return baked_.count(key_of(id)) != 0; }
+bool FontLibrary::has_baked(FontId id) const {
+  return baked_.count(key_of(id)) != 0;
+}
 
 ImFont* FontLibrary::font(FontId id) {
   const Key key = key_of(id);

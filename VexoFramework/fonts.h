@@ -6,6 +6,8 @@
 // the zoom changes. A pair asked for mid-frame draws with the nearest baked size of its
 // family for that one frame.
 
+#include <imgui.h>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -13,8 +15,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <imgui.h>
 
 namespace vexo::fw {
 

@@ -1,11 +1,11 @@
 #include "VexoFramework/icons.h"
 
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include <cairo.h>
-#include <librsvg/rsvg.h>
 
 #include "VexoFramework/context.h"
 #include "VexoFramework/embedded_file.h"
@@ -41,7 +41,9 @@ std::optional<std::string_view> icon_svg(std::string_view name) {
   return f->text();
 }
 
-std::size_t icon_count() { return assets::icons_count; }
+std::size_t icon_count() {
+  return assets::icons_count;
+}
 std::string_view icon_name_at(std::size_t index) {
   return index < assets::icons_count ? assets::icons[index].name : "";
 }
@@ -50,8 +52,8 @@ RgbaImage rasterize_icon(std::string_view svg, int pixels) {
   RgbaImage out;
   if (pixels <= 0 || pixels > 4096) return out;
   GError* error = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()),
-                                                 svg.size(), &error);
+  RsvgHandle* handle =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
   if (!handle) {
     if (error) g_error_free(error);
     return out;
@@ -123,8 +125,8 @@ Image icon_image(std::string_view name, float size, Color tint) {
 
 void draw_image(ImDrawList* list, const Image& img, ImVec2 top_left) {
   if (!img.texture) return;
-  list->AddImage(img.texture, top_left, {top_left.x + img.size.x, top_left.y + img.size.y},
-                 {0, 0}, {1, 1}, img.tint);
+  list->AddImage(img.texture, top_left, {top_left.x + img.size.x, top_left.y + img.size.y}, {0, 0},
+                 {1, 1}, img.tint);
 }
 
 void image(const Image& img) {

@@ -3,14 +3,14 @@
 // for (cached per name and size) and tinted when drawn. "circle-help" stands in for any
 // unknown name.
 
+#include <imgui.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <imgui.h>
 
 #include "VexoFramework/color.h"
 #include "VexoFramework/response.h"

@@ -16,22 +16,38 @@ char32_t us_layout_key_char(int key) {
   if (key >= 'A' && key <= 'Z') return static_cast<char32_t>(key - 'A' + 'a');
   if (key >= '0' && key <= '9') return static_cast<char32_t>(key);
   switch (key) {
-    case 32: return U' ';
-    case 39: return U'\'';
-    case 44: return U',';
-    case 45: return U'-';
-    case 46: return U'.';
-    case 47: return U'/';
-    case 59: return U';';
-    case 61: return U'=';
-    case 91: return U'[';
-    case 92: return U'\\';
-    case 93: return U']';
-    case 96: return U'`';
-    case static_cast<int>(Key::KeypadSubtract): return U'-';
-    case static_cast<int>(Key::KeypadAdd): return U'+';
-    case static_cast<int>(Key::KeypadEqual): return U'=';
-    default: return 0;
+    case 32:
+      return U' ';
+    case 39:
+      return U'\'';
+    case 44:
+      return U',';
+    case 45:
+      return U'-';
+    case 46:
+      return U'.';
+    case 47:
+      return U'/';
+    case 59:
+      return U';';
+    case 61:
+      return U'=';
+    case 91:
+      return U'[';
+    case 92:
+      return U'\\';
+    case 93:
+      return U']';
+    case 96:
+      return U'`';
+    case static_cast<int>(Key::KeypadSubtract):
+      return U'-';
+    case static_cast<int>(Key::KeypadAdd):
+      return U'+';
+    case static_cast<int>(Key::KeypadEqual):
+      return U'=';
+    default:
+      return 0;
   }
 }
 

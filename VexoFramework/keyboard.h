@@ -4,24 +4,70 @@
 // current layout, and the consuming of a key or shortcut so that later widgets, ImGui's
 // included, do not see it. Every shortcut of the program goes through here.
 
+#include <imgui.h>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-#include <imgui.h>
 
 namespace vexo::fw {
 
 // GLFW's key codes, so the window feeds them through unchanged.
 enum class Key : int {
-  Space = 32, Minus = 45, Digit0 = 48, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7,
-  Digit8, Digit9, Equal = 61, A = 65, K = 75, L = 76, R = 82,
-  Escape = 256, Enter = 257, Tab = 258, Backspace = 259, Delete = 261, Right = 262, Left = 263,
-  Down = 264, Up = 265, PageUp = 266, PageDown = 267, Home = 268, End = 269,
-  F1 = 290, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  KeypadSubtract = 333, KeypadAdd = 334, KeypadEnter = 335, KeypadEqual = 336,
-  LeftShift = 340, LeftControl = 341, LeftAlt = 342, LeftSuper = 343,
-  RightShift = 344, RightControl = 345, RightAlt = 346, RightSuper = 347,
+  Space = 32,
+  Minus = 45,
+  Digit0 = 48,
+  Digit1,
+  Digit2,
+  Digit3,
+  Digit4,
+  Digit5,
+  Digit6,
+  Digit7,
+  Digit8,
+  Digit9,
+  Equal = 61,
+  A = 65,
+  K = 75,
+  L = 76,
+  R = 82,
+  Escape = 256,
+  Enter = 257,
+  Tab = 258,
+  Backspace = 259,
+  Delete = 261,
+  Right = 262,
+  Left = 263,
+  Down = 264,
+  Up = 265,
+  PageUp = 266,
+  PageDown = 267,
+  Home = 268,
+  End = 269,
+  F1 = 290,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  KeypadSubtract = 333,
+  KeypadAdd = 334,
+  KeypadEnter = 335,
+  KeypadEqual = 336,
+  LeftShift = 340,
+  LeftControl = 341,
+  LeftAlt = 342,
+  LeftSuper = 343,
+  RightShift = 344,
+  RightControl = 345,
+  RightAlt = 346,
+  RightSuper = 347,
 };
 
 enum Mods : std::uint8_t { kNoMods = 0, kCtrl = 1, kShift = 2, kAlt = 4, kSuper = 8 };
@@ -30,8 +76,8 @@ enum Mods : std::uint8_t { kNoMods = 0, kCtrl = 1, kShift = 2, kAlt = 4, kSuper 
 std::uint8_t command_modifier();
 
 struct KeyPress {
-  int key = 0;        // GLFW key code
-  char32_t ch = 0;    // what the key makes in the layout, unshifted ('=' , '+', 'k'); 0 if none
+  int key = 0;      // GLFW key code
+  char32_t ch = 0;  // what the key makes in the layout, unshifted ('=' , '+', 'k'); 0 if none
   std::uint8_t mods = 0;
   bool repeat = false;
   bool consumed = false;

@@ -6,11 +6,11 @@
 
 #include "VexoFramework/launch.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-
-#include <epoxy/gl.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <fmt/format.h>
@@ -72,8 +72,9 @@ Result<void> launch_app(const LaunchOptions& options, Settings settings, Lang la
 
   GlfwSession glfw;
   if (!glfw.ok) {
-    return Err(is_english() ? fmt::format("The window system cannot be started ({}).", last_glfw_error())
-                            : fmt::format("Le système de fenêtres ne démarre pas ({}).", last_glfw_error()));
+    return Err(is_english()
+                   ? fmt::format("The window system cannot be started ({}).", last_glfw_error())
+                   : fmt::format("Le système de fenêtres ne démarre pas ({}).", last_glfw_error()));
   }
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
@@ -83,15 +84,17 @@ Result<void> launch_app(const LaunchOptions& options, Settings settings, Lang la
   glfwWindowHint(GLFW_DECORATED, native.decorated ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, native.app_id.c_str());
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, native.app_id.c_str());
-  std::unique_ptr<GLFWwindow, WindowDeleter> window(glfwCreateWindow(
-      static_cast<int>(native.inner_size.x), static_cast<int>(native.inner_size.y),
-      native.title.c_str(), nullptr, nullptr));
+  std::unique_ptr<GLFWwindow, WindowDeleter> window(
+      glfwCreateWindow(static_cast<int>(native.inner_size.x), static_cast<int>(native.inner_size.y),
+                       native.title.c_str(), nullptr, nullptr));
   if (!window) {
-    return Err(is_english() ? fmt::format("The window cannot be created ({}).", last_glfw_error())
-                            : fmt::format("La fenêtre ne peut pas être créée ({}).", last_glfw_error()));
+    return Err(is_english()
+                   ? fmt::format("The window cannot be created ({}).", last_glfw_error())
+                   : fmt::format("La fenêtre ne peut pas être créée ({}).", last_glfw_error()));
   }
   glfwSetWindowSizeLimits(window.get(), static_cast<int>(native.min_inner_size.x),
-                          static_cast<int>(native.min_inner_size.y), GLFW_DONT_CARE, GLFW_DONT_CARE);
+                          static_cast<int>(native.min_inner_size.y), GLFW_DONT_CARE,
+                          GLFW_DONT_CARE);
   if (native.icon) {
     GLFWimage icon{native.icon->width, native.icon->height,
                    const_cast<unsigned char*>(native.icon->pixels.data())};
@@ -104,8 +107,10 @@ Result<void> launch_app(const LaunchOptions& options, Settings settings, Lang la
   ctx->make_current();
   ctx->key_namer = glfw_key_char;
   ctx->system_dark = query_system_dark();
-  if (!ImGui_ImplGlfw_InitForOpenGL(window.get(), true) || !ImGui_ImplOpenGL3_Init("#version 330 core")) {
-    return Err(translate("Le rendu OpenGL 3.3 ne peut pas démarrer.", "The OpenGL 3.3 renderer cannot start."));
+  if (!ImGui_ImplGlfw_InitForOpenGL(window.get(), true) ||
+      !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    return Err(translate("Le rendu OpenGL 3.3 ne peut pas démarrer.",
+                         "The OpenGL 3.3 renderer cannot start."));
   }
 
   CreationContext creation{*ctx, settings, std::move(startup_file)};

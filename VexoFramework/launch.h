@@ -3,14 +3,14 @@
 // OpenGL 3.3 renderer, and the event loop, which sleeps until input or a requested repaint
 // time so an idle window costs no processor time.
 
+#include <imgui.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include <imgui.h>
 
 #include "VexoFramework/context.h"
 #include "VexoFramework/textures.h"

@@ -1,9 +1,9 @@
 #include "VexoFramework/number_parse.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "base/unicode.h"
 
@@ -55,8 +55,8 @@ std::optional<double> parse_localized_number(std::string_view text) {
   }
   if (!digit) return std::nullopt;
   double value = 0;
-  const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value,
-                                         std::chars_format::general);
+  const auto [end, ec] =
+      std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
   if (end != body.data() + body.size() || ec == std::errc::invalid_argument) return std::nullopt;
   if (ec == std::errc::result_out_of_range) {
     // Out of range reads as infinity, or as zero for a tiny number, as strtod would.

@@ -15,9 +15,9 @@ struct Palette {
   std::array<Color, 8> series;
   Color panel_fill, bar_fill, window_fill, field_fill, faint_fill, hover_fill, spare_14,
       border_faint, border, border_strong, spare_18, text, icon, text_muted, spare_22, accent,
-      spare_24, spare_25, accent_tint, spare_27, spare_28, danger, danger_tint, spare_31,
-      spare_32, success, success_tint, warning, warning_tint, spare_37, shadow, plot_fill,
-      plot_text, title_text, cursor, grid_major, grid_minor, zero_line, gain, loss;
+      spare_24, spare_25, accent_tint, spare_27, spare_28, danger, danger_tint, spare_31, spare_32,
+      success, success_tint, warning, warning_tint, spare_37, shadow, plot_fill, plot_text,
+      title_text, cursor, grid_major, grid_minor, zero_line, gain, loss;
   PlotStyle plot_style;
   std::uint8_t dark;
 

@@ -4,7 +4,9 @@
 
 namespace vexo::fw {
 
-bool theme_has_plot_decoration() { return current_palette().plot_style != PlotStyle::Plain; }
+bool theme_has_plot_decoration() {
+  return current_palette().plot_style != PlotStyle::Plain;
+}
 
 void paint_plot_background(ImDrawList* painter, ImVec2 min, ImVec2 max) {
   paint_plot_background_with(current_palette_index(), painter, min, max);
@@ -19,7 +21,8 @@ void paint_plot_background_with(std::uint8_t index, ImDrawList* dl, ImVec2 min, 
     dl->AddLine({x0, y0}, {x1, y1}, to_im_u32(c), 1.0f);
   };
   switch (p.plot_style) {
-    case PlotStyle::Plain: return;
+    case PlotStyle::Plain:
+      return;
     case PlotStyle::Graticule: {
       if (W < 24 || H < 24) return;
       const float dx = W / 10, dy = H / 8;
@@ -51,7 +54,8 @@ void paint_plot_background_with(std::uint8_t index, ImDrawList* dl, ImVec2 min, 
     }
     case PlotStyle::Ruled: {
       if (H < 44) return;
-      for (int k = 1; T + 22.0f * k <= B; ++k) line(L, T + 22.0f * k, R, T + 22.0f * k, p.grid_minor);
+      for (int k = 1; T + 22.0f * k <= B; ++k)
+        line(L, T + 22.0f * k, R, T + 22.0f * k, p.grid_minor);
       if (R > L + 38) line(L + 38, T, L + 38, B, scaled(p.cursor, 0.35f));
       return;
     }

@@ -2,9 +2,9 @@
 // Decorated plot backgrounds: the Oscilloscope graticule, the Lab graph paper and the Draft
 // ruled page, painted under a plot's content.
 
-#include <cstdint>
-
 #include <imgui.h>
+
+#include <cstdint>
 
 namespace vexo::fw {
 

@@ -1,8 +1,8 @@
 #include "VexoFramework/system_theme.h"
 
-#include <string>
-
 #include <gio/gio.h>
+
+#include <string>
 
 #include "base/platform.h"
 
@@ -13,8 +13,9 @@ namespace {
 bool name_says_dark(const char* theme) {
   if (!theme) return false;
   const std::string t = theme;
-  return t.size() >= 5 && (t.find("-dark") != std::string::npos || t.find("-Dark") != std::string::npos ||
-                           t.find(":dark") != std::string::npos);
+  return t.size() >= 5 &&
+         (t.find("-dark") != std::string::npos || t.find("-Dark") != std::string::npos ||
+          t.find(":dark") != std::string::npos);
 }
 
 // org.freedesktop.appearance color-scheme: 1 prefers dark, 2 prefers light, 0 no preference.

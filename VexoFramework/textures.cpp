@@ -1,8 +1,8 @@
 #include "VexoFramework/textures.h"
 
-#include <cstdint>
-
 #include <epoxy/gl.h>
+
+#include <cstdint>
 
 namespace vexo::fw {
 
@@ -42,8 +42,8 @@ class GlTextures final : public TextureBackend {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, image.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
     return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex));
   }
   void destroy(ImTextureID texture) override {
@@ -54,6 +54,8 @@ class GlTextures final : public TextureBackend {
 
 }  // namespace
 
-std::unique_ptr<TextureBackend> make_gl_textures() { return std::make_unique<GlTextures>(); }
+std::unique_ptr<TextureBackend> make_gl_textures() {
+  return std::make_unique<GlTextures>();
+}
 
 }  // namespace vexo::fw

@@ -2,11 +2,11 @@
 // Textures made from RGBA pixels (icons, the About logo). The renderer decides what a
 // texture is: GPU textures in the window, plain numbered handles in headless tests.
 
+#include <imgui.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <imgui.h>
 
 namespace vexo::fw {
 

@@ -1,9 +1,9 @@
 #include "VexoFramework/theme.h"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <imgui.h>
 
 #include "VexoFramework/context.h"
 #include "windows/i18n.h"
@@ -12,24 +12,36 @@ namespace vexo::fw {
 
 std::uint8_t palette_index_for(Theme theme, std::optional<bool> system_dark) {
   switch (theme) {
-    case Theme::System: return system_dark.value_or(false) ? 1 : 0;
-    case Theme::Paper: return 0;
-    case Theme::Night: return 1;
-    case Theme::Oscilloscope: return 2;
-    case Theme::Lab: return 3;
-    case Theme::Draft: return 4;
+    case Theme::System:
+      return system_dark.value_or(false) ? 1 : 0;
+    case Theme::Paper:
+      return 0;
+    case Theme::Night:
+      return 1;
+    case Theme::Oscilloscope:
+      return 2;
+    case Theme::Lab:
+      return 3;
+    case Theme::Draft:
+      return 4;
   }
   return 0;
 }
 
 std::string_view theme_display_name(Theme theme) {
   switch (theme) {
-    case Theme::System: return translate("Système", "System");
-    case Theme::Paper: return translate("Veltrane Papier", "Veltrane Paper");
-    case Theme::Night: return translate("Veltrane Nuit", "Veltrane Night");
-    case Theme::Oscilloscope: return "Oscilloscope";
-    case Theme::Lab: return translate("Laboratoire (papier millimétré)", "Lab (graph paper)");
-    case Theme::Draft: return translate("Brouillon (manuscrit)", "Draft (handwritten)");
+    case Theme::System:
+      return translate("Système", "System");
+    case Theme::Paper:
+      return translate("Veltrane Papier", "Veltrane Paper");
+    case Theme::Night:
+      return translate("Veltrane Nuit", "Veltrane Night");
+    case Theme::Oscilloscope:
+      return "Oscilloscope";
+    case Theme::Lab:
+      return translate("Laboratoire (papier millimétré)", "Lab (graph paper)");
+    case Theme::Draft:
+      return translate("Brouillon (manuscrit)", "Draft (handwritten)");
   }
   return "";
 }
@@ -68,7 +80,8 @@ Visuals visuals_from_palette(const Palette& p, ButtonStyle buttons) {
     return w;
   };
   v.noninteractive = state(p.panel_fill, p.border_faint, p.text);
-  v.inactive = state(buttons == ButtonStyle::Filled ? p.field_fill : kTransparent, p.border, p.text);
+  v.inactive =
+      state(buttons == ButtonStyle::Filled ? p.field_fill : kTransparent, p.border, p.text);
   v.hovered = state(p.hover_fill, p.border_strong, p.text);
   v.active = state(p.accent_tint, p.accent, p.text);
   v.open = state(p.field_fill, p.accent, p.accent);
@@ -77,12 +90,18 @@ Visuals visuals_from_palette(const Palette& p, ButtonStyle buttons) {
 
 FontId TextStyles::of(TextStyle style) const {
   switch (style) {
-    case TextStyle::Small: return small;
-    case TextStyle::Body: return body;
-    case TextStyle::Button: return button;
-    case TextStyle::Heading: return heading;
-    case TextStyle::Monospace: return monospace;
-    case TextStyle::Micro: return micro;
+    case TextStyle::Small:
+      return small;
+    case TextStyle::Body:
+      return body;
+    case TextStyle::Button:
+      return button;
+    case TextStyle::Heading:
+      return heading;
+    case TextStyle::Monospace:
+      return monospace;
+    case TextStyle::Micro:
+      return micro;
   }
   return body;
 }
@@ -205,8 +224,7 @@ void apply_theme_if_changed(FrameworkContext& ctx, const Settings& settings) {
   const std::uint8_t index = palette_index_for(settings.theme, ctx.system_dark);
   const auto& memo = ctx.applied;
   if (memo && memo->buttons == settings.buttons && memo->font_size == settings.font_size &&
-      memo->scale == settings.scale && memo->palette == index &&
-      current_palette_index() == index) {
+      memo->scale == settings.scale && memo->palette == index && current_palette_index() == index) {
     return;
   }
   apply_theme(ctx, settings);
@@ -252,9 +270,15 @@ ImFont* font(FontId id) {
   return f ? f : ImGui::GetFont();
 }
 
-ImFont* font(TextStyle style) { return font(context().text_styles.of(style)); }
+ImFont* font(TextStyle style) {
+  return font(context().text_styles.of(style));
+}
 
-float pt(float points) { return points * context().zoom; }
-ImVec2 pt(float x, float y) { return {pt(x), pt(y)}; }
+float pt(float points) {
+  return points * context().zoom;
+}
+ImVec2 pt(float x, float y) {
+  return {pt(x), pt(y)};
+}
 
 }  // namespace vexo::fw

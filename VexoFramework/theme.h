@@ -18,7 +18,14 @@ namespace vexo::fw {
 
 class FrameworkContext;
 
-enum class Theme : std::uint8_t { System = 0, Paper = 1, Night = 2, Oscilloscope = 3, Lab = 4, Draft = 5 };
+enum class Theme : std::uint8_t {
+  System = 0,
+  Paper = 1,
+  Night = 2,
+  Oscilloscope = 3,
+  Lab = 4,
+  Draft = 5
+};
 enum class ButtonStyle : std::uint8_t { Filled = 0, Hairline = 1 };
 
 struct Settings {

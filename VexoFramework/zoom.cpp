@@ -1,9 +1,9 @@
 #include "VexoFramework/zoom.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
-
-#include <fmt/format.h>
 
 #include "VexoFramework/context.h"
 #include "VexoFramework/icons.h"
@@ -16,7 +16,9 @@ namespace vexo::fw {
 
 namespace {
 
-bool scale_moved(float before, float after) { return !(std::fabs(before - after) <= 0.001f); }
+bool scale_moved(float before, float after) {
+  return !(std::fabs(before - after) <= 0.001f);
+}
 
 }  // namespace
 
@@ -62,10 +64,17 @@ ZoomShortcut consume_zoom_shortcut() {
 bool handle_zoom_shortcuts(Settings& settings) {
   const float before = settings.scale;
   switch (consume_zoom_shortcut()) {
-    case ZoomShortcut::ZoomIn: settings.scale = next_zoom_step(settings.scale); break;
-    case ZoomShortcut::ZoomOut: settings.scale = previous_zoom_step(settings.scale); break;
-    case ZoomShortcut::Reset: settings.scale = 1.0f; break;
-    case ZoomShortcut::None: break;
+    case ZoomShortcut::ZoomIn:
+      settings.scale = next_zoom_step(settings.scale);
+      break;
+    case ZoomShortcut::ZoomOut:
+      settings.scale = previous_zoom_step(settings.scale);
+      break;
+    case ZoomShortcut::Reset:
+      settings.scale = 1.0f;
+      break;
+    case ZoomShortcut::None:
+      break;
   }
   return scale_moved(before, settings.scale);
 }
@@ -138,7 +147,8 @@ bool zoom_toolbar(Settings& settings) {
   }
   ImGui::EndDisabled();
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-    ImGui::SetTooltip("%s", translate("Réduire l'interface (Ctrl \u2212)", "Zoom out (Ctrl \u2212)"));
+    ImGui::SetTooltip("%s",
+                      translate("Réduire l'interface (Ctrl \u2212)", "Zoom out (Ctrl \u2212)"));
   }
 
   ImGui::SameLine(0, 0);
@@ -154,7 +164,8 @@ bool zoom_toolbar(Settings& settings) {
     bool hovered = false, held = false;
     if (ImGui::ButtonBehavior(bb, id, &hovered, &held)) settings.scale = 1.0f;
     draw_text(window->DrawList, f, bb.GetCenter() - ts * 0.5f, widget_color(pal.icon), percent);
-    if (hovered) ImGui::SetTooltip("%s", translate("Taille réelle (Ctrl 0)", "Actual size (Ctrl 0)"));
+    if (hovered)
+      ImGui::SetTooltip("%s", translate("Taille réelle (Ctrl 0)", "Actual size (Ctrl 0)"));
   }
 
   ImGui::SameLine(0, 0);

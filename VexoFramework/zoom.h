@@ -12,8 +12,8 @@
 
 namespace vexo::fw {
 
-inline constexpr float kZoomSteps[] = {0.5f, 0.67f, 0.75f, 0.8f, 0.9f, 1.0f,
-                                       1.1f, 1.25f, 1.5f, 1.75f, 2.0f};
+inline constexpr float kZoomSteps[] = {0.5f, 0.67f, 0.75f, 0.8f,  0.9f, 1.0f,
+                                       1.1f, 1.25f, 1.5f,  1.75f, 2.0f};
 
 enum class ZoomShortcut { None, ZoomIn, ZoomOut, Reset };
 

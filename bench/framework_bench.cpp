@@ -1,11 +1,10 @@
 // One headless frame of the command palette open over 5,000 entries, the palette filter on
 // its own, and a frame of the styled widgets.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
@@ -49,7 +48,8 @@ void BM_PaletteFrame(benchmark::State& state, const char* query) {
   }
 }
 BENCHMARK_CAPTURE(BM_PaletteFrame, empty_query, "")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PaletteFrame, search_text, "élevée du canal n° 12")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PaletteFrame, search_text, "élevée du canal n° 12")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PaletteFrame, prefix_and_text, "# canal n° 4")->Unit(benchmark::kMicrosecond);
 
 void BM_PaletteFilter(benchmark::State& state) {

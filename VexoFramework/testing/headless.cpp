@@ -16,7 +16,9 @@ HeadlessUi::HeadlessUi(Settings s, ImVec2 display) : settings(s) {
   install_framework(*fw_, settings);
 }
 
-HeadlessUi::~HeadlessUi() { fw_.reset(); }
+HeadlessUi::~HeadlessUi() {
+  fw_.reset();
+}
 
 void HeadlessUi::frame(const std::function<void()>& body) {
   fw_->make_current();

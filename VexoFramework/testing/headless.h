@@ -9,14 +9,14 @@
 //   ui.frame([&] { ... widgets ... });
 //   ui.draws(), ui.window_rect("vexo_command_palette"), ui.fw().keyboard
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <imgui.h>
-#include <imgui_internal.h>
 
 #include "VexoFramework/context.h"
 #include "VexoFramework/keyboard.h"

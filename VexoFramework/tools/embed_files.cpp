@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   const std::string table = argv[2];
   std::string out;
   out += "// Generated at build time from the asset files; do not edit.\n";
-  out += "#include \"VexoFramework/embedded_file.h\"\n\nnamespace vexo::fw::assets {\nnamespace {\n";
+  out +=
+      "#include \"VexoFramework/embedded_file.h\"\n\nnamespace vexo::fw::assets {\nnamespace {\n";
   std::vector<std::string> names;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
   }
   out += "}  // namespace\n\nconst EmbeddedFile " + table + "[] = {\n";
   for (std::size_t i = 0; i < names.size(); i += 2) {
-    out += "    {\"" + names[i] + "\", data_" + std::to_string(i / 2) + ", " + names[i + 1] + "},\n";
+    out +=
+        "    {\"" + names[i] + "\", data_" + std::to_string(i / 2) + ", " + names[i + 1] + "},\n";
   }
   out += "};\nconst std::size_t " + table + "_count = " + std::to_string(names.size() / 2) +
          ";\n\n}  // namespace vexo::fw::assets\n";

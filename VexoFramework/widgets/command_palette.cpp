@@ -6,11 +6,11 @@
 
 #include "VexoFramework/widgets/command_palette.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
+
+#include <algorithm>
 
 #include "VexoFramework/context.h"
 #include "VexoFramework/icons.h"
@@ -185,8 +185,8 @@ bool palette_row(const PaletteCommand& e, bool selected, std::string_view needle
   ImFont* body = font(TextStyle::Body);
   const float content_h = std::max(pt(14), body->FontSize);
   const ImVec2 pos = window->DC.CursorPos;
-  const ImRect bb(pos, {pos.x + ImGui::GetContentRegionAvail().x,
-                        pos.y + content_h + pt(kRowMarginY) * 2});
+  const ImRect bb(
+      pos, {pos.x + ImGui::GetContentRegionAvail().x, pos.y + content_h + pt(kRowMarginY) * 2});
   ImGui::PushID("vexo_palette_row");
   const ImGuiID id = window->GetID(e.id.data(), e.id.data() + e.id.size());
   ImGui::PopID();
@@ -269,7 +269,8 @@ std::optional<std::size_t> show_command_palette(CommandPaletteState& state,
     state.open = false;
     return std::nullopt;
   }
-  if (keys.down && !filtered.empty()) state.selected = std::min(state.selected + 1, filtered.size() - 1);
+  if (keys.down && !filtered.empty())
+    state.selected = std::min(state.selected + 1, filtered.size() - 1);
   if (keys.up && state.selected > 0) --state.selected;
   state.selected = filtered.empty() ? 0 : std::min(state.selected, filtered.size() - 1);
   std::optional<std::size_t> chosen;
@@ -295,24 +296,26 @@ std::optional<std::size_t> show_command_palette(CommandPaletteState& state,
       const float h = ImGui::GetFrameHeight();
       const ImRect bb(w->DC.CursorPos, w->DC.CursorPos + ImVec2(search.size.x, h));
       ImGui::ItemSize(bb.GetSize());
-      if (ImGui::ItemAdd(bb, 0)) draw_image(w->DrawList, search, {bb.Min.x, bb.GetCenter().y - search.size.y * 0.5f});
+      if (ImGui::ItemAdd(bb, 0))
+        draw_image(w->DrawList, search, {bb.Min.x, bb.GetCenter().y - search.size.y * 0.5f});
     }
     ImGui::SameLine(0, pt(8));
     const ImGuiID query_id = ImGui::GetID("##query");
     // Keeps the focus on the search field, without stealing a press on a row.
-    if (ImGui::GetActiveID() == 0 || (ImGui::GetActiveID() != query_id && !ImGui::IsAnyMouseDown())) {
+    if (ImGui::GetActiveID() == 0 ||
+        (ImGui::GetActiveID() != query_id && !ImGui::IsAnyMouseDown())) {
       if (ImGui::GetActiveID() != query_id) ImGui::SetKeyboardFocusHere(0);
     }
     ImGui::SetNextItemWidth(std::max(pt(40), width - search.size.x - pt(8) - pt(90)));
     const char* placeholder = translate("Rechercher une commande…", "Search for a command…");
     if (ImGui::InputTextWithHint("##query", placeholder, &state.query)) state.selected = 0;
-    const std::string count = fmt::format("{}{}", filtered.size(),
-                                          translate(" résultat(s)", " result(s)"));
+    const std::string count =
+        fmt::format("{}{}", filtered.size(), translate(" résultat(s)", " result(s)"));
     ImFont* mono = font(mono_medium_font(11));
     const float count_w = text_size(mono, count).x;
     ImGui::SameLine(0, pt(8));
-    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(),
-                                  ImGui::GetWindowContentRegionMax().x - count_w));
+    ImGui::SetCursorPosX(
+        std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - count_w));
     ImGui::AlignTextToFramePadding();
     label(count, mono_medium_font(11), pal.text_muted);
 
@@ -330,7 +333,8 @@ std::optional<std::size_t> show_command_palette(CommandPaletteState& state,
       for (std::size_t i : filtered) {
         const std::string& cat = commands[i].category;
         if (!cat.empty() && cat != last) {
-          content_h += pt(first ? 2.0f : 8.0f) + pt(2) + font(mono_medium_font(10.5f))->FontSize + spacing;
+          content_h +=
+              pt(first ? 2.0f : 8.0f) + pt(2) + font(mono_medium_font(10.5f))->FontSize + spacing;
           last = cat;
           first = false;
         }

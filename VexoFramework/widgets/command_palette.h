@@ -63,8 +63,8 @@ ParsedPaletteQuery parse_palette_query(std::string_view query,
 std::vector<std::size_t> filter_palette_commands(const CommandPaletteState& state,
                                                  const std::vector<PaletteCommand>& commands);
 // The same filter through the state's cache of lower-cased texts.
-std::vector<std::size_t> filter_palette_commands_cached(CommandPaletteState& state,
-                                                        const std::vector<PaletteCommand>& commands);
+std::vector<std::size_t> filter_palette_commands_cached(
+    CommandPaletteState& state, const std::vector<PaletteCommand>& commands);
 bool palette_command_matches(std::string_view needle, const PaletteCommand& command);
 std::vector<PrefixHint> palette_prefix_hints(const std::vector<PaletteCommand>& commands);
 PaletteKeys read_palette_keys();

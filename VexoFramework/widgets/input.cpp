@@ -1,11 +1,11 @@
 #include "VexoFramework/widgets/input.h"
 
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
-
-#include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include "VexoFramework/context.h"
 #include "VexoFramework/icons.h"

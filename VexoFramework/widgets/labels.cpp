@@ -1,14 +1,16 @@
 #include "VexoFramework/widgets/labels.h"
 
+#include "VexoFramework/context.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/text_case.h"
 #include "VexoFramework/theme.h"
-#include "VexoFramework/context.h"
 #include "VexoFramework/widgets/paint.h"
 
 namespace vexo::fw {
 
-void section_title(std::string_view text) { label(text, semibold_font(14), current_palette().text); }
+void section_title(std::string_view text) {
+  label(text, semibold_font(14), current_palette().text);
+}
 
 void menu_section_label(std::string_view text) {
   label(text, context().text_styles.body, current_palette().text_muted);

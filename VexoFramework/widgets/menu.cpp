@@ -18,8 +18,8 @@ enum class Trailing { None, Shortcut, Check };
 // so a menu fits its widest row, and the row is drawn across the whole menu width. The
 // hover fill uses the previous frame's hover, kept per id, because the fill is painted
 // under the content before this frame's hover is known.
-Response menu_row(const char* kind, std::string_view icon, std::string_view text,
-                  Trailing trailing, std::string_view shortcut, bool checked) {
+Response menu_row(const char* kind, std::string_view icon, std::string_view text, Trailing trailing,
+                  std::string_view shortcut, bool checked) {
   Response r;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return r;

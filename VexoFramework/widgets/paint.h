@@ -2,10 +2,10 @@
 // Small painting helpers shared by the widgets: palette colours under ImGui's disabled
 // alpha, and text measured and drawn in a given font.
 
-#include <string_view>
-
 #include <imgui.h>
 #include <imgui_internal.h>
+
+#include <string_view>
 
 #include "VexoFramework/color.h"
 #include "VexoFramework/fonts.h"

@@ -3,24 +3,29 @@
 #include <algorithm>
 #include <string>
 
-#include "base/unicode.h"
 #include "VexoFramework/context.h"
 #include "VexoFramework/icons.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/text_case.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
+#include "base/unicode.h"
 
 namespace vexo::fw {
 
 ToneColors tone_colors(Tone tone) {
   const Palette& p = current_palette();
   switch (tone) {
-    case Tone::Neutral: return {p.text_muted, p.field_fill};
-    case Tone::Accent: return {p.accent, p.accent_tint};
-    case Tone::Success: return {p.success, p.success_tint};
-    case Tone::Warning: return {p.warning, p.warning_tint};
-    case Tone::Danger: return {p.danger, p.danger_tint};
+    case Tone::Neutral:
+      return {p.text_muted, p.field_fill};
+    case Tone::Accent:
+      return {p.accent, p.accent_tint};
+    case Tone::Success:
+      return {p.success, p.success_tint};
+    case Tone::Warning:
+      return {p.warning, p.warning_tint};
+    case Tone::Danger:
+      return {p.danger, p.danger_tint};
   }
   return {p.text_muted, p.field_fill};
 }

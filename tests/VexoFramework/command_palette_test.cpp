@@ -1,11 +1,12 @@
 // Command palette: query parsing, prefixes, filtering, keys, selection and choosing.
+#include "VexoFramework/widgets/command_palette.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "VexoFramework/testing/headless.h"
-#include "VexoFramework/widgets/command_palette.h"
 #include "windows/i18n.h"
 
 namespace vexo::fw {
@@ -63,24 +64,21 @@ TEST(PaletteFilter, TableOfQueries) {
     std::vector<std::size_t> expected;
   };
   const Case cases[] = {
-      {"", {0, 1, 2, 6}},          // hidden entries stay out of the empty query
-      {"   ", {0, 1, 2, 6}},
-      {"#", {3, 4}},               // a prefix alone lists its entries, hidden ones included
-      {"# rég", {4}},
-      {"@", {5}},
-      {"ctrl s", {1}},             // found through the shortcut
-      {"ENREG", {1}},              // case-insensitive
-      {"fichier", {0}},            // "Ouvrir un fichier": the label, not the category
-      {"vitesse", {3}},            // a search text lists hidden entries too
-      {"été", {6}},
-      {"zzz", {}},
-      {"!", {}},                   // undeclared character searched as text
+      {"", {0, 1, 2, 6}},                    // hidden entries stay out of the empty query
+      {"   ", {0, 1, 2, 6}}, {"#", {3, 4}},  // a prefix alone lists its entries, hidden ones
+                                             // included
+      {"# rég", {4}},        {"@", {5}},    {"ctrl s", {1}},  // found through the shortcut
+      {"ENREG", {1}},                                         // case-insensitive
+      {"fichier", {0}},  // "Ouvrir un fichier": the label, not the category
+      {"vitesse", {3}},  // a search text lists hidden entries too
+      {"été", {6}},          {"zzz", {}},   {"!", {}},  // undeclared character searched as text
   };
   for (const auto& k : cases) EXPECT_EQ(filter(k.query, c), k.expected) << k.query;
 }
 
 TEST(PaletteMatchRange, HighlightsOnlyOnCharacterBoundaries) {
-  EXPECT_EQ(palette_match_range("Ouvrir un fichier", "FICH"), std::make_pair(std::size_t{10}, std::size_t{14}));
+  EXPECT_EQ(palette_match_range("Ouvrir un fichier", "FICH"),
+            std::make_pair(std::size_t{10}, std::size_t{14}));
   EXPECT_FALSE(palette_match_range("Ouvrir", "").has_value());
   EXPECT_FALSE(palette_match_range("Ouvrir", "zz").has_value());
   // "İ" lower-cases to i + combining dot (3 bytes against 2): the match ends inside the

@@ -104,8 +104,11 @@ TEST(Fonts, DefinitionsRegisterFiveFacesWithFallbacks) {
   const struct {
     const char* name;
     std::size_t bytes;
-  } faces[] = {{"Geist", 126048},      {"Geist-Medium", 127660}, {"Geist-SemiBold", 127872},
-               {"GeistMono", 148516},  {"GeistMono-Medium", 149328}};
+  } faces[] = {{"Geist", 126048},
+               {"Geist-Medium", 127660},
+               {"Geist-SemiBold", 127872},
+               {"GeistMono", 148516},
+               {"GeistMono-Medium", 149328}};
   for (const auto& f : faces) {
     const FontFace* face = defs.face(f.name);
     ASSERT_NE(face, nullptr) << f.name;
@@ -133,7 +136,8 @@ TEST(Fonts, BakedFromTheFirstFrameWithTheGlyphsTheTextsUse) {
     ImFont* body = font(TextStyle::Body);
     EXPECT_FLOAT_EQ(body->FontSize, 13);
     EXPECT_NE(std::string(body->ConfigData->Name).find("Geist"), std::string::npos);
-    EXPECT_EQ(std::string(font(TextStyle::Heading)->ConfigData->Name).rfind("Geist-SemiBold", 0), 0u);
+    EXPECT_EQ(std::string(font(TextStyle::Heading)->ConfigData->Name).rfind("Geist-SemiBold", 0),
+              0u);
     EXPECT_EQ(std::string(font(TextStyle::Monospace)->ConfigData->Name).rfind("GeistMono", 0), 0u);
     for (ImWchar c : {u'é', u'«', u'»', u'“', u'”', u'—', u'\u2212', u'·', u'…', u'•', u'↑', u'↓',
                       u'≤', u'×', u'°', u'\u00A0', u'Œ'}) {
@@ -166,7 +170,9 @@ TEST(LocalizedText, PaintsFrenchNotationAndReturnsItsRectangle) {
     const FontId f{13, Family::Proportional};
     const ImRect r = paint_localized_text(dl, {100, 100}, {Align::Max, Align::Center},
                                           std::string("-0.5"), f, IM_COL32_WHITE);
-    const ImVec2 expected = text_size(font(f), "\xE2\x88\x92" "0,5");
+    const ImVec2 expected = text_size(font(f),
+                                      "\xE2\x88\x92"
+                                      "0,5");
     EXPECT_FLOAT_EQ(r.GetWidth(), expected.x);
     EXPECT_FLOAT_EQ(r.Max.x, 100);
     EXPECT_FLOAT_EQ(r.GetCenter().y, 100);

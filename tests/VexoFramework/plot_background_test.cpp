@@ -1,11 +1,12 @@
 // Plot background decorations, counted from the recorded line segments.
+#include "VexoFramework/plot_background.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <vector>
 
 #include "VexoFramework/palette.h"
-#include "VexoFramework/plot_background.h"
 #include "VexoFramework/testing/headless.h"
 
 namespace vexo::fw {
@@ -70,8 +71,9 @@ TEST(PlotBackground, GraphPaperPitchAndWeights) {
     const Palette& lab = kPalettes[3];
     const Painted g = paint(3, {0, 0}, {100, 60});
     EXPECT_EQ(g.quads, 1u + 21 + 13);
-    EXPECT_EQ(g.by_color.at(to_im_u32(scaled(lab.grid_major, 0.75f))), 3u + 2u);   // x 0,50,100; y 0,50
-    EXPECT_EQ(g.by_color.at(to_im_u32(lab.grid_minor)), 2u + 1u);                  // x 25,75; y 25
+    EXPECT_EQ(g.by_color.at(to_im_u32(scaled(lab.grid_major, 0.75f))),
+              3u + 2u);                                            // x 0,50,100; y 0,50
+    EXPECT_EQ(g.by_color.at(to_im_u32(lab.grid_minor)), 2u + 1u);  // x 25,75; y 25
     EXPECT_EQ(g.by_color.at(to_im_u32(scaled(lab.grid_minor, 0.55f))), 16u + 10u);
   });
 }

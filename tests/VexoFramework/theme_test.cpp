@@ -1,4 +1,6 @@
 // Palettes, theme → palette mapping, and what installing a theme does to ImGui.
+#include "VexoFramework/theme.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
-#include "VexoFramework/theme.h"
 #include "windows/i18n.h"
 
 namespace vexo::fw {
@@ -69,10 +70,10 @@ TEST(Theme, PaletteIndexOfEveryTheme) {
     int index;
   };
   const Case cases[] = {
-      {Theme::Paper, true, 0},          {Theme::Night, false, 1},
-      {Theme::Oscilloscope, {}, 2},     {Theme::Lab, {}, 3},
-      {Theme::Draft, {}, 4},            {Theme::System, true, 1},
-      {Theme::System, false, 0},        {Theme::System, std::nullopt, 0},
+      {Theme::Paper, true, 0},      {Theme::Night, false, 1},
+      {Theme::Oscilloscope, {}, 2}, {Theme::Lab, {}, 3},
+      {Theme::Draft, {}, 4},        {Theme::System, true, 1},
+      {Theme::System, false, 0},    {Theme::System, std::nullopt, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(palette_index_for(c.theme, c.system_dark), c.index) << static_cast<int>(c.theme);
@@ -134,8 +135,11 @@ TEST(Theme, ScaleIsClampedIntoTheZoomFactor) {
     float scale;
     float zoom;
   };
-  const Case cases[] = {{3.0f, 2.0f}, {0.2f, 0.5f}, {std::numeric_limits<float>::infinity(), 1.0f},
-                        {std::nanf(""), 1.0f}, {1.25f, 1.25f}};
+  const Case cases[] = {{3.0f, 2.0f},
+                        {0.2f, 0.5f},
+                        {std::numeric_limits<float>::infinity(), 1.0f},
+                        {std::nanf(""), 1.0f},
+                        {1.25f, 1.25f}};
   for (const auto& c : cases) {
     HeadlessUi ui;
     ui.settings.scale = c.scale;

@@ -64,10 +64,11 @@ TEST(MenuRows, RowsClickAndCheckSlotsLineUp) {
   EXPECT_FLOAT_EQ(checked.rect.Max.x, unchecked.rect.Max.x);
   EXPECT_FLOAT_EQ(plain.rect.GetWidth(), checked.rect.GetWidth());
   const ImU32 accent = to_im_u32(current_palette().accent);
-  ImRect slot_checked(checked.rect.Max.x - 20, checked.rect.Min.y, checked.rect.Max.x, checked.rect.Max.y);
+  ImRect slot_checked(checked.rect.Max.x - 20, checked.rect.Min.y, checked.rect.Max.x,
+                      checked.rect.Max.y);
   ImRect slot_unchecked(unchecked.rect.Max.x - 20, unchecked.rect.Min.y, unchecked.rect.Max.x,
                         unchecked.rect.Max.y);
-  EXPECT_GT(ui.count_vertices(accent, slot_checked), 0u);   // the check mark, tinted accent
+  EXPECT_GT(ui.count_vertices(accent, slot_checked), 0u);  // the check mark, tinted accent
   EXPECT_EQ(ui.count_vertices(accent, slot_unchecked), 0u);
   bool clicked = false;
   ui.click(plain.rect.GetCenter(), in_window([&] {
@@ -104,9 +105,8 @@ TEST(TextField, ClearButtonOnlyWithTextAndClearsTheCallersText) {
   ui.frame(body);
   EXPECT_EQ(ui.fw().icons.size(), 2u);  // now the "x"
   bool changed = false;
-  ui.click({field.rect.Max.x - 8 - 10, field.rect.GetCenter().y}, in_window([&] {
-             changed |= text_field(text, "Rechercher").changed;
-           }));
+  ui.click({field.rect.Max.x - 8 - 10, field.rect.GetCenter().y},
+           in_window([&] { changed |= text_field(text, "Rechercher").changed; }));
   EXPECT_TRUE(text.empty());
   EXPECT_TRUE(changed);
   // The edit has the keyboard focus back (ImGui grants it a frame after the request):
@@ -161,7 +161,9 @@ TEST(NumInput, CommitsADifferentNumberInEitherNotation) {
   f.changed = false;
   f.edit("-3.25");
   EXPECT_DOUBLE_EQ(f.value, -3.25);
-  f.edit("\xE2\x88\x92" "3.5");  // the minus sign U+2212
+  f.edit(
+      "\xE2\x88\x92"
+      "3.5");  // the minus sign U+2212
   EXPECT_DOUBLE_EQ(f.value, -3.5);
   EXPECT_TRUE(f.changed);
 }

@@ -1,10 +1,11 @@
 // Interface zoom: steps, shortcuts through the keyboard layer, commands and menu rows.
+#include "VexoFramework/zoom.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "VexoFramework/testing/headless.h"
-#include "VexoFramework/zoom.h"
 #include "windows/i18n.h"
 
 namespace vexo::fw {
@@ -51,15 +52,15 @@ TEST(ZoomShortcuts, EachShortcutAndItsConsumption) {
     bool changed;
   };
   const Case cases[] = {
-      {Key::Equal, kCtrl, 1.0f, 1.1f, true},            // Ctrl + Equals
-      {Key::Equal, kCtrl | kShift, 1.0f, 1.1f, true},   // Ctrl + Plus on a US keyboard
-      {Key::KeypadAdd, kCtrl, 1.0f, 1.1f, true},        // Ctrl + keypad Plus
+      {Key::Equal, kCtrl, 1.0f, 1.1f, true},           // Ctrl + Equals
+      {Key::Equal, kCtrl | kShift, 1.0f, 1.1f, true},  // Ctrl + Plus on a US keyboard
+      {Key::KeypadAdd, kCtrl, 1.0f, 1.1f, true},       // Ctrl + keypad Plus
       {Key::Minus, kCtrl, 1.0f, 0.9f, true},
       {Key::KeypadSubtract, kCtrl, 1.0f, 0.9f, true},
       {Key::Digit0, kCtrl, 1.25f, 1.0f, true},
-      {Key::Digit0, kCtrl, 1.0f, 1.0f, false},          // already actual size
+      {Key::Digit0, kCtrl, 1.0f, 1.0f, false},  // already actual size
       {Key::Equal, kCtrl, 2.0f, 2.0f, false},
-      {Key::Equal, kNoMods, 1.0f, 1.0f, false},         // no command modifier: not a zoom
+      {Key::Equal, kNoMods, 1.0f, 1.0f, false},  // no command modifier: not a zoom
   };
   for (const auto& c : cases) {
     HeadlessUi ui;
@@ -165,7 +166,7 @@ TEST(ZoomToolbar, ButtonsStepAndResetTheScale) {
   };
   ui.frame(bar);
   const ImRect win = ui.window_rect("zoom bar");
-  const float y = win.Min.y + 10 + 10;  // window padding + half the 20-point buttons
+  const float y = win.Min.y + 10 + 10;      // window padding + half the 20-point buttons
   ui.click({win.Min.x + 10 + 10, y}, bar);  // zoom out
   EXPECT_FLOAT_EQ(s.scale, 1.25f);
   ui.click({win.Min.x + 10 + 20 + 22, y}, bar);  // the percentage: actual size
