@@ -181,3 +181,6 @@ TEST(Theme, ReappliesWhenTheProcessPaletteWasChangedBehindIt) {
 
 }  // namespace
 }  // namespace vexo::fw
+
+// Large meshes (plots) need 32-bit draw indices, so ImGui is built with our configuration.
+static_assert(sizeof(ImDrawIdx) == 4);
