@@ -146,6 +146,8 @@ Result<void> launch_app(const LaunchOptions& options, Settings settings, Lang la
     ImGui::NewFrame();
     ctx->begin_frame();
     if (app) app->update(*ctx);
+    // A focused text field's caret blinks; ImGui 1.86 blinks it every 0.6 s.
+    if (text_field_has_focus()) ctx->request_repaint(0.3);
     ImGui::Render();
 
     int w = 0, h = 0;
