@@ -2,6 +2,7 @@
 //
 //   BM_BareInflate        libdeflate alone on the same blobs, into buffers made beforehand:
 //                         the floor a reader cannot go under
+//   BM_BareInflateFresh   the same into buffers allocated for each pass
 //   BM_Read/threads       our reader on 1 thread (goal: ≥ 75 % of the bare inflate's speed)
 //                         and on every core (goal: ≥ 0.5 × cores × the 1-thread speed)
 //   BM_Write/threads      our writer on 1 thread and on every core (goal: speed-up ≥ 0.6 × cores)
@@ -149,6 +150,24 @@ void BM_BareInflate(benchmark::State& state) {
   state.counters["raw_MB"] = static_cast<double>(raw_total(blobs)) / 1e6;
 }
 BENCHMARK(BM_BareInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same into buffers allocated for each pass, as any reader must: the page faults of
+// fresh memory are part of what reading costs.
+void BM_BareInflateFresh(benchmark::State& state) {
+  const auto blobs = blobs_of(file_bytes());
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  for (auto _ : state) {
+    for (const Blob& b : blobs) {
+      std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[b.raw_len]);
+      std::size_t actual = 0;
+      libdeflate_zlib_decompress(d, b.z, b.zlen, out.get(), b.raw_len, &actual);
+      benchmark::DoNotOptimize(out.get());
+    }
+  }
+  libdeflate_free_decompressor(d);
+  state.SetItemsProcessed(state.iterations() * kChannels * kSamples);
+}
+BENCHMARK(BM_BareInflateFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Read(benchmark::State& state) {
   const auto& bytes = file_bytes();

@@ -14,12 +14,11 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "base/atomic_file.h"
 #include "base/platform.h"
 #include "data/compression.h"
+#include "data/parallel_tasks.h"
 #include "data/v3d_encoding.h"
 #include "data/v3d_format.h"
 #include "windows/i18n.h"
@@ -161,29 +160,6 @@ Result<Channel> decode_channel(ChanMeta& meta, const BlobRef& blob) {
   return ch;
 }
 
-// [SECTION] Parallel decoding
-
-// Runs task(i) for i in [0, count) on up to `threads` threads, the caller among them; tasks
-// are taken in order from a shared counter so that large blobs do not stall a fixed share.
-template <class Task>
-void run_tasks(std::size_t count, std::size_t threads, Task&& task) {
-  std::atomic<std::size_t> next{0};
-  auto worker = [&] {
-    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) task(i);
-  };
-  const std::size_t helpers = std::min(threads, count) > 1 ? std::min(threads, count) - 1 : 0;
-  std::vector<std::jthread> pool;
-  pool.reserve(helpers);
-  for (std::size_t t = 0; t < helpers; ++t) {
-    try {
-      pool.emplace_back(worker);
-    } catch (const std::system_error&) {
-      break;  // fewer threads than hoped; the caller still does the rest
-    }
-  }
-  worker();
-}  // the pool joins here
-
 }  // namespace
 
 Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::string source,
@@ -248,30 +224,31 @@ Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::str
     while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
     }
   };
-  run_tasks(blobs.size(), threads == 0 ? platform::core_count() : threads, [&](std::size_t i) {
-    if (i > first_failure.load(std::memory_order_relaxed)) return;
-    bool failed = false;
-    try {
-      if (i < first_channel_blob) {
-        time_slot.emplace(dataset_times_from_array(blobs[i], ds.time));
-        failed = !time_slot->ok();
-      } else {
-        const std::size_t c = i - first_channel_blob;
-        slots[c].emplace(decode_channel(meta.channels[c], blobs[i]));
-        failed = !slots[c]->ok();
-      }
-    } catch (const std::bad_alloc&) {
-      auto e = failf("Décompression V3D échouée : {}", "V3D inflate failed: {}",
-                     translate("mémoire insuffisante", "out of memory"));
-      if (i < first_channel_blob) {
-        time_slot.emplace(std::move(e));
-      } else {
-        slots[i - first_channel_blob].emplace(std::move(e));
-      }
-      failed = true;
-    }
-    if (failed) note_failure(i);
-  });
+  run_parallel_tasks(blobs.size(), threads == 0 ? platform::core_count() : threads,
+                     [&](std::size_t i) {
+                       if (i > first_failure.load(std::memory_order_relaxed)) return;
+                       bool failed = false;
+                       try {
+                         if (i < first_channel_blob) {
+                           time_slot.emplace(dataset_times_from_array(blobs[i], ds.time));
+                           failed = !time_slot->ok();
+                         } else {
+                           const std::size_t c = i - first_channel_blob;
+                           slots[c].emplace(decode_channel(meta.channels[c], blobs[i]));
+                           failed = !slots[c]->ok();
+                         }
+                       } catch (const std::bad_alloc&) {
+                         auto e = failf("Décompression V3D échouée : {}", "V3D inflate failed: {}",
+                                        translate("mémoire insuffisante", "out of memory"));
+                         if (i < first_channel_blob) {
+                           time_slot.emplace(std::move(e));
+                         } else {
+                           slots[i - first_channel_blob].emplace(std::move(e));
+                         }
+                         failed = true;
+                       }
+                       if (failed) note_failure(i);
+                     });
 
   // Results in file order.
   if (time_slot) {

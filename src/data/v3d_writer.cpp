@@ -11,12 +11,11 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "base/atomic_file.h"
 #include "base/platform.h"
 #include "data/compression.h"
+#include "data/parallel_tasks.h"
 #include "data/v3d_encoding.h"
 #include "data/v3d_format.h"
 #include "windows/i18n.h"
@@ -113,38 +112,7 @@ std::optional<std::string> too_many(const Dataset& ds, bool time_blob) {
   return std::nullopt;
 }
 
-// Runs job(i) for every blob, each chunk on its own scoped thread; the caller waits.
-template <class Job>
-void run_chunks(std::size_t blobs, std::size_t cores, const Job& job) {
-  const auto chunks = compression_chunks(blobs, cores);
-  const auto run = [&job](BlobChunk c) {
-    for (std::size_t i = c.begin; i < c.end; ++i) job(i);
-  };
-  if (chunks.size() == 1) {
-    run(chunks.front());
-    return;
-  }
-  std::vector<std::jthread> pool;
-  pool.reserve(chunks.size());
-  for (const BlobChunk& c : chunks) {
-    try {
-      pool.emplace_back(run, c);
-    } catch (const std::system_error&) {
-      run(c);  // no thread to be had: this chunk is done here instead
-    }
-  }
-}  // the pool joins here
-
 }  // namespace
-
-std::vector<BlobChunk> compression_chunks(std::size_t blobs, std::size_t cores) {
-  std::vector<BlobChunk> chunks;
-  if (blobs == 0) return chunks;
-  const std::size_t threads = std::clamp<std::size_t>(cores, 1, blobs);
-  const std::size_t per = (blobs + threads - 1) / threads;
-  for (std::size_t b = 0; b < blobs; b += per) chunks.push_back({b, std::min(blobs, b + per)});
-  return chunks;
-}
 
 std::string v3d_app_version() {
   return fmt::format("{:04d}", VEXO_BUILD_NUMBER);
@@ -165,13 +133,14 @@ Result<std::vector<std::uint8_t>> encode_v3d_bytes(const Dataset& ds, const LapC
   const std::size_t blob_count = first_channel_blob + ds.channels.size();
   Packed time_packed;
   std::vector<ChannelPlan> plans(ds.channels.size());
-  run_chunks(blob_count, threads == 0 ? platform::core_count() : threads, [&](std::size_t i) {
-    if (i < first_channel_blob) {
-      time_packed = pack(as_bytes(ds.time));
-    } else {
-      plans[i - first_channel_blob] = plan_channel(ds.channels[i - first_channel_blob]);
-    }
-  });
+  run_parallel_tasks(
+      blob_count, threads == 0 ? platform::core_count() : threads, [&](std::size_t i) {
+        if (i < first_channel_blob) {
+          time_packed = pack(as_bytes(ds.time));
+        } else {
+          plans[i - first_channel_blob] = plan_channel(ds.channels[i - first_channel_blob]);
+        }
+      });
 
   meta.channels.reserve(ds.channels.size());
   for (std::size_t c = 0; c < ds.channels.size(); ++c) {

@@ -23,20 +23,13 @@ namespace vexo {
 Result<void> write_v3d_file(const std::filesystem::path& path, const Dataset& ds,
                             const LapConfig& laps, std::span<const AliasConfig> aliases);
 
-// The whole file in memory; blobs are compressed on up to `threads` threads (0: one per
-// processor core).
+// The whole file in memory. Blobs are compressed on min(cores, blobs) scoped threads (with
+// `threads` 0, one per processor core), handed out one by one so that a run of large blobs
+// does not leave the other threads idle; each lands in its own slot, so the bytes do not
+// depend on the timing.
 Result<std::vector<std::uint8_t>> encode_v3d_bytes(const Dataset& ds, const LapConfig& laps,
                                                    std::span<const AliasConfig> aliases,
                                                    std::size_t threads = 0);
-
-// How the blobs are shared out: min(cores, blobs) threads, each taking a contiguous chunk of
-// ⌈blobs / threads⌉ blobs (10 blobs on 4 cores: 3, 3, 3 and 1). Empty for no blob.
-struct BlobChunk {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  bool operator==(const BlobChunk&) const = default;
-};
-std::vector<BlobChunk> compression_chunks(std::size_t blobs, std::size_t cores);
 
 // The version text written into the header: the build number, at least four digits.
 std::string v3d_app_version();

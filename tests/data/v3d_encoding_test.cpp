@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-#include "data/v3d_writer.h"
+#include "data/parallel_tasks.h"
 
 namespace vexo {
 namespace {
@@ -205,14 +207,29 @@ TEST(V3dTimeSegments, Expansion) {
   EXPECT_EQ(segments_length(segs), 5u);
 }
 
-// [SECTION] Sharing the compression out
+// [SECTION] Sharing the work out
 
-TEST(V3dCompressionChunks, ContiguousChunksOfEqualSize) {
-  EXPECT_EQ(compression_chunks(3, 8), (std::vector<BlobChunk>{{0, 1}, {1, 2}, {2, 3}}));
-  EXPECT_EQ(compression_chunks(10, 4), (std::vector<BlobChunk>{{0, 3}, {3, 6}, {6, 9}, {9, 10}}));
-  EXPECT_EQ(compression_chunks(5, 1), (std::vector<BlobChunk>{{0, 5}}));
-  EXPECT_EQ(compression_chunks(5, 0), (std::vector<BlobChunk>{{0, 5}}));
-  EXPECT_TRUE(compression_chunks(0, 8).empty());
+TEST(V3dParallelTasks, OneThreadPerCoreAndPerTaskEachTaskOnce) {
+  EXPECT_EQ(parallel_thread_count(3, 8), 3u);
+  EXPECT_EQ(parallel_thread_count(10, 4), 4u);
+  EXPECT_EQ(parallel_thread_count(5, 0), 1u);
+  EXPECT_EQ(parallel_thread_count(0, 8), 0u);
+  for (const std::size_t threads : {1u, 3u, 16u}) {
+    std::vector<int> hits(1000, 0);
+    std::atomic<int> concurrent{0};
+    std::atomic<int> most{0};
+    run_parallel_tasks(hits.size(), threads, [&](std::size_t i) {
+      const int now = ++concurrent;
+      int seen = most.load();
+      while (now > seen && !most.compare_exchange_weak(seen, now)) {
+      }
+      ++hits[i];
+      --concurrent;
+    });
+    EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), 1000) << threads;
+    EXPECT_LE(most.load(), static_cast<int>(threads));
+  }
+  run_parallel_tasks(0, 8, [](std::size_t) { ADD_FAILURE(); });
 }
 
 }  // namespace
