@@ -96,8 +96,14 @@ TEST(CsvNumber, DecimalPointNumbersAndTheWords) {
 
 // The fast path for plain decimals must give exactly what the general parser gives.
 TEST(CsvNumber, PlainDecimalsMatchTheGeneralParserBitForBit) {
-  std::vector<std::string> texts = {"0.1", "0.3", "-0.0", "123456789012345", "1.00000000000001",
-                                    "9007199254740993", "0.000000000000001", "99999.9999999999"};
+  std::vector<std::string> texts = {"0.1",
+                                    "0.3",
+                                    "-0.0",
+                                    "123456789012345",
+                                    "1.00000000000001",
+                                    "9007199254740993",
+                                    "0.000000000000001",
+                                    "99999.9999999999"};
   std::mt19937_64 rng(7);
   for (int i = 0; i < 20'000; ++i) {
     const int digits = 1 + static_cast<int>(rng() % 15);
@@ -142,6 +148,17 @@ TEST(CsvTokenizer, QuotingAndLineEnds) {
   EXPECT_EQ(split(" a , b "), (Records{{" a ", " b "}}));
   EXPECT_EQ(split(""), Records{});
   EXPECT_EQ(split("\r\n\n"), Records{});
+}
+
+TEST(CsvTokenizer, SeparatorsFoundAtEveryOffsetOfAWord) {
+  for (std::size_t n = 1; n < 40; ++n) {  // n = 0 would start with a blank line
+    const std::string x(n, 'x');
+    for (const char* end : {",y\n", "\ry", "\n"}) {
+      const auto recs = split(x + end + "z");
+      ASSERT_FALSE(recs.empty());
+      EXPECT_EQ(recs[0][0], x) << n << " " << end;
+    }
+  }
 }
 
 TEST(CsvTokenizer, QuoteLeftOpenFails) {
