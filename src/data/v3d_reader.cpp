@@ -160,11 +160,10 @@ Result<Channel> decode_channel(ChanMeta& meta, const BlobRef& blob) {
   return ch;
 }
 
-}  // namespace
+// [SECTION] Steps of a reading
 
-Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::string source,
-                                   std::size_t threads) {
-  // Preamble.
+// Magic, version and header, up to the blob count, which must be there.
+Result<Meta> read_header(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kV3dPreambleSize || std::memcmp(bytes.data(), kV3dMagic, 4) != 0) {
     return fail("Fichier V3D non reconnu (magic).", "Unrecognised V3D file (magic).");
   }
@@ -175,22 +174,74 @@ Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::str
   }
   const std::uint64_t meta_zlen = load_u32(bytes, 8);
   const std::uint32_t meta_len = load_u32(bytes, 12);
-  if (kV3dPreambleSize + meta_zlen > bytes.size())
+  if (kV3dPreambleSize + meta_zlen > bytes.size()) {
     return fail("Méta V3D tronquée.", "Truncated V3D metadata.");
-
-  // Header.
-  InflateResult text = inflate_zlib(bytes.subspan(kV3dPreambleSize, meta_zlen), meta_len);
+  }
+  const InflateResult text = inflate_zlib(bytes.subspan(kV3dPreambleSize, meta_zlen), meta_len);
   if (text.error == InflateError::BadData) {
     return failf("Méta V3D illisible : {}", "Unreadable V3D metadata: {}", inflate_reason());
   }
   if (text.error) return fail("Taille de méta V3D incohérente.", "Inconsistent V3D metadata size.");
-  auto parsed = meta_from_json(
+  auto meta = meta_from_json(
       std::string_view(reinterpret_cast<const char*>(text.bytes.data()), text.bytes.size()));
-  if (!parsed) return failf("Méta V3D : {}", "V3D metadata: {}", parsed.error());
-  Meta meta = std::move(parsed).value();
-  text = {};
-  const std::uint64_t blobs_at = kV3dPreambleSize + meta_zlen + 4;
-  if (blobs_at > bytes.size()) return fail("Fichier V3D tronqué.", "Truncated V3D file.");
+  if (!meta) return failf("Méta V3D : {}", "V3D metadata: {}", meta.error());
+  if (kV3dPreambleSize + meta_zlen + 4 > bytes.size()) {
+    return fail("Fichier V3D tronqué.", "Truncated V3D file.");
+  }
+  return meta;
+}
+
+// The outcome of every blob, decoded in parallel: slot i for blob i. A task after a failure
+// already seen is skipped, since only the first failure in file order is reported.
+struct Decoded {
+  std::optional<Result<void>> time;  // the dataset times, which go straight to the dataset
+  std::vector<std::optional<Result<Channel>>> channels;
+};
+
+Decoded decode_blobs(std::span<const BlobRef> blobs, bool time_blob, std::vector<ChanMeta>& metas,
+                     std::vector<double>& dataset_time, std::size_t threads) {
+  const std::size_t first_channel_blob = time_blob ? 1 : 0;
+  Decoded out;
+  out.channels.resize(metas.size());
+  std::atomic<std::size_t> first_failure{std::numeric_limits<std::size_t>::max()};
+  const auto decode_one = [&](std::size_t i) {
+    if (i > first_failure.load(std::memory_order_relaxed)) return;
+    const bool is_time = i < first_channel_blob;
+    bool failed = false;
+    try {
+      if (is_time) {
+        failed = !out.time.emplace(dataset_times_from_array(blobs[i], dataset_time)).ok();
+      } else {
+        const std::size_t c = i - first_channel_blob;
+        failed = !out.channels[c].emplace(decode_channel(metas[c], blobs[i])).ok();
+      }
+    } catch (const std::bad_alloc&) {
+      auto e = failf("Décompression V3D échouée : {}", "V3D inflate failed: {}",
+                     translate("mémoire insuffisante", "out of memory"));
+      if (is_time) {
+        out.time.emplace(std::move(e));
+      } else {
+        out.channels[i - first_channel_blob].emplace(std::move(e));
+      }
+      failed = true;
+    }
+    if (!failed) return;
+    std::size_t seen = first_failure.load();
+    while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
+    }
+  };
+  run_parallel_tasks(blobs.size(), threads == 0 ? platform::core_count() : threads, decode_one);
+  return out;
+}
+
+}  // namespace
+
+Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::string source,
+                                   std::size_t threads) {
+  auto header = read_header(bytes);
+  if (!header) return std::move(header).take_error();
+  Meta& meta = *header;
+  const std::uint64_t blobs_at = kV3dPreambleSize + load_u32(bytes, 8) + 4;
 
   // Dataset time base, the first blob when it is stored as an array.
   if (std::holds_alternative<TimeShared>(meta.time)) {
@@ -213,52 +264,17 @@ Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::str
     return truncated_blob();
   }
 
-  // Blobs, in parallel. Slot i holds the outcome of blob i; a task after a failure already
-  // seen is skipped, since only the first failure in file order is reported.
-  const std::size_t first_channel_blob = time_blob ? 1 : 0;
-  std::optional<Result<void>> time_slot;  // the times go straight to ds.time
-  std::vector<std::optional<Result<Channel>>> slots(meta.channels.size());
-  std::atomic<std::size_t> first_failure{std::numeric_limits<std::size_t>::max()};
-  const auto note_failure = [&](std::size_t i) {
-    std::size_t seen = first_failure.load();
-    while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
-    }
-  };
-  run_parallel_tasks(blobs.size(), threads == 0 ? platform::core_count() : threads,
-                     [&](std::size_t i) {
-                       if (i > first_failure.load(std::memory_order_relaxed)) return;
-                       bool failed = false;
-                       try {
-                         if (i < first_channel_blob) {
-                           time_slot.emplace(dataset_times_from_array(blobs[i], ds.time));
-                           failed = !time_slot->ok();
-                         } else {
-                           const std::size_t c = i - first_channel_blob;
-                           slots[c].emplace(decode_channel(meta.channels[c], blobs[i]));
-                           failed = !slots[c]->ok();
-                         }
-                       } catch (const std::bad_alloc&) {
-                         auto e = failf("Décompression V3D échouée : {}", "V3D inflate failed: {}",
-                                        translate("mémoire insuffisante", "out of memory"));
-                         if (i < first_channel_blob) {
-                           time_slot.emplace(std::move(e));
-                         } else {
-                           slots[i - first_channel_blob].emplace(std::move(e));
-                         }
-                         failed = true;
-                       }
-                       if (failed) note_failure(i);
-                     });
+  Decoded decoded = decode_blobs(blobs, time_blob, meta.channels, ds.time, threads);
 
   // Results in file order.
-  if (time_slot) {
-    if (!time_slot->ok()) return std::move(*time_slot).take_error();
-  }
+  if (decoded.time && !decoded.time->ok()) return std::move(*decoded.time).take_error();
+  const std::size_t first_channel_blob = time_blob ? 1 : 0;
   ds.channels.reserve(meta.channels.size());
-  for (std::size_t c = 0; c < slots.size(); ++c) {
+  for (std::size_t c = 0; c < decoded.channels.size(); ++c) {
     if (first_channel_blob + c >= blobs.size()) return truncated_blob();
-    if (!slots[c]->ok()) return std::move(*slots[c]).take_error();
-    ds.channels.push_back(std::move(*slots[c]).value());
+    auto& slot = *decoded.channels[c];
+    if (!slot.ok()) return std::move(slot).take_error();
+    ds.channels.push_back(std::move(slot).value());
   }
   ds.source = std::move(source);
   ds.epoch_utc = meta.epoch_utc;
