@@ -181,11 +181,11 @@ Result<std::optional<std::vector<std::uint8_t>>> read_run_file(const RunSource& 
   const std::filesystem::path full = folder / std::filesystem::u8path(relative);
   if (!is_regular(full)) return std::optional<std::vector<std::uint8_t>>();
   // A link inside the run folder could still lead out of it.
-  std::error_code ec;
-  const auto real = std::filesystem::weakly_canonical(full, ec);
-  const auto root = std::filesystem::weakly_canonical(folder, ec);
+  std::error_code ec_real, ec_root;
+  const auto real = std::filesystem::weakly_canonical(full, ec_real);
+  const auto root = std::filesystem::weakly_canonical(folder, ec_root);
   const auto rel = real.lexically_relative(root);
-  if (ec || rel.empty() || *rel.begin() == "..") return std::optional<std::vector<std::uint8_t>>();
+  if (ec_real || ec_root || rel.empty() || *rel.begin() == "..") return std::optional<std::vector<std::uint8_t>>();
   auto bytes = read_file_bytes(full);
   if (!bytes) return Err(fmt::format("{} : {}", platform::path_display(full), bytes.error()));
   return std::optional(std::move(*bytes));

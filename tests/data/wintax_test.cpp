@@ -35,6 +35,8 @@ TEST(WintaxArchive, Errors) {
   InLanguage en(Lang::En);
   EXPECT_EQ(import_wintax_run(logger_fixture("slow.ztx")).error(),
             "Channel “Slow”: deduced rate 0.3990 Hz — below 1 Hz, unsupported.");
+  EXPECT_EQ(import_wintax_run(logger_fixture("odd_rate.ztx")).error(),
+            "Channel “Odd”: deduced rate 10.6234 Hz is not an integer — the segment duration is probably wrong.");
   EXPECT_EQ(import_wintax_run(logger_fixture("no_index.ztx")).error(), "index.seu missing from cableData.ztx.");
   EXPECT_EQ(import_wintax_run(logger_fixture("bad_table.ztx")).error(),
             "dltable.t04: declared size 43 ≠ actual size 44 — unrecognised file.");
