@@ -8,8 +8,10 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 
 #include "base/atomic_file.h"
@@ -133,14 +135,23 @@ Result<std::vector<std::uint8_t>> encode_v3d_bytes(const Dataset& ds, const LapC
   const std::size_t blob_count = first_channel_blob + ds.channels.size();
   Packed time_packed;
   std::vector<ChannelPlan> plans(ds.channels.size());
-  run_parallel_tasks(
-      blob_count, threads == 0 ? platform::core_count() : threads, [&](std::size_t i) {
-        if (i < first_channel_blob) {
-          time_packed = pack(as_bytes(ds.time));
-        } else {
-          plans[i - first_channel_blob] = plan_channel(ds.channels[i - first_channel_blob]);
-        }
-      });
+  std::atomic<bool> out_of_memory{false};
+  const auto pack_one = [&](std::size_t i) {
+    try {
+      if (i < first_channel_blob) {
+        time_packed = pack(as_bytes(ds.time));
+      } else {
+        plans[i - first_channel_blob] = plan_channel(ds.channels[i - first_channel_blob]);
+      }
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;  // reported once every thread is done
+    }
+  };
+  run_parallel_tasks(blob_count, threads == 0 ? platform::core_count() : threads, pack_one);
+  if (out_of_memory) {
+    return Err(translate("Écriture impossible : mémoire insuffisante.",
+                         "Cannot write file: out of memory."));
+  }
 
   meta.channels.reserve(ds.channels.size());
   for (std::size_t c = 0; c < ds.channels.size(); ++c) {
@@ -155,9 +166,10 @@ Result<std::vector<std::uint8_t>> encode_v3d_bytes(const Dataset& ds, const LapC
   meta.epoch_utc = ds.epoch_utc;
   meta.epoch_hint_utc = ds.epoch_hint_utc;
   auto json = meta_to_json(meta);
-  if (!json)
+  if (!json) {
     return Err(
         fmt::format(fmt::runtime(translate("Méta V3D : {}", "V3D metadata: {}")), json.error()));
+  }
   const std::string& text = *json;
   const auto meta_z =
       deflate_zlib({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, kLevel);
