@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cstring>
 
 #include "klv_builder.h"
@@ -65,8 +67,11 @@ TEST(GoproMetadata, NumbersTextsAndKeyLookup) {
   EXPECT_FALSE(info.geometry.has_value());
 
   for (const char* a360 : {"y", "Yes", "YN"}) {
+    // Three bytes of text, NUL-padded: "y" alone is shorter than that.
+    std::string text(a360);
+    text.resize(3, '\0');
     EXPECT_FALSE(
-        read_gopro_device_metadata(nest("DEVC", {klv("A360", 'c', 4, 1, Buf(a360, a360 + 3))}))
+        read_gopro_device_metadata(nest("DEVC", {klv("A360", 'c', 4, 1, Buf(text.begin(), text.end()))}))
             .is_360)
         << a360;
   }
