@@ -1,0 +1,53 @@
+#pragma once
+// A min/max pyramid over a value series, built once per series, so that the extremes of any
+// index range are found in O(block + log n) instead of a walk over the range: what keeps the
+// cost of drawing a long recording tied to the pixels rather than to the samples.
+//
+// Extremes are indices, and ties go to the earlier index, so that a range query gives exactly
+// the sample a walk from left to right would have kept.
+
+#include <cstddef>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "analysis/series_range.h"
+
+namespace vexo {
+
+inline constexpr std::size_t kNoIndex = std::numeric_limits<std::size_t>::max();
+
+// The extremes of an index range: the earliest index of the smallest and of the largest
+// finite value (`kNoIndex` when the range holds no finite value), and whether any value of
+// the range is not finite.
+struct RangeExtremes {
+  std::size_t min_index = kNoIndex;
+  std::size_t max_index = kNoIndex;
+  bool has_missing = false;
+  bool operator==(const RangeExtremes&) const = default;
+};
+
+// Samples per leaf of the pyramid. A query walks at most two partial leaves directly; the
+// nodes above cost 48 bytes per leaf in all, under one byte per sample.
+inline constexpr std::size_t kPyramidLeaf = 64;
+
+struct MinMaxPyramid {
+  std::size_t value_count = 0;  // length of the series it was built from
+  // levels[0] holds one node per leaf of kPyramidLeaf samples (the last may be shorter);
+  // node j of level k + 1 joins nodes 2j and 2j + 1 of level k.
+  std::vector<std::vector<RangeExtremes>> levels;
+};
+
+MinMaxPyramid build_min_max_pyramid(std::span<const double> values);
+
+// The extremes of [range.begin, range.end) by walking every sample: the reference.
+RangeExtremes scan_extremes(std::span<const double> values, IndexRange range);
+
+// The same answer from the pyramid, which must have been built from these values.
+RangeExtremes pyramid_extremes(const MinMaxPyramid& pyramid, std::span<const double> values,
+                               IndexRange range);
+
+// Finite (+∞, −∞ when none) value range of the extremes.
+ValueRange extreme_values(std::span<const double> values, const RangeExtremes& extremes);
+
+}  // namespace vexo

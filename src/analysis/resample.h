@@ -1,0 +1,21 @@
+#pragma once
+// Carries a sampled series over to another list of times by straight-line interpolation
+// between neighbouring samples: how channels of different rates are lined up.
+
+#include <span>
+#include <vector>
+
+namespace vexo {
+
+// One value per target time. NaN before the first and after the last source time (no
+// extrapolation) and on every segment that touches a missing (non-finite) sample; a target
+// exactly at the last source time takes the last value as it is. Only the first
+// min(|source_times|, |source_values|) samples are used.
+//
+// Both time lists must be ascending: the walk is one forward merge, O(targets + source), and
+// its cursor never moves back.
+std::vector<double> resample_linear(std::span<const double> source_times,
+                                    std::span<const double> source_values,
+                                    std::span<const double> target_times);
+
+}  // namespace vexo
