@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <compare>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace vexo {
@@ -96,7 +98,100 @@ void get_codes(const std::uint8_t* in, double scale, double offset, std::span<do
   }
 }
 
+// Reads value i of the coded bytes on dereference, so that a vector can be built from a pair
+// of them in a single pass.
+template <class Decode>
+class DecodingIterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = double;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const double*;
+  using reference = double;
+
+  DecodingIterator(const std::uint8_t* bytes, difference_type i, Decode decode)
+      : bytes_(bytes), i_(i), decode_(decode) {}
+  double operator*() const { return decode_(bytes_, i_); }
+  double operator[](difference_type k) const { return decode_(bytes_, i_ + k); }
+  DecodingIterator& operator++() {
+    ++i_;
+    return *this;
+  }
+  DecodingIterator operator++(int) {
+    auto t = *this;
+    ++i_;
+    return t;
+  }
+  DecodingIterator& operator--() {
+    --i_;
+    return *this;
+  }
+  DecodingIterator operator--(int) {
+    auto t = *this;
+    --i_;
+    return t;
+  }
+  DecodingIterator& operator+=(difference_type k) {
+    i_ += k;
+    return *this;
+  }
+  DecodingIterator& operator-=(difference_type k) {
+    i_ -= k;
+    return *this;
+  }
+  DecodingIterator operator+(difference_type k) const { return {bytes_, i_ + k, decode_}; }
+  DecodingIterator operator-(difference_type k) const { return {bytes_, i_ - k, decode_}; }
+  difference_type operator-(const DecodingIterator& o) const { return i_ - o.i_; }
+  bool operator==(const DecodingIterator& o) const { return i_ == o.i_; }
+  auto operator<=>(const DecodingIterator& o) const { return i_ <=> o.i_; }
+
+ private:
+  const std::uint8_t* bytes_;
+  difference_type i_;
+  Decode decode_;
+};
+
+template <class Decode>
+std::vector<double> build(const std::uint8_t* bytes, std::size_t n, Decode decode) {
+  const auto count = static_cast<std::ptrdiff_t>(n);
+  return std::vector<double>(DecodingIterator<Decode>(bytes, 0, decode),
+                             DecodingIterator<Decode>(bytes, count, decode));
+}
+
 }  // namespace
+
+std::vector<double> decoded_values(std::span<const std::uint8_t> bytes, const ValEnc& enc,
+                                   std::size_t n) {
+  const std::uint8_t* p = bytes.data();
+  return std::visit(
+      [&](const auto& e) -> std::vector<double> {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (requires { typename E::code_type; }) {
+          using U = typename E::code_type;
+          const double scale = e.scale;
+          const double offset = e.offset;
+          return build(p, n, [scale, offset](const std::uint8_t* b, std::ptrdiff_t i) {
+            U code;
+            std::memcpy(&code, b + i * sizeof(U), sizeof(U));
+            const double product = static_cast<double>(code) * scale;
+            return product + offset;
+          });
+        } else if constexpr (std::is_same_v<E, EncF32>) {
+          return build(p, n, [](const std::uint8_t* b, std::ptrdiff_t i) {
+            float f;
+            std::memcpy(&f, b + i * 4, 4);
+            return static_cast<double>(f);
+          });
+        } else {
+          return build(p, n, [](const std::uint8_t* b, std::ptrdiff_t i) {
+            double d;
+            std::memcpy(&d, b + i * 8, 8);
+            return d;
+          });
+        }
+      },
+      enc);
+}
 
 TimeAxis split_time_segments(std::span<const double> times) {
   const std::size_t n = times.size();
@@ -191,24 +286,6 @@ void decode_values(std::span<const std::uint8_t> bytes, const ValEnc& enc, std::
         }
       },
       enc);
-}
-
-void decode_values_in_place(const ValEnc& enc, std::span<double> values) {
-  const std::size_t w = value_width(enc);
-  if (w == 8) return;  // the bytes already are the values
-  const std::size_t n = values.size();
-  std::uint8_t* const storage = reinterpret_cast<std::uint8_t*>(values.data());
-  const std::size_t codes_at = n * 8 - n * w;
-  // Block by block through a small buffer, front to back: the values written by a block end
-  // at or before the first code of the next block, so no code is overwritten before it is
-  // read, and the decoding loop works on memory that does not overlap.
-  constexpr std::size_t kBlock = 1024;
-  alignas(8) std::uint8_t codes[kBlock * 4];
-  for (std::size_t i = 0; i < n; i += kBlock) {
-    const std::size_t m = std::min(kBlock, n - i);
-    std::memcpy(codes, storage + codes_at + i * w, m * w);
-    decode_values(std::span<const std::uint8_t>(codes, m * w), enc, values.subspan(i, m));
-  }
 }
 
 void decode_f64_array(std::span<const std::uint8_t> bytes, std::vector<double>& out) {

@@ -29,10 +29,10 @@ void encode_values(std::span<const double> values, const ValEnc& enc,
 // Decodes `out.size()` values from `bytes`, which must hold at least that many.
 void decode_values(std::span<const std::uint8_t> bytes, const ValEnc& enc, std::span<double> out);
 
-// Decodes in place: the last values.size() × value_width(enc) bytes of the array's own
-// storage hold the coded values (inflated there), and the array receives them decoded. Saves
-// a separate buffer and a pass per blob.
-void decode_values_in_place(const ValEnc& enc, std::span<double> values);
+// A new array of the values decoded from `bytes`, which must hold at least n of them; built
+// in one pass, without first filling it with zeros.
+std::vector<double> decoded_values(std::span<const std::uint8_t> bytes, const ValEnc& enc,
+                                   std::size_t n);
 
 // Appends the 8-byte floats of `bytes` (a final group of fewer than 8 bytes is dropped).
 void decode_f64_array(std::span<const std::uint8_t> bytes, std::vector<double>& out);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "base/atomic_file.h"
@@ -93,23 +94,23 @@ Result<std::vector<std::uint8_t>> inflate_blob(const BlobRef& blob) {
   return std::move(r.bytes);
 }
 
-// Inflates a blob of `count` whole 8-byte floats (or of codes sized to fit) straight into
-// the tail of an array of `count` doubles.
-Result<void> inflate_into_tail(const BlobRef& blob, std::vector<double>& array, std::size_t count) {
+// Inflates a blob of whole 8-byte floats straight into a new array of them.
+Result<void> inflate_doubles(const BlobRef& blob, std::vector<double>& array) {
   // Refuse a dishonest length before allocating for it.
-  if (blob.raw_len > max_inflated_size(blob.z.size()))
+  if (blob.raw_len > max_inflated_size(blob.z.size())) {
     return blob_inflate_error(InflateError::SizeMismatch);
-  array.resize(count);
-  auto* storage = reinterpret_cast<std::uint8_t*>(array.data());
-  const std::span<std::uint8_t> tail(storage + count * 8 - blob.raw_len, blob.raw_len);
-  if (auto e = inflate_zlib_into(blob.z, tail)) return blob_inflate_error(*e);
+  }
+  array.resize(blob.raw_len / 8);
+  const std::span<std::uint8_t> storage(reinterpret_cast<std::uint8_t*>(array.data()),
+                                        blob.raw_len);
+  if (auto e = inflate_zlib_into(blob.z, storage)) return blob_inflate_error(*e);
   return Ok();
 }
 
 // [SECTION] Time bases
 
 Result<void> dataset_times_from_array(const BlobRef& blob, std::vector<double>& times) {
-  if (blob.raw_len % 8 == 0) return inflate_into_tail(blob, times, blob.raw_len / 8);
+  if (blob.raw_len % 8 == 0) return inflate_doubles(blob, times);
   auto raw = inflate_blob(blob);
   if (!raw) return std::move(raw).take_error();
   decode_f64_array(*raw, times);
@@ -125,26 +126,39 @@ std::uint64_t dataset_time_limit(std::size_t file_size) {
 
 // [SECTION] Channels
 
-Result<Channel> decode_channel(ChanMeta& meta, const BlobRef& blob) {
-  Channel ch;
-  const std::uint64_t need = std::uint64_t{meta.n} * value_width(meta.enc);
-  const bool own_array = std::holds_alternative<TimeArray>(meta.time);
-  if (!own_array && blob.raw_len == need) {
-    if (auto r = inflate_into_tail(blob, ch.values, meta.n); !r) return std::move(r).take_error();
-    decode_values_in_place(meta.enc, ch.values);
-  } else {
-    auto raw = inflate_blob(blob);
-    if (!raw) return std::move(raw).take_error();
-    const std::span<const std::uint8_t> bytes(*raw);
-    if (bytes.size() < need) return fail("Blob de valeurs tronqué.", "Truncated value blob.");
-    ch.values.resize(meta.n);
-    decode_values(bytes.first(need), meta.enc, ch.values);
-    if (own_array) {
-      const auto rest = bytes.subspan(need);
-      if (rest.size() / 8 != meta.n) return misaligned(meta.name);
-      ch.time.emplace();
-      decode_f64_array(rest, *ch.time);
+// Room for one inflated blob, kept by each decoding thread from blob to blob so that its
+// pages are touched once per reading, not once per blob.
+class Scratch {
+ public:
+  std::span<std::uint8_t> get(std::size_t n) {
+    if (n > size_) {
+      bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+      size_ = n;
     }
+    return {bytes_.get(), n};
+  }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_ = 0;
+};
+
+Result<Channel> decode_channel(ChanMeta& meta, const BlobRef& blob, Scratch& scratch) {
+  // Refuse a dishonest length before allocating for it.
+  if (blob.raw_len > max_inflated_size(blob.z.size())) {
+    return blob_inflate_error(InflateError::SizeMismatch);
+  }
+  const std::span<std::uint8_t> raw = scratch.get(blob.raw_len);
+  if (auto e = inflate_zlib_into(blob.z, raw)) return blob_inflate_error(*e);
+  const std::uint64_t need = std::uint64_t{meta.n} * value_width(meta.enc);
+  if (raw.size() < need) return fail("Blob de valeurs tronqué.", "Truncated value blob.");
+  Channel ch;
+  ch.values = decoded_values(raw, meta.enc, meta.n);
+  if (std::holds_alternative<TimeArray>(meta.time)) {
+    const auto rest = raw.subspan(need);
+    if (rest.size() / 8 != meta.n) return misaligned(meta.name);
+    ch.time.emplace();
+    decode_f64_array(rest, *ch.time);
   }
   if (const auto* segs = std::get_if<TimeSegments>(&meta.time)) {
     // Compared before expanding: the values bound how many times can be asked for.
@@ -203,8 +217,10 @@ Decoded decode_blobs(std::span<const BlobRef> blobs, bool time_blob, std::vector
   const std::size_t first_channel_blob = time_blob ? 1 : 0;
   Decoded out;
   out.channels.resize(metas.size());
+  if (threads == 0) threads = platform::core_count();
+  std::vector<Scratch> scratch(parallel_thread_count(blobs.size(), threads));
   std::atomic<std::size_t> first_failure{std::numeric_limits<std::size_t>::max()};
-  const auto decode_one = [&](std::size_t i) {
+  const auto decode_one = [&](std::size_t i, std::size_t worker) {
     if (i > first_failure.load(std::memory_order_relaxed)) return;
     const bool is_time = i < first_channel_blob;
     bool failed = false;
@@ -213,7 +229,7 @@ Decoded decode_blobs(std::span<const BlobRef> blobs, bool time_blob, std::vector
         failed = !out.time.emplace(dataset_times_from_array(blobs[i], dataset_time)).ok();
       } else {
         const std::size_t c = i - first_channel_blob;
-        failed = !out.channels[c].emplace(decode_channel(metas[c], blobs[i])).ok();
+        failed = !out.channels[c].emplace(decode_channel(metas[c], blobs[i], scratch[worker])).ok();
       }
     } catch (const std::bad_alloc&) {
       auto e = failf("Décompression V3D échouée : {}", "V3D inflate failed: {}",
@@ -230,7 +246,7 @@ Decoded decode_blobs(std::span<const BlobRef> blobs, bool time_blob, std::vector
     while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
     }
   };
-  run_parallel_tasks(blobs.size(), threads == 0 ? platform::core_count() : threads, decode_one);
+  run_parallel_tasks(blobs.size(), threads, decode_one);
   return out;
 }
 

@@ -136,7 +136,7 @@ Result<std::vector<std::uint8_t>> encode_v3d_bytes(const Dataset& ds, const LapC
   Packed time_packed;
   std::vector<ChannelPlan> plans(ds.channels.size());
   std::atomic<bool> out_of_memory{false};
-  const auto pack_one = [&](std::size_t i) {
+  const auto pack_one = [&](std::size_t i, std::size_t /*worker*/) {
     try {
       if (i < first_channel_blob) {
         time_packed = pack(as_bytes(ds.time));

@@ -118,24 +118,21 @@ TEST(V3dValueEncoding, FloatsAndCodesRoundTrip) {
   EXPECT_EQ(decoded, (std::vector<double>{-10.0, -9.5, 10.0}));
 }
 
-// Codes inflated into the tail of the value array and widened front to back.
-TEST(V3dValueEncoding, InPlaceDecodingMatchesTheSeparateBuffer) {
+// The one-pass builder of a new array agrees with decoding into an existing one.
+TEST(V3dValueEncoding, DecodedArraysMatchDecodingInPlace) {
   const ValEnc encs[] = {EncU8{0.5, 1.0}, EncU16{0.25, -3.0}, EncU32{1e-3, 7.0}, EncF32{},
                          EncF64{}};
   for (const ValEnc& enc : encs) {
-    for (const std::size_t n : {0u, 1u, 1023u, 1024u, 5000u}) {
+    for (const std::size_t n : {0u, 1u, 5000u}) {
       std::vector<double> v(n);
       for (std::size_t i = 0; i < n; ++i)
         v[i] = std::get_if<EncF64>(&enc) ? i * 0.1 : double(i % 250);
       std::vector<std::uint8_t> bytes;
       encode_values(v, enc, bytes);
+      bytes.push_back(0xee);  // bytes past the values are not values
       std::vector<double> expected(n);
       decode_values(bytes, enc, expected);
-      std::vector<double> in_place(n, -1.0);
-      auto* storage = reinterpret_cast<std::uint8_t*>(in_place.data());
-      std::copy(bytes.begin(), bytes.end(), storage + n * 8 - bytes.size());
-      decode_values_in_place(enc, in_place);
-      EXPECT_EQ(in_place, expected) << enc.index() << " n=" << n;
+      EXPECT_EQ(decoded_values(bytes, enc, n), expected) << enc.index() << " n=" << n;
     }
   }
 }
@@ -218,18 +215,21 @@ TEST(V3dParallelTasks, OneThreadPerCoreAndPerTaskEachTaskOnce) {
     std::vector<int> hits(1000, 0);
     std::atomic<int> concurrent{0};
     std::atomic<int> most{0};
-    run_parallel_tasks(hits.size(), threads, [&](std::size_t i) {
+    std::vector<std::atomic<int>> busy(parallel_thread_count(hits.size(), threads));
+    run_parallel_tasks(hits.size(), threads, [&](std::size_t i, std::size_t worker) {
+      EXPECT_EQ(++busy.at(worker), 1);  // a worker runs one task at a time
       const int now = ++concurrent;
       int seen = most.load();
       while (now > seen && !most.compare_exchange_weak(seen, now)) {
       }
       ++hits[i];
       --concurrent;
+      --busy[worker];
     });
     EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), 1000) << threads;
     EXPECT_LE(most.load(), static_cast<int>(threads));
   }
-  run_parallel_tasks(0, 8, [](std::size_t) { ADD_FAILURE(); });
+  run_parallel_tasks(0, 8, [](std::size_t, std::size_t) { ADD_FAILURE(); });
 }
 
 }  // namespace
