@@ -27,15 +27,25 @@ struct RangeExtremes {
   bool operator==(const RangeExtremes&) const = default;
 };
 
-// Samples per leaf of the pyramid. A query walks at most two partial leaves directly; the
-// nodes above cost 48 bytes per leaf in all, under one byte per sample.
+// Samples per leaf of the pyramid. A query walks at most two partial leaves directly.
 inline constexpr std::size_t kPyramidLeaf = 64;
+
+// One node: the extremes of its samples with their values, so that joining nodes never
+// reads the series (a query stays in the pyramid's few cache lines). 40 bytes per leaf on
+// each of about two levels' worth of nodes: under 1.3 bytes per sample.
+struct PyramidNode {
+  double min_value = std::numeric_limits<double>::infinity();
+  double max_value = -std::numeric_limits<double>::infinity();
+  std::size_t min_index = kNoIndex;
+  std::size_t max_index = kNoIndex;
+  bool has_missing = false;
+};
 
 struct MinMaxPyramid {
   std::size_t value_count = 0;  // length of the series it was built from
   // levels[0] holds one node per leaf of kPyramidLeaf samples (the last may be shorter);
   // node j of level k + 1 joins nodes 2j and 2j + 1 of level k.
-  std::vector<std::vector<RangeExtremes>> levels;
+  std::vector<std::vector<PyramidNode>> levels;
 };
 
 MinMaxPyramid build_min_max_pyramid(std::span<const double> values);
