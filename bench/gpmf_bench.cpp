@@ -21,7 +21,9 @@ using Buf = std::vector<std::uint8_t>;
 void put32(Buf& b, std::uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
 }
-void put(Buf& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end()); }
+void put(Buf& b, std::string_view s) {
+  b.insert(b.end(), s.begin(), s.end());
+}
 Buf box(std::string_view type, const Buf& payload) {
   Buf b;
   put32(b, static_cast<std::uint32_t>(payload.size() + 8));
@@ -74,19 +76,20 @@ Made make_hour() {
   put(hdlr, "meta");
   hdlr.resize(hdlr.size() + 12, 0);
   put(hdlr, std::string_view("\0", 1));
-  const Buf stbl = cat({box("stsd", stsd), full("stts", {1, kSamples, 1001}), full("stsc", {1, 1, 1, 1}),
-                        box("stsz", stsz), box("stco", stco)});
+  const Buf stbl = cat({box("stsd", stsd), full("stts", {1, kSamples, 1001}),
+                        full("stsc", {1, 1, 1, 1}), box("stsz", stsz), box("stco", stco)});
   const Buf mdia = cat({full("mdhd", {0, 0, 1000, kSamples * 1001}), box("hdlr", hdlr),
                         box("minf", box("stbl", stbl))});
-  const Buf moov = box("moov", cat({full("mvhd", {0, 0, 1000, kSamples * 1001}),
-                                    box("trak", cat({full("tkhd", {0, 0, 1, 0}), box("mdia", mdia)}))}));
+  const Buf moov =
+      box("moov", cat({full("mvhd", {0, 0, 1000, kSamples * 1001}),
+                       box("trak", cat({full("tkhd", {0, 0, 1, 0}), box("mdia", mdia)}))}));
   Buf ftyp;
   put32(ftyp, 20);
   put(ftyp, std::string_view("ftypmp41\0\0\0\0mp41", 16));
   const Buf file = cat({ftyp, box("mdat", media), moov});
   Made m{fs::temp_directory_path() / "kelo_gpmf_bench_hour.mp4", media.size()};
-  std::ofstream(m.path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                static_cast<std::streamsize>(file.size()));
+  std::ofstream(m.path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   return m;
 }
 
@@ -94,13 +97,14 @@ void BM_ExtractHour(benchmark::State& state) {
   const Made m = make_hour();
   for (auto _ : state) {
     auto t = kelo::gpmf::load_gpmf_telemetry_file(m.path);
-    if (!std::holds_alternative<kelo::gpmf::GpmfTelemetry>(t)) state.SkipWithError("extraction failed");
+    if (!std::holds_alternative<kelo::gpmf::GpmfTelemetry>(t))
+      state.SkipWithError("extraction failed");
     benchmark::DoNotOptimize(t);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * m.telemetry_bytes));
   fs::remove(m.path);
 }
-BENCHMARK(BM_ExtractHour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractHour)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

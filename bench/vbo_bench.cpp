@@ -15,7 +15,8 @@ constexpr int kRows = 100'000;
 constexpr int kColumns = 50;
 
 std::string make_log() {
-  std::string out = "File created on 12/05/2023 at 10:00:00\r\n\r\n[column names]\r\nsats time lat long velocity";
+  std::string out =
+      "File created on 12/05/2023 at 10:00:00\r\n\r\n[column names]\r\nsats time lat long velocity";
   for (int c = 5; c < kColumns; ++c) out += " ch" + std::to_string(c);
   out += "\r\n\r\n[data]\r\n";
   out.reserve(static_cast<std::size_t>(kRows) * 560);
@@ -27,7 +28,8 @@ std::string make_log() {
     out.append(buf, res.ptr);
     out += " +3119.37247163 +0059.48225769 ";
     for (int c = 4; c < kColumns; ++c) {
-      res = std::to_chars(buf, buf + sizeof buf, std::sin(r * 0.01 * c) * 100.0, std::chars_format::scientific, 6);
+      res = std::to_chars(buf, buf + sizeof buf, std::sin(r * 0.01 * c) * 100.0,
+                          std::chars_format::scientific, 6);
       out.append(buf, res.ptr);
       out.push_back(c + 1 < kColumns ? ' ' : '\r');
     }
@@ -47,7 +49,7 @@ void BM_ParseVbo(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ParseVbo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseVbo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -51,18 +51,46 @@ std::vector<std::uint64_t> find_devc_offsets(Bytes b) {
 
 namespace {
 
-constexpr std::array<FourCC, 25> kMetadataKeys = {
-    fourcc("DVID"), fourcc("DVNM"), fourcc("EMPT"), fourcc("FMWR"), fourcc("GPSA"),
-    fourcc("GPSF"), fourcc("GPSP"), fourcc("GPSU"), fourcc("LRVO"), fourcc("LRVS"),
-    fourcc("MTRX"), fourcc("ORIN"), fourcc("ORIO"), fourcc("PRJT"), fourcc("RMRK"),
-    fourcc("SCAL"), fourcc("SIUN"), fourcc("STMP"), fourcc("STNM"), fourcc("TIMO"),
-    fourcc("TMPC"), fourcc("TSMP"), fourcc("TYPE"), fourcc("UNIT"), fourcc("VERS")};
+constexpr std::uint32_t key(const char (&k)[5]) {
+  return (std::uint32_t(std::uint8_t(k[0])) << 24) | (std::uint32_t(std::uint8_t(k[1])) << 16) |
+         (std::uint32_t(std::uint8_t(k[2])) << 8) | std::uint32_t(std::uint8_t(k[3]));
+}
+std::uint32_t key(const FourCC& f) {
+  return kelo::mp4::be32(f.data());
+}
 
-bool is_metadata_key(const FourCC& f) {
-  for (const FourCC& k : kMetadataKeys) {
-    if (k == f) return true;
+// Keys compare as integers: records are many and the comparisons run for each of them.
+bool is_metadata_key(std::uint32_t k) {
+  switch (k) {
+    case key("DVID"):
+    case key("DVNM"):
+    case key("EMPT"):
+    case key("FMWR"):
+    case key("GPSA"):
+    case key("GPSF"):
+    case key("GPSP"):
+    case key("GPSU"):
+    case key("LRVO"):
+    case key("LRVS"):
+    case key("MTRX"):
+    case key("ORIN"):
+    case key("ORIO"):
+    case key("PRJT"):
+    case key("RMRK"):
+    case key("SCAL"):
+    case key("SIUN"):
+    case key("STMP"):
+    case key("STNM"):
+    case key("TIMO"):
+    case key("TMPC"):
+    case key("TSMP"):
+    case key("TYPE"):
+    case key("UNIT"):
+    case key("VERS"):
+      return true;
+    default:
+      return false;
   }
-  return false;
 }
 
 std::uint32_t clamp_u32(double v) {
@@ -90,58 +118,80 @@ std::optional<GpmfStream> parse_stream(const KlvRecord& strm) {
   std::vector<KlvRecord> children;
   while (auto r = next_klv_record(c)) children.push_back(*r);
   for (const KlvRecord& r : children) {
-    const FourCC& k = r.fourcc;
-    if (k == fourcc("TSMP")) {
-      auto v = first_number(r);
-      s.total_samples = v ? std::optional<std::uint32_t>(clamp_u32(*v)) : std::nullopt;
-    } else if (k == fourcc("STMP")) {
-      if (auto v = first_number(r)) s.stream_time = clamp_u64(*v);
-    } else if (k == fourcc("TMPC")) {
-      if (auto v = first_number(r)) s.temperature_c = *v;
-    } else if (k == fourcc("EMPT")) {
-      auto v = first_number(r);
-      s.empty_count = v ? clamp_u32(*v) : 0;
-    } else if (k == fourcc("STNM")) {
-      s.name = gpmf_record_text(r);
-    } else if (k == fourcc("ORIN")) {
-      s.orientation_in = gpmf_record_text(r);
-    } else if (k == fourcc("TYPE")) {
-      type_text = gpmf_record_text(r);
-    } else if (k == fourcc("SCAL")) {
-      scales = gpmf_record_numbers(r);
-    } else if (k == fourcc("SIUN")) {
-      s.units = gpmf_row_texts(r);
-      s.units_are_si = true;
-    } else if (k == fourcc("UNIT")) {
-      if (!s.units_are_si) s.units = gpmf_row_texts(r);
-    } else if (k == fourcc("GPSA") || k == fourcc("GPSF") || k == fourcc("GPSP") ||
-               k == fourcc("GPSU") || k == fourcc("LRVO") || k == fourcc("LRVS") ||
-               k == fourcc("PRJT")) {
-      s.text_properties.emplace_back(k, gpmf_record_text(r));
-      if (k == fourcc("GPSF")) {
-        if (auto v = first_number(r)) s.gps_fix = *v;
-      } else if (k == fourcc("GPSP")) {
-        if (auto v = first_number(r)) s.gps_precision = *v;
-      } else if (k == fourcc("GPSU")) {
-        s.gps_utc = parse_gpsu_time(gpmf_record_text(r));
+    switch (key(r.fourcc)) {
+      case key("TSMP"): {
+        auto v = first_number(r);
+        s.total_samples = v ? std::optional<std::uint32_t>(clamp_u32(*v)) : std::nullopt;
+        break;
       }
+      case key("STMP"):
+        if (auto v = first_number(r)) s.stream_time = clamp_u64(*v);
+        break;
+      case key("TMPC"):
+        if (auto v = first_number(r)) s.temperature_c = *v;
+        break;
+      case key("EMPT"): {
+        auto v = first_number(r);
+        s.empty_count = v ? clamp_u32(*v) : 0;
+        break;
+      }
+      case key("STNM"):
+        s.name = gpmf_record_text(r);
+        break;
+      case key("ORIN"):
+        s.orientation_in = gpmf_record_text(r);
+        break;
+      case key("TYPE"):
+        type_text = gpmf_record_text(r);
+        break;
+      case key("SCAL"):
+        scales = gpmf_record_numbers(r);
+        break;
+      case key("SIUN"):
+        s.units = gpmf_row_texts(r);
+        s.units_are_si = true;
+        break;
+      case key("UNIT"):
+        if (!s.units_are_si) s.units = gpmf_row_texts(r);
+        break;
+      case key("GPSF"):
+        s.text_properties.emplace_back(r.fourcc, gpmf_record_text(r));
+        if (auto v = first_number(r)) s.gps_fix = *v;
+        break;
+      case key("GPSP"):
+        s.text_properties.emplace_back(r.fourcc, gpmf_record_text(r));
+        if (auto v = first_number(r)) s.gps_precision = *v;
+        break;
+      case key("GPSU"):
+        s.text_properties.emplace_back(r.fourcc, gpmf_record_text(r));
+        s.gps_utc = parse_gpsu_time(s.text_properties.back().second);
+        break;
+      case key("GPSA"):
+      case key("LRVO"):
+      case key("LRVS"):
+      case key("PRJT"):
+        s.text_properties.emplace_back(r.fourcc, gpmf_record_text(r));
+        break;
+      default:
+        break;
     }
   }
   const KlvRecord* data = nullptr;
   for (const KlvRecord& r : children) {
-    if (r.type_char == 0 || is_metadata_key(r.fourcc)) continue;
+    if (r.type_char == 0 || is_metadata_key(key(r.fourcc))) continue;
     if (data == nullptr || r.payload.size() > data->payload.size()) data = &r;
   }
   if (data == nullptr) return std::nullopt;
   s.data_fourcc = data->fourcc;
+  const std::uint32_t data_key = key(s.data_fourcc);
   for (const KlvRecord& r : children) {
-    if (r.fourcc != s.data_fourcc) continue;
-    auto samples = decode_record_samples(r, type_text, scales);
-    if (!samples) continue;
+    if (key(r.fourcc) != data_key) continue;
+    const std::size_t before = s.samples.size();
+    if (!decode_record_into(r, type_text, scales, s.samples)) continue;
     s.data_type = r.type_char;
-    if (!samples->empty())
-      s.max_elements = std::max<std::uint64_t>(s.max_elements, samples->front().size());
-    for (auto& one : *samples) s.samples.push_back(std::move(one));
+    if (s.samples.size() > before) {
+      s.max_elements = std::max<std::uint64_t>(s.max_elements, s.samples[before].size());
+    }
   }
   return s;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,11 +13,44 @@
 
 namespace kelo::gpmf {
 
+// The decoded samples of a stream, one row of numbers per element, kept in one flat list so
+// that an hour of 200 Hz data is not millions of small allocations.
+class SampleRows {
+ public:
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::span<const double> operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return {values_.data() + begin, ends_[i] - begin};
+  }
+  std::span<const double> front() const { return (*this)[0]; }
+  void push_back(std::span<const double> row) {
+    values_.insert(values_.end(), row.begin(), row.end());
+    ends_.push_back(values_.size());
+  }
+  // Row building in place: values appended with `add`, closed with `end_row`; `truncate`
+  // drops rows (and their values) back to a count, for a record that fails half-way.
+  void add(double v) { values_.push_back(v); }
+  void end_row() { ends_.push_back(values_.size()); }
+  void truncate(std::size_t rows) {
+    ends_.resize(rows);
+    values_.resize(rows == 0 ? 0 : ends_.back());
+  }
+  void reserve(std::size_t rows, std::size_t values) {
+    ends_.reserve(ends_.size() + rows);
+    values_.reserve(values_.size() + values);
+  }
+
+ private:
+  std::vector<double> values_;
+  std::vector<std::size_t> ends_;
+};
+
 struct GpmfStream {
   std::string name;
   FourCC data_fourcc{};
   std::uint8_t data_type = 0;
-  std::vector<std::vector<double>> samples;
+  SampleRows samples;
   std::uint64_t max_elements = 0;
   std::vector<std::string> units;
   bool units_are_si = false;

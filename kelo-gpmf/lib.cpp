@@ -1,5 +1,8 @@
 #include "kelo-gpmf/lib.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace kelo::gpmf {
 
 namespace mp4 = kelo::mp4;
@@ -49,20 +52,57 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
   const double scale = track.timescale == 0 ? 1.0 : static_cast<double>(track.timescale);
   if (info.user_data.gpmf) out.device_info = read_gopro_device_metadata(*info.user_data.gpmf);
 
-  // One sample at a time: each is checked against the file before its buffer is made, and
-  // released once its records are decoded.
+  // Samples are read in order, a batch at a time (bounded in count and bytes, each sample
+  // checked against the file before its buffer is made), decoded side by side, and merged
+  // back in sample order; a batch's buffers are released before the next is read.
+  struct Decoded {
+    std::vector<GpmfPayload> payloads;
+    std::vector<TimedEntry> entries;
+    std::string name;
+  };
+  constexpr std::size_t kBatchSamples = 64;
+  constexpr std::uint64_t kBatchBytes = 16u << 20;
+  const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
   std::vector<GpmfPayload> payloads;
-  std::vector<std::uint8_t> buffer;
-  for (const mp4::Mp4Sample& s : track.samples) {
-    if (s.offset > info.file_length || s.size > info.file_length - s.offset) {
-      return mp4::Mp4Error{mp4::err::Io{mp4::kUnexpectedEof}};
+  const auto& samples = track.samples;
+  for (std::size_t first = 0; first < samples.size();) {
+    std::vector<std::vector<std::uint8_t>> buffers;
+    std::uint64_t batch_bytes = 0;
+    std::size_t last = first;
+    while (last < samples.size() && buffers.size() < kBatchSamples &&
+           (buffers.empty() || batch_bytes < kBatchBytes)) {
+      const mp4::Mp4Sample& s = samples[last++];
+      if (s.offset > info.file_length || s.size > info.file_length - s.offset) {
+        return mp4::Mp4Error{mp4::err::Io{mp4::kUnexpectedEof}};
+      }
+      std::vector<std::uint8_t>& buffer = buffers.emplace_back(s.size, 0);
+      batch_bytes += s.size;
+      if (auto e = info.reader.seek(s.offset)) return mp4::Mp4Error{mp4::err::Io{e->text}};
+      if (auto e = info.reader.read_exact(buffer)) return mp4::Mp4Error{mp4::err::Io{e->text}};
     }
-    buffer.assign(s.size, 0);
-    if (auto e = info.reader.seek(s.offset)) return mp4::Mp4Error{mp4::err::Io{e->text}};
-    if (auto e = info.reader.read_exact(buffer)) return mp4::Mp4Error{mp4::err::Io{e->text}};
-    decode_gpmf_sample(buffer, static_cast<double>(s.decode_time) / scale,
-                       static_cast<double>(s.duration) / scale, payloads, out.timed_entries,
-                       out.device_name);
+    std::vector<Decoded> decoded(buffers.size());
+    const auto decode = [&](std::size_t i) {
+      const mp4::Mp4Sample& s = samples[first + i];
+      decode_gpmf_sample(buffers[i], static_cast<double>(s.decode_time) / scale,
+                         static_cast<double>(s.duration) / scale, decoded[i].payloads,
+                         decoded[i].entries, decoded[i].name);
+    };
+    if (workers == 1 || buffers.size() == 1) {
+      for (std::size_t i = 0; i < buffers.size(); ++i) decode(i);
+    } else {
+      std::vector<std::jthread> threads;
+      for (std::size_t w = 0; w < std::min(workers, buffers.size()); ++w) {
+        threads.emplace_back([&, w] {
+          for (std::size_t i = w; i < buffers.size(); i += workers) decode(i);
+        });
+      }
+    }
+    for (Decoded& d : decoded) {
+      if (out.device_name.empty()) out.device_name = d.name;
+      for (auto& p : d.payloads) payloads.push_back(std::move(p));
+      for (auto& e : d.entries) out.timed_entries.push_back(std::move(e));
+    }
+    first = last;
   }
   out.series = build_gpmf_series(payloads);
   out.payload_count = payloads.size();

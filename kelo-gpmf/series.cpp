@@ -27,7 +27,7 @@ struct Description {
 
 struct Chunk {
   std::optional<std::uint64_t> stmp;
-  const std::vector<std::vector<double>>* samples;
+  const SampleRows* samples;
   double start_s;
   double duration_s;
   GpsQuality gps;
@@ -80,8 +80,10 @@ std::vector<GpmfSeries> build_gpmf_series(const std::vector<GpmfPayload>& payloa
         std::all_of(list.begin(), list.end(), [](const Chunk& c) { return c.stmp.has_value(); });
     std::uint64_t total = 0;
     for (const Chunk& c : list) total += c.samples->size();
-    s.times.reserve(total);
-    s.values.reserve(total * d.components);
+    // Sized once and written in place: this loop touches every sample of the recording.
+    s.times.resize(total);
+    s.values.resize(total * d.components);
+    std::size_t row = 0;
     if (d.has_gps_state) s.gps_quality.reserve(total);
     const auto base_of = [&](const Chunk& c) {
       return s.stmp_timed ? static_cast<double>(*c.stmp) * 1e-6 : c.start_s;
@@ -104,13 +106,14 @@ std::vector<GpmfSeries> build_gpmf_series(const std::vector<GpmfPayload>& payloa
       } else {
         period = 0.0;
       }
-      for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t i = 0; i < n; ++i, ++row) {
         const double t = base + static_cast<double>(i) * period;
-        s.times.push_back(t);
-        const std::vector<double>& v = (*c.samples)[i];
-        for (std::uint64_t comp = 0; comp < d.components; ++comp) {
-          s.values.push_back(comp < v.size() ? v[comp] : kNaN);
-        }
+        s.times[row] = t;
+        const std::span<const double> v = (*c.samples)[i];
+        double* out_values = s.values.data() + row * d.components;
+        const std::size_t have = std::min<std::size_t>(v.size(), d.components);
+        std::copy(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(have), out_values);
+        std::fill(out_values + have, out_values + d.components, kNaN);
         if (d.has_gps_state) {
           // GPSU stamps the payload; later samples of it are later by their offset.
           s.gps_quality.push_back({c.gps.fix, c.gps.dop, c.gps.utc + (t - base)});

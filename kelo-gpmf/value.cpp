@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "kelo-gpmf/klv.h"
 #include "kelo-mp4/text.h"
 
 namespace kelo::gpmf {
@@ -111,42 +112,59 @@ std::optional<RecordLayout> record_layout(const KlvRecord& r,
   return layout;
 }
 
-std::optional<std::vector<std::vector<double>>> decode_record_samples(
-    const KlvRecord& r, const std::optional<std::string>& type_text,
-    std::span<const double> scales) {
+bool decode_record_into(const KlvRecord& r, const std::optional<std::string>& type_text,
+                        std::span<const double> scales, SampleRows& rows) {
   switch (r.type_char) {
     case 'F':
     case 'G':
     case 'U':
     case 'c':
-      return std::nullopt;
+      return false;
     default:
       break;
   }
   auto layout = record_layout(r, type_text);
-  if (!layout) return std::nullopt;
+  if (!layout) return false;
   const std::uint64_t ss = r.struct_size;
-  if ((std::uint64_t{r.repeat}) * ss > r.payload.size()) return std::nullopt;
-  std::vector<std::vector<double>> samples(r.repeat);
-  for (std::uint64_t e = 0; e < r.repeat; ++e) {
-    auto& sample = samples[e];
-    sample.reserve(layout->types.size());
-    for (std::size_t k = 0; k < layout->types.size(); ++k) {
-      const std::uint64_t off = layout->offsets[k];
-      if (off > ss) return std::nullopt;
-      // The element is read from the rest of the payload, like the structure it belongs to.
-      auto v = read_gpmf_number(layout->types[k], r.payload.subspan(e * ss + off));
-      if (!v) return std::nullopt;
-      double divisor = 1.0;
-      if (scales.size() == 1) {
-        divisor = scales[0];
-      } else if (k < scales.size()) {
-        divisor = scales[k];
-      }
-      sample.push_back(divisor == 0.0 ? *v : *v / divisor);
+  if (std::uint64_t{r.repeat} * ss > r.payload.size()) return false;
+  const std::size_t before = rows.size();
+  const std::size_t width = layout->types.size();
+  rows.reserve(r.repeat, std::size_t{r.repeat} * width);
+  std::vector<double> divisors(width, 1.0);
+  for (std::size_t k = 0; k < width; ++k) {
+    if (scales.size() == 1) {
+      divisors[k] = scales[0];
+    } else if (k < scales.size()) {
+      divisors[k] = scales[k];
     }
   }
-  return samples;
+  for (std::uint64_t e = 0; e < r.repeat; ++e) {
+    for (std::size_t k = 0; k < width; ++k) {
+      const std::uint64_t off = layout->offsets[k];
+      // The element is read from the rest of the payload, like the structure it belongs to.
+      auto v = off > ss ? std::nullopt
+                        : read_gpmf_number(layout->types[k], r.payload.subspan(e * ss + off));
+      if (!v) {
+        rows.truncate(before);
+        return false;
+      }
+      const double divisor = divisors[k];
+      rows.add(divisor == 0.0 ? *v : *v / divisor);
+    }
+    rows.end_row();
+  }
+  return true;
+}
+
+std::optional<std::vector<std::vector<double>>> decode_record_samples(
+    const KlvRecord& r, const std::optional<std::string>& type_text,
+    std::span<const double> scales) {
+  SampleRows rows;
+  if (!decode_record_into(r, type_text, scales, rows)) return std::nullopt;
+  std::vector<std::vector<double>> out;
+  out.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) out.emplace_back(rows[i].begin(), rows[i].end());
+  return out;
 }
 
 std::string latin1_to_text(Bytes bytes) {

@@ -30,6 +30,11 @@ std::optional<std::vector<std::vector<double>>> decode_record_samples(
     const KlvRecord& r, const std::optional<std::string>& type_text,
     std::span<const double> scales);
 
+class SampleRows;
+// decode_record_samples appending to `rows`; on failure `rows` is left as it was.
+bool decode_record_into(const KlvRecord& r, const std::optional<std::string>& type_text,
+                        std::span<const double> scales, SampleRows& rows);
+
 std::string gpmf_record_text(const KlvRecord& r);
 std::vector<std::string> gpmf_row_texts(const KlvRecord& r);
 std::optional<std::string> gpmf_row_text(const KlvRecord& r, std::uint64_t index);

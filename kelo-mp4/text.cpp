@@ -68,13 +68,12 @@ std::string utf8_lossy(std::string_view bytes) {
   out.reserve(bytes.size());
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    const auto b = static_cast<std::uint8_t>(bytes[pos]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++pos;
-    } else {
-      append_utf8(out, next_scalar(bytes, pos));
-    }
+    // ASCII runs are copied whole; only other bytes go through the decoder.
+    std::size_t run = pos;
+    while (run < bytes.size() && static_cast<std::uint8_t>(bytes[run]) < 0x80) ++run;
+    out.append(bytes.data() + pos, run - pos);
+    pos = run;
+    if (pos < bytes.size()) append_utf8(out, next_scalar(bytes, pos));
   }
   return out;
 }
@@ -101,18 +100,42 @@ bool is_unicode_space(char32_t c) {
   }
 }
 
+namespace {
+bool ascii_space(std::uint8_t b) {
+  return b == ' ' || (b >= 0x09 && b <= 0x0D);
+}
+}  // namespace
+
 std::string_view trim_unicode(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
+    const auto b = static_cast<std::uint8_t>(text[begin]);
+    if (b < 0x80) {
+      if (!ascii_space(b)) break;
+      ++begin;
+      continue;
+    }
     std::size_t next = begin;
     if (!is_unicode_space(next_scalar(text, next))) break;
     begin = next;
   }
-  std::size_t end = begin;
-  std::size_t pos = begin;
-  while (pos < text.size()) {
-    const char32_t c = next_scalar(text, pos);
-    if (!is_unicode_space(c)) end = pos;
+  // From the end backwards: a scalar value ends there only when decoding from its lead
+  // byte consumes exactly up to the end.
+  std::size_t end = text.size();
+  while (end > begin) {
+    const auto b = static_cast<std::uint8_t>(text[end - 1]);
+    if (b < 0x80) {
+      if (!ascii_space(b)) break;
+      --end;
+      continue;
+    }
+    std::size_t lead = end - 1;
+    while (lead > begin && end - lead < 4 && (static_cast<std::uint8_t>(text[lead]) & 0xC0) == 0x80)
+      --lead;
+    std::size_t next = lead;
+    const char32_t c = next_scalar(text.substr(0, end), next);
+    if (next != end || !is_unicode_space(c)) break;
+    end = lead;
   }
   return text.substr(begin, end - begin);
 }

@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 #include "kelo-mp4/text.h"
 
@@ -126,6 +129,18 @@ Sections split_sections(std::string_view text) {
   return out;
 }
 
+bool is_ascii(std::string_view s) {
+  std::uint64_t acc = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    acc |= w;
+  }
+  for (; i < s.size(); ++i) acc |= static_cast<std::uint8_t>(s[i]);
+  return (acc & 0x8080808080808080ull) == 0;
+}
+
 std::optional<std::size_t> column_named(const std::vector<VboChannel>& cols,
                                         std::string_view name) {
   for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -199,7 +214,57 @@ std::string vbo_error_text(const VboError& e) {
 }
 
 namespace {
+
+// Clinger's fast path: a decimal of at most 15 digits (2^53 > 10^15) times a power of ten up
+// to 10^22 is one correctly rounded IEEE operation on exact operands. Anything else goes to
+// std::from_chars.
+std::optional<double> parse_simple_decimal(std::string_view t) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
+  std::uint64_t mantissa = 0;
+  int digits = 0, exp10 = 0;
+  bool any = false;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, any = true) {
+    if (mantissa == 0 && t[i] == '0') continue;  // leading zeros
+    mantissa = mantissa * 10 + static_cast<unsigned>(t[i] - '0');
+    ++digits;
+  }
+  if (i < t.size() && t[i] == '.') {
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, any = true) {
+      if (mantissa == 0 && t[i] == '0') {
+        --exp10;
+        continue;
+      }
+      mantissa = mantissa * 10 + static_cast<unsigned>(t[i] - '0');
+      ++digits;
+      --exp10;
+    }
+  }
+  if (!any || digits > 15) return std::nullopt;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    bool exp_negative = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) exp_negative = t[i++] == '-';
+    int e = 0;
+    bool exp_digits = false;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, exp_digits = true) {
+      if (e < 1000) e = e * 10 + (t[i] - '0');
+    }
+    if (!exp_digits) return std::nullopt;
+    exp10 += exp_negative ? -e : e;
+  }
+  if (i != t.size() || exp10 < -22 || exp10 > 22) return std::nullopt;
+  double v = static_cast<double>(mantissa);
+  v = exp10 < 0 ? v / kPow10[-exp10] : v * kPow10[exp10];
+  return negative ? -v : v;
+}
+
 std::optional<double> parse_number(std::string_view token) {
+  if (auto fast = parse_simple_decimal(token)) return fast;
   if (!token.empty() && token.front() == '+') {
     token.remove_prefix(1);
     if (!token.empty() && (token.front() == '-' || token.front() == '+')) return std::nullopt;
@@ -260,7 +325,13 @@ std::optional<VboGate> parse_laptiming_line(std::string_view line) {
 }
 
 std::variant<VboLog, VboError> parse_vbo(std::string_view raw, const std::filesystem::path& path) {
-  const std::string text = kelo::mp4::utf8_lossy(raw);
+  // A plain ASCII log (the usual case) is read in place; others are decoded with replacement.
+  std::string decoded;
+  std::string_view text = raw;
+  if (!is_ascii(raw)) {
+    decoded = kelo::mp4::utf8_lossy(raw);
+    text = decoded;
+  }
   const Sections sec = split_sections(text);
   const Section* data = sec.find("data");
   if (data == nullptr) return err::NoData{};
@@ -287,15 +358,32 @@ std::variant<VboLog, VboError> parse_vbo(std::string_view raw, const std::filesy
     return err::TooManyValues{};
   }
 
-  for (auto& c : log.channels) c.values.reserve(rows);
-  for (std::string_view line : data->lines) {
-    std::size_t k = 0;
-    for_each_word(line, [&](std::string_view w) {
-      if (k >= cols) return false;
-      log.channels[k++].values.push_back(parse_vbo_number(w));
-      return true;
-    });
-    for (; k < cols; ++k) log.channels[k].values.push_back(kNaN);
+  for (auto& c : log.channels) c.values.assign(rows, kNaN);
+  // Rows are independent: large logs are parsed by several threads, each over its own range
+  // of rows and writing only those rows' cells.
+  const auto parse_rows = [&](std::size_t first, std::size_t last) {
+    for (std::size_t r = first; r < last; ++r) {
+      std::size_t k = 0;
+      for_each_word(data->lines[r], [&](std::string_view w) {
+        if (k >= cols) return false;
+        log.channels[k++].values[r] = parse_vbo_number(w);
+        return true;
+      });
+    }
+  };
+  const std::size_t workers =
+      rows * cols < 200'000 ? 1
+                            : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  if (workers == 1) {
+    parse_rows(0, rows);
+  } else {
+    std::vector<std::jthread> threads;
+    const std::size_t per = (rows + workers - 1) / workers;
+    for (std::size_t w = 0; w < workers; ++w) {
+      const std::size_t first = std::min(rows, w * per);
+      const std::size_t last = std::min(rows, first + per);
+      if (first < last) threads.emplace_back(parse_rows, first, last);
+    }
   }
 
   log.time_abs = absolute_times(log.channels, rows);

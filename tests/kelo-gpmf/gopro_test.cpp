@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <cstring>
+#include <string>
 
 #include "klv_builder.h"
 
@@ -70,9 +69,9 @@ TEST(GoproMetadata, NumbersTextsAndKeyLookup) {
     // Three bytes of text, NUL-padded: "y" alone is shorter than that.
     std::string text(a360);
     text.resize(3, '\0');
-    EXPECT_FALSE(
-        read_gopro_device_metadata(nest("DEVC", {klv("A360", 'c', 4, 1, Buf(text.begin(), text.end()))}))
-            .is_360)
+    EXPECT_FALSE(read_gopro_device_metadata(
+                     nest("DEVC", {klv("A360", 'c', 4, 1, Buf(text.begin(), text.end()))}))
+                     .is_360)
         << a360;
   }
   EXPECT_EQ(format_property_numbers({2.0}), "2");

@@ -151,7 +151,8 @@ TEST(Device, StreamRules) {
   EXPECT_EQ(s.units, std::vector<std::string>{"m/s2"});  // UNIT after SIUN does not replace it
   EXPECT_TRUE(s.units_are_si);
   ASSERT_EQ(s.samples.size(), 3u);  // both ACCL records, in order
-  EXPECT_EQ(s.samples[1], (std::vector<double>{4, 5, 6}));
+  EXPECT_EQ(std::vector<double>(s.samples[1].begin(), s.samples[1].end()),
+            (std::vector<double>{4, 5, 6}));
   EXPECT_DOUBLE_EQ(s.samples[2][2], 0.3);
   EXPECT_EQ(s.max_elements, 3u);
   EXPECT_EQ(d.streams[1].data_fourcc, fourcc("BBBB"));  // largest payload, first of equals

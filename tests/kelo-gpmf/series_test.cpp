@@ -16,7 +16,8 @@ GpmfStream stream(const char* key, std::size_t n, std::size_t width,
                   std::optional<std::uint64_t> stmp = {}) {
   GpmfStream s;
   s.data_fourcc = kelo::mp4::read_fourcc(reinterpret_cast<const std::uint8_t*>(key));
-  s.samples.assign(n, std::vector<double>(width, 1.0));
+  const std::vector<double> row(width, 1.0);
+  for (std::size_t i = 0; i < n; ++i) s.samples.push_back(row);
   s.max_elements = width;
   s.stream_time = stmp;
   return s;
