@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +212,67 @@ TEST(VboHostile, RowsTimesColumnsAreBoundedByTheFileSize) {
   text += "\n[data]\n";
   for (int i = 0; i < 20000; ++i) text += "1\n";
   EXPECT_EQ(error_of(text), "the [data] section has more rows and columns than the file can hold");
+}
+
+}  // namespace
+}  // namespace kelo::vbo
+
+namespace kelo::vbo {
+namespace {
+
+TEST(VboNumbers, FastPathAgreesWithFromChars) {
+  const char* tokens[] = {"+3119.37247163",
+                          "-0000.03",
+                          "000.153",
+                          "1.97500E+01",
+                          "-1.469363E-04",
+                          ".5",
+                          "5.",
+                          "-0",
+                          "123456789012345",
+                          "1234567890123456789",
+                          "0.000000000000000000000000123",
+                          "1e22",
+                          "1e23",
+                          "9007199254740993",
+                          "1e-22",
+                          "2.2250738585072014e-308",
+                          "1e400"};
+  for (const char* t : tokens) {
+    std::string_view s = t;
+    if (s.front() == '+') s.remove_prefix(1);
+    double want = NAN;
+    std::from_chars(s.data(), s.data() + s.size(), want);
+    if (std::string_view(t) == "1e400") want = INFINITY;
+    EXPECT_EQ(parse_vbo_number(t), want) << t;
+    EXPECT_EQ(std::signbit(parse_vbo_number(t)), std::signbit(want)) << t;
+  }
+  for (const char* bad :
+       {"", "+", "-", ".", "e5", "1e", "1e+", "+-1", "1.2.3", "12a", "0x10", "1,5"}) {
+    EXPECT_TRUE(std::isnan(parse_vbo_number(bad))) << bad;
+  }
+}
+
+TEST(VboRows, LargeLogsParseAlikeOnSeveralThreads) {
+  // 5,000 rows × 50 columns: above the size that splits the rows among threads.
+  std::string text = "t\n[column names]\n";
+  for (int c = 0; c < 50; ++c) text += "c" + std::to_string(c) + " ";
+  text += "\n[data]\n";
+  for (int r = 0; r < 5000; ++r) {
+    for (int c = 0; c < 50; ++c) text += std::to_string(r * 100 + c) + (c % 7 == 3 ? ".25 " : " ");
+    if (r % 1000 == 0) text += "\n";  // blank lines among the rows
+    text += "\n";
+  }
+  auto parsed = parse_vbo(text, "big.vbo");
+  ASSERT_TRUE(std::holds_alternative<VboLog>(parsed));
+  const VboLog& log = std::get<VboLog>(parsed);
+  ASSERT_EQ(log.time_rel.size(), 5000u);  // blank lines are no rows
+  for (int r = 0; r < 5000; r += 37) {
+    for (int c = 0; c < 50; ++c) {
+      ASSERT_EQ(log.channels[c].values[r], r * 100 + c + (c % 7 == 3 ? 0.25 : 0.0))
+          << r << " " << c;
+    }
+  }
 }
 
 }  // namespace
