@@ -29,9 +29,11 @@ std::vector<std::uint8_t> karma_moov() {
   const std::vector<std::uint8_t> d{std::istreambuf_iterator<char>(in), {}};
   std::size_t i = 0;
   while (i + 8 <= d.size()) {
-    const std::uint32_t size = (std::uint32_t{d[i]} << 24) | (d[i + 1] << 16) | (d[i + 2] << 8) | d[i + 3];
+    const std::uint32_t size =
+        (std::uint32_t{d[i]} << 24) | (d[i + 1] << 16) | (d[i + 2] << 8) | d[i + 3];
     if (d[i + 4] == 'm' && d[i + 5] == 'o' && d[i + 6] == 'o' && d[i + 7] == 'v') {
-      return {d.begin() + static_cast<std::ptrdiff_t>(i), d.begin() + static_cast<std::ptrdiff_t>(i + size)};
+      return {d.begin() + static_cast<std::ptrdiff_t>(i),
+              d.begin() + static_cast<std::ptrdiff_t>(i + size)};
     }
     if (size < 8) break;
     i += size;
@@ -44,7 +46,8 @@ fs::path make_sparse_file() {
   const std::uint64_t mdat_size = 4ull << 30;
   std::vector<std::uint8_t> head;
   put32(head, 20);
-  for (char c : std::string_view("ftypmp41\0\0\0\0mp41", 16)) head.push_back(static_cast<std::uint8_t>(c));
+  for (char c : std::string_view("ftypmp41\0\0\0\0mp41", 16))
+    head.push_back(static_cast<std::uint8_t>(c));
   put32(head, 1);
   for (char c : std::string_view("mdat")) head.push_back(static_cast<std::uint8_t>(c));
   put32(head, static_cast<std::uint32_t>(mdat_size >> 32));
