@@ -27,15 +27,10 @@ Response icon_button(std::optional<std::string_view> icon, std::string_view text
   const ImRect bb(window->DC.CursorPos, window->DC.CursorPos + size);
   ImGui::ItemSize(size, style.FramePadding.y);
   if (!ImGui::ItemAdd(bb, id)) return r;
-  bool hovered = false, held = false;
-  r.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
-  r.hovered = hovered;
-  r.held = held;
-  r.id = id;
-  r.rect = bb;
-  const ImU32 fill = ImGui::GetColorU32(held && hovered ? ImGuiCol_ButtonActive
-                                        : hovered       ? ImGuiCol_ButtonHovered
-                                                        : ImGuiCol_Button);
+  r = button_response(bb, id);
+  const ImU32 fill = ImGui::GetColorU32(r.held && r.hovered ? ImGuiCol_ButtonActive
+                                        : r.hovered         ? ImGuiCol_ButtonHovered
+                                                            : ImGuiCol_Button);
   ImGui::RenderFrame(bb.Min, bb.Max, fill, true, style.FrameRounding);
   float x = bb.Min.x + style.FramePadding.x;
   if (icon) {
@@ -59,12 +54,7 @@ Response icon_only_button(std::string_view icon, Color tint, std::string_view id
   const ImRect bb(window->DC.CursorPos, window->DC.CursorPos + size);
   ImGui::ItemSize(size);
   if (!ImGui::ItemAdd(bb, id)) return r;
-  bool hovered = false, held = false;
-  r.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
-  r.hovered = hovered;
-  r.held = held;
-  r.id = id;
-  r.rect = bb;
+  r = button_response(bb, id);
   Image img = icon_image(icon, 13, tint);
   img.tint = widget_color(tint);
   draw_image(window->DrawList, img, bb.GetCenter() - img.size * 0.5f);

@@ -94,12 +94,7 @@ Response toggle_switch(bool& value, std::string_view text) {
   const ImRect bb(window->DC.CursorPos, window->DC.CursorPos + size);
   ImGui::ItemSize(size);
   if (!ImGui::ItemAdd(bb, id)) return r;
-  bool hovered = false, held = false;
-  r.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
-  r.hovered = hovered;
-  r.held = held;
-  r.id = id;
-  r.rect = bb;
+  r = button_response(bb, id);
   if (r.clicked) {
     value = !value;
     r.changed = true;
@@ -110,12 +105,12 @@ Response toggle_switch(bool& value, std::string_view text) {
     dl->AddRectFilled(bb.Min, bb.Max, widget_color(pal.accent_tint), pt(4));
     dl->AddRect(bb.Min, bb.Max, widget_color(pal.accent), pt(4), 0, pt(1));
     label_color = pal.accent;
-  } else if (hovered) {
+  } else if (r.hovered) {
     dl->AddRectFilled(bb.Min, bb.Max, widget_color(pal.hover_fill), pt(4));
     label_color = pal.text;
   }
   draw_text(dl, f, bb.GetCenter() - ts * 0.5f, widget_color(label_color), text);
-  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return r;
 }
 

@@ -47,13 +47,8 @@ Response menu_row(const char* kind, std::string_view icon, std::string_view text
   if (!ImGui::ItemAdd(bb, id)) return r;
   ImGuiStorage* storage = window->DC.StateStorage;
   const bool was_hovered = storage->GetBool(id, false);
-  bool hovered = false, held = false;
-  r.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
-  storage->SetBool(id, hovered);
-  r.id = id;
-  r.rect = bb;
-  r.hovered = hovered;
-  r.held = held;
+  r = button_response(bb, id);
+  storage->SetBool(id, r.hovered);
 
   ImDrawList* dl = window->DrawList;
   if (was_hovered) dl->AddRectFilled(bb.Min, bb.Max, widget_color(pal.hover_fill), pt(4));

@@ -33,4 +33,15 @@ void label(std::string_view text, FontId font_id, Color color) {
   draw_text(window->DrawList, f, bb.Min, widget_color(color), text);
 }
 
+Response button_response(const ImRect& bb, ImGuiID id) {
+  Response r;
+  bool hovered = false, held = false;
+  r.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+  r.hovered = hovered;
+  r.held = held;
+  r.id = id;
+  r.rect = bb;
+  return r;
+}
+
 }  // namespace vexo::fw

@@ -9,6 +9,7 @@
 
 #include "VexoFramework/color.h"
 #include "VexoFramework/fonts.h"
+#include "VexoFramework/response.h"
 
 namespace vexo::fw {
 
@@ -20,6 +21,10 @@ void draw_text(ImDrawList* list, ImFont* font, ImVec2 pos, ImU32 color, std::str
 
 // Text as a non-interactive item in a font and colour (labels are not selectable).
 void label(std::string_view text, FontId font, Color color);
+
+// ImGui's button behaviour on an item already added at `bb`: the click, hover and hold of
+// this frame, with the item's id and rectangle.
+Response button_response(const ImRect& bb, ImGuiID id);
 
 // Frame margins: left, right, top, bottom, in points.
 struct Margins {
