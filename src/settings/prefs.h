@@ -1,0 +1,62 @@
+#pragma once
+// The user's own settings, kept apart from any layout: appearance, language, last file,
+// VBOX UTC offset, the About choice and the standing-start thresholds. One small JSON file
+// in the user's profile folder, read once at start-up and rewritten whole on each change.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "VexoFramework/theme.h"
+#include "data/lap_config.h"
+#include "json/function_ref.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+// The framework's untouched appearance. A file that still shows exactly this appearance
+// has never had it chosen, so a legacy theme name in it may take over.
+inline fw::Settings default_appearance() {
+  return fw::Settings{fw::Theme::Night, 13.0f, fw::ButtonStyle::Filled, 1.0f};
+}
+
+struct Prefs {
+  fw::Settings appearance = default_appearance();
+  std::optional<std::string> theme;  // legacy theme name: read, migrated, never written
+  Lang lang = Lang::Fr;
+  std::optional<std::string> last_file;
+  double vbo_utc_offset_h = 0.0;
+  bool hide_about_on_startup = false;
+  std::optional<Lap0Config> lap0;
+};
+
+// Legacy theme names, matched exactly ("Dark" was Night's old name, "Light" Paper's);
+// anything else is Night.
+fw::Theme theme_from_name(std::string_view name);
+
+// `USERPROFILE`, else `HOME`, joined with ".vexo3d_viewer_prefs.json"; the bare
+// "vexo3d_prefs.json" in the working folder when neither is set.
+std::filesystem::path prefs_file_path();
+
+// What the fallback takes from the automatic layout file: its language and its legacy
+// theme name.
+struct LayoutPrefs {
+  Lang lang = Lang::Fr;
+  std::optional<std::string> theme;
+};
+// Reads the automatic layout file when the fallback needs it; absent when there is none.
+using LayoutPrefsSource = json::FunctionRef<std::optional<LayoutPrefs>()>;
+
+// Never fails and shows nothing: a missing or unusable file gives the defaults, with the
+// theme and language of the layout file when there is one. The form without a source
+// has no layout to fall back on.
+Prefs load_prefs();
+Prefs load_prefs(LayoutPrefsSource layout);
+Prefs load_prefs_from(const std::filesystem::path& file, LayoutPrefsSource layout);
+
+// Rewrites the whole file; a failure is dropped (the next change writes it again).
+void save_prefs(const Prefs& prefs);
+void save_prefs_to(const std::filesystem::path& file, const Prefs& prefs);
+
+}  // namespace vexo
