@@ -1,0 +1,36 @@
+#pragma once
+// Laps and the lines that cut a track into laps and sectors. Computing them belongs to the
+// lap machinery; the records live with the session model because every view draws them.
+
+#include <array>
+#include <cstdint>
+
+namespace vexo {
+
+// One computed lap on the session time base. As computed, lap n ends where lap n + 1
+// starts and numbers run 1, 2, 3 … without gaps.
+struct Lap {
+  std::uint64_t number = 1;  // position in the lap list, counted from 1
+  double start = 0.0;        // s
+  double end = 0.0;          // s
+  bool standing = false;     // begins at a detected standing start (first lap only)
+  bool operator==(const Lap&) const = default;
+};
+
+// A finish or split line: two points, each [latitude, longitude] in degrees.
+struct Seg {
+  std::array<double, 2> a{0.0, 0.0};
+  std::array<double, 2> b{0.0, 0.0};
+  bool operator==(const Seg&) const = default;
+};
+
+// Turns local pos_x/pos_y tracks into latitude and longitude.
+struct GeoTransform {
+  double lat0 = 0.0;
+  double lon0 = 0.0;
+  double rot_deg = 0.0;
+  double scale = 1.0;
+  bool operator==(const GeoTransform&) const = default;
+};
+
+}  // namespace vexo
