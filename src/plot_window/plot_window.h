@@ -1,0 +1,198 @@
+#pragma once
+// A plot window: its kind, its curves, the settings of every kind side by side, the session
+// context the application copies in each frame, the views' runtime state and caches.
+//
+// Frame flow, as the application drives it:
+//   per-frame update   writes the session context (shared_range, laps … split_lines)
+//   decimation pass    refreshes the stale curve caches (decimate_window_curves)
+//   view               reads and writes the view state, posts one-shot requests
+//   end of frame       takes pending_lap_cut, pending_calibration, drag_shift, zoom_all_request
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/corner_config.h"
+#include "data/dataset.h"
+#include "data/lap.h"
+#include "plot_window/curve_stats.h"
+#include "plot_window/plot_curve.h"
+#include "plot_window/plot_settings.h"
+#include "plot_window/view_caches.h"
+
+namespace vexo {
+
+// An x range in axis units (seconds on a time axis, metres on a distance axis).
+struct XRange {
+  double lo = 0.0;
+  double hi = 0.0;
+  bool operator==(const XRange&) const = default;
+};
+
+// Plot bounds of the X/Y view.
+struct PlotBounds {
+  double x_lo = 0.0;
+  double x_hi = 0.0;
+  double y_lo = 0.0;
+  double y_hi = 0.0;
+  bool operator==(const PlotBounds&) const = default;
+};
+
+struct Vec2f {
+  float x = 0.0f;
+  float y = 0.0f;
+  bool operator==(const Vec2f&) const = default;
+};
+
+// [x, y, width, height] as fractions of the central area.
+using RelativeRect = std::array<float, 4>;
+
+// Applied and cleared at the next show: move to `position`, and when `force_size` is set
+// give the window exactly `size`. Points.
+struct PlotWindowPlacement {
+  Vec2f position;
+  bool force_size = false;
+  Vec2f size;
+  bool operator==(const PlotWindowPlacement&) const = default;
+};
+
+// A calibration to set on a channel, or none to remove its calibration.
+struct CalibrationRequest {
+  std::size_t channel = 0;
+  std::optional<ChannelCal> cal;
+  bool operator==(const CalibrationRequest&) const = default;
+};
+
+// The rows of the min/max window and what they were computed for.
+struct MinMaxRows {
+  double lo = 0.0;
+  double hi = 0.0;
+  bool whole_span = false;
+  std::optional<std::vector<CurveRangeStats>> rows;
+};
+
+// Most ranges the zoom and bounds histories keep.
+inline constexpr std::size_t kViewHistoryLimit = 50;
+
+struct PlotWindow {
+  // Identity and hosting.
+  std::uint64_t id = 0;
+  std::string title;
+  PlotKind kind = PlotKind::Time;
+  std::vector<PlotCurve> curves;
+  std::vector<PlotCurve> xy_x_curves;  // X curves of the Xy and Xyz kinds
+  bool open = true;
+  bool maximize_request = false;             // one-shot
+  bool reset_view_request = false;           // one-shot, X/Y "Auto-zoom"
+  std::optional<RelativeRect> current_rect;  // saved as `rect`
+  std::optional<RelativeRect> restore_rect;  // a saved `rect` to apply once
+  std::optional<PlotWindowPlacement> placement;
+  double view_start = 0.0;  // s, x range drawn in the last frame: keys of the decimation
+  double view_end = 1.0;
+  unsigned plot_width = 1200;  // points, at least 64: columns of the decimation
+
+  // Persisted settings (one per layout key; `rect` is current_rect, `curves` and
+  // `xy_x_curves` are above).
+  YLayout y_layout = YLayoutSharedAuto{};
+  CursorMode cursor_mode = CursorMode::Vertical;
+  ValueMode value_mode = ValueMode::Right;
+  double step_ms = 10.0;
+  bool snap_auto = false;
+  bool show_minmax = false;
+  bool linked = true;
+  bool x_dist = false;
+  XAxisMode x_axis = XAxisMode::Time;
+  bool delta_rezero = true;
+  bool lap_bands = true;
+  CornerConfig corner_cfg;
+  SegMode seg_mode = SegMode::Sectors;
+  double seg_step_m = 200.0;
+  double keep_pct = 107.0;
+  std::vector<float> area_heights{1.0f};
+  bool fx3d = false;
+  float fx3d_yaw = 0.55f;
+  float fx3d_pitch = 0.35f;
+  float fx3d_zoom = 1.0f;
+  XyMode xy_mode = XyMode::Graph;
+  bool xy_points = false;
+  XyMarker xy_marker = XyMarker::Circle;
+  float xy_point_radius = 2.0f;
+  bool xy_point_filled = true;
+  double table_hz = 1.0;
+  unsigned hist_bins = 40;
+  bool hist_percent = true;
+  bool hist_overlay = false;
+  bool hist_follow = true;
+  unsigned psd_nfft = 1024;
+  bool psd_db = true;
+  PsdWindow psd_window = PsdWindow::Hann;
+  bool psd_follow = true;
+  unsigned rain_nfft = 256;
+  float rain_db = 80.0f;
+  bool rain_follow = true;
+  bool gg_follow = true;
+  double gg_max = 0.0;
+  TrendStat trend_stat = TrendStat::Max;
+  bool bars_follow = true;
+  float xyz_yaw = 0.7f;
+  float xyz_pitch = 0.42f;
+  float xyz_zoom = 1.0f;
+  bool xyz_persp = false;
+  bool xyz_connect = false;
+  bool xyz_follow = true;
+
+  // Session context, copied in by the per-frame update before the windows are drawn.
+  std::optional<XRange> shared_range;  // linked windows only
+  std::vector<Lap> laps;
+  std::size_t lap_count = 0;  // laps of the loaded session, for lap labels
+  std::vector<std::vector<double>> sector_durations;
+  std::vector<double> cut_times;  // pending cuts of the lap-split mode
+  std::vector<Seg> split_lines;
+
+  // View state, not saved.
+  std::optional<double> ref_time;
+  bool ref_placing = false;
+  std::optional<std::size_t> selected_curve;
+  std::optional<XRange> pending_x_range;
+  std::optional<std::size_t> single_curve;
+  std::optional<PlotBounds> pending_view;
+  std::string moveto_text;
+  bool moveto_open = false;
+  std::vector<XRange> zoom_undo;  // newest last, at most kViewHistoryLimit
+  std::vector<XRange> zoom_redo;
+  std::vector<PlotBounds> view_undo;  // newest last, at most kViewHistoryLimit
+  std::vector<PlotBounds> view_redo;
+  std::optional<Vec2f> box_start;
+  bool minmax_open = false;
+  bool minmax_full_range = false;
+  MinMaxRows minmax_rows;
+  ReadoutStat readout_stat = ReadoutStat::Current;
+  bool fit_window_open = false;
+  double cursor_x = 0.0;                // the cursor in plot units at the end of the frame
+  bool cursor_on_lap_distance = false;  // cursor_x is a distance on compared laps
+
+  // One-shot outputs, taken and cleared by the per-frame update at the end of the frame.
+  std::optional<double> pending_lap_cut;  // s
+  std::optional<CalibrationRequest> pending_calibration;
+  std::optional<double> drag_shift;  // s, comparison time shift
+  std::optional<XRange> zoom_all_request;
+
+  // Caches.
+  std::uint64_t lap_stats_key = 0;
+  std::optional<std::vector<std::vector<LapCurveStats>>> lap_stats;
+  std::optional<GgPointCache> gg_points;
+  ViewCaches view_caches;
+};
+
+// A Time window with the given identity, curves and layout; every other field at the
+// default of a new window. Builders change `kind` afterwards.
+PlotWindow new_plot_window(std::uint64_t id, std::string title, std::vector<PlotCurve> curves,
+                           YLayout y_layout);
+
+// A curve with every default, its displayed values computed from the session.
+PlotCurve new_plot_curve(std::size_t channel, CurveColor color, const Dataset& session);
+
+}  // namespace vexo
