@@ -1,0 +1,231 @@
+#pragma once
+// The one record that holds everything the running program knows. Created once at start,
+// owned by the application object and lent to the frame; nothing keeps a reference into it
+// between frames, and nothing keeps a reference to its `Dataset` across the steps of a frame
+// (a step may install or close a session).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "VexoFramework/about.h"
+#include "VexoFramework/platform/file_dialogs.h"
+#include "VexoFramework/theme.h"
+#include "VexoFramework/tiling/tile_tree.h"
+#include "VexoFramework/widgets/command_palette.h"
+#include "app/services/gps_map_state.h"
+#include "app/services/neighbour_configs.h"
+#include "base/channel.h"
+#include "data/alias_config.h"
+#include "data/dataset.h"
+#include "data/file_meta.h"
+#include "data/lap.h"
+#include "data/lap_config.h"
+#include "plot_window/plot_window.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+enum class WindowArrangement : std::uint8_t { Floating, Tiles };
+
+// The function-key layouts: which panes the central area keeps.
+enum class LayoutPreset : std::uint8_t { All = 0, Graphs = 1, Video = 2, Map = 3, VideoGraphs = 4 };
+
+// A pane of the central area: kind 0 a plot window (id = window id), 1 the GPS map (id
+// ignored), 2 a 360-degree view (id = view id).
+struct PaneRef {
+  std::uint8_t kind = 0;
+  std::uint64_t id = 0;
+  bool operator==(const PaneRef& o) const { return kind == o.kind && (kind == 1 || id == o.id); }
+};
+inline constexpr std::uint8_t kPanePlot = 0;
+inline constexpr std::uint8_t kPaneMap = 1;
+inline constexpr std::uint8_t kPaneView360 = 2;
+
+struct StatusNote {
+  std::string text;
+  bool warning = false;
+};
+
+// One tab of the main window. While it is the active tab its windows and map state live in
+// `AppState::windows` and `AppState::map_state` and these two are empty.
+struct PanelTab {
+  std::optional<GpsMapState> map_state;
+  std::optional<fw::TileTree> tile_tree;
+  std::string name;
+  std::vector<PlotWindow> windows;
+  std::vector<PaneRef> pane_keys;
+};
+
+// Lap-split mode: cuts placed with L at the cursor, confirmed with Enter.
+struct SplitMode {
+  bool active = false;
+  bool confirm_requested = false;
+  std::vector<double> pending_cuts;  // ascending, no two closer than 1e-6 s
+};
+
+struct AboutState {
+  bool open = false;
+  std::unique_ptr<fw::AboutLogo> logo = std::make_unique<fw::AboutLogo>();
+};
+
+struct CloseSessionState {
+  bool open = false;
+  bool reset_layout = false;
+};
+
+struct ScreenRect {
+  float left = 0, top = 0, width = 0, height = 0;
+};
+
+// What the central area keeps between frames.
+struct CentralAreaState {
+  std::optional<PaneRef> focused_pane;
+  std::optional<ScreenRect> last_central_rect;
+  unsigned arrange_grid_request = 0;
+};
+
+// A file added to the comparison.
+struct ComparedFile {
+  Dataset dataset;
+  std::string name;
+  std::vector<Lap> laps;
+};
+
+struct ComparedEntry {
+  std::optional<std::size_t> file;  // none: the session itself
+  std::optional<std::size_t> lap;
+  double time_offset = 0.0;
+  std::uint32_t colour = 0;
+};
+
+// The joined-laps view: each segment maps a stretch of session time into the joined view.
+struct JoinedSegment {
+  double session_start = 0.0;
+  double session_end = 0.0;
+  double view_start = 0.0;
+};
+
+struct AppState {
+  AppState() = default;
+  AppState(AppState&&) = default;
+  AppState& operator=(AppState&&) = default;
+
+  // Session and what is derived from it.
+  std::optional<Dataset> session;
+  std::optional<Dataset> lap_view;
+  std::vector<JoinedSegment> lap_view_segments;
+  double cursor_time = 0.0;
+  FileMeta file_meta;
+  LapConfig lap_config;
+  std::vector<Lap> session_laps;
+  std::vector<std::vector<double>> sector_times;
+  bool session_laps_given = false;
+  std::vector<double> lap_speeds;
+  std::optional<std::size_t> selected_lap;
+  std::optional<std::size_t> reference_lap_pin;
+  std::uint8_t lap_order = 0;
+  std::uint8_t sector_display = 0;
+  SplitMode split_mode;
+  std::vector<Seg> sector_lines;
+  CircuitLibrary circuits;
+  GeoTransform track_georef{0.0, 0.0, 0.0, 0.1};
+
+  // Comparison.
+  bool compare_mode = false;
+  std::vector<ComparedFile> compared_files;
+  std::vector<ComparedEntry> compared_entries;
+  std::optional<std::size_t> selected_compared_entry;
+  std::uint8_t delta_reference_choice = 0;
+  std::optional<std::size_t> delta_reference_lap;
+  std::string last_comparison_signature;
+
+  // Channel aliases and the other saved analysis settings.
+  std::vector<AliasConfig> aliases;
+  std::vector<std::string> alias_channels;
+  VehicleConfig vehicle;
+  std::string maptiler_key;
+  bool minimap_open = false;
+  AnalyseurConfig analyseur;
+  std::optional<FusionConfig> fusion;
+  bool fusion_dock_open = false;
+
+  // Tabs; the active tab's contents are live here.
+  std::vector<PanelTab> tabs;
+  std::size_t active_tab = 0;
+  std::vector<PlotWindow> windows;
+  std::optional<GpsMapState> map_state;
+  std::uint32_t map_counter = 0;
+  std::optional<std::size_t> renaming_tab;
+  std::string rename_text;
+  bool rename_focus = false;
+
+  // Central area.
+  WindowArrangement arrangement = WindowArrangement::Tiles;
+  LayoutPreset layout_preset = LayoutPreset::All;
+  std::optional<PaneRef> maximized_pane;
+  CentralAreaState central;
+  std::optional<XRange> shared_x_range;
+  bool lap_strip_shown = true;
+  std::vector<char> last_layout_bytes;
+
+  // Appearance and preferences.
+  fw::Settings settings;
+  Lang lang = Lang::Fr;
+  std::optional<std::uint8_t> last_palette_index;
+  double vbo_utc_offset_h = 0.0;
+  bool hide_about_on_startup = false;
+  std::optional<std::string> last_file;
+
+  // Status line.
+  std::optional<std::string> error_text;
+  std::optional<StatusNote> status_note;
+
+  // Dialogs and windows.
+  AboutState about;
+  bool user_guide_requested = false;
+  CloseSessionState close_session_dialog;
+  fw::CommandPaletteState command_palette;
+  bool merge_open = false;
+  std::vector<std::string> merge_sources;
+  bool browse_open = false;
+  bool openf1_open = false;
+  bool georef_open = false;
+  bool circuits_open = false;
+  bool vehicle_open = false;
+  bool laps_split_open = false;
+  bool aliases_open = false;
+  bool glossary_open = false;
+  bool map_key_open = false;
+  bool virtual_channels_open = false;
+  bool rtk_open = false;
+  bool view3d_open = false;
+  // Pins and glossary, by channel name.
+  std::unordered_map<std::string, bool> pins;
+  std::unordered_map<std::string, std::string> glossary;
+  bool save_joined_laps = false;
+
+  // The attached video, if any, and its pending attachment.
+  std::optional<VideoPlayer> video;
+  std::optional<PendingVideo> pending_video;
+
+  // Background jobs.
+  std::optional<Receiver<ElevationResult>> elevation_receiver;
+  std::vector<double> elevation_values;
+
+  // Native dialogs (the real ones in the program, scripted ones in tests).
+  std::unique_ptr<fw::FileDialogs> file_dialogs;
+};
+
+// The tab name "Panneau N" / "Panel N".
+std::string default_tab_name(std::size_t number);
+
+// The session data set that plots and maps draw: the joined laps when shown, else the
+// session; null with neither.
+const Dataset* shown_dataset(const AppState& state);
+Dataset* shown_dataset(AppState& state);
+
+}  // namespace vexo

@@ -1,0 +1,16 @@
+#include "app/services/layout_file.h"
+
+#include "base/platform.h"
+
+namespace vexo {
+
+std::filesystem::path layout_file_path() {
+  if (auto home = platform::user_profile_dir()) return *home / ".vexo3d_viewer_layout.json";
+  return "vexo3d_layout.json";
+}
+
+std::optional<LayoutConfig> read_layout_file(const std::filesystem::path&) { return std::nullopt; }
+
+void apply_layout(AppState&, const LayoutConfig&) {}
+
+}  // namespace vexo

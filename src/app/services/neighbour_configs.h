@@ -1,0 +1,80 @@
+#pragma once
+// Records of neighbouring features that the shell holds, moves and saves but does not
+// compute: the circuit library, the vehicle profile, the engine-sound analyser, the fusion
+// settings, the attached video and the track-elevation result. Each is the least the shell
+// needs until its feature lands; the feature replaces its record here.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/lap.h"
+
+namespace vexo {
+
+struct Circuit {
+  std::string name;
+  std::array<double, 4> bbox{0, 0, 0, 0};  // south, north, west, east (degrees)
+  std::optional<Seg> finish;
+  std::vector<Seg> splits;
+  std::optional<GeoTransform> georef;
+};
+
+// The circuit library, in file order.
+struct Library {
+  std::vector<Circuit> circuits;
+};
+using CircuitLibrary = Library;
+
+struct VehicleConfig {
+  std::string name;
+  double mass_kg = 1300.0;
+  double wheelbase_m = 2.6;
+  double track_m = 1.55;
+  double cg_height_m = 0.5;
+  double front_mass_pct = 52.0;
+  double grip_g = 1.2;
+};
+
+enum class AnalyseurMode : std::uint8_t { Instantane, Moyenne };
+
+struct AnalyseurConfig {
+  bool open = false;
+  AnalyseurMode mode = AnalyseurMode::Instantane;
+  std::uint32_t nfft = 2048;
+  double duree_s = 10.0;
+  double pics_min = 30.0;
+  double pics_max = 300.0;
+  double saut_max_pct = 20.0;
+  double plage_db = 80.0;
+  std::uint32_t cylindres = 4;
+  bool estimer_regime = false;
+};
+
+// The fusion settings with the IMU channel names found in the session.
+struct FusionConfig {
+  std::vector<std::string> imu_channels;
+};
+
+// A 360-degree view of the attached video.
+struct View360 {
+  std::uint64_t id = 0;
+};
+
+struct VideoPlayer {
+  std::string path;
+  std::vector<View360> views;
+  std::uint64_t next_view_id = 1;
+};
+
+struct PendingVideo {
+  std::string path;
+};
+
+struct ElevationResult {
+  std::vector<double> values;
+};
+
+}  // namespace vexo

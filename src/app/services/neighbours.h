@@ -1,0 +1,29 @@
+#pragma once
+// Services of features that come later (GPS accelerations, IMU fusion, circuits and their
+// georeference), in the least form the shell needs: each says "nothing to add" until its
+// feature replaces it.
+
+#include <optional>
+#include <vector>
+
+#include "app/services/neighbour_configs.h"
+#include "data/dataset.h"
+
+namespace vexo {
+
+struct GpsAccelerations {
+  std::vector<double> a_long, a_lat, slope, time;
+};
+std::optional<GpsAccelerations> compute_gps_accelerations(const Dataset& ds);
+void store_gps_accel_channels(Dataset& ds, const GpsAccelerations& result);
+
+// The fusion settings with the session's IMU channels.
+FusionConfig find_imu_channels(const Dataset& ds);
+
+// The circuits of "circuits.json" in the user's folder; empty when missing or unreadable.
+Library load_circuit_library();
+
+// Turns the pos_x/pos_y track into latitude and longitude with the georeference.
+void apply_track_georeference(Dataset& ds, const GeoTransform& georef);
+
+}  // namespace vexo

@@ -1,0 +1,320 @@
+#include "app/session_install.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "analysis/distance_series.h"
+#include "app/prefs_store.h"
+#include "app/services/laps.h"
+#include "app/services/layout_file.h"
+#include "app/services/neighbours.h"
+#include "app/tabs.h"
+#include "base/platform.h"
+#include "base/unicode.h"
+#include "data/file_meta.h"
+#include "data/logger_open.h"
+#include "data/position_source.h"
+#include "data/v3d_reader.h"
+#include "plot_window/curve_display.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+namespace {
+
+void for_each_window(AppState& state, const auto& fn) {
+  for (PlotWindow& w : state.windows) fn(w);
+  for (PanelTab& tab : state.tabs) {
+    for (PlotWindow& w : tab.windows) fn(w);
+  }
+}
+
+// Mean of the counted fixes: both finite and not both exactly zero.
+std::optional<std::pair<double, double>> mean_position(const Dataset& ds, std::size_t lat,
+                                                       std::size_t lng) {
+  const auto& a = ds.channels[lat].values;
+  const auto& b = ds.channels[lng].values;
+  const std::size_t n = std::min(a.size(), b.size());
+  double sum_lat = 0.0, sum_lng = 0.0;
+  std::size_t counted = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(a[i]) || !std::isfinite(b[i])) continue;
+    if (a[i] == 0.0 && b[i] == 0.0) continue;
+    sum_lat += a[i];
+    sum_lng += b[i];
+    ++counted;
+  }
+  if (counted == 0) return std::nullopt;
+  return std::pair{sum_lat / static_cast<double>(counted), sum_lng / static_cast<double>(counted)};
+}
+
+void recognise_circuit(AppState& state) {
+  if (!state.session) return;
+  const auto pair = best_position_channel_indices(*state.session);
+  if (!pair) return;
+  const auto mean = mean_position(*state.session, pair->first, pair->second);
+  if (!mean) return;
+  const auto& circuits = state.circuits.circuits;
+  for (std::size_t i = 0; i < circuits.size(); ++i) {
+    const auto& box = circuits[i].bbox;
+    if (box[0] <= mean->first && mean->first <= box[1] && box[2] <= mean->second &&
+        mean->second <= box[3]) {
+      const std::string name = circuits[i].name;
+      apply_circuit(state, i);
+      std::string text = fmt::format(
+          fmt::runtime(translate("Circuit reconnu : {} (ligne d'arrivée et splits appliqués).",
+                                 "Circuit recognised: {} (finish line and splits applied).")),
+          name);
+      // The import's warnings stay in front of the recognition, with their warning mark.
+      if (state.status_note && state.status_note->warning && !state.status_note->text.empty()) {
+        state.status_note->text += " · " + text;
+      } else {
+        state.status_note = StatusNote{std::move(text), false};
+      }
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool has_v3d_extension(const std::filesystem::path& path) {
+  const std::string ext = path.extension().string();
+  if (ext.size() != 4 || ext[0] != '.' || !unicode::is_valid_utf8(ext)) return false;
+  return unicode::to_lower(ext) == ".v3d";
+}
+
+void open_path(AppState& state, std::filesystem::path path) {
+  if (has_v3d_extension(path)) {
+    auto read = read_v3d_file(path);
+    if (!read) {
+      state.error_text = read.error();
+      return;
+    }
+    V3dHeaderExtras extras{std::move(read->laps), std::move(read->aliases)};
+    install_session(state, std::move(read->dataset), std::move(extras));
+  } else {
+    auto read = load_data_file(path);
+    if (!read) {
+      state.error_text = read.error();
+      return;
+    }
+    install_session(state, std::move(*read), std::nullopt);
+  }
+  state.last_file = platform::path_display(path);
+  store_prefs(state);
+}
+
+void install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras) {
+  // 1–2: cursor and the import's remarks.
+  state.cursor_time = dataset.time.empty() ? 0.0 : dataset.time.front();
+  if (!dataset.notes.empty()) {
+    std::string joined;
+    for (const std::string& note : dataset.notes) {
+      if (!joined.empty()) joined += " · ";
+      joined += note;
+    }
+    state.status_note = StatusNote{std::move(joined), true};
+  } else {
+    state.status_note.reset();
+  }
+  // 3: the producing tool.
+  {
+    std::error_code ec;
+    const std::filesystem::path source(dataset.source);
+    (void)std::filesystem::status(source, ec);
+    const bool exists = !ec && std::filesystem::exists(source, ec);
+    state.file_meta = exists ? detect_file_meta(source) : FileMeta{};
+  }
+  // 4–7: the session replaces the previous one; one empty tab.
+  state.session = std::move(dataset);
+  reset_to_single_tab(state);
+  state.error_text.reset();
+  state.elevation_receiver.reset();
+  state.elevation_values.clear();
+  // 8: what belonged to the previous session.
+  state.lap_view.reset();
+  state.lap_view_segments.clear();
+  state.sector_lines.clear();
+  state.alias_channels.clear();
+  state.compared_files.clear();
+  state.compared_entries.clear();
+  state.selected_compared_entry.reset();
+  state.delta_reference_lap.reset();
+  state.split_mode = SplitMode{};
+  state.session_laps_given = false;
+  state.session_laps.clear();
+  state.sector_times.clear();
+  state.lap_speeds.clear();
+  state.selected_lap.reset();
+  state.reference_lap_pin.reset();
+  state.last_comparison_signature.clear();
+  state.central.focused_pane.reset();
+  state.maximized_pane.reset();
+  state.shared_x_range.reset();
+  // 9: lap settings, keeping the standing-start thresholds.
+  state.lap_config = LapConfig{{}, std::nullopt, std::nullopt, 5.0, state.lap_config.lap0};
+  // 10–13: aliases, fusion settings, derived channels.
+  apply_channel_aliases(state);
+  state.fusion = find_imu_channels(*state.session);
+  if (!find_channel_exact(*state.session, "distance")) {
+    if (auto distance = compute_distance_series(*state.session)) {
+      set_computed_channel(*state.session, "distance", std::move(distance->distance),
+                           std::move(distance->time), "m");
+    }
+  }
+  if (!find_channel_exact(*state.session, "gps_a_long") &&
+      !find_channel_exact(*state.session, "gps_a_lat") &&
+      !find_channel_exact(*state.session, "gps_slope")) {
+    if (auto accel = compute_gps_accelerations(*state.session)) {
+      store_gps_accel_channels(*state.session, *accel);
+    }
+  }
+  // 14: the user's saved layout.
+  if (auto layout = read_layout_file(layout_file_path())) apply_layout(state, *layout);
+  // 15: a V3D file's own lap settings and aliases win over the layout's.
+  if (extras) {
+    if (extras->laps) {
+      state.lap_config.gate = extras->laps->gate;
+      state.lap_config.manual = extras->laps->manual;
+      state.lap_config.trigger = extras->laps->trigger;
+      state.lap_config.min_lap_s = extras->laps->min_lap_s;
+      if (extras->laps->lap0) state.lap_config.lap0 = extras->laps->lap0;
+    }
+    if (!extras->aliases.empty()) {
+      state.aliases = std::move(extras->aliases);
+      apply_channel_aliases(state);
+    }
+  }
+  // 16–18.
+  recompute_laps(state);
+  state.last_layout_bytes.clear();
+  recognise_circuit(state);
+}
+
+void close_session(AppState& state, bool reset_layout) {
+  state.session.reset();
+  state.lap_view.reset();
+  state.lap_view_segments.clear();
+  state.session_laps.clear();
+  state.sector_times.clear();
+  state.lap_speeds.clear();
+  state.compared_entries.clear();
+  state.compared_files.clear();
+  state.merge_sources.clear();
+  state.file_meta = FileMeta{};
+  state.sector_lines.clear();
+  state.split_mode = SplitMode{};
+  state.compare_mode = false;
+  state.session_laps_given = false;
+  state.merge_open = false;
+  state.delta_reference_lap.reset();
+  state.selected_compared_entry.reset();
+  state.video.reset();
+  state.pending_video.reset();
+  state.elevation_receiver.reset();
+  state.elevation_values.clear();
+  state.cursor_time = 0.0;
+  state.error_text.reset();
+  state.status_note.reset();
+  state.last_file.reset();
+  store_prefs(state);
+  if (reset_layout) {
+    reset_to_single_tab(state);
+    state.central.focused_pane.reset();
+    state.maximized_pane.reset();
+  } else {
+    for (PlotWindow& w : state.windows) {
+      w.laps.clear();
+      w.sector_durations.clear();
+      w.split_lines.clear();
+    }
+  }
+  refresh_all_curve_caches(state);
+}
+
+void apply_circuit(AppState& state, std::size_t index) {
+  if (index >= state.circuits.circuits.size()) return;
+  const Circuit circuit = state.circuits.circuits[index];
+  if (circuit.georef && state.session && find_channel_exact(*state.session, "pos_x")) {
+    state.track_georef = *circuit.georef;
+    apply_track_georeference(*state.session, state.track_georef);
+  }
+  if (circuit.finish) {
+    state.lap_config.gate = GateConfig{circuit.finish->a, circuit.finish->b};
+  }
+  state.sector_lines = circuit.splits;
+  recompute_laps(state);
+}
+
+void apply_channel_aliases(AppState& state) {
+  if (!state.session) return;
+  Dataset& ds = *state.session;
+  remove_channels_named(ds.channels, state.alias_channels);
+  state.alias_channels.clear();
+  std::vector<Channel> made;
+  std::vector<std::string> made_names;
+  for (const AliasConfig& alias : state.aliases) {
+    const std::string target(unicode::trim(alias.target));
+    if (target.empty()) continue;
+    if (find_channel_exact(ds, target)) continue;
+    if (std::find(made_names.begin(), made_names.end(), target) != made_names.end()) continue;
+    for (const AliasCandidate& candidate : alias.candidates) {
+      const auto source = find_channel_exact(ds, candidate.channel);
+      if (!source) continue;
+      const Channel& from = ds.channels[*source];
+      Channel ch;
+      ch.name = target;
+      ch.values.reserve(from.values.size());
+      for (double v : from.values) ch.values.push_back(v * candidate.scale + candidate.offset);
+      ch.time = from.time;
+      made.push_back(std::move(ch));
+      made_names.push_back(target);
+      break;
+    }
+  }
+  for (Channel& ch : made) ds.channels.push_back(std::move(ch));
+  state.alias_channels = std::move(made_names);
+}
+
+void refresh_all_curve_caches(AppState& state) {
+  const Dataset* ds = shown_dataset(state);
+  if (!ds) return;
+  for_each_window(state, [&](PlotWindow& w) {
+    for (PlotCurve& c : w.curves) refresh_curve_cache(c, *ds);
+    for (PlotCurve& c : w.xy_x_curves) refresh_curve_cache(c, *ds);
+  });
+}
+
+void remove_channels_named(std::vector<Channel>& channels, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  std::erase_if(channels, [&](const Channel& ch) {
+    return std::find(names.begin(), names.end(), ch.name) != names.end();
+  });
+}
+
+void remove_computed_channel(std::vector<Channel>& channels, std::string_view name) {
+  std::erase_if(channels, [&](const Channel& ch) { return ch.is_virtual && ch.name == name; });
+}
+
+void remove_fused_channels(std::vector<Channel>& channels) {
+  std::erase_if(channels,
+                [](const Channel& ch) { return ch.is_virtual && ch.name.starts_with("fused_"); });
+}
+
+const Dataset* shown_dataset(const AppState& state) {
+  if (state.lap_view) return &*state.lap_view;
+  if (state.session) return &*state.session;
+  return nullptr;
+}
+
+Dataset* shown_dataset(AppState& state) {
+  if (state.lap_view) return &*state.lap_view;
+  if (state.session) return &*state.session;
+  return nullptr;
+}
+
+}  // namespace vexo

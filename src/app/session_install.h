@@ -1,0 +1,40 @@
+#pragma once
+// Getting a session in and out: every way of loading data ends in `open_path` or
+// `install_session`, which rebuild what derives from the session in a fixed order (aliases
+// before the layout, derived channels before the laps, laps before the circuit).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_state.h"
+
+namespace vexo {
+
+// What only a V3D file carries beside its data set.
+struct V3dHeaderExtras {
+  std::optional<LapConfig> laps;
+  std::vector<AliasConfig> aliases;
+};
+
+// Success installs the session and remembers the path; failure leaves the reader's text in
+// `error_text` and changes nothing else.
+void open_path(AppState& state, std::filesystem::path path);
+void install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras);
+void close_session(AppState& state, bool reset_layout);
+
+void apply_circuit(AppState& state, std::size_t index);
+void apply_channel_aliases(AppState& state);
+// Rebuilds every curve's displayed values against the shown data set.
+void refresh_all_curve_caches(AppState& state);
+
+void remove_channels_named(std::vector<Channel>& channels, const std::vector<std::string>& names);
+void remove_computed_channel(std::vector<Channel>& channels, std::string_view name);
+void remove_fused_channels(std::vector<Channel>& channels);
+
+// The extension test of the open path: three letters equal to "v3d" in any case.
+bool has_v3d_extension(const std::filesystem::path& path);
+
+}  // namespace vexo
