@@ -22,8 +22,8 @@ const Channel* channel_at(const Dataset& session, std::size_t channel) {
 ChannelValues channel_display_values(const Dataset& session, std::size_t channel,
                                      const Filter& extra) {
   const Channel* ch = channel_at(session, channel);
-  if (!ch) return ChannelValues(std::span<const double>{});
-  if (!ch->cal && is_none(ch->filter) && is_none(extra)) return ChannelValues(ch->values);
+  if (!ch) return ChannelValues::borrowed({});
+  if (!ch->cal && is_none(ch->filter) && is_none(extra)) return ChannelValues::borrowed(ch->values);
   const std::span<const double> times = effective_time(session, *ch);
   std::vector<double> v;
   if (ch->cal) {
@@ -35,7 +35,7 @@ ChannelValues channel_display_values(const Dataset& session, std::size_t channel
   }
   if (!is_none(ch->filter)) v = apply_filter(ch->filter, times, v);
   if (!is_none(extra)) v = apply_filter(extra, times, v);
-  return ChannelValues(std::move(v));
+  return ChannelValues::computed(std::move(v));
 }
 
 void mark_curve_stale(PlotCurve& curve) {

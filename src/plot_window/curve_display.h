@@ -18,15 +18,24 @@ namespace vexo {
 // calibration nor a filter applies (no copy then).
 class ChannelValues {
  public:
-  explicit ChannelValues(std::span<const double> raw) : raw_(raw) {}
-  explicit ChannelValues(std::vector<double> computed) : computed_(std::move(computed)) {}
+  static ChannelValues borrowed(std::span<const double> raw) {
+    ChannelValues v;
+    v.raw_ = raw;
+    return v;
+  }
+  static ChannelValues computed(std::vector<double> values) {
+    ChannelValues v;
+    v.computed_ = std::move(values);
+    return v;
+  }
   std::span<const double> values() const {
     return computed_ ? std::span<const double>(*computed_) : raw_;
   }
-  bool computed() const { return computed_.has_value(); }
+  bool is_computed() const { return computed_.has_value(); }
   std::optional<std::vector<double>> take_computed() && { return std::move(computed_); }
 
  private:
+  ChannelValues() = default;
   std::span<const double> raw_;
   std::optional<std::vector<double>> computed_;
 };

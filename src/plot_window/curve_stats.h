@@ -3,8 +3,11 @@
 // lap for the reports.
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 
+#include "data/dataset.h"
 #include "plot_window/plot_curve.h"
 
 namespace vexo {
@@ -30,5 +33,14 @@ struct LapCurveStats {
   double mean = 0.0;
   std::size_t count = 0;
 };
+
+// Over the samples whose display time lies in [t0, t1], or every sample with `whole_data`.
+// Absent when the range holds no finite value.
+std::optional<CurveRangeStats> curve_range_stats(const Dataset& session, const PlotCurve& curve,
+                                                 double t0, double t1, bool whole_data);
+
+// Over the samples whose time lies in [start, end] (the curve's shift does not apply).
+LapCurveStats lap_curve_stats(std::span<const double> times, std::span<const double> values,
+                              double start, double end);
 
 }  // namespace vexo

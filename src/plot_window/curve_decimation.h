@@ -1,0 +1,67 @@
+#pragma once
+// The points a time plot draws for each curve: at most about four per pixel column whatever
+// the recording length, rebuilt only when the view, the width, the curve's shift or its data
+// change. Decimating curves of different windows on different threads is safe: each call
+// writes only its own curve's cache and reads the session.
+//
+// Frame flow:
+//   decimate_stale_windows(windows, session)  before the windows are drawn (not in comparisons)
+//   decimate_curve(curve, …)                  again by the view for each curve: a cache hit
+
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "analysis/series_range.h"
+#include "data/dataset.h"
+#include "plot_window/plot_window.h"
+
+namespace vexo {
+
+// A shared borrow of a curve's decimation cache. A cache that is being read cannot be
+// rewritten, so drop the borrow before asking again for the same curve. When the cache could
+// not be borrowed (a writer holds it, which the frame order rules out) it reads as an empty,
+// invalid cache.
+class DecimationRef {
+ public:
+  explicit DecimationRef(std::optional<BorrowCell<DecimationCache>::Shared> borrow)
+      : borrow_(std::move(borrow)) {}
+  const DecimationCache& operator*() const { return borrow_ ? **borrow_ : empty_; }
+  const DecimationCache* operator->() const { return &**this; }
+
+ private:
+  std::optional<BorrowCell<DecimationCache>::Shared> borrow_;
+  DecimationCache empty_;
+};
+
+// The cache, valid for exactly this request (display times t0..t1, `width` columns clamped to
+// [16, 8192], the curve's shift_x and its current data).
+DecimationRef decimate_curve(PlotCurve& curve, const Dataset& session, double t0, double t1,
+                             unsigned width);
+
+// A Time window one of whose shown curves has a cache that is not valid or was built for
+// another view, width, shift or data. A window without curves is never stale.
+bool plot_cache_stale(const PlotWindow& window, const Dataset& session);
+inline bool time_window_is_stale(const PlotWindow& window, const Dataset& session) {
+  return plot_cache_stale(window, session);
+}
+
+// decimate_curve for every shown curve with the window's view_start, view_end, plot_width.
+void decimate_window_curves(PlotWindow& window, const Dataset& session);
+
+// The per-frame pass over the open, stale windows: one on the calling thread, two or more on
+// one scoped thread each, all joined before returning. Returns the threads started.
+std::size_t decimate_stale_windows(std::span<PlotWindow> windows, const Dataset& session);
+
+// The automatic Y range of a curve over the view t0..t1, by its y_mode.
+ValueRange curve_y_range(const PlotCurve& curve, const Dataset& session, double t0, double t1);
+
+// The common automatic range of the window's shown curves (the SharedAutoVisible layout).
+ValueRange window_visible_y_range(const PlotWindow& window, const Dataset& session, double t0,
+                                  double t1);
+
+// The plot width the view stores from its plot area in points: at least 64, never an
+// overflowing conversion.
+unsigned plot_width_from_points(double points);
+
+}  // namespace vexo

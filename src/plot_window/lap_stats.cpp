@@ -1,0 +1,69 @@
+#include "plot_window/lap_stats.h"
+
+#include <bit>
+
+#include "plot_window/curve_display.h"
+
+namespace vexo {
+namespace {
+
+struct KeyHash {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  void fold(std::uint64_t word) { h = (h ^ word) * 0x100000001b3ull; }
+  void fold(double value) { fold(std::bit_cast<std::uint64_t>(value)); }
+};
+
+}  // namespace
+
+std::uint64_t lap_stats_key(const PlotWindow& window, const Dataset& session,
+                            std::span<const Lap> laps) {
+  KeyHash key;
+  for (const Lap& lap : laps) {
+    key.fold(lap.start);
+    key.fold(lap.end);
+  }
+  for (const PlotCurve& curve : window.curves) {
+    key.fold(static_cast<std::uint64_t>(curve.channel));
+    key.fold(curve.full_min);
+    key.fold(curve.full_max);
+    key.fold(static_cast<std::uint64_t>(curve_value_count(curve, session)));
+    // A new filter or calibration may keep the range and the length; the version changes
+    // with every refresh of the values, so the table does not outlive them.
+    key.fold(curve.data_version);
+  }
+  return key.h;
+}
+
+LapStatsTable collect_lap_curve_stats(const PlotWindow& window, const Dataset& session,
+                                      std::span<const Lap> laps) {
+  LapStatsTable table;
+  table.reserve(window.curves.size());
+  for (const PlotCurve& curve : window.curves) {
+    const CurveSeries series = curve_series(curve, session);
+    std::vector<LapCurveStats>& row = table.emplace_back();
+    row.reserve(laps.size());
+    for (const Lap& lap : laps) {
+      row.push_back(lap_curve_stats(series.times, series.values, lap.start, lap.end));
+    }
+  }
+  return table;
+}
+
+LapStatsTable lap_stats_cache(PlotWindow& window, const Dataset& session,
+                              std::span<const Lap> laps) {
+  const std::uint64_t key = lap_stats_key(window, session, laps);
+  if (!window.lap_stats || window.lap_stats_key != key) {
+    window.lap_stats = collect_lap_curve_stats(window, session, laps);
+    window.lap_stats_key = key;
+  }
+  return *window.lap_stats;
+}
+
+void remove_window_curve(PlotWindow& window, std::size_t index) {
+  if (index >= window.curves.size()) return;
+  window.curves.erase(window.curves.begin() + static_cast<std::ptrdiff_t>(index));
+  window.gg_points.reset();
+  window.lap_stats.reset();
+}
+
+}  // namespace vexo

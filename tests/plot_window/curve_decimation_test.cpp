@@ -1,0 +1,268 @@
+// Decimation caches of curves: what a request gives, when a cache is reused, when a window
+// is stale, the per-frame pass, and the automatic Y ranges read from the caches.
+
+#include "plot_window/curve_decimation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "plot_testing.h"
+#include "plot_window/curve_display.h"
+
+namespace vexo {
+namespace {
+
+using testing::ramp;
+using testing::session_of;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::vector<double> wave(std::size_t n) {
+  std::vector<double> v(n);
+  for (std::size_t i = 0; i < n; ++i) v[i] = std::sin(static_cast<double>(i) * 0.01) * 50.0;
+  return v;
+}
+
+PlotWindow time_window(const Dataset& ds, std::size_t curves, double t0, double t1,
+                       unsigned width) {
+  std::vector<PlotCurve> list;
+  for (std::size_t c = 0; c < curves; ++c) list.push_back(new_plot_curve(c, {}, ds));
+  PlotWindow w = new_plot_window(0, "t", std::move(list), YLayoutSharedAuto{});
+  w.view_start = t0;
+  w.view_end = t1;
+  w.plot_width = width;
+  return w;
+}
+
+TEST(DecimateCurve, BoundsPointsAndKeepsTheSamplesJustOutsideTheView) {
+  const Dataset ds = session_of(200000, 0.001, {{"v", wave(200000)}});
+  PlotCurve curve = new_plot_curve(0, {}, ds);
+  // 100,000 samples in view (50 s to 150 s at 1 kHz) over 1000 columns.
+  const DecimationRef d = decimate_curve(curve, ds, 50.0, 149.9995, 1000);
+  ASSERT_TRUE(d->valid);
+  EXPECT_LE(d->points.size(), 4000u);
+  EXPECT_DOUBLE_EQ(d->points.front().x, 49.999);
+  EXPECT_DOUBLE_EQ(d->points.back().x, 150.0);
+  EXPECT_EQ(d->width, 1000u);
+}
+
+TEST(DecimateCurve, ColumnsAreClamped) {
+  const Dataset ds = session_of(100000, 0.01, {{"v", wave(100000)}});
+  struct Case {
+    unsigned width;
+    std::size_t max_points;
+  };
+  for (const Case c : {Case{5, 16 * 4}, Case{20000, 8192 * 4}, Case{0, 16 * 4}}) {
+    PlotCurve curve = new_plot_curve(0, {}, ds);
+    const DecimationRef d = decimate_curve(curve, ds, 0.0, 1000.0, c.width);
+    EXPECT_LE(d->points.size(), c.max_points) << c.width;
+    EXPECT_GT(d->points.size(), c.max_points / 2) << c.width;
+  }
+}
+
+TEST(DecimateCurve, MissingSampleBreaksTheLineAfterItsColumn) {
+  std::vector<double> v = wave(10000);
+  v[5000] = kNaN;  // t = 50 s, the first sample of its column
+  const Dataset ds = session_of(10000, 0.01, {{"v", std::move(v)}});
+  PlotCurve curve = new_plot_curve(0, {}, ds);
+  const DecimationRef d = decimate_curve(curve, ds, 0.0, 100.0, 100);
+  std::vector<std::size_t> missing;
+  for (std::size_t k = 0; k < d->points.size(); ++k) {
+    if (std::isnan(d->points[k].y)) missing.push_back(k);
+  }
+  // The sample itself, as its column's first point, then the break after the column's last.
+  ASSERT_EQ(missing.size(), 2u);
+  EXPECT_EQ(d->points[missing[0]].x, 50.0);
+  ASSERT_GT(missing[1], missing[0] + 1);
+  EXPECT_EQ(d->points[missing[1]].x, d->points[missing[1] - 1].x);
+  EXPECT_FALSE(std::isnan(d->points[missing[1] - 1].y));
+  EXPECT_TRUE(std::isfinite(d->visible_min) && std::isfinite(d->visible_max));
+}
+
+TEST(DecimateCurve, CacheHitAndTheInputsThatInvalidateIt) {
+  Dataset ds = session_of(50000, 0.01, {{"v", wave(50000)}});
+  PlotCurve curve = new_plot_curve(0, {}, ds);
+  const std::vector<CurvePoint> first = decimate_curve(curve, ds, 10.0, 400.0, 800)->points;
+  const CurvePoint* storage = decimate_curve(curve, ds, 10.0, 400.0, 800)->points.data();
+  EXPECT_EQ(decimate_curve(curve, ds, 10.0, 400.0, 800)->points.data(), storage);  // reused
+
+  // A shift moves every point by the shift.
+  curve.shift_x = 0.1;
+  {
+    const DecimationRef shifted = decimate_curve(curve, ds, 10.1, 400.1, 800);
+    ASSERT_EQ(shifted->points.size(), first.size());
+    for (std::size_t k = 0; k < first.size(); ++k) {
+      EXPECT_DOUBLE_EQ(shifted->points[k].x, first[k].x + 0.1);
+      EXPECT_EQ(shifted->points[k].y, first[k].y);
+    }
+  }
+
+  // A calibration keeps the length of the values; the cache must still follow it.
+  ds.channels[0].cal = ChannelCal{2.0, 0.0, ""};
+  refresh_curve_cache(curve, ds);
+  const DecimationRef scaled = decimate_curve(curve, ds, 10.1, 400.1, 800);
+  ASSERT_EQ(scaled->points.size(), first.size());
+  EXPECT_EQ(scaled->points[3].y, 2.0 * first[3].y);
+}
+
+TEST(DecimateCurve, CurveOutsideTheSessionDrawsNothing) {
+  const Dataset ds = session_of(100, 0.1, {{"v", ramp(100)}});
+  PlotCurve curve = new_plot_curve(3, {}, ds);
+  const DecimationRef d = decimate_curve(curve, ds, 0.0, 10.0, 100);
+  EXPECT_TRUE(d->valid);
+  EXPECT_TRUE(d->points.empty());
+  EXPECT_TRUE(std::isinf(d->visible_min));
+}
+
+TEST(DecimateCurve, ChannelLongerThanTheTimeBasePairsByTheShorter) {
+  Dataset ds = session_of(100, 0.1, {{"v", ramp(150)}});
+  PlotCurve curve = new_plot_curve(0, {}, ds);
+  const DecimationRef d = decimate_curve(curve, ds, 0.0, 100.0, 100);
+  ASSERT_EQ(d->points.size(), 100u);
+  EXPECT_EQ(d->points.back().y, 99.0);
+}
+
+TEST(DecimateCurve, BorrowedCacheIsNeitherRewrittenNorRacedOn) {
+  const Dataset ds = session_of(1000, 0.01, {{"v", wave(1000)}});
+  PlotCurve curve = new_plot_curve(0, {}, ds);
+  {
+    auto writer = curve.decimation.try_borrow_mut();
+    ASSERT_TRUE(writer);
+    const DecimationRef d = decimate_curve(curve, ds, 0.0, 10.0, 100);
+    EXPECT_FALSE(d->valid);  // reads as empty while a writer holds it
+    EXPECT_TRUE(d->points.empty());
+  }
+  const DecimationRef reader = decimate_curve(curve, ds, 0.0, 10.0, 100);
+  ASSERT_TRUE(reader->valid);
+  // A reader holds the cache: a request for another view leaves it as it is.
+  const DecimationRef again = decimate_curve(curve, ds, 0.0, 5.0, 100);
+  EXPECT_EQ(again->t1, 10.0);
+}
+
+TEST(PlotCacheStale, FollowsViewWidthShiftDataAndVisibility) {
+  Dataset ds = session_of(5000, 0.01, {{"a", wave(5000)}, {"b", ramp(5000)}});
+  PlotWindow w = time_window(ds, 2, 0.0, 20.0, 500);
+  EXPECT_TRUE(time_window_is_stale(w, ds));
+  decimate_window_curves(w, ds);
+  EXPECT_FALSE(time_window_is_stale(w, ds));
+
+  w.curves[1].shift_x = 0.1;
+  EXPECT_TRUE(plot_cache_stale(w, ds));
+  decimate_window_curves(w, ds);
+  w.plot_width = 501;
+  EXPECT_TRUE(plot_cache_stale(w, ds));
+  decimate_window_curves(w, ds);
+
+  // A filter keeps the data length: the data version tells the caches apart.
+  w.curves[0].filter = FilterMovingAverage{100.0};
+  refresh_curve_cache(w.curves[0], ds);
+  EXPECT_TRUE(plot_cache_stale(w, ds));
+  decimate_window_curves(w, ds);
+
+  // The channel's values grew without a refresh (raw values are drawn directly).
+  ds.channels[1].values.push_back(1.0);
+  EXPECT_TRUE(plot_cache_stale(w, ds));
+  decimate_window_curves(w, ds);
+  EXPECT_FALSE(plot_cache_stale(w, ds));
+
+  // A hidden curve is never decimated and never makes its window stale.
+  w.curves[1].hidden = true;
+  w.curves[1].shift_x = 5.0;
+  EXPECT_FALSE(plot_cache_stale(w, ds));
+  decimate_window_curves(w, ds);
+  EXPECT_EQ(w.curves[1].decimation.try_borrow().value()->shift, 0.1);
+
+  w.view_end = kNaN;
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_TRUE(plot_cache_stale(w, ds));
+    decimate_window_curves(w, ds);
+  }
+}
+
+TEST(PlotCacheStale, OnlyTimeWindowsWithCurves) {
+  const Dataset ds = session_of(100, 0.1, {{"a", ramp(100)}});
+  PlotWindow empty = time_window(ds, 0, 0.0, 1.0, 100);
+  EXPECT_FALSE(plot_cache_stale(empty, ds));
+  PlotWindow xy = time_window(ds, 1, 0.0, 1.0, 100);
+  xy.kind = PlotKind::Xy;
+  EXPECT_FALSE(plot_cache_stale(xy, ds));
+}
+
+TEST(DecimateStaleWindows, OneOnTheCallerSeveralOnThreads) {
+  const Dataset ds = session_of(20000, 0.01, {{"a", wave(20000)}, {"b", ramp(20000)}});
+  std::vector<PlotWindow> windows;
+  for (int k = 0; k < 3; ++k) windows.push_back(time_window(ds, 2, 0.0, 100.0 + k, 600));
+  windows[2].open = false;
+
+  EXPECT_EQ(decimate_stale_windows(windows, ds), 2u);
+  EXPECT_FALSE(plot_cache_stale(windows[0], ds));
+  EXPECT_FALSE(plot_cache_stale(windows[1], ds));
+  EXPECT_TRUE(plot_cache_stale(windows[2], ds));  // closed: left alone
+
+  windows[1].view_start = 1.0;
+  EXPECT_EQ(decimate_stale_windows(windows, ds), 0u);  // one window: no thread
+  EXPECT_FALSE(plot_cache_stale(windows[1], ds));
+  EXPECT_EQ(decimate_stale_windows(windows, ds), 0u);  // nothing stale
+}
+
+TEST(CurveYRange, ByModeWithTheFlatLineWidened) {
+  const Dataset ds = session_of(1000, 0.01,
+                                {{"c100", std::vector<double>(1000, 100.0)},
+                                 {"c2", std::vector<double>(1000, 2.0)},
+                                 {"ramp", ramp(1000)}});
+  struct Case {
+    std::size_t channel;
+    CurveYMode mode;
+    bool decimated_first;
+    ValueRange want;
+  };
+  const Case cases[] = {
+      {0, CurveYModeAutoVisible{}, false, {95.0, 105.0}},
+      {1, CurveYModeAutoVisible{}, true, {1.5, 2.5}},
+      {0, CurveYModeAutoFull{}, false, {0.0, 1.0}},  // constant: no finite spread
+      {2, CurveYModeAutoFull{}, false, {0.0, 999.0}},
+      {2, CurveYModeFixed{-3.0, 4.0}, false, {-3.0, 4.0}},
+      // Without the cache: the view alone (1 s to 2 s is samples 100 … 200).
+      {2, CurveYModeAutoVisible{}, false, {100.0, 200.0}},
+      // From the cache: its range includes the sample on each side.
+      {2, CurveYModeAutoVisible{}, true, {99.0, 201.0}},
+  };
+  for (const Case& c : cases) {
+    PlotCurve curve = new_plot_curve(c.channel, {}, ds);
+    curve.y_mode = c.mode;
+    if (c.decimated_first) decimate_curve(curve, ds, 1.0, 2.0, 100);
+    const ValueRange got = curve_y_range(curve, ds, 1.0, 2.0);
+    EXPECT_DOUBLE_EQ(got.low, c.want.low) << c.channel;
+    EXPECT_DOUBLE_EQ(got.high, c.want.high) << c.channel;
+  }
+}
+
+TEST(CurveYRange, NothingVisibleFallsBackToTheFullRange) {
+  const Dataset ds = session_of(100, 0.1, {{"ramp", ramp(100)}});
+  PlotCurve curve = new_plot_curve(0, {}, ds);
+  curve.y_mode = CurveYModeAutoVisible{};
+  const ValueRange got = curve_y_range(curve, ds, 50.0, 60.0);
+  EXPECT_EQ(got, (ValueRange{0.0, 99.0}));
+}
+
+TEST(WindowVisibleYRange, UnionOfShownCurvesElseFullRanges) {
+  const Dataset ds = session_of(1000, 0.01, {{"ramp", ramp(1000)}, {"neg", ramp(1000, -1.0)}});
+  PlotWindow w = time_window(ds, 2, 1.0, 2.0, 100);
+  EXPECT_EQ(window_visible_y_range(w, ds, 1.0, 2.0), (ValueRange{-200.0, 200.0}));
+  w.curves[1].hidden = true;
+  EXPECT_EQ(window_visible_y_range(w, ds, 1.0, 2.0), (ValueRange{100.0, 200.0}));
+  // Nothing in view: the full ranges of every curve, hidden ones too.
+  EXPECT_EQ(window_visible_y_range(w, ds, 50.0, 60.0), (ValueRange{-999.0, 999.0}));
+}
+
+TEST(PlotWidth, FromPointsNeverOverflows) {
+  EXPECT_EQ(plot_width_from_points(800.7), 800u);
+  EXPECT_EQ(plot_width_from_points(10.0), 64u);
+  EXPECT_EQ(plot_width_from_points(kNaN), 64u);
+  EXPECT_EQ(plot_width_from_points(1e30), std::numeric_limits<unsigned>::max());
+  EXPECT_EQ(plot_width_from_points(-1e30), 64u);
+}
+
+}  // namespace
+}  // namespace vexo
