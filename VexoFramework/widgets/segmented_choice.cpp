@@ -1,0 +1,62 @@
+#include "VexoFramework/widgets/segmented_choice.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "VexoFramework/palette.h"
+#include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/paint.h"
+
+namespace vexo::fw {
+
+bool segmented_choice(std::uint8_t& value, std::span<const SegmentOption> options) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const Palette& pal = current_palette();
+  ImFont* f = font(mono_medium_font(12.5f));
+  const float margin = pt(2), gap = pt(2), rounding = pt(4);
+
+  std::vector<ImVec2> sizes;
+  sizes.reserve(options.size());
+  float inner_w = 0, inner_h = 0;
+  for (const SegmentOption& o : options) {
+    const ImVec2 ts = text_size(f, o.text);
+    const ImVec2 s{ts.x + style.FramePadding.x * 2, std::max(pt(24), ts.y + style.FramePadding.y * 2)};
+    sizes.push_back(s);
+    inner_w += s.x;
+    inner_h = std::max(inner_h, s.y);
+  }
+  if (!options.empty()) inner_w += gap * static_cast<float>(options.size() - 1);
+  const ImVec2 origin = window->DC.CursorPos;
+  const ImVec2 total{inner_w + margin * 2, inner_h + margin * 2};
+  ImGui::ItemSize(total);
+  window->DrawList->AddRect(origin, origin + total, widget_color(pal.border), rounding, 0, pt(1));
+
+  // The highlight shows the value as the frame began, so a click shows from the next frame.
+  const std::uint8_t shown = value;
+  bool changed = false;
+  ImGui::PushID(&value);
+  float x = origin.x + margin;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const SegmentOption& o = options[i];
+    const ImRect bb({x, origin.y + margin}, {x + sizes[i].x, origin.y + margin + inner_h});
+    x += sizes[i].x + gap;
+    const ImGuiID id = window->GetID(static_cast<int>(i));
+    if (!ImGui::ItemAdd(bb, id)) continue;
+    const Response r = button_response(bb, id);
+    if (r.clicked && o.value != value) {
+      value = o.value;
+      changed = true;
+    }
+    const bool selected = o.value == shown;
+    if (selected) window->DrawList->AddRectFilled(bb.Min, bb.Max, widget_color(pal.accent_tint), rounding);
+    const ImVec2 ts = text_size(f, o.text);
+    draw_text(window->DrawList, f, bb.GetCenter() - ts * 0.5f,
+              widget_color(selected ? pal.text : pal.text_muted), o.text);
+  }
+  ImGui::PopID();
+  return changed;
+}
+
+}  // namespace vexo::fw
