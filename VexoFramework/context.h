@@ -20,6 +20,10 @@
 
 namespace vexo::fw {
 
+namespace plot {
+struct PlotStore;
+}
+
 class FrameworkContext {
  public:
   // Makes an ImGui context and attaches to it; destroys it with itself.
@@ -53,6 +57,10 @@ class FrameworkContext {
 
   // Texts being typed into number inputs, by widget id.
   std::unordered_map<ImGuiID, std::string> pending_texts;
+
+  // The plot widget's views per id and its link groups (VexoFramework/plot), made on first
+  // use.
+  std::shared_ptr<plot::PlotStore> plots;
 
   // Seconds from now until the next frame the UI asked for; infinity when none.
   void request_repaint(double after_seconds = 0.0);

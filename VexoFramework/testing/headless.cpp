@@ -89,6 +89,21 @@ void HeadlessUi::mouse_move(ImVec2 pos) {
   ImGui::GetIO().MousePos = pos;
 }
 
+void HeadlessUi::mouse_down(int button) {
+  fw_->make_current();
+  ImGui::GetIO().MouseDown[button] = true;
+}
+
+void HeadlessUi::mouse_up(int button) {
+  fw_->make_current();
+  ImGui::GetIO().MouseDown[button] = false;
+}
+
+void HeadlessUi::wheel(float notches) {
+  fw_->make_current();
+  ImGui::GetIO().MouseWheel += notches;  // ImGui clears it at the end of the frame
+}
+
 void HeadlessUi::click(ImVec2 pos, const std::function<void()>& body) {
   mouse_move(pos);
   frame(body);

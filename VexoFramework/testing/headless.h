@@ -52,6 +52,12 @@ class HeadlessUi {
   void press(Key key, std::uint8_t mods = kNoMods);
   void type(std::string_view utf8);
   void mouse_move(ImVec2 pos);
+  // A mouse button (0 left, 1 right, 2 middle) goes down or up before the next frame and
+  // stays so until changed.
+  void mouse_down(int button);
+  void mouse_up(int button);
+  // Wheel notches for the next frame only (positive: away from the user).
+  void wheel(float notches);
   // Three frames: the pointer moves there, the button goes down, then up.
   void click(ImVec2 pos, const std::function<void()>& body);
 

@@ -1,0 +1,69 @@
+#include "VexoFramework/plot/transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vexo::fw::plot {
+
+namespace {
+
+// Far enough that nothing painted at the clamp shows, near enough for float precision.
+constexpr double kScreenGuard = 1.0e6;
+
+float clamp_to_screen(double v, double lo, double hi) {
+  if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(std::clamp(v, lo - kScreenGuard, hi + kScreenGuard));
+}
+
+}  // namespace
+
+bool Range::usable() const {
+  return std::isfinite(min) && std::isfinite(max) && min < max && std::isfinite(max - min);
+}
+
+std::optional<Range> sanitized(Range r) {
+  if (!std::isfinite(r.min) || !std::isfinite(r.max)) return std::nullopt;
+  if (r.min > r.max) std::swap(r.min, r.max);
+  if (!std::isfinite(r.max - r.min)) return std::nullopt;
+  if (r.min == r.max) {
+    // An empty range opens around its value by a relative amount the doubles can hold.
+    const double v = r.min;
+    const double half = std::max(std::abs(v) * 1e-9, 1e-300);
+    r = {v - half, v + half};
+    if (!(r.min < r.max)) return std::nullopt;
+  }
+  return r;
+}
+
+Range merged(Range a, Range b) {
+  return {std::min(a.min, b.min), std::max(a.max, b.max)};
+}
+
+Transform::Transform(ImRect plot_rect, Bounds bounds) {
+  const auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+  plot_rect = {finite(plot_rect.Min.x), finite(plot_rect.Min.y), finite(plot_rect.Max.x),
+               finite(plot_rect.Max.y)};
+  plot_rect.Max.x = std::max(plot_rect.Max.x, plot_rect.Min.x + 1.0f);
+  plot_rect.Max.y = std::max(plot_rect.Max.y, plot_rect.Min.y + 1.0f);
+  rect_ = plot_rect;
+  bounds_.x = sanitized(bounds.x).value_or(Range{});
+  bounds_.y = sanitized(bounds.y).value_or(Range{});
+  origin_x_ = rect_.Min.x;
+  origin_y_ = rect_.Max.y;
+  scale_x_ = static_cast<double>(rect_.GetWidth()) / bounds_.x.span();
+  scale_y_ = static_cast<double>(rect_.GetHeight()) / bounds_.y.span();
+  // A span of a few ulps over a wide rectangle can overflow the scale.
+  if (!std::isfinite(scale_x_)) scale_x_ = std::numeric_limits<double>::max();
+  if (!std::isfinite(scale_y_)) scale_y_ = std::numeric_limits<double>::max();
+}
+
+float Transform::x_to_screen(double x) const {
+  return clamp_to_screen(screen_x(x), rect_.Min.x, rect_.Max.x);
+}
+
+float Transform::y_to_screen(double y) const {
+  return clamp_to_screen(screen_y(y), rect_.Min.y, rect_.Max.y);
+}
+
+}  // namespace vexo::fw::plot

@@ -1,0 +1,470 @@
+// The plot widget in headless frames: stored views, requests, automatic bounds, link
+// groups, broken lines, pointer gestures in plot coordinates, wheel zoom, pan, axes, ticks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "VexoFramework/palette.h"
+#include "VexoFramework/plot/plot.h"
+#include "VexoFramework/testing/headless.h"
+
+namespace vexo::fw::plot {
+namespace {
+
+using testing::HeadlessUi;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+const ImRect kRect{100, 100, 700, 500};
+const Color kRed = opaque(230, 20, 20);
+
+// A borderless window over the display with the body inside.
+std::function<void()> in_window(std::function<void()> body) {
+  return [body = std::move(body)] {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({800, 600});
+    ImGui::Begin(
+        "w", nullptr,
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBackground);
+    body();
+    ImGui::End();
+  };
+}
+
+// A plot with no axis strips, so its data area is exactly kRect.
+PlotSetup bare() {
+  PlotSetup s;
+  s.rect = kRect;
+  s.show_x_axis = false;
+  s.show_y_axis = false;
+  return s;
+}
+
+// Triangles of a colour that bridge the gap between two screen x (a vertex on each side).
+std::size_t bridging_triangles(const HeadlessUi& ui, ImU32 col, float left, float right) {
+  std::size_t n = 0;
+  for (const auto& d : ui.draws()) {
+    for (std::size_t i = 0; i + 2 < d.vertices.size(); i += 3) {
+      bool l = false, r = false, c = false;
+      for (std::size_t k = i; k < i + 3; ++k) {
+        c = c || d.vertices[k].col == col;
+        l = l || d.vertices[k].pos.x < left;
+        r = r || d.vertices[k].pos.x > right;
+      }
+      if (c && l && r) ++n;
+    }
+  }
+  return n;
+}
+
+// The horizontal extent of the vertices of a colour.
+std::pair<float, float> x_extent(const HeadlessUi& ui, ImU32 col) {
+  float lo = 1e9f, hi = -1e9f;
+  for (const auto& d : ui.draws()) {
+    for (const auto& v : d.vertices) {
+      if (v.col != col) continue;
+      lo = std::min(lo, v.pos.x);
+      hi = std::max(hi, v.pos.x);
+    }
+  }
+  return {lo, hi};
+}
+
+TEST(PlotWidget, BoundsPersistAndRequestsHoldForItemsAddedBefore) {
+  HeadlessUi ui;
+  const std::vector<Point> pts{{2.5, 0.5}, {5.0, 0.5}};
+  ui.frame(in_window([&] {
+    Plot p("p", bare());
+    p.line("l", pts, {kRed, 2.0f});
+    p.set_bounds({{0, 10}, {0, 1}});  // after the item: it must still be drawn with them
+    const PlotResponse r = p.end();
+    EXPECT_EQ(r.bounds, (Bounds{{0, 10}, {0, 1}}));
+  }));
+  // x 2.5 .. 5 of 0 .. 10 over 600 pixels from 100: 250 .. 400 (give or take the width).
+  const auto [lo, hi] = x_extent(ui, to_im_u32(kRed));
+  EXPECT_NEAR(lo, 250.0f, 2.0f);
+  EXPECT_NEAR(hi, 400.0f, 2.0f);
+
+  ui.frame(in_window([&] {
+    Plot p("p", bare());
+    EXPECT_EQ(p.bounds(), (Bounds{{0, 10}, {0, 1}}));  // no items fit it away: set by hand
+    p.line("l", std::vector<Point>{{50, 50}, {60, 70}}, {kRed});
+    EXPECT_EQ(p.end().bounds, (Bounds{{0, 10}, {0, 1}}));
+  }));
+  // Another id has its own view.
+  ui.frame(in_window([&] {
+    Plot q("q", bare());
+    EXPECT_EQ(q.bounds(), (Bounds{}));
+  }));
+}
+
+TEST(PlotWidget, UnusableRequestsAreIgnored) {
+  HeadlessUi ui;
+  ui.frame(in_window([&] {
+    Plot p("p", bare());
+    p.set_bounds({{0, 10}, {-1, 1}});
+    p.set_x_bounds({kNaN, 3});
+    p.set_y_bounds({-std::numeric_limits<double>::infinity(), 0});
+    p.set_x_bounds({-1e308, 1e308});  // the span overflows
+    EXPECT_EQ(p.bounds(), (Bounds{{0, 10}, {-1, 1}}));
+    p.set_x_bounds({5, 2});  // reversed: swapped
+    EXPECT_EQ(p.bounds().x, (Range{2, 5}));
+    // Items with NaN and infinite coordinates draw without trouble.
+    const double inf = std::numeric_limits<double>::infinity();
+    p.line("l", std::vector<Point>{{inf, 0}, {1, kNaN}, {3, 1e300}, {4, -1e300}}, {kRed});
+    p.markers("m", std::vector<Point>{{inf, inf}, {kNaN, 1}}, {.color = kRed});
+    p.rect_filled({-inf, -inf}, {inf, 0.5}, kRed);
+    p.text({kNaN, 0}, "x", {.color = kRed});
+    p.hline("", inf, {kRed});
+    p.vline("", kNaN, {kRed});
+    p.end();
+  }));
+}
+
+TEST(PlotWidget, AutomaticBoundsFitTheItemsAndAlwaysIncludeTheRegion) {
+  HeadlessUi ui;
+  PlotSetup s = bare();
+  s.include_y = Range{-0.02, 1.02};
+  const std::vector<Point> pts{{0, 0.2}, {100, 0.8}};
+  Bounds b;
+  const auto body = in_window([&] {
+    Plot p("p", s);
+    p.line("l", pts, {kRed});
+    b = p.end().bounds;
+  });
+  ui.frame(body);
+  EXPECT_DOUBLE_EQ(b.x.min, -5.0);  // the items' span with a 5 % margin
+  EXPECT_DOUBLE_EQ(b.x.max, 105.0);
+  EXPECT_EQ(b.y, (Range{-0.02, 1.02}));  // the items' margin stays inside the region
+
+  // Items beyond the region widen it; the region is never cut.
+  s.include_x = Range{0, 1000};
+  ui.frame(body);
+  EXPECT_EQ(b.x, (Range{-5, 1000}));
+
+  // Once the caller sets an axis it stays put until automatic bounds are asked for again.
+  ui.frame(in_window([&] {
+    Plot p("p", s);
+    p.set_y_bounds({5, 6});
+    p.line("l", pts, {kRed});
+    p.end();
+  }));
+  ui.frame(body);
+  EXPECT_EQ(b.y, (Range{5, 6}));
+  ui.frame(in_window([&] {
+    Plot p("p", s);
+    p.set_auto_bounds({false, true});
+    p.line("l", pts, {kRed});
+    b = p.end().bounds;
+  }));
+  EXPECT_EQ(b.y, (Range{-0.02, 1.02}));
+
+  // `fit` refits every frame even over a set axis.
+  s.fit = {false, true};
+  s.include_y.reset();
+  ui.frame(in_window([&] {
+    Plot p("p", s);
+    p.set_y_bounds({5, 6});
+    p.line("l", pts, {kRed});
+    b = p.end().bounds;
+  }));
+  EXPECT_NEAR(b.y.min, 0.17, 1e-12);
+  EXPECT_NEAR(b.y.max, 0.83, 1e-12);
+}
+
+TEST(PlotWidget, LinkedPlotsShareTheirXRangeOnly) {
+  HeadlessUi ui;
+  const auto plot = [](const char* id, const char* group, float top,
+                       std::function<void(Plot&)> f = {}) {
+    PlotSetup s = bare();
+    s.rect = {100, top, 700, top + 100};
+    s.link_x = group;
+    Plot p(id, s);
+    if (f) f(p);
+    return p.end().bounds;
+  };
+  Bounds a, b, c;
+  ui.frame(in_window([&] {
+    a = plot("a", "time", 0, [](Plot& p) { p.set_bounds({{2, 4}, {0, 1}}); });
+    b = plot("b", "time", 150);
+    c = plot("c", "other", 300, [](Plot& p) { p.set_x_bounds({-1, 1}); });
+  }));
+  EXPECT_EQ(a.x, (Range{2, 4}));
+  EXPECT_EQ(b.x, (Range{2, 4}));  // drawn after a: the same frame
+  EXPECT_EQ(c.x, (Range{-1, 1}));
+  // b zooms: a, drawn before it, follows at the next frame; y and the other group do not.
+  ui.frame(in_window([&] {
+    a = plot("a", "time", 0);
+    b = plot("b", "time", 150, [](Plot& p) { p.set_bounds({{10, 20}, {7, 8}}); });
+    c = plot("c", "other", 300);
+  }));
+  EXPECT_EQ(a.x, (Range{2, 4}));
+  ui.frame(in_window([&] {
+    a = plot("a", "time", 0);
+    b = plot("b", "time", 150);
+    c = plot("c", "other", 300);
+  }));
+  EXPECT_EQ(a.x, (Range{10, 20}));
+  EXPECT_EQ(a.y, (Range{0, 1}));
+  EXPECT_EQ(c.x, (Range{-1, 1}));
+  // A new plot joining the group starts on its range.
+  ui.frame(in_window([&] { EXPECT_EQ(plot("d", "time", 450).x, (Range{10, 20})); }));
+}
+
+TEST(PlotWidget, CursorGroupSharesThePointerX) {
+  HeadlessUi ui;
+  std::optional<double> seen_by_b;
+  const auto body = in_window([&] {
+    for (const char* id : {"a", "b"}) {
+      PlotSetup s = bare();
+      s.rect = id[0] == 'a' ? ImRect{100, 0, 700, 100} : ImRect{100, 200, 700, 300};
+      s.link_cursor = "cursor";
+      Plot p(id, s);
+      p.set_bounds({{0, 6}, {0, 1}});
+      if (id[0] == 'b') seen_by_b = p.linked_cursor_x();
+      p.end();
+    }
+  });
+  ui.mouse_move({400, 50});  // the middle of a: x = 3
+  ui.frames(2, body);
+  ASSERT_TRUE(seen_by_b);
+  EXPECT_NEAR(*seen_by_b, 3.0, 1e-9);
+  ui.mouse_move({400, 250});  // over b itself: no line from elsewhere
+  ui.frames(2, body);
+  EXPECT_FALSE(seen_by_b);
+}
+
+TEST(PlotWidget, NanBreaksTheLine) {
+  HeadlessUi ui;
+  const auto drawn = [&](std::vector<Point> pts) {
+    ui.frame(in_window([&] {
+      Plot p("p", bare());
+      p.set_bounds({{0, 10}, {0, 1}});
+      p.line("l", pts, {kRed, 1.5f});
+      p.end();
+    }));
+    // The gap between x 4 and 6 lies at pixels 340 .. 460.
+    return std::pair{bridging_triangles(ui, to_im_u32(kRed), 350, 450),
+                     ui.count_vertices(to_im_u32(kRed))};
+  };
+  const auto [joined_gap, joined_all] = drawn({{1, 0.5}, {4, 0.5}, {6, 0.5}, {9, 0.5}});
+  const auto [broken_gap, broken_all] = drawn({{1, 0.5}, {4, 0.5}, {5, kNaN}, {6, 0.5}, {9, 0.5}});
+  EXPECT_GT(joined_gap, 0u);
+  EXPECT_EQ(broken_gap, 0u);
+  EXPECT_LT(broken_all, joined_all);  // two segments instead of three
+  // A NaN x breaks it as well.
+  EXPECT_EQ(drawn({{1, 0.5}, {4, 0.5}, {kNaN, 0.5}, {6, 0.5}, {9, 0.5}}).first, 0u);
+}
+
+TEST(PlotWidget, ClicksAndDragsReportPlotCoordinatesPerButton) {
+  HeadlessUi ui;
+  PlotResponse r;
+  const auto body = in_window([&] {
+    PlotSetup s = bare();
+    s.pan = {false, false};
+    Plot p("p", s);
+    p.set_bounds({{0, 600}, {0, 400}});  // one unit per pixel, y upwards
+    r = p.end();
+  });
+  for (int b : {0, 1, 2}) {
+    const Button button = static_cast<Button>(b);
+    ui.mouse_move({250, 200});
+    ui.frame(body);
+    ui.mouse_down(b);
+    ui.frame(body);
+    EXPECT_FALSE(r.clicked(button));
+    ui.mouse_up(b);
+    ui.frame(body);
+    EXPECT_TRUE(r.clicked(button)) << b;
+    ASSERT_TRUE(r.pointer);
+    EXPECT_NEAR(r.pointer->x, 150.0, 1e-9);
+    EXPECT_NEAR(r.pointer->y, 300.0, 1e-9);
+  }
+
+  // A right-button drag: start, moves, stop, with the press point kept.
+  ui.mouse_move({200, 300});
+  ui.frame(body);
+  ui.mouse_down(1);
+  ui.frame(body);
+  ui.mouse_move({260, 320});
+  ui.frame(body);
+  EXPECT_TRUE(r.drag_started(Button::Right));
+  EXPECT_TRUE(r.dragged(Button::Right));
+  EXPECT_FALSE(r.dragged(Button::Left));
+  ASSERT_TRUE(r.press_pos);
+  EXPECT_EQ(r.transform.to_plot(*r.press_pos), (Point{100, 200}));
+  ui.mouse_move({800, 590});  // outside the plot: the drag goes on
+  ui.frame(body);
+  EXPECT_TRUE(r.dragged(Button::Right));
+  EXPECT_FALSE(r.drag_started(Button::Right));
+  EXPECT_FALSE(r.pointer);  // not hovered
+  ui.mouse_up(1);
+  ui.frame(body);
+  EXPECT_TRUE(r.drag_stopped(Button::Right));
+  EXPECT_FALSE(r.clicked(Button::Right));  // a drag is not a click
+}
+
+TEST(PlotWidget, WheelZoomsAroundThePointerUnlessSwitchedOff) {
+  HeadlessUi ui;
+  Bounds b;
+  PlotResponse r;
+  const auto body = [&](PlotSetup s) {
+    return in_window([&, s] {
+      Plot p("p", s);
+      r = p.end();
+      b = r.bounds;
+    });
+  };
+  PlotSetup s = bare();
+  ui.frame(in_window([&] {
+    Plot p("p", s);
+    p.set_bounds({{0, 10}, {0, 4}});
+    p.end();
+  }));
+  ui.mouse_move({250, 200});  // x 2.5, y 3
+  ui.frame(body(s));
+  ui.wheel(1.0f);
+  ui.frame(body(s));
+  EXPECT_FLOAT_EQ(r.scroll.y, kPointsPerWheelNotch);
+  const double f = std::exp(-kWheelZoomRate * kPointsPerWheelNotch);
+  EXPECT_NEAR(b.x.min, 2.5 - 2.5 * f, 1e-9);
+  EXPECT_NEAR(b.x.max, 2.5 + 7.5 * f, 1e-9);
+  EXPECT_NEAR(b.y.min, 3.0 - 3.0 * f, 1e-9);
+  EXPECT_NEAR(b.y.max, 3.0 + 1.0 * f, 1e-9);
+
+  // Off for y only, then off altogether: the wheel is still reported for the caller.
+  const Bounds before = b;
+  s.wheel_zoom = {true, false};
+  ui.wheel(-1.0f);
+  ui.frame(body(s));
+  EXPECT_EQ(b.y, before.y);
+  EXPECT_GT(b.x.span(), before.x.span());
+  const Bounds kept = b;
+  s.wheel_zoom = {false, false};
+  ui.wheel(2.0f);
+  ui.frame(body(s));
+  EXPECT_EQ(b, kept);
+  EXPECT_FLOAT_EQ(r.scroll.y, 2.0f * kPointsPerWheelNotch);
+  // Away from the plot nothing is reported.
+  ui.mouse_move({750, 580});
+  ui.wheel(1.0f);
+  ui.frame(body(s));
+  EXPECT_EQ(r.scroll.y, 0.0f);
+}
+
+TEST(PlotWidget, PrimaryDragPansOnlyTheAllowedAxes) {
+  HeadlessUi ui;
+  Bounds b;
+  const auto drag = [&](PlotSetup s, ImVec2 from, ImVec2 to) {
+    const auto body = in_window([&, s] { b = Plot("p", s).end().bounds; });
+    ui.mouse_move(from);
+    ui.frame(body);
+    ui.mouse_down(0);
+    ui.frame(body);
+    ui.mouse_move(to);
+    ui.frame(body);
+    ui.mouse_up(0);
+    ui.frame(body);
+  };
+  PlotSetup s = bare();
+  ui.frame(in_window([&] {
+    Plot p("p", s);
+    p.set_bounds({{0, 600}, {0, 400}});
+    p.end();
+  }));
+  s.pan = {true, false};
+  drag(s, {400, 300}, {300, 250});  // 100 pixels left, 50 up
+  EXPECT_EQ(b.x, (Range{100, 700}));
+  EXPECT_EQ(b.y, (Range{0, 400}));
+  s.pan = {false, false};
+  drag(s, {400, 300}, {300, 250});
+  EXPECT_EQ(b.x, (Range{100, 700}));
+  s.pan = {true, true};
+  drag(s, {400, 300}, {500, 250});
+  EXPECT_EQ(b.x, (Range{0, 600}));
+  EXPECT_EQ(b.y, (Range{-50, 350}));
+}
+
+TEST(PlotWidget, AxesTakeTheirStripsAndTheYAxisCanBeHidden) {
+  HeadlessUi ui;
+  std::vector<std::pair<double, double>> y_calls;
+  ImRect with_axis, without_axis;
+  const auto body = [&](bool show_y) {
+    return in_window([&, show_y] {
+      PlotSetup s = bare();
+      s.show_x_axis = true;
+      s.show_y_axis = show_y;
+      s.y_title = "speed";
+      s.y_tick_label = [&](double v, double step) {
+        y_calls.emplace_back(v, step);
+        return plain_tick_label(v, step);
+      };
+      Plot p("p", s);
+      p.set_bounds({{0, 10}, {0, 100}});
+      (show_y ? with_axis : without_axis) = p.end().plot_rect;
+    });
+  };
+  ui.frames(2, body(true));
+  EXPECT_GT(with_axis.Min.x, kRect.Min.x + 10);
+  EXPECT_LT(with_axis.Max.y, kRect.Max.y);  // the x strip below
+  EXPECT_FALSE(y_calls.empty());
+  y_calls.clear();
+  ui.frames(2, body(false));
+  EXPECT_EQ(without_axis.Min.x, kRect.Min.x);
+  EXPECT_TRUE(y_calls.empty());
+}
+
+TEST(PlotWidget, TickLabelsGetValueAndStepOnOneTwoFiveSteps) {
+  HeadlessUi ui;
+  std::vector<std::pair<double, double>> calls;
+  ui.frame(in_window([&] {
+    PlotSetup s = bare();
+    s.show_x_axis = true;
+    s.x_tick_label = [&](double v, double step) {
+      calls.emplace_back(v, step);
+      return plain_tick_label(v, step);
+    };
+    Plot p("p", s);
+    p.set_x_bounds({-3.3, 7.7});
+    p.end();
+  }));
+  ASSERT_FALSE(calls.empty());
+  const double step = calls.back().second;
+  const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+  EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 ||
+              std::abs(mantissa - 5) < 1e-9)
+      << step;
+  for (const auto& [v, st] : calls) {
+    if (st != step) continue;  // the widening pass measures coarser steps too
+    EXPECT_GE(v, -3.3);
+    EXPECT_LE(v, 7.7);
+    EXPECT_NEAR(std::remainder(v, step), 0.0, 1e-9);
+  }
+}
+
+TEST(PlotWidget, ColoursComeFromTheTheme) {
+  HeadlessUi ui;
+  ui.frame(in_window([&] {
+    Plot p("p", bare());
+    p.set_bounds({{0, 10}, {0, 10}});
+    p.end();
+  }));
+  const Palette& pal = current_palette();
+  EXPECT_GT(ui.count_vertices(to_im_u32(pal.grid_minor), kRect), 0u);
+  EXPECT_GT(ui.count_vertices(to_im_u32(pal.grid_major), kRect), 0u);  // the frame
+  // Grid and ground off: nothing but the items.
+  ui.frame(in_window([&] {
+    PlotSetup s = bare();
+    s.grid = {false, false};
+    s.background = false;
+    Plot("p", s).end();
+  }));
+  EXPECT_EQ(ui.count_vertices(to_im_u32(pal.grid_minor), kRect), 0u);
+  EXPECT_EQ(ui.count_vertices(to_im_u32(pal.grid_major), kRect), 0u);
+}
+
+}  // namespace
+}  // namespace vexo::fw::plot
