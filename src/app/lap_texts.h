@@ -1,0 +1,19 @@
+#pragma once
+// The one way lap times and short durations are written, in the lap strip, its header, the
+// reports and the video messages. Pure; callable from any thread.
+
+#include <string>
+
+namespace vexo {
+
+// Seconds, or minutes and seconds, with thousandths and a point: 83.4567 → "1:23.457".
+// A time that is not finite gives "—".
+std::string format_lap_time(double t);
+
+// The same with a decimal comma unless `keep_point` (callers pass `is_english()`).
+std::string format_lap_time_local(double t, bool keep_point);
+
+// A rounded duration of either sign: "45 s", "2 min", "1 h 30". Not finite: "—".
+std::string format_duration_short(double x);
+
+}  // namespace vexo
