@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/saturate.h"
+
 namespace vexo {
 namespace {
 
@@ -16,7 +18,7 @@ struct WalkColumns {
   std::span<const double> values;
 
   std::size_t column_end(std::span<const double> times, std::size_t i, std::size_t end,
-                         double end_time) const {
+                         double end_time, std::size_t /*guess*/) const {
     std::size_t j = i + 1;
     while (j < end && times[j] <= end_time) ++j;
     return j;
@@ -25,30 +27,49 @@ struct WalkColumns {
   ValueRange visible(IndexRange range) const { return finite_range(values, range); }
 };
 
-// The pyramid finds the end by a galloping search, which for ascending times stops where the
-// walk stops, in O(log column) steps.
+// The pyramid finds the end by a search that starts at the index where evenly spaced times
+// would put it and gallops away from there: for a regular recording the guess is right and a
+// column costs a couple of reads of the time base, however many samples it holds (a plain
+// galloping search from the column's start misses the cache about twice per doubling).
+// For ascending times it stops where the walk stops.
 struct PyramidColumns {
   const MinMaxPyramid& pyramid;
   std::span<const double> values;
 
   std::size_t column_end(std::span<const double> times, std::size_t i, std::size_t end,
-                         double end_time) const {
-    std::size_t lo = i + 1;  // every index below lo is in the column
-    std::size_t step = 1;
-    while (lo < end && times[lo] <= end_time) {
-      const std::size_t probe = std::min(lo + step, end);
-      if (probe == end || !(times[probe - 1] <= end_time)) {
-        const auto first = times.begin();
-        return static_cast<std::size_t>(
-            std::partition_point(first + static_cast<std::ptrdiff_t>(lo),
-                                 first + static_cast<std::ptrdiff_t>(probe),
-                                 [end_time](double t) { return t <= end_time; }) -
-            first);
+                         double end_time, std::size_t guess) const {
+    const auto in_column = [&](std::size_t j) { return times[j] <= end_time; };
+    std::size_t lo = i + 1;  // the end lies in [lo, hi]
+    std::size_t hi = end;
+    const std::size_t g = std::clamp(guess, lo, hi);
+    if (g < hi && in_column(g)) {
+      lo = g + 1;
+      for (std::size_t step = 1;; step *= 2) {
+        const std::size_t probe = lo + step - 1;
+        if (probe >= hi) break;
+        if (!in_column(probe)) {
+          hi = probe;
+          break;
+        }
+        lo = probe + 1;
       }
-      lo = probe;
-      step *= 2;
+    } else {
+      hi = g;
+      for (std::size_t step = 1; hi - lo >= step; step *= 2) {
+        const std::size_t probe = hi - step;
+        if (in_column(probe)) {
+          lo = probe + 1;
+          break;
+        }
+        hi = probe;
+      }
     }
-    return lo;
+    const auto first = times.begin();
+    return static_cast<std::size_t>(
+        std::partition_point(first + static_cast<std::ptrdiff_t>(lo),
+                             first + static_cast<std::ptrdiff_t>(hi),
+                             [end_time](double t) { return t <= end_time; }) -
+        first);
   }
   RangeExtremes extremes(IndexRange column) const {
     return pyramid_extremes(pyramid, values, column);
@@ -80,13 +101,18 @@ Decimation decimate_with(const Columns& columns, std::span<const double> times,
   const double begin_time = times[range.begin];
   const double span = std::max(times[range.end - 1] - begin_time, 0x1p-52);
   const double cols = static_cast<double>(c);
+  const double last_offset = static_cast<double>(range.size() - 1);
   out.points.reserve(static_cast<std::size_t>(c) * (kPointsPerColumn + 1));
   for (std::size_t i = range.begin; i < range.end;) {
     // Kept in floating point: a time that is not finite gives a NaN column, which must not
     // be converted to an integer.
     const double k = std::floor(std::min((times[i] - begin_time) / span * cols, cols - 1.0));
     const double end_time = (k + 1.0) * span / cols + begin_time;
-    const std::size_t next = columns.column_end(times, i, range.end, end_time);
+    // Where the column would end if the samples were evenly spaced over the range.
+    const std::size_t guess =
+        range.begin + saturating_cast<std::size_t>((end_time - begin_time) / span * last_offset) +
+        1;
+    const std::size_t next = columns.column_end(times, i, range.end, end_time, guess);
     const std::size_t last = next - 1;
     const RangeExtremes ext = columns.extremes({i, next});
     const std::size_t lo = ext.min_index == kNoIndex ? i : ext.min_index;

@@ -32,7 +32,13 @@ int step_decimals(double step) {
 }
 
 std::string value_tick_label(double value, double step) {
-  std::string text = fmt::format("{:.{}f}", value, step_decimals(step));
+  const int decimals = step_decimals(step);
+  std::string text = fmt::format("{:.{}f}", value, decimals);
+  // Each tick with no more digits than it needs: 0, 0.5, 1, 1.5.
+  if (decimals > 0 && text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
   // A tick at zero computed as −1e-17 must not read "−0.0".
   if (!text.empty() && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) {
     text.erase(0, 1);

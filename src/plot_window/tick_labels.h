@@ -11,8 +11,9 @@ namespace vexo {
 // neighbouring ticks never read alike. Steps that are not positive and finite give 0.
 int step_decimals(double step);
 
-// A tick of an axis whose ticks are `step` apart, with step_decimals(step) decimals, through
-// localize_numbers. A tick that rounds to zero reads 0, never −0.
+// A tick of an axis whose ticks are `step` apart: rounded to step_decimals(step) decimals,
+// without trailing zeros (0, 0.5, 1, 1.5), through localize_numbers. A tick that rounds to
+// zero reads 0, never −0.
 std::string value_tick_label(double value, double step);
 
 // A typed number for a setting: parse_localized_number, but only a finite number, so that

@@ -36,16 +36,20 @@ TEST_F(TickLabels, OneTwoFiveStepsReadApart) {
   set_language(Lang::En);
   std::string ticks;
   for (double v = 0.0; v <= 1.5; v += 0.5) ticks += value_tick_label(v, 0.5) + ", ";
-  EXPECT_EQ(ticks, "0.0, 0.5, 1.0, 1.5, ");
+  EXPECT_EQ(ticks, "0, 0.5, 1, 1.5, ");
   EXPECT_EQ(value_tick_label(0.75, 0.25), "0.75");
+  EXPECT_EQ(value_tick_label(0.5, 0.25), "0.5");
+  EXPECT_EQ(value_tick_label(0.30000000000000004, 0.1), "0.3");
+  EXPECT_EQ(value_tick_label(1500.0, 500.0), "1500");
   EXPECT_EQ(value_tick_label(40.0, 20.0), "40");
-  EXPECT_EQ(value_tick_label(-1e-17, 0.1), "0.0");  // a zero tick made by arithmetic
+  EXPECT_EQ(value_tick_label(-1e-17, 0.1), "0");  // a zero tick made by arithmetic
   EXPECT_EQ(value_tick_label(-0.3, 0.1), "-0.3");
 }
 
 TEST_F(TickLabels, FrenchCommaAndMinusSign) {
   set_language(Lang::Fr);
-  EXPECT_EQ(value_tick_label(-2.0, 0.5), "\u22122,0");
+  EXPECT_EQ(value_tick_label(-2.0, 0.5), "\u22122");
+  EXPECT_EQ(value_tick_label(-2.5, 0.5), "\u22122,5");
   EXPECT_EQ(value_tick_label(0.25, 0.01), "0,25");
   EXPECT_EQ(value_tick_label(-20.0, 10.0), "\u221220");
 }
