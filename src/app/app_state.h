@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/tiling/tile_tree.h"
 #include "VexoFramework/widgets/command_palette.h"
+#include "app/channel_search.h"
 #include "app/services/gps_map_state.h"
 #include "app/services/neighbour_configs.h"
 #include "base/channel.h"
@@ -99,7 +101,7 @@ struct ComparedEntry {
   std::optional<std::size_t> file;  // none: the session itself
   std::optional<std::size_t> lap;
   double time_offset = 0.0;
-  std::uint32_t colour = 0;
+  CurveColor colour;
 };
 
 // The joined-laps view: each segment maps a stretch of session time into the joined view.
@@ -218,6 +220,17 @@ struct AppState {
 
   // Native dialogs (the real ones in the program, scripted ones in tests).
   std::unique_ptr<fw::FileDialogs> file_dialogs;
+
+  // Menus, file commands and the channel list (their own group).
+  std::uint64_t next_window_id = 1;  // every plot-window creator numbers its window from it
+  std::string channel_search;        // emptied when the session closes; not saved
+  bool channel_sort_az = false;
+  std::set<std::string> collapsed_channel_groups;  // group keys; not saved
+  ChannelNameIndex channel_name_index;             // lower-cased names of the shown table
+  std::string circuit_name;                        // the circuit library's name field
+  bool function_reference_open = false;
+  bool splat_open = false;
+  bool quit_requested = false;  // the File menu's Quit: the window closes as by its own button
 };
 
 // The tab name "Panneau N" / "Panel N".

@@ -21,6 +21,23 @@ std::optional<std::filesystem::path> user_profile_dir() {
   return std::nullopt;
 }
 
+void set_env(const char* name, const std::string& value) {
+#if defined(_WIN32)
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
+std::optional<std::filesystem::path> executable_dir() {
+#if defined(__linux__)
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && exe.has_parent_path()) return exe.parent_path();
+#endif
+  return std::nullopt;
+}
+
 std::optional<std::filesystem::path> local_app_data_dir() {
   if (auto v = env("LOCALAPPDATA"); v && !v->empty()) return std::filesystem::path(*v);
   if (auto v = env("XDG_CACHE_HOME"); v && !v->empty()) return std::filesystem::path(*v);

@@ -12,6 +12,12 @@ namespace vexo::platform {
 // The value of an environment variable; absent when unset. An empty value counts as set.
 std::optional<std::string> env(const char* name);
 
+// Sets an environment variable for this process and the processes it starts.
+void set_env(const char* name, const std::string& value);
+
+// The folder of the running executable; absent when the system cannot tell.
+std::optional<std::filesystem::path> executable_dir();
+
 // The per-user profile folder: `USERPROFILE`, else `HOME`; absent when neither is set.
 std::optional<std::filesystem::path> user_profile_dir();
 

@@ -38,7 +38,7 @@ struct VehicleConfig {
   double grip_g = 1.2;
 };
 
-enum class AnalyseurMode : std::uint8_t { Instantane, Moyenne };
+enum class AnalyseurMode : std::uint8_t { Instantane, Rainfall };
 
 struct AnalyseurConfig {
   bool open = false;

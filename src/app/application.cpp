@@ -1,0 +1,63 @@
+#include "app/application.h"
+
+#include <fmt/format.h>
+
+#include <memory>
+
+#include "VexoFramework/embedded_file.h"
+#include "VexoFramework/platform/file_dialogs.h"
+#include "VexoFramework/theme.h"
+#include "app/app_update.h"
+#include "app/new_app_state.h"
+#include "app/services/video_startup.h"
+#include "base/platform.h"
+#include "settings/prefs.h"
+
+namespace vexo {
+
+namespace {
+
+class VexoApp final : public fw::App {
+ public:
+  explicit VexoApp(AppState state) : state_(std::move(state)) {}
+  void update(fw::FrameworkContext&) override { app_update(state_); }
+
+ private:
+  AppState state_;
+};
+
+}  // namespace
+
+fw::AppCreator create_vexo_app() {
+  return [](fw::CreationContext& creation) -> std::unique_ptr<fw::App> {
+    // Fonts and theme first, so the state and the first frame already see them.
+    fw::install_framework(creation.fw, creation.settings);
+    AppState state = new_app_state(creation.startup_file, fw::make_gtk_file_dialogs());
+    return std::make_unique<VexoApp>(std::move(state));
+  };
+}
+
+int app_main(int argc, char** argv) {
+  setup_gstreamer_environment();
+  if (const auto test_file = platform::env("VEXO_ESSAI_VIDEO")) return run_video_self_test(*test_file);
+  std::optional<std::string> startup_file;
+  if (argc >= 2) startup_file = argv[1];
+  const Prefs prefs = load_prefs();
+  const std::string version = fmt::format("{:04d}", VEXO_BUILD_NUMBER);
+  fw::LaunchOptions options;
+  options.app_name = "VexoViewer";
+  options.version = version;
+  // The window icon is the maker's mark, the picture the About window also shows.
+  if (fw::assets::images_count > 0) {
+    options.icon = std::span<const unsigned char>(fw::assets::images[0].data, fw::assets::images[0].size);
+  }
+  auto result = fw::launch_app(options, prefs.appearance, prefs.lang, std::move(startup_file),
+                               create_vexo_app());
+  if (!result) {
+    fmt::print(stderr, "{}\n", result.error());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vexo

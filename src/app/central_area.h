@@ -1,0 +1,16 @@
+#pragma once
+// The central area: the live contents of the active tab as tiles or as floating windows,
+// then what the windows asked for during the frame.
+
+#include "VexoFramework/panels.h"
+#include "app/app_state.h"
+
+namespace vexo {
+
+// Draws the central panel in what the other panels left, then the floating windows.
+void show_central_area(AppState& state, fw::PanelStack& panels);
+
+// "Aucune donnée.  « Ouvrir fichier… » en haut à gauche." and its English form.
+const char* empty_workspace_text();
+
+}  // namespace vexo

@@ -1,0 +1,80 @@
+#include "app/central_panes.h"
+
+#include <cmath>
+
+namespace vexo {
+
+std::vector<PaneRef> tab_panes(const AppState& state) {
+  std::vector<PaneRef> panes;
+  for (const PlotWindow& w : state.windows) panes.push_back(PaneRef{kPanePlot, w.id});
+  if (state.map_state) panes.push_back(PaneRef{kPaneMap, 0});
+  if (state.video) {
+    for (const View360& v : state.video->views) panes.push_back(PaneRef{kPaneView360, v.id});
+  }
+  return panes;
+}
+
+std::vector<PaneRef> preset_panes(std::span<const PaneRef> panes, LayoutPreset preset) {
+  if (preset == LayoutPreset::All) return {panes.begin(), panes.end()};
+  std::vector<PaneRef> kept;
+  for (const PaneRef& p : panes) {
+    bool keep = false;
+    switch (preset) {
+      case LayoutPreset::All: keep = true; break;
+      case LayoutPreset::Graphs: keep = p.kind == kPanePlot; break;
+      case LayoutPreset::Video: keep = p.kind == kPaneView360; break;
+      case LayoutPreset::Map: keep = p.kind == kPaneMap; break;
+      case LayoutPreset::VideoGraphs: keep = p.kind != kPaneMap; break;
+    }
+    if (keep) kept.push_back(p);
+  }
+  if (kept.empty()) return {panes.begin(), panes.end()};
+  return kept;
+}
+
+bool same_panes(std::span<const PaneRef> a, std::span<const PaneRef> b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!(a[i] == b[i])) return false;
+  }
+  return true;
+}
+
+std::optional<PaneRef> move_pane_focus(std::span<const PaneRect> visible, const PaneRef& focused,
+                                       int dx, int dy) {
+  const PaneRect* from = nullptr;
+  for (const PaneRect& r : visible) {
+    if (r.pane == focused) from = &r;
+  }
+  if (!from) return std::nullopt;
+  const float fx = (from->left + from->right) / 2, fy = (from->top + from->bottom) / 2;
+  std::optional<PaneRef> best;
+  float best_score = 0;
+  for (const PaneRect& r : visible) {
+    if (&r == from) continue;
+    const float cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const float along = dx != 0 ? dx * (cx - fx) : dy * (cy - fy);
+    const float across = dx != 0 ? std::abs(cy - fy) : std::abs(cx - fx);
+    if (along <= 1.0f) continue;
+    const float score = along + across / 2;
+    if (!best || score < best_score) {
+      best = r.pane;
+      best_score = score;
+    }
+  }
+  return best;
+}
+
+double session_time_of(const AppState& state, double t) {
+  if (!state.compare_mode) return t;
+  for (const ComparedEntry& e : state.compared_entries) {
+    if (e.file) continue;
+    if (!e.lap || *e.lap >= state.session_laps.size()) return t;
+    return t + state.session_laps[*e.lap].start - e.time_offset;
+  }
+  return t;
+}
+
+double cursor_in_session_time(const AppState& state) { return session_time_of(state, state.cursor_time); }
+
+}  // namespace vexo

@@ -1,0 +1,34 @@
+#pragma once
+// Which panes the tiled central area shows, and the keyboard focus moving between them.
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "app/app_state.h"
+
+namespace vexo {
+
+// Plot windows in list order, the map when present, then the 360-degree views.
+std::vector<PaneRef> tab_panes(const AppState& state);
+// The panes a preset keeps; all of them when it keeps none.
+std::vector<PaneRef> preset_panes(std::span<const PaneRef> panes, LayoutPreset preset);
+// Equal lists for the tile tree: lengths, kinds and ids (the map's id not compared).
+bool same_panes(std::span<const PaneRef> a, std::span<const PaneRef> b);
+
+struct PaneRect {
+  PaneRef pane;
+  float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Alt+arrows: the nearest pane beyond the focused one along the axis (`dx`, `dy` one of
+// them ±1); none when there is none.
+std::optional<PaneRef> move_pane_focus(std::span<const PaneRect> visible, const PaneRef& focused,
+                                       int dx, int dy);
+
+// The cursor in session time: in compare mode the first compared entry of the session that
+// names a lap shifts it by that lap's start minus the entry's offset.
+double cursor_in_session_time(const AppState& state);
+double session_time_of(const AppState& state, double t);
+
+}  // namespace vexo

@@ -1,0 +1,16 @@
+#pragma once
+// The first steps of every frame: language, zoom keys, theme, curve colours after a palette
+// change, the split-mode keys and the About window.
+
+#include "app/app_state.h"
+
+namespace vexo {
+
+void frame_start_settings(AppState& state);
+// Curves drawn in one of the old palette's eight curve colours take the new palette's
+// colour of the same rank; other colours stay. The first call only records the index.
+void remap_curve_colours(AppState& state);
+void remap_curve_colours_between(AppState& state, std::uint8_t old_index, std::uint8_t new_index);
+void split_mode_keys(AppState& state);
+
+}  // namespace vexo

@@ -1,0 +1,47 @@
+#include "app/new_app_state.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/services/neighbours.h"
+#include "app/session_install.h"
+#include "app/tabs.h"
+#include "settings/prefs.h"
+
+namespace vexo {
+
+std::vector<AliasConfig> default_aliases() {
+  std::vector<AliasConfig> out;
+  for (const char* target : {"gps_lat", "gps_lng", "acc_y", "acc_x"}) out.push_back(AliasConfig{target, {}});
+  return out;
+}
+
+AppState new_app_state(std::optional<std::string> startup_file,
+                       std::unique_ptr<fw::FileDialogs> dialogs) {
+  const Prefs prefs = load_prefs();
+  set_language(prefs.lang);
+  AppState state;
+  state.tabs.push_back(new_panel_tab(default_tab_name(1)));
+  state.active_tab = 0;
+  state.arrangement = WindowArrangement::Tiles;
+  state.lap_config.lap0 = prefs.lap0;
+  state.settings = prefs.appearance;
+  state.lang = prefs.lang;
+  state.vbo_utc_offset_h = prefs.vbo_utc_offset_h;
+  state.hide_about_on_startup = prefs.hide_about_on_startup;
+  state.about.open = !prefs.hide_about_on_startup;
+  state.lap_strip_shown = true;
+  state.aliases = default_aliases();
+  state.circuits = load_circuit_library();
+  state.file_dialogs = std::move(dialogs);
+  if (startup_file) {
+    open_path(state, std::filesystem::path(*startup_file));
+  } else if (prefs.last_file) {
+    std::error_code ec;
+    const std::filesystem::path last(*prefs.last_file);
+    if (std::filesystem::exists(last, ec) && !ec) open_path(state, last);
+  }
+  return state;
+}
+
+}  // namespace vexo

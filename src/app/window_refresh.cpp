@@ -1,0 +1,29 @@
+#include "app/window_refresh.h"
+
+#include "plot_window/curve_decimation.h"
+
+namespace vexo {
+
+void refresh_window_lap_data(AppState& state) {
+  // The joined-laps view has no laps of its own yet; until it does, its windows show the
+  // session's laps.
+  const std::vector<Lap>& laps = state.session_laps;
+  const std::vector<std::vector<double>>& sectors = state.sector_times;
+  for (PlotWindow& w : state.windows) {
+    w.laps = laps;
+    w.lap_count = state.session_laps.size();
+    w.sector_durations = sectors;
+    w.split_lines = state.sector_lines;
+    w.cut_times = state.split_mode.pending_cuts;
+    w.shared_range = w.linked ? state.shared_x_range : std::nullopt;
+  }
+}
+
+std::size_t decimate_stale_time_windows(AppState& state) {
+  if (state.compare_mode) return 0;
+  const Dataset* ds = shown_dataset(state);
+  if (!ds) return 0;
+  return decimate_stale_windows(state.windows, *ds);
+}
+
+}  // namespace vexo

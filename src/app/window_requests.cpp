@@ -1,0 +1,72 @@
+#include "app/window_requests.h"
+
+#include <algorithm>
+
+#include "app/central_panes.h"
+#include "app/services/laps.h"
+#include "app/shell_helpers.h"
+
+namespace vexo {
+
+double cut_to_session_time(const AppState& state, double t) {
+  if (!state.lap_view_segments.empty()) return joined_to_session_time(state.lap_view_segments, t);
+  return session_time_of(state, t);
+}
+
+void apply_window_requests(AppState& state) {
+  // 1. The first linked time window publishes its range.
+  for (const PlotWindow& w : state.windows) {
+    if (w.kind == PlotKind::Time && w.linked) {
+      state.shared_x_range = XRange{w.view_start, w.view_end};
+      break;
+    }
+  }
+  // 2. One-shot outputs, in list order.
+  std::vector<double> cuts;
+  double shift = 0.0;
+  std::optional<XRange> zoom_all;
+  for (PlotWindow& w : state.windows) {
+    if (w.pending_lap_cut) cuts.push_back(*w.pending_lap_cut);
+    if (w.drag_shift) shift += *w.drag_shift;
+    if (w.zoom_all_request) zoom_all = w.zoom_all_request;
+    w.pending_lap_cut.reset();
+    w.drag_shift.reset();
+    w.zoom_all_request.reset();
+  }
+  // 3. Time shift of the selected compared entry.
+  if (shift != 0.0 && state.selected_compared_entry &&
+      *state.selected_compared_entry < state.compared_entries.size()) {
+    state.compared_entries[*state.selected_compared_entry].time_offset += shift;
+  }
+  // 4. Cuts become manual lap cuts.
+  if (!cuts.empty()) {
+    for (double c : cuts) state.lap_config.manual.push_back(cut_to_session_time(state, c));
+    std::sort(state.lap_config.manual.begin(), state.lap_config.manual.end());
+    recompute_laps(state);
+  }
+  // 5. Gate and split lines set on the map.
+  if (state.map_state) {
+    if (auto gate = std::exchange(state.map_state->gate_request, std::nullopt)) {
+      state.lap_config.gate = *gate;
+      recompute_laps(state);
+    }
+    if (auto split = std::exchange(state.map_state->split_request, std::nullopt)) {
+      state.sector_lines.push_back(*split);
+    }
+  }
+  // 6. Zoom every time window to one range.
+  if (zoom_all) {
+    if (zoom_all->hi > zoom_all->lo) {
+      for (PlotWindow& w : state.windows) {
+        if (w.kind != PlotKind::Time) continue;
+        if (w.zoom_undo.size() >= kViewHistoryLimit) w.zoom_undo.erase(w.zoom_undo.begin());
+        w.zoom_undo.push_back(XRange{w.view_start, w.view_end});
+        w.zoom_redo.clear();
+        w.pending_x_range = *zoom_all;
+      }
+    }
+    state.cursor_time = zoom_all->lo;
+  }
+}
+
+}  // namespace vexo

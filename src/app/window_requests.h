@@ -1,0 +1,15 @@
+#pragma once
+// What the windows asked for during the frame, applied right after the central area in a
+// fixed order: the shared X range, lap cuts, a time shift of the selected compared entry,
+// gates and splits from the map, and a zoom of every time window to one range.
+
+#include "app/app_state.h"
+
+namespace vexo {
+
+void apply_window_requests(AppState& state);
+
+// A cut time of the shown axis in session time (joined laps or the compare-mode cursor).
+double cut_to_session_time(const AppState& state, double t);
+
+}  // namespace vexo
