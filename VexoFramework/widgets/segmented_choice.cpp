@@ -9,7 +9,7 @@
 
 namespace vexo::fw {
 
-bool segmented_choice(std::uint8_t& value, std::span<const SegmentOption> options) {
+bool segmented_choice(std::string_view id, std::uint8_t& value, std::span<const SegmentOption> options) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return false;
   const ImGuiStyle& style = ImGui::GetStyle();
@@ -36,7 +36,7 @@ bool segmented_choice(std::uint8_t& value, std::span<const SegmentOption> option
   // The highlight shows the value as the frame began, so a click shows from the next frame.
   const std::uint8_t shown = value;
   bool changed = false;
-  ImGui::PushID(&value);
+  ImGui::PushID(id.data(), id.data() + id.size());
   float x = origin.x + margin;
   for (std::size_t i = 0; i < options.size(); ++i) {
     const SegmentOption& o = options[i];

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace vexo::fw {
 
@@ -13,8 +14,18 @@ struct SegmentOption {
   std::string_view text;  // already in the current language
 };
 
-// Sets `value` to the clicked option's value; true when it changed. The control's id comes
-// from the address of `value`, so two controls in one window stay apart.
-bool segmented_choice(std::uint8_t& value, std::span<const SegmentOption> options);
+// Sets `value` to the clicked option's value; true when it changed. `id` keeps two controls
+// of one window apart.
+bool segmented_choice(std::string_view id, std::uint8_t& value, std::span<const SegmentOption> options);
+
+// The same for a one-byte enumeration, whose values are the options' bytes.
+template <class E>
+  requires(std::is_enum_v<E> && sizeof(E) == 1)
+bool segmented_choice(std::string_view id, E& value, std::span<const SegmentOption> options) {
+  auto byte = static_cast<std::uint8_t>(value);
+  if (!segmented_choice(id, byte, options)) return false;
+  value = static_cast<E>(byte);
+  return true;
+}
 
 }  // namespace vexo::fw

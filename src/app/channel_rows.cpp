@@ -15,6 +15,15 @@ std::vector<ChannelListRow> build_channel_rows(const Dataset& ds,
                                                std::span<const std::size_t> matches,
                                                const std::set<std::string>& pins,
                                                const std::set<std::string>& collapsed_groups) {
+  return build_channel_rows(
+      ds, matches, [&](const std::string& name) { return !pins.empty() && pins.contains(name); },
+      [&](const std::string& key) { return collapsed_groups.contains(key); });
+}
+
+std::vector<ChannelListRow> build_channel_rows(
+    const Dataset& ds, std::span<const std::size_t> matches,
+    const std::function<bool(const std::string& name)>& is_pinned_name,
+    const std::function<bool(const std::string& key)>& is_collapsed) {
   const auto name_of = [&](std::size_t i) -> const std::string& { return ds.channels[i].name; };
   std::vector<ChannelListRow> rows;
   rows.reserve(matches.size() + 1);
@@ -23,7 +32,7 @@ std::vector<ChannelListRow> build_channel_rows(const Dataset& ds,
   std::vector<char> is_pinned(matches.size(), 0);
   for (std::size_t m = 0; m < matches.size(); ++m) {
     const std::size_t i = matches[m];
-    if (i < ds.channels.size() && !pins.empty() && pins.contains(name_of(i))) {
+    if (i < ds.channels.size() && is_pinned_name(name_of(i))) {
       pinned.push_back(i);
       is_pinned[m] = 1;
     }
@@ -56,7 +65,7 @@ std::vector<ChannelListRow> build_channel_rows(const Dataset& ds,
     groups[last_group].members.push_back(i);
   }
   for (const Group& g : groups) {
-    const bool collapsed = collapsed_groups.contains(std::string(g.key));
+    const bool collapsed = is_collapsed(std::string(g.key));
     rows.emplace_back(ChannelGroupHeader{std::string(g.key), g.members.size(), collapsed});
     if (collapsed) continue;
     for (std::size_t i : g.members) rows.emplace_back(ChannelRow{i});

@@ -3,6 +3,7 @@
 // the small texts and icon names each channel row shows.
 
 #include <cstddef>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -38,6 +39,12 @@ std::string_view channel_group_key(std::string_view name);
 // The list's rows from the matching indices in their shown order (`search_channels`).
 // Pinned channels show only in the pinned group, which never collapses; the other groups
 // come in the order of their first member.
+// `is_pinned` is asked once per match, `is_collapsed` once per group, so the state may keep
+// its sets in whatever container it likes.
+std::vector<ChannelListRow> build_channel_rows(
+    const Dataset& ds, std::span<const std::size_t> matches,
+    const std::function<bool(const std::string& name)>& is_pinned,
+    const std::function<bool(const std::string& key)>& is_collapsed);
 std::vector<ChannelListRow> build_channel_rows(const Dataset& ds,
                                                std::span<const std::size_t> matches,
                                                const std::set<std::string>& pins,

@@ -23,9 +23,24 @@ bool compare_names_caseless(std::span<const std::string> names, std::size_t i, s
 
 std::vector<std::size_t> search_channels(std::span<const std::string> names,
                                          std::string_view query, bool sort_by_name) {
-  ChannelNameIndex index;
-  index.update(names);
-  return search_channels(index, query, sort_by_name);
+  const std::string needle = search_needle(query);
+  std::vector<std::size_t> out;
+  std::vector<std::string> kept_lowered;  // by position in `out`, for the sort
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string lowered = unicode::to_lower(names[i]);
+    if (!needle.empty() && lowered.find(needle) == std::string::npos) continue;
+    out.push_back(i);
+    if (sort_by_name) kept_lowered.push_back(std::move(lowered));
+  }
+  if (sort_by_name && out.size() >= 2) {
+    std::vector<std::size_t> order(out.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return kept_lowered[a] < kept_lowered[b]; });
+    for (std::size_t& k : order) k = out[k];
+    out = std::move(order);
+  }
+  return out;
 }
 
 namespace {

@@ -36,7 +36,7 @@ double round_half_even(double x) {
 std::string format_lap_time(double t) {
   if (!std::isfinite(t)) return kDash;
   const std::int64_t m = to_i64(std::floor(t / 60.0));
-  const double s = t - 60.0 * static_cast<double>(m);
+  const double s = t - 60.0 * static_cast<double>(m) + 0.0;  // + 0.0: no "-0.000"
   if (m <= 0) return fmt::format("{:.3f}", s);
   std::string sec = fmt::format("{:06.3f}", s);
   // Just under a whole minute the seconds round up to 60.000: carry it into the minutes.

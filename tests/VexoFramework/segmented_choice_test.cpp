@@ -28,7 +28,7 @@ struct Control {
       ImGui::SetNextWindowSize({400, 200});
       ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoTitleBar);
       const ImVec2 origin = ImGui::GetCursorScreenPos();
-      changed = segmented_choice(value, kOptions);
+      changed = segmented_choice("mode", value, kOptions);
       changes += changed;
       frame = ImRect(origin, ImGui::GetItemRectMax() + ImVec2{2, 2});
       ImGui::End();
@@ -74,23 +74,25 @@ TEST(SegmentedChoice, UnknownValueHighlightsNothingAndAnyClickSetsIt) {
   EXPECT_EQ(c.value, 0);
 }
 
+enum class Mode : std::uint8_t { Raw = 0, Compare = 1 };
+
 TEST(SegmentedChoice, TwoControlsInOneWindowStayApart) {
   HeadlessUi ui;
-  std::uint8_t a = 0, b = 0;
+  Mode a = Mode::Raw, b = Mode::Raw;
   ImRect second_of_b;
   const auto body = [&] {
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({400, 200});
     ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoTitleBar);
-    segmented_choice(a, kOptions);
-    segmented_choice(b, kOptions);
+    segmented_choice("a", a, kOptions);
+    segmented_choice("b", b, kOptions);
     second_of_b = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::End();
   };
   ui.frame(body);
   ui.click(second_of_b.GetCenter(), body);
-  EXPECT_EQ(a, 0);
-  EXPECT_EQ(b, 1);
+  EXPECT_EQ(a, Mode::Raw);
+  EXPECT_EQ(b, Mode::Compare);
 }
 
 }  // namespace
