@@ -7,7 +7,6 @@
 //   BM_ChannelRows          the pinned and prefix groups of 10,000 matching channels
 
 #include <benchmark/benchmark.h>
-
 #include <fmt/format.h>
 
 #include <set>
@@ -21,7 +20,8 @@ namespace {
 
 // Names as loggers write them: a source prefix, a group, a number, a few accented words.
 std::vector<std::string> channel_names(std::size_t n) {
-  const char* groups[] = {"Engine_RPM", "gps_lat", "Température_Eau", "brake.press", "Susp FL", "ÉCART", "wheel_speed"};
+  const char* groups[] = {"Engine_RPM", "gps_lat", "Température_Eau", "brake.press",
+                          "Susp FL",    "ÉCART",   "wheel_speed"};
   std::vector<std::string> names;
   names.reserve(n);
   for (std::size_t i = 0; i < n; ++i) names.push_back(fmt::format("{}_{}", groups[i % 7], i));

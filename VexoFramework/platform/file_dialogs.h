@@ -33,7 +33,8 @@ class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
   // The first filter is in force when the dialog opens.
-  virtual std::optional<std::filesystem::path> open_file(const std::vector<FileFilter>& filters) = 0;
+  virtual std::optional<std::filesystem::path> open_file(
+      const std::vector<FileFilter>& filters) = 0;
   // Asks before replacing an existing file.
   virtual std::optional<std::filesystem::path> save_file(const SaveFileRequest& request) = 0;
   virtual std::optional<std::filesystem::path> choose_folder() = 0;

@@ -34,7 +34,8 @@ class GtkFileDialogs final : public FileDialogs {
     for (;;) {
       const auto chosen = c.run();
       if (!chosen) return std::nullopt;
-      const std::filesystem::path completed = with_default_extension(*chosen, request.default_extension);
+      const std::filesystem::path completed =
+          with_default_extension(*chosen, request.default_extension);
       std::error_code ec;
       if (completed == *chosen || !std::filesystem::exists(completed, ec)) return completed;
       // The completed name is an existing file that GTK's overwrite question never saw:
@@ -56,8 +57,9 @@ class GtkFileDialogs final : public FileDialogs {
     GtkWidget* dialog = nullptr;
 
     Chooser(GtkFileChooserAction action, const char* accept) {
-      dialog = gtk_file_chooser_dialog_new(nullptr, nullptr, action, translate("_Annuler", "_Cancel"),
-                                           GTK_RESPONSE_CANCEL, accept, GTK_RESPONSE_ACCEPT, nullptr);
+      dialog =
+          gtk_file_chooser_dialog_new(nullptr, nullptr, action, translate("_Annuler", "_Cancel"),
+                                      GTK_RESPONSE_CANCEL, accept, GTK_RESPONSE_ACCEPT, nullptr);
       gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
       gtk_file_chooser_set_local_only(chooser(), TRUE);
     }
@@ -109,6 +111,8 @@ class GtkFileDialogs final : public FileDialogs {
 
 }  // namespace
 
-std::unique_ptr<FileDialogs> make_gtk_file_dialogs() { return std::make_unique<GtkFileDialogs>(); }
+std::unique_ptr<FileDialogs> make_gtk_file_dialogs() {
+  return std::make_unique<GtkFileDialogs>();
+}
 
 }  // namespace vexo::fw

@@ -23,7 +23,8 @@ GlyphButtonFrame glyph_button_frame(std::string_view id_text) {
                               : out.response.hovered ? v.hovered
                                                      : v.inactive;
   if (out.response.hovered) {
-    window->DrawList->AddRectFilled(bb.Min, bb.Max, widget_color(look.weak_fill), pt(look.corner_radius));
+    window->DrawList->AddRectFilled(bb.Min, bb.Max, widget_color(look.weak_fill),
+                                    pt(look.corner_radius));
   }
   const float inset = 0.3f * s;
   out.glyph = ImRect(bb.Min + ImVec2{inset, inset}, bb.Max - ImVec2{inset, inset});
@@ -41,9 +42,8 @@ Response glyph_button(std::string_view id, DrawLines draw_lines) {
   if (f.response.id != 0) {
     const ImRect& g = f.glyph;
     const ImVec2 tl = g.Min, tr{g.Max.x, g.Min.y}, br = g.Max, bl{g.Min.x, g.Max.y};
-    const auto line = [&, dl = ImGui::GetWindowDrawList(), col = widget_color(f.stroke)](ImVec2 a, ImVec2 b) {
-      dl->AddLine(a, b, col, f.stroke_width);
-    };
+    const auto line = [&, dl = ImGui::GetWindowDrawList(), col = widget_color(f.stroke)](
+                          ImVec2 a, ImVec2 b) { dl->AddLine(a, b, col, f.stroke_width); };
     draw_lines(line, tl, tr, br, bl);
   }
   return f.response;

@@ -9,7 +9,8 @@
 
 namespace vexo::fw {
 
-bool segmented_choice(std::string_view id, std::uint8_t& value, std::span<const SegmentOption> options) {
+bool segmented_choice(std::string_view id, std::uint8_t& value,
+                      std::span<const SegmentOption> options) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return false;
   const ImGuiStyle& style = ImGui::GetStyle();
@@ -22,7 +23,8 @@ bool segmented_choice(std::string_view id, std::uint8_t& value, std::span<const 
   float inner_w = 0, inner_h = 0;
   for (const SegmentOption& o : options) {
     const ImVec2 ts = text_size(f, o.text);
-    const ImVec2 s{ts.x + style.FramePadding.x * 2, std::max(pt(24), ts.y + style.FramePadding.y * 2)};
+    const ImVec2 s{ts.x + style.FramePadding.x * 2,
+                   std::max(pt(24), ts.y + style.FramePadding.y * 2)};
     sizes.push_back(s);
     inner_w += s.x;
     inner_h = std::max(inner_h, s.y);
@@ -50,7 +52,8 @@ bool segmented_choice(std::string_view id, std::uint8_t& value, std::span<const 
       changed = true;
     }
     const bool selected = o.value == shown;
-    if (selected) window->DrawList->AddRectFilled(bb.Min, bb.Max, widget_color(pal.accent_tint), rounding);
+    if (selected)
+      window->DrawList->AddRectFilled(bb.Min, bb.Max, widget_color(pal.accent_tint), rounding);
     const ImVec2 ts = text_size(f, o.text);
     draw_text(window->DrawList, f, bb.GetCenter() - ts * 0.5f,
               widget_color(selected ? pal.text : pal.text_muted), o.text);

@@ -16,12 +16,14 @@ struct SegmentOption {
 
 // Sets `value` to the clicked option's value; true when it changed. `id` keeps two controls
 // of one window apart.
-bool segmented_choice(std::string_view id, std::uint8_t& value, std::span<const SegmentOption> options);
+bool segmented_choice(std::string_view id, std::uint8_t& value,
+                      std::span<const SegmentOption> options);
 
 // The same for a one-byte enumeration, whose values are the options' bytes.
 template <class E>
-  requires(std::is_enum_v<E> && sizeof(E) == 1)
-bool segmented_choice(std::string_view id, E& value, std::span<const SegmentOption> options) {
+requires(std::is_enum_v<E> &&
+         sizeof(E) == 1) bool segmented_choice(std::string_view id, E& value,
+                                               std::span<const SegmentOption> options) {
   auto byte = static_cast<std::uint8_t>(value);
   if (!segmented_choice(id, byte, options)) return false;
   value = static_cast<E>(byte);

@@ -26,8 +26,9 @@ Series calibrated(const Dataset& ds, const Channel& ch) {
 DistanceSeries from_speed(const Dataset& ds, const Channel& speed) {
   const Series s = calibrated(ds, speed);
   const std::size_t n = std::min(s.time.size(), s.values.size());
-  DistanceSeries out{std::vector<double>(s.time.begin(), s.time.begin() + static_cast<std::ptrdiff_t>(n)),
-                     std::vector<double>(n, 0.0)};
+  DistanceSeries out{
+      std::vector<double>(s.time.begin(), s.time.begin() + static_cast<std::ptrdiff_t>(n)),
+      std::vector<double>(n, 0.0)};
   for (std::size_t i = 1; i < n; ++i) {
     const double dt = s.time[i] - s.time[i - 1];
     // A backward or NaN step adds nothing (the comparison is false for NaN).
@@ -47,8 +48,9 @@ DistanceSeries from_positions(const Dataset& ds, const Channel& lat_ch, const Ch
     for (double& v : lng) v = shown_value(lng_ch, v);
   }
   const std::size_t n = std::min({lat.time.size(), lat.values.size(), lng.size()});
-  DistanceSeries out{std::vector<double>(lat.time.begin(), lat.time.begin() + static_cast<std::ptrdiff_t>(n)),
-                     std::vector<double>(n, 0.0)};
+  DistanceSeries out{
+      std::vector<double>(lat.time.begin(), lat.time.begin() + static_cast<std::ptrdiff_t>(n)),
+      std::vector<double>(n, 0.0)};
   for (std::size_t i = 1; i < n; ++i) {
     const double p0 = lat.values[i - 1] * kRad, p1 = lat.values[i] * kRad;
     const double dp = std::sin((p1 - p0) / 2.0);

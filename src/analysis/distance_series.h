@@ -10,7 +10,7 @@
 namespace vexo {
 
 struct DistanceSeries {
-  std::vector<double> time;  // seconds
+  std::vector<double> time;      // seconds
   std::vector<double> distance;  // metres, 0 at the first sample
 };
 

@@ -21,8 +21,8 @@ bool compare_names_caseless(std::span<const std::string> names, std::size_t i, s
   return unicode::to_lower(names[i]) < unicode::to_lower(names[j]);
 }
 
-std::vector<std::size_t> search_channels(std::span<const std::string> names,
-                                         std::string_view query, bool sort_by_name) {
+std::vector<std::size_t> search_channels(std::span<const std::string> names, std::string_view query,
+                                         bool sort_by_name) {
   const std::string needle = search_needle(query);
   std::vector<std::size_t> out;
   std::vector<std::string> kept_lowered;  // by position in `out`, for the sort
@@ -35,8 +35,9 @@ std::vector<std::size_t> search_channels(std::span<const std::string> names,
   if (sort_by_name && out.size() >= 2) {
     std::vector<std::size_t> order(out.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return kept_lowered[a] < kept_lowered[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return kept_lowered[a] < kept_lowered[b];
+    });
     for (std::size_t& k : order) k = out[k];
     out = std::move(order);
   }

@@ -27,8 +27,8 @@ bool compare_names_caseless(std::span<const std::string> names, std::size_t i, s
 
 // Indices of the matching channels in table order, or stably sorted by their lower-cased
 // names when `sort_by_name` is set.
-std::vector<std::size_t> search_channels(std::span<const std::string> names,
-                                         std::string_view query, bool sort_by_name);
+std::vector<std::size_t> search_channels(std::span<const std::string> names, std::string_view query,
+                                         bool sort_by_name);
 
 // The lower-cased names of one channel table, kept while the names stay the same.
 class ChannelNameIndex {

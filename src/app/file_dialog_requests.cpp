@@ -6,15 +6,20 @@ namespace vexo {
 
 namespace {
 
-fw::FileFilter v3d_filter() { return {translate("Sauvegarde Vexo3D (V3D)", "Vexo3D save (V3D)"), {"v3d"}}; }
+fw::FileFilter v3d_filter() {
+  return {translate("Sauvegarde Vexo3D (V3D)", "Vexo3D save (V3D)"), {"v3d"}};
+}
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
+}
 
 }  // namespace
 
 std::vector<fw::FileFilter> session_open_filters() {
   return {
-      {translate("Données (CSV, PDS, MAT, ZIP, ZTX, LD, V3D)", "Data (CSV, PDS, MAT, ZIP, ZTX, LD, V3D)"),
+      {translate("Données (CSV, PDS, MAT, ZIP, ZTX, LD, V3D)",
+                 "Data (CSV, PDS, MAT, ZIP, ZTX, LD, V3D)"),
        {"csv", "pds", "mat", "zip", "ztx", "ld", "v3d"}},
       {"CSV", {"csv"}},
       {"Cosworth PDS", {"pds"}},
@@ -43,7 +48,8 @@ std::string proposed_v3d_name(std::string_view source_path) {
   const bool drive = name.size() == 2 && name[1] == ':' && rest.empty();
   if (name.empty() || name == ".." || drive) return "capture.v3d";
   const std::size_t dot = name.rfind('.');
-  const std::string_view stem = dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string_view stem =
+      dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
   return std::string(stem) + ".v3d";
 }
 
@@ -51,8 +57,12 @@ fw::SaveFileRequest v3d_save_request(std::string_view source_path) {
   return {{v3d_filter()}, "v3d", proposed_v3d_name(source_path)};
 }
 
-std::vector<fw::FileFilter> glossary_filters() { return {{"JSON", {"json"}}}; }
+std::vector<fw::FileFilter> glossary_filters() {
+  return {{"JSON", {"json"}}};
+}
 
-fw::SaveFileRequest glossary_export_request() { return {glossary_filters(), "json", "glossaire.json"}; }
+fw::SaveFileRequest glossary_export_request() {
+  return {glossary_filters(), "json", "glossaire.json"};
+}
 
 }  // namespace vexo

@@ -27,7 +27,8 @@ std::int64_t to_i64(double whole) {
 // environment says.
 double round_half_even(double x) {
   const double r = std::round(x);  // halves away from zero
-  if (std::fabs(x - std::trunc(x)) == 0.5 && std::fmod(r, 2.0) != 0.0) return r - std::copysign(1.0, x);
+  if (std::fabs(x - std::trunc(x)) == 0.5 && std::fmod(r, 2.0) != 0.0)
+    return r - std::copysign(1.0, x);
   return r;
 }
 
@@ -40,7 +41,8 @@ std::string format_lap_time(double t) {
   if (m <= 0) return fmt::format("{:.3f}", s);
   std::string sec = fmt::format("{:06.3f}", s);
   // Just under a whole minute the seconds round up to 60.000: carry it into the minutes.
-  if (sec == "60.000" && m < std::numeric_limits<std::int64_t>::max()) return fmt::format("{}:00.000", m + 1);
+  if (sec == "60.000" && m < std::numeric_limits<std::int64_t>::max())
+    return fmt::format("{}:00.000", m + 1);
   return fmt::format("{}:{}", m, sec);
 }
 

@@ -31,7 +31,8 @@ struct Civil {
 // None outside the years the calendar types hold.
 std::optional<Civil> civil_utc(std::int64_t s) {
   constexpr std::int64_t first_day = sys_days{year::min() / January / 1}.time_since_epoch().count();
-  constexpr std::int64_t last_day = sys_days{year::max() / December / 31}.time_since_epoch().count();
+  constexpr std::int64_t last_day =
+      sys_days{year::max() / December / 31}.time_since_epoch().count();
   std::int64_t day = s / 86400;
   std::int64_t rest = s % 86400;
   if (rest < 0) {

@@ -1,8 +1,8 @@
 // The pieces of the native dialogs that need no display: filters that match any letter
 // case and the default extension of a typed name.
-#include <gtest/gtest.h>
-
 #include "VexoFramework/platform/file_dialogs.h"
+
+#include <gtest/gtest.h>
 
 namespace vexo::fw {
 namespace {
@@ -20,7 +20,8 @@ TEST(FileDialogs, DefaultExtension) {
   using std::filesystem::path;
   EXPECT_EQ(with_default_extension("/tmp/run", "v3d"), path("/tmp/run.v3d"));
   EXPECT_EQ(with_default_extension("/tmp/run.V3D", "v3d"), path("/tmp/run.V3D"));
-  EXPECT_EQ(with_default_extension("/tmp/run.csv", "v3d"), path("/tmp/run.csv"));  // the user's choice
+  EXPECT_EQ(with_default_extension("/tmp/run.csv", "v3d"),
+            path("/tmp/run.csv"));  // the user's choice
   EXPECT_EQ(with_default_extension("/tmp/run", ""), path("/tmp/run"));
   EXPECT_EQ(with_default_extension("/tmp/", "v3d"), path("/tmp/"));
 }

@@ -1,11 +1,12 @@
 // Close and maximise buttons: the square follows the row height within 16 to 22 points, the
 // glyph is its middle 40 %, the background shows only under the pointer and takes the
 // pressed look while held.
+#include "VexoFramework/widgets/glyph_buttons.h"
+
 #include <gtest/gtest.h>
 
 #include "VexoFramework/context.h"
 #include "VexoFramework/testing/headless.h"
-#include "VexoFramework/widgets/glyph_buttons.h"
 
 namespace vexo::fw {
 namespace {

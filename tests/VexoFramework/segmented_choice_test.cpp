@@ -1,20 +1,22 @@
 // The segmented choice in headless frames: a click sets the value once, the highlight
 // follows from the next frame, the current option's click changes nothing, and a value that
 // matches no option highlights nothing.
+#include "VexoFramework/widgets/segmented_choice.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
-#include "VexoFramework/widgets/segmented_choice.h"
 
 namespace vexo::fw {
 namespace {
 
 using testing::HeadlessUi;
 
-const std::array<SegmentOption, 2> kOptions = {SegmentOption{0, "Brut"}, SegmentOption{1, "Comparer"}};
+const std::array<SegmentOption, 2> kOptions = {SegmentOption{0, "Brut"},
+                                               SegmentOption{1, "Comparer"}};
 
 struct Control {
   std::uint8_t value = 0;
@@ -38,7 +40,9 @@ struct Control {
   ImRect right_part() const { return {{frame.Max.x - 30, frame.Min.y}, frame.Max}; }
 };
 
-ImU32 selected_fill() { return to_im_u32(current_palette().accent_tint); }
+ImU32 selected_fill() {
+  return to_im_u32(current_palette().accent_tint);
+}
 
 TEST(SegmentedChoice, ClickSetsTheValueAndHighlightsFromTheNextFrame) {
   HeadlessUi ui;

@@ -1,11 +1,11 @@
 // Distance travelled: the speed channel integrated (which one, calibration, backward steps,
 // NaN carried), the haversine sum over the best GPS pair, and sessions with neither.
+#include "analysis/distance_series.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "analysis/distance_series.h"
 
 namespace vexo {
 namespace {

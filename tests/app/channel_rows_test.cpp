@@ -1,5 +1,7 @@
 // Rows of the channel list: the pinned group, groups by name prefix in order of first member,
 // collapsed groups, and the kind icon and rate texts of a row.
+#include "app/channel_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/channel_rows.h"
 #include "app/channel_search.h"
 
 namespace vexo {
@@ -28,7 +29,9 @@ std::vector<std::size_t> all(const Dataset& ds) {
 ChannelListRow header(std::string key, std::size_t count, bool collapsed = false) {
   return ChannelGroupHeader{std::move(key), count, collapsed};
 }
-ChannelListRow row(std::size_t i) { return ChannelRow{i}; }
+ChannelListRow row(std::size_t i) {
+  return ChannelRow{i};
+}
 
 TEST(ChannelRows, GroupKeys) {
   EXPECT_EQ(channel_group_key("gps_lat"), "gps");
@@ -42,8 +45,8 @@ TEST(ChannelRows, GroupKeys) {
 TEST(ChannelRows, GroupsInOrderOfFirstMember) {
   const Dataset ds = session({"rpm", "gps_lat", "gps.lng", "_x", "rpm_limit"});
   const auto rows = build_channel_rows(ds, all(ds), {}, {});
-  const std::vector<ChannelListRow> expected = {header("rpm", 2), row(0), row(4), header("gps", 2), row(1),
-                                                row(2), header("", 1), row(3)};
+  const std::vector<ChannelListRow> expected = {
+      header("rpm", 2), row(0), row(4), header("gps", 2), row(1), row(2), header("", 1), row(3)};
   EXPECT_EQ(rows, expected);
 }
 
@@ -52,14 +55,15 @@ TEST(ChannelRows, PinnedFirstAndOnlyThere) {
   // "gone" names no channel of this session and shows nothing.
   const std::set<std::string> pins = {"gps_lng", "speed", "gone"};
   const auto rows = build_channel_rows(ds, all(ds), pins, {});
-  const std::vector<ChannelListRow> expected = {header("★", 2), row(2), row(3), header("rpm", 1), row(0),
-                                                header("gps", 1), row(1)};
+  const std::vector<ChannelListRow> expected = {
+      header("★", 2), row(2), row(3), header("rpm", 1), row(0), header("gps", 1), row(1)};
   EXPECT_EQ(rows, expected);
 }
 
 TEST(ChannelRows, SearchFiltersPinsAndKeepsCollapsedHeaders) {
   const Dataset ds = session({"rpm", "gps_lat", "gps_lng", "speed"});
-  const auto matches = search_channels(std::vector<std::string>{"rpm", "gps_lat", "gps_lng", "speed"}, "gps", false);
+  const auto matches =
+      search_channels(std::vector<std::string>{"rpm", "gps_lat", "gps_lng", "speed"}, "gps", false);
   const auto rows = build_channel_rows(ds, matches, {"speed", "gps_lng"}, {"gps"});
   // The pinned header counts only matching pins; a collapsed group keeps its header.
   const std::vector<ChannelListRow> expected = {header("★", 1), row(2), header("gps", 1, true)};
@@ -70,7 +74,8 @@ TEST(ChannelRows, SearchFiltersPinsAndKeepsCollapsedHeaders) {
 TEST(ChannelRows, SortedMatchesKeepTheirOrderInsideGroups) {
   const Dataset ds = session({"gps_z", "rpm", "gps_a"});
   const std::vector<std::size_t> sorted = {2, 0, 1};  // gps_a, gps_z, rpm
-  const std::vector<ChannelListRow> expected = {header("gps", 2), row(2), row(0), header("rpm", 1), row(1)};
+  const std::vector<ChannelListRow> expected = {header("gps", 2), row(2), row(0), header("rpm", 1),
+                                                row(1)};
   EXPECT_EQ(build_channel_rows(ds, sorted, {}, {}), expected);
 }
 
@@ -90,8 +95,12 @@ TEST(ChannelRows, RateText) {
     const char* expected;
   };
   const Case cases[] = {
-      {100.0, "", "100 Hz"},   {0.5, "", "0.50 Hz"},      {0.0, "bar", "  bar"},
-      {-3.0, "", ""},          {99.6, "km/h", "100 Hz  km/h"}, {1.0, "", "1 Hz"},
+      {100.0, "", "100 Hz"},
+      {0.5, "", "0.50 Hz"},
+      {0.0, "bar", "  bar"},
+      {-3.0, "", ""},
+      {99.6, "km/h", "100 Hz  km/h"},
+      {1.0, "", "1 Hz"},
       {std::numeric_limits<double>::quiet_NaN(), "m", "  m"},
   };
   for (const Case& c : cases) EXPECT_EQ(channel_rate_text(c.rate, c.unit), c.expected) << c.rate;

@@ -1,11 +1,11 @@
 // Channel search and ordering: trimming and Unicode lower-casing of the query, substring
 // matching, the stable name sort, and the cached index giving the same answers.
+#include "app/channel_search.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "app/channel_search.h"
 
 namespace vexo {
 namespace {
@@ -24,14 +24,26 @@ const std::vector<SearchCase>& search_cases() {
   static const std::vector<SearchCase> cases = {
       {"empty query matches all", {"b", "a", "c"}, "", false, {0, 1, 2}},
       {"blank query matches all", {"b", "a"}, " \t\u00a0", false, {0, 1}},
-      {"query trimmed and lower-cased", {"rpm", "Engine_RPM", "rpm_limit", "r_pm"}, " RPM ", false, {0, 1, 2}},
+      {"query trimmed and lower-cased",
+       {"rpm", "Engine_RPM", "rpm_limit", "r_pm"},
+       " RPM ",
+       false,
+       {0, 1, 2}},
       {"query is one substring, not words", {"gps_lat", "gps lat x"}, "gps lat", false, {1}},
       {"sort by lower-cased name", {"Zeta", "alpha", "Beta"}, "", true, {1, 2, 0}},
-      {"equal lower-cased names keep table order", {"rpm", "RPM", "Rpm", "a"}, "", true, {3, 0, 1, 2}},
+      {"equal lower-cased names keep table order",
+       {"rpm", "RPM", "Rpm", "a"},
+       "",
+       true,
+       {3, 0, 1, 2}},
       {"unsorted keeps table order with repeats", {"x", "x", "x"}, "x", false, {0, 1, 2}},
       {"prefix sorts first", {"abcd", "abc", "ab"}, "", true, {2, 1, 0}},
       {"digits are bytes: 10 before 2", {"run2", "run10"}, "", true, {1, 0}},
-      {"accented capitals match lower case", {"Température_Eau", "TEMPÉRATURE huile", "temperature"}, "tempé", false, {0, 1}},
+      {"accented capitals match lower case",
+       {"Température_Eau", "TEMPÉRATURE huile", "temperature"},
+       "tempé",
+       false,
+       {0, 1}},
       {"accented query in capitals", {"été_max", "ete"}, "ÉTÉ", false, {0}},
       // UTF-8 bytes of é (C3 A9) sort after every ASCII letter.
       {"sort is byte order of UTF-8", {"équipe", "Zone", "ecart"}, "", true, {2, 1, 0}},

@@ -1,9 +1,10 @@
 // What the open, save and glossary commands ask of the file dialogs, through the scripted
 // dialogs: filters in order and language, proposed names, default extensions.
+#include "app/file_dialog_requests.h"
+
 #include <gtest/gtest.h>
 
 #include "VexoFramework/testing/scripted_file_dialogs.h"
-#include "app/file_dialog_requests.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -17,7 +18,8 @@ TEST(FileDialogRequests, OpenFiltersInOrderAndLanguage) {
   set_language(Lang::Fr);
   const std::vector<FileFilter> fr = session_open_filters();
   ASSERT_EQ(fr.size(), 7u);
-  EXPECT_EQ(fr[0], (FileFilter{"Données (CSV, PDS, MAT, ZIP, ZTX, LD, V3D)", {"csv", "pds", "mat", "zip", "ztx", "ld", "v3d"}}));
+  EXPECT_EQ(fr[0], (FileFilter{"Données (CSV, PDS, MAT, ZIP, ZTX, LD, V3D)",
+                               {"csv", "pds", "mat", "zip", "ztx", "ld", "v3d"}}));
   EXPECT_EQ(fr[3], (FileFilter{"Export Pi Toolbox (MAT/ZIP)", {"mat", "zip"}}));
   EXPECT_EQ(fr[4], (FileFilter{"Run WinTAX (ZIP/ZTX)", {"zip", "ztx"}}));
   EXPECT_EQ(fr[6], (FileFilter{"Sauvegarde Vexo3D (V3D)", {"v3d"}}));
@@ -64,7 +66,8 @@ TEST(ScriptedFileDialogs, AnswersInOrderAndRecordsTheAsks) {
 
   EXPECT_EQ(dialogs.open_file(session_open_filters()), std::filesystem::path("/tmp/a.csv"));
   EXPECT_EQ(dialogs.choose_folder(), std::nullopt);
-  EXPECT_EQ(dialogs.save_file(v3d_save_request("/x/essai.ld")), std::filesystem::path("/tmp/out.v3d"));
+  EXPECT_EQ(dialogs.save_file(v3d_save_request("/x/essai.ld")),
+            std::filesystem::path("/tmp/out.v3d"));
   EXPECT_EQ(dialogs.unused_answers(), 0u);
   EXPECT_EQ(dialogs.open_file(glossary_filters()), std::nullopt);  // nothing queued: a cancel
 

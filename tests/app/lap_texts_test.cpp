@@ -1,11 +1,11 @@
 // Lap time and short duration texts: minute carry, half-even rounding, the French comma and
 // values that are not finite.
+#include "app/lap_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "app/lap_texts.h"
 
 namespace vexo {
 namespace {
@@ -19,10 +19,13 @@ TEST(LapTexts, LapTime) {
     const char* expected;
   };
   const Case cases[] = {
-      {0.0, "0.000"},         {-0.0, "0.000"},         {59.9994, "59.999"},     {59.9996, "60.000"},  // no carry under a minute
-      {60.0, "1:00.000"},     {65.2, "1:05.200"},      {83.4567, "1:23.457"},
-      {119.9999, "2:00.000"}, {600.05, "10:00.050"},   {3599.9996, "60:00.000"},
-      {kNan, "—"},            {kInf, "—"},             {-kInf, "—"},
+      {0.0, "0.000"},        {-0.0, "0.000"},
+      {59.9994, "59.999"},   {59.9996, "60.000"},  // no carry under a minute
+      {60.0, "1:00.000"},    {65.2, "1:05.200"},
+      {83.4567, "1:23.457"}, {119.9999, "2:00.000"},
+      {600.05, "10:00.050"}, {3599.9996, "60:00.000"},
+      {kNan, "—"},           {kInf, "—"},
+      {-kInf, "—"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_lap_time(c.t), c.expected) << c.t;
   EXPECT_FALSE(format_lap_time(1e300).empty());  // minutes held in the 64-bit range
@@ -38,7 +41,8 @@ TEST(LapTexts, LocalSeparator) {
       {83.456, false, "1:23,456"}, {83.456, true, "1:23.456"}, {12.5, false, "12,500"},
       {kNan, false, "—"},          {kNan, true, "—"},          {kInf, false, "—"},
   };
-  for (const Case& c : cases) EXPECT_EQ(format_lap_time_local(c.t, c.keep_point), c.expected) << c.t;
+  for (const Case& c : cases)
+    EXPECT_EQ(format_lap_time_local(c.t, c.keep_point), c.expected) << c.t;
 }
 
 TEST(LapTexts, DurationShort) {
@@ -47,11 +51,12 @@ TEST(LapTexts, DurationShort) {
     const char* expected;
   };
   const Case cases[] = {
-      {-45.0, "45 s"},   {45.4, "45 s"},     {89.4, "89 s"},     {89.6, "90 s"},  {0.5, "0 s"},
-      {1.5, "2 s"},      {2.5, "2 s"},       {90.0, "2 min"},    {150.0, "2 min"},  // 2.5 min, to even
-      {210.0, "4 min"},  {5399.0, "90 min"}, {5400.0, "1 h 30"}, {7230.0, "2 h 01"},
-      {7199.0, "2 h 00"},  // 59.98 min carried into the hour
-      {-7230.0, "2 h 01"}, {kNan, "—"},      {kInf, "—"},
+      {-45.0, "45 s"},     {45.4, "45 s"},     {89.4, "89 s"},
+      {89.6, "90 s"},      {0.5, "0 s"},       {1.5, "2 s"},
+      {2.5, "2 s"},        {90.0, "2 min"},    {150.0, "2 min"},  // 2.5 min, to even
+      {210.0, "4 min"},    {5399.0, "90 min"}, {5400.0, "1 h 30"},
+      {7230.0, "2 h 01"},  {7199.0, "2 h 00"},  // 59.98 min carried into the hour
+      {-7230.0, "2 h 01"}, {kNan, "—"},        {kInf, "—"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_duration_short(c.x), c.expected) << c.x;
   EXPECT_FALSE(format_duration_short(1e300).empty());  // held in range, no overflow

@@ -19,11 +19,22 @@ TEST(HexColour, Cases) {
     fw::Color expected;
   };
   const Case cases[] = {
-      {"3671C6", team},   {"#3671c6", team},   {"##3671C6", team},  {"  3671C6\t", team},
+      {"3671C6", team},
+      {"#3671c6", team},
+      {"##3671C6", team},
+      {"  3671C6\t", team},
       {"\u00a03671C6 ", team},  // Unicode white space
-      {"FFF", grey},      {"3671C", grey},     {"3671C6F", grey},   {"#3671CG", grey},
-      {"", grey},         {"#", grey},         {"36 71C6", grey},   {"+3671C", grey},
-      {"0x3671", grey},   {"000000", fw::opaque(0, 0, 0)}, {"ffffff", fw::opaque(255, 255, 255)},
+      {"FFF", grey},
+      {"3671C", grey},
+      {"3671C6F", grey},
+      {"#3671CG", grey},
+      {"", grey},
+      {"#", grey},
+      {"36 71C6", grey},
+      {"+3671C", grey},
+      {"0x3671", grey},
+      {"000000", fw::opaque(0, 0, 0)},
+      {"ffffff", fw::opaque(255, 255, 255)},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_hex_colour(c.text), c.expected) << c.text;
 }
@@ -46,7 +57,8 @@ TEST(UtcSpanText, Cases) {
       {1700000000.0, 1600000000.0, "14/11/2023 22:13:20 → 12:26:40 UTC"},  // end earlier, other day
       {1e300, -1e300, " →  UTC"},  // beyond the calendar: empty texts
   };
-  for (const Case& c : cases) EXPECT_EQ(utc_time_text(UtcSpan{c.start, c.end}), c.expected) << c.start;
+  for (const Case& c : cases)
+    EXPECT_EQ(utc_time_text(UtcSpan{c.start, c.end}), c.expected) << c.start;
 }
 
 TEST(CurveRecord, NamesTheChannelAndCopiesEverySetting) {
@@ -69,8 +81,8 @@ TEST(CurveRecord, NamesTheChannelAndCopiesEverySetting) {
   curve.display_values = std::vector<double>{1, 2, 3};  // a cache, not saved
 
   const CurveConfig saved = curve_config_of(curve, channels);
-  const CurveConfig expected{"speed", curve.color, curve.filter, curve.y_mode, true, -0.25, curve.ref_lines,
-                             2, 0.1f, 0.6f, 3u, 1};
+  const CurveConfig expected{"speed",         curve.color, curve.filter, curve.y_mode, true, -0.25,
+                             curve.ref_lines, 2,           0.1f,         0.6f,         3u,   1};
   EXPECT_EQ(saved, expected);
 
   curve.channel = 7;  // a file with fewer channels was opened since

@@ -115,7 +115,8 @@ int main() {
 
   Seen open;
   g_timeout_add(50, cancel_when_shown, &open);
-  const auto chosen = dialogs->open_file({{"Données (CSV, V3D)", {"csv", "v3d"}}, {"CSV", {"csv"}}});
+  const auto chosen =
+      dialogs->open_file({{"Données (CSV, V3D)", {"csv", "v3d"}}, {"CSV", {"csv"}}});
   check(!chosen, "a cancelled open dialog gives no path");
   check(open.shown, "the open dialog was shown");
   check(open.filters == 2, "both filters are offered");
