@@ -236,7 +236,10 @@ TilesFrame draw_tiles(TileTree& tree, const ImRect& area, const TileBehavior& be
                       const TileOptions& options) {
   TilesFrame out;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  if (window->SkipItems) return out;
+  if (window->SkipItems) {
+    tree.rects.clear();  // nothing of it is on screen
+    return out;
+  }
   ImGuiIO& io = ImGui::GetIO();
   const auto start_tiles = tree.tiles;
   const auto start_root = tree.root;

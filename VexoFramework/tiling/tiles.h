@@ -5,7 +5,7 @@
 // Call flow, once per frame inside the window that holds the tiled area:
 //
 //   // The caller keeps per tab:  std::optional<TileTree> tree;  std::vector<PaneKey> keys;
-//   sync_tree_to_panes(tree, keys, panes_now, "tiles#" + tab_index);  // rebuilt on change
+//   sync_tree_to_panes(tree, keys, panes_now, fmt::format("tiles#{}", tab_index));
 //   TileBehavior b{
 //       .tile_title = [&](const PaneKey& k) { return title_of(k); },          // tab texts
 //       .tile_pane_ui = [&](ImRect r, TileId t, const PaneKey& k) { ... },   // pane bodies
@@ -14,6 +14,9 @@
 //   f.clicked_pane   → the pane the user pressed a mouse button in (body or tab)
 //   f.changed        → the arrangement changed (splits, shares, groups, shown tab)
 //   visible_panes(*tree), visible_pane_rects(*tree, tile)  → rectangles of this layout
+//   pane_toward(...)  → where Alt+arrow moves a keyboard focus
+//   draw_focus_outline(ImGui::GetWindowDrawList(), region)  → from inside the focused pane's
+//       body, after its contents (the host window's list lies under the pane windows)
 //
 // In `draw_tiles`, in order: the tree is tidied; laid out; a tab released after a drag
 // is dropped (and the tree laid out again); a grabbed separator follows the pointer; tab
@@ -21,6 +24,10 @@
 // (titles and bodies asked for in layout order), and last the drop preview of a drag.
 // Each body runs in an ImGui child window covering the pane, so the caller's widgets
 // lay out, clip and scroll as in any window; the widget never starts a drag from a body.
+//
+// By default a pane straight in a split or grid carries no tab (its body shows its own
+// title row), so only panes in tab groups can be dragged; `simplify.all_panes_must_have_tabs`
+// gives every pane a tab of its own.
 
 #include <imgui.h>
 #include <imgui_internal.h>

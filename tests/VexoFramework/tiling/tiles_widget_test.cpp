@@ -254,6 +254,16 @@ TEST(TilesWidget, FirstDrawTidiesAndReportsTheChange) {
   EXPECT_FALSE(empty.last.changed);
 }
 
+TEST(TilesWidget, SizesAreInPointsUnderTheZoom) {
+  HeadlessUi ui(Settings{.scale = 2.0f});
+  TileMetrics m;
+  ui.frame([&] { m = tile_metrics({}); });
+  EXPECT_FLOAT_EQ(m.tab_bar_height, 48);
+  EXPECT_FLOAT_EQ(m.gap, 2);
+  EXPECT_FLOAT_EQ(m.min_size, 64);
+  EXPECT_FLOAT_EQ(m.tab_title_spacing, 16);
+}
+
 TEST(CenteredHint, LabelSitsInTheMiddleOfTheWholeArea) {
   HeadlessUi ui;
   const ImRect area({100, 50}, {700, 450});
