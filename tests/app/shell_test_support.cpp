@@ -1,0 +1,43 @@
+#include "app/shell_test_support.h"
+
+#include <cstdlib>
+#include <random>
+
+namespace vexo::testing {
+
+TempHome::TempHome() {
+  std::random_device rd;
+  dir_ = std::filesystem::temp_directory_path() / ("vexo_home_" + std::to_string(rd()));
+  std::filesystem::create_directories(dir_);
+  if (const char* h = std::getenv("HOME")) {
+    had_home_ = true;
+    old_home_ = h;
+  }
+  setenv("HOME", dir_.c_str(), 1);
+  unsetenv("USERPROFILE");
+}
+
+TempHome::~TempHome() {
+  if (had_home_) {
+    setenv("HOME", old_home_.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+Dataset small_session(std::size_t n, const std::vector<std::string>& channels, std::string source) {
+  Dataset ds;
+  ds.source = std::move(source);
+  for (std::size_t i = 0; i < n; ++i) ds.time.push_back(static_cast<double>(i) * 0.1);
+  for (std::size_t k = 0; k < channels.size(); ++k) {
+    Channel ch;
+    ch.name = channels[k];
+    for (std::size_t i = 0; i < n; ++i) ch.values.push_back(static_cast<double>(i * (k + 1)));
+    ds.channels.push_back(std::move(ch));
+  }
+  return ds;
+}
+
+}  // namespace vexo::testing

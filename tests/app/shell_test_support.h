@@ -1,0 +1,32 @@
+#pragma once
+// Shell tests run in a private home folder, so preferences and layouts of the user are
+// never read or written, and build small sessions in memory.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/dataset.h"
+
+namespace vexo::testing {
+
+// A fresh folder set as HOME (USERPROFILE unset) for the life of the object.
+class TempHome {
+ public:
+  TempHome();
+  ~TempHome();
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+  const std::filesystem::path& path() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string old_home_;
+  bool had_home_ = false;
+};
+
+// A session of `n` samples at 10 Hz with the given channels (values i * (k + 1)).
+Dataset small_session(std::size_t n, const std::vector<std::string>& channels,
+                      std::string source = "memory");
+
+}  // namespace vexo::testing
