@@ -62,7 +62,8 @@ void BM_ChannelRows(benchmark::State& state) {
   std::vector<std::size_t> matches(ds.channels.size());
   for (std::size_t i = 0; i < matches.size(); ++i) matches[i] = i;
   const std::set<std::string> pins = {"gps_lat_1", "Engine_RPM_0"};
-  for (auto _ : state) benchmark::DoNotOptimize(vexo::build_channel_rows(ds, matches, pins, {}));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(vexo::build_channel_rows(ds, matches, pins, std::set<std::string>{}));
 }
 BENCHMARK(BM_ChannelRows)->Unit(benchmark::kMicrosecond);
 

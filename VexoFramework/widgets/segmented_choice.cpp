@@ -1,6 +1,7 @@
 #include "VexoFramework/widgets/segmented_choice.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "VexoFramework/palette.h"
@@ -60,6 +61,15 @@ bool segmented_choice(std::string_view id, std::uint8_t& value,
   }
   ImGui::PopID();
   return changed;
+}
+
+bool segmented_choice(std::uint8_t& value, std::span<const SegmentOption> options) {
+  std::string id = "vexo_segmented";
+  for (const SegmentOption& o : options) {
+    id += '\x1f';
+    id += o.text;
+  }
+  return segmented_choice(id, value, options);
 }
 
 }  // namespace vexo::fw

@@ -19,6 +19,10 @@ struct SegmentOption {
 bool segmented_choice(std::string_view id, std::uint8_t& value,
                       std::span<const SegmentOption> options);
 
+// The same with the id made of the option texts, enough while no two controls of one window
+// offer the same texts.
+bool segmented_choice(std::uint8_t& value, std::span<const SegmentOption> options);
+
 // The same for a one-byte enumeration, whose values are the options' bytes.
 template <class E>
 requires(std::is_enum_v<E> &&

@@ -30,7 +30,7 @@ struct Control {
       ImGui::SetNextWindowSize({400, 200});
       ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoTitleBar);
       const ImVec2 origin = ImGui::GetCursorScreenPos();
-      changed = segmented_choice("mode", value, kOptions);
+      changed = segmented_choice(value, kOptions);  // the id from the texts
       changes += changed;
       frame = ImRect(origin, ImGui::GetItemRectMax() + ImVec2{2, 2});
       ImGui::End();

@@ -7,12 +7,15 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/channel_search.h"
 
 namespace vexo {
 namespace {
+
+using Names = std::set<std::string>;
 
 Dataset session(std::vector<std::string> names) {
   Dataset ds;
@@ -44,7 +47,7 @@ TEST(ChannelRows, GroupKeys) {
 
 TEST(ChannelRows, GroupsInOrderOfFirstMember) {
   const Dataset ds = session({"rpm", "gps_lat", "gps.lng", "_x", "rpm_limit"});
-  const auto rows = build_channel_rows(ds, all(ds), {}, {});
+  const auto rows = build_channel_rows(ds, all(ds), Names{}, Names{});
   const std::vector<ChannelListRow> expected = {
       header("rpm", 2), row(0), row(4), header("gps", 2), row(1), row(2), header("", 1), row(3)};
   EXPECT_EQ(rows, expected);
@@ -68,7 +71,7 @@ TEST(ChannelRows, SearchFiltersPinsAndKeepsCollapsedHeaders) {
   // The pinned header counts only matching pins; a collapsed group keeps its header.
   const std::vector<ChannelListRow> expected = {header("★", 1), row(2), header("gps", 1, true)};
   EXPECT_EQ(rows, expected);
-  EXPECT_TRUE(build_channel_rows(ds, {}, {"speed"}, {}).empty());
+  EXPECT_TRUE(build_channel_rows(ds, {}, Names{"speed"}, Names{}).empty());
 }
 
 TEST(ChannelRows, SortedMatchesKeepTheirOrderInsideGroups) {
@@ -76,7 +79,23 @@ TEST(ChannelRows, SortedMatchesKeepTheirOrderInsideGroups) {
   const std::vector<std::size_t> sorted = {2, 0, 1};  // gps_a, gps_z, rpm
   const std::vector<ChannelListRow> expected = {header("gps", 2), row(2), row(0), header("rpm", 1),
                                                 row(1)};
-  EXPECT_EQ(build_channel_rows(ds, sorted, {}, {}), expected);
+  EXPECT_EQ(build_channel_rows(ds, sorted, Names{}, Names{}), expected);
+}
+
+TEST(ChannelRows, PinsAndCollapsedGroupsFromAnyContainer) {
+  const Dataset ds = session({"rpm", "gps_lat", "gps_lng"});
+  // Pins kept as a name → flag map: a false flag is not a pin.
+  const std::unordered_map<std::string, bool> pins = {{"gps_lat", true}, {"rpm", false}};
+  const auto rows = build_channel_rows(
+      ds, all(ds),
+      [&](const std::string& name) {
+        const auto it = pins.find(name);
+        return it != pins.end() && it->second;
+      },
+      [](const std::string& key) { return key == "gps"; });
+  const std::vector<ChannelListRow> expected = {header("★", 1), row(1), header("rpm", 1), row(0),
+                                                header("gps", 1, true)};
+  EXPECT_EQ(rows, expected);
 }
 
 TEST(ChannelRows, KindIcon) {
