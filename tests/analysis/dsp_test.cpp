@@ -110,6 +110,18 @@ TEST(MovingAverage, MissingSamplesAreLeftOutOfTheMean) {
                               {2.0, 2.0, NAN, NAN, 10.0, 10.0});
 }
 
+TEST(MovingAverage, SpikeLeavesNothingBehindWhenItSlidesOut) {
+  // A glitch far larger than its neighbours: once it has left the window the means are
+  // those of the neighbours again, exactly, for the rest of the series.
+  std::vector<double> t(200), v(200, 1.0);
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i);
+  v[10] = 1e17;
+  v[11] = 3.0;
+  const std::vector<double> out = moving_average_filter(t, v, 2000.0);  // three samples a window
+  EXPECT_EQ(out[12], 5.0 / 3.0);
+  for (std::size_t i = 13; i < out.size(); ++i) ASSERT_EQ(out[i], 1.0) << i;
+}
+
 TEST(MovingAverage, RepeatedStampsShareOneWindow) {
   const std::vector<double> t{0.0, 1.0, 1.0, 1.0, 3.0};
   const std::vector<double> v{9.0, 1.0, 2.0, 3.0, 5.0};

@@ -206,6 +206,30 @@ TEST(DecimateStaleWindows, OneOnTheCallerSeveralOnThreads) {
   EXPECT_EQ(decimate_stale_windows(windows, ds), 0u);  // nothing stale
 }
 
+TEST(DecimateStaleWindows, ThreadsGiveWhatOneThreadGives) {
+  // Eight windows over the same channels, each on its own thread, against the same requests
+  // made one after the other.
+  const Dataset ds = session_of(300000, 0.001, {{"a", wave(300000)}, {"b", ramp(300000)}});
+  std::vector<PlotWindow> windows;
+  for (int k = 0; k < 8; ++k)
+    windows.push_back(time_window(ds, 2, k * 10.0, 100.0 + k * 20.0, 700 + 300 * k));
+  std::vector<PlotWindow> alone = windows;
+  EXPECT_EQ(decimate_stale_windows(windows, ds), 8u);
+  for (std::size_t k = 0; k < alone.size(); ++k) {
+    for (std::size_t c = 0; c < 2; ++c) {
+      const auto want = decimate_curve(alone[k].curves[c], ds, alone[k].view_start,
+                                       alone[k].view_end, alone[k].plot_width);
+      const auto got = windows[k].curves[c].decimation.try_borrow();
+      ASSERT_TRUE(got && (*got)->valid);
+      ASSERT_EQ((*got)->points.size(), want->points.size()) << k << " " << c;
+      for (std::size_t i = 0; i < want->points.size(); ++i) {
+        EXPECT_EQ((*got)->points[i].x, want->points[i].x);
+        EXPECT_EQ((*got)->points[i].y, want->points[i].y);
+      }
+    }
+  }
+}
+
 TEST(CurveYRange, ByModeWithTheFlatLineWidened) {
   const Dataset ds = session_of(1000, 0.01,
                                 {{"c100", std::vector<double>(1000, 100.0)},
