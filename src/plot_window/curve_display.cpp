@@ -62,13 +62,12 @@ void refresh_curve_cache(PlotCurve& curve, const Dataset& session) {
 
 CurveSeries curve_series(const PlotCurve& curve, const Dataset& session) {
   const Channel* ch = channel_at(session, curve.channel);
-  std::span<const double> times = ch ? effective_time(session, *ch) : session.time;
-  std::span<const double> values;
-  if (curve.display_values) {
-    values = *curve.display_values;
-  } else if (ch) {
-    values = ch->values;
-  }
+  // A curve whose channel is gone shows nothing, even with values left from the session it
+  // was made for.
+  if (!ch) return {};
+  const std::span<const double> times = effective_time(session, *ch);
+  const std::span<const double> values =
+      curve.display_values ? std::span<const double>(*curve.display_values) : ch->values;
   const std::size_t n = std::min(times.size(), values.size());
   return {times.first(n), values.first(n)};
 }

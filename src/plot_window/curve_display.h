@@ -55,7 +55,8 @@ void refresh_curve_cache(PlotCurve& curve, const Dataset& session);
 void mark_curve_stale(PlotCurve& curve);
 
 // The series a curve draws: the channel's own time base (else the session's) against the
-// displayed values (else the raw values), paired by the shorter length.
+// displayed values (else the raw values), paired by the shorter length; empty when the
+// channel index is outside the session.
 struct CurveSeries {
   std::span<const double> times;
   std::span<const double> values;

@@ -107,12 +107,18 @@ TEST(DecimateCurve, CacheHitAndTheInputsThatInvalidateIt) {
 }
 
 TEST(DecimateCurve, CurveOutsideTheSessionDrawsNothing) {
-  const Dataset ds = session_of(100, 0.1, {{"v", ramp(100)}});
-  PlotCurve curve = new_plot_curve(3, {}, ds);
-  const DecimationRef d = decimate_curve(curve, ds, 0.0, 10.0, 100);
-  EXPECT_TRUE(d->valid);
-  EXPECT_TRUE(d->points.empty());
-  EXPECT_TRUE(std::isinf(d->visible_min));
+  Dataset ds = session_of(100, 0.1, {{"v", ramp(100)}});
+  ds.channels[0].cal = ChannelCal{2.0, 0.0, ""};
+  PlotCurve gone = new_plot_curve(3, {}, ds);
+  // Values left from an earlier session, not yet refreshed, are not drawn either.
+  PlotCurve left = new_plot_curve(0, {}, ds);
+  left.channel = 3;
+  for (PlotCurve* curve : {&gone, &left}) {
+    const DecimationRef d = decimate_curve(*curve, ds, 0.0, 10.0, 100);
+    EXPECT_TRUE(d->valid);
+    EXPECT_TRUE(d->points.empty());
+    EXPECT_TRUE(std::isinf(d->visible_min));
+  }
 }
 
 TEST(DecimateCurve, ChannelLongerThanTheTimeBasePairsByTheShorter) {

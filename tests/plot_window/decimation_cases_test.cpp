@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/decimate.h"
+#include "base/saturate.h"
 #include "plot_window/curve_decimation.h"
 #include "plot_window/plot_window.h"
 
@@ -52,9 +53,10 @@ TEST(DecimationCases, MatchTheIndependentWalk) {
     const std::vector<double> want = read_f64(kDir + name + ".out.f64");
     ASSERT_GE(in.size(), 5u) << name;
     const double t0 = in[0], t1 = in[1], shift = in[3];
-    const auto width = static_cast<unsigned>(in[2]);
-    const auto n = static_cast<std::size_t>(in[4]);
-    ASSERT_EQ(in.size(), 5 + 2 * n) << name;
+    const auto width = saturating_cast<unsigned>(in[2]);
+    const auto n = saturating_cast<std::size_t>(in[4]);
+    ASSERT_EQ((in.size() - 5) / 2, n) << name;
+    ASSERT_EQ(in.size() % 2, 1u) << name;
 
     Dataset ds;
     ds.time.assign(in.begin() + 5, in.begin() + 5 + static_cast<std::ptrdiff_t>(n));
