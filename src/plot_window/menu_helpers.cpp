@@ -1,0 +1,37 @@
+#include "plot_window/menu_helpers.h"
+
+#include <imgui.h>
+
+#include <string>
+
+#include "VexoFramework/icons.h"
+#include "VexoFramework/palette.h"
+
+namespace vexo {
+
+void hover_text(std::string_view text) {
+  if (!ImGui::IsItemHovered()) return;
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(ImGui::GetFontSize() * 32.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
+}
+
+void menu_caption(std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopStyleColor();
+}
+
+void icon_before(std::string_view icon) {
+  fw::image(fw::icon_image(icon, 14.0f, fw::current_palette().icon));
+  ImGui::SameLine();
+}
+
+bool keep_open_selectable(std::string_view label, bool selected) {
+  const std::string text(label);
+  return ImGui::Selectable(text.c_str(), selected, ImGuiSelectableFlags_DontClosePopups);
+}
+
+}  // namespace vexo

@@ -1,0 +1,246 @@
+#include "plot_window/plot_host.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "VexoFramework/context.h"
+#include "VexoFramework/palette.h"
+#include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/glyph_buttons.h"
+#include "VexoFramework/widgets/paint.h"
+#include "plot_window/menu_helpers.h"
+#include "plot_window/time_view.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+CurveColor series_colour(std::size_t k) {
+  const fw::Color c = fw::current_palette().series[k % 8];
+  return {c.r, c.g, c.b, c.a};
+}
+
+// [SECTION] Header row
+
+void plot_window_header(PlotWindow& w) {
+  ImGui::PushID("plot_window_header");
+  if (fw::close_cross_button("close").clicked) w.open = false;
+  hover_text(translate("Fermer", "Close"));
+  ImGui::SameLine();
+  if (fw::maximize_square_button("maximize").clicked) w.maximize_request = true;
+  hover_text(translate("Agrandir au maximum", "Maximize"));
+  if (w.kind == PlotKind::Xy) {
+    ImGui::SameLine();
+    if (ImGui::SmallButton("Auto-zoom")) w.reset_view_request = true;
+    hover_text(translate("Recadrer sur l'étendue des données", "Fit to the data extent"));
+  }
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  fw::label(w.title, {14.0f, fw::Family::Proportional}, fw::current_palette().title_text);
+  ImGui::PopID();
+}
+
+void plot_window_top_bar(PlotWindow& w) {
+  const float height = ImGui::GetFrameHeight();
+  ImGui::BeginGroup();
+  plot_window_header(w);
+  ImGui::EndGroup();
+  ImGui::SameLine();
+  ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 0.0f), height});
+}
+
+void plot_window_contents(PlotWindow& w, const Dataset& shown, double& cursor,
+                          std::span<const ComparedEntryLabel> labels) {
+  plot_window_top_bar(w);
+  ImGui::Separator();
+  plot_pane_ui(w, shown, cursor, labels);
+}
+
+// [SECTION] Views of the kinds
+
+void placeholder_view(const PlotWindow& w) {
+  const char* text = plot_kind_placeholder(w.kind);
+  if (w.kind == PlotKind::Time && w.fx3d)
+    text =
+        translate("Vue 3D temporelle : pas encore disponible", "3D time view: not available yet");
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const ImVec2 size = ImGui::CalcTextSize(text);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos({at.x + std::max((avail.x - size.x) * 0.5f, 0.0f),
+                             at.y + std::max((avail.y - size.y) * 0.5f, 0.0f)});
+  ImGui::TextDisabled("%s", text);
+}
+
+void kind_view(PlotWindow& w, const Dataset& shown, double& cursor,
+               std::span<const ComparedEntryLabel> labels) {
+  if (w.kind == PlotKind::Time && !w.fx3d) {
+    time_plot(w, shown, cursor, labels);
+  } else {
+    placeholder_view(w);
+  }
+}
+
+}  // namespace
+
+const char* plot_kind_placeholder(PlotKind kind) {
+  switch (kind) {
+    case PlotKind::Time:
+      return translate("Graphe temporel", "Time graph");
+    case PlotKind::Xy:
+      return translate("X/Y : vue pas encore disponible", "X/Y: view not available yet");
+    case PlotKind::Table:
+      return translate("Table numérique : vue pas encore disponible",
+                       "Numeric table: view not available yet");
+    case PlotKind::Histogram:
+      return translate("Histogramme : vue pas encore disponible",
+                       "Histogram: view not available yet");
+    case PlotKind::Psd:
+      return translate("Analyse PSD : vue pas encore disponible",
+                       "PSD analysis: view not available yet");
+    case PlotKind::Rainfall:
+      return translate("Rainfall : vue pas encore disponible", "Rainfall: view not available yet");
+    case PlotKind::Xyz:
+      return translate("XYZ 3D : vue pas encore disponible", "XYZ 3D: view not available yet");
+    case PlotKind::Gg:
+      return translate("Diagramme G-G : vue pas encore disponible",
+                       "G-G diagram: view not available yet");
+    case PlotKind::Bars:
+      return translate("Bargraph : vue pas encore disponible", "Bargraph: view not available yet");
+    case PlotKind::Gauge:
+      return translate("Jauges : vue pas encore disponible", "Gauges: view not available yet");
+    case PlotKind::Value:
+      return translate("Valeurs : vue pas encore disponible", "Values: view not available yet");
+    case PlotKind::LapReport:
+      return translate("Rapport de laps : vue pas encore disponible",
+                       "Lap report: view not available yet");
+    case PlotKind::CornerReport:
+      return translate("Rapport par virage : vue pas encore disponible",
+                       "Corner report: view not available yet");
+    case PlotKind::DeltaReport:
+      return translate("Rapport d'écart : vue pas encore disponible",
+                       "Delta report: view not available yet");
+    case PlotKind::SessionStats:
+      return translate("Bilan de session : vue pas encore disponible",
+                       "Session summary: view not available yet");
+    case PlotKind::Trend:
+      return translate("Tendance : vue pas encore disponible", "Trend: view not available yet");
+  }
+  return "";
+}
+
+bool add_dropped_channel(PlotWindow& w, const Dataset& session, std::size_t channel) {
+  if (std::any_of(w.curves.begin(), w.curves.end(),
+                  [&](const PlotCurve& c) { return c.channel == channel; }))
+    return false;
+  PlotCurve curve =
+      new_plot_curve(channel, series_colour(w.xy_x_curves.size() + w.curves.size()), session);
+  const bool x_kind = w.kind == PlotKind::Xy || w.kind == PlotKind::Xyz;
+  if (x_kind && w.xy_x_curves.empty()) {
+    w.xy_x_curves.push_back(std::move(curve));
+  } else if ((w.kind == PlotKind::Xyz || w.kind == PlotKind::Gg) && w.curves.size() >= 2) {
+    w.curves[1] = std::move(curve);
+  } else {
+    w.curves.push_back(std::move(curve));
+  }
+  return true;
+}
+
+PlotWindowPlacement maximized_placement(const CentralRect& central, float margin_x,
+                                        float margin_y) {
+  PlotWindowPlacement p;
+  p.position = {central.left, central.top};
+  p.force_size = true;
+  p.size = {std::max(central.width - margin_x, 60.0f), std::max(central.height - margin_y, 30.0f)};
+  return p;
+}
+
+std::optional<std::size_t> plot_body(PlotWindow& w, const Dataset& shown, double& cursor,
+                                     std::span<const ComparedEntryLabel> labels) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return std::nullopt;
+  const ImVec2 origin = window->DC.CursorPos;
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const ImRect zone(origin,
+                    {origin.x + std::max(avail.x, 1.0f), origin.y + std::max(avail.y, 1.0f)});
+  ImGui::PushID("plot_body");
+  const ImGuiID zone_id = ImGui::GetID("drop_zone");
+  const ImGuiPayload* dragged = ImGui::GetDragDropPayload();
+  const bool channel_dragged = dragged && dragged->IsDataType(kChannelPayloadType);
+  const fw::Visuals& v = fw::context().visuals;
+  const bool over = channel_dragged && zone.Contains(ImGui::GetIO().MousePos);
+  const fw::WidgetVisuals& look = over ? v.active : v.inactive;
+  fw::Color stroke = look.outline;
+  if (dragged && !channel_dragged) stroke = fw::scaled(stroke, ImGui::GetStyle().DisabledAlpha);
+  window->DrawList->AddRect(zone.Min, zone.Max, fw::to_im_u32(stroke), 0.0f, 0, look.outline_width);
+
+  kind_view(w, shown, cursor, labels);
+
+  std::optional<std::size_t> dropped;
+  ImGui::SetCursorScreenPos(origin);
+  ImGui::ItemSize(zone.GetSize());
+  if (ImGui::BeginDragDropTargetCustom(zone, zone_id)) {
+    if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload(kChannelPayloadType)) {
+      if (p->DataSize == sizeof(std::size_t)) {
+        std::size_t channel = 0;
+        std::memcpy(&channel, p->Data, sizeof channel);
+        dropped = channel;
+      }
+    }
+    ImGui::EndDragDropTarget();
+  }
+  ImGui::PopID();
+  return dropped;
+}
+
+void plot_pane_ui(PlotWindow& w, const Dataset& shown, double& cursor,
+                  std::span<const ComparedEntryLabel> labels) {
+  const auto dropped = plot_body(w, shown, cursor, labels);
+  if (dropped && *dropped < shown.channels.size()) {
+    add_dropped_channel(w, shown, *dropped);
+    fw::context().request_repaint();
+  }
+}
+
+std::optional<ShownWindow> show_plot_window(PlotWindow& w, const Dataset& shown, double& cursor,
+                                            const CentralRect& central,
+                                            std::span<const ComparedEntryLabel> labels) {
+  if (!w.open) return std::nullopt;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 margins{style.WindowPadding.x * 2.0f, style.WindowPadding.y * 2.0f};
+  if (std::exchange(w.maximize_request, false))
+    w.placement = maximized_placement(central, margins.x, margins.y);
+
+  const std::string name = fmt::format("{}###plot_window{}", w.title, w.id);
+  // A new window opens in the middle of the central area, once.
+  ImGui::SetNextWindowPos(
+      {central.left + central.width * 0.5f, central.top + central.height * 0.5f},
+      ImGuiCond_FirstUseEver, {0.5f, 0.5f});
+  ImGui::SetNextWindowSize({580.0f, 380.0f}, ImGuiCond_FirstUseEver);
+  ImVec2 min_size{96.0f, 32.0f}, max_size{FLT_MAX, FLT_MAX};
+  if (const auto placement = std::exchange(w.placement, std::nullopt)) {
+    ImGui::SetNextWindowPos({placement->position.x, placement->position.y}, ImGuiCond_Always);
+    if (placement->force_size) {
+      // The size asked for is the content's; the window adds its margins.
+      const ImVec2 outer{placement->size.x + margins.x, placement->size.y + margins.y};
+      ImGui::SetNextWindowSize(outer, ImGuiCond_Always);
+      min_size = max_size = outer;
+    }
+  }
+  ImGui::SetNextWindowSizeConstraints(min_size, max_size);
+  ShownWindow out;
+  if (ImGui::Begin(name.c_str(), nullptr,
+                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+    plot_window_contents(w, shown, cursor, labels);
+  }
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImRect r = window->Rect();
+  out = {r.Min.x, r.Min.y, r.Max.x, r.Max.y, GImGui->MovingWindow == window};
+  ImGui::End();
+  return out;
+}
+
+}  // namespace vexo
