@@ -24,6 +24,7 @@ float draw_panel(const char* id, ImRect rect, const PanelStyle& style,
                       ImVec2(pt(style.margins.left), pt(style.margins.top)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.0f, 1.0f));
   ImGuiWindowFlags flags = kPanelFlags;
   if (!style.scroll) flags |= ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
   float content = 0;
@@ -32,7 +33,7 @@ float draw_panel(const char* id, ImRect rect, const PanelStyle& style,
     content = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + pt(style.margins.bottom);
   }
   ImGui::End();
-  ImGui::PopStyleVar(3);
+  ImGui::PopStyleVar(4);
   ImGui::PopStyleColor();
   return content;
 }

@@ -8,6 +8,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/zoom.h"
+#include "app/about_window.h"
 #include "app/prefs_store.h"
 #include "windows/i18n.h"
 
@@ -86,6 +87,13 @@ void split_mode_keys(AppState& state) {
   if ((pressed(fw::Key::Enter) || pressed(fw::Key::KeypadEnter)) && !mode.pending_cuts.empty()) {
     mode.confirm_requested = true;
   }
+}
+
+void about_step(AppState& state) {
+  if (!state.about.open) return;
+  state.user_guide_requested = false;
+  const bool option_changed = about_window(state);
+  if (option_changed) store_prefs(state);
 }
 
 }  // namespace vexo

@@ -12,5 +12,7 @@ void frame_start_settings(AppState& state);
 void remap_curve_colours(AppState& state);
 void remap_curve_colours_between(AppState& state, std::uint8_t old_index, std::uint8_t new_index);
 void split_mode_keys(AppState& state);
+// The About window while it is open; a toggled start-up option is stored at once.
+void about_step(AppState& state);
 
 }  // namespace vexo

@@ -1,0 +1,85 @@
+#include "app/app_update.h"
+
+#include <imgui.h>
+
+#include "VexoFramework/context.h"
+#include "VexoFramework/keyboard.h"
+#include "VexoFramework/panels.h"
+#include "VexoFramework/zoom.h"
+#include "app/about_window.h"
+#include "app/prefs_store.h"
+#include "app/central_area.h"
+#include "app/close_session_window.h"
+#include "app/frame_start.h"
+#include "app/main_panels.h"
+#include "app/tabs.h"
+#include "app/window_refresh.h"
+#include "app/window_requests.h"
+#include "data/position_source.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+namespace {
+
+// The palette's entries until the shell's own command list lands: the zoom commands.
+void command_palette_step(AppState& state) {
+  fw::Keyboard& keys = fw::context().keyboard;
+  if (keys.consume_key(fw::Key::K, fw::command_modifier())) {
+    fw::toggle_command_palette(state.command_palette);
+  }
+  if (!state.command_palette.open) return;
+  const std::vector<fw::PaletteCommand> commands = fw::zoom_commands(translate("Affichage", "View"));
+  if (auto chosen = fw::show_command_palette(state.command_palette, commands)) {
+    if (*chosen < commands.size() && fw::run_zoom_command(commands[*chosen].id, state.settings)) {
+      store_prefs(state);
+    }
+  }
+}
+
+}  // namespace
+
+void app_update(AppState& state) {
+  // 1–6: start of the frame.
+  frame_start_settings(state);
+  split_mode_keys(state);
+
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  fw::PanelStack panels(ImRect(viewport->WorkPos,
+                               ImVec2(viewport->WorkPos.x + viewport->WorkSize.x,
+                                      viewport->WorkPos.y + viewport->WorkSize.y)));
+
+  // 7: the menu bar, told whether a session and a position pair exist.
+  const bool session_loaded = state.session.has_value();
+  const bool position_pair = session_loaded && best_position_candidate(*state.session).has_value();
+  menu_bar_panel(panels, state, session_loaded, position_pair);
+
+  // 8–17: the dialogs whose flags are set.
+  about_step(state);
+  if (state.close_session_dialog.open) close_session_step(state);
+
+  // 18–21: command palette, tab keys, layout presets.
+  command_palette_step(state);
+  if (auto n = tab_key_request()) {
+    TabRequests switch_request;
+    switch_request.switch_to = *n;
+    apply_tab_requests(state, switch_request);
+  }
+  layout_preset_keys(state);
+
+  // 22–27: the panels around the central area.
+  status_bar_panel(panels, state);
+  channel_list_panel(panels, state);
+  compare_tree_panel(panels, state);
+  tab_bar_panel(panels, state);
+
+  // 28–30: data handed to the windows.
+  refresh_window_lap_data(state);
+  decimate_stale_time_windows(state);
+
+  // 31–32: the central area and what its windows asked for.
+  show_central_area(state, panels);
+  apply_window_requests(state);
+}
+
+}  // namespace vexo

@@ -1,0 +1,246 @@
+#include "app/central_area.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "VexoFramework/context.h"
+#include "VexoFramework/keyboard.h"
+#include "VexoFramework/palette.h"
+#include "VexoFramework/theme.h"
+#include "VexoFramework/tiling/centered_hint.h"
+#include "VexoFramework/tiling/tiles.h"
+#include "VexoFramework/widgets/glyph_buttons.h"
+#include "app/central_panes.h"
+#include "app/floating_layout.h"
+#include "app/plot_panes.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+namespace {
+
+fw::PaneKey to_key(const PaneRef& p) { return fw::PaneKey{p.kind, p.kind == kPaneMap ? 0 : p.id}; }
+PaneRef to_ref(const fw::PaneKey& k) { return PaneRef{static_cast<std::uint8_t>(k.kind), k.id}; }
+
+PlotWindow* find_window(AppState& state, std::uint64_t id) {
+  for (PlotWindow& w : state.windows) {
+    if (w.id == id) return &w;
+  }
+  return nullptr;
+}
+
+std::string tile_title(AppState& state, const PaneRef& pane) {
+  switch (pane.kind) {
+    case kPanePlot: {
+      const PlotWindow* w = find_window(state, pane.id);
+      return w ? w->title : std::string();
+    }
+    case kPaneMap: return translate("Carte GPS", "GPS map");
+    default: return fmt::format("{} · {}", translate("Vidéo", "Video"), "");
+  }
+}
+
+struct PaneActions {
+  std::vector<std::uint64_t> close_plots;
+};
+
+void plot_pane_body(AppState& state, const PaneRef& pane, PaneActions& actions) {
+  PlotWindow* w = find_window(state, pane.id);
+  const float row = ImGui::GetFrameHeight();
+  const ImVec2 start = ImGui::GetCursorPos();
+  if (w) {
+    ImGui::SetCursorPosY(start.y + (row - ImGui::GetTextLineHeight()) / 2);
+    ImGui::TextUnformatted(w->title.c_str());
+  }
+  ImGui::SetCursorPos(ImVec2(ImGui::GetContentRegionMax().x - row, start.y));
+  const fw::Response close = fw::close_cross_button("pane_close");
+  if (close.hovered) ImGui::SetTooltip("%s", translate("Fermer", "Close"));
+  if (close.clicked) actions.close_plots.push_back(pane.id);
+  ImGui::SetCursorPosY(start.y + row);
+  ImGui::Separator();
+  if (w) {
+    if (const Dataset* ds = shown_dataset(state)) plot_tile_body(state, *w, *ds);
+  }
+}
+
+void show_tiles(AppState& state, const ImRect& area) {
+  std::vector<PaneRef> panes = preset_panes(tab_panes(state), state.layout_preset);
+  if (state.maximized_pane) {
+    const auto it = std::find(panes.begin(), panes.end(), *state.maximized_pane);
+    if (it != panes.end()) {
+      panes = {*it};
+    } else {
+      state.maximized_pane.reset();
+    }
+  }
+  PanelTab& tab = state.tabs[state.active_tab];
+  if (!tab.tile_tree || !same_panes(panes, tab.pane_keys)) {
+    std::vector<fw::PaneKey> keys;
+    for (const PaneRef& p : panes) keys.push_back(to_key(p));
+    tab.tile_tree = fw::tree_from_panes(fmt::format("tiles{}", state.active_tab), keys);
+    tab.pane_keys = panes;
+  }
+  PaneActions actions;
+  fw::TileBehavior behavior;
+  behavior.tile_title = [&](const fw::PaneKey& k) { return tile_title(state, to_ref(k)); };
+  const bool outline = panes.size() >= 2;
+  behavior.tile_pane_ui = [&](const ImRect& region, fw::TileId, const fw::PaneKey& k) {
+    const PaneRef pane = to_ref(k);
+    if (pane.kind == kPanePlot) plot_pane_body(state, pane, actions);
+    // The pane windows lie above the host, so the focus outline is drawn from inside.
+    if (outline && state.central.focused_pane == pane) {
+      ImGui::PushClipRect(region.Min, region.Max, false);
+      fw::draw_focus_outline(ImGui::GetWindowDrawList(), region);
+      ImGui::PopClipRect();
+    }
+  };
+  // The tree is taken out while drawn: a pane body may not reach the tab's records.
+  fw::TileTree tree = std::move(*tab.tile_tree);
+  fw::draw_tiles(tree, area, behavior);
+
+  // Keyboard focus between the visible panes.
+  std::vector<PaneRect> visible;
+  for (const fw::VisiblePane& v : fw::visible_panes(tree)) {
+    visible.push_back(PaneRect{to_ref(v.key), v.rect.Min.x, v.rect.Min.y, v.rect.Max.x, v.rect.Max.y});
+  }
+  auto& focus = state.central.focused_pane;
+  if (focus && std::none_of(visible.begin(), visible.end(),
+                            [&](const PaneRect& r) { return r.pane == *focus; })) {
+    focus.reset();
+  }
+  if (!focus && !visible.empty()) focus = visible.front().pane;
+  if (!visible.empty() && !fw::text_field_has_focus()) {
+    fw::Keyboard& keys = fw::context().keyboard;
+    if (keys.consume_key(fw::Key::Enter, fw::kAlt)) {
+      if (state.maximized_pane) {
+        state.maximized_pane.reset();
+      } else {
+        state.maximized_pane = focus;
+      }
+    } else {
+      const std::pair<fw::Key, std::pair<int, int>> moves[] = {
+          {fw::Key::Right, {1, 0}}, {fw::Key::Left, {-1, 0}}, {fw::Key::Down, {0, 1}}, {fw::Key::Up, {0, -1}}};
+      for (const auto& [key, d] : moves) {
+        if (!keys.consume_key(key, fw::kAlt)) continue;
+        if (focus) {
+          if (auto next = move_pane_focus(visible, *focus, d.first, d.second)) focus = next;
+        }
+        break;
+      }
+    }
+  }
+  tab.tile_tree = std::move(tree);
+
+  for (std::uint64_t id : actions.close_plots) {
+    if (PlotWindow* w = find_window(state, id)) w->open = false;
+  }
+  if (state.map_state && !state.map_state->open) state.map_state.reset();
+  std::erase_if(state.windows, [](const PlotWindow& w) { return !w.open; });
+}
+
+WindowMargins window_margins() {
+  const ImVec2 pad = ImGui::GetStyle().WindowPadding;
+  return WindowMargins{pad.x * 2, pad.y * 2};
+}
+
+void show_floating(AppState& state, const ScreenRect& area) {
+  const WindowMargins margins = window_margins();
+  // Resizing: pending rectangles from a restore, and every window when the area changed.
+  if (area.width >= 1 && area.height >= 1) {
+    const bool changed = area_changed(state.central.last_central_rect, area);
+    for (PlotWindow& w : state.windows) {
+      if (w.restore_rect) {
+        w.current_rect = *std::exchange(w.restore_rect, std::nullopt);
+        w.placement = placement_from_relative(*w.current_rect, area, margins);
+      } else if (changed && w.current_rect) {
+        w.placement = placement_from_relative(*w.current_rect, area, margins);
+      }
+    }
+    if (GpsMapState* map = state.map_state ? &*state.map_state : nullptr) {
+      if (map->restore_rect) {
+        map->current_rect = *std::exchange(map->restore_rect, std::nullopt);
+        map->placement = placement_from_relative(*map->current_rect, area, margins);
+      } else if (changed && map->current_rect) {
+        map->placement = placement_from_relative(*map->current_rect, area, margins);
+      }
+    }
+    state.central.last_central_rect = area;
+  }
+  // Arrange in grid.
+  if (state.central.arrange_grid_request > 0) {
+    const std::size_t n = state.windows.size() + (state.map_state ? 1 : 0);
+    const auto cells = grid_placements(n, area, margins);
+    for (std::size_t i = 0; i < state.windows.size() && i < cells.size(); ++i) {
+      state.windows[i].placement = cells[i];
+    }
+    if (state.map_state && cells.size() > state.windows.size()) {
+      state.map_state->placement = cells[state.windows.size()];
+    }
+    --state.central.arrange_grid_request;
+    fw::context().request_repaint();
+  }
+  // The windows.
+  const Dataset* ds = shown_dataset(state);
+  if (!ds) return;
+  struct Shown {
+    std::size_t index;
+    OuterRect rect;
+    bool dragging;
+  };
+  std::vector<Shown> shown;
+  for (std::size_t i = 0; i < state.windows.size(); ++i) {
+    if (auto r = show_floating_plot(state, state.windows[i], *ds, area)) {
+      shown.push_back(Shown{i, r->rect, r->dragging});
+    }
+  }
+  // Magnetic edges against the other shown windows.
+  for (const Shown& s : shown) {
+    std::vector<OuterRect> others;
+    for (const Shown& o : shown) {
+      if (o.index != s.index) others.push_back(o.rect);
+    }
+    const SnapEdges edges = snap_edges(area, others);
+    PlotWindow& w = state.windows[s.index];
+    if (s.dragging) {
+      if (auto corner = snap_dragged(s.rect, edges)) {
+        w.placement = PlotWindowPlacement{*corner, false, {}};
+      }
+    } else if (w.current_rect) {
+      const OuterRect expected = outer_from_relative(*w.current_rect, area);
+      if (auto p = snap_resized(s.rect, expected, edges, margins)) w.placement = *p;
+    }
+  }
+  for (const Shown& s : shown) state.windows[s.index].current_rect = relative_from_outer(s.rect, area);
+  std::erase_if(state.windows, [](const PlotWindow& w) { return !w.open; });
+  if (state.map_state && !state.map_state->open) state.map_state.reset();
+}
+
+}  // namespace
+
+const char* empty_workspace_text() {
+  return translate("Aucune donnée.  « Ouvrir fichier… » en haut à gauche.",
+                   "No data.  “Open file…” at the top left.");
+}
+
+void show_central_area(AppState& state, fw::PanelStack& panels) {
+  ScreenRect area;
+  const ImRect inner = panels.central("vexo_central", fw::PanelStyle{.fill = fw::current_palette().window_fill}, [&] {
+    const ImRect whole = ImGui::GetCurrentWindow()->Rect();
+    const ImRect content(ImGui::GetCursorScreenPos(),
+                         ImVec2(whole.Max.x - ImGui::GetStyle().WindowPadding.x,
+                                whole.Max.y - ImGui::GetStyle().WindowPadding.y));
+    if (!state.session) {
+      fw::centered_hint(whole, empty_workspace_text());
+    } else if (state.arrangement == WindowArrangement::Tiles) {
+      show_tiles(state, content);
+    }
+  });
+  area = ScreenRect{inner.Min.x, inner.Min.y, inner.GetWidth(), inner.GetHeight()};
+  // Floating windows are windows of their own, above the central panel.
+  if (state.arrangement == WindowArrangement::Floating) show_floating(state, area);
+}
+
+}  // namespace vexo

@@ -1,0 +1,93 @@
+#include "app/main_panels.h"
+
+#include <fmt/format.h>
+
+#include "VexoFramework/context.h"
+#include "VexoFramework/keyboard.h"
+#include "VexoFramework/palette.h"
+#include "app/channel_panel.h"
+#include "app/menu_bar.h"
+#include "app/status_bar.h"
+#include "app/tabs.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+void menu_bar_panel(fw::PanelStack& panels, AppState& state, bool session_loaded,
+                    bool position_pair) {
+  const fw::Palette& p = fw::current_palette();
+  panels.top("vexo_menu_bar", fw::PanelStyle{.min_size = 20, .fill = p.bar_fill, .margins = {8, 8, 3, 3}},
+             [&] { menu_bar(state, session_loaded, position_pair); });
+}
+
+void status_bar_panel(fw::PanelStack& panels, AppState& state) {
+  const fw::Palette& p = fw::current_palette();
+  panels.bottom("vexo_status_bar",
+                fw::PanelStyle{.size = 26, .exact = true, .fill = p.bar_fill, .margins = {6, 6, 2, 2}},
+                [&] { status_bar_body(state); });
+}
+
+void channel_list_panel(fw::PanelStack& panels, AppState& state) {
+  const fw::Palette& p = fw::current_palette();
+  panels.left("vexo_list_pane",
+              fw::PanelStyle{.size = 220, .min_size = 96, .resizable = true, .fill = p.panel_fill,
+                             .margins = {12, 12, 10, 10}},
+              [&] { channel_list_body(state); });
+}
+
+void compare_tree_panel(fw::PanelStack& panels, AppState& state) {
+  if (!state.session || !state.compare_mode) return;
+  // The comparison tree comes with the comparison feature; its panel already takes its place.
+  const fw::Palette& p = fw::current_palette();
+  panels.right("compare_tree",
+               fw::PanelStyle{.size = 260, .min_size = 96, .resizable = true, .fill = p.panel_fill,
+                              .margins = {8, 8, 8, 8}},
+               [] {});
+}
+
+void tab_bar_panel(fw::PanelStack& panels, AppState& state) {
+  const fw::Palette& p = fw::current_palette();
+  TabRequests requests;
+  panels.bottom("tab_bar", fw::PanelStyle{.min_size = 20, .fill = p.panel_fill, .margins = {8, 8, 2, 2}},
+                [&] { requests = tab_bar_ui(state); });
+  apply_tab_requests(state, requests);
+}
+
+void layout_preset_keys(AppState& state) {
+  if (fw::text_field_has_focus()) return;
+  const fw::Keyboard& keys = fw::context().keyboard;
+  struct Row {
+    fw::Key key;
+    LayoutPreset preset;
+    const char* fr;
+    const char* en;
+  };
+  static constexpr Row rows[] = {
+      {fw::Key::F4, LayoutPreset::All, "Tout", "All"},
+      {fw::Key::F5, LayoutPreset::Video, "Vidéo", "Video"},
+      {fw::Key::F6, LayoutPreset::Graphs, "Graphiques", "Graphs"},
+      {fw::Key::F7, LayoutPreset::All, "Tout", "All"},
+      {fw::Key::F8, LayoutPreset::VideoGraphs, "Vidéo + graphiques", "Video + graphs"},
+      {fw::Key::F9, LayoutPreset::Graphs, "Graphiques", "Graphs"},
+      {fw::Key::F11, LayoutPreset::Map, "Carte", "Map"},
+      {fw::Key::F12, LayoutPreset::All, "Tout", "All"},
+  };
+  for (const Row& row : rows) {
+    if (!keys.pressed(row.key)) continue;
+    state.layout_preset = row.preset;
+    state.maximized_pane.reset();
+    if (row.key == fw::Key::F5 && state.video && !state.video->views.empty()) {
+      state.maximized_pane = PaneRef{kPaneView360, state.video->views.front().id};
+    } else if (row.key == fw::Key::F9 && !state.windows.empty()) {
+      state.maximized_pane = PaneRef{kPanePlot, state.windows.front().id};
+    } else if (row.key == fw::Key::F11 && state.map_state) {
+      state.maximized_pane = PaneRef{kPaneMap, 0};
+    }
+    state.status_note = StatusNote{
+        fmt::format(fmt::runtime(translate("Disposition : {}.", "Layout: {}.")), translate(row.fr, row.en)),
+        false};
+    return;
+  }
+}
+
+}  // namespace vexo

@@ -1,0 +1,21 @@
+#pragma once
+// The plot windows as the central area shows them: the floating window, or the body of a
+// tile. Kept apart so the central area reads as layout only.
+
+#include <optional>
+
+#include "app/app_state.h"
+#include "app/floating_layout.h"
+
+namespace vexo {
+
+struct ShownPlotWindow {
+  OuterRect rect;
+  bool dragging = false;
+};
+
+std::optional<ShownPlotWindow> show_floating_plot(AppState& state, PlotWindow& window,
+                                                  const Dataset& shown, const ScreenRect& area);
+void plot_tile_body(AppState& state, PlotWindow& window, const Dataset& shown);
+
+}  // namespace vexo

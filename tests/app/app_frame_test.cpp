@@ -1,0 +1,203 @@
+// Whole frames of the main window, headless: start-up cases, tabs and their keys, the
+// layout presets, split mode, the palette remap and the tiled central area.
+
+#include <gtest/gtest.h>
+
+#include "VexoFramework/palette.h"
+#include "VexoFramework/testing/headless.h"
+#include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "app/app_update.h"
+#include "app/new_app_state.h"
+#include "app/shell_test_support.h"
+#include "app/tabs.h"
+#include "data/v3d_writer.h"
+#include "plot_window/plot_window.h"
+#include "settings/prefs.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+using fw::Key;
+using fw::testing::HeadlessUi;
+
+class AppFrame : public ::testing::Test {
+ protected:
+  void SetUp() override { set_language(Lang::Fr); }
+  void TearDown() override { set_language(Lang::Fr); }
+
+  AppState start(std::optional<std::string> file = std::nullopt) {
+    AppState s = new_app_state(std::move(file), std::make_unique<fw::testing::ScriptedFileDialogs>());
+    s.about.open = false;
+    return s;
+  }
+  void run(AppState& s, int frames = 1) {
+    ui.frames(frames, [&] { app_update(s); });
+  }
+  std::filesystem::path sample(std::size_t channels = 3) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < channels; ++i) names.push_back("ch" + std::to_string(i));
+    const auto path = home.path() / "sample.v3d";
+    EXPECT_TRUE(write_v3d_file(path, testing::small_session(200, names), LapConfig{}, {}));
+    return path;
+  }
+
+  testing::TempHome home;
+  HeadlessUi ui;
+};
+
+TEST_F(AppFrame, StartsEmptyWithThePanelsAndTheHint) {
+  AppState s = start();
+  run(s, 2);
+  EXPECT_FALSE(s.session);
+  const ImRect status = ui.window_rect("vexo_status_bar");
+  EXPECT_NEAR(status.GetHeight(), 26.0f, 0.5f);
+  EXPECT_NEAR(status.Max.y, 800.0f, 0.5f);
+  EXPECT_GT(ui.window_rect("vexo_menu_bar").GetHeight(), 19.0f);
+  EXPECT_NEAR(ui.window_rect("vexo_list_pane").GetWidth(), 220.0f, 0.5f);
+  EXPECT_GT(ui.window_rect("tab_bar").GetHeight(), 19.0f);
+  // The tab bar lies above the status bar, and the central panel fills what is left.
+  EXPECT_LE(ui.window_rect("tab_bar").Max.y, status.Min.y + 0.5f);
+  EXPECT_NEAR(ui.window_rect("vexo_central").Min.x, 220.0f, 0.5f);
+}
+
+TEST_F(AppFrame, OpensTheCommandLineFileAndShowsItOnTheFirstFrame) {
+  AppState s = start(sample().string());
+  ASSERT_TRUE(s.session);
+  run(s, 2);
+  EXPECT_FALSE(s.error_text);
+  EXPECT_EQ(s.tabs.size(), 1u);
+}
+
+TEST_F(AppFrame, StartsOnThePreferencesLastFileAndSurvivesAFailedOne) {
+  Prefs prefs;
+  prefs.last_file = sample().string();
+  save_prefs(prefs);
+  AppState s = start();
+  ASSERT_TRUE(s.session);
+  run(s);
+  AppState bad = start((home.path() / "broken.v3d").string());
+  EXPECT_FALSE(bad.session);
+  ASSERT_TRUE(bad.error_text);
+  run(bad, 2);  // the status bar shows it; nothing else happens
+  EXPECT_TRUE(bad.error_text);
+}
+
+TEST_F(AppFrame, AltDigitSwitchesTabsOnlyWhenTheyExist) {
+  AppState s = start(sample().string());
+  apply_tab_requests(s, TabRequests{.add_tab = true});
+  apply_tab_requests(s, TabRequests{.add_tab = true});
+  ASSERT_EQ(s.active_tab, 2u);
+  ui.press(Key::Digit2, fw::kAlt);
+  run(s);
+  EXPECT_EQ(s.active_tab, 1u);
+  ui.press(Key::Digit5, fw::kAlt);
+  run(s);
+  EXPECT_EQ(s.active_tab, 1u);
+  ui.press(Key::Digit0, fw::kAlt);
+  run(s);
+  EXPECT_EQ(s.active_tab, 1u);
+}
+
+TEST_F(AppFrame, FunctionKeysSetThePresetAndSayIt) {
+  set_language(Lang::En);
+  AppState s = start(sample().string());
+  s.lang = Lang::En;
+  ui.press(Key::F9);
+  run(s);
+  EXPECT_EQ(s.layout_preset, LayoutPreset::Graphs);
+  EXPECT_FALSE(s.maximized_pane);  // no window on the tab
+  ASSERT_TRUE(s.status_note);
+  EXPECT_EQ(s.status_note->text, "Layout: Graphs.");
+  EXPECT_FALSE(s.status_note->warning);
+  ui.press(Key::F10);
+  run(s);
+  EXPECT_EQ(s.layout_preset, LayoutPreset::Graphs);
+  ui.press(Key::F5);
+  run(s);
+  EXPECT_EQ(s.layout_preset, LayoutPreset::Video);
+}
+
+TEST_F(AppFrame, SplitModeKeysPlaceCutsOnceAndEscapeClearsThem) {
+  AppState s = start(sample().string());
+  run(s);
+  s.split_mode.active = true;
+  s.cursor_time = 4.0;
+  ui.press(Key::L);
+  run(s);
+  ui.press(Key::L);
+  run(s);
+  EXPECT_EQ(s.split_mode.pending_cuts, std::vector<double>{4.0});
+  s.cursor_time = 2.0;
+  ui.press(Key::L);
+  run(s);
+  EXPECT_EQ(s.split_mode.pending_cuts, (std::vector<double>{2.0, 4.0}));
+  ui.press(Key::Enter);
+  run(s);
+  EXPECT_TRUE(s.split_mode.confirm_requested);
+  ui.press(Key::Escape);
+  run(s);
+  EXPECT_FALSE(s.split_mode.active);
+  EXPECT_TRUE(s.split_mode.pending_cuts.empty());
+}
+
+TEST_F(AppFrame, PaletteChangeRemapsPaletteColoursOnly) {
+  AppState s = start(sample().string());
+  s.settings.theme = fw::Theme::Paper;
+  run(s);  // records the palette
+  const std::uint8_t before = fw::current_palette_index();
+  const fw::Color third = fw::kPalettes[before].series[2];
+  PlotWindow w;
+  w.curves.resize(2);
+  w.curves[0].color = CurveColor{third.r, third.g, third.b, third.a};
+  w.curves[1].color = CurveColor{1, 2, 3, 255};
+  s.windows.push_back(w);
+  s.settings.theme = fw::Theme::Night;
+  run(s);
+  const std::uint8_t after = fw::current_palette_index();
+  ASSERT_NE(before, after);
+  const fw::Color now = fw::kPalettes[after].series[2];
+  EXPECT_EQ(s.windows[0].curves[0].color, (CurveColor{now.r, now.g, now.b, now.a}));
+  EXPECT_EQ(s.windows[0].curves[1].color, (CurveColor{1, 2, 3, 255}));
+}
+
+TEST_F(AppFrame, TilesBuildOneGridAndRebuildWhenPanesChange) {
+  AppState s = start(sample().string());
+  for (std::uint64_t id : {1, 2, 3}) {
+    PlotWindow w = new_plot_window(id, "W" + std::to_string(id), {}, YLayoutSharedAuto{});
+    s.windows.push_back(std::move(w));
+  }
+  run(s, 2);
+  PanelTab& tab = s.tabs[0];
+  ASSERT_TRUE(tab.tile_tree);
+  EXPECT_EQ(tab.pane_keys.size(), 3u);
+  ASSERT_TRUE(s.central.focused_pane);
+  EXPECT_EQ(s.central.focused_pane->id, 1u);
+  ui.press(Key::Right, fw::kAlt);
+  run(s);
+  EXPECT_EQ(s.central.focused_pane->id, 2u);
+  ui.press(Key::Enter, fw::kAlt);
+  run(s, 2);
+  ASSERT_TRUE(s.maximized_pane);
+  EXPECT_EQ(s.tabs[0].pane_keys.size(), 1u);
+  // Closing a window drops it from the tab in the same frame.
+  s.maximized_pane.reset();
+  s.windows[2].open = false;
+  run(s, 2);
+  EXPECT_EQ(s.windows.size(), 2u);
+  EXPECT_EQ(s.tabs[0].pane_keys.size(), 2u);
+}
+
+TEST_F(AppFrame, FloatingArrangeInGridPlacesEveryWindow) {
+  AppState s = start(sample().string());
+  s.arrangement = WindowArrangement::Floating;
+  for (std::uint64_t id : {1, 2, 3, 4, 5}) s.windows.push_back(new_plot_window(id, "W", {}, YLayoutSharedAuto{}));
+  run(s);
+  s.central.arrange_grid_request = 1;
+  run(s, 3);
+  EXPECT_EQ(s.central.arrange_grid_request, 0u);
+  for (const PlotWindow& w : s.windows) EXPECT_TRUE(w.current_rect);
+}
+
+}  // namespace
+}  // namespace vexo
