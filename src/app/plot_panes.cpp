@@ -2,28 +2,21 @@
 
 #include "app/compared_labels.h"
 
-#if __has_include("plot_window/plot_host.h")
 #include "plot_window/plot_host.h"
-#define VEXO_HAVE_PLOT_HOST 1
-#endif
 
 namespace vexo {
 
 std::optional<ShownPlotWindow> show_floating_plot(AppState& state, PlotWindow& window,
                                                   const Dataset& shown, const ScreenRect& area) {
-#ifdef VEXO_HAVE_PLOT_HOST
   const CentralRect central{area.left, area.top, area.width, area.height};
   if (auto r = show_plot_window(window, shown, state.cursor_time, central, compared_entry_labels(state))) {
     return ShownPlotWindow{OuterRect{r->left, r->top, r->right, r->bottom}, r->dragged};
   }
-#endif
   return std::nullopt;
 }
 
 void plot_tile_body(AppState& state, PlotWindow& window, const Dataset& shown) {
-#ifdef VEXO_HAVE_PLOT_HOST
   plot_pane_ui(window, shown, state.cursor_time, compared_entry_labels(state));
-#endif
 }
 
 }  // namespace vexo
