@@ -1,0 +1,94 @@
+// Hosting plot windows: where a dropped channel goes by kind and which colour it takes, the
+// maximized placement, and the placeholder bodies of the kinds without a view yet.
+
+#include "plot_window/plot_host.h"
+
+#include <gtest/gtest.h>
+
+#include "VexoFramework/palette.h"
+#include "VexoFramework/testing/headless.h"
+#include "plot_testing.h"
+
+namespace vexo {
+namespace {
+
+Dataset channels(std::size_t n) {
+  std::vector<std::pair<std::string, std::vector<double>>> list;
+  for (std::size_t i = 0; i < n; ++i) list.push_back({"c" + std::to_string(i), {0, 1, 2}});
+  return testing::session_of(3, 1.0, std::move(list));
+}
+
+CurveColor series(std::size_t k) {
+  const fw::Color c = fw::current_palette().series[k % 8];
+  return {c.r, c.g, c.b, c.a};
+}
+
+PlotWindow window_of(PlotKind kind) {
+  PlotWindow w = new_plot_window(0, "w", {}, YLayoutOverlay{});
+  w.kind = kind;
+  return w;
+}
+
+TEST(DroppedChannel, GgKeepsTheLateralAndReplacesTheLongitudinal) {
+  const Dataset ds = channels(3);
+  PlotWindow w = window_of(PlotKind::Gg);
+  for (std::size_t c : {0u, 1u, 2u}) EXPECT_TRUE(add_dropped_channel(w, ds, c));
+  ASSERT_EQ(w.curves.size(), 2u);
+  EXPECT_EQ(w.curves[0].channel, 0u);
+  EXPECT_EQ(w.curves[1].channel, 2u);
+  EXPECT_EQ(w.curves[1].color, series(2));
+}
+
+TEST(DroppedChannel, XyTakesItsXCurveFirstAndTheXChannelAgainAsY) {
+  const Dataset ds = channels(2);
+  PlotWindow w = window_of(PlotKind::Xy);
+  add_dropped_channel(w, ds, 0);
+  ASSERT_EQ(w.xy_x_curves.size(), 1u);
+  EXPECT_EQ(w.xy_x_curves[0].color, series(0));
+  add_dropped_channel(w, ds, 1);
+  EXPECT_EQ(w.curves[0].color, series(1));
+  EXPECT_TRUE(add_dropped_channel(w, ds, 0));  // the X curves are not looked at
+  EXPECT_EQ(w.curves.size(), 2u);
+  EXPECT_FALSE(add_dropped_channel(w, ds, 1));  // already a Y curve
+}
+
+TEST(DroppedChannel, NinthTimeCurveWrapsToTheFirstColour) {
+  const Dataset ds = channels(9);
+  PlotWindow w = window_of(PlotKind::Time);
+  for (std::size_t c = 0; c < 9; ++c) add_dropped_channel(w, ds, c);
+  EXPECT_EQ(w.curves[8].color, series(0));
+  EXPECT_EQ(w.curves[8].full_max, 2.0);  // displayed values computed on the drop
+}
+
+TEST(MaximizedPlacement, FillsTheAreaLessTheMarginsWithAFloor) {
+  const PlotWindowPlacement p = maximized_placement({10, 20, 100, 40}, 12, 12);
+  EXPECT_EQ(p.position, (Vec2f{10, 20}));
+  EXPECT_TRUE(p.force_size);
+  EXPECT_EQ(p.size, (Vec2f{88, 30}));
+  EXPECT_EQ(maximized_placement({0, 0, 10, 10}, 12, 12).size, (Vec2f{60, 30}));
+}
+
+TEST(ShowPlotWindow, ClosedShowsNothingMaximizeAppliesOnceAndOtherKindsShowAPlaceholder) {
+  fw::testing::HeadlessUi ui;
+  const Dataset ds = channels(1);
+  double cursor = 0;
+  PlotWindow w = window_of(PlotKind::Histogram);
+  std::optional<ShownWindow> shown;
+  w.maximize_request = true;
+  ui.frames(2, [&] { shown = show_plot_window(w, ds, cursor, {0, 30, 1000, 600}, {}); });
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(w.maximize_request);
+  EXPECT_FALSE(w.placement);
+  EXPECT_FLOAT_EQ(shown->left, 0.0f);
+  EXPECT_FLOAT_EQ(shown->top, 30.0f);
+  EXPECT_FLOAT_EQ(shown->right, 1000.0f);
+  EXPECT_FLOAT_EQ(shown->bottom, 630.0f);
+  EXPECT_FALSE(shown->dragged);
+  EXPECT_STRNE(plot_kind_placeholder(PlotKind::Histogram), "");
+  w.open = false;
+  ui.frame([&] { shown = show_plot_window(w, ds, cursor, {0, 30, 1000, 600}, {}); });
+  EXPECT_FALSE(shown);
+}
+
+}  // namespace
+}  // namespace vexo

@@ -1,0 +1,187 @@
+// The settings popup's rules and the rows of the curve menus and side windows that do more
+// than bind one value.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "VexoFramework/testing/headless.h"
+#include "plot_testing.h"
+#include "plot_window/curve_rows.h"
+#include "plot_window/drag_value.h"
+#include "plot_window/minmax_window.h"
+#include "plot_window/time_curve_menu.h"
+#include "plot_window/time_settings_popup.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(FixedLayoutStart, OverEveryCurveOrZeroToOne) {
+  const Dataset ds =
+      testing::session_of(3, 1.0, {{"a", {1, 2, 3}}, {"b", {-4, 0, 9}}, {"n", {kNaN, kNaN, kNaN}}});
+  std::vector<PlotCurve> curves{new_plot_curve(0, {}, ds), new_plot_curve(1, {}, ds)};
+  curves[1].hidden = true;  // hidden curves count too
+  EXPECT_EQ(fixed_layout_start(curves), (YLayoutSharedFixed{-4, 9}));
+  curves[0].full_min = kNaN;
+  EXPECT_EQ(fixed_layout_start(curves), (YLayoutSharedFixed{-4, 9}));
+  EXPECT_EQ(fixed_layout_start({new_plot_curve(2, {}, ds)}), (YLayoutSharedFixed{0, 1}));
+  EXPECT_EQ(fixed_layout_start({}), (YLayoutSharedFixed{0, 1}));
+}
+
+TEST(TimeAreasMenu, AddRemoveAndCurvesOfTheRemovedArea) {
+  const Dataset ds = testing::session_of(1, 1.0, {{"a", {1}}});
+  std::vector<PlotCurve> curves(3, new_plot_curve(0, {}, ds));
+  curves[0].area = 0;
+  curves[1].area = 1;
+  curves[2].area = 2;
+  std::vector<float> h{1.0f, 2.0f, 3.0f};
+  remove_last_time_area(h, curves);
+  EXPECT_EQ(h.size(), 2u);
+  EXPECT_EQ(curves[0].area, 0u);
+  EXPECT_EQ(curves[1].area, 1u);
+  EXPECT_EQ(curves[2].area, 1u);
+  add_time_area(h);
+  EXPECT_FLOAT_EQ(h.back(), 1.5f);
+  std::vector<float> small{0.01f};
+  add_time_area(small);
+  EXPECT_FLOAT_EQ(small.back(), 0.1f);
+  std::vector<float> ten(10, 1.0f);
+  add_time_area(ten);
+  EXPECT_EQ(ten.size(), 10u);
+  std::vector<float> one{1.0f};
+  remove_last_time_area(one, curves);
+  EXPECT_EQ(one.size(), 1u);
+}
+
+TEST(CurveBandRow, TopWinsAndTheBandKeepsTwoPercent) {
+  EXPECT_EQ(band_edges_from_percent(99, 100, 0, 1), (std::pair{0.98f, 1.0f}));
+  EXPECT_EQ(band_edges_from_percent(60, 50, 0.6f, 1), (std::pair{0.6f, 0.62f}));
+  EXPECT_EQ(band_edges_from_percent(kNaN, 50, 0.2f, 1), (std::pair{0.2f, 0.5f}));
+}
+
+TEST(RefLines, ToggleKindsAndTheFirstCustomLevel) {
+  std::vector<RefLine> lines{RefLineMax{}, RefLineCustom{3}, RefLineMin{}, RefLineMin{}};
+  const auto before = lines;
+  toggle_ref_line(lines, RefLineAvg{});
+  toggle_ref_line(lines, RefLineAvg{});
+  EXPECT_EQ(lines, before);
+  toggle_ref_line(lines, RefLineMin{});
+  EXPECT_EQ(lines, (std::vector<RefLine>{RefLineMax{}, RefLineCustom{3}}));
+  EXPECT_EQ(first_custom_level(lines), 3.0);
+  EXPECT_FALSE(first_custom_level({RefLineMin{}}));
+}
+
+TEST(MaxMinTable, RowsAndClipboardTextInEitherLanguage) {
+  Dataset ds = testing::session_of(4, 1.0, {{"a", {3, -1.5, -1.5, 2}}, {"b", {1, 1, 1, 1}}});
+  ds.channels[0].cal = ChannelCal{1, 0, " km/h "};
+  std::vector<PlotCurve> curves{new_plot_curve(0, {}, ds), new_plot_curve(1, {}, ds)};
+  curves[0].shift_x = 2.0;
+  curves[1].hidden = true;
+  const auto rows = maxmin_rows(curves, ds, 0, 100, false);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].label, "a [km/h]");
+  EXPECT_DOUBLE_EQ(rows[0].min_time, 3.0);  // the first of two equal minima, shifted
+  set_language(Lang::Fr);
+  EXPECT_EQ(maxmin_clipboard_text(rows),
+            "Canal\tMin\tMin X\tMax\tMax X\tMoy\tMoy |x|\tσ\tN\n"
+            "a [km/h]\t-1.500000\t3.000\t3.000000\t2.000\t0.500000\t2.000000\t2.031010\t4\n");
+  set_language(Lang::En);
+  EXPECT_EQ(maxmin_clipboard_text({}), "Channel\tMin\tMin X\tMax\tMax X\tAvg\tAvg |x|\tσ\tN\n");
+}
+
+TEST(MoveTo, ReadsEitherFormClampsAndRefusesWhatIsNotAFiniteNumber) {
+  const XRange span{0, 100};
+  EXPECT_EQ(move_to_target("12,5", span), 12.5);
+  EXPECT_EQ(move_to_target(" 12.5 ", span), 12.5);
+  EXPECT_EQ(move_to_target("−3", span), 0.0);
+  EXPECT_EQ(move_to_target("1e9", span), 100.0);
+  for (const char* bad : {"abc", "", "nan", "inf", "1 000"})
+    EXPECT_FALSE(move_to_target(bad, span)) << bad;
+}
+
+// Typing into a number field in headless frames: a non-finite number leaves the value.
+TEST(TypedNumbers, NonFiniteTextNeverReachesTheSetting) {
+  struct Case {
+    const char* typed;
+    double want;
+  };
+  for (const auto [typed, want] :
+       {Case{"inf", 4.0}, Case{"nan", 4.0}, Case{"-infinity", 4.0}, Case{"7,5", 7.5}}) {
+    fw::testing::HeadlessUi ui;
+    double value = 4.0;
+    double dragged = 2.0;
+    ImVec2 field{};
+    const auto body = [&] {
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::Begin("rows");
+      finite_num_input("shfix_min", 7, "min", value);
+      field = ImGui::GetItemRectMin() + ImVec2{6, 6};
+      drag_value("drag", dragged, {});
+      ImGui::End();
+    };
+    ui.frame(body);
+    // Focus the field by clicking it, type, press Enter.
+    ui.click(field, body);
+    ui.frame(body);
+    ImGui::GetIO().ClearInputCharacters();
+    ImGui::GetIO().InputQueueCharacters.resize(0);
+    ui.press(fw::Key::A, fw::kCtrl);
+    ui.frame(body);
+    ui.type(typed);
+    ui.frame(body);
+    ui.press(fw::Key::Enter);
+    ui.frames(3, body);
+    EXPECT_EQ(value, want) << typed;
+  }
+}
+
+}  // namespace
+}  // namespace vexo
+
+namespace vexo {
+namespace {
+
+// The drag value's typing mode, entered by a double click, reads both forms and refuses
+// non-finite text; the typed value is clamped to the range.
+TEST(TypedNumbers, DragValueTypingModeReadsLocalizedNumbersOnly) {
+  struct Case {
+    const char* typed;
+    double want;
+  };
+  for (const auto [typed, want] :
+       {Case{"inf", 2.0}, Case{"nan", 2.0}, Case{"3,5", 3.5}, Case{"−900", -10.0}}) {
+    fw::testing::HeadlessUi ui;
+    double value = 2.0;
+    ImVec2 field{};
+    const auto body = [&] {
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::Begin("rows");
+      drag_value("drag", value, {.min = -10.0, .max = 10.0});
+      field = ImGui::GetItemRectMin() + ImVec2{6, 6};
+      ImGui::End();
+    };
+    ui.frame(body);
+    ui.mouse_move(field);
+    ui.frame(body);
+    for (int i = 0; i < 2; ++i) {
+      ui.mouse_down(0);
+      ui.frame(body);
+      ui.mouse_up(0);
+      ui.frame(body);
+    }
+    ui.frames(2, body);
+    ui.press(fw::Key::A, fw::kCtrl);
+    ui.frame(body);
+    ui.type(typed);
+    ui.frame(body);
+    ui.press(fw::Key::Enter);
+    ui.frames(3, body);
+    EXPECT_EQ(value, want) << typed;
+  }
+}
+
+}  // namespace
+}  // namespace vexo
