@@ -230,7 +230,6 @@ struct AppState {
   std::string circuit_name;                        // the circuit library's name field
   bool function_reference_open = false;
   bool splat_open = false;
-  bool quit_requested = false;  // the File menu's Quit: the window closes as by its own button
 };
 
 // The tab name "Panneau N" / "Panel N".

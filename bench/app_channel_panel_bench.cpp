@@ -1,0 +1,51 @@
+// One headless frame of the channel list over 10,000 channels: with no search text, and with
+// a search that keeps about a tenth of them, sorted by name.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "VexoFramework/testing/headless.h"
+#include "app/channel_panel.h"
+
+namespace {
+
+using namespace vexo;
+
+Dataset many_channels(std::size_t n) {
+  const char* prefixes[] = {"Moteur", "gps", "Susp", "Frein", "Température", "acc"};
+  Dataset ds;
+  for (int i = 0; i < 200; ++i) ds.time.push_back(i * 0.01);
+  for (std::size_t i = 0; i < n; ++i) {
+    Channel ch;
+    ch.name = fmt::format("{}_{}_Élevé_{}", prefixes[i % 6], i % 97, i);
+    ch.values.assign(200, static_cast<double>(i));
+    if (i % 5 == 0) ch.cal = ChannelCal{1.0, 0.0, "bar"};
+    ds.channels.push_back(std::move(ch));
+  }
+  return ds;
+}
+
+void BM_ChannelPanelFrame(benchmark::State& bench, const char* search, bool sort) {
+  fw::testing::HeadlessUi ui;
+  AppState state;
+  state.session = many_channels(10'000);
+  state.channel_search = search;
+  state.channel_sort_az = sort;
+  state.pins["gps_3_Élevé_3"] = true;
+  const auto body = [&] {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({260, 800});
+    ImGui::Begin("vexo_list_pane", nullptr, ImGuiWindowFlags_NoTitleBar);
+    channel_list_body(state);
+    ImGui::End();
+  };
+  ui.frames(3, body);  // fonts, icons and the name index made before timing
+  for (auto _ : bench) ui.frame(body);
+}
+
+BENCHMARK_CAPTURE(BM_ChannelPanelFrame, all_file_order, "", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ChannelPanelFrame, search_sorted, "ÉLEVÉ_1", true)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

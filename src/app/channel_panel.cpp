@@ -1,0 +1,283 @@
+#include "app/channel_panel.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "VexoFramework/context.h"
+#include "VexoFramework/icons.h"
+#include "VexoFramework/palette.h"
+#include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/input.h"
+#include "VexoFramework/widgets/labels.h"
+#include "VexoFramework/widgets/paint.h"
+#include "app/channel_open.h"
+#include "app/channel_rows.h"
+#include "app/menu_rows.h"
+#include "base/unicode.h"
+#include "windows/i18n.h"
+
+// Call flow of one frame:
+//   header row        search text and A→Z switch (the list below already reads them)
+//   search + rows     `search_channels` over the cached lower-cased names, `build_channel_rows`
+//   scroll area       only the rows in view are drawn (ImGuiListClipper); they gather actions
+//   drag ghost        drawn from the live payload, so it follows a row scrolled out of view
+//   apply             double click, edits, pin toggles, collapse toggles
+
+namespace vexo {
+
+namespace {
+
+constexpr const char* kContextMenu = "vexo_channel_menu";
+
+bool is_pinned(const AppState& state, const std::string& name) {
+  const auto it = state.pins.find(name);
+  return it != state.pins.end() && it->second;
+}
+
+fw::Color half(fw::Color c) {
+  return fw::scaled(c, 0.5f);
+}
+
+void header_row(AppState& state) {
+  const fw::Palette& pal = fw::current_palette();
+  const std::string_view az = "A→Z";
+  ImFont* switch_font = fw::font(fw::medium_font(12));
+  const float switch_w = fw::text_size(switch_font, az).x + fw::pt(24);
+  const float switch_h = switch_font->FontSize + fw::pt(12);
+  const float field_h = std::max(fw::pt(24), ImGui::GetFrameHeight());
+  const float row_h = std::max(switch_h, field_h);
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float avail = ImGui::GetContentRegionAvail().x;
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+
+  // Laid out from the right: the switch at the edge, the field in what is left of it.
+  ImGui::SetCursorScreenPos({start.x + avail - switch_w, start.y + (row_h - switch_h) * 0.5f});
+  const fw::Response sw = fw::toggle_switch(state.channel_sort_az, az);
+  if (sw.hovered) {
+    ImGui::SetTooltip("%s", translate("Trier par nom (A→Z) / ordre du fichier",
+                                      "Sort by name (A→Z) / file order"));
+  }
+  ImGui::SetCursorScreenPos({start.x, start.y + (row_h - field_h) * 0.5f});
+  const float field_w = std::max(fw::pt(40), avail - switch_w - gap);
+  if (ImGui::BeginChild("vexo_channel_search", {field_w, field_h}, false,
+                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+    fw::text_field(state.channel_search, translate("Rechercher…", "Search…"));
+  }
+  ImGui::EndChild();
+  ImGui::SetCursorScreenPos(start);
+  ImGui::Dummy({avail, row_h});
+  (void)pal;
+}
+
+void group_header(const ChannelGroupHeader& h, ChannelPanelActions& actions, float row_h) {
+  const fw::Palette& pal = fw::current_palette();
+  const bool pinned = h.key == kPinnedGroupKey;
+  const std::string text =
+      pinned ? fmt::format(fmt::runtime(translate("Épinglés  ({})", "Pinned  ({})")), h.count)
+             : fmt::format("{}  ({})", h.key, h.count);
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  ImGui::PushID(h.key.c_str(), h.key.c_str() + h.key.size());
+  const bool clicked =
+      ImGui::InvisibleButton("##group", {std::max(1.0f, ImGui::GetContentRegionAvail().x), row_h});
+  ImGui::PopID();
+  if (clicked && !pinned) actions.collapse_toggles.push_back(h.key);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const fw::Color tint = pinned ? pal.slot(23) : pal.slot(21);
+  fw::Image icon = fw::icon_image(pinned        ? "star"
+                                  : h.collapsed ? "chevron-right"
+                                                : "chevron-down",
+                                  14, tint);
+  icon.tint = fw::widget_color(tint);
+  fw::draw_image(dl, icon, {pos.x, pos.y + (row_h - icon.size.y) * 0.5f});
+  ImFont* strong = fw::font(fw::semibold_font(13));
+  const ImVec2 ts = fw::text_size(strong, text);
+  fw::draw_text(dl, strong, {pos.x + fw::pt(14) + fw::pt(6), pos.y + (row_h - ts.y) * 0.5f},
+                fw::widget_color(pal.slot(19)), text);
+}
+
+void context_menu(const AppState& state, std::size_t index) {
+  if (!ImGui::BeginPopup(kContextMenu)) return;
+  const Channel& ch = state.session->channels[index];
+  fw::weak_label(ch.name);
+  // The filter and calibration submenus and the formula editor belong to the plot windows
+  // and the computed channels; their rows stay dimmed until those exist.
+  menu_row("funnel",
+           ch.filter.index() != 0 ? translate("Filtre du canal ✔", "Channel filter ✔")
+                                  : translate("Filtre du canal…", "Channel filter…"),
+           false);
+  menu_row("ruler",
+           ch.cal ? translate("Linéarisation ✔", "Linearization ✔")
+                  : translate("Linéarisation…", "Linearization…"),
+           false);
+  if (ch.formula)
+    menu_row("square-function", translate("Modifier la formule…", "Edit formula…"), false);
+  ImGui::EndPopup();
+}
+
+void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& actions,
+                 float row_h) {
+  const fw::Palette& pal = fw::current_palette();
+  const Dataset& ds = *state.session;
+  const Channel& ch = ds.channels[index];
+  ImGui::PushID(static_cast<int>(index));
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImVec2 pos = ImGui::GetCursorScreenPos();
+  const float row_top = pos.y;
+
+  // 1. Pin star.
+  const float star = fw::pt(12);
+  ImGui::SetCursorScreenPos({pos.x, row_top + (row_h - star) * 0.5f});
+  if (ImGui::InvisibleButton("##pin", {star, star})) actions.pin_toggles.push_back(ch.name);
+  if (ImGui::IsItemHovered())
+    ImGui::SetTooltip("%s", translate("Épingler / désépingler", "Pin / unpin"));
+  const fw::Color star_tint = is_pinned(state, ch.name) ? pal.slot(23) : half(pal.slot(21));
+  fw::Image star_img = fw::icon_image("star", 12, star_tint);
+  star_img.tint = fw::widget_color(star_tint);
+  fw::draw_image(dl, star_img, ImGui::GetItemRectMin());
+  pos.x += star + style.ItemSpacing.x;
+
+  // 2. Rate and unit, centred in a 64-point slot.
+  const std::string unit = ch.cal ? ch.cal->unit : std::string();
+  const std::string rate = channel_rate_text(channel_sample_rate(ds, ch), unit);
+  ImFont* body = ImGui::GetFont();
+  const float slot = fw::pt(64);
+  const ImVec2 rs = fw::text_size(body, rate);
+  fw::draw_text(dl, body, {pos.x + (slot - rs.x) * 0.5f, row_top + (row_h - rs.y) * 0.5f},
+                fw::widget_color(pal.slot(21)), rate);
+  pos.x += slot + style.ItemSpacing.x;
+
+  // 3. Kind icon.
+  const float icon_px = fw::pt(14);
+  fw::Image kind = fw::icon_image(channel_kind_icon(ch), 14, pal.slot(21));
+  kind.tint = fw::widget_color(pal.slot(21));
+  fw::draw_image(dl, kind, {pos.x, row_top + (row_h - kind.size.y) * 0.5f});
+  pos.x += icon_px + style.ItemSpacing.x;
+
+  // 4. The name carries every interaction of the row.
+  const ImVec2 ns = fw::text_size(body, ch.name);
+  ImGui::SetCursorScreenPos({pos.x, row_top});
+  ImGui::InvisibleButton("##name", {std::max(ns.x, 1.0f), row_h},
+                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  fw::draw_text(dl, body, {pos.x, row_top + (row_h - ns.y) * 0.5f}, fw::widget_color(pal.slot(20)),
+                ch.name);
+  if (ImGui::IsItemHovered()) {
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    const auto entry = state.glossary.find(ch.name);
+    if (entry != state.glossary.end() && !unicode::trim(entry->second).empty()) {
+      ImGui::SetTooltip("%s", entry->second.c_str());
+    }
+    if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) actions.double_clicked = index;
+  }
+  if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup(kContextMenu);
+  if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
+    const std::size_t payload = index;
+    ImGui::SetDragDropPayload(kChannelDragPayload, &payload, sizeof payload);
+    ImGui::EndDragDropSource();
+  }
+  context_menu(state, index);
+
+  // The row is one line of the list's fixed height, whatever its parts measured.
+  ImGui::SetCursorScreenPos({ImGui::GetWindowPos().x + style.WindowPadding.x, row_top});
+  ImGui::Dummy({1.0f, row_h});
+  ImGui::PopID();
+}
+
+// The floating name under the pointer while a channel is dragged.
+void drag_ghost(const AppState& state) {
+  const auto channel = channel_of_drag_payload(ImGui::GetDragDropPayload());
+  if (!channel || !state.session || *channel >= state.session->channels.size()) return;
+  if (!ImGui::IsMousePosValid()) return;
+  const fw::Palette& pal = fw::current_palette();
+  ImGui::SetNextWindowPos(ImGui::GetIO().MousePos + fw::pt(12, 4));
+  const std::string id = fmt::format("##drag_ghost{}", *channel);
+  ImGui::Begin(id.c_str(), nullptr,
+               ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoInputs |
+                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                   ImGuiWindowFlags_NoNav);
+  fw::Image icon = fw::icon_image("chart-line", 14, pal.slot(20));
+  icon.tint = fw::widget_color(pal.slot(20));
+  fw::image(icon);
+  ImGui::SameLine();
+  ImGui::TextUnformatted(state.session->channels[*channel].name.c_str());
+  ImGui::End();
+}
+
+}  // namespace
+
+std::optional<std::size_t> channel_of_drag_payload(const ImGuiPayload* payload) {
+  if (!payload || !payload->IsDataType(kChannelDragPayload)) return std::nullopt;
+  if (payload->DataSize != static_cast<int>(sizeof(std::size_t))) return std::nullopt;
+  std::size_t index = 0;
+  std::memcpy(&index, payload->Data, sizeof index);
+  return index;
+}
+
+void channel_list_body(AppState& state) {
+  const fw::Palette& pal = fw::current_palette();
+  fw::section_title(translate("Canaux", "Channels"));
+  fw::label(translate("Double-clic : ouvrir · Glisser sur une fenêtre : ajouter",
+                      "Double-click: open · Drag onto a window: add"),
+            fw::context().text_styles.body, pal.slot(21));
+  ImGui::Dummy({0, fw::pt(4)});
+  if (state.session) header_row(state);
+  ImGui::Separator();
+  if (!state.session) {
+    ImGui::TextDisabled("%s", translate("Ouvrez un fichier pour lister les canaux.",
+                                        "Open a file to list the channels."));
+    return;
+  }
+
+  state.channel_name_index.update(*state.session);
+  const std::vector<std::size_t> matches =
+      search_channels(state.channel_name_index, state.channel_search, state.channel_sort_az);
+  if (matches.empty()) {
+    ImGui::Dummy({0, fw::pt(4)});
+    ImGui::TextDisabled("%s", translate("Aucun canal ne correspond.", "No channel matches."));
+  }
+  const std::vector<ChannelListRow> rows = build_channel_rows(
+      *state.session, matches, [&](const std::string& name) { return is_pinned(state, name); },
+      [&](const std::string& key) { return state.collapsed_channel_groups.contains(key); });
+
+  ChannelPanelActions actions;
+  if (ImGui::BeginChild("vexo_channel_rows", {0, 0}, false)) {
+    const float row_h = ImGui::GetFrameHeight();
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(rows.size()), row_h + ImGui::GetStyle().ItemSpacing.y);
+    while (clipper.Step()) {
+      for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
+        const ChannelListRow& row = rows[static_cast<std::size_t>(r)];
+        if (const auto* h = std::get_if<ChannelGroupHeader>(&row)) {
+          group_header(*h, actions, row_h);
+        } else {
+          channel_row(state, std::get<ChannelRow>(row).index, actions, row_h);
+        }
+      }
+    }
+  }
+  ImGui::EndChild();
+  drag_ghost(state);
+  apply_channel_panel_actions(state, std::move(actions));
+}
+
+void apply_channel_panel_actions(AppState& state, ChannelPanelActions actions) {
+  if (actions.double_clicked) open_channel_in_time_window(state, *actions.double_clicked);
+  apply_channel_edits(state, std::move(actions.edits));
+  for (const std::string& name : actions.pin_toggles) {
+    if (is_pinned(state, name)) {
+      state.pins.erase(name);
+    } else {
+      state.pins[name] = true;
+    }
+  }
+  for (const std::string& key : actions.collapse_toggles) {
+    if (!state.collapsed_channel_groups.erase(key)) state.collapsed_channel_groups.insert(key);
+  }
+}
+
+}  // namespace vexo

@@ -1,0 +1,84 @@
+#include "app/file_commands.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/file_dialog_requests.h"
+#include "app/session_install.h"
+#include "data/v3d_writer.h"
+
+namespace vexo {
+
+namespace {
+
+// Takes the named channels out of a data set for the length of a write and puts them back
+// in their places afterwards: moves only, so a large session is not copied to be saved.
+class ChannelsSetAside {
+ public:
+  ChannelsSetAside(Dataset& ds, const std::vector<std::string>& names) : ds_(ds) {
+    if (names.empty()) return;
+    std::vector<Channel> kept;
+    kept.reserve(ds.channels.size());
+    for (std::size_t i = 0; i < ds.channels.size(); ++i) {
+      Channel& ch = ds.channels[i];
+      if (std::find(names.begin(), names.end(), ch.name) != names.end()) {
+        aside_.emplace_back(i, std::move(ch));
+      } else {
+        kept.push_back(std::move(ch));
+      }
+    }
+    ds.channels = std::move(kept);
+  }
+  ~ChannelsSetAside() {
+    for (auto& [index, ch] : aside_) {
+      ds_.channels.insert(ds_.channels.begin() + static_cast<std::ptrdiff_t>(index), std::move(ch));
+    }
+  }
+  ChannelsSetAside(const ChannelsSetAside&) = delete;
+  ChannelsSetAside& operator=(const ChannelsSetAside&) = delete;
+
+ private:
+  Dataset& ds_;
+  std::vector<std::pair<std::size_t, Channel>> aside_;  // ascending original index
+};
+
+// The lap settings of the joined view: one manual cut at each junction between two laps.
+LapConfig joined_lap_config(const std::vector<JoinedSegment>& segments) {
+  LapConfig config{{}, std::nullopt, std::nullopt, 0.0, std::nullopt};
+  for (std::size_t i = 1; i < segments.size(); ++i) config.manual.push_back(segments[i].view_start);
+  return config;
+}
+
+}  // namespace
+
+void open_file_dialog(AppState& state) {
+  if (!state.file_dialogs) return;
+  auto path = state.file_dialogs->open_file(session_open_filters());
+  if (!path) return;
+  open_path(state, std::move(*path));
+}
+
+void save_v3d_file(AppState& state) {
+  if (!state.session || !state.file_dialogs) return;
+  const fw::SaveFileRequest request = v3d_save_request(state.session->source);
+  auto chosen = state.file_dialogs->save_file(request);
+  if (!chosen) return;
+  // The dialog completes a bare name itself; completing it here as well keeps a bare name
+  // from being written where the open command would read it as CSV, whatever dialog is used.
+  const std::filesystem::path path = fw::with_default_extension(*chosen, request.default_extension);
+
+  const bool joined = state.save_joined_laps && state.lap_view.has_value();
+  Dataset& ds = joined ? *state.lap_view : *state.session;
+  const LapConfig laps = joined ? joined_lap_config(state.lap_view_segments) : state.lap_config;
+  Result<void> written = [&] {
+    const ChannelsSetAside aside(ds, state.alias_channels);
+    return write_v3d_file(path, ds, laps, state.aliases);
+  }();
+  if (written) {
+    state.error_text.reset();
+  } else {
+    state.error_text = written.error();
+  }
+}
+
+}  // namespace vexo

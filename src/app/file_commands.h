@@ -1,0 +1,22 @@
+#pragma once
+// The File menu's commands that act at once: open a data file through the native dialog,
+// and save the session as a V3D file.
+
+#include "app/app_state.h"
+
+namespace vexo {
+
+// The open dialog with the seven format filters (every supported extension first); the
+// chosen file goes to `open_path`, whose reader is picked by the extension alone. A cancel
+// changes nothing, the status line included.
+void open_file_dialog(AppState& state);
+
+// Without a session: nothing. Otherwise the save dialog proposes "<stem>.v3d"; a name
+// typed without an extension gets ".v3d". The file holds the session (or, while
+// `save_joined_laps` is set and the joined-laps view exists, that view with its junctions as
+// manual cuts), the lap settings and the aliases, but not the channels the aliases made:
+// those are rebuilt from the aliases when the file is opened again. Success clears
+// `error_text`; failure puts the writer's message there.
+void save_v3d_file(AppState& state);
+
+}  // namespace vexo

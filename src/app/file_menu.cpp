@@ -1,0 +1,73 @@
+#include <imgui.h>
+
+#include "VexoFramework/context.h"
+#include "app/file_commands.h"
+#include "app/menu_bodies.h"
+#include "app/menu_rows.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+void file_menu(AppState& state, bool session_loaded) {
+  if (menu_row("folder-open", translate("Ouvrir fichier…", "Open file…"), true)) {
+    open_file_dialog(state);
+    close_menu();
+  }
+  // The folder scan of the browser is not here yet: the row opens the browser window only.
+  if (menu_row(
+          "folder", translate("Parcourir un dossier…", "Browse a folder…"), true,
+          {translate(
+              "Liste les fichiers d'un dossier avec leurs métadonnées (pilote, run, piste, "
+              "voiture, date)",
+              "Lists a folder's files with their metadata (driver, run, track, car, date)")})) {
+    state.browse_open = true;
+    close_menu();
+  }
+  ImGui::Separator();
+  // Importing a camera recording belongs to the video window, which is not here yet.
+  menu_row("film", translate("Importer vidéo (GoPro / VBOX)…", "Import video (GoPro / VBOX)…"),
+           false);
+  if (menu_row("download",
+               translate("Télécharger des données F1 (OpenF1)…", "Download F1 data (OpenF1)…"),
+               true,
+               {translate("Télécharge la télémétrie d'un Grand Prix (OpenF1) : chaque voiture "
+                          "s'ajoute à la boîte de comparaison",
+                          "Downloads a Grand Prix's telemetry (OpenF1): each car is added to the "
+                          "comparison box")})) {
+    state.openf1_open = true;
+    close_menu();
+  }
+  if (menu_row("merge", translate("Fusionner des fichiers…", "Merge files…"), session_loaded,
+               {translate("Réunir plusieurs sources (cadences et bases de temps différentes) sur "
+                          "une timeline commune, puis enregistrer en V3D",
+                          "Combine several sources (different rates and time bases) onto a common "
+                          "timeline, then save as V3D")})) {
+    state.merge_open = true;
+    close_menu();
+  }
+  ImGui::Separator();
+  if (menu_row("save", translate("Sauver fichier V3D…", "Save V3D file…"), session_loaded,
+               {translate("Sauvegarde compacte Vexo3D : canaux, linéarisations, filtres, tours et "
+                          "alias — rechargeable telle quelle",
+                          "Compact Vexo3D save: channels, linearizations, filters, laps and "
+                          "aliases — reloadable as-is")})) {
+    save_v3d_file(state);
+    close_menu();
+  }
+  if (menu_row("x", translate("Fermer la séance…", "Close the session…"), session_loaded,
+               {translate("Referme le fichier, les tours, la comparaison et la vidéo, et repart "
+                          "d'une séance vide. Les préférences sont conservées.",
+                          "Closes the file, its laps, the comparison and the video, and starts "
+                          "from an empty session. Preferences are kept.")})) {
+    state.close_session_dialog.open = true;
+    state.close_session_dialog.reset_layout = false;
+    close_menu();
+  }
+  ImGui::Separator();
+  if (menu_row("log-out", translate("Quitter", "Quit"), true)) {
+    fw::context().request_close();
+    close_menu();
+  }
+}
+
+}  // namespace vexo

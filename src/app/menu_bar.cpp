@@ -1,0 +1,70 @@
+#include "app/menu_bar.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <array>
+
+#include "VexoFramework/widgets/segmented_choice.h"
+#include "app/menu_bodies.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+namespace {
+
+void mode_selector(AppState& state) {
+  std::uint8_t mode = state.compare_mode ? 1 : 0;
+  const std::array<fw::SegmentOption, 2> options = {
+      fw::SegmentOption{0, translate("Brut", "Raw")},
+      fw::SegmentOption{1, translate("Comparaison", "Compare")}};
+  if (fw::segmented_choice(mode, options)) set_compare_mode(state, mode == 1);
+}
+
+}  // namespace
+
+void menu_bar(AppState& state, bool session_loaded, bool has_position) {
+  // The toolkit's menu-bar look inside an ordinary panel: items flow left to right and the
+  // menus open below their titles.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return;
+  const ImGuiLayoutType layout = window->DC.LayoutType;
+  window->DC.LayoutType = ImGuiLayoutType_Horizontal;
+  ImGui::BeginGroup();
+  ImGui::AlignTextToFramePadding();
+
+  if (ImGui::BeginMenu(translate("Fichier", "File"))) {
+    file_menu(state, session_loaded);
+    ImGui::EndMenu();
+  }
+  if (ImGui::BeginMenu(translate("Séance", "Session"))) {
+    session_menu(state, session_loaded);
+    ImGui::EndMenu();
+  }
+  if (ImGui::BeginMenu(translate("Canaux", "Channels"))) {
+    channels_menu(state, session_loaded, has_position);
+    ImGui::EndMenu();
+  }
+  if (ImGui::BeginMenu(translate("Fenêtres", "Windows"))) {
+    windows_menu(state, session_loaded);
+    ImGui::EndMenu();
+  }
+  if (ImGui::BeginMenu(translate("Affichage", "Display"))) {
+    display_menu(state, session_loaded);
+    ImGui::EndMenu();
+  }
+  if (ImGui::BeginMenu(translate("Aide", "Help"))) {
+    help_menu(state);
+    ImGui::EndMenu();
+  }
+  if (session_loaded) {
+    ImGui::Separator();
+    mode_selector(state);
+  }
+
+  // Back to the panel's own layout before the group ends, so what follows starts a new line.
+  window->DC.LayoutType = layout;
+  ImGui::EndGroup();
+}
+
+}  // namespace vexo

@@ -1,0 +1,69 @@
+#include "app/menu_rows.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string>
+
+#include "VexoFramework/icons.h"
+#include "VexoFramework/palette.h"
+#include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/menu.h"
+#include "VexoFramework/widgets/paint.h"
+
+namespace vexo {
+
+namespace {
+
+void hover_text(bool enabled, const MenuRowHover& hover) {
+  if (enabled) {
+    if (!hover.enabled.empty() && ImGui::IsItemHovered()) {
+      ImGui::SetTooltip("%.*s", static_cast<int>(hover.enabled.size()), hover.enabled.data());
+    }
+  } else if (!hover.disabled.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+    ImGui::SetTooltip("%.*s", static_cast<int>(hover.disabled.size()), hover.disabled.data());
+  }
+}
+
+}  // namespace
+
+bool menu_row(std::string_view icon, std::string_view text, bool enabled, MenuRowHover hover) {
+  ImGui::BeginDisabled(!enabled);
+  const fw::Response r = fw::menu_item_plain(icon, text);
+  ImGui::EndDisabled();
+  hover_text(enabled, hover);
+  return enabled && r.clicked;
+}
+
+bool menu_check_row(std::string_view icon, std::string_view text, bool checked, bool enabled,
+                    MenuRowHover hover) {
+  ImGui::BeginDisabled(!enabled);
+  const fw::Response r = fw::menu_check_item(icon, text, checked);
+  ImGui::EndDisabled();
+  hover_text(enabled, hover);
+  return enabled && r.clicked;
+}
+
+bool submenu_row(std::string_view icon, std::string_view text, bool enabled) {
+  // The icon is painted after the row, on the menu's own draw list, so the row's hover
+  // highlight does not cover it; the label leaves room for it.
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  const float icon_px = fw::pt(14), gap = fw::pt(10);
+  ImGui::SetCursorScreenPos({pos.x + icon_px + gap, pos.y});
+  const std::string label(text);
+  const bool open = ImGui::BeginMenu(label.c_str(), enabled);
+  const fw::Color tint = fw::current_palette().slot(21);
+  fw::Image img = fw::icon_image(icon, 14, tint);
+  img.tint = fw::widget_color(tint);
+  if (!enabled) img.tint = fw::to_im_u32(fw::scaled(tint, 0.5f));
+  const float line_h = ImGui::GetTextLineHeight();
+  fw::draw_image(dl, img, {pos.x, pos.y + (line_h - img.size.y) * 0.5f});
+  return open;
+}
+
+void close_menu() {
+  ImGui::CloseCurrentPopup();
+}
+
+}  // namespace vexo

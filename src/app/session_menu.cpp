@@ -1,0 +1,68 @@
+#include <imgui.h>
+
+#include "app/menu_bodies.h"
+#include "app/menu_rows.h"
+#include "app/session_install.h"
+#include "base/unicode.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+void set_compare_mode(AppState& state, bool compare) {
+  state.compare_mode = compare;
+  if (compare && state.lap_view) {
+    state.lap_view.reset();
+    state.lap_view_segments.clear();
+    refresh_all_curve_caches(state);
+  }
+}
+
+void session_menu(AppState& state, bool session_loaded) {
+  if (menu_row("flag", translate("Laps (découpe)…", "Laps (split)…"), session_loaded,
+               {translate("Découper le fichier : au curseur, sur trigger d'un canal, ou porte GPS",
+                          "Split the file: at cursor, on a channel trigger, or GPS gate")})) {
+    state.laps_split_open = true;
+    close_menu();
+  }
+  if (menu_row(
+          "scissors", translate("Mode découpe (curseur)", "Split mode (cursor)"),
+          session_loaded && !state.split_mode.active,
+          {translate(
+              "Positionner le curseur, L = marquer une coupe, Entrée = valider, Échap = quitter",
+              "Position the cursor, L = mark a cut, Enter = confirm, Esc = quit")})) {
+    state.split_mode.active = true;
+    state.split_mode.confirm_requested = false;
+    state.split_mode.pending_cuts.clear();
+    close_menu();
+  }
+  ImGui::Separator();
+  if (menu_row("git-compare-arrows", translate("Mode Comparaison", "Comparison mode"),
+               session_loaded,
+               {translate("Comparer des tours et des fichiers, chacun dans sa couleur (aussi via "
+                          "le sélecteur de mode de la barre)",
+                          "Compare laps and files, each in its own colour (also via the mode "
+                          "selector in the bar)")})) {
+    set_compare_mode(state, true);
+    close_menu();
+  }
+  ImGui::Separator();
+  if (menu_row("route", "Circuits…", true,
+               {translate("Répertoire des circuits : zone géographique, ligne d'arrivée, splits, "
+                          "recalage — reconnus automatiquement au chargement GPS",
+                          "Circuit repository: geographic zone, finish line, splits, georeference "
+                          "— auto-recognised on GPS load")})) {
+    state.circuits_open = true;
+    if (unicode::trim(state.circuit_name).empty()) state.circuit_name = state.file_meta.track_name;
+    close_menu();
+  }
+  if (menu_row("car", translate("Profil véhicule…", "Vehicle profile…"), session_loaded,
+               {translate("Masse, empattement, voie, centre de gravité → canaux d'utilisation de "
+                          "l'adhérence, de charge aux roues et d'équilibre",
+                          "Mass, wheelbase, track, CG height → grip usage, wheel load and balance "
+                          "channels")})) {
+    state.vehicle_open = true;
+    close_menu();
+  }
+}
+
+}  // namespace vexo

@@ -1,0 +1,72 @@
+#include "app/window_builders.h"
+
+#include <fmt/format.h>
+
+#include "VexoFramework/palette.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+namespace {
+
+CurveColor series_colour(std::size_t i) {
+  const fw::Color c = fw::current_palette().series[i % 8];
+  return {c.r, c.g, c.b, c.a};
+}
+
+void add_window(AppState& state, PlotKind kind, std::string_view name,
+                std::vector<PlotCurve> curves) {
+  const std::uint64_t id = state.next_window_id;
+  PlotWindow w =
+      new_plot_window(id, numbered_window_title(name, id), std::move(curves), YLayoutOverlay{});
+  w.kind = kind;
+  state.windows.push_back(std::move(w));
+  ++state.next_window_id;
+}
+
+}  // namespace
+
+std::string numbered_window_title(std::string_view name, std::uint64_t number) {
+  return fmt::format("{} — #{}", name, number);
+}
+
+void open_plot_window_of_kind(AppState& state, PlotKind kind, std::string_view title) {
+  if (!state.session) return;
+  add_window(state, kind, title, {});
+}
+
+void open_time_window(AppState& state) {
+  open_plot_window_of_kind(state, PlotKind::Time, translate("Graphe temporel", "Time graph"));
+}
+void open_xy_window(AppState& state) {
+  open_plot_window_of_kind(state, PlotKind::Xy, "X/Y");
+}
+void open_xyz_window(AppState& state) {
+  open_plot_window_of_kind(state, PlotKind::Xyz, "XYZ 3D");
+}
+void open_table_window(AppState& state) {
+  open_plot_window_of_kind(state, PlotKind::Table, translate("Table numérique", "Numeric table"));
+}
+void open_histogram_window(AppState& state) {
+  open_plot_window_of_kind(state, PlotKind::Histogram, translate("Histogramme", "Histogram"));
+}
+void open_psd_window(AppState& state) {
+  open_plot_window_of_kind(state, PlotKind::Psd, translate("Analyse PSD", "PSD analysis"));
+}
+void open_rainfall_window(AppState& state) {
+  open_plot_window_of_kind(state, PlotKind::Rainfall, "Rainfall");
+}
+
+void open_gg_window(AppState& state) {
+  if (!state.session) return;
+  const Dataset& ds = shown_dataset(state) ? *shown_dataset(state) : *state.session;
+  std::vector<PlotCurve> curves;
+  for (std::string_view name : {"acc_y", "acc_x"}) {
+    if (const auto index = find_channel(*state.session, name)) {
+      curves.push_back(new_plot_curve(*index, series_colour(curves.size()), ds));
+    }
+  }
+  add_window(state, PlotKind::Gg, translate("Diagramme G-G", "G-G diagram"), std::move(curves));
+}
+
+}  // namespace vexo

@@ -1,0 +1,82 @@
+// Channel edits reach every curve that shows the channel, in every tab and as an X curve,
+// against the data the plots draw (the joined laps while they are shown).
+#include "app/channel_edits.h"
+
+#include <gtest/gtest.h>
+
+#include "app/tabs.h"
+#include "shell_test_support.h"
+
+namespace vexo {
+namespace {
+
+PlotWindow window_with(const Dataset& ds, std::vector<std::size_t> channels,
+                       std::optional<std::size_t> x = {}) {
+  std::vector<PlotCurve> curves;
+  for (std::size_t c : channels) curves.push_back(new_plot_curve(c, {}, ds));
+  PlotWindow w = new_plot_window(1, "w", std::move(curves), YLayoutSharedAuto{});
+  if (x) w.xy_x_curves.push_back(new_plot_curve(*x, {}, ds));
+  return w;
+}
+
+struct Fixture {
+  AppState state;
+  Fixture() {
+    state.session = testing::small_session(10, {"a", "b"});  // a = i, b = 2i
+    state.windows.push_back(window_with(*state.session, {0, 1}));
+    state.tabs.push_back(new_panel_tab("live"));
+    PanelTab parked = new_panel_tab("parked");
+    parked.windows.push_back(window_with(*state.session, {1}, 0));
+    state.tabs.push_back(std::move(parked));
+  }
+  const PlotCurve& live(std::size_t i) const { return state.windows[0].curves[i]; }
+  const PlotCurve& parked_x() const { return state.tabs[1].windows[0].xy_x_curves[0]; }
+};
+
+TEST(ChannelEdits, CalibrationReachesEveryCurveOfTheChannel) {
+  Fixture f;
+  const std::uint64_t b_version = f.live(1).data_version;
+  apply_channel_edits(f.state, {ChannelEdit{ChannelCal{10.0, 1.0, "bar"}, 0, std::nullopt},
+                                ChannelEdit{CalibrationRemoved{}, 99, std::nullopt}});
+  EXPECT_EQ(f.state.session->channels[0].cal, (ChannelCal{10.0, 1.0, "bar"}));
+  EXPECT_EQ(f.live(0).full_max, 91.0);
+  EXPECT_EQ(f.parked_x().full_max, 91.0);
+  EXPECT_EQ(f.live(1).data_version, b_version);  // another channel keeps its cache
+
+  apply_channel_edits(f.state, {ChannelEdit{CalibrationRemoved{}, 0, std::nullopt}});
+  EXPECT_FALSE(f.state.session->channels[0].cal);
+  EXPECT_EQ(f.live(0).full_max, 9.0);
+}
+
+TEST(ChannelEdits, FilterChangeKeepsTheCalibration) {
+  Fixture f;
+  f.state.session->channels[1].cal = ChannelCal{2.0, 0.0, "m"};
+  apply_channel_edits(f.state,
+                      {ChannelEdit{CalibrationUnchanged{}, 1, Filter{FilterMovingAverage{100.0}}}});
+  EXPECT_EQ(f.state.session->channels[1].cal, (ChannelCal{2.0, 0.0, "m"}));
+  EXPECT_EQ(f.state.session->channels[1].filter, Filter{FilterMovingAverage{100.0}});
+}
+
+TEST(ChannelEdits, JoinedLapsShowTheEditToo) {
+  Fixture f;
+  f.state.lap_view = testing::small_session(4, {"a", "b"});  // a = 0..3
+  for (PlotWindow& w : f.state.windows) {
+    for (PlotCurve& c : w.curves) c = new_plot_curve(c.channel, {}, *f.state.lap_view);
+  }
+  apply_channel_edits(f.state, {ChannelEdit{ChannelCal{10.0, 0.0, ""}, 0, std::nullopt}});
+  EXPECT_EQ(f.state.lap_view->channels[0].cal, (ChannelCal{10.0, 0.0, ""}));
+  EXPECT_EQ(f.live(0).full_max, 30.0);  // the joined view's values, with the new calibration
+}
+
+TEST(ChannelEdits, EmptyListOrNoSessionChangesNothing) {
+  Fixture f;
+  const std::uint64_t v = f.live(0).data_version;
+  apply_channel_edits(f.state, {});
+  EXPECT_EQ(f.live(0).data_version, v);
+  f.state.session.reset();
+  apply_channel_edits(f.state, {ChannelEdit{ChannelCal{}, 0, std::nullopt}});
+  EXPECT_EQ(f.live(0).data_version, v);
+}
+
+}  // namespace
+}  // namespace vexo

@@ -1,0 +1,197 @@
+// The channel list in headless frames: a double click opens a numbered time window with the
+// channel, the rows follow the sort and the search, the star pins and a header collapses its
+// group, and a dragged channel lands on a drop target as its index.
+#include "app/channel_panel.h"
+
+#include <gtest/gtest.h>
+
+#include "VexoFramework/icons.h"
+#include "VexoFramework/testing/headless.h"
+#include "app/tabs.h"
+#include "menus_test_support.h"
+#include "plot_window/plot_host.h"
+#include "shell_test_support.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+using fw::testing::HeadlessUi;
+
+struct Panel {
+  AppState state;
+  explicit Panel(const std::vector<std::string>& channels) {
+    set_language(Lang::Fr);
+    state.session = testing::small_session(50, channels);
+    state.tabs.push_back(new_panel_tab("Panneau 1"));
+  }
+  std::function<void()> body() {
+    return [this] {
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize({420, 760});
+      ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
+      channel_list_body(state);
+      ImGui::End();
+    };
+  }
+};
+
+// Where row n's name sits: just right of its kind icon.
+ImVec2 name_of_row(const HeadlessUi& ui, std::size_t n) {
+  const std::vector<ImRect> icons = testing::icon_rects(ui, "chart-line");
+  EXPECT_LT(n, icons.size());
+  if (n >= icons.size()) return {-100, -100};
+  return {icons[n].Max.x + 12, icons[n].GetCenter().y};
+}
+
+void double_click(HeadlessUi& ui, ImVec2 at, const std::function<void()>& body) {
+  ui.frames(30, body);  // half a second: this click pair does not continue an earlier one
+  ui.click(at, body);
+  ui.click(at, body);
+}
+
+TEST(ChannelPanel, DoubleClickOpensNumberedTimeWindows) {
+  HeadlessUi ui;
+  Panel p({"rpm", "throttle"});
+  ui.frame(p.body());
+  double_click(ui, name_of_row(ui, 1), p.body());
+  ASSERT_EQ(p.state.windows.size(), 1u);
+  const PlotWindow& w = p.state.windows[0];
+  EXPECT_EQ(w.title, "throttle — #1");
+  EXPECT_EQ(w.kind, PlotKind::Time);
+  ASSERT_EQ(w.curves.size(), 1u);
+  EXPECT_EQ(w.curves[0].channel, 1u);
+  EXPECT_EQ(w.y_layout, (YLayout{YLayoutSharedFixed{0.0, 98.0}}));  // values 2·i for i < 50
+
+  double_click(ui, name_of_row(ui, 1), p.body());
+  ASSERT_EQ(p.state.windows.size(), 2u);
+  EXPECT_EQ(p.state.windows[1].title, "throttle — #2");
+  EXPECT_EQ(p.state.next_window_id, 3u);
+}
+
+TEST(ChannelPanel, DoubleClickOnTheRateOrIconsOpensNothing) {
+  HeadlessUi ui;
+  Panel p({"rpm"});
+  ui.frame(p.body());
+  double_click(ui, testing::icon_centre(ui, "chart-line"), p.body());
+  double_click(ui, testing::icon_rects(ui, "star", 12).at(0).GetCenter() + ImVec2{30, 0}, p.body());
+  EXPECT_TRUE(p.state.windows.empty());
+}
+
+TEST(ChannelPanel, RowsFollowTheSortAndTheSearch) {
+  HeadlessUi ui;
+  Panel p({"Zeta", "écart", "alpha", "Beta"});
+  p.state.channel_sort_az = true;
+  ui.frame(p.body());
+  ASSERT_EQ(testing::icon_rects(ui, "chart-line").size(), 4u);
+  // Lower-cased UTF-8 bytes: é sorts after every ASCII letter.
+  const char* expected[] = {"alpha", "Beta", "Zeta", "écart"};
+  for (std::size_t n = 0; n < 4; ++n) {
+    double_click(ui, name_of_row(ui, n), p.body());
+    ASSERT_EQ(p.state.windows.size(), n + 1);
+    EXPECT_EQ(p.state.windows[n].title, std::string(expected[n]) + " — #" + std::to_string(n + 1));
+  }
+  p.state.channel_search = " É ";
+  ui.frame(p.body());
+  EXPECT_EQ(testing::icon_rects(ui, "chart-line").size(), 1u);
+  p.state.channel_search = "nothing like it";
+  ui.frame(p.body());
+  EXPECT_TRUE(testing::icon_rects(ui, "chart-line").empty());
+}
+
+TEST(ChannelPanel, StarPinsAndHeaderCollapses) {
+  HeadlessUi ui;
+  Panel p({"gps_lat", "gps.lng", "rpm"});
+  ui.frame(p.body());
+  const std::vector<ImRect> stars = testing::icon_rects(ui, "star", 12);
+  ASSERT_EQ(stars.size(), 3u);
+  ui.click(stars[2].GetCenter(), p.body());
+  EXPECT_TRUE(p.state.pins.contains("rpm"));
+  ui.frame(p.body());
+  EXPECT_EQ(testing::icon_rects(ui, "star", 14).size(), 1u);  // the pinned group's header
+
+  // Headers now: ★ (rpm), gps (two members). Collapse gps.
+  ui.click(testing::icon_centre(ui, "chevron-down"), p.body());
+  EXPECT_TRUE(p.state.collapsed_channel_groups.contains("gps"));
+  ui.frame(p.body());
+  EXPECT_EQ(testing::icon_rects(ui, "chart-line").size(), 1u);
+  EXPECT_EQ(testing::icon_rects(ui, "chevron-right").size(), 1u);
+
+  // The pinned header cannot be collapsed; the star in the pinned group unpins.
+  ui.click(testing::icon_centre(ui, "star", 14), p.body());
+  EXPECT_EQ(p.state.collapsed_channel_groups.size(), 1u);
+  ui.click(testing::icon_rects(ui, "star", 12).at(0).GetCenter(), p.body());
+  EXPECT_FALSE(p.state.pins.contains("rpm"));
+}
+
+// Drags row `row` of the list to `to` and releases it there.
+void drag_row(HeadlessUi& ui, std::size_t row, ImVec2 to, const std::function<void()>& body) {
+  ui.frame(body);
+  const ImVec2 from = name_of_row(ui, row);
+  ui.mouse_move(from);
+  ui.frame(body);
+  ui.mouse_down(0);
+  ui.frame(body);
+  ui.mouse_move(from + ImVec2{30, 10});
+  ui.frame(body);
+  ui.mouse_move(to);
+  ui.frames(2, body);
+  EXPECT_GT(ui.window_rect(("##drag_ghost" + std::to_string(row)).c_str()).GetWidth(), 0.0f);
+  ui.mouse_up(0);
+  ui.frame(body);
+}
+
+TEST(ChannelPanel, DraggedChannelDropsItsIndex) {
+  HeadlessUi ui;
+  Panel p({"rpm", "speed", "brake"});
+  std::optional<std::size_t> dropped;
+  const auto body = [&] {
+    p.body()();
+    ImGui::SetNextWindowPos({600, 100});
+    ImGui::SetNextWindowSize({200, 200});
+    ImGui::Begin("drop target", nullptr,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::InvisibleButton("area", {180, 180});
+    if (ImGui::BeginDragDropTarget()) {
+      if (const ImGuiPayload* payload = ImGui::AcceptDragDropPayload(kChannelDragPayload)) {
+        dropped = channel_of_drag_payload(payload);
+      }
+      ImGui::EndDragDropTarget();
+    }
+    ImGui::End();
+  };
+  drag_row(ui, 2, {700, 200}, body);
+  EXPECT_EQ(dropped, 2u);
+  EXPECT_TRUE(p.state.windows.empty());
+}
+
+TEST(ChannelPanel, DroppedOnAPlotWindowTheChannelBecomesACurve) {
+  HeadlessUi ui;
+  Panel p({"rpm", "speed", "brake"});
+  PlotWindow plot = new_plot_window(7, "target", {}, YLayoutSharedAuto{});
+  double cursor = 0.0;
+  const auto body = [&] {
+    p.body()();
+    ImGui::SetNextWindowPos({600, 100});
+    ImGui::SetNextWindowSize({400, 300});
+    ImGui::Begin("plot", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
+    plot_pane_ui(plot, *p.state.session, cursor, {});
+    ImGui::End();
+  };
+  drag_row(ui, 1, {800, 250}, body);
+  ASSERT_EQ(plot.curves.size(), 1u);
+  EXPECT_EQ(plot.curves[0].channel, 1u);
+}
+
+TEST(ChannelPanel, WithoutSessionOrChannelsShowsOnlyTheHint) {
+  HeadlessUi ui;
+  Panel p({});
+  ui.frame(p.body());
+  EXPECT_EQ(ui.count_vertices_with_texture(fw::icon_image("search", 13, {}).texture) > 0, true);
+  p.state.session.reset();
+  ui.frame(p.body());
+  EXPECT_EQ(ui.count_vertices_with_texture(fw::icon_image("search", 13, {}).texture), 0u);
+}
+
+}  // namespace
+}  // namespace vexo

@@ -1,0 +1,88 @@
+// The close-session confirmation: the name it announces, Close with and without the layout
+// option, and Cancel, each ending the window in the same frame.
+#include "app/close_session_window.h"
+
+#include <gtest/gtest.h>
+
+#include "VexoFramework/testing/headless.h"
+#include "app/tabs.h"
+#include "menus_test_support.h"
+#include "shell_test_support.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+using fw::testing::HeadlessUi;
+
+TEST(CloseSessionWindow, NameIsTheLastPathComponent) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"D:\\data\\run12.ld", "run12.ld"},
+      {"/home/u/a.b.csv", "a.b.csv"},
+      {"plain", "plain"},
+      {"/trailing/", "/trailing/"},
+      {"", ""},
+  };
+  for (const auto& [source, name] : cases) EXPECT_EQ(session_file_name(source), name) << source;
+}
+
+struct Fixture {
+  testing::TempHome home;
+  AppState state;
+  Fixture() {
+    set_language(Lang::Fr);
+    state.session = testing::small_session(10, {"rpm"}, "/runs/run12.ld");
+    state.tabs.push_back(new_panel_tab("Panneau 1"));
+    state.tabs.push_back(new_panel_tab("Panneau 2"));
+    state.windows.push_back(
+        new_plot_window(1, "w", {new_plot_curve(0, {}, *state.session)}, YLayoutSharedAuto{}));
+    state.close_session_dialog.open = true;
+    state.error_text = "shown before";
+  }
+  std::function<void()> body() {
+    return [this] { close_session_step(state); };
+  }
+};
+
+ImVec2 cancel_button(HeadlessUi& ui) {
+  // The Cancel button follows the Close button, whose icon and text come first.
+  const ImRect icon = testing::icon_rects(ui, "x").at(0);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float close_end = icon.Max.x + 6 + ImGui::CalcTextSize("Fermer").x + style.FramePadding.x;
+  return {close_end + style.ItemSpacing.x + 15, icon.GetCenter().y};
+}
+
+TEST(CloseSessionWindow, CloseKeepsTheWindowsUnlessTheOptionIsTicked) {
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset);
+    HeadlessUi ui;
+    Fixture f;
+    f.state.close_session_dialog.reset_layout = reset;
+    ui.frames(2, f.body());  // a new window is measured, hidden, in its first frame
+    EXPECT_GT(ui.window_rect("Fermer la séance###vexo_close_session").GetWidth(), 0.0f);
+    ui.click(testing::icon_centre(ui, "x"), f.body());
+    EXPECT_FALSE(f.state.session);
+    EXPECT_FALSE(f.state.close_session_dialog.open);
+    EXPECT_EQ(f.state.close_session_dialog.reset_layout, reset);  // kept for the next opening
+    ASSERT_TRUE(f.state.status_note);
+    EXPECT_EQ(f.state.status_note->text, "Séance fermée.");
+    EXPECT_FALSE(f.state.status_note->warning);
+    EXPECT_FALSE(f.state.error_text);
+    EXPECT_EQ(f.state.windows.size(), reset ? 0u : 1u);
+    EXPECT_EQ(f.state.tabs.size(), reset ? 1u : 2u);
+  }
+}
+
+TEST(CloseSessionWindow, CancelLeavesTheSession) {
+  HeadlessUi ui;
+  Fixture f;
+  ui.frames(2, f.body());
+  ui.click(cancel_button(ui), f.body());
+  EXPECT_FALSE(f.state.close_session_dialog.open);
+  EXPECT_TRUE(f.state.session);
+  EXPECT_EQ(f.state.error_text, "shown before");
+  EXPECT_FALSE(f.state.status_note);
+}
+
+}  // namespace
+}  // namespace vexo

@@ -1,0 +1,95 @@
+// The File menu in headless frames: each row's enable rule and effect, and that a command
+// closes the menu while a dimmed row neither acts nor closes it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "VexoFramework/context.h"
+#include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "app/menu_bodies.h"
+#include "menus_test_support.h"
+#include "shell_test_support.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+using fw::testing::DialogKind;
+using fw::testing::HeadlessUi;
+using fw::testing::ScriptedFileDialogs;
+using testing::MenuHost;
+
+struct Fixture {
+  AppState state;
+  ScriptedFileDialogs* dialogs = nullptr;
+  Fixture(bool loaded) {
+    auto d = std::make_unique<ScriptedFileDialogs>();
+    dialogs = d.get();
+    state.file_dialogs = std::move(d);
+    if (loaded) state.session = testing::small_session(20, {"rpm", "speed"});
+    state.close_session_dialog.reset_layout = true;  // the close row must clear it
+  }
+};
+
+struct RowCase {
+  const char* what;
+  const char* icon;
+  bool loaded;
+  bool acts;  // enabled: acts and closes the menu; otherwise inert and left open
+  std::function<bool(const Fixture&, HeadlessUi&)> effect;
+};
+
+bool asked(const Fixture& f, DialogKind kind) {
+  return f.dialogs->asked().size() == 1 && f.dialogs->asked()[0].kind == kind;
+}
+
+TEST(FileMenu, EachRowFollowsItsEnableRuleAndEffect) {
+  testing::TempHome home;
+  set_language(Lang::Fr);
+  const RowCase cases[] = {
+      {"open without session", "folder-open", false, true,
+       [](auto& f, auto&) { return asked(f, DialogKind::Open); }},
+      {"browse", "folder", false, true, [](auto& f, auto&) { return f.state.browse_open; }},
+      {"openf1", "download", false, true, [](auto& f, auto&) { return f.state.openf1_open; }},
+      {"merge without session", "merge", false, false,
+       [](auto& f, auto&) { return !f.state.merge_open; }},
+      {"merge", "merge", true, true, [](auto& f, auto&) { return f.state.merge_open; }},
+      {"save without session", "save", false, false,
+       [](auto& f, auto&) { return f.dialogs->asked().empty(); }},
+      {"save", "save", true, true, [](auto& f, auto&) { return asked(f, DialogKind::Save); }},
+      {"close without session", "x", false, false,
+       [](auto& f, auto&) { return !f.state.close_session_dialog.open; }},
+      {"close opens the confirmation unticked", "x", true, true,
+       [](auto& f, auto&) {
+         return f.state.close_session_dialog.open && !f.state.close_session_dialog.reset_layout;
+       }},
+      {"quit", "log-out", false, true,
+       [](auto&, HeadlessUi& ui) { return ui.fw().close_requested(); }},
+  };
+  for (const RowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessUi ui;
+    Fixture f(c.loaded);
+    MenuHost host([&] { file_menu(f.state, f.state.session.has_value()); });
+    ui.frames(2, host.frame());  // a new popup is measured, hidden, in its first frame
+    ASSERT_TRUE(host.open());
+    ui.click(testing::icon_centre(ui, c.icon), host.frame());
+    ui.frame(host.frame());
+    EXPECT_TRUE(c.effect(f, ui));
+    EXPECT_EQ(host.open(), !c.acts);
+  }
+}
+
+TEST(FileMenu, VideoImportStaysDimmed) {
+  HeadlessUi ui;
+  Fixture f(true);
+  MenuHost host([&] { file_menu(f.state, true); });
+  ui.frames(2, host.frame());
+  ui.click(testing::icon_centre(ui, "film"), host.frame());
+  EXPECT_TRUE(host.open());
+  EXPECT_TRUE(f.dialogs->asked().empty());
+}
+
+}  // namespace
+}  // namespace vexo

@@ -1,0 +1,129 @@
+// The menu bar's mode selector, and the Session and Windows menus' commands that change the
+// state directly.
+#include <gtest/gtest.h>
+
+#include "VexoFramework/palette.h"
+#include "VexoFramework/testing/headless.h"
+#include "app/menu_bar.h"
+#include "app/menu_bodies.h"
+#include "app/tabs.h"
+#include "app/window_builders.h"
+#include "menus_test_support.h"
+#include "shell_test_support.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+using fw::testing::HeadlessUi;
+using testing::MenuHost;
+
+std::function<void()> bar(AppState& state) {
+  return [&state] {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({1280, 40});
+    ImGui::Begin("vexo_menu_bar", nullptr,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
+    menu_bar(state, state.session.has_value(), false);
+    ImGui::End();
+  };
+}
+
+TEST(MenuBar, ModeSelectorOnlyWithASessionAndCompareDropsTheJoinedLaps) {
+  HeadlessUi ui;
+  set_language(Lang::Fr);
+  AppState s;
+  const ImU32 selected = fw::to_im_u32(fw::current_palette().accent_tint);
+  ui.frame(bar(s));
+  EXPECT_EQ(ui.count_vertices(selected), 0u);
+
+  s.session = testing::small_session(10, {"rpm"});
+  s.lap_view = testing::small_session(5, {"rpm"});
+  s.lap_view_segments = {{0.0, 0.4, 0.0}};
+  ui.frame(bar(s));
+  ImRect raw(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+  for (const auto& d : ui.draws()) {
+    for (const auto& v : d.vertices) {
+      if (v.col == selected) raw.Add(v.pos);
+    }
+  }
+  ASSERT_GT(raw.GetWidth(), 0.0f);
+  ui.click({raw.Max.x + 20, raw.GetCenter().y}, bar(s));
+  EXPECT_TRUE(s.compare_mode);
+  EXPECT_FALSE(s.lap_view);
+  EXPECT_TRUE(s.lap_view_segments.empty());
+}
+
+TEST(SessionMenu, CircuitsFillsABlankNameWithTheTrack) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "Spa"}, {" \t ", "Spa"}, {"Monza", "Monza"}};
+  for (const auto& [typed, expected] : cases) {
+    SCOPED_TRACE(typed);
+    HeadlessUi ui;
+    AppState s;
+    s.file_meta.track_name = "Spa";
+    s.circuit_name = typed;
+    MenuHost host([&] { session_menu(s, false); });
+    ui.frames(2, host.frame());
+    ui.click(testing::icon_centre(ui, "route"), host.frame());
+    EXPECT_TRUE(s.circuits_open);
+    EXPECT_EQ(s.circuit_name, expected);
+  }
+}
+
+TEST(SessionMenu, SplitModeStartsCleanAndCannotBeEnteredTwice) {
+  HeadlessUi ui;
+  AppState s;
+  s.session = testing::small_session(10, {"rpm"});
+  s.split_mode.pending_cuts = {0.5};
+  s.split_mode.confirm_requested = true;
+  MenuHost host([&] { session_menu(s, true); });
+  ui.frames(2, host.frame());
+  ui.click(testing::icon_centre(ui, "scissors"), host.frame());
+  EXPECT_TRUE(s.split_mode.active);
+  EXPECT_FALSE(s.split_mode.confirm_requested);
+  EXPECT_TRUE(s.split_mode.pending_cuts.empty());
+
+  s.split_mode.pending_cuts = {0.7};
+  MenuHost again([&] { session_menu(s, true); });
+  ui.frames(2, again.frame());
+  ui.click(testing::icon_centre(ui, "scissors"), again.frame());
+  EXPECT_EQ(s.split_mode.pending_cuts.size(), 1u);
+  EXPECT_TRUE(again.open());
+}
+
+TEST(WindowsMenu, WindowsShareOneCounterAndNeedASession) {
+  set_language(Lang::En);
+  AppState s;
+  open_time_window(s);
+  EXPECT_TRUE(s.windows.empty());
+  EXPECT_EQ(s.next_window_id, 1u);
+  s.session = testing::small_session(10, {"acc_x", "acc_y"});
+  open_time_window(s);
+  open_plot_window_of_kind(s, PlotKind::Trend, "Trend");
+  open_gg_window(s);
+  ASSERT_EQ(s.windows.size(), 3u);
+  EXPECT_EQ(s.windows[0].title, "Time graph — #1");
+  EXPECT_EQ(s.windows[1].title, "Trend — #2");
+  EXPECT_EQ(s.windows[1].kind, PlotKind::Trend);
+  EXPECT_EQ(s.windows[2].kind, PlotKind::Gg);
+  ASSERT_EQ(s.windows[2].curves.size(), 2u);
+  EXPECT_EQ(s.windows[2].curves[0].channel, 1u);  // acc_y, lateral, first
+  EXPECT_EQ(s.next_window_id, 4u);
+  set_language(Lang::Fr);
+}
+
+TEST(WindowsMenu, GpsMapOnlyForASessionWithPositions) {
+  HeadlessUi ui;
+  AppState s;
+  s.session = testing::small_session(10, {"rpm"});
+  MenuHost host([&] { windows_menu(s, true); });
+  ui.frames(2, host.frame());
+  ui.click(testing::icon_centre(ui, "map"), host.frame());
+  ui.frame(host.frame());
+  EXPECT_FALSE(s.map_state);
+  EXPECT_FALSE(host.open());
+}
+
+}  // namespace
+}  // namespace vexo

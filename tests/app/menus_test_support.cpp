@@ -1,0 +1,43 @@
+#include "menus_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include "VexoFramework/icons.h"
+
+namespace vexo::testing {
+
+std::vector<ImRect> icon_rects(const fw::testing::HeadlessUi& ui, std::string_view icon,
+                               float size) {
+  const ImTextureID texture = fw::icon_image(icon, size, fw::Color{255, 255, 255, 255}).texture;
+  std::vector<ImRect> out;
+  for (const fw::testing::DrawnCommand& d : ui.draws()) {
+    if (d.texture != texture) continue;
+    for (std::size_t v = 0; v + 6 <= d.vertices.size(); v += 6) {
+      ImRect r(d.vertices[v].pos, d.vertices[v].pos);
+      for (std::size_t k = v; k < v + 6; ++k) r.Add(d.vertices[k].pos);
+      out.push_back(r);
+    }
+  }
+  return out;
+}
+
+ImVec2 icon_centre(const fw::testing::HeadlessUi& ui, std::string_view icon, float size) {
+  const std::vector<ImRect> rects = icon_rects(ui, icon, size);
+  EXPECT_FALSE(rects.empty()) << "icon " << icon << " was not drawn";
+  return rects.empty() ? ImVec2{-100, -100} : rects.front().GetCenter();
+}
+
+std::function<void()> MenuHost::frame() {
+  return [this] {
+    if (first_) ImGui::OpenPopup("menu_host");
+    first_ = false;
+    ImGui::SetNextWindowPos({100, 100});
+    open_ = ImGui::BeginPopup("menu_host");
+    if (open_) {
+      body_();
+      ImGui::EndPopup();
+    }
+  };
+}
+
+}  // namespace vexo::testing
