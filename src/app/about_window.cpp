@@ -98,7 +98,7 @@ bool about_window(AppState& state) {
   const fw::AboutInfo info = about_info();
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({fw::pt(460), 0}, ImGuiCond_Always);
+  ImGui::SetNextWindowSizeConstraints({fw::pt(460), 0}, {fw::pt(460), FLT_MAX});
   const std::string title =
       fmt::format("{} {}###vexo_about", translate("À propos de", "About"), kProductName);
   bool open = true;
@@ -106,11 +106,15 @@ bool about_window(AppState& state) {
   if (ImGui::Begin(title.c_str(), &open,
                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+    // The scroll area is as tall as its contents were in the last frame, up to the screen's
+    // height less 140 points (never below 280); the toolkit cannot size a child to its
+    // contents by itself, so the height is kept per window.
     const float max_h = std::max(fw::pt(280), vp->WorkSize.y - fw::pt(140));
-    ImGui::SetNextWindowSizeConstraints({0, 0}, {FLT_MAX, max_h});
-    if (ImGui::BeginChild(
-            "vexo_about_contents", {0, 0}, false,
-            ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_AlwaysUseWindowPadding)) {
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID height_key = ImGui::GetID("vexo_about_contents_height");
+    const float height = std::min(storage->GetFloat(height_key, max_h), max_h);
+    float contents_h = height;
+    if (ImGui::BeginChild("vexo_about_contents", {0, height})) {
       about_header();
       space(6);
       ImGui::Separator();
@@ -120,8 +124,10 @@ bool about_window(AppState& state) {
       ImGui::Separator();
       space(8);
       fw::about_dialog_body(*state.about.logo, info);
+      contents_h = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
     }
     ImGui::EndChild();
+    storage->SetFloat(height_key, std::max(contents_h, 1.0f));
     space(5);
     ImGui::Separator();
     toggled = ImGui::Checkbox(translate("Ne plus afficher au démarrage", "Do not show at startup"),

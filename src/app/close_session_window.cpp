@@ -63,8 +63,8 @@ void close_session_dialog(const CloseSessionView& view, bool& reset_layout,
 }
 
 void close_dialog_buttons(CloseDialogRequests& requests) {
-  // The icon button draws its icon in the strong text colour; the close cross reads as the
-  // plain text colour, as on the rest of the window's chrome.
+  // A button of its own rather than `icon_button`, whose icon takes the strong text colour:
+  // this cross is tinted with the plain text colour.
   const fw::Color tint = fw::current_palette().slot(20);
   ImGui::BeginGroup();
   const ImVec2 start = ImGui::GetCursorScreenPos();
@@ -109,6 +109,7 @@ void close_session_step(AppState& state) {
   ImGui::End();
   if (requests.close) {
     close_session(state, state.close_session_dialog.reset_layout);
+    state.channel_search.clear();  // a search typed for one file means nothing for the next
     state.close_session_dialog.open = false;
     state.status_note = StatusNote{translate("Séance fermée.", "Session closed."), false};
   } else if (requests.cancel || !open) {

@@ -38,6 +38,7 @@ struct Fixture {
         new_plot_window(1, "w", {new_plot_curve(0, {}, *state.session)}, YLayoutSharedAuto{}));
     state.close_session_dialog.open = true;
     state.error_text = "shown before";
+    state.channel_search = "rpm";
   }
   std::function<void()> body() {
     return [this] { close_session_step(state); };
@@ -68,6 +69,7 @@ TEST(CloseSessionWindow, CloseKeepsTheWindowsUnlessTheOptionIsTicked) {
     EXPECT_EQ(f.state.status_note->text, "Séance fermée.");
     EXPECT_FALSE(f.state.status_note->warning);
     EXPECT_FALSE(f.state.error_text);
+    EXPECT_TRUE(f.state.channel_search.empty());
     EXPECT_EQ(f.state.windows.size(), reset ? 0u : 1u);
     EXPECT_EQ(f.state.tabs.size(), reset ? 1u : 2u);
   }

@@ -125,5 +125,39 @@ TEST(WindowsMenu, GpsMapOnlyForASessionWithPositions) {
   EXPECT_FALSE(host.open());
 }
 
+TEST(DisplayMenu, LapBarRowTogglesAndLeavesTheMenuOpen) {
+  HeadlessUi ui;
+  AppState s;
+  MenuHost host([&] { display_menu(s, false); });
+  ui.frames(2, host.frame());
+  ui.click(testing::icon_centre(ui, "flag"), host.frame());
+  ui.frame(host.frame());
+  EXPECT_FALSE(s.lap_strip_shown);
+  EXPECT_TRUE(host.open());
+  // "Mosaïque" needs a session and floating windows.
+  ui.click(testing::icon_centre(ui, "grid-2x2"), host.frame());
+  EXPECT_EQ(s.central.arrange_grid_request, 0u);
+}
+
+TEST(DisplayMenu, LanguageChoiceSwitchesAtOnceAndIsStored) {
+  testing::TempHome home;
+  set_language(Lang::Fr);
+  HeadlessUi ui;
+  AppState s;
+  MenuHost host([&] { language_menu(s); });
+  ui.frames(2, host.frame());
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float line = ImGui::GetTextLineHeight();
+  const ImVec2 english{100 + style.WindowPadding.x + 20,
+                       100 + style.WindowPadding.y + line * 1.5f + style.ItemSpacing.y};
+  ui.click(english, host.frame());
+  ui.frame(host.frame());
+  EXPECT_EQ(s.lang, Lang::En);
+  EXPECT_TRUE(is_english());
+  EXPECT_FALSE(host.open());
+  EXPECT_TRUE(std::filesystem::exists(home.path() / ".vexo3d_viewer_prefs.json"));
+  set_language(Lang::Fr);
+}
+
 }  // namespace
 }  // namespace vexo

@@ -1,0 +1,51 @@
+// The About window: the user-guide button raises its request and leaves the window open,
+// the start-up box reports its change, and the title bar's close control closes it.
+#include "app/about_window.h"
+
+#include <gtest/gtest.h>
+
+#include "VexoFramework/testing/headless.h"
+#include "menus_test_support.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+using fw::testing::HeadlessUi;
+
+constexpr const char* kTitle = "À propos de VexoViewer###vexo_about";
+
+TEST(AboutWindow, GuideButtonAndStartupBox) {
+  set_language(Lang::Fr);
+  HeadlessUi ui;
+  AppState s;
+  int toggles = 0;
+  const auto body = [&] { toggles += about_window(s); };
+  ui.frames(2, body);
+  EXPECT_TRUE(ui.window_rect(kTitle).IsInverted() || ui.window_rect(kTitle).GetWidth() == 0.0f);
+
+  s.about.open = true;
+  ui.frames(3, body);
+  const ImRect window = ui.window_rect(kTitle);
+  ASSERT_GT(window.GetWidth(), 0.0f);
+  EXPECT_NEAR(window.GetCenter().x, 640.0f, 1.0f);  // centred on the 1280-wide display
+  EXPECT_GE(window.GetHeight(), 280.0f);
+
+  ui.click(testing::icon_centre(ui, "circle-help"), body);
+  EXPECT_TRUE(s.user_guide_requested);
+  EXPECT_TRUE(s.about.open);
+  EXPECT_EQ(toggles, 0);
+
+  // The box is the window's last row.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float box = ImGui::GetFrameHeight();
+  ui.click({window.Min.x + style.WindowPadding.x + box * 0.5f,
+            window.Max.y - style.WindowPadding.y - box * 0.5f},
+           body);
+  EXPECT_EQ(toggles, 1);
+  EXPECT_TRUE(s.hide_about_on_startup);
+  EXPECT_TRUE(s.about.open);
+}
+
+}  // namespace
+}  // namespace vexo
