@@ -53,54 +53,24 @@ std::optional<Range> zoomed(Range r, double centre, double factor) {
   return z;
 }
 
-// Finite extents of the recorded items, axis by axis.
-struct Extents {
-  double x_lo = std::numeric_limits<double>::infinity(), x_hi = -x_lo;
-  double y_lo = x_lo, y_hi = -x_lo;
-
-  void add_x(double x) {
-    if (!std::isfinite(x)) return;
-    x_lo = std::min(x_lo, x);
-    x_hi = std::max(x_hi, x);
+void add_extents(Extents& e, const Scratch& scratch, const Item& item) {
+  if (const auto* l = std::get_if<LineItem>(&item)) {
+    e.add_points({scratch.points.data() + l->first, l->count});
+  } else if (const auto* m = std::get_if<MarkerItem>(&item)) {
+    e.add_points({scratch.points.data() + m->first, m->count});
+  } else if (const auto* h = std::get_if<HLineItem>(&item)) {
+    e.add_y(h->y);
+  } else if (const auto* v = std::get_if<VLineItem>(&item)) {
+    e.add_x(v->x);
+  } else if (const auto* r = std::get_if<RectItem>(&item)) {
+    e.add_x(r->a.x);
+    e.add_x(r->b.x);
+    e.add_y(r->a.y);
+    e.add_y(r->b.y);
+  } else if (const auto* t = std::get_if<TextItem>(&item)) {
+    e.add_x(t->at.x);
+    e.add_y(t->at.y);
   }
-  void add_y(double y) {
-    if (!std::isfinite(y)) return;
-    y_lo = std::min(y_lo, y);
-    y_hi = std::max(y_hi, y);
-  }
-};
-
-Extents item_extents(const Scratch& scratch) {
-  Extents e;
-  const auto points = [&](std::uint32_t first, std::uint32_t count) {
-    for (std::uint32_t i = first; i < first + count; ++i) {
-      const Point& p = scratch.points[i];
-      // A point with one bad coordinate is a gap, not a value.
-      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-      e.add_x(p.x);
-      e.add_y(p.y);
-    }
-  };
-  for (const Item& item : scratch.items) {
-    if (const auto* l = std::get_if<LineItem>(&item)) {
-      points(l->first, l->count);
-    } else if (const auto* m = std::get_if<MarkerItem>(&item)) {
-      points(m->first, m->count);
-    } else if (const auto* h = std::get_if<HLineItem>(&item)) {
-      e.add_y(h->y);
-    } else if (const auto* v = std::get_if<VLineItem>(&item)) {
-      e.add_x(v->x);
-    } else if (const auto* r = std::get_if<RectItem>(&item)) {
-      e.add_x(r->a.x);
-      e.add_x(r->b.x);
-      e.add_y(r->a.y);
-      e.add_y(r->b.y);
-    } else if (const auto* t = std::get_if<TextItem>(&item)) {
-      e.add_x(t->at.x);
-      e.add_y(t->at.y);
-    }
-  }
-  return e;
 }
 
 // The automatic range of one axis: the items with a margin, then the region that must
@@ -165,6 +135,7 @@ void Plot::begin(const PlotSetup& setup) {
     }
   }
 
+  tracking_extents_ = setup_.fit.x || setup_.fit.y || state_->auto_x || state_->auto_y;
   visible_ = !window_->SkipItems && rect_.GetWidth() > 0.0f && rect_.GetHeight() > 0.0f &&
              ImGui::ItemAdd(rect_, id_);
   if (visible_) {
@@ -317,54 +288,74 @@ void Plot::set_auto_bounds(AxisPair axes) {
   if (axes.y) state_->auto_y = true;
 }
 
+bool Plot::recording() const {
+  // A clipped plot draws nothing; it keeps items only when a fit needs their extents.
+  return !ended_ && (visible_ || tracking_extents_);
+}
+
+void Plot::note_item() {
+  // Measured while the item's points are still in the cache, when a fit will want them.
+  if (tracking_extents_) add_extents(extents_, *scratch_, scratch_->items.back());
+}
+
 // [SECTION] Items
 
 void Plot::line(std::string_view, std::span<const Point> points, const LineStyle& style) {
-  if (ended_ || points.size() < 2) return;
+  if (!recording() || points.size() < 2) return;
   Scratch& s = *scratch_;
   const auto first = static_cast<std::uint32_t>(s.points.size());
   s.points.insert(s.points.end(), points.begin(), points.end());
   s.items.emplace_back(LineItem{first, static_cast<std::uint32_t>(points.size()), style});
+  note_item();
 }
 
 void Plot::line(std::string_view, std::span<const double> xs, std::span<const double> ys,
                 const LineStyle& style) {
   const std::size_t n = std::min(xs.size(), ys.size());
-  if (ended_ || n < 2) return;
+  if (!recording() || n < 2) return;
   Scratch& s = *scratch_;
   const auto first = static_cast<std::uint32_t>(s.points.size());
   s.points.resize(s.points.size() + n);
   Point* out = s.points.data() + first;
   for (std::size_t i = 0; i < n; ++i) out[i] = {xs[i], ys[i]};
   s.items.emplace_back(LineItem{first, static_cast<std::uint32_t>(n), style});
+  note_item();
 }
 
 void Plot::markers(std::string_view, std::span<const Point> points, const MarkerStyle& style) {
-  if (ended_ || points.empty()) return;
+  if (!recording() || points.empty()) return;
   Scratch& s = *scratch_;
   const auto first = static_cast<std::uint32_t>(s.points.size());
   s.points.insert(s.points.end(), points.begin(), points.end());
   s.items.emplace_back(MarkerItem{first, static_cast<std::uint32_t>(points.size()), style});
+  note_item();
 }
 
 void Plot::hline(std::string_view, double y, const LineStyle& style) {
-  if (!ended_) scratch_->items.emplace_back(HLineItem{y, style});
+  if (!recording()) return;
+  scratch_->items.emplace_back(HLineItem{y, style});
+  note_item();
 }
 
 void Plot::vline(std::string_view, double x, const LineStyle& style) {
-  if (!ended_) scratch_->items.emplace_back(VLineItem{x, style});
+  if (!recording()) return;
+  scratch_->items.emplace_back(VLineItem{x, style});
+  note_item();
 }
 
 void Plot::rect_filled(Point a, Point b, Color fill) {
-  if (!ended_) scratch_->items.emplace_back(RectItem{a, b, fill});
+  if (!recording()) return;
+  scratch_->items.emplace_back(RectItem{a, b, fill});
+  note_item();
 }
 
 void Plot::text(Point at, std::string_view text, const PlotText& style) {
-  if (ended_ || text.empty()) return;
+  if (!recording() || text.empty()) return;
   Scratch& s = *scratch_;
   const auto first = static_cast<std::uint32_t>(s.chars.size());
   s.chars.append(text);
   s.items.emplace_back(TextItem{at, first, static_cast<std::uint32_t>(text.size()), style});
+  note_item();
 }
 
 // [SECTION] End: fit, links, paint
@@ -380,7 +371,10 @@ PlotResponse Plot::end() {
   const bool fit_x = setup_.fit.x || s.auto_x;
   const bool fit_y = setup_.fit.y || s.auto_y;
   if (fit_x || fit_y) {
-    const Extents e = item_extents(*scratch_);
+    if (!tracking_extents_) {  // automatic bounds were asked for after the items
+      for (const Item& item : scratch_->items) add_extents(extents_, *scratch_, item);
+    }
+    const Extents& e = extents_;
     if (fit_x) {
       if (const auto x = fitted(e.x_lo, e.x_hi, setup_.include_x)) s.bounds.x = *x;
     }

@@ -31,7 +31,7 @@
 // spans need to live only during the call, and bounds set or fitted after an item still
 // apply to it. Long polylines cost no allocation per point: runs between non-finite points
 // are clipped to the plot and points sharing a pixel column are folded to that column's
-// first, lowest, highest and last point before they reach the draw list.
+// lowest and highest point (in their order) before they reach the draw list.
 //
 // State kept per id in the framework context (it survives between frames): the bounds, the
 // automatic-bounds flags, the y-axis width and the button in use. The widget advances no
@@ -51,6 +51,7 @@
 #include "VexoFramework/color.h"
 #include "VexoFramework/fonts.h"
 #include "VexoFramework/localized_text.h"
+#include "VexoFramework/plot/extents.h"
 #include "VexoFramework/plot/ticks.h"
 #include "VexoFramework/plot/transform.h"
 
@@ -202,6 +203,8 @@ class Plot {
 
  private:
   void begin(const PlotSetup& setup);
+  void note_item();
+  bool recording() const;
   void interact();
   void navigate();
 
@@ -215,6 +218,8 @@ class Plot {
   Interaction input_;
   std::optional<double> linked_cursor_x_;
   ImGuiLastItemData item_data_{};
+  Extents extents_;
+  bool tracking_extents_ = false;
   bool visible_ = false;
   bool ended_ = false;
 };

@@ -121,14 +121,22 @@ void paint_marker(ImDrawList* list, ImVec2 c, const MarkerStyle& m, ImU32 col, f
   }
 }
 
-void paint_markers(ImDrawList* list, const Transform& t, const Scratch& scratch,
-                   const MarkerItem& item) {
+// Marker series longer than this remember which pixels already hold one of their markers.
+constexpr std::uint32_t kMarkerCellsFrom = 2048;
+
+void paint_markers(ImDrawList* list, const Transform& t, Scratch& scratch, const MarkerItem& item) {
   const MarkerStyle& m = item.style;
   const float r = std::isfinite(m.radius) ? std::clamp(m.radius, 0.0f, 256.0f) : 0.0f;
   const float w = std::isfinite(m.stroke) ? std::clamp(m.stroke, 0.1f, 64.0f) : 1.0f;
   if (r <= 0.0f) return;
   const ImU32 col = to_im_u32(m.color);
   const ImRect keep(t.rect().Min - ImVec2(r + w, r + w), t.rect().Max + ImVec2(r + w, r + w));
+  // A dense series paints each pixel cell once: a second marker there would cover the
+  // same pixels within half a pixel. The cells span the kept area, at most 4096² of them.
+  const bool cells = item.count >= kMarkerCellsFrom;
+  const int cols = cells ? static_cast<int>(std::min(keep.GetWidth(), 4096.0f)) + 1 : 0;
+  const int rows = cells ? static_cast<int>(std::min(keep.GetHeight(), 4096.0f)) + 1 : 0;
+  if (cells) scratch.cells.assign((static_cast<std::size_t>(cols) * rows + 63) / 64, 0);
   ImVec2 last{-1e30f, -1e30f};
   for (std::uint32_t i = item.first; i < item.first + item.count; ++i) {
     const Point& p = scratch.points[i];
@@ -138,6 +146,15 @@ void paint_markers(ImDrawList* list, const Transform& t, const Scratch& scratch,
     // Neighbours inside the same half pixel would paint the same marker again.
     if (std::abs(c.x - last.x) < 0.5f && std::abs(c.y - last.y) < 0.5f) continue;
     last = c;
+    if (cells) {
+      const int cx = std::min(static_cast<int>(c.x - keep.Min.x), cols - 1);
+      const int cy = std::min(static_cast<int>(c.y - keep.Min.y), rows - 1);
+      const std::size_t bit = static_cast<std::size_t>(cy) * cols + cx;
+      std::uint64_t& word = scratch.cells[bit / 64];
+      const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+      if (word & mask) continue;
+      word |= mask;
+    }
     paint_marker(list, c, m, col, r, w);
   }
 }

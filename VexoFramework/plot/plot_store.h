@@ -63,6 +63,7 @@ struct Scratch {
   ScreenRuns runs;
   ScreenRuns dashes;
   std::vector<double> ticks;
+  std::vector<std::uint64_t> cells;  // pixels holding a marker of the series being painted
   std::vector<std::string> labels;
 
   void clear() {

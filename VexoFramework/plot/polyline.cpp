@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace vexo::fw::plot {
@@ -12,26 +13,47 @@ struct Vec {
   double x, y;
 };
 
+// The affine map of build_runs, in locals the stores into the output cannot alias.
+struct Mapping {
+  double x0, y0, ox, oy, kx, ky;
+  Vec operator()(const Point& p) const { return {ox + (p.x - x0) * kx, oy - (p.y - y0) * ky}; }
+  double plot_x(double sx) const { return x0 + (sx - ox) * inv_kx; }
+  double plot_y(double sy) const { return y0 + (oy - sy) * inv_ky; }
+  double inv_kx, inv_ky;
+};
+
 // Collects the points of one run, folding those that fall in the same pixel column.
 class ColumnFolder {
  public:
-  explicit ColumnFolder(ScreenRuns& out) : out_(out) {}
+  ColumnFolder(ScreenRuns& out, std::span<const Point> source, const Mapping& map)
+      : out_(out), source_(source), map_(map) {}
 
   void open() {
     run_begin_ = out_.points.size();
     count_ = 0;
   }
 
-  void add(Vec p) {
-    const double col = std::floor(p.x);
+  // Points lie inside the guard, a few pixels around the plot; a guard beyond the int
+  // range folds its far points into one column rather than overflow.
+  static int column(double x) {
+    x = std::clamp(x, -2.0e9, 2.0e9);
+    const int c = static_cast<int>(x);
+    return c - (x < c);
+  }
+
+  // One point, from the source at index `src` or made by clipping (src < 0).
+  void add(Vec p, std::int64_t src) {
+    const int col = column(p.x);
     if (count_ > 0 && col == col_) {
       last_ = p;
       if (p.y < lo_.y) {
         lo_ = p;
+        lo_src_ = src;
         lo_seq_ = count_;
       }
       if (p.y > hi_.y) {
         hi_ = p;
+        hi_src_ = src;
         hi_seq_ = count_;
       }
       ++count_;
@@ -40,12 +62,76 @@ class ColumnFolder {
     flush();
     col_ = col;
     first_ = last_ = lo_ = hi_ = p;
+    lo_src_ = hi_src_ = src;
     lo_seq_ = hi_seq_ = 0;
     count_ = 1;
   }
 
+  // Takes in, from `i` on, the source points that stay finite and inside the box, across
+  // any number of columns; returns the index of the first one left. Dense data spends
+  // nearly all its time here, so the loop keeps the bucket in locals, selects without
+  // branches and remembers an extreme by its index, its position found again when the
+  // column is flushed.
+  std::size_t absorb(std::size_t i, const ImRect& box) {
+    if (count_ == 0) return i;
+    const std::size_t n = source_.size();
+    const Point* pts = source_.data();
+    // The guard and the column as plot values, so the loop compares raw samples; the
+    // screen's lowest point is the highest value.
+    const double gx_lo = map_.plot_x(box.Min.x), gx_hi = map_.plot_x(box.Max.x);
+    const double y_lo = map_.plot_y(box.Max.y), y_hi = map_.plot_y(box.Min.y);
+    double x_lo = 0, x_hi = 0, top_v = 0, bottom_v = 0;
+    std::int64_t lo_src = 0, hi_src = 0;
+    std::uint32_t lo_seq = 0, hi_seq = 0, count = 0;
+    const auto load = [&] {
+      x_lo = std::max(map_.plot_x(col_), gx_lo);
+      x_hi = std::min(map_.plot_x(col_ + 1.0), gx_hi);
+      top_v = map_.plot_y(lo_.y);
+      bottom_v = map_.plot_y(hi_.y);
+      lo_src = lo_src_, hi_src = hi_src_;
+      lo_seq = lo_seq_, hi_seq = hi_seq_, count = count_;
+    };
+    const auto store = [&](std::size_t end) {
+      if (count == count_) return;  // nothing taken in
+      if (lo_src != lo_src_) lo_ = map_(pts[lo_src]);
+      if (hi_src != hi_src_) hi_ = map_(pts[hi_src]);
+      last_ = map_(pts[end - 1]);
+      lo_src_ = lo_src, hi_src_ = hi_src;
+      lo_seq_ = lo_seq, hi_seq_ = hi_seq, count_ = count;
+    };
+    load();
+    std::size_t j = i;
+    for (; j < n; ++j) {
+      const double x = pts[j].x, y = pts[j].y;
+      // One test covers NaN, the column and the guard: NaN fails every comparison.
+      if (x >= x_lo && x < x_hi && y >= y_lo && y <= y_hi) {
+        // Masks rather than ternaries: GCC turns these selects into branches that noisy
+        // data mispredicts.
+        const std::int64_t up = -static_cast<std::int64_t>(y > top_v);
+        const std::int64_t down = -static_cast<std::int64_t>(y < bottom_v);
+        top_v = std::max(y, top_v);
+        bottom_v = std::min(y, bottom_v);
+        const auto jj = static_cast<std::int64_t>(j);
+        lo_src += (jj - lo_src) & up;
+        hi_src += (jj - hi_src) & down;
+        lo_seq += (count - lo_seq) & static_cast<std::uint32_t>(up);
+        hi_seq += (count - hi_seq) & static_cast<std::uint32_t>(down);
+        ++count;
+        continue;
+      }
+      store(j);
+      if (!(x >= gx_lo && x <= gx_hi && y >= y_lo && y <= y_hi)) return j;  // gap or exit
+      add(map_(pts[j]), static_cast<std::int64_t>(j));                      // the next column
+      load();
+    }
+    store(j);
+    return j;
+  }
+
+  Vec last() const { return last_; }
+
   void close() {
-    flush();
+    flush(true);
     const std::size_t n = out_.points.size() - run_begin_;
     if (n >= 2) {
       out_.ends.push_back(static_cast<std::uint32_t>(out_.points.size()));
@@ -57,30 +143,39 @@ class ColumnFolder {
  private:
   void emit(Vec p) { out_.points.push_back({static_cast<float>(p.x), static_cast<float>(p.y)}); }
 
-  void flush() {
+  // A column of three or more points is drawn as its lowest and highest point in their
+  // order: the vertical stroke the column's points cover, joined to its neighbours (whose
+  // strokes it touches, the line being continuous). The run's own ends stay exact.
+  void flush(bool run_ends = false) {
     if (count_ == 0) return;
-    emit(first_);
-    if (count_ > 2) {
-      const std::size_t last_seq = count_ - 1;
-      const auto inner = [&](std::size_t seq) { return seq != 0 && seq != last_seq; };
-      if (lo_seq_ < hi_seq_) {
-        if (inner(lo_seq_)) emit(lo_);
-        if (inner(hi_seq_)) emit(hi_);
-      } else {
-        if (inner(hi_seq_)) emit(hi_);
-        if (inner(lo_seq_) && lo_seq_ != hi_seq_) emit(lo_);
-      }
+    const bool first_bucket = out_.points.size() == run_begin_;
+    if (count_ <= 2) {
+      emit(first_);
+      if (count_ == 2) emit(last_);
+    } else {
+      const std::uint32_t last_seq = count_ - 1;
+      if (first_bucket) emit(first_);
+      const Vec lo = lo_, hi = hi_;
+      const bool lo_first = lo_seq_ < hi_seq_;
+      const Vec a = lo_first ? lo : hi, b = lo_first ? hi : lo;
+      const std::uint32_t a_seq = lo_first ? lo_seq_ : hi_seq_;
+      const std::uint32_t b_seq = lo_first ? hi_seq_ : lo_seq_;
+      if (!(first_bucket && a_seq == 0)) emit(a);
+      if (b_seq != a_seq && !(run_ends && b_seq == last_seq)) emit(b);
+      if (run_ends) emit(last_);
     }
-    if (count_ > 1) emit(last_);
     count_ = 0;
   }
 
   ScreenRuns& out_;
+  std::span<const Point> source_;
+  Mapping map_;
   std::size_t run_begin_ = 0;
-  std::size_t count_ = 0;
-  double col_ = 0;
+  std::uint32_t count_ = 0;
+  int col_ = 0;
   Vec first_{}, last_{}, lo_{}, hi_{};
-  std::size_t lo_seq_ = 0, hi_seq_ = 0;
+  std::int64_t lo_src_ = -1, hi_src_ = -1;
+  std::uint32_t lo_seq_ = 0, hi_seq_ = 0;
 };
 
 // Liang–Barsky: the parameters [t0, t1] of the segment a + t (b - a) inside the box.
@@ -116,7 +211,16 @@ bool inside(Vec p, const ImRect& box) {
 void build_runs(std::span<const Point> points, const Transform& transform, const ImRect& guard,
                 ScreenRuns& out) {
   out.clear();
-  ColumnFolder folder(out);
+  const Bounds& b = transform.bounds();
+  const Mapping map{b.x.min,
+                    b.y.min,
+                    transform.screen_x(b.x.min),
+                    transform.screen_y(b.y.min),
+                    transform.pixels_per_x(),
+                    transform.pixels_per_y(),
+                    1.0 / transform.pixels_per_x(),
+                    1.0 / transform.pixels_per_y()};
+  ColumnFolder folder(out, points, map);
   bool open = false;
   bool have_prev = false;
   bool prev_inside = false;
@@ -125,35 +229,44 @@ void build_runs(std::span<const Point> points, const Transform& transform, const
     if (open) folder.close();
     open = false;
   };
-  const auto start = [&](Vec p) {
+  const auto start = [&](Vec p, std::int64_t src) {
     folder.open();
     open = true;
-    folder.add(p);
+    folder.add(p, src);
   };
-  for (const Point& pt : points) {
-    const Vec s{transform.screen_x(pt.x), transform.screen_y(pt.y)};
+  const ImRect box = guard;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto src = static_cast<std::int64_t>(i);
+    const Vec s = map(points[i]);
     if (!std::isfinite(s.x) || !std::isfinite(s.y)) {  // NaN or ±inf in, or an overflow
       close();
       have_prev = false;
+      prev_inside = false;
       continue;
     }
-    const bool in = inside(s, guard);
-    if (!have_prev) {
-      if (in) start(s);
-    } else if (prev_inside && in) {
-      folder.add(s);
+    const bool in = inside(s, box);
+    if (prev_inside && in) {  // the common case: a run going on inside the guard
+      folder.add(s, src);
+      const std::size_t next = folder.absorb(i + 1, box);
+      if (next > i + 1) {
+        i = next - 1;
+        prev = folder.last();
+        continue;  // still inside: have_prev and prev_inside hold
+      }
+    } else if (!have_prev) {
+      if (in) start(s, src);
     } else {
       double t0 = 0, t1 = 0;
-      if (clip_segment(prev, s, guard, t0, t1)) {
+      if (clip_segment(prev, s, box, t0, t1)) {
         const double dx = s.x - prev.x, dy = s.y - prev.y;
         if (!prev_inside) {
           close();
-          start({prev.x + t0 * dx, prev.y + t0 * dy});
+          start({prev.x + t0 * dx, prev.y + t0 * dy}, -1);
         }
         if (in) {
-          folder.add(s);
+          folder.add(s, src);
         } else {
-          folder.add({prev.x + t1 * dx, prev.y + t1 * dy});
+          folder.add({prev.x + t1 * dx, prev.y + t1 * dy}, -1);
           close();
         }
       } else {

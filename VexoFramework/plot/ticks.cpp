@@ -24,7 +24,7 @@ double tick_step(Range range, double pixels, double min_spacing) {
 void tick_values(Range range, double step, std::vector<double>& out, int max_count) {
   out.clear();
   if (!range.usable() || !(step > 0.0) || !std::isfinite(step)) return;
-  const double first = std::ceil(range.min / step);
+  const double first = std::ceil(range.min / step - 1e-9);
   const double last = std::floor(range.max / step + 1e-9);
   if (!std::isfinite(first) || !std::isfinite(last) || last - first + 1.0 > max_count) return;
   for (double k = first; k <= last; k += 1.0) {

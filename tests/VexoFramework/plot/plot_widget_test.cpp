@@ -307,6 +307,60 @@ TEST(PlotWidget, ClicksAndDragsReportPlotCoordinatesPerButton) {
   EXPECT_FALSE(r.clicked(Button::Right));  // a drag is not a click
 }
 
+TEST(PlotWidget, AnItemDrawnOverThePlotKeepsItsClicks) {
+  HeadlessUi ui;
+  PlotResponse r;
+  bool pressed = false;
+  const auto body = in_window([&] {
+    Plot p("p", bare());
+    r = p.end();
+    // A readout line over the plot's top-left corner, added after it.
+    ImGui::SetCursorScreenPos({110, 110});
+    pressed = ImGui::InvisibleButton("readout", {100, 16}) || pressed;
+  });
+  ui.click({150, 118}, body);
+  EXPECT_TRUE(pressed);
+  EXPECT_FALSE(r.clicked(Button::Left));
+  // Elsewhere the plot gets the click.
+  pressed = false;
+  ui.click({400, 300}, body);
+  EXPECT_TRUE(r.clicked(Button::Left));
+  EXPECT_FALSE(pressed);
+}
+
+TEST(PlotWidget, MarkersInEveryShapeAndDenseSeriesPaintEachPixelOnce) {
+  HeadlessUi ui;
+  const Color col = opaque(10, 200, 30);
+  for (MarkerShape shape : {MarkerShape::Circle, MarkerShape::Diamond, MarkerShape::Square,
+                            MarkerShape::Cross, MarkerShape::Plus, MarkerShape::Asterisk}) {
+    for (bool filled : {true, false}) {
+      ui.frame(in_window([&] {
+        Plot p("p", bare());
+        p.set_bounds({{0, 10}, {0, 10}});
+        p.markers("m", std::vector<Point>{{5, 5}}, {shape, 4.0f, filled, col});
+        p.end();
+      }));
+      EXPECT_GT(ui.count_vertices(to_im_u32(col), {390, 290, 410, 310}), 0u)
+          << static_cast<int>(shape) << filled;
+    }
+  }
+  // One marker, then ten thousand at the same place (not neighbours: the series goes
+  // away and comes back) draw the same vertices.
+  const auto vertices = [&](const std::vector<Point>& pts) {
+    ui.frame(in_window([&] {
+      Plot p("p", bare());
+      p.set_bounds({{0, 10}, {0, 10}});
+      p.markers("m", pts, {MarkerShape::Circle, 3.0f, true, col});
+      p.end();
+    }));
+    return ui.count_vertices(to_im_u32(col));
+  };
+  std::vector<Point> dense;
+  for (int i = 0; i < 10000; ++i) dense.push_back(i % 2 ? Point{5, 5} : Point{2, 2});
+  const std::size_t two = vertices({{5, 5}, {2, 2}});
+  EXPECT_EQ(vertices(dense), two);
+}
+
 TEST(PlotWidget, WheelZoomsAroundThePointerUnlessSwitchedOff) {
   HeadlessUi ui;
   Bounds b;
