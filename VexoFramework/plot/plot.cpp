@@ -111,7 +111,9 @@ Plot::~Plot() {
 
 void Plot::begin(const PlotSetup& setup) {
   PlotStore& store = plot_store();
-  state_ = &store.plots[id_];
+  const auto [slot, made] = store.plots.try_emplace(id_);
+  state_ = &slot->second;
+  fresh_ = made;
   scratch_ = store.acquire();
   window_ = ImGui::GetCurrentWindow();
 
@@ -121,6 +123,7 @@ void Plot::begin(const PlotSetup& setup) {
 
   if (!setup_.link_x.empty()) {
     const auto it = store.x_links.find(std::string_view(setup_.link_x));
+    if (it != store.x_links.end()) fresh_ = false;
     if (it != store.x_links.end() && it->second.x != state_->bounds.x) {
       // Another plot of the group moved the range: follow it rather than our own items.
       state_->bounds.x = it->second.x;

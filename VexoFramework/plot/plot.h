@@ -166,6 +166,9 @@ class Plot {
   bool visible() const { return visible_; }
   const ImRect& rect() const { return rect_; }
   const ImRect& plot_rect() const { return plot_rect_; }
+  // True in the first frame of an id whose x-link group (if any) holds no range yet: the
+  // bounds are then the default [0, 1] × [0, 1], and a caller may set a starting view.
+  bool fresh() const { return fresh_; }
   // The view as it stands: stored, linked, navigated, and changed by the requests so far.
   const Bounds& bounds() const;
   Transform transform() const { return {plot_rect_, bounds()}; }
@@ -221,6 +224,7 @@ class Plot {
   Extents extents_;
   bool tracking_extents_ = false;
   bool visible_ = false;
+  bool fresh_ = false;
   bool ended_ = false;
 };
 

@@ -210,8 +210,13 @@ TEST(PlotWidget, LinkedPlotsShareTheirXRangeOnly) {
   EXPECT_EQ(a.x, (Range{10, 20}));
   EXPECT_EQ(a.y, (Range{0, 1}));
   EXPECT_EQ(c.x, (Range{-1, 1}));
-  // A new plot joining the group starts on its range.
-  ui.frame(in_window([&] { EXPECT_EQ(plot("d", "time", 450).x, (Range{10, 20})); }));
+  // A new plot joining the group starts on its range and is not fresh; one alone is.
+  ui.frame(in_window([&] {
+    EXPECT_EQ(plot("d", "time", 450, [](Plot& p) { EXPECT_FALSE(p.fresh()); }).x,
+              (Range{10, 20}));
+    plot("e", "", 450, [](Plot& p) { EXPECT_TRUE(p.fresh()); });
+    plot("e", "", 450, [](Plot& p) { EXPECT_FALSE(p.fresh()); });
+  }));
 }
 
 TEST(PlotWidget, CursorGroupSharesThePointerX) {
