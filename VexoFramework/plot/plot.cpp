@@ -296,6 +296,15 @@ bool Plot::recording() const {
   return !ended_ && (visible_ || tracking_extents_);
 }
 
+namespace {
+
+// Items address their points and text by 32-bit offsets; what would not fit is dropped.
+bool fits_offsets(std::size_t used, std::size_t more) {
+  return more <= std::numeric_limits<std::uint32_t>::max() - used;
+}
+
+}  // namespace
+
 void Plot::note_item() {
   // Measured while the item's points are still in the cache, when a fit will want them.
   if (tracking_extents_) add_extents(extents_, *scratch_, scratch_->items.back());
@@ -304,7 +313,8 @@ void Plot::note_item() {
 // [SECTION] Items
 
 void Plot::line(std::string_view, std::span<const Point> points, const LineStyle& style) {
-  if (!recording() || points.size() < 2) return;
+  if (!recording() || points.size() < 2 || !fits_offsets(scratch_->points.size(), points.size()))
+    return;
   Scratch& s = *scratch_;
   const auto first = static_cast<std::uint32_t>(s.points.size());
   s.points.insert(s.points.end(), points.begin(), points.end());
@@ -315,7 +325,7 @@ void Plot::line(std::string_view, std::span<const Point> points, const LineStyle
 void Plot::line(std::string_view, std::span<const double> xs, std::span<const double> ys,
                 const LineStyle& style) {
   const std::size_t n = std::min(xs.size(), ys.size());
-  if (!recording() || n < 2) return;
+  if (!recording() || n < 2 || !fits_offsets(scratch_->points.size(), n)) return;
   Scratch& s = *scratch_;
   const auto first = static_cast<std::uint32_t>(s.points.size());
   s.points.resize(s.points.size() + n);
@@ -326,7 +336,8 @@ void Plot::line(std::string_view, std::span<const double> xs, std::span<const do
 }
 
 void Plot::markers(std::string_view, std::span<const Point> points, const MarkerStyle& style) {
-  if (!recording() || points.empty()) return;
+  if (!recording() || points.empty() || !fits_offsets(scratch_->points.size(), points.size()))
+    return;
   Scratch& s = *scratch_;
   const auto first = static_cast<std::uint32_t>(s.points.size());
   s.points.insert(s.points.end(), points.begin(), points.end());
@@ -353,7 +364,7 @@ void Plot::rect_filled(Point a, Point b, Color fill) {
 }
 
 void Plot::text(Point at, std::string_view text, const PlotText& style) {
-  if (!recording() || text.empty()) return;
+  if (!recording() || text.empty() || !fits_offsets(scratch_->chars.size(), text.size())) return;
   Scratch& s = *scratch_;
   const auto first = static_cast<std::uint32_t>(s.chars.size());
   s.chars.append(text);

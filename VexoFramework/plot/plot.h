@@ -25,7 +25,9 @@
 //   plot.set_y_bounds({-0.015, 1.015});         // may come after the items as well
 //   plot::PlotResponse r = plot.end();          // fit, draw, publish the link groups
 //   // r.bounds, r.transform and r.plot_rect are final for this frame: paint over the plot
-//   // with them; r.clicked(Button::Right) opens a context menu (ImGui::OpenPopup).
+//   // with them. Open a context menu on r.clicked(Button::Right) with ImGui::OpenPopup
+//   // (BeginPopupContextItem would also open at the end of a right-button drag).
+//   // plot.fresh() tells the first frame of an id (nothing stored, no linked range).
 //
 // Items are copied into the widget's reused buffers and drawn by `end()`, so the caller's
 // spans need to live only during the call, and bounds set or fitted after an item still
@@ -98,14 +100,16 @@ struct PlotSetup {
   ImRect rect;  // the whole widget, axis strips included
   std::string x_title;
   std::string y_title;
-  bool show_x_axis = true;         // tick labels (and title) below the plot
-  bool show_y_axis = true;         // tick labels (and title) left of the plot
-  AxisPair grid;                   // grid lines at the ticks
-  bool background = true;          // the theme's plot ground and a frame around the plot
-  AxisPair pan;                    // a primary-button drag pans these axes
-  AxisPair wheel_zoom;             // the wheel zooms these axes around the pointer
-  bool capture_wheel = true;       // while hovered the window under the plot does not scroll
-  AxisPair fit{false, false};      // fit these axes to the items every frame, whatever the user did
+  bool show_x_axis = true;    // tick labels (and title) below the plot
+  bool show_y_axis = true;    // tick labels (and title) left of the plot
+  AxisPair grid;              // grid lines at the ticks
+  bool background = true;     // the theme's plot ground and a frame around the plot
+  AxisPair pan;               // a primary-button drag pans these axes
+  AxisPair wheel_zoom;        // the wheel zooms these axes around the pointer
+  bool capture_wheel = true;  // while hovered the window under the plot does not scroll
+  // Fit these axes to the items every frame, whatever the user did (with link_x, a fitted x
+  // drives the group's range).
+  AxisPair fit{false, false};
   std::optional<Range> include_x;  // automatic bounds always hold these ranges
   std::optional<Range> include_y;
   std::string link_x;              // x-axis link group: plots of one name share their x range
