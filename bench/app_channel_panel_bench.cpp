@@ -1,5 +1,6 @@
-// One headless frame of the channel list over 10,000 channels: with no search text, and with
-// a search that keeps about a tenth of them, sorted by name.
+// One headless frame of the channel list over 10,000 channels: with no search text, with a
+// search that keeps about a tenth of them sorted by name, and while the search text changes
+// every frame (typing), so the rows are made again each time.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -24,7 +25,7 @@ Dataset many_channels(std::size_t n) {
   return ds;
 }
 
-void BM_ChannelPanelFrame(benchmark::State& bench, const char* search, bool sort) {
+void BM_ChannelPanelFrame(benchmark::State& bench, const char* search, bool sort, bool typing) {
   fw::testing::HeadlessUi ui;
   AppState state;
   state.session = many_channels(10'000);
@@ -39,11 +40,18 @@ void BM_ChannelPanelFrame(benchmark::State& bench, const char* search, bool sort
     ImGui::End();
   };
   ui.frames(3, body);  // fonts, icons and the name index made before timing
-  for (auto _ : bench) ui.frame(body);
+  bool flip = false;
+  for (auto _ : bench) {
+    if (typing) state.channel_search = (flip = !flip) ? search : "";
+    ui.frame(body);
+  }
 }
 
-BENCHMARK_CAPTURE(BM_ChannelPanelFrame, all_file_order, "", false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ChannelPanelFrame, search_sorted, "ÉLEVÉ_1", true)
+BENCHMARK_CAPTURE(BM_ChannelPanelFrame, all_file_order, "", false, false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ChannelPanelFrame, search_sorted, "ÉLEVÉ_1", true, false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ChannelPanelFrame, typing_sorted, "ÉLEVÉ_1", true, true)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

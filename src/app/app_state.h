@@ -17,6 +17,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/tiling/tile_tree.h"
 #include "VexoFramework/widgets/command_palette.h"
+#include "app/channel_list_cache.h"
 #include "app/channel_search.h"
 #include "app/services/gps_map_state.h"
 #include "app/services/neighbour_configs.h"
@@ -227,6 +228,7 @@ struct AppState {
   bool channel_sort_az = false;
   std::set<std::string> collapsed_channel_groups;  // group keys; not saved
   ChannelNameIndex channel_name_index;             // lower-cased names of the shown table
+  ChannelListCache channel_list_cache;             // the list's rows while their inputs stay
   std::string circuit_name;                        // the circuit library's name field
   bool function_reference_open = false;
   bool splat_open = false;

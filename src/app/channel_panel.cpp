@@ -14,6 +14,7 @@
 #include "VexoFramework/widgets/input.h"
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/paint.h"
+#include "app/channel_list_cache.h"
 #include "app/channel_open.h"
 #include "app/channel_rows.h"
 #include "app/menu_rows.h"
@@ -22,7 +23,8 @@
 
 // Call flow of one frame:
 //   header row        search text and A→Z switch (the list below already reads them)
-//   search + rows     `search_channels` over the cached lower-cased names, `build_channel_rows`
+//   search + rows     `search_channels` and `build_channel_rows`, again only when their
+//                     inputs changed (channel_list_cache.h)
 //   scroll area       only the rows in view are drawn (ImGuiListClipper); they gather actions
 //   drag ghost        drawn from the live payload, so it follows a row scrolled out of view
 //   apply             double click, edits, pin toggles, collapse toggles
@@ -233,16 +235,14 @@ void channel_list_body(AppState& state) {
     return;
   }
 
-  state.channel_name_index.update(*state.session);
-  const std::vector<std::size_t> matches =
-      search_channels(state.channel_name_index, state.channel_search, state.channel_sort_az);
-  if (matches.empty()) {
+  const ChannelListCache& list = channel_list_rows(
+      state.channel_list_cache, state.channel_name_index, *state.session, state.channel_search,
+      state.channel_sort_az, state.pins, state.collapsed_channel_groups);
+  if (list.matches == 0) {
     ImGui::Dummy({0, fw::pt(4)});
     ImGui::TextDisabled("%s", translate("Aucun canal ne correspond.", "No channel matches."));
   }
-  const std::vector<ChannelListRow> rows = build_channel_rows(
-      *state.session, matches, [&](const std::string& name) { return is_pinned(state, name); },
-      [&](const std::string& key) { return state.collapsed_channel_groups.contains(key); });
+  const std::vector<ChannelListRow>& rows = list.rows;
 
   ChannelPanelActions actions;
   if (ImGui::BeginChild("vexo_channel_rows", {0, 0}, false)) {
