@@ -19,6 +19,7 @@
 #include "app/channel_rows.h"
 #include "app/menu_rows.h"
 #include "base/unicode.h"
+#include "plot_window/channel_picker.h"
 #include "windows/i18n.h"
 
 // Call flow of one frame:
@@ -101,22 +102,24 @@ void group_header(const ChannelGroupHeader& h, ChannelPanelActions& actions, flo
                 fw::widget_color(pal.slot(19)), text);
 }
 
-void context_menu(const AppState& state, std::size_t index) {
+void context_menu(const AppState& state, std::size_t index, ChannelPanelActions& actions) {
   if (!ImGui::BeginPopup(kContextMenu)) return;
-  const Channel& ch = state.session->channels[index];
+  const Dataset& ds = *state.session;
+  const Channel& ch = ds.channels[index];
   fw::weak_label(ch.name);
-  // The filter and calibration submenus and the formula editor belong to the plot windows
-  // and the computed channels; their rows stay dimmed until those exist.
-  menu_row("funnel",
-           ch.filter.index() != 0 ? translate("Filtre du canal ✔", "Channel filter ✔")
-                                  : translate("Filtre du canal…", "Channel filter…"),
-           false);
-  menu_row("ruler",
-           ch.cal ? translate("Linéarisation ✔", "Linearization ✔")
-                  : translate("Linéarisation…", "Linearization…"),
-           false);
-  if (ch.formula)
+  if (const auto filter = channel_filter_menu(ds, index)) {
+    actions.edits.push_back(ChannelEdit{CalibrationUnchanged{}, filter->channel, filter->filter});
+  }
+  if (const auto cal = channel_calibration_menu(ds, index)) {
+    actions.edits.push_back(ChannelEdit{
+        cal->cal ? CalibrationChange{*cal->cal} : CalibrationChange{CalibrationRemoved{}},
+        cal->channel, std::nullopt});
+  }
+  // The formula editor belongs to the computed channels, which are not here yet: its row
+  // stays dimmed.
+  if (ch.formula) {
     menu_row("square-function", translate("Modifier la formule…", "Edit formula…"), false);
+  }
   ImGui::EndPopup();
 }
 
@@ -181,7 +184,7 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
     ImGui::SetDragDropPayload(kChannelDragPayload, &payload, sizeof payload);
     ImGui::EndDragDropSource();
   }
-  context_menu(state, index);
+  context_menu(state, index, actions);
 
   // The row is one line of the list's fixed height, whatever its parts measured.
   ImGui::SetCursorScreenPos({ImGui::GetWindowPos().x + style.WindowPadding.x, row_top});

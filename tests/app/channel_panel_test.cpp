@@ -183,6 +183,22 @@ TEST(ChannelPanel, DroppedOnAPlotWindowTheChannelBecomesACurve) {
   EXPECT_EQ(plot.curves[0].channel, 1u);
 }
 
+TEST(ChannelPanel, SecondaryClickOpensTheContextMenuOnly) {
+  HeadlessUi ui;
+  Panel p({"rpm", "speed"});
+  ui.frame(p.body());
+  const ImVec2 at = name_of_row(ui, 1);
+  ui.mouse_move(at);
+  ui.frame(p.body());
+  ui.mouse_down(1);
+  ui.frame(p.body());
+  ui.mouse_up(1);
+  ui.frames(2, p.body());
+  EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 1);
+  EXPECT_TRUE(p.state.windows.empty());
+  EXPECT_TRUE(p.state.pins.empty());
+}
+
 TEST(ChannelPanel, WithoutSessionOrChannelsShowsOnlyTheHint) {
   HeadlessUi ui;
   Panel p({});
