@@ -21,6 +21,7 @@
 #include "plot_window/time_readout.h"
 #include "plot_window/time_settings_popup.h"
 #include "plot_window/time_view_frame.h"
+#include "plot_window/view_decimation.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -59,9 +60,7 @@ double ref_line_level(const PlotCurve& c, const RefLine& line) {
 // [SECTION] Items of the plot
 
 void add_session_curves(TimeFrame& f, plot::Plot& p, std::vector<plot::Point>& pts) {
-  for (PlotCurve& c : f.w.curves) {
-    if (!c.hidden) decimate_curve(c, f.data, f.t0, f.t1, f.w.plot_width);
-  }
+  decimate_view_curves(f.w.curves, f.data, f.t0, f.t1, f.w.plot_width);
   const PlotCurve* selected = f.selected();
   for (std::size_t i = 0; i < f.w.curves.size(); ++i) {
     PlotCurve& c = f.w.curves[i];

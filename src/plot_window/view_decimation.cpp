@@ -1,0 +1,62 @@
+#include "plot_window/view_decimation.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "analysis/series_range.h"
+#include "plot_window/curve_decimation.h"
+#include "plot_window/curve_display.h"
+
+namespace vexo {
+namespace {
+
+// The cache answers this request as it stands (the key decimate_curve compares).
+bool cache_current(const PlotCurve& c, const Dataset& data, double t0, double t1, unsigned width) {
+  auto cache = c.decimation.try_borrow();
+  if (!cache) return false;
+  const DecimationCache& d = **cache;
+  return d.valid && d.t0 == t0 && d.t1 == t1 && d.width == width && d.shift == c.shift_x &&
+         d.data_len == curve_value_count(c, data) && d.data_version == c.data_version;
+}
+
+}  // namespace
+
+std::size_t decimate_view_curves(std::span<PlotCurve> curves, const Dataset& data, double t0,
+                                 double t1, unsigned width) {
+  std::vector<PlotCurve*> stale;
+  std::size_t in_view = 0;
+  for (PlotCurve& c : curves) {
+    if (c.hidden || cache_current(c, data, t0, t1, width)) continue;
+    stale.push_back(&c);
+    const CurveSeries s = curve_series(c, data);
+    in_view += view_index_range(s.times, s.values, t0, t1, c.shift_x).size();
+  }
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads = std::min(stale.size(), cores);
+  if (threads < 2 || in_view < kParallelDecimationSamples) {
+    for (PlotCurve* c : stale) decimate_curve(*c, data, t0, t1, width);
+    return 0;
+  }
+  std::size_t started = 0;
+  {
+    std::vector<std::jthread> pool;
+    pool.reserve(threads);
+    for (std::size_t k = 0; k < threads; ++k) {
+      const auto work = [&, k] {
+        for (std::size_t i = k; i < stale.size(); i += threads)
+          decimate_curve(*stale[i], data, t0, t1, width);
+      };
+      try {
+        pool.emplace_back(work);
+      } catch (const std::system_error&) {
+        work();  // no thread to be had: this share is done here
+      }
+    }
+    started = pool.size();
+  }  // joined here
+  return started;
+}
+
+}  // namespace vexo
