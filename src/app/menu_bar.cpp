@@ -24,12 +24,15 @@ void mode_selector(AppState& state) {
 }  // namespace
 
 void menu_bar(AppState& state, bool session_loaded, bool has_position) {
-  // The toolkit's menu-bar look inside an ordinary panel: items flow left to right and the
-  // menus open below their titles.
+  // The toolkit's menu-bar look inside an ordinary panel: items flow left to right, and while
+  // the window counts as appending to a menu bar the menus open below the panel rather than
+  // beside it (the toolkit places them by that flag alone).
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
   const ImGuiLayoutType layout = window->DC.LayoutType;
+  const bool appending = window->DC.MenuBarAppending;
   window->DC.LayoutType = ImGuiLayoutType_Horizontal;
+  window->DC.MenuBarAppending = true;
   ImGui::BeginGroup();
   ImGui::AlignTextToFramePadding();
 
@@ -64,6 +67,7 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
 
   // Back to the panel's own layout before the group ends, so what follows starts a new line.
   window->DC.LayoutType = layout;
+  window->DC.MenuBarAppending = appending;
   ImGui::EndGroup();
 }
 

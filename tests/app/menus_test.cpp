@@ -54,6 +54,22 @@ TEST(MenuBar, ModeSelectorOnlyWithASessionAndCompareDropsTheJoinedLaps) {
   EXPECT_TRUE(s.lap_view_segments.empty());
 }
 
+TEST(MenuBar, ClickingATitleOpensItsMenuBelowIt) {
+  HeadlessUi ui;
+  set_language(Lang::Fr);
+  AppState s;
+  ui.frame(bar(s));
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 file_title{style.WindowPadding.x + 15,
+                          style.WindowPadding.y + ImGui::GetFrameHeight() * 0.5f};
+  ui.click(file_title, bar(s));
+  ui.frames(2, bar(s));
+  EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 1);
+  const std::vector<ImRect> open_row = testing::icon_rects(ui, "folder-open");
+  ASSERT_EQ(open_row.size(), 1u);
+  EXPECT_GE(open_row[0].Min.y, 40.0f);  // below the bar, not over it
+}
+
 TEST(SessionMenu, CircuitsFillsABlankNameWithTheTrack) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "Spa"}, {" \t ", "Spa"}, {"Monza", "Monza"}};
