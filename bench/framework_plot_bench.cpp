@@ -1,6 +1,6 @@
 // The plot widget: one plot of 8 lines × 16 000 points per frame (the widget's own time,
-// begin to end, excluding ImGui's frame), a 100 000-point X/Y line, 100 000
-// markers, and the screen-run builder alone.
+// begin to end, excluding ImGui's frame), the same traces decimated as the time view hands
+// them over, a 100 000-point X/Y line, 100 000 markers, and the screen-run builder alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -90,6 +90,51 @@ BENCHMARK(BM_EightLinesOf16k)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// What the time view hands over after its decimation: at most four points (first, lowest,
+// highest, last) per pixel column of an 1800-pixel plot, here from noisy traces.
+std::vector<Point> decimated(const std::vector<Point>& pts, int columns) {
+  std::vector<Point> out;
+  const double x0 = pts.front().x, span = pts.back().x - x0;
+  std::size_t i = 0;
+  for (int c = 0; c < columns && i < pts.size(); ++c) {
+    const double end = x0 + span * (c + 1) / columns;
+    const std::size_t first = i;
+    std::size_t lo = i, hi = i;
+    while (i < pts.size() && (pts[i].x <= end || c == columns - 1)) {
+      if (pts[i].y < pts[lo].y) lo = i;
+      if (pts[i].y > pts[hi].y) hi = i;
+      ++i;
+    }
+    if (i == first) continue;
+    for (std::size_t k : {first, std::min(lo, hi), std::max(lo, hi), i - 1}) {
+      if (out.empty() || out.back() != pts[k]) out.push_back(pts[k]);
+    }
+  }
+  return out;
+}
+
+void BM_EightDecimatedLines(benchmark::State& state) {
+  std::vector<std::vector<Point>> lines;
+  std::size_t total = 0;
+  for (int k = 0; k < 8; ++k) {
+    lines.push_back(decimated(trace(16000, k, true), 1800));
+    total += lines.back().size();
+  }
+  plot::PlotSetup setup;
+  setup.rect = {60, 20, 1860, 1020};
+  setup.show_y_axis = false;
+  timed_frames(state, [&] {
+    plot::Plot p("plot", setup);
+    p.set_x_bounds({0, 160});
+    for (int k = 0; k < 8; ++k) {
+      p.line("curve", lines[k], {current_palette().series[k], k == 0 ? 2.8f : 1.2f});
+    }
+    benchmark::DoNotOptimize(p.end());
+  });
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(total));
+}
+BENCHMARK(BM_EightDecimatedLines)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_XyLine100k(benchmark::State& state) {
   const std::vector<Point> pts = loop(100000);

@@ -22,6 +22,40 @@ struct Mapping {
   double inv_kx, inv_ky;
 };
 
+// Drops the points of a run that lie within a fifth of a pixel of the straight line from
+// the last kept point towards the next one (Reumann–Witkam strips): the drawn line moves by
+// less than half a pixel, and a smooth trace keeps a handful of points per stroke instead of
+// one or two per column. In place; returns the new count, the ends kept.
+std::size_t straighten(ImVec2* p, std::size_t n) {
+  constexpr float kTolerance = 0.2f;
+  std::size_t kept = 1;  // p[0] stays
+  std::size_t i = 1;
+  while (i < n) {
+    const ImVec2 a = p[kept - 1];
+    const ImVec2 d = p[i] - a;
+    const float len2 = d.x * d.x + d.y * d.y;
+    // The strip: |cross(d, q - a)| ≤ tol · |d|, squared to avoid the root.
+    const float limit = kTolerance * kTolerance * len2;
+    std::size_t j = i + 1;
+    if (len2 > 0.0f) {
+      float reach = len2;  // projection of the farthest point so far, times |d|
+      while (j < n) {
+        const ImVec2 q = p[j] - a;
+        const float cross = d.x * q.y - d.y * q.x;
+        const float along = d.x * q.x + d.y * q.y;
+        // Only forward along the strip: a line doubling back keeps its turning point.
+        if (cross * cross > limit || along < reach) break;
+        reach = along;
+        ++j;
+      }
+    }
+    // p[j - 1] is the farthest point of the strip; the points between are dropped.
+    p[kept++] = p[j - 1];
+    i = j;
+  }
+  return kept;
+}
+
 // Collects the points of one run, folding those that fall in the same pixel column.
 class ColumnFolder {
  public:
@@ -132,7 +166,11 @@ class ColumnFolder {
 
   void close() {
     flush(true);
-    const std::size_t n = out_.points.size() - run_begin_;
+    std::size_t n = out_.points.size() - run_begin_;
+    if (n > 2) {
+      n = straighten(out_.points.data() + run_begin_, n);
+      out_.points.resize(run_begin_ + n);
+    }
     if (n >= 2) {
       out_.ends.push_back(static_cast<std::uint32_t>(out_.points.size()));
     } else {

@@ -2,8 +2,8 @@
 // From plot points to screen polylines the draw list can take in one call each: the runs
 // between non-finite points, clipped to a guard rectangle around the plot, with the points
 // that share a pixel column folded to that column's lowest and highest point in their order
-// (the stroke those points cover, at most two points per column), and the cutting of runs
-// into dashes.
+// (the stroke those points cover, at most two points per column) and the points within a
+// fifth of a pixel of a straight stroke dropped, and the cutting of runs into dashes.
 
 #include <imgui.h>
 #include <imgui_internal.h>

@@ -171,6 +171,27 @@ TEST(PlotRuns, FoldingKeepsTheOrderOfTheExtremes) {
   EXPECT_EQ(ys, (std::vector<float>{500, 100, 900, 800, 200, 500}));
 }
 
+TEST(PlotRuns, StraightStrokesKeepTheirEndsAndTurns) {
+  ScreenRuns runs;
+  // A ramp of 200 points over 200 pixels, then back along itself halfway, then a bend.
+  std::vector<Point> pts;
+  for (int i = 0; i <= 200; ++i) pts.push_back({100.0 + i, 500.0 + i * 0.5});
+  pts.push_back({200, 450});  // doubles back along the ramp: the turn must stay
+  pts.push_back({200, 800});
+  build_runs(pts, unit_transform(), kGuard, runs);
+  ASSERT_EQ(runs.run_count(), 1u);
+  const auto run = runs.run(0);
+  ASSERT_EQ(run.size(), 4u);
+  EXPECT_FLOAT_EQ(run[0].x, 100);
+  EXPECT_FLOAT_EQ(run[1].x, 300);  // the far end of the ramp
+  EXPECT_FLOAT_EQ(run[2].x, 200);
+  EXPECT_FLOAT_EQ(run[3].y, 200);  // screen y of 800
+  // A point half a pixel off the stroke is kept.
+  const std::vector<Point> bump{{100, 500}, {150, 500.5}, {200, 500}};
+  build_runs(bump, unit_transform(), kGuard, runs);
+  EXPECT_EQ(runs.points.size(), 3u);
+}
+
 TEST(PlotRuns, DashesFollowTheRun) {
   ScreenRuns solid, dashes;
   solid.points = {{0, 0}, {50, 0}, {100, 0}};

@@ -212,8 +212,7 @@ TEST(PlotWidget, LinkedPlotsShareTheirXRangeOnly) {
   EXPECT_EQ(c.x, (Range{-1, 1}));
   // A new plot joining the group starts on its range and is not fresh; one alone is.
   ui.frame(in_window([&] {
-    EXPECT_EQ(plot("d", "time", 450, [](Plot& p) { EXPECT_FALSE(p.fresh()); }).x,
-              (Range{10, 20}));
+    EXPECT_EQ(plot("d", "time", 450, [](Plot& p) { EXPECT_FALSE(p.fresh()); }).x, (Range{10, 20}));
     plot("e", "", 450, [](Plot& p) { EXPECT_TRUE(p.fresh()); });
     plot("e", "", 450, [](Plot& p) { EXPECT_FALSE(p.fresh()); });
   }));
@@ -255,13 +254,13 @@ TEST(PlotWidget, NanBreaksTheLine) {
     return std::pair{bridging_triangles(ui, to_im_u32(kRed), 350, 450),
                      ui.count_vertices(to_im_u32(kRed))};
   };
-  const auto [joined_gap, joined_all] = drawn({{1, 0.5}, {4, 0.5}, {6, 0.5}, {9, 0.5}});
-  const auto [broken_gap, broken_all] = drawn({{1, 0.5}, {4, 0.5}, {5, kNaN}, {6, 0.5}, {9, 0.5}});
+  const auto [joined_gap, joined_all] = drawn({{1, 0.2}, {4, 0.5}, {6, 0.5}, {9, 0.2}});
+  const auto [broken_gap, broken_all] = drawn({{1, 0.2}, {4, 0.5}, {5, kNaN}, {6, 0.5}, {9, 0.2}});
   EXPECT_GT(joined_gap, 0u);
   EXPECT_EQ(broken_gap, 0u);
   EXPECT_LT(broken_all, joined_all);  // two segments instead of three
   // A NaN x breaks it as well.
-  EXPECT_EQ(drawn({{1, 0.5}, {4, 0.5}, {kNaN, 0.5}, {6, 0.5}, {9, 0.5}}).first, 0u);
+  EXPECT_EQ(drawn({{1, 0.2}, {4, 0.5}, {kNaN, 0.5}, {6, 0.5}, {9, 0.2}}).first, 0u);
 }
 
 TEST(PlotWidget, ClicksAndDragsReportPlotCoordinatesPerButton) {
