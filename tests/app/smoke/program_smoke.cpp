@@ -17,6 +17,7 @@ namespace {
 using namespace vexo::fw;
 
 struct Outcome {
+  const char* picture = nullptr;  // where to keep the frame as a PPM, for a look by eye
   bool read = false;
   bool status_bar = false, channel_list = false;
   int list_text_pixels = 0;
@@ -48,6 +49,15 @@ class Watched final : public App {
     };
     const Palette& p = current_palette();
     out_.read = true;
+    if (out_.picture) {
+      if (std::FILE* f = std::fopen(out_.picture, "wb")) {
+        std::fprintf(f, "P6\n%d %d\n255\n", vp[2], vp[3]);
+        for (int y = 0; y < vp[3]; ++y) {
+          for (int x = 0; x < vp[2]; ++x) std::fwrite(at(x, y), 1, 3, f);
+        }
+        std::fclose(f);
+      }
+    }
     out_.status_bar = near(at(vp[2] / 2, vp[3] - 3), p.bar_fill);
     out_.channel_list = near(at(4, vp[3] / 2), p.panel_fill);
     for (int y = 60; y < vp[3] - 60; ++y) {
@@ -67,10 +77,11 @@ class Watched final : public App {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: program_smoke SESSION.v3d\n");
+    std::fprintf(stderr, "usage: program_smoke SESSION.v3d [FRAME.ppm]\n");
     return 2;
   }
   Outcome out;
+  if (argc >= 3) out.picture = argv[2];
   LaunchOptions options;
   options.app_name = "VexoViewer";
   options.version = "0283";
