@@ -102,14 +102,14 @@ Plot::Plot(std::string_view id, const PlotSetup& setup)
     : Plot(ImGui::GetID(id.data(), id.data() + id.size()), setup) {}
 
 Plot::Plot(ImGuiID id, const PlotSetup& setup) : id_(id), setup_(setup) {
-  begin(setup);
+  begin();
 }
 
 Plot::~Plot() {
   if (!ended_) end();
 }
 
-void Plot::begin(const PlotSetup& setup) {
+void Plot::begin() {
   PlotStore& store = plot_store();
   const auto [slot, made] = store.plots.try_emplace(id_);
   state_ = &slot->second;
@@ -117,7 +117,7 @@ void Plot::begin(const PlotSetup& setup) {
   scratch_ = store.acquire();
   window_ = ImGui::GetCurrentWindow();
 
-  rect_ = finite(setup.rect) ? setup.rect : ImRect{0, 0, 0, 0};
+  rect_ = finite(setup_.rect) ? setup_.rect : ImRect{0, 0, 0, 0};
   rect_.Max = ImMax(rect_.Max, rect_.Min);
   plot_rect_ = plot_area(rect_, setup_, state_->y_axis_width);
 
@@ -268,6 +268,7 @@ std::optional<Point> Plot::pointer() const {
 // [SECTION] Requests
 
 void Plot::set_x_bounds(Range x) {
+  if (ended_) return;
   if (const auto r = sanitized(x)) {
     state_->bounds.x = *r;
     state_->auto_x = false;
@@ -275,6 +276,7 @@ void Plot::set_x_bounds(Range x) {
 }
 
 void Plot::set_y_bounds(Range y) {
+  if (ended_) return;
   if (const auto r = sanitized(y)) {
     state_->bounds.y = *r;
     state_->auto_y = false;
@@ -287,6 +289,7 @@ void Plot::set_bounds(const Bounds& b) {
 }
 
 void Plot::set_auto_bounds(AxisPair axes) {
+  if (ended_) return;
   if (axes.x) state_->auto_x = true;
   if (axes.y) state_->auto_y = true;
 }

@@ -186,6 +186,7 @@ class Plot {
 
   // Requests. An unusable range (NaN, infinite, overflowing) is ignored. Setting an axis
   // turns its automatic bounds off; set_auto_bounds turns them back on (fitted in end()).
+  // Requests and items after end() are ignored.
   void set_x_bounds(Range x);
   void set_y_bounds(Range y);
   void set_bounds(const Bounds& b);
@@ -209,7 +210,7 @@ class Plot {
   PlotResponse end();
 
  private:
-  void begin(const PlotSetup& setup);
+  void begin();
   void note_item();
   bool recording() const;
   void interact();

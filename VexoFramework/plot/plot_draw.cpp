@@ -32,6 +32,7 @@ double x_step(const PlotSetup& setup, const Transform& t, Scratch& scratch, ImFo
   const Range x = t.bounds().x;
   const double pixels = t.rect().GetWidth();
   double step = tick_step(x, pixels, kXMinSpacing);
+  if (!setup.show_x_axis) return step;  // grid lines alone need no room for labels
   for (int attempt = 0; attempt < 6 && step > 0.0; ++attempt) {
     tick_values(x, step, scratch.ticks, kMaxTicks);
     float widest = 0.0f;
