@@ -263,6 +263,31 @@ TEST(PlotWidget, NanBreaksTheLine) {
   EXPECT_EQ(drawn({{1, 0.2}, {4, 0.5}, {kNaN, 0.5}, {6, 0.5}, {9, 0.2}}).first, 0u);
 }
 
+TEST(PlotWidget, SharpZigzagsStayWithinTheirPeaks) {
+  HeadlessUi ui;
+  // One sample per pixel column swinging between 0.25 and 0.75 of the height (screen y 400
+  // and 200): folding and joins must neither cut the peaks nor overshoot them.
+  std::vector<Point> pts;
+  for (int i = 0; i < 600; ++i) pts.push_back({i + 0.5, i % 2 ? 0.75 : 0.25});
+  ui.frame(in_window([&] {
+    Plot p("p", bare());
+    p.set_bounds({{0, 600}, {0, 1}});
+    p.line("l", pts, {kRed, 1.2f});
+    p.end();
+  }));
+  float top = 1e9f, bottom = -1e9f;
+  for (const auto& d : ui.draws()) {
+    for (const auto& v : d.vertices) {
+      if ((v.col & 0x00FFFFFF) != (to_im_u32(kRed) & 0x00FFFFFF)) continue;
+      top = std::min(top, v.pos.y);
+      bottom = std::max(bottom, v.pos.y);
+    }
+  }
+  // Every peak is still reached, none passed by more than the line's edge.
+  EXPECT_NEAR(top, 200.0f, 1.5f);
+  EXPECT_NEAR(bottom, 400.0f, 1.5f);
+}
+
 TEST(PlotWidget, ClicksAndDragsReportPlotCoordinatesPerButton) {
   HeadlessUi ui;
   PlotResponse r;
