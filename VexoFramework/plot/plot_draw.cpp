@@ -47,10 +47,17 @@ double x_step(const PlotSetup& setup, const Transform& t, Scratch& scratch, ImFo
   return step;
 }
 
+// ImGui's polyline takes its scratch from the stack (alloca of 40 bytes a point): a long run
+// goes in pieces that share their end points.
+constexpr std::size_t kPolylinePiece = 4096;
+
 void stroke_runs(ImDrawList* list, const ScreenRuns& runs, ImU32 col, float width) {
   for (std::size_t k = 0; k < runs.run_count(); ++k) {
     const std::span<const ImVec2> run = runs.run(k);
-    list->AddPolyline(run.data(), static_cast<int>(run.size()), col, ImDrawFlags_None, width);
+    for (std::size_t at = 0; at + 1 < run.size(); at += kPolylinePiece - 1) {
+      const std::size_t n = std::min(kPolylinePiece, run.size() - at);
+      list->AddPolyline(run.data() + at, static_cast<int>(n), col, ImDrawFlags_None, width);
+    }
   }
 }
 

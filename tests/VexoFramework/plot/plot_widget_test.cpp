@@ -288,6 +288,25 @@ TEST(PlotWidget, SharpZigzagsStayWithinTheirPeaks) {
   EXPECT_NEAR(bottom, 400.0f, 1.5f);
 }
 
+TEST(PlotWidget, AScribbleOfAMillionPointsDrawsInPieces) {
+  // Random points joined in one run: nothing folds, and a single polyline call would ask
+  // ImGui for 40 MB of stack.
+  HeadlessUi ui;
+  std::vector<Point> pts(1'000'000);
+  unsigned seed = 7;
+  for (Point& p : pts) {
+    seed = seed * 1664525u + 1013904223u;
+    p = {(seed >> 8) % 10000 / 10000.0, (seed >> 4) % 9973 / 9973.0};
+  }
+  ui.frame(in_window([&] {
+    Plot p("p", bare());
+    p.set_bounds({{0, 1}, {0, 1}});
+    p.line("l", pts, {kRed, 1.0f});
+    p.end();
+  }));
+  EXPECT_GT(ui.count_vertices(to_im_u32(kRed)), 0u);
+}
+
 TEST(PlotWidget, ClicksAndDragsReportPlotCoordinatesPerButton) {
   HeadlessUi ui;
   PlotResponse r;
