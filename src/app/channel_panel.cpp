@@ -131,7 +131,8 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
   ImGui::PushID(static_cast<int>(index));
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImGuiStyle& style = ImGui::GetStyle();
-  ImVec2 pos = ImGui::GetCursorScreenPos();
+  const ImVec2 row_start = ImGui::GetCursorScreenPos();
+  ImVec2 pos = row_start;
   const float row_top = pos.y;
 
   // 1. Pin star.
@@ -187,7 +188,7 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
   context_menu(state, index, actions);
 
   // The row is one line of the list's fixed height, whatever its parts measured.
-  ImGui::SetCursorScreenPos({ImGui::GetWindowPos().x + style.WindowPadding.x, row_top});
+  ImGui::SetCursorScreenPos(row_start);
   ImGui::Dummy({1.0f, row_h});
   ImGui::PopID();
 }

@@ -199,6 +199,20 @@ TEST(ChannelPanel, SecondaryClickOpensTheContextMenuOnly) {
   EXPECT_TRUE(p.state.pins.empty());
 }
 
+TEST(ChannelPanel, GlossaryTooltipOnlyForADescriptionWithText) {
+  for (const auto& [description, shown] :
+       {std::pair{"Engine speed", true}, std::pair{"  \t ", false}}) {
+    SCOPED_TRACE(description);
+    HeadlessUi ui;
+    Panel p({"rpm"});
+    p.state.glossary["rpm"] = description;
+    ui.frame(p.body());
+    ui.mouse_move(name_of_row(ui, 0));
+    ui.frames(2, p.body());
+    EXPECT_EQ(ui.window_rect("##Tooltip_00").GetWidth() > 0.0f, shown);
+  }
+}
+
 TEST(ChannelPanel, WithoutSessionOrChannelsShowsOnlyTheHint) {
   HeadlessUi ui;
   Panel p({});
