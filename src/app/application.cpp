@@ -28,11 +28,12 @@ class VexoApp final : public fw::App {
 
 }  // namespace
 
-fw::AppCreator create_vexo_app() {
-  return [](fw::CreationContext& creation) -> std::unique_ptr<fw::App> {
+fw::AppCreator create_vexo_app(std::function<void(AppState&)> prepare) {
+  return [prepare](fw::CreationContext& creation) -> std::unique_ptr<fw::App> {
     // Fonts and theme first, so the state and the first frame already see them.
     fw::install_framework(creation.fw, creation.settings);
     AppState state = new_app_state(creation.startup_file, fw::make_gtk_file_dialogs());
+    if (prepare) prepare(state);
     return std::make_unique<VexoApp>(std::move(state));
   };
 }

@@ -10,7 +10,9 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/launch.h"
 #include "VexoFramework/palette.h"
+#include "app/app_state.h"
 #include "app/application.h"
+#include "app/channel_open.h"
 
 namespace {
 
@@ -85,7 +87,14 @@ int main(int argc, char** argv) {
   LaunchOptions options;
   options.app_name = "VexoViewer";
   options.version = "0283";
-  const AppCreator program = vexo::create_vexo_app();
+  // With a picture asked for, show a few curves so there is something to look at.
+  const AppCreator program = vexo::create_vexo_app([&](vexo::AppState& state) {
+    state.about.open = false;
+    if (!out.picture || !state.session) return;
+    for (std::size_t c : {std::size_t{2}, std::size_t{5}, std::size_t{6}}) {
+      if (c < state.session->channels.size()) vexo::open_channel_in_time_window(state, c);
+    }
+  });
   const auto result = launch_app(options, Settings{}, vexo::Lang::Fr, std::string(argv[1]),
                                  [&](CreationContext& c) -> std::unique_ptr<App> {
                                    return std::make_unique<Watched>(program(c), out);
