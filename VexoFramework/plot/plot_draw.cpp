@@ -132,13 +132,14 @@ void paint_marker(ImDrawList* list, ImVec2 c, const MarkerStyle& m, ImU32 col, f
 // Marker series longer than this remember which pixels already hold one of their markers.
 constexpr std::uint32_t kMarkerCellsFrom = 2048;
 
-void paint_markers(ImDrawList* list, const Transform& t, Scratch& scratch, const MarkerItem& item) {
+void paint_markers(ImDrawList* list, const Transform& t, const ImRect& shown, Scratch& scratch,
+                   const MarkerItem& item) {
   const MarkerStyle& m = item.style;
   const float r = std::isfinite(m.radius) ? std::clamp(m.radius, 0.0f, 256.0f) : 0.0f;
   const float w = std::isfinite(m.stroke) ? std::clamp(m.stroke, 0.1f, 64.0f) : 1.0f;
   if (r <= 0.0f) return;
   const ImU32 col = to_im_u32(m.color);
-  const ImRect keep(t.rect().Min - ImVec2(r + w, r + w), t.rect().Max + ImVec2(r + w, r + w));
+  const ImRect keep(shown.Min - ImVec2(r + w, r + w), shown.Max + ImVec2(r + w, r + w));
   // A dense series paints each pixel cell once: a second marker there would cover the
   // same pixels within half a pixel. The cells span the kept area, at most 4096² of them.
   const bool cells = item.count >= kMarkerCellsFrom;
@@ -155,8 +156,9 @@ void paint_markers(ImDrawList* list, const Transform& t, Scratch& scratch, const
     if (std::abs(c.x - last.x) < 0.5f && std::abs(c.y - last.y) < 0.5f) continue;
     last = c;
     if (cells) {
-      const int cx = std::min(static_cast<int>(c.x - keep.Min.x), cols - 1);
-      const int cy = std::min(static_cast<int>(c.y - keep.Min.y), rows - 1);
+      // Clamped as floats first: a huge plot rectangle must not overflow the int.
+      const int cx = static_cast<int>(std::min(c.x - keep.Min.x, static_cast<float>(cols - 1)));
+      const int cy = static_cast<int>(std::min(c.y - keep.Min.y, static_cast<float>(rows - 1)));
       const std::size_t bit = static_cast<std::size_t>(cy) * cols + cx;
       std::uint64_t& word = scratch.cells[bit / 64];
       const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
@@ -215,8 +217,11 @@ ImRect plot_area(const ImRect& rect, const PlotSetup& setup, float y_label_width
 }
 
 void paint_items(ImDrawList* list, const Transform& t, Scratch& scratch) {
-  const ImRect& area = t.rect();
-  list->PushClipRect(area.Min, area.Max, true);
+  list->PushClipRect(t.rect().Min, t.rect().Max, true);
+  // What can show: the plot inside the window's clip. Geometry is cut to it (with a margin
+  // for widths and joins), so a plot far larger than the screen costs no more than one
+  // that fits and a dashed line never counts dashes no one sees.
+  const ImRect area(list->GetClipRectMin(), list->GetClipRectMax());
   for (const Item& item : scratch.items) {
     if (const auto* l = std::get_if<LineItem>(&item)) {
       const float pad = 8.0f + std::min(std::abs(l->style.width), 64.0f);
@@ -224,7 +229,7 @@ void paint_items(ImDrawList* list, const Transform& t, Scratch& scratch) {
       build_runs({scratch.points.data() + l->first, l->count}, t, guard, scratch.runs);
       stroke(list, scratch, l->style);
     } else if (const auto* m = std::get_if<MarkerItem>(&item)) {
-      paint_markers(list, t, scratch, *m);
+      paint_markers(list, t, area, scratch, *m);
     } else if (const auto* h = std::get_if<HLineItem>(&item)) {
       const float y = t.y_to_screen(h->y);
       if (std::isfinite(h->y) && y >= area.Min.y - 64.0f && y <= area.Max.y + 64.0f) {

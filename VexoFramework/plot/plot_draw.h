@@ -25,7 +25,7 @@ float paint_plot(ImDrawList* list, const PlotSetup& setup, const ImRect& rect,
                  const Transform& transform, Scratch& scratch,
                  std::optional<double> linked_cursor_x);
 
-// The items alone, clipped to the transform's rectangle.
+// The items alone, clipped to the transform's rectangle and the window's clip.
 void paint_items(ImDrawList* list, const Transform& transform, Scratch& scratch);
 
 }  // namespace vexo::fw::plot

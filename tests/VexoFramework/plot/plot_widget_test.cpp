@@ -124,6 +124,41 @@ TEST(PlotWidget, UnusableRequestsAreIgnored) {
   }));
 }
 
+TEST(PlotWidget, OddRectanglesDoNotBreakThePlot) {
+  HeadlessUi ui;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<Point> dense;
+  for (int i = 0; i < 3000; ++i) dense.push_back({i * 1e-3, std::sin(i * 0.1)});
+  struct Case {
+    ImRect rect;
+    bool visible;
+  };
+  const Case cases[] = {
+      {{nan, 0, 100, 100}, false},
+      {{300, 300, 100, 100}, false},  // inverted
+      {{100, 100, 100, 400}, false},  // no width
+      {{-1e30f, -1e30f, 1e30f, 1e30f}, true},
+      {{100, 100, 102, 101}, true},  // smaller than the axis strips
+  };
+  for (const Case& c : cases) {
+    ui.frame(in_window([&] {
+      PlotSetup s;
+      s.rect = c.rect;
+      s.x_title = "x";
+      s.y_title = "y";
+      Plot p("p", s);
+      EXPECT_EQ(p.visible(), c.visible);
+      p.line("l", dense, {kRed, 2.0f, 4.0f});
+      p.markers("m", dense, {MarkerShape::Square, 2.0f, false, kRed});
+      p.text({0.5, 0}, "t", {.color = kRed});
+      p.rect_filled({0, -1}, {1, 1}, kRed);
+      const PlotResponse r = p.end();
+      EXPECT_TRUE(r.bounds.x.usable());
+      EXPECT_GE(r.plot_rect.GetWidth(), 0.0f);
+    }));
+  }
+}
+
 TEST(PlotWidget, AutomaticBoundsFitTheItemsAndAlwaysIncludeTheRegion) {
   HeadlessUi ui;
   PlotSetup s = bare();
