@@ -1,6 +1,7 @@
 #include "data/logger_open.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -22,7 +23,8 @@ namespace fs = std::filesystem;
 class LoggerOpen : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vexo_logger_open_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    // One folder per process: ctest runs the cases of this fixture side by side.
+    dir_ = fs::temp_directory_path() / ("vexo_logger_open_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
