@@ -128,6 +128,7 @@ struct AppState {
   std::vector<std::vector<double>> sector_times;
   bool session_laps_given = false;
   std::vector<double> lap_speeds;
+  std::vector<std::uint8_t> lap_marks;  // one byte per lap, 255 for a new lap
   std::optional<std::size_t> selected_lap;
   std::optional<std::size_t> reference_lap_pin;
   std::uint8_t lap_order = 0;
