@@ -71,8 +71,9 @@ struct Scene {
     frame();
   }
 
+  std::size_t stale = 0;  // windows the pass found stale, over the frames run
+
   // What the main window does each frame with its floating time windows.
-  std::size_t stale = 0;
   void frame() {
     for (auto& w : windows) stale += plot_cache_stale(w, data);
     decimate_stale_windows(windows, data);
@@ -98,6 +99,7 @@ void BM_TimeWindowsFrame(benchmark::State& state) {
     ++step;
   }
   const PlotWindow& w = scene.windows[0];
+  // Windows the pass found stale per frame: about none, the view decimates what it draws.
   state.counters["stale"] = static_cast<double>(scene.stale) / static_cast<double>(step);
   state.counters["view_s"] = w.view_end - w.view_start;
   state.counters["samples_in_view"] =
@@ -109,13 +111,9 @@ BENCHMARK(BM_TimeWindowsFrame)
     ->Arg(5)
     ->Arg(7)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0)
+    ->MinTime(5.0)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
-
-}  // namespace
-
-namespace {
 
 // The same scene with nothing moving: what a frame costs when no cache is stale.
 void BM_TimeWindowsIdleFrame(benchmark::State& state) {
@@ -125,9 +123,15 @@ void BM_TimeWindowsIdleFrame(benchmark::State& state) {
   scene.ui.mouse_up(0);
   scene.ui.mouse_move({-100, -100});
   scene.frame();
-  for (auto _ : state) scene.frame();
+  scene.stale = 0;
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    scene.frame();
+    ++frames;
+  }
+  state.counters["stale"] = static_cast<double>(scene.stale) / static_cast<double>(frames);
 }
-BENCHMARK(BM_TimeWindowsIdleFrame)->Arg(5)->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeWindowsIdleFrame)->Arg(5)->Arg(7)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 }  // namespace
 
