@@ -118,6 +118,8 @@ void Plot::begin() {
   window_ = ImGui::GetCurrentWindow();
 
   rect_ = finite(setup_.rect) ? setup_.rect : ImRect{0, 0, 0, 0};
+  // A larger rectangle shows nothing more, and ImGui snaps text positions through int.
+  rect_.ClipWithFull(ImRect(-1e7f, -1e7f, 1e7f, 1e7f));
   rect_.Max = ImMax(rect_.Max, rect_.Min);
   plot_rect_ = plot_area(rect_, setup_, state_->y_axis_width);
 

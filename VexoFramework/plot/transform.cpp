@@ -41,7 +41,9 @@ Range merged(Range a, Range b) {
 }
 
 Transform::Transform(ImRect plot_rect, Bounds bounds) {
-  const auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+  // Finite and within ±1e7 pixels: every position painted stays inside the int range that
+  // ImGui's pixel snapping converts to.
+  const auto finite = [](float v) { return std::isfinite(v) ? std::clamp(v, -1e7f, 1e7f) : 0.0f; };
   plot_rect = {finite(plot_rect.Min.x), finite(plot_rect.Min.y), finite(plot_rect.Max.x),
                finite(plot_rect.Max.y)};
   plot_rect.Max.x = std::max(plot_rect.Max.x, plot_rect.Min.x + 1.0f);
