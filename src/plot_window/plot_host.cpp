@@ -172,8 +172,12 @@ std::optional<std::size_t> plot_body(PlotWindow& w, const Dataset& shown, double
   const fw::Visuals& v = fw::context().visuals;
   const bool over = channel_dragged && zone.Contains(ImGui::GetIO().MousePos);
   const fw::WidgetVisuals& look = over ? v.active : v.inactive;
-  fw::Color stroke = look.outline;
-  if (dragged && !channel_dragged) stroke = fw::scaled(stroke, ImGui::GetStyle().DisabledAlpha);
+  fw::Color fill = look.weak_fill, stroke = look.outline;
+  if (dragged && !channel_dragged) {
+    fill = fw::scaled(fill, ImGui::GetStyle().DisabledAlpha);
+    stroke = fw::scaled(stroke, ImGui::GetStyle().DisabledAlpha);
+  }
+  window->DrawList->AddRectFilled(zone.Min, zone.Max, fw::to_im_u32(fill));
   window->DrawList->AddRect(zone.Min, zone.Max, fw::to_im_u32(stroke), 0.0f, 0, look.outline_width);
 
   kind_view(w, shown, cursor, labels);
