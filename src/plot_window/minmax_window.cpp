@@ -83,10 +83,12 @@ MinMaxOutcome minmax_window_body(double lo, double hi, bool& whole_span,
           translate("Canal", "Channel"),   "Min", "Min X", "Max", "Max X", translate("Moy", "Avg"),
           translate("Moy |x|", "Avg |x|"), "σ",   "N"};
       ImGui::TableNextRow();
+      ImGui::PushFont(fw::font(fw::semibold_font(13.0f)));
       for (const char* h : headers) {
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(h);
       }
+      ImGui::PopFont();
       for (std::size_t i = 0; i < rows.size(); ++i) {
         const CurveRangeStats& r = rows[i];
         ImGui::PushID(static_cast<int>(i));
