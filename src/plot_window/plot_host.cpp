@@ -86,49 +86,32 @@ void kind_view(PlotWindow& w, const Dataset& shown, double& cursor,
 }  // namespace
 
 const char* plot_kind_placeholder(PlotKind kind) {
-  switch (kind) {
-    case PlotKind::Time:
-      return translate("Graphe temporel", "Time graph");
-    case PlotKind::Xy:
-      return translate("X/Y : vue pas encore disponible", "X/Y: view not available yet");
-    case PlotKind::Table:
-      return translate("Table numérique : vue pas encore disponible",
-                       "Numeric table: view not available yet");
-    case PlotKind::Histogram:
-      return translate("Histogramme : vue pas encore disponible",
-                       "Histogram: view not available yet");
-    case PlotKind::Psd:
-      return translate("Analyse PSD : vue pas encore disponible",
-                       "PSD analysis: view not available yet");
-    case PlotKind::Rainfall:
-      return translate("Rainfall : vue pas encore disponible", "Rainfall: view not available yet");
-    case PlotKind::Xyz:
-      return translate("XYZ 3D : vue pas encore disponible", "XYZ 3D: view not available yet");
-    case PlotKind::Gg:
-      return translate("Diagramme G-G : vue pas encore disponible",
-                       "G-G diagram: view not available yet");
-    case PlotKind::Bars:
-      return translate("Bargraph : vue pas encore disponible", "Bargraph: view not available yet");
-    case PlotKind::Gauge:
-      return translate("Jauges : vue pas encore disponible", "Gauges: view not available yet");
-    case PlotKind::Value:
-      return translate("Valeurs : vue pas encore disponible", "Values: view not available yet");
-    case PlotKind::LapReport:
-      return translate("Rapport de laps : vue pas encore disponible",
-                       "Lap report: view not available yet");
-    case PlotKind::CornerReport:
-      return translate("Rapport par virage : vue pas encore disponible",
-                       "Corner report: view not available yet");
-    case PlotKind::DeltaReport:
-      return translate("Rapport d'écart : vue pas encore disponible",
-                       "Delta report: view not available yet");
-    case PlotKind::SessionStats:
-      return translate("Bilan de session : vue pas encore disponible",
-                       "Session summary: view not available yet");
-    case PlotKind::Trend:
-      return translate("Tendance : vue pas encore disponible", "Trend: view not available yet");
-  }
-  return "";
+  struct Texts {
+    const char* fr;
+    const char* en;
+  };
+  // By kind, in the kinds' order.
+  static constexpr Texts kTexts[kPlotKindCount] = {
+      {"Graphe temporel", "Time graph"},
+      {"X/Y : vue pas encore disponible", "X/Y: view not available yet"},
+      {"Table numérique : vue pas encore disponible", "Numeric table: view not available yet"},
+      {"Histogramme : vue pas encore disponible", "Histogram: view not available yet"},
+      {"Analyse PSD : vue pas encore disponible", "PSD analysis: view not available yet"},
+      {"Rainfall : vue pas encore disponible", "Rainfall: view not available yet"},
+      {"XYZ 3D : vue pas encore disponible", "XYZ 3D: view not available yet"},
+      {"Diagramme G-G : vue pas encore disponible", "G-G diagram: view not available yet"},
+      {"Bargraph : vue pas encore disponible", "Bargraph: view not available yet"},
+      {"Jauges : vue pas encore disponible", "Gauges: view not available yet"},
+      {"Valeurs : vue pas encore disponible", "Values: view not available yet"},
+      {"Rapport de laps : vue pas encore disponible", "Lap report: view not available yet"},
+      {"Rapport par virage : vue pas encore disponible", "Corner report: view not available yet"},
+      {"Rapport d'écart : vue pas encore disponible", "Delta report: view not available yet"},
+      {"Bilan de session : vue pas encore disponible", "Session summary: view not available yet"},
+      {"Tendance : vue pas encore disponible", "Trend: view not available yet"},
+  };
+  const auto index = static_cast<std::size_t>(kind);
+  if (index >= std::size(kTexts)) return "";
+  return translate(kTexts[index].fr, kTexts[index].en);
 }
 
 bool add_dropped_channel(PlotWindow& w, const Dataset& session, std::size_t channel) {

@@ -83,12 +83,7 @@ TEST(TimeMenus, SettingsPopupOpensOnARightClickAndShowsItsSideWindows) {
   testing::TimeWindows t(session());
   PlotWindow& w = t.add({0, 1}, {20, 20});
   t.frames(2);
-  t.ui.mouse_move({400, 250});
-  t.frame();
-  t.ui.mouse_down(1);
-  t.frame();
-  t.ui.mouse_up(1);
-  t.frames(2);
+  t.right_click({400, 250});
   EXPECT_TRUE(t.any_popup_open());
   w.minmax_open = true;
   t.frames(2);
@@ -114,19 +109,15 @@ TEST(TimeMenus, MoveToWindowMovesTheCursorOnEnter) {
   EXPECT_FALSE(w.moveto_open);
   EXPECT_DOUBLE_EQ(t.cursor, 7.25);
   // Beyond the end of the data the cursor lands on the end; letters leave it where it is.
-  open_move_to(w, 1.0);
-  w.moveto_text = "99";
-  t.frames(2);
-  t.ui.press(fw::Key::Enter);
-  t.frames(2);
-  EXPECT_DOUBLE_EQ(t.cursor, 10.0);
-  open_move_to(w, 1.0);
-  w.moveto_text = "abc";
-  t.frames(2);
-  t.ui.press(fw::Key::Enter);
-  t.frames(2);
-  EXPECT_FALSE(w.moveto_open);
-  EXPECT_DOUBLE_EQ(t.cursor, 10.0);
+  for (const char* text : {"99", "abc"}) {
+    open_move_to(w, 1.0);
+    w.moveto_text = text;
+    t.frames(2);
+    t.ui.press(fw::Key::Enter);
+    t.frames(2);
+    EXPECT_FALSE(w.moveto_open) << text;
+    EXPECT_DOUBLE_EQ(t.cursor, 10.0) << text;
+  }
 }
 
 }  // namespace

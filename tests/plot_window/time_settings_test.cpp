@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <string_view>
 
 #include "VexoFramework/testing/headless.h"
 #include "plot_testing.h"
@@ -102,57 +104,57 @@ TEST(MoveTo, ReadsEitherFormClampsAndRefusesWhatIsNotAFiniteNumber) {
     EXPECT_FALSE(move_to_target(bad, span)) << bad;
 }
 
-// Typing into a number field in headless frames: a non-finite number leaves the value.
+// Types a text over a field's whole content and presses Enter. The field is opened by
+// clicking it, twice for a drag value (its typing mode).
+void type_into(fw::testing::HeadlessUi& ui, const std::function<void()>& body, const ImVec2& field,
+               int clicks, std::string_view text) {
+  ui.frame(body);
+  ui.mouse_move(field);
+  ui.frame(body);
+  for (int i = 0; i < clicks; ++i) {
+    ui.mouse_down(0);
+    ui.frame(body);
+    ui.mouse_up(0);
+    ui.frame(body);
+  }
+  ui.frames(2, body);
+  ui.press(fw::Key::A, fw::kCtrl);
+  ui.frame(body);
+  ui.type(text);
+  ui.frame(body);
+  ui.press(fw::Key::Enter);
+  ui.frames(3, body);
+}
+
+struct TypedCase {
+  const char* typed;
+  double want;
+};
+
+// A non-finite number typed into a number input leaves the setting as it was.
 TEST(TypedNumbers, NonFiniteTextNeverReachesTheSetting) {
-  struct Case {
-    const char* typed;
-    double want;
-  };
-  for (const auto [typed, want] :
-       {Case{"inf", 4.0}, Case{"nan", 4.0}, Case{"-infinity", 4.0}, Case{"7,5", 7.5}}) {
+  for (const auto [typed, want] : {TypedCase{"inf", 4.0}, TypedCase{"nan", 4.0},
+                                   TypedCase{"-infinity", 4.0}, TypedCase{"7,5", 7.5}}) {
     fw::testing::HeadlessUi ui;
     double value = 4.0;
-    double dragged = 2.0;
     ImVec2 field{};
     const auto body = [&] {
       ImGui::SetNextWindowPos({0, 0});
       ImGui::Begin("rows");
       finite_num_input("shfix_min", 7, "min", value);
       field = ImGui::GetItemRectMin() + ImVec2{6, 6};
-      drag_value("drag", dragged, {});
       ImGui::End();
     };
-    ui.frame(body);
-    // Focus the field by clicking it, type, press Enter.
-    ui.click(field, body);
-    ui.frame(body);
-    ImGui::GetIO().ClearInputCharacters();
-    ImGui::GetIO().InputQueueCharacters.resize(0);
-    ui.press(fw::Key::A, fw::kCtrl);
-    ui.frame(body);
-    ui.type(typed);
-    ui.frame(body);
-    ui.press(fw::Key::Enter);
-    ui.frames(3, body);
+    type_into(ui, body, field, 1, typed);
     EXPECT_EQ(value, want) << typed;
   }
 }
 
-}  // namespace
-}  // namespace vexo
-
-namespace vexo {
-namespace {
-
 // The drag value's typing mode, entered by a double click, reads both forms and refuses
 // non-finite text; the typed value is clamped to the range.
 TEST(TypedNumbers, DragValueTypingModeReadsLocalizedNumbersOnly) {
-  struct Case {
-    const char* typed;
-    double want;
-  };
-  for (const auto [typed, want] :
-       {Case{"inf", 2.0}, Case{"nan", 2.0}, Case{"3,5", 3.5}, Case{"−900", -10.0}}) {
+  for (const auto [typed, want] : {TypedCase{"inf", 2.0}, TypedCase{"nan", 2.0},
+                                   TypedCase{"3,5", 3.5}, TypedCase{"−900", -10.0}}) {
     fw::testing::HeadlessUi ui;
     double value = 2.0;
     ImVec2 field{};
@@ -163,22 +165,7 @@ TEST(TypedNumbers, DragValueTypingModeReadsLocalizedNumbersOnly) {
       field = ImGui::GetItemRectMin() + ImVec2{6, 6};
       ImGui::End();
     };
-    ui.frame(body);
-    ui.mouse_move(field);
-    ui.frame(body);
-    for (int i = 0; i < 2; ++i) {
-      ui.mouse_down(0);
-      ui.frame(body);
-      ui.mouse_up(0);
-      ui.frame(body);
-    }
-    ui.frames(2, body);
-    ui.press(fw::Key::A, fw::kCtrl);
-    ui.frame(body);
-    ui.type(typed);
-    ui.frame(body);
-    ui.press(fw::Key::Enter);
-    ui.frames(3, body);
+    type_into(ui, body, field, 2, typed);
     EXPECT_EQ(value, want) << typed;
   }
 }

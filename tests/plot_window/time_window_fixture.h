@@ -56,6 +56,15 @@ struct TimeWindows {
     ui.mouse_up(button);
     frame();
   }
+  // A right click, pressed and released without moving.
+  void right_click(ImVec2 at) {
+    ui.mouse_move(at);
+    frame();
+    ui.mouse_down(1);
+    frame();
+    ui.mouse_up(1);
+    frames(2);
+  }
   bool any_popup_open() const { return !GImGui->OpenPopupStack.empty(); }
 };
 

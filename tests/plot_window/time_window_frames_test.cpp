@@ -110,12 +110,7 @@ TEST(TimeWindowFrames, ShortRightDragChangesNothingAndARightClickOpensTheMenu) {
   t.frames(2);
   EXPECT_TRUE(w.zoom_undo.empty());
   EXPECT_DOUBLE_EQ(w.view_end - w.view_start, 100.0);
-  t.ui.mouse_move({400, kPlotY});
-  t.frame();
-  t.ui.mouse_down(1);
-  t.frame();
-  t.ui.mouse_up(1);
-  t.frames(2);
+  t.right_click({400, kPlotY});
   EXPECT_TRUE(t.any_popup_open());
 }
 
