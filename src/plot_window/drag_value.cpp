@@ -19,25 +19,25 @@
 namespace vexo {
 namespace {
 
-double clamped(double v, const DragSpec& spec) {
-  return std::clamp(v, spec.min, spec.max);
+double clamped(double v, const DragOptions& options) {
+  return std::clamp(v, options.min, options.max);
 }
 
-std::string shown_text(double value, const DragSpec& spec) {
+std::string shown_text(double value, const DragOptions& options) {
   const double v = std::isfinite(value) ? value : 0.0;
-  return localize_numbers(fmt::format("{:.{}f}", v, std::clamp(spec.decimals, 0, 12))) +
-         std::string(spec.suffix);
+  return localize_numbers(fmt::format("{:.{}f}", v, std::clamp(options.decimals, 0, 12))) +
+         std::string(options.suffix);
 }
 
 }  // namespace
 
-bool drag_value(std::string_view id_text, double& value, const DragSpec& spec) {
+bool drag_value(std::string_view id_text, double& value, const DragOptions& options) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return false;
   ImGuiContext& g = *GImGui;
   const ImGuiID id = window->GetID(id_text.data(), id_text.data() + id_text.size());
   fw::FrameworkContext& ctx = fw::context();
-  const float width = fw::pt(spec.width);
+  const float width = fw::pt(options.width);
   bool changed = false;
 
   // Typing: the text lives in the framework's per-id texts until it is committed.
@@ -56,7 +56,7 @@ bool drag_value(std::string_view id_text, double& value, const DragSpec& spec) {
     const bool done = entered || ImGui::IsItemDeactivated() || (age >= 3 && !ImGui::IsItemActive());
     if (done) {
       if (const auto v = parse_setting_number(text)) {
-        const double c = clamped(*v, spec);
+        const double c = clamped(*v, options);
         if (c != value) {
           value = c;
           changed = true;
@@ -84,7 +84,8 @@ bool drag_value(std::string_view id_text, double& value, const DragSpec& spec) {
     ImGui::ClearActiveID();
   } else if (held && g.IO.MouseDelta.x != 0.0f) {
     const double base = std::isfinite(value) ? value : 0.0;
-    const double next = clamped(base + static_cast<double>(g.IO.MouseDelta.x) * spec.speed, spec);
+    const double next =
+        clamped(base + static_cast<double>(g.IO.MouseDelta.x) * options.speed, options);
     if (next != value) {
       value = next;
       changed = true;
@@ -95,18 +96,18 @@ bool drag_value(std::string_view id_text, double& value, const DragSpec& spec) {
                                         : hovered ? ImGuiCol_FrameBgHovered
                                                   : ImGuiCol_FrameBg);
   ImGui::RenderFrame(bb.Min, bb.Max, fill, true, g.Style.FrameRounding);
-  const std::string text = shown_text(value, spec);
+  const std::string text = shown_text(value, options);
   ImGui::RenderTextClipped(bb.Min, bb.Max, text.c_str(), text.c_str() + text.size(), nullptr,
                            {0.5f, 0.5f});
   return changed;
 }
 
 bool drag_value_row(std::string_view label, std::string_view id, double& value,
-                    const DragSpec& spec) {
+                    const DragOptions& options) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(label.data(), label.data() + label.size());
   ImGui::SameLine();
-  return drag_value(id, value, spec);
+  return drag_value(id, value, options);
 }
 
 bool finite_num_input(std::string_view id_source, std::uint64_t salt, std::string_view label,

@@ -11,7 +11,7 @@
 
 namespace vexo {
 
-struct DragSpec {
+struct DragOptions {
   double speed = 1.0;  // change per pixel of drag
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
@@ -21,11 +21,11 @@ struct DragSpec {
 };
 
 // True when the value changed this frame. `id` is hashed in the current id scope.
-bool drag_value(std::string_view id, double& value, const DragSpec& spec);
+bool drag_value(std::string_view id, double& value, const DragOptions& options);
 
 // A labelled row: the label text, then the drag value on the same line.
 bool drag_value_row(std::string_view label, std::string_view id, double& value,
-                    const DragSpec& spec);
+                    const DragOptions& options);
 
 // num_input of the framework, but a non-finite typed number leaves the value as it was.
 bool finite_num_input(std::string_view id_source, std::uint64_t salt, std::string_view label,
