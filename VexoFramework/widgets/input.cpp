@@ -132,9 +132,10 @@ bool num_input_with_id(ImGuiID id, std::string_view text, double& value) {
   // ImGui may report the loss of focus in the frame of Enter or in the next one; a pending
   // text with the field no longer active is a commit either way.
   if (ImGui::IsItemDeactivated() || (had_pending && !active)) {
-    // Committed: a different number replaces the value; anything else snaps back.
-    if (const auto v = parse_localized_number(shown)) {
-      const bool differs = std::isnan(*v) || std::isnan(value) || *v != value;
+    // Committed: a different finite number replaces the value; anything else (including
+    // "inf" and "nan", which the number reader accepts) snaps back.
+    if (const auto v = parse_localized_number(shown); v && std::isfinite(*v)) {
+      const bool differs = std::isnan(value) || *v != value;
       if (differs) {
         value = *v;
         changed = true;

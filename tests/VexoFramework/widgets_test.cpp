@@ -176,6 +176,12 @@ TEST(NumInput, SameValueOrGarbageReportsNoChange) {
   f.edit("abc");
   EXPECT_FALSE(f.changed);
   EXPECT_DOUBLE_EQ(f.value, 1.5);
+  // Words the number reader takes for infinities and NaN never reach the value.
+  for (const char* text : {"inf", "-inf", "nan", "1e999"}) {
+    f.edit(text);
+    EXPECT_FALSE(f.changed) << text;
+    EXPECT_DOUBLE_EQ(f.value, 1.5) << text;
+  }
   EXPECT_TRUE(f.ui.fw().pending_texts.empty());  // snapped back to the value
 }
 
