@@ -3,7 +3,9 @@
 // lap machinery; the records live with the session model because every view draws them.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace vexo {
 
@@ -16,6 +18,10 @@ struct Lap {
   bool standing = false;     // begins at a detected standing start (first lap only)
   bool operator==(const Lap&) const = default;
 };
+
+// The lap's short name: "0" for a standing-start lap, "OUT" for lap 1, "IN" for the last,
+// else the lap number minus one.
+std::string lap_label(const Lap& lap, std::size_t lap_count);
 
 // A finish or split line: two points, each [latitude, longitude] in degrees.
 struct Seg {

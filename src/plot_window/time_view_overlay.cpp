@@ -140,13 +140,6 @@ void area_dividers(TimeFrame& f) {
 
 namespace {
 
-std::string ribbon_lap_label(const Lap& lap, std::size_t count) {
-  if (lap.standing) return "0";
-  if (lap.number < 2) return "OUT";
-  if (lap.number < count) return std::to_string(lap.number - 1);
-  return "IN";
-}
-
 struct RibbonEntry {
   std::string text;
   double start = 0.0, end = 0.0;
@@ -184,7 +177,7 @@ void paint_lap_ribbons(const TimeFrame& f) {
   std::vector<RibbonEntry> laps, sectors;
   for (std::size_t i = 0; i < f.w.laps.size(); ++i) {
     const Lap& lap = f.w.laps[i];
-    laps.push_back({ribbon_lap_label(lap, count), lap.start, lap.end, i});
+    laps.push_back({lap_label(lap, count), lap.start, lap.end, i});
     if (i >= f.w.sector_durations.size() || f.w.sector_durations[i].size() < 2) continue;
     double t = lap.start;
     const auto& d = f.w.sector_durations[i];
@@ -218,7 +211,7 @@ void paint_lap_lines(const TimeFrame& f) {
     if (!last_label || s - *last_label > 34.0f) {
       fw::paint_localized_text(clip.dl, {s + 3.0f, pr.Max.y - 4.0f},
                                {fw::Align::Min, fw::Align::Max},
-                               ribbon_lap_label(f.w.laps[i], count), mono(10.5f), colour);
+                               lap_label(f.w.laps[i], count), mono(10.5f), colour);
       last_label = s;
     }
   }

@@ -50,11 +50,4 @@ void recompute_laps(AppState& state) {
   refresh_all_curve_caches(state);
 }
 
-std::string lap_label(const Lap& lap, std::size_t lap_count) {
-  if (lap.standing) return "0";
-  if (lap.number == 1) return "OUT";
-  if (lap.number == lap_count) return "IN";
-  return std::to_string(lap.number - 1);
-}
-
 }  // namespace vexo

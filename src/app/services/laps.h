@@ -10,7 +10,4 @@ namespace vexo {
 // with the data) and refreshes the curves.
 void recompute_laps(AppState& state);
 
-// "0" for a standing-start lap, "OUT" for lap 1, "IN" for the last, else the number − 1.
-std::string lap_label(const Lap& lap, std::size_t lap_count);
-
 }  // namespace vexo
