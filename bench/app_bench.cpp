@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/channel_rows.h"
-#include "app/channel_search.h"
+#include "data/channel_search.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "VexoFramework/tiling/tile_tree.h"
 #include "VexoFramework/widgets/command_palette.h"
 #include "app/channel_list_cache.h"
-#include "app/channel_search.h"
+#include "data/channel_search.h"
 #include "app/services/gps_map_state.h"
 #include "app/services/neighbour_configs.h"
 #include "base/channel.h"

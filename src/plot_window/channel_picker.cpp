@@ -9,7 +9,7 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/icons.h"
 #include "VexoFramework/palette.h"
-#include "base/unicode.h"
+#include "data/channel_search.h"
 #include "plot_window/curve_display.h"
 #include "plot_window/drag_value.h"
 #include "plot_window/menu_helpers.h"
@@ -44,19 +44,10 @@ const Channel* channel_at(const Dataset& data, std::size_t i) {
 }  // namespace
 
 std::vector<std::size_t> picker_matches(const Dataset& data, std::string_view text) {
-  const std::string needle = unicode::to_lower(unicode::trim(text));
-  std::vector<std::pair<std::string, std::size_t>> kept;
-  for (std::size_t i = 0; i < data.channels.size(); ++i) {
-    std::string lowered = unicode::to_lower(data.channels[i].name);
-    if (needle.empty() || lowered.find(needle) != std::string::npos)
-      kept.emplace_back(std::move(lowered), i);
-  }
-  std::stable_sort(kept.begin(), kept.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::size_t> out;
-  out.reserve(kept.size());
-  for (const auto& k : kept) out.push_back(k.second);
-  return out;
+  std::vector<std::string> names;
+  names.reserve(data.channels.size());
+  for (const Channel& ch : data.channels) names.push_back(ch.name);
+  return search_channels(names, text, true);
 }
 
 std::optional<std::size_t> channel_picker_menu(const Dataset& data,

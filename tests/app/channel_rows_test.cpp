@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/channel_search.h"
+#include "data/channel_search.h"
 
 namespace vexo {
 namespace {

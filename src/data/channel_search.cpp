@@ -1,4 +1,4 @@
-#include "app/channel_search.h"
+#include "data/channel_search.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Channel search and ordering: trimming and Unicode lower-casing of the query, substring
 // matching, the stable name sort, and the cached index giving the same answers.
-#include "app/channel_search.h"
+#include "data/channel_search.h"
 
 #include <gtest/gtest.h>
 
