@@ -90,6 +90,7 @@ TEST(ReadoutTexts, LinesAndCursorLabel) {
 }
 
 TEST(ReadoutLines, EveryCurveListedHiddenOnesToo) {
+  set_language(Lang::En);  // ctest runs each case in its own process, in the default French
   const Dataset ds = testing::session_of(5, 1.0, {{"a", {0, 1, 2, 3, 4}}, {"b", {4, 3, 2, 1, 0}}});
   PlotWindow w = new_plot_window(0, "t", {new_plot_curve(0, {}, ds), new_plot_curve(1, {}, ds)},
                                  YLayoutSharedAuto{});
