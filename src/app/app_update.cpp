@@ -7,6 +7,7 @@
 #include "VexoFramework/panels.h"
 #include "VexoFramework/zoom.h"
 #include "app/about_window.h"
+#include "app/calibration_requests.h"
 #include "app/prefs_store.h"
 #include "app/central_area.h"
 #include "app/close_session_window.h"
@@ -80,6 +81,9 @@ void app_update(AppState& state) {
   // 31–32: the central area and what its windows asked for.
   show_central_area(state, panels);
   apply_window_requests(state);
+
+  // 40: calibration edits asked by the windows.
+  apply_window_calibration_edits(state);
 }
 
 }  // namespace vexo

@@ -201,3 +201,24 @@ TEST_F(AppFrame, FloatingArrangeInGridPlacesEveryWindow) {
 
 }  // namespace
 }  // namespace vexo
+
+namespace vexo {
+namespace {
+
+TEST_F(AppFrame, CalibrationAskedByAWindowReachesTheChannelAndItsCurves) {
+  AppState s = start(sample().string());
+  s.windows.push_back(new_plot_window(1, "W", {new_plot_curve(1, {}, *s.session)}, YLayoutSharedAuto{}));
+  run(s);
+  const double before = s.windows[0].curves[0].full_max;
+  s.windows[0].pending_calibration = CalibrationRequest{1, ChannelCal{2.0, 0.0, "x"}};
+  s.windows.push_back(PlotWindow{});
+  s.windows[1].pending_calibration = CalibrationRequest{999, ChannelCal{}};  // ignored
+  run(s);
+  ASSERT_TRUE(s.session->channels[1].cal);
+  EXPECT_EQ(s.session->channels[1].cal->scale, 2.0);
+  EXPECT_FALSE(s.windows[0].pending_calibration);
+  EXPECT_DOUBLE_EQ(s.windows[0].curves[0].full_max, 2.0 * before);
+}
+
+}  // namespace
+}  // namespace vexo
