@@ -53,4 +53,12 @@ Decimation decimate_series_direct(std::span<const double> times, std::span<const
 Decimation decimate_series(const MinMaxPyramid& pyramid, std::span<const double> times,
                            std::span<const double> values, const DecimationRequest& request);
 
+// The same two, written into `out`: its points are replaced but their storage is kept, so
+// that redrawing a moving view allocates nothing.
+void decimate_series_direct_into(std::span<const double> times, std::span<const double> values,
+                                 const DecimationRequest& request, Decimation& out);
+void decimate_series_into(const MinMaxPyramid& pyramid, std::span<const double> times,
+                          std::span<const double> values, const DecimationRequest& request,
+                          Decimation& out);
+
 }  // namespace vexo

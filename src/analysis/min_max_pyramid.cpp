@@ -2,34 +2,89 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vexo {
 namespace {
 
-// Walks the range in index order; strict comparisons keep the earlier of equal values.
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The smallest and largest finite value of v[0, n) (+∞ and −∞ when none) and whether a value
+// is not finite. Without branches on the values: a running minimum mispredicts on about every
+// new extreme, which on noisy data costs more than the loads.
+struct FiniteBounds {
+  double low = kInf;
+  double high = -kInf;
+  bool missing = false;
+};
+
+FiniteBounds finite_bounds(const double* v, std::size_t n) {
+  FiniteBounds out;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128d inf = _mm_set1_pd(kInf);
+  const __m128d neg_inf = _mm_set1_pd(-kInf);
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fff'ffff'ffff'ffff));
+  __m128d lo0 = inf, lo1 = inf, hi0 = neg_inf, hi1 = neg_inf;
+  __m128d all_finite = _mm_castsi128_pd(_mm_set1_epi64x(-1));
+  // A non-finite sample takes part as +∞ in the minimum and −∞ in the maximum, so that no
+  // NaN ever reaches min/max (whose result on NaN depends on the operand order).
+  const auto step = [&](__m128d x, __m128d& lo, __m128d& hi) {
+    const __m128d finite = _mm_cmplt_pd(_mm_and_pd(x, magnitude), inf);  // false for NaN
+    all_finite = _mm_and_pd(all_finite, finite);
+    const __m128d kept = _mm_and_pd(finite, x);
+    lo = _mm_min_pd(lo, _mm_or_pd(kept, _mm_andnot_pd(finite, inf)));
+    hi = _mm_max_pd(hi, _mm_or_pd(kept, _mm_andnot_pd(finite, neg_inf)));
+  };
+  for (; i + 4 <= n; i += 4) {
+    step(_mm_loadu_pd(v + i), lo0, hi0);
+    step(_mm_loadu_pd(v + i + 2), lo1, hi1);
+  }
+  const __m128d lo = _mm_min_pd(lo0, lo1);
+  const __m128d hi = _mm_max_pd(hi0, hi1);
+  out.low = std::min(_mm_cvtsd_f64(lo), _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo)));
+  out.high = std::max(_mm_cvtsd_f64(hi), _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi)));
+  out.missing = _mm_movemask_pd(all_finite) != 3;
+#endif
+  for (; i < n; ++i) {
+    const double x = v[i];
+    const bool finite = std::isfinite(x);
+    out.missing = out.missing || !finite;
+    out.low = std::min(out.low, finite ? x : kInf);
+    out.high = std::max(out.high, finite ? x : -kInf);
+  }
+  return out;
+}
+
+// The extremes of the range with the earliest index of each: the first sample equal to the
+// smallest finite value is the one a walk from left to right with strict comparisons keeps
+// (−0 and +0 compare equal there too). The stored values are the samples', bit for bit.
 PyramidNode scan_node(std::span<const double> values, IndexRange range) {
   PyramidNode out;
-  for (std::size_t i = range.begin; i < range.end; ++i) {
-    const double v = values[i];
-    if (!std::isfinite(v)) {
-      out.has_missing = true;
-      continue;
-    }
-    if (v < out.min_value) {
-      out.min_value = v;
-      out.min_index = i;
-    }
-    if (v > out.max_value) {
-      out.max_value = v;
-      out.max_index = i;
-    }
+  if (range.begin >= range.end) return out;
+  const double* v = values.data();
+  const FiniteBounds b = finite_bounds(v + range.begin, range.size());
+  out.has_missing = b.missing;
+  if (b.low != kInf) {
+    std::size_t i = range.begin;
+    while (v[i] != b.low) ++i;
+    out.min_index = i;
+    out.min_value = v[i];
+    std::size_t j = range.begin;
+    while (v[j] != b.high) ++j;
+    out.max_index = j;
+    out.max_value = v[j];
   }
   return out;
 }
 
 // Equal values keep the earlier index whichever side is joined first; an empty side (±∞ and
 // kNoIndex) never wins, since the stored values are finite.
-void merge_into(PyramidNode& acc, const PyramidNode& other) {
+inline void merge_into(PyramidNode& acc, const PyramidNode& other) {
   if (other.min_value < acc.min_value ||
       (other.min_value == acc.min_value && other.min_index < acc.min_index)) {
     acc.min_value = other.min_value;
@@ -47,10 +102,42 @@ RangeExtremes extremes_of(const PyramidNode& node) {
   return {node.min_index, node.max_index, node.has_missing};
 }
 
+inline void prefetch_values(const double* first, const double* last) {
+  constexpr std::uintptr_t kLine = 64;
+  auto p = reinterpret_cast<std::uintptr_t>(first) & ~(kLine - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(last);
+  for (; p < end; p += kLine) __builtin_prefetch(reinterpret_cast<const void*>(p));
+}
+
+// A node may straddle two cache lines.
+inline void prefetch_node(const PyramidNode* node) {
+  __builtin_prefetch(node);
+  __builtin_prefetch(reinterpret_cast<const char*>(node) + sizeof(PyramidNode) - 1);
+}
+
 }  // namespace
 
 RangeExtremes scan_extremes(std::span<const double> values, IndexRange range) {
-  return extremes_of(scan_node(values, range));
+  // Kept a plain walk, the reference the vectorised scan of the pyramid is held to.
+  RangeExtremes out;
+  double low = kInf;
+  double high = -kInf;
+  for (std::size_t i = range.begin; i < range.end; ++i) {
+    const double v = values[i];
+    if (!std::isfinite(v)) {
+      out.has_missing = true;
+      continue;
+    }
+    if (v < low) {
+      low = v;
+      out.min_index = i;
+    }
+    if (v > high) {
+      high = v;
+      out.max_index = i;
+    }
+  }
+  return out;
 }
 
 MinMaxPyramid build_min_max_pyramid(std::span<const double> values) {
@@ -75,13 +162,13 @@ MinMaxPyramid build_min_max_pyramid(std::span<const double> values) {
   return pyramid;
 }
 
-RangeExtremes pyramid_extremes(const MinMaxPyramid& pyramid, std::span<const double> values,
+PyramidNode pyramid_range_node(const MinMaxPyramid& pyramid, std::span<const double> values,
                                IndexRange range) {
   // Whole leaves strictly inside the range come from the pyramid, the ragged ends are walked.
   const std::size_t first_leaf = (range.begin + kPyramidLeaf - 1) / kPyramidLeaf;
   const std::size_t end_leaf = range.end / kPyramidLeaf;
   if (pyramid.value_count != values.size() || first_leaf >= end_leaf) {
-    return scan_extremes(values, range);
+    return scan_node(values, range);
   }
   PyramidNode out = scan_node(values, {range.begin, first_leaf * kPyramidLeaf});
   merge_into(out, scan_node(values, {end_leaf * kPyramidLeaf, range.end}));
@@ -92,7 +179,37 @@ RangeExtremes pyramid_extremes(const MinMaxPyramid& pyramid, std::span<const dou
     if (l & 1) merge_into(out, level[l++]);
     if (r & 1) merge_into(out, level[--r]);
   }
-  return extremes_of(out);
+  return out;
+}
+
+RangeExtremes pyramid_extremes(const MinMaxPyramid& pyramid, std::span<const double> values,
+                               IndexRange range) {
+  return extremes_of(pyramid_range_node(pyramid, values, range));
+}
+
+void prefetch_pyramid_range(const MinMaxPyramid& pyramid, std::span<const double> values,
+                            IndexRange range) {
+  if (range.begin >= range.end || range.end > values.size()) return;
+  const double* v = values.data();
+  const std::size_t first_leaf = (range.begin + kPyramidLeaf - 1) / kPyramidLeaf;
+  const std::size_t end_leaf = range.end / kPyramidLeaf;
+  if (pyramid.value_count != values.size() || first_leaf >= end_leaf) {
+    prefetch_values(v + range.begin, v + range.end);
+    return;
+  }
+  prefetch_values(v + range.begin, v + first_leaf * kPyramidLeaf);
+  prefetch_values(v + end_leaf * kPyramidLeaf, v + range.end);
+  std::size_t l = first_leaf;
+  std::size_t r = end_leaf;
+  for (std::size_t k = 0; l < r; ++k, l >>= 1, r >>= 1) {
+    const PyramidNode* level = pyramid.levels[k].data();
+    if (l & 1) prefetch_node(level + l++);
+    if (r & 1) prefetch_node(level + --r);
+  }
+}
+
+void merge_pyramid_nodes(PyramidNode& acc, const PyramidNode& other) {
+  merge_into(acc, other);
 }
 
 ValueRange extreme_values(std::span<const double> values, const RangeExtremes& extremes) {

@@ -57,6 +57,20 @@ RangeExtremes scan_extremes(std::span<const double> values, IndexRange range);
 RangeExtremes pyramid_extremes(const MinMaxPyramid& pyramid, std::span<const double> values,
                                IndexRange range);
 
+// The same query with the extreme values alongside their indices (each value is the sample's
+// own, bit for bit), so that a caller drawing them need not read the series there again.
+PyramidNode pyramid_range_node(const MinMaxPyramid& pyramid, std::span<const double> values,
+                               IndexRange range);
+
+// Asks the memory system for what `pyramid_range_node` will read for this range (its ragged
+// ends and the pyramid nodes), without waiting: issued a few ranges ahead of the queries, the
+// misses of many ranges overlap instead of being paid one after another.
+void prefetch_pyramid_range(const MinMaxPyramid& pyramid, std::span<const double> values,
+                            IndexRange range);
+
+// Joins the extremes of another range into `acc` (ties keep the earlier index).
+void merge_pyramid_nodes(PyramidNode& acc, const PyramidNode& other);
+
 // Finite (+∞, −∞ when none) value range of the extremes.
 ValueRange extreme_values(std::span<const double> values, const RangeExtremes& extremes);
 

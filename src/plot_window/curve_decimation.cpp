@@ -76,11 +76,16 @@ DecimationRef decimate_curve(PlotCurve& curve, const Dataset& session, double t0
       const IndexRange range = padded_view_index_range(series.times, series.values, t0, t1, shift);
       // Only a range worth decimating needs the pyramid; building it costs one pass over
       // the values, once per data version.
-      Decimation d = range.size() > kPointsPerColumn * decimation_columns(width)
-                         ? decimate_series(pyramid_for(cache, curve.data_version, series.values),
-                                           series.times, series.values, request)
-                         : decimate_series_direct(series.times, series.values, request);
-      cache.points = std::move(d.points);
+      // The old points lend their storage: a view moving every frame allocates nothing.
+      Decimation d;
+      d.points.swap(cache.points);
+      if (range.size() > kPointsPerColumn * decimation_columns(width)) {
+        decimate_series_into(pyramid_for(cache, curve.data_version, series.values), series.times,
+                             series.values, request, d);
+      } else {
+        decimate_series_direct_into(series.times, series.values, request, d);
+      }
+      cache.points.swap(d.points);
       cache.visible_min = d.visible_min;
       cache.visible_max = d.visible_max;
       cache.t0 = t0;
