@@ -166,7 +166,7 @@ constexpr std::size_t kBatchColumns = 128;
 // How far ahead the time base is fetched for the boundary searches, and the extremes' data
 // for the queries.
 constexpr double kBoundaryLead = 16.0;
-constexpr std::size_t kQueryLead = 6;
+constexpr std::size_t kQueryLead = 12;
 
 void decimate_by_pyramid(const MinMaxPyramid& pyramid, std::span<const double> times,
                          std::span<const double> values, const DecimationRequest& request,
@@ -176,6 +176,7 @@ void decimate_by_pyramid(const MinMaxPyramid& pyramid, std::span<const double> t
   const IndexRange range = cols.range;
   const double s = cols.shift;
   const ColumnGrid grid(times, range, cols.count);
+  const double samples_per_column = grid.last_offset / grid.cols;
 
   std::array<std::size_t, kBatchColumns + 1> bounds;
   std::array<PyramidNode, kBatchColumns> found;
@@ -186,7 +187,9 @@ void decimate_by_pyramid(const MinMaxPyramid& pyramid, std::span<const double> t
     for (; n < kBatchColumns && i < range.end; ++n) {
       const double k = grid.column_of(times[i]);
       if (k + kBoundaryLead < grid.cols) {
-        const std::size_t ahead = grid.even_guess(grid.end_time(k + kBoundaryLead));
+        // Only a hint: products instead of the exact quotients keep it off the column's path.
+        const auto ahead =
+            range.begin + static_cast<std::size_t>((k + kBoundaryLead + 1.0) * samples_per_column);
         if (ahead < range.end) __builtin_prefetch(&times[ahead]);
       }
       const double end_time = grid.end_time(k);

@@ -13,71 +13,83 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// The smallest and largest finite value of v[0, n) (+∞ and −∞ when none) and whether a value
-// is not finite. Without branches on the values: a running minimum mispredicts on about every
-// new extreme, which on noisy data costs more than the loads.
-struct FiniteBounds {
+// The extremes of the range with the earliest index of each, as a walk from left to right with
+// strict comparisons finds them (−0 and +0 compare equal there too), and the values stored
+// are the samples', bit for bit. Without branches on the values: a running minimum mispredicts
+// on about every new extreme, which on noisy data costs more than the loads. Two lanes each
+// keep the earliest extreme of every other sample; on equal values the earlier index wins.
+PyramidNode scan_node(std::span<const double> values, IndexRange range) {
+  const double* v = values.data();
+  std::size_t i = range.begin;
   double low = kInf;
   double high = -kInf;
+  double low_at = -1.0;  // indices are exact in a double, and blend with the values
+  double high_at = -1.0;
   bool missing = false;
-};
-
-FiniteBounds finite_bounds(const double* v, std::size_t n) {
-  FiniteBounds out;
-  std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128d inf = _mm_set1_pd(kInf);
-  const __m128d neg_inf = _mm_set1_pd(-kInf);
-  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fff'ffff'ffff'ffff));
-  __m128d lo0 = inf, lo1 = inf, hi0 = neg_inf, hi1 = neg_inf;
-  __m128d all_finite = _mm_castsi128_pd(_mm_set1_epi64x(-1));
-  // A non-finite sample takes part as +∞ in the minimum and −∞ in the maximum, so that no
-  // NaN ever reaches min/max (whose result on NaN depends on the operand order).
-  const auto step = [&](__m128d x, __m128d& lo, __m128d& hi) {
-    const __m128d finite = _mm_cmplt_pd(_mm_and_pd(x, magnitude), inf);  // false for NaN
-    all_finite = _mm_and_pd(all_finite, finite);
-    const __m128d kept = _mm_and_pd(finite, x);
-    lo = _mm_min_pd(lo, _mm_or_pd(kept, _mm_andnot_pd(finite, inf)));
-    hi = _mm_max_pd(hi, _mm_or_pd(kept, _mm_andnot_pd(finite, neg_inf)));
-  };
-  for (; i + 4 <= n; i += 4) {
-    step(_mm_loadu_pd(v + i), lo0, hi0);
-    step(_mm_loadu_pd(v + i + 2), lo1, hi1);
+  if (range.end - i >= 2) {
+    const __m128d inf = _mm_set1_pd(kInf);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fff'ffff'ffff'ffff));
+    const __m128d two = _mm_set1_pd(2.0);
+    const auto select = [](__m128d mask, __m128d a, __m128d b) {
+      return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+    };
+    __m128d lo = inf;
+    __m128d hi = _mm_set1_pd(-kInf);
+    __m128d lo_at = _mm_set1_pd(-1.0);
+    __m128d hi_at = lo_at;
+    __m128d at = _mm_set_pd(static_cast<double>(i + 1), static_cast<double>(i));
+    __m128d all_finite = _mm_castsi128_pd(_mm_set1_epi64x(-1));
+    for (; i + 2 <= range.end; i += 2) {
+      const __m128d x = _mm_loadu_pd(v + i);
+      const __m128d finite = _mm_cmplt_pd(_mm_and_pd(x, magnitude), inf);  // false for NaN
+      all_finite = _mm_and_pd(all_finite, finite);
+      const __m128d below = _mm_and_pd(_mm_cmplt_pd(x, lo), finite);
+      const __m128d above = _mm_and_pd(_mm_cmpgt_pd(x, hi), finite);
+      lo = select(below, x, lo);
+      lo_at = select(below, at, lo_at);
+      hi = select(above, x, hi);
+      hi_at = select(above, at, hi_at);
+      at = _mm_add_pd(at, two);
+    }
+    const auto lane1 = [](__m128d r) { return _mm_cvtsd_f64(_mm_unpackhi_pd(r, r)); };
+    low = _mm_cvtsd_f64(lo);
+    low_at = _mm_cvtsd_f64(lo_at);
+    high = _mm_cvtsd_f64(hi);
+    high_at = _mm_cvtsd_f64(hi_at);
+    if (lane1(lo) < low || (lane1(lo) == low && lane1(lo_at) < low_at)) {
+      low = lane1(lo);
+      low_at = lane1(lo_at);
+    }
+    if (lane1(hi) > high || (lane1(hi) == high && lane1(hi_at) < high_at)) {
+      high = lane1(hi);
+      high_at = lane1(hi_at);
+    }
+    missing = _mm_movemask_pd(all_finite) != 3;
   }
-  const __m128d lo = _mm_min_pd(lo0, lo1);
-  const __m128d hi = _mm_max_pd(hi0, hi1);
-  out.low = std::min(_mm_cvtsd_f64(lo), _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo)));
-  out.high = std::max(_mm_cvtsd_f64(hi), _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi)));
-  out.missing = _mm_movemask_pd(all_finite) != 3;
 #endif
-  for (; i < n; ++i) {
+  for (; i < range.end; ++i) {
     const double x = v[i];
-    const bool finite = std::isfinite(x);
-    out.missing = out.missing || !finite;
-    out.low = std::min(out.low, finite ? x : kInf);
-    out.high = std::max(out.high, finite ? x : -kInf);
+    if (!std::isfinite(x)) {
+      missing = true;
+      continue;
+    }
+    if (x < low) {
+      low = x;
+      low_at = static_cast<double>(i);
+    }
+    if (x > high) {
+      high = x;
+      high_at = static_cast<double>(i);
+    }
   }
-  return out;
-}
-
-// The extremes of the range with the earliest index of each: the first sample equal to the
-// smallest finite value is the one a walk from left to right with strict comparisons keeps
-// (−0 and +0 compare equal there too). The stored values are the samples', bit for bit.
-PyramidNode scan_node(std::span<const double> values, IndexRange range) {
   PyramidNode out;
-  if (range.begin >= range.end) return out;
-  const double* v = values.data();
-  const FiniteBounds b = finite_bounds(v + range.begin, range.size());
-  out.has_missing = b.missing;
-  if (b.low != kInf) {
-    std::size_t i = range.begin;
-    while (v[i] != b.low) ++i;
-    out.min_index = i;
-    out.min_value = v[i];
-    std::size_t j = range.begin;
-    while (v[j] != b.high) ++j;
-    out.max_index = j;
-    out.max_value = v[j];
+  out.has_missing = missing;
+  if (low_at >= 0.0) {
+    out.min_value = low;
+    out.min_index = static_cast<std::size_t>(low_at);
+    out.max_value = high;
+    out.max_index = static_cast<std::size_t>(high_at);
   }
   return out;
 }

@@ -28,11 +28,13 @@ struct RangeExtremes {
 };
 
 // Samples per leaf of the pyramid. A query walks at most two partial leaves directly.
-inline constexpr std::size_t kPyramidLeaf = 64;
+inline constexpr std::size_t kPyramidLeaf = 32;
 
 // One node: the extremes of its samples with their values, so that joining nodes never
 // reads the series (a query stays in the pyramid's few cache lines). 40 bytes per leaf on
-// each of about two levels' worth of nodes: under 1.3 bytes per sample.
+// each of about two levels' worth of nodes: 2.5 bytes per sample. Shorter leaves than 64
+// samples halve the raw values a query reads at each end, which with long recordings are
+// most of its cache misses.
 struct PyramidNode {
   double min_value = std::numeric_limits<double>::infinity();
   double max_value = -std::numeric_limits<double>::infinity();
