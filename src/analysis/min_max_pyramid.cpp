@@ -27,43 +27,64 @@ PyramidNode scan_node(std::span<const double> values, IndexRange range) {
   double high_at = -1.0;
   bool missing = false;
 #if defined(__SSE2__)
-  if (range.end - i >= 2) {
+  if (range.end - i >= 4) {
     const __m128d inf = _mm_set1_pd(kInf);
+    const __m128d neg_inf = _mm_set1_pd(-kInf);
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fff'ffff'ffff'ffff));
-    const __m128d two = _mm_set1_pd(2.0);
     const auto select = [](__m128d mask, __m128d a, __m128d b) {
       return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
     };
-    __m128d lo = inf;
-    __m128d hi = _mm_set1_pd(-kInf);
-    __m128d lo_at = _mm_set1_pd(-1.0);
-    __m128d hi_at = lo_at;
-    __m128d at = _mm_set_pd(static_cast<double>(i + 1), static_cast<double>(i));
+    // Four lanes in two pairs, so that consecutive samples do not wait on each other.
+    struct Lanes {
+      __m128d lo, hi, lo_at, hi_at, at;
+    };
+    Lanes pair[2];
+    for (int k = 0; k < 2; ++k) {
+      pair[k] = {inf, neg_inf, _mm_set1_pd(-1.0), _mm_set1_pd(-1.0),
+                 _mm_set_pd(static_cast<double>(i + 2 * k + 1), static_cast<double>(i + 2 * k))};
+    }
     __m128d all_finite = _mm_castsi128_pd(_mm_set1_epi64x(-1));
-    for (; i + 2 <= range.end; i += 2) {
-      const __m128d x = _mm_loadu_pd(v + i);
+    // A non-finite sample takes part as +∞ in the minimum and −∞ in the maximum, which never
+    // replace anything; min(a, b) is a < b ? a : b, the walk's strict comparison.
+    const auto step = [&](Lanes& l, __m128d x, __m128d advance) {
       const __m128d finite = _mm_cmplt_pd(_mm_and_pd(x, magnitude), inf);  // false for NaN
       all_finite = _mm_and_pd(all_finite, finite);
-      const __m128d below = _mm_and_pd(_mm_cmplt_pd(x, lo), finite);
-      const __m128d above = _mm_and_pd(_mm_cmpgt_pd(x, hi), finite);
-      lo = select(below, x, lo);
-      lo_at = select(below, at, lo_at);
-      hi = select(above, x, hi);
-      hi_at = select(above, at, hi_at);
-      at = _mm_add_pd(at, two);
+      const __m128d for_lo = select(finite, x, inf);
+      const __m128d for_hi = select(finite, x, neg_inf);
+      l.lo_at = select(_mm_cmplt_pd(for_lo, l.lo), l.at, l.lo_at);
+      l.hi_at = select(_mm_cmpgt_pd(for_hi, l.hi), l.at, l.hi_at);
+      l.lo = _mm_min_pd(for_lo, l.lo);
+      l.hi = _mm_max_pd(for_hi, l.hi);
+      l.at = _mm_add_pd(l.at, advance);
+    };
+    const __m128d four = _mm_set1_pd(4.0);
+    for (; i + 4 <= range.end; i += 4) {
+      step(pair[0], _mm_loadu_pd(v + i), four);
+      step(pair[1], _mm_loadu_pd(v + i + 2), four);
     }
-    const auto lane1 = [](__m128d r) { return _mm_cvtsd_f64(_mm_unpackhi_pd(r, r)); };
-    low = _mm_cvtsd_f64(lo);
-    low_at = _mm_cvtsd_f64(lo_at);
-    high = _mm_cvtsd_f64(hi);
-    high_at = _mm_cvtsd_f64(hi_at);
-    if (lane1(lo) < low || (lane1(lo) == low && lane1(lo_at) < low_at)) {
-      low = lane1(lo);
-      low_at = lane1(lo_at);
+    if (i + 2 <= range.end) {
+      step(pair[0], _mm_loadu_pd(v + i), four);
+      i += 2;
     }
-    if (lane1(hi) > high || (lane1(hi) == high && lane1(hi_at) < high_at)) {
-      high = lane1(hi);
-      high_at = lane1(hi_at);
+    // Equal extremes of different lanes: the earlier index wins.
+    const auto lane = [](__m128d r, int k) {
+      return _mm_cvtsd_f64(k == 0 ? r : _mm_unpackhi_pd(r, r));
+    };
+    for (int p = 0; p < 2; ++p) {
+      for (int k = 0; k < 2; ++k) {
+        const double l = lane(pair[p].lo, k);
+        const double l_at = lane(pair[p].lo_at, k);
+        if (l < low || (l == low && l_at < low_at)) {
+          low = l;
+          low_at = l_at;
+        }
+        const double h = lane(pair[p].hi, k);
+        const double h_at = lane(pair[p].hi_at, k);
+        if (h > high || (h == high && h_at < high_at)) {
+          high = h;
+          high_at = h_at;
+        }
+      }
     }
     missing = _mm_movemask_pd(all_finite) != 3;
   }

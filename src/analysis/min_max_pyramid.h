@@ -32,9 +32,9 @@ inline constexpr std::size_t kPyramidLeaf = 32;
 
 // One node: the extremes of its samples with their values, so that joining nodes never
 // reads the series (a query stays in the pyramid's few cache lines). 40 bytes per leaf on
-// each of about two levels' worth of nodes: 2.5 bytes per sample. Shorter leaves than 64
-// samples halve the raw values a query reads at each end, which with long recordings are
-// most of its cache misses.
+// each of about two levels' worth of nodes: 2.5 bytes per sample. Leaves this short keep the
+// raw values a query reads at each end (on a long recording, most of its cache misses) to a
+// few cache lines.
 struct PyramidNode {
   double min_value = std::numeric_limits<double>::infinity();
   double max_value = -std::numeric_limits<double>::infinity();
