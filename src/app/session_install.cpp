@@ -125,8 +125,7 @@ void install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderEx
   {
     std::error_code ec;
     const std::filesystem::path source(dataset.source);
-    (void)std::filesystem::status(source, ec);
-    const bool exists = !ec && std::filesystem::exists(source, ec);
+    const bool exists = std::filesystem::exists(source, ec) && !ec;
     state.file_meta = exists ? detect_file_meta(source) : FileMeta{};
   }
   // 4–7: the session replaces the previous one; one empty tab.
