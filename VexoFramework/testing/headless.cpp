@@ -44,18 +44,12 @@ void HeadlessUi::frame(const std::function<void()>& body) {
   ImGui::Render();
 
   draws_.clear();
-  const ImDrawData* data = ImGui::GetDrawData();
-  for (int l = 0; data && l < data->CmdListsCount; ++l) {
-    const ImDrawList* list = data->CmdLists[l];
-    for (const ImDrawCmd& cmd : list->CmdBuffer) {
-      if (cmd.UserCallback) continue;
-      DrawnCommand d;
-      d.texture = cmd.TextureId;
-      d.clip = cmd.ClipRect;
-      for (unsigned i = 0; i < cmd.ElemCount; ++i) {
-        d.vertices.push_back(list->VtxBuffer[cmd.VtxOffset + list->IdxBuffer[cmd.IdxOffset + i]]);
-      }
-      draws_.push_back(std::move(d));
+  uploaded_vertices_ = 0;
+  if (const ImDrawData* data = ImGui::GetDrawData()) {
+    if (output_ == Output::Record) {
+      record(*data);
+    } else {
+      upload(*data);
     }
   }
 
@@ -68,6 +62,35 @@ void HeadlessUi::frame(const std::function<void()>& body) {
   pressed_keys_.clear();
   pressed_mods_ = 0;
   io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
+}
+
+void HeadlessUi::record(const ImDrawData& data) {
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList* list = data.CmdLists[l];
+    uploaded_vertices_ += static_cast<std::size_t>(list->VtxBuffer.Size);
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.UserCallback) continue;
+      DrawnCommand d;
+      d.texture = cmd.TextureId;
+      d.clip = cmd.ClipRect;
+      d.vertices.resize(cmd.ElemCount);
+      const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset;
+      const ImDrawVert* vtx = list->VtxBuffer.Data + cmd.VtxOffset;
+      for (unsigned i = 0; i < cmd.ElemCount; ++i) d.vertices[i] = vtx[idx[i]];
+      draws_.push_back(std::move(d));
+    }
+  }
+}
+
+void HeadlessUi::upload(const ImDrawData& data) {
+  upload_vertices_.clear();
+  upload_indices_.clear();
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList* list = data.CmdLists[l];
+    upload_vertices_.insert(upload_vertices_.end(), list->VtxBuffer.begin(), list->VtxBuffer.end());
+    upload_indices_.insert(upload_indices_.end(), list->IdxBuffer.begin(), list->IdxBuffer.end());
+  }
+  uploaded_vertices_ = upload_vertices_.size();
 }
 
 void HeadlessUi::frames(int count, const std::function<void()>& body) {

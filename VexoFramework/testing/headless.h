@@ -61,7 +61,16 @@ class HeadlessUi {
   // Three frames: the pointer moves there, the button goes down, then up.
   void click(ImVec2 pos, const std::function<void()>& body);
 
+  // What happens to a frame's draw data after Render. Tests record every command's
+  // triangles for inspection; benchmarks only copy the vertex and index buffers into
+  // buffers kept from frame to frame, which is what a renderer's upload costs on the CPU.
+  enum class Output { Record, Upload };
+  void set_output(Output output) { output_ = output; }
+
+  // The commands of the last frame (empty in Upload mode).
   const std::vector<DrawnCommand>& draws() const { return draws_; }
+  // Vertices and indices the last frame handed over (both modes).
+  std::size_t uploaded_vertices() const { return uploaded_vertices_; }
   // Vertices of a colour (exact RGBA) inside a rectangle (the whole display when empty).
   std::size_t count_vertices(ImU32 color, ImRect within = {}) const;
   std::size_t count_vertices_with_texture(ImTextureID texture) const;
@@ -78,6 +87,13 @@ class HeadlessUi {
   std::uint8_t pressed_mods_ = 0;
   std::u32string typed_;
   std::vector<DrawnCommand> draws_;
+  Output output_ = Output::Record;
+  std::vector<ImDrawVert> upload_vertices_;
+  std::vector<ImDrawIdx> upload_indices_;
+  std::size_t uploaded_vertices_ = 0;
+
+  void record(const ImDrawData& data);
+  void upload(const ImDrawData& data);
 };
 
 }  // namespace vexo::fw::testing

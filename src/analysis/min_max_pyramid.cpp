@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/platform.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -177,7 +179,16 @@ MinMaxPyramid build_min_max_pyramid(std::span<const double> values) {
   MinMaxPyramid pyramid;
   pyramid.value_count = values.size();
   if (values.empty()) return pyramid;
-  std::vector<PyramidNode> leaves((values.size() + kPyramidLeaf - 1) / kPyramidLeaf);
+  // The levels are read at scattered places by every redraw: large pages, asked for before
+  // the nodes are first written, spare those reads a page-table walk each.
+  const auto level_of = [](std::size_t n) {
+    std::vector<PyramidNode> level;
+    level.reserve(n);
+    platform::prefer_large_pages(level.data(), n * sizeof(PyramidNode));
+    level.resize(n);
+    return level;
+  };
+  std::vector<PyramidNode> leaves = level_of((values.size() + kPyramidLeaf - 1) / kPyramidLeaf);
   for (std::size_t j = 0; j < leaves.size(); ++j) {
     const std::size_t begin = j * kPyramidLeaf;
     leaves[j] = scan_node(values, {begin, std::min(begin + kPyramidLeaf, values.size())});
@@ -185,7 +196,7 @@ MinMaxPyramid build_min_max_pyramid(std::span<const double> values) {
   pyramid.levels.push_back(std::move(leaves));
   while (pyramid.levels.back().size() > 1) {
     const std::vector<PyramidNode>& below = pyramid.levels.back();
-    std::vector<PyramidNode> level((below.size() + 1) / 2);
+    std::vector<PyramidNode> level = level_of((below.size() + 1) / 2);
     for (std::size_t j = 0; j < level.size(); ++j) {
       level[j] = below[2 * j];
       if (2 * j + 1 < below.size()) merge_into(level[j], below[2 * j + 1]);

@@ -1,10 +1,15 @@
 #include "base/platform.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
 #if defined(__linux__)
 #include <sched.h>
+#include <sys/mman.h>
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25  // Linux 6.1; older C libraries lack the name
+#endif
 #endif
 
 namespace vexo::platform {
@@ -56,6 +61,24 @@ std::size_t core_count() {
 #endif
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : n;
+}
+
+void prefer_large_pages(const void* data, std::size_t bytes) {
+#if defined(__linux__)
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  const auto first = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (first + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t end = (first + bytes) & ~(kLargePage - 1);
+  if (data == nullptr || end <= begin) return;
+  void* at = reinterpret_cast<void*>(begin);
+  const std::size_t length = end - begin;
+  // Pages not yet touched then come large; those in use are merged now (refused on older
+  // kernels, and by a system that disabled large pages: either way nothing changes).
+  if (madvise(at, length, MADV_HUGEPAGE) == 0) madvise(at, length, MADV_COLLAPSE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
 }
 
 std::string path_display(const std::filesystem::path& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // The few operating-system services the program needs, in one place so that the rest of
-// the code stays portable: environment variables, per-user folders and the core count.
+// the code stays portable: environment variables, per-user folders, the core count and the
+// paging of large arrays.
 
 #include <cstddef>
 #include <filesystem>
@@ -27,6 +28,14 @@ std::optional<std::filesystem::path> local_app_data_dir();
 
 // Processor cores available to this process; 1 when the system cannot tell.
 std::size_t core_count();
+
+// Asks the system to back a large array read at random places (a session's samples, the
+// pyramids over them) with large pages, merging the pages already in use: with small pages a
+// frame that reads a few scattered cache lines per column of a long recording pays a
+// page-table walk for nearly each of them. Only advice: a system without large pages, or an
+// array smaller than one, is left as it is. Before the array is first written the cost is
+// nothing; after, it is about one copy of the array.
+void prefer_large_pages(const void* data, std::size_t bytes);
 
 // A path given by the user shown as text (UTF-8 on every system).
 std::string path_display(const std::filesystem::path& path);

@@ -2,10 +2,23 @@
 
 #include <algorithm>
 
+#include "base/platform.h"
+
 namespace vexo {
 
 std::span<const double> effective_time(const Dataset& ds, const Channel& ch) {
   return ch.time ? std::span<const double>(*ch.time) : std::span<const double>(ds.time);
+}
+
+void prefer_large_pages_for_samples(const Dataset& ds) {
+  const auto advise = [](const std::vector<double>& v) {
+    platform::prefer_large_pages(v.data(), v.size() * sizeof(double));
+  };
+  advise(ds.time);
+  for (const Channel& ch : ds.channels) {
+    advise(ch.values);
+    if (ch.time) advise(*ch.time);
+  }
 }
 
 std::size_t paired_length(const Dataset& ds, const Channel& ch) {

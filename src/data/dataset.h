@@ -49,6 +49,11 @@ struct Dataset {
 // The channel's own time base when it has one, else the dataset's.
 std::span<const double> effective_time(const Dataset& ds, const Channel& ch);
 
+// Asks for large pages under the time bases and value lists (platform::prefer_large_pages):
+// the plots read them at scattered places every frame. Done once when a session is
+// installed; costs about one copy of the large arrays.
+void prefer_large_pages_for_samples(const Dataset& ds);
+
 // How many (time, value) pairs the channel has: the shorter of its values and its
 // effective time base.
 std::size_t paired_length(const Dataset& ds, const Channel& ch);

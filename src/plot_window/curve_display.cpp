@@ -4,6 +4,7 @@
 
 #include "analysis/dsp.h"
 #include "analysis/y_range.h"
+#include "base/platform.h"
 #include "base/unicode.h"
 
 namespace vexo {
@@ -58,6 +59,11 @@ void refresh_curve_cache(PlotCurve& curve, const Dataset& session) {
   curve.full_max = summary.full_max;
   curve.mean = summary.mean;
   curve.display_values = std::move(shown).take_computed();
+  // Read at scattered places by every redraw, like the session's own samples.
+  if (curve.display_values) {
+    platform::prefer_large_pages(curve.display_values->data(),
+                                 curve.display_values->size() * sizeof(double));
+  }
 }
 
 CurveSeries curve_series(const PlotCurve& curve, const Dataset& session) {
