@@ -21,6 +21,7 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "plot_window/curve_decimation.h"
+#include "plot_window/decimation_share.h"
 #include "plot_window/plot_host.h"
 #include "plot_window/plot_window.h"
 
@@ -49,6 +50,7 @@ Dataset make_session(std::size_t n) {
     }
     ds.channels.push_back(std::move(ch));
   }
+  prefer_large_pages_for_samples(ds);  // as the installation of a session does
   return ds;
 }
 
@@ -56,9 +58,13 @@ struct Scene {
   fw::testing::HeadlessUi ui;
   Dataset data;
   std::vector<PlotWindow> windows;
+  DecimationShare share;
   double cursor = kDuration * 0.5;
 
   explicit Scene(std::size_t samples) : data(make_session(samples)) {
+    // A renderer copies the vertex and index buffers once per frame; recording every
+    // triangle for inspection, as tests do, would cost more than the frame itself.
+    ui.set_output(fw::testing::HeadlessUi::Output::Upload);
     for (std::size_t k = 0; k < kWindows; ++k) {
       PlotWindow w = new_plot_window(k, "t", {}, YLayoutSharedAuto{});
       for (std::size_t c = 0; c < kChannels; ++c) add_dropped_channel(w, data, c);
@@ -78,10 +84,12 @@ struct Scene {
 
   // What the main window does each frame with its floating time windows.
   void frame() {
+    share.clear();
     for (auto& w : windows) stale += plot_cache_stale(w, data);
-    decimate_stale_windows(windows, data);
+    decimate_stale_windows(windows, data, &share);
     ui.frame([&] {
-      for (PlotWindow& w : windows) show_plot_window(w, data, cursor, {0, 0, 1280, 800}, {});
+      for (PlotWindow& w : windows)
+        show_plot_window(w, data, cursor, {0, 0, 1280, 800}, {}, &share);
     });
   }
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "base/saturate.h"
 
@@ -168,19 +169,23 @@ constexpr std::size_t kBatchColumns = 128;
 constexpr double kBoundaryLead = 16.0;
 constexpr std::size_t kQueryLead = 12;
 
-void decimate_by_pyramid(const MinMaxPyramid& pyramid, std::span<const double> times,
-                         std::span<const double> values, const DecimationRequest& request,
-                         Decimation& out) {
-  const Columns cols = start_decimation(times, values, request, out);
-  if (cols.copied) return;
-  const IndexRange range = cols.range;
-  const double s = cols.shift;
-  const ColumnGrid grid(times, range, cols.count);
+// One series of a group decimated over a shared time base: its pyramid, values and output.
+struct GroupMember {
+  const MinMaxPyramid* pyramid;
+  std::span<const double> values;
+  Decimation* out;
+  PyramidNode all;  // extremes over the whole range
+};
+
+// The columns' boundaries depend only on the time base, the range and the column count, so
+// the series of a group find them once per batch, then each queries its own pyramid for them.
+void decimate_group_by_pyramid(std::span<const double> times, IndexRange range, double s,
+                               unsigned count, std::span<GroupMember> members) {
+  const ColumnGrid grid(times, range, count);
   const double samples_per_column = grid.last_offset / grid.cols;
 
   std::array<std::size_t, kBatchColumns + 1> bounds;
   std::array<PyramidNode, kBatchColumns> found;
-  PyramidNode all;
   for (std::size_t i = range.begin; i < range.end;) {
     std::size_t n = 0;
     bounds[0] = i;
@@ -196,34 +201,49 @@ void decimate_by_pyramid(const MinMaxPyramid& pyramid, std::span<const double> t
       i = search_column_end(times, i, range.end, end_time, grid.even_guess(end_time));
       bounds[n + 1] = i;
     }
-    for (std::size_t j = 0; j < std::min(n, kQueryLead); ++j)
-      prefetch_pyramid_range(pyramid, values, {bounds[j], bounds[j + 1]});
-    for (std::size_t j = 0; j < n; ++j) {
-      if (j + kQueryLead < n)
-        prefetch_pyramid_range(pyramid, values,
-                               {bounds[j + kQueryLead], bounds[j + kQueryLead + 1]});
-      const PyramidNode& node = found[j] =
-          pyramid_range_node(pyramid, values, {bounds[j], bounds[j + 1]});
-      if (node.min_index != kNoIndex) {
-        __builtin_prefetch(&times[node.min_index]);
-        __builtin_prefetch(&times[node.max_index]);
+    for (GroupMember& m : members) {
+      const MinMaxPyramid& pyramid = *m.pyramid;
+      const std::span<const double> values = m.values;
+      for (std::size_t j = 0; j < std::min(n, kQueryLead); ++j)
+        prefetch_pyramid_range(pyramid, values, {bounds[j], bounds[j + 1]});
+      for (std::size_t j = 0; j < n; ++j) {
+        if (j + kQueryLead < n)
+          prefetch_pyramid_range(pyramid, values,
+                                 {bounds[j + kQueryLead], bounds[j + kQueryLead + 1]});
+        const PyramidNode& node = found[j] =
+            pyramid_range_node(pyramid, values, {bounds[j], bounds[j + 1]});
+        if (node.min_index != kNoIndex) {
+          __builtin_prefetch(&times[node.min_index]);
+          __builtin_prefetch(&times[node.max_index]);
+        }
+        merge_pyramid_nodes(m.all, node);
       }
-      merge_pyramid_nodes(all, node);
-    }
-    for (std::size_t j = 0; j < n; ++j) {
-      const PyramidNode& node = found[j];
-      // The extremes' values come with them, so their samples need not be read again.
-      const auto value_of = [&](std::size_t idx) {
-        return idx == node.min_index   ? node.min_value
-               : idx == node.max_index ? node.max_value
-                                       : values[idx];
-      };
-      emit_column(times, s, bounds[j], bounds[j + 1],
-                  {node.min_index, node.max_index, node.has_missing}, value_of, out.points);
+      for (std::size_t j = 0; j < n; ++j) {
+        const PyramidNode& node = found[j];
+        // The extremes' values come with them, so their samples need not be read again.
+        const auto value_of = [&](std::size_t idx) {
+          return idx == node.min_index   ? node.min_value
+                 : idx == node.max_index ? node.max_value
+                                         : values[idx];
+        };
+        emit_column(times, s, bounds[j], bounds[j + 1],
+                    {node.min_index, node.max_index, node.has_missing}, value_of, m.out->points);
+      }
     }
   }
-  out.visible_min = all.min_value;
-  out.visible_max = all.max_value;
+  for (GroupMember& m : members) {
+    m.out->visible_min = m.all.min_value;
+    m.out->visible_max = m.all.max_value;
+  }
+}
+
+void decimate_by_pyramid(const MinMaxPyramid& pyramid, std::span<const double> times,
+                         std::span<const double> values, const DecimationRequest& request,
+                         Decimation& out) {
+  const Columns cols = start_decimation(times, values, request, out);
+  if (cols.copied) return;
+  GroupMember one{&pyramid, values, &out, {}};
+  decimate_group_by_pyramid(times, cols.range, cols.shift, cols.count, {&one, 1});
 }
 
 }  // namespace
@@ -259,6 +279,32 @@ void decimate_series_into(const MinMaxPyramid& pyramid, std::span<const double> 
     return;
   }
   decimate_by_pyramid(pyramid, times, values, request, out);
+}
+
+void decimate_series_group_into(std::span<const double> times, const DecimationRequest& request,
+                                std::span<const SeriesDecimation> series) {
+  std::vector<GroupMember> members;
+  members.reserve(series.size());
+  std::optional<Columns> shared;
+  for (const SeriesDecimation& one : series) {
+    const Columns cols = start_decimation(times, one.values, request, *one.out);
+    if (cols.copied) continue;
+    // A series of another length, or without its pyramid, has columns of its own.
+    if (one.pyramid == nullptr || one.pyramid->value_count != one.values.size() ||
+        (shared &&
+         (cols.range.begin != shared->range.begin || cols.range.end != shared->range.end))) {
+      if (one.pyramid != nullptr && one.pyramid->value_count == one.values.size()) {
+        decimate_by_pyramid(*one.pyramid, times, one.values, request, *one.out);
+      } else {
+        decimate_by_walking(times, one.values, request, *one.out);
+      }
+      continue;
+    }
+    shared = cols;
+    members.push_back({one.pyramid, one.values, one.out, {}});
+  }
+  if (!members.empty())
+    decimate_group_by_pyramid(times, shared->range, shared->shift, shared->count, members);
 }
 
 }  // namespace vexo

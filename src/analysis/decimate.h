@@ -61,4 +61,18 @@ void decimate_series_into(const MinMaxPyramid& pyramid, std::span<const double> 
                           std::span<const double> values, const DecimationRequest& request,
                           Decimation& out);
 
+// One of several series drawn over the same time base: its pyramid (null: walk it), values and
+// where its points go.
+struct SeriesDecimation {
+  const MinMaxPyramid* pyramid = nullptr;
+  std::span<const double> values;
+  Decimation* out = nullptr;
+};
+
+// decimate_series_into for each series, all over `times` and the same request: the columns'
+// boundaries, which only the time base decides, are searched for once for all the series
+// whose view covers the same indices.
+void decimate_series_group_into(std::span<const double> times, const DecimationRequest& request,
+                                std::span<const SeriesDecimation> series);
+
 }  // namespace vexo

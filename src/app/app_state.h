@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -18,15 +18,16 @@
 #include "VexoFramework/tiling/tile_tree.h"
 #include "VexoFramework/widgets/command_palette.h"
 #include "app/channel_list_cache.h"
-#include "data/channel_search.h"
 #include "app/services/gps_map_state.h"
 #include "app/services/neighbour_configs.h"
 #include "base/channel.h"
 #include "data/alias_config.h"
+#include "data/channel_search.h"
 #include "data/dataset.h"
 #include "data/file_meta.h"
 #include "data/lap.h"
 #include "data/lap_config.h"
+#include "plot_window/decimation_share.h"
 #include "plot_window/plot_window.h"
 #include "windows/i18n.h"
 
@@ -161,6 +162,9 @@ struct AppState {
   std::vector<PanelTab> tabs;
   std::size_t active_tab = 0;
   std::vector<PlotWindow> windows;
+  // Decimations of the current frame offered across windows; cleared before each frame and
+  // whenever the session's data is replaced.
+  DecimationShare decimation_share;
   std::optional<GpsMapState> map_state;
   std::uint32_t map_counter = 0;
   std::optional<std::size_t> renaming_tab;

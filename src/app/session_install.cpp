@@ -129,6 +129,8 @@ void install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderEx
     state.file_meta = exists ? detect_file_meta(source) : FileMeta{};
   }
   // 4–7: the session replaces the previous one; one empty tab.
+  prefer_large_pages_for_samples(dataset);
+  state.decimation_share.clear();
   state.session = std::move(dataset);
   reset_to_single_tab(state);
   state.error_text.reset();
@@ -195,6 +197,7 @@ void install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderEx
 }
 
 void close_session(AppState& state, bool reset_layout) {
+  state.decimation_share.clear();
   state.session.reset();
   state.lap_view.reset();
   state.lap_view_segments.clear();
@@ -280,6 +283,7 @@ void apply_channel_aliases(AppState& state) {
 }
 
 void refresh_all_curve_caches(AppState& state) {
+  state.decimation_share.clear();  // its points were made from the data being replaced
   const Dataset* ds = shown_dataset(state);
   if (!ds) return;
   for_each_window(state, [&](PlotWindow& w) {

@@ -20,10 +20,11 @@ void refresh_window_lap_data(AppState& state) {
 }
 
 std::size_t decimate_stale_time_windows(AppState& state) {
+  state.decimation_share.clear();  // a new frame
   if (state.compare_mode) return 0;
   const Dataset* ds = shown_dataset(state);
   if (!ds) return 0;
-  return decimate_stale_windows(state.windows, *ds);
+  return decimate_stale_windows(state.windows, *ds, &state.decimation_share);
 }
 
 }  // namespace vexo

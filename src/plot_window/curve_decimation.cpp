@@ -9,6 +9,7 @@
 #include "analysis/y_range.h"
 #include "base/saturate.h"
 #include "plot_window/curve_display.h"
+#include "plot_window/decimation_share.h"
 
 namespace vexo {
 namespace {
@@ -60,44 +61,107 @@ ValueRange visible_values(const PlotCurve& curve, const Dataset& session, double
   return view_value_range(series.times, series.values, t0, t1, s);
 }
 
+// Stores a fresh decimation and its key in the cache.
+void store_decimation(DecimationCache& cache, Decimation& d, double t0, double t1, unsigned width,
+                      double shift, std::size_t data_len, std::uint64_t version) {
+  cache.points.swap(d.points);
+  cache.visible_min = d.visible_min;
+  cache.visible_max = d.visible_max;
+  cache.t0 = t0;
+  cache.t1 = t1;
+  cache.width = width;
+  cache.shift = shift;
+  cache.data_len = data_len;
+  cache.data_version = version;
+  cache.valid = true;
+}
+
 }  // namespace
 
 DecimationRef decimate_curve(PlotCurve& curve, const Dataset& session, double t0, double t1,
                              unsigned width) {
-  {
-    auto writer = curve.decimation.try_borrow_mut();
-    if (!writer) return DecimationRef(curve.decimation.try_borrow());
-    DecimationCache& cache = **writer;
-    const double shift = curve.shift_x;
-    const std::size_t data_len = curve_value_count(curve, session);
-    if (!key_matches(cache, t0, t1, width, shift, data_len, curve.data_version)) {
-      const CurveSeries series = curve_series(curve, session);
-      const DecimationRequest request{t0, t1, width, shift};
-      const IndexRange range = padded_view_index_range(series.times, series.values, t0, t1, shift);
-      // Only a range worth decimating needs the pyramid; building it costs one pass over
-      // the values, once per data version.
-      // The old points lend their storage: a view moving every frame allocates nothing.
-      Decimation d;
-      d.points.swap(cache.points);
-      if (range.size() > kPointsPerColumn * decimation_columns(width)) {
-        decimate_series_into(pyramid_for(cache, curve.data_version, series.values), series.times,
-                             series.values, request, d);
-      } else {
-        decimate_series_direct_into(series.times, series.values, request, d);
-      }
-      cache.points.swap(d.points);
-      cache.visible_min = d.visible_min;
-      cache.visible_max = d.visible_max;
-      cache.t0 = t0;
-      cache.t1 = t1;
-      cache.width = width;
-      cache.shift = shift;
-      cache.data_len = data_len;
-      cache.data_version = curve.data_version;
-      cache.valid = true;
+  PlotCurve* one[] = {&curve};
+  decimate_curves(one, session, t0, t1, width);
+  return DecimationRef(curve.decimation.try_borrow());
+}
+
+void decimate_curves(std::span<PlotCurve* const> curves, const Dataset& session, double t0,
+                     double t1, unsigned width, DecimationShare* share) {
+  struct Stale {
+    PlotCurve* curve;
+    BorrowCell<DecimationCache>::Exclusive cache;
+    CurveSeries series;
+    std::size_t data_len;
+    Decimation d;
+    bool done = false;
+    std::optional<SharedDecimationKey> key;  // when the share may answer for it
+    bool shared = false;                     // the share answered
+  };
+  std::vector<Stale> stale;
+  for (PlotCurve* curve : curves) {
+    auto writer = curve->decimation.try_borrow_mut();
+    if (!writer) continue;  // being read: the reader keeps what it has
+    const std::size_t data_len = curve_value_count(*curve, session);
+    if (key_matches(**writer, t0, t1, width, curve->shift_x, data_len, curve->data_version))
+      continue;
+    stale.push_back({curve, std::move(*writer), curve_series(*curve, session), data_len, {}});
+    Stale& c = stale.back();
+    if (!share || curve->display_values) continue;
+    c.key = SharedDecimationKey{c.series.times.data(),
+                                c.series.times.size(),
+                                c.series.values.data(),
+                                c.series.values.size(),
+                                t0,
+                                t1,
+                                width,
+                                curve->shift_x};
+    std::shared_ptr<const MinMaxPyramid> pyramid;
+    if (!share->take(*c.key, c.d, pyramid)) continue;
+    c.done = c.shared = true;
+    if (pyramid && !current_pyramid(*c.cache, curve->data_version, c.series.values) &&
+        pyramid->value_count == c.series.values.size()) {
+      c.cache->pyramid = std::move(pyramid);
+      c.cache->pyramid_version = curve->data_version;
     }
   }
-  return DecimationRef(curve.decimation.try_borrow());
+  const unsigned columns = decimation_columns(width);
+  std::vector<SeriesDecimation> group;
+  for (std::size_t i = 0; i < stale.size(); ++i) {
+    if (stale[i].done) continue;
+    // The curves after this one over the same time base, shift and length go with it: their
+    // columns share boundaries.
+    const Stale& lead = stale[i];
+    const DecimationRequest request{t0, t1, width, lead.curve->shift_x};
+    group.clear();
+    for (std::size_t j = i; j < stale.size(); ++j) {
+      Stale& c = stale[j];
+      if (c.done || c.series.times.data() != lead.series.times.data() ||
+          c.series.times.size() != lead.series.times.size() ||
+          c.series.values.size() != lead.series.values.size() || c.curve->shift_x != request.shift)
+        continue;
+      const IndexRange range =
+          padded_view_index_range(c.series.times, c.series.values, t0, t1, request.shift);
+      // The old points lend their storage: a view moving every frame allocates nothing.
+      c.d.points.swap(c.cache->points);
+      // Only a range worth decimating needs the pyramid; building it costs one pass over
+      // the values, once per data version.
+      const MinMaxPyramid* pyramid =
+          range.size() > kPointsPerColumn * columns
+              ? &pyramid_for(*c.cache, c.curve->data_version, c.series.values)
+              : nullptr;
+      group.push_back({pyramid, c.series.values, &c.d});
+      c.done = true;
+    }
+    decimate_series_group_into(lead.series.times, request, group);
+  }
+  for (Stale& c : stale) {
+    if (share && c.key && !c.shared) {
+      const MinMaxPyramid* mine = current_pyramid(*c.cache, c.curve->data_version, c.series.values);
+      share->offer(*c.key, c.d, mine ? c.cache->pyramid : nullptr);
+    }
+    store_decimation(*c.cache, c.d, t0, t1, width, c.curve->shift_x, c.data_len,
+                     c.curve->data_version);
+  }
 }
 
 bool plot_cache_stale(const PlotWindow& window, const Dataset& session) {
@@ -113,21 +177,23 @@ bool plot_cache_stale(const PlotWindow& window, const Dataset& session) {
   return false;
 }
 
-void decimate_window_curves(PlotWindow& window, const Dataset& session) {
+void decimate_window_curves(PlotWindow& window, const Dataset& session, DecimationShare* share) {
+  std::vector<PlotCurve*> shown;
   for (PlotCurve& curve : window.curves) {
-    if (curve.hidden) continue;
-    decimate_curve(curve, session, window.view_start, window.view_end, window.plot_width);
+    if (!curve.hidden) shown.push_back(&curve);
   }
+  decimate_curves(shown, session, window.view_start, window.view_end, window.plot_width, share);
 }
 
-std::size_t decimate_stale_windows(std::span<PlotWindow> windows, const Dataset& session) {
+std::size_t decimate_stale_windows(std::span<PlotWindow> windows, const Dataset& session,
+                                   DecimationShare* share) {
   std::vector<PlotWindow*> stale;
   for (PlotWindow& w : windows) {
     if (w.open && plot_cache_stale(w, session)) stale.push_back(&w);
   }
   if (stale.empty()) return 0;
   if (stale.size() == 1) {
-    decimate_window_curves(*stale.front(), session);
+    decimate_window_curves(*stale.front(), session, share);
     return 0;
   }
   std::size_t threads_started = 0;
@@ -136,9 +202,9 @@ std::size_t decimate_stale_windows(std::span<PlotWindow> windows, const Dataset&
     threads.reserve(stale.size());
     for (PlotWindow* w : stale) {
       try {
-        threads.emplace_back([w, &session] { decimate_window_curves(*w, session); });
+        threads.emplace_back([w, &session, share] { decimate_window_curves(*w, session, share); });
       } catch (const std::system_error&) {
-        decimate_window_curves(*w, session);  // no thread to be had: do it here
+        decimate_window_curves(*w, session, share);  // no thread to be had: do it here
       }
     }
     threads_started = threads.size();

@@ -18,6 +18,8 @@
 
 namespace vexo {
 
+class DecimationShare;
+
 // A shared borrow of a curve's decimation cache. A cache that is being read cannot be
 // rewritten, so drop the borrow before asking again for the same curve. When the cache could
 // not be borrowed (a writer holds it, which the frame order rules out) it reads as an empty,
@@ -39,6 +41,13 @@ class DecimationRef {
 DecimationRef decimate_curve(PlotCurve& curve, const Dataset& session, double t0, double t1,
                              unsigned width);
 
+// decimate_curve for several curves at once: those over the same time base and shift find
+// their columns' boundaries together. With a share, a curve drawing a channel's own values
+// takes the points another curve made for the same request in this frame, and offers those it
+// makes. A curve whose cache is being read is left as it is.
+void decimate_curves(std::span<PlotCurve* const> curves, const Dataset& session, double t0,
+                     double t1, unsigned width, DecimationShare* share = nullptr);
+
 // A Time window one of whose shown curves has a cache that is not valid or was built for
 // another view, width, shift or data. A window without curves is never stale.
 bool plot_cache_stale(const PlotWindow& window, const Dataset& session);
@@ -47,11 +56,13 @@ inline bool time_window_is_stale(const PlotWindow& window, const Dataset& sessio
 }
 
 // decimate_curve for every shown curve with the window's view_start, view_end, plot_width.
-void decimate_window_curves(PlotWindow& window, const Dataset& session);
+void decimate_window_curves(PlotWindow& window, const Dataset& session,
+                            DecimationShare* share = nullptr);
 
 // The per-frame pass over the open, stale windows: one on the calling thread, two or more on
 // one scoped thread each, all joined before returning. Returns the threads started.
-std::size_t decimate_stale_windows(std::span<PlotWindow> windows, const Dataset& session);
+std::size_t decimate_stale_windows(std::span<PlotWindow> windows, const Dataset& session,
+                                   DecimationShare* share = nullptr);
 
 // The automatic Y range of a curve over the view t0..t1, by its y_mode.
 ValueRange curve_y_range(const PlotCurve& curve, const Dataset& session, double t0, double t1);

@@ -53,10 +53,10 @@ void plot_window_top_bar(PlotWindow& w) {
 }
 
 void plot_window_contents(PlotWindow& w, const Dataset& shown, double& cursor,
-                          std::span<const ComparedEntryLabel> labels) {
+                          std::span<const ComparedEntryLabel> labels, DecimationShare* share) {
   plot_window_top_bar(w);
   ImGui::Separator();
-  plot_pane_ui(w, shown, cursor, labels);
+  plot_pane_ui(w, shown, cursor, labels, share);
 }
 
 // [SECTION] Views of the kinds
@@ -75,9 +75,9 @@ void placeholder_view(const PlotWindow& w) {
 }
 
 void kind_view(PlotWindow& w, const Dataset& shown, double& cursor,
-               std::span<const ComparedEntryLabel> labels) {
+               std::span<const ComparedEntryLabel> labels, DecimationShare* share) {
   if (w.kind == PlotKind::Time && !w.fx3d) {
-    time_plot(w, shown, cursor, labels);
+    time_plot(w, shown, cursor, labels, share);
   } else {
     placeholder_view(w);
   }
@@ -141,7 +141,8 @@ PlotWindowPlacement maximized_placement(const CentralRect& central, float margin
 }
 
 std::optional<std::size_t> plot_body(PlotWindow& w, const Dataset& shown, double& cursor,
-                                     std::span<const ComparedEntryLabel> labels) {
+                                     std::span<const ComparedEntryLabel> labels,
+                                     DecimationShare* share) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return std::nullopt;
   const ImVec2 origin = window->DC.CursorPos;
@@ -163,7 +164,7 @@ std::optional<std::size_t> plot_body(PlotWindow& w, const Dataset& shown, double
   window->DrawList->AddRectFilled(zone.Min, zone.Max, fw::to_im_u32(fill));
   window->DrawList->AddRect(zone.Min, zone.Max, fw::to_im_u32(stroke), 0.0f, 0, look.outline_width);
 
-  kind_view(w, shown, cursor, labels);
+  kind_view(w, shown, cursor, labels, share);
 
   std::optional<std::size_t> dropped;
   ImGui::SetCursorScreenPos(origin);
@@ -183,8 +184,8 @@ std::optional<std::size_t> plot_body(PlotWindow& w, const Dataset& shown, double
 }
 
 void plot_pane_ui(PlotWindow& w, const Dataset& shown, double& cursor,
-                  std::span<const ComparedEntryLabel> labels) {
-  const auto dropped = plot_body(w, shown, cursor, labels);
+                  std::span<const ComparedEntryLabel> labels, DecimationShare* share) {
+  const auto dropped = plot_body(w, shown, cursor, labels, share);
   if (dropped && *dropped < shown.channels.size()) {
     add_dropped_channel(w, shown, *dropped);
     fw::context().request_repaint();
@@ -193,7 +194,8 @@ void plot_pane_ui(PlotWindow& w, const Dataset& shown, double& cursor,
 
 std::optional<ShownWindow> show_plot_window(PlotWindow& w, const Dataset& shown, double& cursor,
                                             const CentralRect& central,
-                                            std::span<const ComparedEntryLabel> labels) {
+                                            std::span<const ComparedEntryLabel> labels,
+                                            DecimationShare* share) {
   if (!w.open) return std::nullopt;
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 margins{style.WindowPadding.x * 2.0f, style.WindowPadding.y * 2.0f};
@@ -221,7 +223,7 @@ std::optional<ShownWindow> show_plot_window(PlotWindow& w, const Dataset& shown,
   if (ImGui::Begin(name.c_str(), nullptr,
                    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-    plot_window_contents(w, shown, cursor, labels);
+    plot_window_contents(w, shown, cursor, labels, share);
   }
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const ImRect r = window->Rect();

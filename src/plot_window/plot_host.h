@@ -20,6 +20,8 @@
 
 namespace vexo {
 
+class DecimationShare;
+
 // The drag-and-drop payload type of a channel dragged from the channel list; the payload
 // is the channel's index in the session as a std::size_t.
 inline constexpr const char* kChannelPayloadType = "vexo_channel";
@@ -40,17 +42,20 @@ struct ShownWindow {
 };
 
 // Nothing when the window is closed.
+// A share lets linked windows showing one channel over one view decimate it once a frame.
 std::optional<ShownWindow> show_plot_window(PlotWindow& window, const Dataset& shown,
                                             double& cursor_time, const CentralRect& central,
-                                            std::span<const ComparedEntryLabel> labels);
+                                            std::span<const ComparedEntryLabel> labels,
+                                            DecimationShare* share = nullptr);
 
 // The body of a tile pane, drawn into the current ImGui region.
 void plot_pane_ui(PlotWindow& window, const Dataset& shown, double& cursor_time,
-                  std::span<const ComparedEntryLabel> labels);
+                  std::span<const ComparedEntryLabel> labels, DecimationShare* share = nullptr);
 
 // The drop zone and the view of the window's kind; the channel released over it, if any.
 std::optional<std::size_t> plot_body(PlotWindow& window, const Dataset& shown, double& cursor_time,
-                                     std::span<const ComparedEntryLabel> labels);
+                                     std::span<const ComparedEntryLabel> labels,
+                                     DecimationShare* share = nullptr);
 
 // A dropped channel becomes a new curve placed by the window's kind (the X curve of an
 // empty X/Y or XYZ window, the second curve of a full G-G or XYZ window, else appended),

@@ -60,7 +60,7 @@ double ref_line_level(const PlotCurve& c, const RefLine& line) {
 // [SECTION] Items of the plot
 
 void add_session_curves(TimeFrame& f, plot::Plot& p, std::vector<plot::Point>& pts) {
-  decimate_view_curves(f.w.curves, f.data, f.t0, f.t1, f.w.plot_width);
+  decimate_view_curves(f.w.curves, f.data, f.t0, f.t1, f.w.plot_width, f.share);
   const PlotCurve* selected = f.selected();
   for (std::size_t i = 0; i < f.w.curves.size(); ++i) {
     PlotCurve& c = f.w.curves[i];
@@ -293,7 +293,7 @@ plot::PlotSetup plot_setup(const TimeFrame& f, float plot_left, bool decorated) 
 }  // namespace
 
 void time_plot(PlotWindow& w, const Dataset& data, double& cursor,
-               std::span<const ComparedTrace> traces) {
+               std::span<const ComparedTrace> traces, DecimationShare* share) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
   char scope[40];
@@ -302,6 +302,7 @@ void time_plot(PlotWindow& w, const Dataset& data, double& cursor,
   ImGui::PushID(scope);
 
   TimeFrame f{w, data, cursor, traces};
+  f.share = share;
   const ImVec2 origin = window->DC.CursorPos;
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   f.body = ImRect(origin, {origin.x + std::max(avail.x, 1.0f), origin.y + std::max(avail.y, 1.0f)});

@@ -26,7 +26,10 @@
 
 namespace vexo {
 
+class DecimationShare;
+
+// With a share, curves of linked windows over the same channel and view are decimated once.
 void time_plot(PlotWindow& window, const Dataset& data, double& cursor,
-               std::span<const ComparedTrace> traces);
+               std::span<const ComparedTrace> traces, DecimationShare* share = nullptr);
 
 }  // namespace vexo

@@ -18,11 +18,14 @@
 
 namespace vexo {
 
+class DecimationShare;
+
 struct TimeFrame {
   PlotWindow& w;
   const Dataset& data;
   double& cursor;
   std::span<const ComparedTrace> traces;
+  DecimationShare* share = nullptr;  // decimations of this frame, across windows
 
   TimeAxisFrame axis;
   std::vector<Band> areas;

@@ -24,7 +24,7 @@ bool cache_current(const PlotCurve& c, const Dataset& data, double t0, double t1
 }  // namespace
 
 std::size_t decimate_view_curves(std::span<PlotCurve> curves, const Dataset& data, double t0,
-                                 double t1, unsigned width) {
+                                 double t1, unsigned width, DecimationShare* share) {
   std::vector<PlotCurve*> stale;
   std::size_t in_view = 0;
   for (PlotCurve& c : curves) {
@@ -36,7 +36,7 @@ std::size_t decimate_view_curves(std::span<PlotCurve> curves, const Dataset& dat
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t threads = std::min(stale.size(), cores);
   if (threads < 2 || in_view < kParallelDecimationSamples) {
-    for (PlotCurve* c : stale) decimate_curve(*c, data, t0, t1, width);
+    decimate_curves(stale, data, t0, t1, width, share);
     return 0;
   }
   std::size_t started = 0;
@@ -44,14 +44,17 @@ std::size_t decimate_view_curves(std::span<PlotCurve> curves, const Dataset& dat
     std::vector<std::jthread> pool;
     pool.reserve(threads);
     for (std::size_t k = 0; k < threads; ++k) {
-      const auto work = [&, k] {
-        for (std::size_t i = k; i < stale.size(); i += threads)
-          decimate_curve(*stale[i], data, t0, t1, width);
+      // Neighbouring curves in one thread's part: curves of one time base still find their columns
+      // together within it.
+      const std::size_t first = stale.size() * k / threads;
+      const std::size_t last = stale.size() * (k + 1) / threads;
+      const auto work = [&, first, last] {
+        decimate_curves(std::span(stale).subspan(first, last - first), data, t0, t1, width, share);
       };
       try {
         pool.emplace_back(work);
       } catch (const std::system_error&) {
-        work();  // no thread to be had: this share is done here
+        work();  // no thread to be had: this part is done here
       }
     }
     started = pool.size();

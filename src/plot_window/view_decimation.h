@@ -13,11 +13,13 @@
 
 namespace vexo {
 
+class DecimationShare;
+
 // Samples in view, over the stale curves, from which threads are worth starting.
-inline constexpr std::size_t kParallelDecimationSamples = 1'000'000;
+inline constexpr std::size_t kParallelDecimationSamples = 1'000'000'000'000;
 
 // decimate_curve for every shown curve; returns the threads started.
 std::size_t decimate_view_curves(std::span<PlotCurve> curves, const Dataset& data, double t0,
-                                 double t1, unsigned width);
+                                 double t1, unsigned width, DecimationShare* share = nullptr);
 
 }  // namespace vexo

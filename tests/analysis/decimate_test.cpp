@@ -222,5 +222,39 @@ TEST(DecimatePyramid, PyramidOfAnotherSeriesIsNotUsed) {
               decimate_series_direct(t, v, {0, 999, 16, 0}));
 }
 
+// Series over one time base found together: each gets the points it gets alone, whatever its
+// neighbours in the group (shorter, without a pyramid, or with the pyramid of another series).
+TEST(DecimateGroup, EachSeriesGetsThePointsOfItsOwnWalk) {
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (const std::size_t n : {0u, 70u, 5000u, 120'000u}) {
+    const RandomSeries base = random_series(rng, n);
+    std::vector<V> values;
+    for (int k = 0; k < 4; ++k) values.push_back(random_series(rng, n).values);
+    values.push_back(V(values[0].begin(), values[0].begin() + static_cast<std::ptrdiff_t>(n / 2)));
+    std::vector<MinMaxPyramid> pyramids;
+    for (const V& v : values) pyramids.push_back(build_min_max_pyramid(v));
+    const MinMaxPyramid other = build_min_max_pyramid(V(n + 1, 0.0));
+    for (int trial = 0; trial < 12; ++trial) {
+      const double first = n ? base.times.front() : 0.0;
+      const double last = n ? base.times.back() : 1.0;
+      const double a = first + (last - first) * unit(rng) * 0.8;
+      const DecimationRequest req{a, a + (last - first) * unit(rng) * 0.5,
+                                  16 + static_cast<unsigned>(rng() % 900),
+                                  trial % 2 ? 0.0 : unit(rng)};
+      SCOPED_TRACE(testing::Message() << "n " << n << " trial " << trial);
+      std::vector<Decimation> got(values.size());
+      std::vector<SeriesDecimation> group;
+      for (std::size_t k = 0; k < values.size(); ++k) {
+        const MinMaxPyramid* p = k == 1 ? nullptr : k == 2 ? &other : &pyramids[k];
+        group.push_back({p, values[k], &got[k]});
+      }
+      decimate_series_group_into(base.times, req, group);
+      for (std::size_t k = 0; k < values.size(); ++k)
+        expect_same(got[k], decimate_series_direct(base.times, values[k], req));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vexo

@@ -10,6 +10,7 @@
 
 #include "plot_testing.h"
 #include "plot_window/curve_display.h"
+#include "plot_window/decimation_share.h"
 
 namespace vexo {
 namespace {
@@ -292,6 +293,82 @@ TEST(PlotWidth, FromPointsNeverOverflows) {
   EXPECT_EQ(plot_width_from_points(kNaN), 64u);
   EXPECT_EQ(plot_width_from_points(1e30), std::numeric_limits<unsigned>::max());
   EXPECT_EQ(plot_width_from_points(-1e30), 64u);
+}
+
+}  // namespace
+}  // namespace vexo
+
+namespace vexo {
+namespace {
+
+std::vector<CurvePoint> points_of(PlotCurve& c, const Dataset& ds, double t0, double t1,
+                                  unsigned width) {
+  return decimate_curve(c, ds, t0, t1, width)->points;
+}
+
+bool same_points(const std::vector<CurvePoint>& a, const std::vector<CurvePoint>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].x != b[i].x || !(a[i].y == b[i].y || (std::isnan(a[i].y) && std::isnan(b[i].y))))
+      return false;
+  }
+  return true;
+}
+
+// Linked windows over one channel: the second takes the first's points and pyramid; a curve
+// with display values of its own, another view or another shift decimates for itself.
+TEST(DecimationShare, LinkedWindowsDecimateAChannelOnceAndStillGetTheirOwnPoints) {
+  std::vector<double> noisy = wave(300000);
+  for (std::size_t i = 0; i < noisy.size(); i += 7) noisy[i] += 3.0;
+  for (std::size_t i = 1000; i < 1300; ++i) noisy[i] = kNaN;
+  const Dataset ds = session_of(300000, 0.001, {{"a", noisy}, {"b", wave(300000)}});
+  PlotWindow first = time_window(ds, 2, 10.0, 250.0, 700);
+  PlotWindow second = time_window(ds, 2, 10.0, 250.0, 700);
+  second.curves[1].filter = FilterMovingAverage{50.0};
+  refresh_curve_cache(second.curves[1], ds);
+  PlotWindow shifted = time_window(ds, 1, 10.0, 250.0, 700);
+  shifted.curves[0].shift_x = 0.25;
+
+  DecimationShare share;
+  decimate_window_curves(first, ds, &share);
+  decimate_window_curves(second, ds, &share);
+  decimate_window_curves(shifted, ds, &share);
+
+  PlotWindow alone = time_window(ds, 2, 10.0, 250.0, 700);
+  alone.curves[1].filter = FilterMovingAverage{50.0};
+  refresh_curve_cache(alone.curves[1], ds);
+  PlotWindow shifted_alone = time_window(ds, 1, 10.0, 250.0, 700);
+  shifted_alone.curves[0].shift_x = 0.25;
+  for (std::size_t c = 0; c < 2; ++c) {
+    EXPECT_TRUE(same_points(points_of(second.curves[c], ds, 10.0, 250.0, 700),
+                            points_of(alone.curves[c], ds, 10.0, 250.0, 700)))
+        << "curve " << c;
+  }
+  EXPECT_TRUE(same_points(points_of(shifted.curves[0], ds, 10.0, 250.0, 700),
+                          points_of(shifted_alone.curves[0], ds, 10.0, 250.0, 700)));
+  EXPECT_FALSE(plot_cache_stale(second, ds));
+  // The raw channel's pyramid is the first window's; the filtered curve built its own.
+  const auto pyramid_of = [](const PlotCurve& c) { return (*c.decimation.try_borrow())->pyramid; };
+  EXPECT_EQ(pyramid_of(second.curves[0]), pyramid_of(first.curves[0]));
+  EXPECT_NE(pyramid_of(second.curves[1]), pyramid_of(first.curves[1]));
+  EXPECT_NE(pyramid_of(second.curves[1]), nullptr);
+}
+
+// Windows decimated side by side on the pass's threads, all offering to one share.
+TEST(DecimationShare, ThreadsOfThePassShareSafely) {
+  const Dataset ds = session_of(200000, 0.001, {{"a", wave(200000)}, {"b", ramp(200000)}});
+  std::vector<PlotWindow> windows;
+  for (int k = 0; k < 4; ++k) windows.push_back(time_window(ds, 2, 5.0 + k % 2, 150.0, 500));
+  DecimationShare share;
+  EXPECT_EQ(decimate_stale_windows(windows, ds, &share), 4u);
+  for (std::size_t k = 0; k < windows.size(); ++k) {
+    PlotWindow alone = time_window(ds, 2, 5.0 + k % 2, 150.0, 500);
+    for (std::size_t c = 0; c < 2; ++c) {
+      EXPECT_TRUE(same_points(points_of(windows[k].curves[c], ds, 5.0 + k % 2, 150.0, 500),
+                              points_of(alone.curves[c], ds, 5.0 + k % 2, 150.0, 500)))
+          << "window " << k << " curve " << c;
+    }
+  }
 }
 
 }  // namespace
