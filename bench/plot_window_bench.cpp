@@ -39,6 +39,7 @@ Dataset make_session(std::size_t n) {
     ch.values[i] = (i % 50'000 < 20) ? NAN : 80.0 * std::sin(t * 0.3) + noise(rng);
   }
   ds.channels.push_back(std::move(ch));
+  vexo::prefer_large_pages_for_samples(ds);  // as the installation of a session does
   return ds;
 }
 

@@ -120,6 +120,7 @@ void BM_TimeWindowsFrame(benchmark::State& state) {
 // view runs on several).
 BENCHMARK(BM_TimeWindowsFrame)
     ->Arg(5)
+    ->Arg(6)
     ->Arg(7)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(5.0)

@@ -1,6 +1,7 @@
 #include "analysis/min_max_pyramid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -175,11 +176,52 @@ RangeExtremes scan_extremes(std::span<const double> values, IndexRange range) {
   return out;
 }
 
+namespace {
+
+constexpr std::size_t kBlockLevels = 6;  // 2^6 = kPyramidBlockLeaves
+static_assert(std::size_t{1} << kBlockLevels == kPyramidBlockLeaves);
+
+std::size_t floor_log2(std::size_t x) {
+  return static_cast<std::size_t>(std::bit_width(x)) - 1;
+}
+
+// The join of whole leaves [l, r), l < r.
+template <class Visit>
+void visit_leaf_range(const MinMaxPyramid& p, std::size_t l, std::size_t r, const Visit& visit) {
+  const std::size_t first_block = l / kPyramidBlockLeaves;
+  const std::size_t last_block = (r - 1) / kPyramidBlockLeaves;
+  if (first_block == last_block) {
+    // Inside one aligned block the walk up stays within the kept levels, but for the block
+    // as a whole, which is its own node.
+    std::size_t k = 0;
+    for (; l < r && k < p.levels.size(); ++k, l >>= 1, r >>= 1) {
+      const PyramidNode* level = p.levels[k].data();
+      if (l & 1) visit(level + l++);
+      if (r & 1) visit(level + --r);
+    }
+    if (l < r) visit(&p.blocks[0][l]);
+    return;
+  }
+  visit(&p.to_block_end[l]);
+  visit(&p.from_block_start[r - 1]);
+  if (last_block - first_block >= 2) {
+    const std::size_t between = last_block - first_block - 1;
+    const std::size_t k = floor_log2(between);
+    const PyramidNode* spans = p.blocks[k].data();
+    visit(spans + first_block + 1);
+    // Overlaps the first span unless `between` is a power of two: joining a node twice
+    // changes nothing, ties included.
+    visit(spans + last_block - (std::size_t{1} << k));
+  }
+}
+
+}  // namespace
+
 MinMaxPyramid build_min_max_pyramid(std::span<const double> values) {
   MinMaxPyramid pyramid;
   pyramid.value_count = values.size();
   if (values.empty()) return pyramid;
-  // The levels are read at scattered places by every redraw: large pages, asked for before
+  // The nodes are read at scattered places by every redraw: large pages, asked for before
   // the nodes are first written, spare those reads a page-table walk each.
   const auto level_of = [](std::size_t n) {
     std::vector<PyramidNode> level;
@@ -188,13 +230,14 @@ MinMaxPyramid build_min_max_pyramid(std::span<const double> values) {
     level.resize(n);
     return level;
   };
-  std::vector<PyramidNode> leaves = level_of((values.size() + kPyramidLeaf - 1) / kPyramidLeaf);
+  const std::size_t leaf_count = (values.size() + kPyramidLeaf - 1) / kPyramidLeaf;
+  std::vector<PyramidNode> leaves = level_of(leaf_count);
   for (std::size_t j = 0; j < leaves.size(); ++j) {
     const std::size_t begin = j * kPyramidLeaf;
     leaves[j] = scan_node(values, {begin, std::min(begin + kPyramidLeaf, values.size())});
   }
   pyramid.levels.push_back(std::move(leaves));
-  while (pyramid.levels.back().size() > 1) {
+  while (pyramid.levels.size() < kBlockLevels && pyramid.levels.back().size() > 1) {
     const std::vector<PyramidNode>& below = pyramid.levels.back();
     std::vector<PyramidNode> level = level_of((below.size() + 1) / 2);
     for (std::size_t j = 0; j < level.size(); ++j) {
@@ -202,6 +245,37 @@ MinMaxPyramid build_min_max_pyramid(std::span<const double> values) {
       if (2 * j + 1 < below.size()) merge_into(level[j], below[2 * j + 1]);
     }
     pyramid.levels.push_back(std::move(level));
+  }
+
+  const std::vector<PyramidNode>& leaf = pyramid.levels.front();
+  pyramid.from_block_start = level_of(leaf_count);
+  pyramid.to_block_end = level_of(leaf_count);
+  const std::size_t block_count = (leaf_count + kPyramidBlockLeaves - 1) / kPyramidBlockLeaves;
+  std::vector<PyramidNode> whole = level_of(block_count);
+  for (std::size_t b = 0; b < block_count; ++b) {
+    const std::size_t begin = b * kPyramidBlockLeaves;
+    const std::size_t end = std::min(begin + kPyramidBlockLeaves, leaf_count);
+    PyramidNode run;
+    for (std::size_t j = begin; j < end; ++j) {
+      merge_into(run, leaf[j]);
+      pyramid.from_block_start[j] = run;
+    }
+    run = PyramidNode{};
+    for (std::size_t j = end; j-- > begin;) {
+      merge_into(run, leaf[j]);
+      pyramid.to_block_end[j] = run;
+    }
+    whole[b] = run;
+  }
+  pyramid.blocks.push_back(std::move(whole));
+  for (std::size_t span = 2; span <= block_count; span *= 2) {
+    const std::vector<PyramidNode>& half = pyramid.blocks.back();
+    std::vector<PyramidNode> next = level_of(block_count - span + 1);
+    for (std::size_t m = 0; m < next.size(); ++m) {
+      next[m] = half[m];
+      merge_into(next[m], half[m + span / 2]);
+    }
+    pyramid.blocks.push_back(std::move(next));
   }
   return pyramid;
 }
@@ -216,13 +290,8 @@ PyramidNode pyramid_range_node(const MinMaxPyramid& pyramid, std::span<const dou
   }
   PyramidNode out = scan_node(values, {range.begin, first_leaf * kPyramidLeaf});
   merge_into(out, scan_node(values, {end_leaf * kPyramidLeaf, range.end}));
-  std::size_t l = first_leaf;
-  std::size_t r = end_leaf;
-  for (std::size_t k = 0; l < r; ++k, l >>= 1, r >>= 1) {
-    const std::vector<PyramidNode>& level = pyramid.levels[k];
-    if (l & 1) merge_into(out, level[l++]);
-    if (r & 1) merge_into(out, level[--r]);
-  }
+  visit_leaf_range(pyramid, first_leaf, end_leaf,
+                   [&](const PyramidNode* node) { merge_into(out, *node); });
   return out;
 }
 
@@ -243,13 +312,7 @@ void prefetch_pyramid_range(const MinMaxPyramid& pyramid, std::span<const double
   }
   prefetch_values(v + range.begin, v + first_leaf * kPyramidLeaf);
   prefetch_values(v + end_leaf * kPyramidLeaf, v + range.end);
-  std::size_t l = first_leaf;
-  std::size_t r = end_leaf;
-  for (std::size_t k = 0; l < r; ++k, l >>= 1, r >>= 1) {
-    const PyramidNode* level = pyramid.levels[k].data();
-    if (l & 1) prefetch_node(level + l++);
-    if (r & 1) prefetch_node(level + --r);
-  }
+  visit_leaf_range(pyramid, first_leaf, end_leaf, prefetch_node);
 }
 
 void merge_pyramid_nodes(PyramidNode& acc, const PyramidNode& other) {

@@ -32,7 +32,7 @@ inline constexpr std::size_t kPyramidLeaf = 32;
 
 // One node: the extremes of its samples with their values, so that joining nodes never
 // reads the series (a query stays in the pyramid's few cache lines). 40 bytes per leaf on
-// each of about two levels' worth of nodes: 2.5 bytes per sample. Leaves this short keep the
+// each of about four levels' worth of nodes: 5 bytes per sample. Leaves this short keep the
 // raw values a query reads at each end (on a long recording, most of its cache misses) to a
 // few cache lines.
 struct PyramidNode {
@@ -43,11 +43,24 @@ struct PyramidNode {
   bool has_missing = false;
 };
 
+// Leaves are grouped in blocks of kPyramidBlockLeaves. A range inside one block is joined
+// from the levels below it; a longer one from two running joins (the leaves before it ends
+// in its last block, after it starts in its first) and at most two spans of whole blocks in
+// between. So a query reads about four nodes whatever its length, instead of two per level:
+// on a long recording those reads are what a redraw waits for.
+inline constexpr std::size_t kPyramidBlockLeaves = 64;
+
 struct MinMaxPyramid {
   std::size_t value_count = 0;  // length of the series it was built from
   // levels[0] holds one node per leaf of kPyramidLeaf samples (the last may be shorter);
-  // node j of level k + 1 joins nodes 2j and 2j + 1 of level k.
+  // node j of level k + 1 joins nodes 2j and 2j + 1 of level k. Only the levels whose nodes
+  // fit in a block are kept.
   std::vector<std::vector<PyramidNode>> levels;
+  // Per leaf: the join from its block's first leaf to it, and from it to its block's last.
+  std::vector<PyramidNode> from_block_start;
+  std::vector<PyramidNode> to_block_end;
+  // blocks[k][m] joins the 2^k blocks from block m (as far as there are blocks).
+  std::vector<std::vector<PyramidNode>> blocks;
 };
 
 MinMaxPyramid build_min_max_pyramid(std::span<const double> values);

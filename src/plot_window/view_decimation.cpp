@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/decimate.h"
 #include "analysis/series_range.h"
 #include "plot_window/curve_decimation.h"
 #include "plot_window/curve_display.h"
@@ -35,7 +36,8 @@ std::size_t decimate_view_curves(std::span<PlotCurve> curves, const Dataset& dat
   }
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t threads = std::min(stale.size(), cores);
-  if (threads < 2 || in_view < kParallelDecimationSamples) {
+  const std::size_t columns = stale.size() * decimation_columns(width);
+  if (threads < 2 || in_view < kParallelDecimationSamples || columns < kParallelDecimationColumns) {
     decimate_curves(stale, data, t0, t1, width, share);
     return 0;
   }

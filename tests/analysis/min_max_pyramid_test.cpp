@@ -20,7 +20,11 @@ TEST(ScanExtremes, EarliestIndexOfEachExtremeAndMissingFlag) {
 
 TEST(PyramidExtremes, MatchesTheWalkOnEveryKindOfRange) {
   std::mt19937_64 rng(7);
-  for (const std::size_t n : {0u, 1u, 63u, 64u, 65u, 128u, 1000u, 64u * 37u, 50'000u}) {
+  constexpr std::size_t kBlock = kPyramidLeaf * kPyramidBlockLeaves;  // samples
+  for (const std::size_t n :
+       {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+        std::size_t{128}, std::size_t{1000}, std::size_t{64 * 37}, std::size_t{50'000}, 5 * kBlock,
+        70 * kBlock + 1}) {
     std::vector<double> v(n);
     for (double& x : v) {
       const auto r = rng() % 100;
@@ -37,6 +41,10 @@ TEST(PyramidExtremes, MatchesTheWalkOnEveryKindOfRange) {
       ranges.push_back({a, b});
       const std::size_t leaf = (a / kPyramidLeaf) * kPyramidLeaf;  // on leaf boundaries
       ranges.push_back({leaf, std::min(n, leaf + kPyramidLeaf * (1 + rng() % 9))});
+      // Across blocks, from and to block boundaries or just beside them.
+      const std::size_t block = (a / kBlock) * kBlock + (rng() % 3) * kPyramidLeaf;
+      ranges.push_back({std::min(n, block), std::min(n, block + kBlock * (1 + rng() % 9) -
+                                                            (rng() % 2) * kPyramidLeaf)});
     }
     for (const IndexRange& r : ranges) {
       SCOPED_TRACE(testing::Message() << "n " << n << " [" << r.begin << ", " << r.end << ")");

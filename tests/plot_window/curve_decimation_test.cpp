@@ -7,10 +7,12 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "plot_testing.h"
 #include "plot_window/curve_display.h"
 #include "plot_window/decimation_share.h"
+#include "plot_window/view_decimation.h"
 
 namespace vexo {
 namespace {
@@ -368,6 +370,30 @@ TEST(DecimationShare, ThreadsOfThePassShareSafely) {
                               points_of(alone.curves[c], ds, 5.0 + k % 2, 150.0, 500)))
           << "window " << k << " curve " << c;
     }
+  }
+}
+
+}  // namespace
+}  // namespace vexo
+
+namespace vexo {
+namespace {
+
+// A view of few columns is done on the calling thread; one of many curves over many columns
+// and samples on several, with the points the calling thread would have made.
+TEST(DecimateViewCurves, ThreadsOnlyForLargeViewsAndTheSamePoints) {
+  const std::size_t n = 600'000;
+  const Dataset ds = session_of(n, 0.001, {{"a", wave(n)}, {"b", ramp(n)}, {"c", wave(n)}});
+  PlotWindow small = time_window(ds, 3, 0.0, 590.0, 500);
+  EXPECT_EQ(decimate_view_curves(small.curves, ds, 0.0, 590.0, 500), 0u);
+  PlotWindow wide = time_window(ds, 3, 0.0, 590.0, 8192);
+  const std::size_t started = decimate_view_curves(wide.curves, ds, 0.0, 590.0, 8192);
+  if (std::thread::hardware_concurrency() > 1) EXPECT_GE(started, 2u);
+  for (std::size_t c = 0; c < 3; ++c) {
+    PlotCurve alone = new_plot_curve(c, {}, ds);
+    EXPECT_TRUE(same_points(points_of(wide.curves[c], ds, 0.0, 590.0, 8192),
+                            points_of(alone, ds, 0.0, 590.0, 8192)))
+        << "curve " << c;
   }
 }
 
