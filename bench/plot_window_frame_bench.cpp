@@ -5,6 +5,9 @@
 //   BM_TimeWindowsFrame/<log10 samples per channel>   10^5 and 10^7 samples per curve over
 //                                                      the same 10,000 s, 40 % of it in view
 //   BM_TimeWindowsIdleFrame/<log10 samples>            the same frame with nothing moving
+//   BM_TimeWindowsOwnChannelsFrame/<log10 samples>     each window shows eight channels of
+//                                                      its own (32 in all): no window can
+//                                                      take another's decimations
 //
 // The cost of a frame must follow the pixels and the curves, not the samples: the 10^7 frame
 // should cost at most 1.5 times the 10^5 one, and stay under 8 ms.
@@ -33,12 +36,12 @@ constexpr double kDuration = 10'000.0;  // s
 constexpr std::size_t kChannels = 8;
 constexpr std::size_t kWindows = 4;
 
-Dataset make_session(std::size_t n) {
+Dataset make_session(std::size_t n, std::size_t channels) {
   Dataset ds;
   ds.time.resize(n);
   const double dt = kDuration / static_cast<double>(n - 1);
   for (std::size_t i = 0; i < n; ++i) ds.time[i] = static_cast<double>(i) * dt;
-  for (std::size_t c = 0; c < kChannels; ++c) {
+  for (std::size_t c = 0; c < channels; ++c) {
     Channel ch;
     ch.name = "ch" + std::to_string(c);
     ch.values.resize(n);
@@ -61,13 +64,15 @@ struct Scene {
   DecimationShare share;
   double cursor = kDuration * 0.5;
 
-  explicit Scene(std::size_t samples) : data(make_session(samples)) {
+  Scene(std::size_t samples, bool own_channels)
+      : data(make_session(samples, own_channels ? kChannels * kWindows : kChannels)) {
     // A renderer copies the vertex and index buffers once per frame; recording every
     // triangle for inspection, as tests do, would cost more than the frame itself.
     ui.set_output(fw::testing::HeadlessUi::Output::Upload);
     for (std::size_t k = 0; k < kWindows; ++k) {
       PlotWindow w = new_plot_window(k, "t", {}, YLayoutSharedAuto{});
-      for (std::size_t c = 0; c < kChannels; ++c) add_dropped_channel(w, data, c);
+      for (std::size_t c = 0; c < kChannels; ++c)
+        add_dropped_channel(w, data, own_channels ? k * kChannels + c : c);
       const float x = 10.0f + 630.0f * static_cast<float>(k % 2);
       const float y = 10.0f + 395.0f * static_cast<float>(k / 2);
       w.placement = PlotWindowPlacement{{x, y}, true, {600.0f, 360.0f}};
@@ -94,10 +99,10 @@ struct Scene {
   }
 };
 
-void BM_TimeWindowsFrame(benchmark::State& state) {
+void pan_frames(benchmark::State& state, bool own_channels) {
   const auto samples =
       static_cast<std::size_t>(std::pow(10.0, static_cast<double>(state.range(0))));
-  Scene scene(samples);
+  Scene scene(samples, own_channels);
   int step = 0;
   for (auto _ : state) {
     // Pan: the held pointer moves 3 points a frame, turning back every 20 frames; the wheel
@@ -116,11 +121,25 @@ void BM_TimeWindowsFrame(benchmark::State& state) {
   state.counters["samples_in_view"] =
       (w.view_end - w.view_start) / kDuration * static_cast<double>(samples);
 }
+void BM_TimeWindowsFrame(benchmark::State& state) {
+  pan_frames(state, false);
+}
+void BM_TimeWindowsOwnChannelsFrame(benchmark::State& state) {
+  pan_frames(state, true);
+}
 // Wall time, and the CPU time of every thread of the process (the decimation of a large
-// view runs on several).
+// view may run on several).
 BENCHMARK(BM_TimeWindowsFrame)
     ->Arg(5)
     ->Arg(6)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(5.0)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+BENCHMARK(BM_TimeWindowsOwnChannelsFrame)
+    ->Arg(5)
     ->Arg(7)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(5.0)
@@ -131,7 +150,7 @@ BENCHMARK(BM_TimeWindowsFrame)
 void BM_TimeWindowsIdleFrame(benchmark::State& state) {
   const auto samples =
       static_cast<std::size_t>(std::pow(10.0, static_cast<double>(state.range(0))));
-  Scene scene(samples);
+  Scene scene(samples, false);
   scene.ui.mouse_up(0);
   scene.ui.mouse_move({-100, -100});
   scene.frame();
