@@ -285,26 +285,22 @@ void decimate_series_group_into(std::span<const double> times, const DecimationR
                                 std::span<const SeriesDecimation> series) {
   std::vector<GroupMember> members;
   members.reserve(series.size());
-  std::optional<Columns> shared;
+  std::optional<Columns> first;  // the columns of the group's first series
   for (const SeriesDecimation& one : series) {
     const Columns cols = start_decimation(times, one.values, request, *one.out);
     if (cols.copied) continue;
-    // A series of another length, or without its pyramid, has columns of its own.
-    if (one.pyramid == nullptr || one.pyramid->value_count != one.values.size() ||
-        (shared &&
-         (cols.range.begin != shared->range.begin || cols.range.end != shared->range.end))) {
-      if (one.pyramid != nullptr && one.pyramid->value_count == one.values.size()) {
-        decimate_by_pyramid(*one.pyramid, times, one.values, request, *one.out);
-      } else {
-        decimate_by_walking(times, one.values, request, *one.out);
-      }
-      continue;
+    if (one.pyramid == nullptr || one.pyramid->value_count != one.values.size()) {
+      decimate_by_walking(times, one.values, request, *one.out);
+    } else if (first && cols.range != first->range) {
+      // A series of another length has columns of its own.
+      decimate_by_pyramid(*one.pyramid, times, one.values, request, *one.out);
+    } else {
+      first = cols;
+      members.push_back({one.pyramid, one.values, one.out, {}});
     }
-    shared = cols;
-    members.push_back({one.pyramid, one.values, one.out, {}});
   }
   if (!members.empty())
-    decimate_group_by_pyramid(times, shared->range, shared->shift, shared->count, members);
+    decimate_group_by_pyramid(times, first->range, first->shift, first->count, members);
 }
 
 }  // namespace vexo

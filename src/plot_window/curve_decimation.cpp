@@ -106,6 +106,8 @@ void decimate_curves(std::span<PlotCurve* const> curves, const Dataset& session,
       continue;
     stale.push_back({curve, std::move(*writer), curve_series(*curve, session), data_len, {}});
     Stale& c = stale.back();
+    // The old points lend their storage: a view moving every frame allocates nothing.
+    c.d.points.swap(c.cache->points);
     if (!share || curve->display_values) continue;
     c.key = SharedDecimationKey{c.series.times.data(),
                                 c.series.times.size(),
@@ -141,8 +143,6 @@ void decimate_curves(std::span<PlotCurve* const> curves, const Dataset& session,
         continue;
       const IndexRange range =
           padded_view_index_range(c.series.times, c.series.values, t0, t1, request.shift);
-      // The old points lend their storage: a view moving every frame allocates nothing.
-      c.d.points.swap(c.cache->points);
       // Only a range worth decimating needs the pyramid; building it costs one pass over
       // the values, once per data version.
       const MinMaxPyramid* pyramid =
