@@ -40,8 +40,37 @@ bool FrameworkContext::prepare_frame() {
   return rebuilt;
 }
 
+namespace {
+
+bool is_stale(int seen, int frame) {
+  return seen + 1 < frame;
+}
+
+}  // namespace
+
+std::string* PendingTexts::find(ImGuiID id, int frame) {
+  const auto it = entries_.find(id);
+  if (it == entries_.end()) return nullptr;
+  if (is_stale(it->second.frame, frame)) {
+    entries_.erase(it);
+    return nullptr;
+  }
+  return &it->second.text;
+}
+
+void PendingTexts::store(ImGuiID id, std::string text, int frame) {
+  Entry& e = entries_[id];
+  e.text = std::move(text);
+  e.frame = frame;
+}
+
+void PendingTexts::drop_stale(int frame) {
+  std::erase_if(entries_, [frame](const auto& e) { return is_stale(e.second.frame, frame); });
+}
+
 void FrameworkContext::begin_frame() {
   keyboard.begin_frame(ImGui::GetIO(), key_namer);
+  pending_texts.drop_stale(ImGui::GetFrameCount());
 }
 
 void FrameworkContext::request_repaint(double after_seconds) {

@@ -24,6 +24,31 @@ namespace plot {
 struct PlotStore;
 }
 
+// Texts being typed into fields that commit on Enter or focus loss, by widget id. Each entry
+// remembers the frame it was last written in: a field that went away mid-edit (its popup
+// closed) leaves an entry that is not renewed, and that stale text is dropped, never
+// committed, when the field is shown again.
+class PendingTexts {
+ public:
+  // The text of the field, when it was being edited in the previous frame or this one.
+  // An older entry is discarded and gives none.
+  std::string* find(ImGuiID id, int frame);
+  // Stores the text as edited in this frame.
+  void store(ImGuiID id, std::string text, int frame);
+  void erase(ImGuiID id) { entries_.erase(id); }
+  // Forgets the entries not renewed since the previous frame.
+  void drop_stale(int frame);
+  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::string text;
+    int frame = 0;
+  };
+  std::unordered_map<ImGuiID, Entry> entries_;
+};
+
 class FrameworkContext {
  public:
   // Makes an ImGui context and attaches to it; destroys it with itself.
@@ -56,7 +81,9 @@ class FrameworkContext {
   ImGuiStyle base_style;  // the installed style before zoom
 
   // Texts being typed into number inputs, by widget id.
-  std::unordered_map<ImGuiID, std::string> pending_texts;
+  PendingTexts pending_texts;
+  // Texts a widget keeps for as long as the program runs (a picker's search), by id.
+  std::unordered_map<ImGuiID, std::string> kept_texts;
 
   // The plot widget's views per id and its link groups (VexoFramework/plot), made on first
   // use.

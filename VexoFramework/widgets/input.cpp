@@ -16,13 +16,20 @@
 
 namespace vexo::fw {
 
-Response text_field(std::string& text, std::string_view placeholder) {
+LabelParts split_label(std::string_view label) {
+  const std::size_t mark = label.find("##");
+  if (mark == std::string_view::npos) return {label, label};
+  return {label.substr(0, mark), label.substr(mark + 2)};
+}
+
+Response text_field(std::string& text, std::string_view label) {
   Response r;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return r;
   const Palette& pal = current_palette();
+  const auto [placeholder, id_text] = split_label(label);
   ImGui::PushID("vexo_text_field");
-  const ImGuiID id = window->GetID(placeholder.data(), placeholder.data() + placeholder.size());
+  const ImGuiID id = window->GetID(id_text.data(), id_text.data() + id_text.size());
   ImGui::PushID(static_cast<int>(id));
   ImGuiStorage* storage = window->DC.StateStorage;
 
@@ -80,16 +87,17 @@ Response text_field(std::string& text, std::string_view placeholder) {
   return r;
 }
 
-Response toggle_switch(bool& value, std::string_view text) {
+Response toggle_switch(bool& value, std::string_view label) {
   Response r;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return r;
   const Palette& pal = current_palette();
+  const auto [text, id_text] = split_label(label);
   ImFont* f = font(medium_font(12));
   const ImVec2 ts = text_size(f, text);
   const ImVec2 size{ts.x + pt(24), ts.y + pt(12)};
   ImGui::PushID("vexo_toggle");
-  const ImGuiID id = window->GetID(text.data(), text.data() + text.size());
+  const ImGuiID id = window->GetID(id_text.data(), id_text.data() + id_text.size());
   ImGui::PopID();
   const ImRect bb(window->DC.CursorPos, window->DC.CursorPos + size);
   ImGui::ItemSize(size);
@@ -118,19 +126,21 @@ namespace {
 
 bool num_input_with_id(ImGuiID id, std::string_view text, double& value) {
   FrameworkContext& ctx = context();
+  const int frame = ImGui::GetFrameCount();
   ImGui::PushID(static_cast<int>(id));
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::SameLine();
-  const auto pending = ctx.pending_texts.find(id);
-  const bool had_pending = pending != ctx.pending_texts.end();
-  std::string shown = had_pending ? pending->second : format_number_trimmed(value);
+  // A text left by a field that vanished mid-edit is gone by now: the field shows the value.
+  const std::string* pending = ctx.pending_texts.find(id, frame);
+  const bool had_pending = pending != nullptr;
+  std::string shown = had_pending ? *pending : format_number_trimmed(value);
   ImGui::SetNextItemWidth(pt(76));
   ImGui::InputText("##value", &shown);
   bool changed = false;
   const bool active = ImGui::IsItemActive();
   // ImGui may report the loss of focus in the frame of Enter or in the next one; a pending
-  // text with the field no longer active is a commit either way.
+  // text of the previous frame with the field no longer active is a commit either way.
   if (ImGui::IsItemDeactivated() || (had_pending && !active)) {
     // Committed: a different finite number replaces the value; anything else (including
     // "inf" and "nan", which the number reader accepts) snaps back.
@@ -143,7 +153,7 @@ bool num_input_with_id(ImGuiID id, std::string_view text, double& value) {
     }
     ctx.pending_texts.erase(id);
   } else if (active) {
-    ctx.pending_texts[id] = shown;
+    ctx.pending_texts.store(id, std::move(shown), frame);
   } else {
     ctx.pending_texts.erase(id);
   }

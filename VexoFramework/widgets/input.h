@@ -8,10 +8,20 @@
 
 namespace vexo::fw {
 
-// Edits the caller's text; `changed` tells the text changed (typed or cleared).
-Response text_field(std::string& text, std::string_view placeholder);
+// A label "Shown text##id": the text drawn, and the text the widget's id is made from, so a
+// translated label keeps its widget's state across a language switch. Without "##" both are
+// the whole label.
+struct LabelParts {
+  std::string_view shown;
+  std::string_view id;
+};
+LabelParts split_label(std::string_view label);
 
-// Flips `value` when clicked.
+// Edits the caller's text; `changed` tells the text changed (typed or cleared). The label is
+// the placeholder, with its "##id".
+Response text_field(std::string& text, std::string_view label);
+
+// Flips `value` when clicked. The label is drawn on the pill, with its "##id".
 Response toggle_switch(bool& value, std::string_view label);
 
 // The value is replaced only when the edit is committed (Enter or focus lost) and reads as

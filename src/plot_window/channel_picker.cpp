@@ -54,7 +54,7 @@ std::optional<std::size_t> channel_picker_menu(const Dataset& data,
                                                std::optional<std::size_t> current) {
   fw::FrameworkContext& ctx = fw::context();
   const ImGuiID key = ImGui::GetID("chan_picker_search");
-  std::string& search = ctx.pending_texts[key];
+  std::string& search = ctx.kept_texts[key];
   ImGui::SetNextItemWidth(fw::pt(180));
   ImGui::InputTextWithHint("##chan_picker_search", translate("Rechercher…", "Search…"), &search);
   const std::vector<std::size_t> matches = picker_matches(data, search);

@@ -38,10 +38,12 @@ bool drag_value(std::string_view id_text, double& value, const DragOptions& opti
   const ImGuiID id = window->GetID(id_text.data(), id_text.data() + id_text.size());
   fw::FrameworkContext& ctx = fw::context();
   const float width = fw::pt(options.width);
+  const int frame = ImGui::GetFrameCount();
   bool changed = false;
 
-  // Typing: the text lives in the framework's per-id texts until it is committed.
-  if (auto pending = ctx.pending_texts.find(id); pending != ctx.pending_texts.end()) {
+  // Typing: the text lives in the framework's per-id texts until it is committed; a field
+  // that vanished mid-edit left a stale text, which is dropped and the field drags again.
+  if (std::string* pending = ctx.pending_texts.find(id, frame)) {
     ImGui::PushID(static_cast<int>(id));
     ImGui::SetNextItemWidth(width);
     ImGuiStorage* storage = ImGui::GetStateStorage();
@@ -51,7 +53,7 @@ bool drag_value(std::string_view id_text, double& value, const DragOptions& opti
     const int age = storage->GetInt(age_key, 0);
     if (age == 0) ImGui::SetKeyboardFocusHere();
     storage->SetInt(age_key, age + 1);
-    std::string text = pending->second;
+    std::string text = *pending;
     const bool entered = ImGui::InputText("##typed", &text, ImGuiInputTextFlags_EnterReturnsTrue);
     const bool done = entered || ImGui::IsItemDeactivated() || (age >= 3 && !ImGui::IsItemActive());
     if (done) {
@@ -65,7 +67,7 @@ bool drag_value(std::string_view id_text, double& value, const DragOptions& opti
       ctx.pending_texts.erase(id);
       storage->SetInt(age_key, 0);
     } else {
-      ctx.pending_texts[id] = text;
+      ctx.pending_texts.store(id, std::move(text), frame);
     }
     ImGui::PopID();
     return changed;
@@ -80,7 +82,11 @@ bool drag_value(std::string_view id_text, double& value, const DragOptions& opti
   const bool start_typing =
       hovered && (ImGui::IsMouseDoubleClicked(0) || (g.IO.KeyCtrl && ImGui::IsMouseClicked(0)));
   if (start_typing) {
-    ctx.pending_texts[id] = localize_numbers(fw::format_number_trimmed(value));
+    ctx.pending_texts.store(id, localize_numbers(fw::format_number_trimmed(value)), frame);
+    // Typing starts afresh, also after an edit that was dropped half-way.
+    ImGui::PushID(static_cast<int>(id));
+    ImGui::GetStateStorage()->SetInt(ImGui::GetID("age"), 0);
+    ImGui::PopID();
     ImGui::ClearActiveID();
   } else if (held && g.IO.MouseDelta.x != 0.0f) {
     const double base = std::isfinite(value) ? value : 0.0;

@@ -129,16 +129,19 @@ struct NumField {
   HeadlessUi ui;
   double value = 0;
   bool changed = false;
+  bool shown = true;  // false: the field is left out, as when its popup closes
   ImRect field;
   void body() {
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({400, 200});
     ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoTitleBar);
-    changed |= num_input("gain", "Gain", value);
-    field = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+    if (shown) {
+      changed |= num_input("gain", "Gain", value);
+      field = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+    }
     ImGui::End();
   }
-  void edit(std::string_view typed, Key commit = Key::Enter) {
+  void type_over(std::string_view typed) {
     const auto b = [this] { body(); };
     ui.frame(b);
     ui.click(field.GetCenter(), b);
@@ -146,6 +149,10 @@ struct NumField {
     ui.frame(b);
     ui.type(typed);
     ui.frame(b);
+  }
+  void edit(std::string_view typed, Key commit = Key::Enter) {
+    const auto b = [this] { body(); };
+    type_over(typed);
     ui.press(commit);
     ui.frame(b);
     ui.frame(b);
@@ -185,6 +192,26 @@ TEST(NumInput, SameValueOrGarbageReportsNoChange) {
   EXPECT_TRUE(f.ui.fw().pending_texts.empty());  // snapped back to the value
 }
 
+TEST(NumInput, FieldThatVanishesMidEditDropsTheEdit) {
+  // Left out for one frame or several, then shown again: the typed text is not committed
+  // and the field shows the value again.
+  for (int hidden_frames : {1, 3}) {
+    NumField f;
+    f.value = 7;
+    f.type_over("42");
+    f.shown = false;
+    f.ui.frames(hidden_frames, [&] { f.body(); });
+    f.shown = true;
+    f.ui.frames(3, [&] { f.body(); });
+    EXPECT_DOUBLE_EQ(f.value, 7) << hidden_frames;
+    EXPECT_FALSE(f.changed) << hidden_frames;
+    EXPECT_TRUE(f.ui.fw().pending_texts.empty()) << hidden_frames;
+    // It still edits normally afterwards.
+    f.edit("8");
+    EXPECT_DOUBLE_EQ(f.value, 8) << hidden_frames;
+  }
+}
+
 TEST(NumInput, NanValueTakesAnyTypedNumber) {
   NumField f;
   f.value = NAN;
@@ -204,6 +231,34 @@ TEST(NumInput, SameLabelsStayApartThroughTheirIdSource) {
     idb = ImGui::GetItemID();
   }));
   EXPECT_NE(ida, idb);
+}
+
+TEST(StableIds, TranslatedLabelsKeepTheWidgetsState) {
+  HeadlessUi ui;
+  std::string text;
+  bool value = false;
+  const char* search = "Rechercher##search";
+  const char* grid = "Grille##grid";
+  Response field, pill;
+  const auto body = in_window([&] {
+    field = text_field(text, search);
+    pill = toggle_switch(value, grid);
+  });
+  ui.frame(body);
+  ui.click(field.rect.GetCenter(), body);
+  const ImGuiID field_id = field.id, pill_id = pill.id;
+  // The language switches while the field is being typed into: it keeps the focus.
+  search = "Search##search";
+  grid = "Grid##grid";
+  ui.type("rpm");
+  ui.frames(2, body);
+  EXPECT_EQ(text, "rpm");
+  EXPECT_EQ(field.id, field_id);
+  EXPECT_EQ(pill.id, pill_id);
+  // The id part is not drawn: the pill is as wide as its text alone.
+  Response bare;
+  ui.frame(in_window([&] { bare = toggle_switch(value, "Grid"); }));
+  EXPECT_FLOAT_EQ(bare.rect.GetWidth(), pill.rect.GetWidth());
 }
 
 TEST(ToggleSwitch, FlipsOnClickNotOnHover) {

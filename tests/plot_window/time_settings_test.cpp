@@ -14,6 +14,7 @@
 #include "plot_window/minmax_window.h"
 #include "plot_window/time_curve_menu.h"
 #include "plot_window/time_settings_popup.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -86,11 +87,11 @@ TEST(MaxMinTable, RowsAndClipboardTextInEitherLanguage) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].label, "a [km/h]");
   EXPECT_DOUBLE_EQ(rows[0].min_time, 3.0);  // the first of two equal minima, shifted
-  set_language(Lang::Fr);
+  ScopedLang lang(Lang::Fr);
   EXPECT_EQ(maxmin_clipboard_text(rows),
             "Canal\tMin\tMin X\tMax\tMax X\tMoy\tMoy |x|\tσ\tN\n"
             "a [km/h]\t-1.500000\t3.000\t3.000000\t2.000\t0.500000\t2.000000\t2.031010\t4\n");
-  set_language(Lang::En);
+  lang.set(Lang::En);
   EXPECT_EQ(maxmin_clipboard_text({}), "Channel\tMin\tMin X\tMax\tMax X\tAvg\tAvg |x|\tσ\tN\n");
 }
 
@@ -104,9 +105,9 @@ TEST(MoveTo, ReadsEitherFormClampsAndRefusesWhatIsNotAFiniteNumber) {
     EXPECT_FALSE(move_to_target(bad, span)) << bad;
 }
 
-// Types a text over a field's whole content and presses Enter. The field is opened by
+// Types a text over a field's whole content, without committing. The field is opened by
 // clicking it, twice for a drag value (its typing mode).
-void type_into(fw::testing::HeadlessUi& ui, const std::function<void()>& body, const ImVec2& field,
+void type_over(fw::testing::HeadlessUi& ui, const std::function<void()>& body, const ImVec2& field,
                int clicks, std::string_view text) {
   ui.frame(body);
   ui.mouse_move(field);
@@ -122,6 +123,12 @@ void type_into(fw::testing::HeadlessUi& ui, const std::function<void()>& body, c
   ui.frame(body);
   ui.type(text);
   ui.frame(body);
+}
+
+// The same, then Enter.
+void type_into(fw::testing::HeadlessUi& ui, const std::function<void()>& body, const ImVec2& field,
+               int clicks, std::string_view text) {
+  type_over(ui, body, field, clicks, text);
   ui.press(fw::Key::Enter);
   ui.frames(3, body);
 }
@@ -168,6 +175,34 @@ TEST(TypedNumbers, DragValueTypingModeReadsLocalizedNumbersOnly) {
     type_into(ui, body, field, 2, typed);
     EXPECT_EQ(value, want) << typed;
   }
+}
+
+// A drag value whose popup closes while a number is being typed drops the typed text; shown
+// again it drags, and a new double click types afresh.
+TEST(TypedNumbers, DragValueThatVanishesMidTypingDropsTheText) {
+  fw::testing::HeadlessUi ui;
+  double value = 2.0;
+  bool shown = true;
+  ImVec2 field{};
+  const auto body = [&] {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::Begin("rows");
+    if (shown) {
+      drag_value("drag", value, {.min = -10.0, .max = 10.0});
+      field = ImGui::GetItemRectMin() + ImVec2{6, 6};
+    }
+    ImGui::End();
+  };
+  type_over(ui, body, field, 2, "7");
+  shown = false;
+  ui.frames(2, body);
+  shown = true;
+  ui.frames(5, body);
+  EXPECT_EQ(value, 2.0);
+  EXPECT_TRUE(ui.fw().pending_texts.empty());
+  ui.frames(30, body);  // past the double-click time, so the next two clicks are a double click
+  type_into(ui, body, field, 2, "4");
+  EXPECT_EQ(value, 4.0);
 }
 
 }  // namespace
