@@ -14,12 +14,11 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
 
 #include "base/atomic_file.h"
+#include "base/parallel_for.h"
 #include "base/platform.h"
 #include "data/compression.h"
-#include "data/parallel_tasks.h"
 #include "data/v3d_encoding.h"
 #include "data/v3d_format.h"
 #include "windows/i18n.h"
@@ -212,41 +211,34 @@ struct Decoded {
   std::vector<std::optional<Result<Channel>>> channels;
 };
 
-Decoded decode_blobs(std::span<const BlobRef> blobs, bool time_blob, std::vector<ChanMeta>& metas,
-                     std::vector<double>& dataset_time, std::size_t threads) {
+Result<Decoded> decode_blobs(std::span<const BlobRef> blobs, bool time_blob,
+                             std::vector<ChanMeta>& metas, std::vector<double>& dataset_time,
+                             std::size_t threads) {
   const std::size_t first_channel_blob = time_blob ? 1 : 0;
   Decoded out;
   out.channels.resize(metas.size());
-  if (threads == 0) threads = platform::core_count();
-  std::vector<Scratch> scratch(parallel_thread_count(blobs.size(), threads));
+  std::vector<Scratch> scratch(parallel_workers(blobs.size(), threads));
   std::atomic<std::size_t> first_failure{std::numeric_limits<std::size_t>::max()};
   const auto decode_one = [&](std::size_t i, std::size_t worker) {
     if (i > first_failure.load(std::memory_order_relaxed)) return;
-    const bool is_time = i < first_channel_blob;
     bool failed = false;
-    try {
-      if (is_time) {
-        failed = !out.time.emplace(dataset_times_from_array(blobs[i], dataset_time)).ok();
-      } else {
-        const std::size_t c = i - first_channel_blob;
-        failed = !out.channels[c].emplace(decode_channel(metas[c], blobs[i], scratch[worker])).ok();
-      }
-    } catch (const std::bad_alloc&) {
-      auto e = failf("Décompression V3D échouée : {}", "V3D inflate failed: {}",
-                     translate("mémoire insuffisante", "out of memory"));
-      if (is_time) {
-        out.time.emplace(std::move(e));
-      } else {
-        out.channels[i - first_channel_blob].emplace(std::move(e));
-      }
-      failed = true;
+    if (i < first_channel_blob) {
+      failed = !out.time.emplace(dataset_times_from_array(blobs[i], dataset_time)).ok();
+    } else {
+      const std::size_t c = i - first_channel_blob;
+      failed = !out.channels[c].emplace(decode_channel(metas[c], blobs[i], scratch[worker])).ok();
     }
     if (!failed) return;
     std::size_t seen = first_failure.load();
     while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
     }
   };
-  run_parallel_tasks(blobs.size(), threads, decode_one);
+  // Only memory can run out in a task (the rest fails as a Result); the tasks not yet started
+  // are then skipped, so no slot can be trusted.
+  if (!parallel_for(blobs.size(), decode_one, threads)) {
+    return failf("Décompression V3D échouée : {}", "V3D inflate failed: {}",
+                 translate("mémoire insuffisante", "out of memory"));
+  }
   return out;
 }
 
@@ -280,7 +272,9 @@ Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::str
     return truncated_blob();
   }
 
-  Decoded decoded = decode_blobs(blobs, time_blob, meta.channels, ds.time, threads);
+  auto run = decode_blobs(blobs, time_blob, meta.channels, ds.time, threads);
+  if (!run) return std::move(run).take_error();
+  Decoded& decoded = *run;
 
   // Results in file order.
   if (decoded.time && !decoded.time->ok()) return std::move(*decoded.time).take_error();

@@ -29,7 +29,7 @@ struct V3dSession {
 Result<V3dSession> read_v3d_file(const std::filesystem::path& path);
 
 // The reader's core over bytes in memory. Blobs are inflated and decoded on up to `threads`
-// scoped threads (0: one per processor core), each into its own channel.
+// threads of the worker pool (0: one per processor core), each into its own channel.
 Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::string source,
                                    std::size_t threads = 0);
 

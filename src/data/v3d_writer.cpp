@@ -8,16 +8,13 @@
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <optional>
 
 #include "base/atomic_file.h"
-#include "base/platform.h"
+#include "base/parallel_for.h"
 #include "data/compression.h"
-#include "data/parallel_tasks.h"
 #include "data/v3d_encoding.h"
 #include "data/v3d_format.h"
 #include "windows/i18n.h"
@@ -135,20 +132,15 @@ Result<std::vector<std::uint8_t>> encode_v3d_bytes(const Dataset& ds, const LapC
   const std::size_t blob_count = first_channel_blob + ds.channels.size();
   Packed time_packed;
   std::vector<ChannelPlan> plans(ds.channels.size());
-  std::atomic<bool> out_of_memory{false};
-  const auto pack_one = [&](std::size_t i, std::size_t /*worker*/) {
-    try {
-      if (i < first_channel_blob) {
-        time_packed = pack(as_bytes(ds.time));
-      } else {
-        plans[i - first_channel_blob] = plan_channel(ds.channels[i - first_channel_blob]);
-      }
-    } catch (const std::bad_alloc&) {
-      out_of_memory = true;  // reported once every thread is done
+  const auto pack_one = [&](std::size_t i) {
+    if (i < first_channel_blob) {
+      time_packed = pack(as_bytes(ds.time));
+    } else {
+      plans[i - first_channel_blob] = plan_channel(ds.channels[i - first_channel_blob]);
     }
   };
-  run_parallel_tasks(blob_count, threads == 0 ? platform::core_count() : threads, pack_one);
-  if (out_of_memory) {
+  // Only memory can run out while packing.
+  if (!parallel_for(blob_count, pack_one, threads)) {
     return Err(translate("Écriture impossible : mémoire insuffisante.",
                          "Cannot write file: out of memory."));
   }

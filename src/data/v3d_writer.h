@@ -23,8 +23,8 @@ namespace vexo {
 Result<void> write_v3d_file(const std::filesystem::path& path, const Dataset& ds,
                             const LapConfig& laps, std::span<const AliasConfig> aliases);
 
-// The whole file in memory. Blobs are compressed on min(cores, blobs) scoped threads (with
-// `threads` 0, one per processor core), handed out one by one so that a run of large blobs
+// The whole file in memory. Blobs are compressed on the worker pool, on at most `threads`
+// threads (0: one per processor core), handed out one by one so that a run of large blobs
 // does not leave the other threads idle; each lands in its own slot, so the bytes do not
 // depend on the timing.
 Result<std::vector<std::uint8_t>> encode_v3d_bytes(const Dataset& ds, const LapConfig& laps,

@@ -4,12 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
-
-#include "data/parallel_tasks.h"
 
 namespace vexo {
 namespace {
@@ -202,34 +199,6 @@ TEST(V3dTimeSegments, Expansion) {
   expand_segments(segs, out);
   EXPECT_EQ(out, (std::vector<double>{0.0, 0.1, 0.2, 10.0, 10.5}));
   EXPECT_EQ(segments_length(segs), 5u);
-}
-
-// [SECTION] Sharing the work out
-
-TEST(V3dParallelTasks, OneThreadPerCoreAndPerTaskEachTaskOnce) {
-  EXPECT_EQ(parallel_thread_count(3, 8), 3u);
-  EXPECT_EQ(parallel_thread_count(10, 4), 4u);
-  EXPECT_EQ(parallel_thread_count(5, 0), 1u);
-  EXPECT_EQ(parallel_thread_count(0, 8), 0u);
-  for (const std::size_t threads : {1u, 3u, 16u}) {
-    std::vector<int> hits(1000, 0);
-    std::atomic<int> concurrent{0};
-    std::atomic<int> most{0};
-    std::vector<std::atomic<int>> busy(parallel_thread_count(hits.size(), threads));
-    run_parallel_tasks(hits.size(), threads, [&](std::size_t i, std::size_t worker) {
-      EXPECT_EQ(++busy.at(worker), 1);  // a worker runs one task at a time
-      const int now = ++concurrent;
-      int seen = most.load();
-      while (now > seen && !most.compare_exchange_weak(seen, now)) {
-      }
-      ++hits[i];
-      --concurrent;
-      --busy[worker];
-    });
-    EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), 1000) << threads;
-    EXPECT_LE(most.load(), static_cast<int>(threads));
-  }
-  run_parallel_tasks(0, 8, [](std::size_t, std::size_t) { ADD_FAILURE(); });
 }
 
 }  // namespace
