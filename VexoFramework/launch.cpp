@@ -1,8 +1,10 @@
 // Launcher and event loop.
 //
 // Frame flow: wait for input or the requested repaint time → rebuild the font atlas if its
-// sizes or zoom changed (and upload it) → ImGui frame → keyboard layer → the application's
-// update → render → swap. A few frames follow each wake-up so hover and layout settle.
+// sizes or zoom changed (and upload it) → one frame's worth of the queued input → ImGui
+// frame → keyboard layer → the application's update → render → swap. A few frames follow
+// each wake-up so hover and layout settle, and frames follow one another without waiting
+// while queued input remains.
 
 #include "VexoFramework/launch.h"
 
@@ -18,6 +20,8 @@
 #include <imgui_impl_opengl3.h>
 
 #include "VexoFramework/image_decode.h"
+#include "VexoFramework/imgui_input.h"
+#include "VexoFramework/input_queue.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/system_theme.h"
 #include "base/unicode.h"
@@ -55,6 +59,53 @@ char32_t glfw_key_char(int key) {
   const std::string_view s = name;
   const char32_t c = unicode::decode_utf8(s, pos);
   return pos == s.size() ? c : us_layout_key_char(key);
+}
+
+// The window's callbacks only feed the queue; ImGui is handed its input a frame at a time.
+InputQueue& queue_of(GLFWwindow* window) {
+  return *static_cast<InputQueue*>(glfwGetWindowUserPointer(window));
+}
+
+void install_input_callbacks(GLFWwindow* window, InputQueue& queue) {
+  glfwSetWindowUserPointer(window, &queue);
+  glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
+    queue_of(w).push(PointerMoved{static_cast<float>(x), static_cast<float>(y)});
+  });
+  glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int entered) {
+    ImGui_ImplGlfw_CursorEnterCallback(w, entered);
+    if (entered) {
+      double x = 0, y = 0;
+      glfwGetCursorPos(w, &x, &y);
+      queue_of(w).push(PointerMoved{static_cast<float>(x), static_cast<float>(y)});
+    } else {
+      queue_of(w).push(PointerLeft{});
+    }
+  });
+  glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int) {
+    queue_of(w).push(ButtonChanged{button, action == GLFW_PRESS});
+  });
+  glfwSetScrollCallback(window, [](GLFWwindow* w, double dx, double dy) {
+    queue_of(w).push(Scrolled{static_cast<float>(dx), static_cast<float>(dy)});
+  });
+  glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
+    if (action == GLFW_REPEAT) return;  // ImGui repeats held keys itself
+    queue_of(w).push(KeyChanged{key, action == GLFW_PRESS});
+  });
+  glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) {
+    queue_of(w).push(TextTyped{static_cast<char32_t>(c)});
+  });
+  glfwSetWindowFocusCallback(window, ImGui_ImplGlfw_WindowFocusCallback);
+}
+
+void remove_input_callbacks(GLFWwindow* window) {
+  glfwSetCursorPosCallback(window, nullptr);
+  glfwSetCursorEnterCallback(window, nullptr);
+  glfwSetMouseButtonCallback(window, nullptr);
+  glfwSetScrollCallback(window, nullptr);
+  glfwSetKeyCallback(window, nullptr);
+  glfwSetCharCallback(window, nullptr);
+  glfwSetWindowFocusCallback(window, nullptr);
+  glfwSetWindowUserPointer(window, nullptr);
 }
 
 std::string last_glfw_error() {
@@ -107,11 +158,13 @@ Result<void> launch_app(const LaunchOptions& options, Settings settings, Lang la
   ctx->make_current();
   ctx->key_namer = glfw_key_char;
   ctx->system_dark = query_system_dark();
-  if (!ImGui_ImplGlfw_InitForOpenGL(window.get(), true) ||
+  InputQueue input;
+  if (!ImGui_ImplGlfw_InitForOpenGL(window.get(), false) ||
       !ImGui_ImplOpenGL3_Init("#version 330 core")) {
     return Err(translate("Le rendu OpenGL 3.3 ne peut pas démarrer.",
                          "The OpenGL 3.3 renderer cannot start."));
   }
+  install_input_callbacks(window.get(), input);
 
   CreationContext creation{*ctx, settings, std::move(startup_file)};
   std::unique_ptr<App> app = create_app ? create_app(creation) : nullptr;
@@ -121,7 +174,9 @@ Result<void> launch_app(const LaunchOptions& options, Settings settings, Lang la
   int settle_frames = 3;
   while (!glfwWindowShouldClose(window.get()) && !ctx->close_requested()) {
     const double repaint = ctx->take_repaint_request();
-    if (settle_frames > 0) {
+    if (!input.empty()) {
+      glfwPollEvents();
+    } else if (settle_frames > 0) {
       glfwPollEvents();
       --settle_frames;
     } else if (repaint == std::numeric_limits<double>::infinity()) {
@@ -131,7 +186,11 @@ Result<void> launch_app(const LaunchOptions& options, Settings settings, Lang la
       glfwWaitEventsTimeout(std::max(repaint, 0.0));
       settle_frames = 1;
     }
-    if (glfwGetWindowAttrib(window.get(), GLFW_ICONIFIED)) continue;
+    if (glfwGetWindowAttrib(window.get(), GLFW_ICONIFIED)) {
+      // No frames while minimised: the queue keeps only what is held.
+      while (!input.empty()) input.next_frame();
+      continue;
+    }
 
     if (Clock::now() - last_theme_probe > std::chrono::seconds(2)) {
       ctx->system_dark = query_system_dark();
@@ -142,7 +201,8 @@ Result<void> launch_app(const LaunchOptions& options, Settings settings, Lang la
       ImGui_ImplOpenGL3_CreateFontsTexture();
     }
     ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
+    ImGui_ImplGlfw_NewFrame();  // display size and time; the input comes from the queue
+    apply_frame_input(ImGui::GetIO(), input.next_frame());
     ImGui::NewFrame();
     ctx->begin_frame();
     if (app) app->update(*ctx);
@@ -162,6 +222,7 @@ Result<void> launch_app(const LaunchOptions& options, Settings settings, Lang la
   }
 
   app.reset();
+  remove_input_callbacks(window.get());
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ctx.reset();  // textures go while the GL context is still current
