@@ -1,7 +1,6 @@
 #include "kelo-gpmf/lib.h"
 
-#include <algorithm>
-#include <thread>
+#include "kelo-mp4/worker_pool.h"
 
 namespace kelo::gpmf {
 
@@ -62,7 +61,6 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
   };
   constexpr std::size_t kBatchSamples = 64;
   constexpr std::uint64_t kBatchBytes = 16u << 20;
-  const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
   std::vector<GpmfPayload> payloads;
   const auto& samples = track.samples;
   for (std::size_t first = 0; first < samples.size();) {
@@ -87,15 +85,8 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
                          static_cast<double>(s.duration) / scale, decoded[i].payloads,
                          decoded[i].entries, decoded[i].name);
     };
-    if (workers == 1 || buffers.size() == 1) {
-      for (std::size_t i = 0; i < buffers.size(); ++i) decode(i);
-    } else {
-      std::vector<std::jthread> threads;
-      for (std::size_t w = 0; w < std::min(workers, buffers.size()); ++w) {
-        threads.emplace_back([&, w] {
-          for (std::size_t i = w; i < buffers.size(); i += workers) decode(i);
-        });
-      }
+    if (auto failed = mp4::parallel_for(buffers.size(), decode)) {
+      return mp4::Mp4Error{mp4::err::Io{std::move(failed->text)}};
     }
     for (Decoded& d : decoded) {
       if (out.device_name.empty()) out.device_name = d.name;

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
-#include <thread>
 
 #include "kelo-mp4/text.h"
+#include "kelo-mp4/worker_pool.h"
 
 namespace kelo::vbo {
 
@@ -358,11 +358,16 @@ std::variant<VboLog, VboError> parse_vbo(std::string_view raw, const std::filesy
     return err::TooManyValues{};
   }
 
-  for (auto& c : log.channels) c.values.assign(rows, kNaN);
-  // Rows are independent: large logs are parsed by several threads, each over its own range
-  // of rows and writing only those rows' cells.
-  const auto parse_rows = [&](std::size_t first, std::size_t last) {
-    for (std::size_t r = first; r < last; ++r) {
+  // Rows are independent: large logs are parsed on the worker pool in blocks of rows, each
+  // writing only its rows' cells. Blocks, not one share per thread, so a thread the system
+  // holds back does not hold up the others; and the columns are filled there too, since
+  // touching their pages for the first time costs as much as a good part of the parsing.
+  constexpr std::size_t kRowsPerTask = 2048;
+  const std::size_t threads = rows * cols < 200'000 ? 1 : 0;
+  const auto fill_column = [&](std::size_t k) { log.channels[k].values.assign(rows, kNaN); };
+  const auto parse_rows = [&](std::size_t task) {
+    const std::size_t last = std::min(rows, (task + 1) * kRowsPerTask);
+    for (std::size_t r = task * kRowsPerTask; r < last; ++r) {
       std::size_t k = 0;
       for_each_word(data->lines[r], [&](std::string_view w) {
         if (k >= cols) return false;
@@ -371,20 +376,11 @@ std::variant<VboLog, VboError> parse_vbo(std::string_view raw, const std::filesy
       });
     }
   };
-  const std::size_t workers =
-      rows * cols < 200'000 ? 1
-                            : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-  if (workers == 1) {
-    parse_rows(0, rows);
-  } else {
-    std::vector<std::jthread> threads;
-    const std::size_t per = (rows + workers - 1) / workers;
-    for (std::size_t w = 0; w < workers; ++w) {
-      const std::size_t first = std::min(rows, w * per);
-      const std::size_t last = std::min(rows, first + per);
-      if (first < last) threads.emplace_back(parse_rows, first, last);
-    }
+  auto failed = kelo::mp4::parallel_for(cols, fill_column, threads);
+  if (!failed) {
+    failed = kelo::mp4::parallel_for((rows + kRowsPerTask - 1) / kRowsPerTask, parse_rows, threads);
   }
+  if (failed) return err::Io{std::move(failed->text)};
 
   log.time_abs = absolute_times(log.channels, rows);
   // Time counts from the first row with a time: a log whose clock starts late still lines up.

@@ -5,6 +5,7 @@
 
 #include "gopro_file_builder.h"
 #include "kelo-gpmf/lib.h"
+#include "kelo-mp4/worker_pool.h"
 #include "klv_builder.h"
 
 namespace kelo::gpmf {
@@ -66,6 +67,30 @@ TEST(Extraction, FileCutShortFailsWhole) {
       "cut", gopro_file(d, {{0, static_cast<std::uint32_t>(d.size())}}, "gpmd", 1000, 1u << 30));
   ASSERT_TRUE(std::holds_alternative<GpmfError>(r));
   EXPECT_EQ(gpmf_error_text(std::get<GpmfError>(r)), "I/O error: failed to fill whole buffer");
+}
+
+TEST(Extraction, ManyBatchesInSampleOrderOnThreadsStartedOnce) {
+  // 300 samples: several batches, each decoded on the readers' pool and merged in order.
+  std::vector<std::vector<std::uint8_t>> payloads;
+  for (int i = 0; i < 300; ++i) payloads.push_back(devc("Cam", 10 * i));
+  const mb::Buf file = gb::gopro_file_of(payloads);
+  std::vector<double> want;
+  for (int i = 0; i < 300; ++i) {
+    want.push_back(10 * i);
+    want.push_back(10 * i + 1);
+  }
+  std::size_t started = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    auto r = extract("batches", file);
+    ASSERT_TRUE(std::holds_alternative<GpmfTelemetry>(r)) << pass;
+    const GpmfTelemetry& t = std::get<GpmfTelemetry>(r);
+    EXPECT_EQ(t.payload_count, 300u);
+    ASSERT_EQ(t.series.size(), 1u);
+    EXPECT_EQ(t.series[0].values, want) << pass;
+    if (pass == 0) started = kelo::mp4::pool_threads_started();
+  }
+  EXPECT_LT(started, kelo::mp4::usable_cores());
+  EXPECT_EQ(kelo::mp4::pool_threads_started(), started);  // later files start none
 }
 
 }  // namespace
