@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "analysis/y_range.h"
+#include "base/parallel_for.h"
 #include "base/saturate.h"
 #include "plot_window/curve_display.h"
 #include "plot_window/decimation_share.h"
@@ -196,20 +195,19 @@ std::size_t decimate_stale_windows(std::span<PlotWindow> windows, const Dataset&
     decimate_window_curves(*stale.front(), session, share);
     return 0;
   }
-  std::size_t threads_started = 0;
-  {
-    std::vector<std::jthread> threads;
-    threads.reserve(stale.size());
+  // One task per window on the worker pool: a window is done whole by one thread, and windows
+  // never share curves, so no lock is taken.
+  const std::size_t workers = parallel_workers(stale.size());
+  const auto run = parallel_for(
+      stale.size(), [&](std::size_t i) { decimate_window_curves(*stale[i], session, share); });
+  if (!run) {
+    // Memory ran out in some window: those left stale are done here, one after the other.
     for (PlotWindow* w : stale) {
-      try {
-        threads.emplace_back([w, &session, share] { decimate_window_curves(*w, session, share); });
-      } catch (const std::system_error&) {
-        decimate_window_curves(*w, session, share);  // no thread to be had: do it here
-      }
+      if (plot_cache_stale(*w, session)) decimate_window_curves(*w, session, share);
     }
-    threads_started = threads.size();
-  }  // joined here
-  return threads_started;
+    return 0;
+  }
+  return workers > 1 ? workers : 0;
 }
 
 ValueRange curve_y_range(const PlotCurve& curve, const Dataset& session, double t0, double t1) {

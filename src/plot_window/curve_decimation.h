@@ -59,8 +59,9 @@ inline bool time_window_is_stale(const PlotWindow& window, const Dataset& sessio
 void decimate_window_curves(PlotWindow& window, const Dataset& session,
                             DecimationShare* share = nullptr);
 
-// The per-frame pass over the open, stale windows: one on the calling thread, two or more on
-// one scoped thread each, all joined before returning. Returns the threads started.
+// The per-frame pass over the open, stale windows: one on the calling thread, two or more one
+// per task on the worker pool, all done before returning. Returns the threads the windows were
+// shared among (the calling thread one of them), 0 when the calling thread did them alone.
 std::size_t decimate_stale_windows(std::span<PlotWindow> windows, const Dataset& session,
                                    DecimationShare* share = nullptr);
 

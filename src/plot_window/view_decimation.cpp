@@ -1,12 +1,11 @@
 #include "plot_window/view_decimation.h"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "analysis/decimate.h"
 #include "analysis/series_range.h"
+#include "base/parallel_for.h"
 #include "plot_window/curve_decimation.h"
 #include "plot_window/curve_display.h"
 
@@ -34,34 +33,27 @@ std::size_t decimate_view_curves(std::span<PlotCurve> curves, const Dataset& dat
     const CurveSeries s = curve_series(c, data);
     in_view += view_index_range(s.times, s.values, t0, t1, c.shift_x).size();
   }
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t threads = std::min(stale.size(), cores);
+  const std::size_t threads = parallel_workers(stale.size());
   const std::size_t columns = stale.size() * decimation_columns(width);
   if (threads < 2 || in_view < kParallelDecimationSamples || columns < kParallelDecimationColumns) {
     decimate_curves(stale, data, t0, t1, width, share);
     return 0;
   }
-  std::size_t started = 0;
-  {
-    std::vector<std::jthread> pool;
-    pool.reserve(threads);
-    for (std::size_t k = 0; k < threads; ++k) {
-      // Neighbouring curves in one thread's part: curves of one time base still find their columns
-      // together within it.
-      const std::size_t first = stale.size() * k / threads;
-      const std::size_t last = stale.size() * (k + 1) / threads;
-      const auto work = [&, first, last] {
-        decimate_curves(std::span(stale).subspan(first, last - first), data, t0, t1, width, share);
-      };
-      try {
-        pool.emplace_back(work);
-      } catch (const std::system_error&) {
-        work();  // no thread to be had: this part is done here
-      }
-    }
-    started = pool.size();
-  }  // joined here
-  return started;
+  // One part per thread, of neighbouring curves: curves of one time base still find their
+  // columns together within it.
+  const auto part = [&](std::size_t k) {
+    const std::size_t first = stale.size() * k / threads;
+    const std::size_t last = stale.size() * (k + 1) / threads;
+    decimate_curves(std::span(stale).subspan(first, last - first), data, t0, t1, width, share);
+  };
+  if (!parallel_for(threads, part)) {
+    // Memory ran out in some part: the curves it left stale are done here.
+    std::erase_if(stale,
+                  [&](const PlotCurve* c) { return cache_current(*c, data, t0, t1, width); });
+    decimate_curves(stale, data, t0, t1, width, share);
+    return 0;
+  }
+  return threads;
 }
 
 }  // namespace vexo

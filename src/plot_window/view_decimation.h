@@ -18,12 +18,13 @@ namespace vexo {
 class DecimationShare;
 
 // Samples in view over the stale curves, and columns to decimate over them (curves times
-// columns), from which threads are worth starting: below, one thread does the view in a
+// columns), from which threads are worth waking: below, one thread does the view in a
 // few milliseconds.
 inline constexpr std::size_t kParallelDecimationSamples = 1'000'000;
 inline constexpr std::size_t kParallelDecimationColumns = 16'384;
 
-// decimate_curve for every shown curve; returns the threads started.
+// decimate_curve for every shown curve, large views on the worker pool; returns the threads the
+// curves were shared among, 0 when the calling thread did them alone.
 std::size_t decimate_view_curves(std::span<PlotCurve> curves, const Dataset& data, double t0,
                                  double t1, unsigned width, DecimationShare* share = nullptr);
 

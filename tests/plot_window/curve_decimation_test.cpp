@@ -7,8 +7,8 @@
 
 #include <cmath>
 #include <limits>
-#include <thread>
 
+#include "base/parallel_for.h"
 #include "plot_testing.h"
 #include "plot_window/curve_display.h"
 #include "plot_window/decimation_share.h"
@@ -25,6 +25,13 @@ std::vector<double> wave(std::size_t n) {
   std::vector<double> v(n);
   for (std::size_t i = 0; i < n; ++i) v[i] = std::sin(static_cast<double>(i) * 0.01) * 50.0;
   return v;
+}
+
+// What the per-frame pass reports for this many stale windows: the pool's threads they were
+// shared among, 0 on a single core where the calling thread does them all.
+std::size_t pass_threads(std::size_t windows) {
+  const std::size_t workers = parallel_workers(windows);
+  return workers > 1 ? workers : 0;
 }
 
 PlotWindow time_window(const Dataset& ds, std::size_t curves, double t0, double t1,
@@ -204,7 +211,7 @@ TEST(DecimateStaleWindows, OneOnTheCallerSeveralOnThreads) {
   for (int k = 0; k < 3; ++k) windows.push_back(time_window(ds, 2, 0.0, 100.0 + k, 600));
   windows[2].open = false;
 
-  EXPECT_EQ(decimate_stale_windows(windows, ds), 2u);
+  EXPECT_EQ(decimate_stale_windows(windows, ds), pass_threads(2));
   EXPECT_FALSE(plot_cache_stale(windows[0], ds));
   EXPECT_FALSE(plot_cache_stale(windows[1], ds));
   EXPECT_TRUE(plot_cache_stale(windows[2], ds));  // closed: left alone
@@ -223,7 +230,7 @@ TEST(DecimateStaleWindows, ThreadsGiveWhatOneThreadGives) {
   for (int k = 0; k < 8; ++k)
     windows.push_back(time_window(ds, 2, k * 10.0, 100.0 + k * 20.0, 700 + 300 * k));
   std::vector<PlotWindow> alone = windows;
-  EXPECT_EQ(decimate_stale_windows(windows, ds), 8u);
+  EXPECT_EQ(decimate_stale_windows(windows, ds), pass_threads(8));
   for (std::size_t k = 0; k < alone.size(); ++k) {
     for (std::size_t c = 0; c < 2; ++c) {
       const auto want = decimate_curve(alone[k].curves[c], ds, alone[k].view_start,
@@ -362,7 +369,7 @@ TEST(DecimationShare, ThreadsOfThePassShareSafely) {
   std::vector<PlotWindow> windows;
   for (int k = 0; k < 4; ++k) windows.push_back(time_window(ds, 2, 5.0 + k % 2, 150.0, 500));
   DecimationShare share;
-  EXPECT_EQ(decimate_stale_windows(windows, ds, &share), 4u);
+  EXPECT_EQ(decimate_stale_windows(windows, ds, &share), pass_threads(4));
   for (std::size_t k = 0; k < windows.size(); ++k) {
     PlotWindow alone = time_window(ds, 2, 5.0 + k % 2, 150.0, 500);
     for (std::size_t c = 0; c < 2; ++c) {
@@ -388,7 +395,9 @@ TEST(DecimateViewCurves, ThreadsOnlyForLargeViewsAndTheSamePoints) {
   EXPECT_EQ(decimate_view_curves(small.curves, ds, 0.0, 590.0, 500), 0u);
   PlotWindow wide = time_window(ds, 3, 0.0, 590.0, 8192);
   const std::size_t started = decimate_view_curves(wide.curves, ds, 0.0, 590.0, 8192);
-  if (std::thread::hardware_concurrency() > 1) EXPECT_GE(started, 2u);
+  if (parallel_workers(3) > 1) {
+    EXPECT_GE(started, 2u);
+  }
   for (std::size_t c = 0; c < 3; ++c) {
     PlotCurve alone = new_plot_curve(c, {}, ds);
     EXPECT_TRUE(same_points(points_of(wide.curves[c], ds, 0.0, 590.0, 8192),
