@@ -12,6 +12,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/widgets/paint.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo::fw {
@@ -164,7 +165,7 @@ TEST(Fonts, NewSizeIsBakedAtTheNextFrameAndZoomRebakes) {
 
 TEST(LocalizedText, PaintsFrenchNotationAndReturnsItsRectangle) {
   HeadlessUi ui;
-  set_language(Lang::Fr);
+  ScopedLang lang(Lang::Fr);
   ui.frame([] {
     ImDrawList* dl = ImGui::GetForegroundDrawList();
     const FontId f{13, Family::Proportional};

@@ -9,6 +9,7 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo::fw {
@@ -81,10 +82,10 @@ TEST(Theme, PaletteIndexOfEveryTheme) {
 }
 
 TEST(Theme, DisplayNamesInBothLanguages) {
-  set_language(Lang::En);
+  ScopedLang lang(Lang::En);
   EXPECT_EQ(theme_display_name(Theme::Lab), "Lab (graph paper)");
   EXPECT_EQ(theme_display_name(Theme::Oscilloscope), "Oscilloscope");
-  set_language(Lang::Fr);
+  lang.set(Lang::Fr);
   EXPECT_EQ(theme_display_name(Theme::Paper), "Veltrane Papier");
   EXPECT_EQ(theme_display_name(Theme::Draft), "Brouillon (manuscrit)");
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "VexoFramework/testing/headless.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo::fw {
@@ -34,14 +35,13 @@ TEST(ZoomSteps, WalkUpAndDownAndSnapBetweenSteps) {
 }
 
 TEST(ZoomSteps, PercentText) {
-  set_language(Lang::Fr);
+  ScopedLang lang(Lang::Fr);
   EXPECT_EQ(zoom_percent_text(1.5f), "150\u00A0%");
   EXPECT_EQ(zoom_percent_text(0.675f), "68\u00A0%");
   EXPECT_EQ(zoom_percent_text(NAN), "0\u00A0%");
-  set_language(Lang::En);
+  lang.set(Lang::En);
   EXPECT_EQ(zoom_percent_text(1.5f), "150%");
   EXPECT_EQ(zoom_percent_text(1e30f), "9223372036854775807%");
-  set_language(Lang::Fr);
 }
 
 TEST(ZoomShortcuts, EachShortcutAndItsConsumption) {
@@ -113,9 +113,9 @@ TEST(ZoomCommands, RunAndList) {
   EXPECT_FALSE(run_zoom_command("VEXO.ZOOM.IN", s));
   EXPECT_FLOAT_EQ(s.scale, 1.0f);
 
-  set_language(Lang::En);
+  ScopedLang lang(Lang::En);
   const auto cmds = zoom_commands("View");
-  set_language(Lang::Fr);
+  lang.set(Lang::Fr);
   ASSERT_EQ(cmds.size(), 3u);
   EXPECT_EQ(cmds[0].id, "vexo.zoom.in");
   EXPECT_EQ(cmds[0].label, "Zoom in");

@@ -7,12 +7,10 @@
 #include <cmath>
 #include <string>
 
-#include "data/csv_test_support.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {
-
-using testing::LanguageScope;
 
 constexpr double kMay1st2024 = 1'714'557'600.0;  // 2024-05-01 10:00:00 UTC
 
@@ -134,20 +132,20 @@ TEST(CsvImport, ErrorsInBothLanguages) {
   };
   for (const Case& c : cases) {
     {
-      LanguageScope fr(Lang::Fr);
+      ScopedLang fr(Lang::Fr);
       EXPECT_EQ(import_error(c.text), c.fr) << c.text;
     }
-    LanguageScope en(Lang::En);
+    ScopedLang en(Lang::En);
     EXPECT_EQ(import_error(c.text), c.en) << c.text;
   }
 }
 
 TEST(CsvImport, MissingFileIsAnOpenError) {
-  LanguageScope en(Lang::En);
+  ScopedLang en(Lang::En);
   auto r = import_csv(fixture("no_such_file.csv"));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "Cannot open file: No such file or directory");
-  LanguageScope fr(Lang::Fr);
+  ScopedLang fr(Lang::Fr);
   r = import_csv(fixture("no_such_file.csv"));
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.error().starts_with("Ouverture impossible : ")) << r.error();
@@ -159,7 +157,7 @@ TEST(CsvImport, ShortRowsCannotBlowUpMemory) {
   for (int i = 0; i < 10'000; ++i) text += ",c";
   text += "\n";
   for (int i = 0; i < 1'000; ++i) text += "x\n";
-  LanguageScope en(Lang::En);
+  ScopedLang en(Lang::En);
   EXPECT_EQ(import_error(text),
             "Unreadable row: too many missing values for the size of the file, line 421");
   // The same header with full rows is fine.
@@ -236,7 +234,7 @@ TEST(CsvImportFixtures, BareCarriageReturnsAndBlankLines) {
 }
 
 TEST(CsvImportFixtures, Refusals) {
-  LanguageScope en(Lang::En);
+  ScopedLang en(Lang::En);
   struct Case {
     const char* file;
     const char* error;
@@ -266,12 +264,12 @@ TEST(CsvImportRealFiles, RaceChronoExportsAreRefused) {
   };
   for (const char* f : files) {
     {
-      LanguageScope en(Lang::En);
+      ScopedLang en(Lang::En);
       auto r = import_csv(f);
       ASSERT_FALSE(r.ok()) << f;
       EXPECT_EQ(r.error(), "The CSV needs a time column and at least one channel.");
     }
-    LanguageScope fr(Lang::Fr);
+    ScopedLang fr(Lang::Fr);
     auto r = import_csv(f);
     ASSERT_FALSE(r.ok()) << f;
     EXPECT_EQ(r.error(), "Le CSV doit contenir une colonne temps et au moins un canal.");

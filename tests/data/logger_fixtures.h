@@ -1,6 +1,5 @@
 #pragma once
-// Shared by the logger reader tests: the generated fixture files and a language switch that
-// always returns to French, the program's default.
+// Shared by the logger reader tests: the generated fixture files.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +8,6 @@
 #include <vector>
 
 #include "base/atomic_file.h"
-#include "windows/i18n.h"
 
 namespace vexo::testing {
 
@@ -21,13 +19,5 @@ inline std::vector<std::uint8_t> fixture_bytes(const std::string& path) {
   EXPECT_TRUE(bytes.ok()) << path;
   return bytes.ok() ? std::move(*bytes) : std::vector<std::uint8_t>{};
 }
-
-class InLanguage {
- public:
-  explicit InLanguage(Lang lang) { set_language(lang); }
-  ~InLanguage() { set_language(Lang::Fr); }
-  InLanguage(const InLanguage&) = delete;
-  InLanguage& operator=(const InLanguage&) = delete;
-};
 
 }  // namespace vexo::testing

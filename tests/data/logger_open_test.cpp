@@ -1,7 +1,6 @@
 #include "data/logger_open.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -10,11 +9,12 @@
 #include "data/motec_ld.h"
 #include "data/v3d_writer.h"
 #include "logger_fixtures.h"
+#include "testing/scoped_lang.h"
+#include "testing/temp_dir.h"
 
 namespace vexo {
 namespace {
 
-using testing::InLanguage;
 using testing::logger_fixture;
 using testing::mat_fixture;
 
@@ -22,18 +22,11 @@ namespace fs = std::filesystem;
 
 class LoggerOpen : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // One folder per process: ctest runs the cases of this fixture side by side.
-    dir_ = fs::temp_directory_path() / ("vexo_logger_open_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   fs::path copy_as(const std::string& from, const std::string& name) {
     fs::copy_file(from, dir_ / name, fs::copy_options::overwrite_existing);
     return dir_ / name;
   }
-  fs::path dir_;
+  TempDir dir_{"vexo_logger_open"};
 };
 
 TEST(LoggerExtension, Rules) {
@@ -47,7 +40,7 @@ TEST(LoggerExtension, Rules) {
 }
 
 TEST_F(LoggerOpen, PicksTheReaderByExtension) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   for (const char* name : {"RUN.LD", "run.Ld"}) {
     auto ds = load_data_file(copy_as(logger_fixture("basic.ld"), name));
     ASSERT_TRUE(ds.ok()) << name << ": " << ds.error();
@@ -71,7 +64,7 @@ TEST_F(LoggerOpen, PicksTheReaderByExtension) {
 }
 
 TEST_F(LoggerOpen, ZipArchives) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   auto run = load_data_file(logger_fixture("run_python.zip"));
   ASSERT_TRUE(run.ok()) << run.error();
   EXPECT_EQ(run->notes.size(), 1u);  // the missing segment
@@ -82,13 +75,13 @@ TEST_F(LoggerOpen, ZipArchives) {
 }
 
 TEST_F(LoggerOpen, MissingFiles) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   const std::string ld = load_data_file(dir_ / "x.ld").error();
   EXPECT_EQ(ld.rfind("Cannot open file: ", 0), 0u);
   EXPECT_GT(ld.size(), std::string("Cannot open file: ").size());  // the system's reason follows
   EXPECT_EQ(load_data_file(dir_ / "x.zip").error().rfind("Cannot open file: ", 0), 0u);
   EXPECT_EQ(load_data_file(dir_ / "x.pds").error().rfind("Cannot open file: ", 0), 0u);
-  InLanguage fr(Lang::Fr);
+  ScopedLang fr(Lang::Fr);
   EXPECT_EQ(load_data_file(dir_ / "x.ld").error().rfind("Ouverture impossible : ", 0), 0u);
 }
 

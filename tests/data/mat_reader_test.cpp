@@ -10,11 +10,11 @@
 
 #include "data/compression.h"
 #include "logger_fixtures.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {
 
-using testing::InLanguage;
 using testing::mat_fixture;
 
 // [SECTION] Expected values written by scipy's loadmat
@@ -79,7 +79,7 @@ void expect_matches(const Result<Dataset>& got, const Expected& want, const std:
 // mixed_compressed.mat holds several compressed elements written back to back without the
 // 8-byte padding of the format: every one of them is read.
 TEST(MatReader, MatchesLoadmatOnFilesWrittenByScipy) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   for (const char* name : {"speed_columns.mat", "speed_rows_compressed.mat", "mixed_compressed.mat", "int16_values.mat"}) {
     expect_matches(read_mat_file(mat_fixture(name)), read_expected(mat_fixture(std::string(name) + ".expected")), name);
   }
@@ -97,7 +97,7 @@ TEST(MatReader, MatchesLoadmatOnFilesWrittenByScipy) {
 }
 
 TEST(MatReader, MatchesLoadmatOnRealFiles) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   const std::filesystem::path dir(VEXO_REALDATA_DIR "/mat");
   int seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -156,7 +156,7 @@ std::vector<std::uint8_t> mat_header() {
 }
 
 TEST(MatReader, HandBuiltEdgeCases) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   EXPECT_EQ(read_mat_bytes("m", std::vector<std::uint8_t>(127)).error(), "Truncated MAT file.");
   EXPECT_EQ(read_mat_bytes("m", mat_header()).error(), "No usable channel in the MAT file.");
 
@@ -185,7 +185,7 @@ TEST(MatReader, HandBuiltEdgeCases) {
 // A compressed element whose inner tag claims 4 GB is skipped without allocating it; a
 // truncated stream is skipped too; the good element after them is still read.
 TEST(MatReader, CompressedElementsAreBounded) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   std::vector<std::uint8_t> liar;
   append_u32(liar, 14);
   append_u32(liar, 0xFFFFFFF0u);
@@ -206,7 +206,7 @@ TEST(MatReader, CompressedElementsAreBounded) {
 }
 
 TEST(MatReader, ZipExports) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   auto first = read_mat_from_zip(mat_fixture("export_python.zip"));
   ASSERT_TRUE(first.ok()) << first.error();
   auto direct = read_mat_file(mat_fixture("speed_columns.mat"));

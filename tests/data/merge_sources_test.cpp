@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "logger_fixtures.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {
 
-using testing::InLanguage;
 
 Channel channel(std::string name, std::vector<double> values, std::optional<std::vector<double>> time) {
   Channel c;
@@ -44,7 +44,7 @@ TEST(MergeSources, Prefixes) {
 }
 
 TEST(MergeSources, AlignsByClockAndPlacesTheRestByOffset) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   std::vector<MergeSource> s;
   s.push_back(source("logger", 36005.0, {channel("speed", {1, 2}, std::vector<double>{0, 1})}));
   s.push_back(source("camera", 36000.0, {channel("speed", {3, 4}, std::vector<double>{0, 1})}));
@@ -83,7 +83,7 @@ TEST(MergeSources, WithoutAnyClock) {
 // Stretching 100 values over invented times would misplace them: the pairs that exist are
 // kept and the cut is reported.
 TEST(MergeSources, CutsMismatchedChannelsAndSaysSo) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   std::vector<double> values(100, 1.0), times(99);
   for (std::size_t i = 0; i < times.size(); ++i) times[i] = 0.5 * static_cast<double>(i);
   std::vector<MergeSource> s;
@@ -104,7 +104,7 @@ TEST(MergeSources, FailureLeavesTheSourcesWhole) {
   empty.push_back(source("a", 5.0, {}));
   empty.push_back(source("b", std::nullopt, {}));
   const auto before = empty;
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   EXPECT_EQ(merge_sources(empty).error(), "The sources contain no channel.");
   ASSERT_EQ(empty.size(), before.size());
   for (std::size_t i = 0; i < empty.size(); ++i) {

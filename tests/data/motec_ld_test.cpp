@@ -8,12 +8,12 @@
 
 #include "data/logger_text.h"
 #include "logger_fixtures.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {
 
 using testing::fixture_bytes;
-using testing::InLanguage;
 using testing::logger_fixture;
 
 constexpr std::size_t kFirst = 0x200;       // first record of the generated files
@@ -23,7 +23,7 @@ void put_u32(std::vector<std::uint8_t>& b, std::size_t off, std::uint32_t v) { s
 void put_u16(std::vector<std::uint8_t>& b, std::size_t off, std::uint16_t v) { std::memcpy(&b[off], &v, 2); }
 
 TEST(MotecLd, ReadsScalesNamesAndClock) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   const auto bytes = fixture_bytes(logger_fixture("basic.ld"));
   auto ds = read_motec_ld("basic.ld", bytes);
   ASSERT_TRUE(ds.ok()) << ds.error();
@@ -71,7 +71,7 @@ TEST(MotecLd, FrenchTexts) {
 }
 
 TEST(MotecLd, RefusesBadHeaders) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   const auto good = fixture_bytes(logger_fixture("basic.ld"));
   struct Case {
     const char* what;
@@ -95,7 +95,7 @@ TEST(MotecLd, RefusesBadHeaders) {
 }
 
 TEST(MotecLd, RefusesBrokenChainsAndChannels) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   const auto good = fixture_bytes(logger_fixture("basic.ld"));
   const auto with = [&](auto patch) {
     auto b = good;
@@ -128,7 +128,7 @@ TEST(MotecLd, RefusesBrokenChainsAndChannels) {
 }
 
 TEST(MotecLd, EdgeFiles) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   auto single = read_motec_ld("s", fixture_bytes(logger_fixture("single_samples.ld")));
   ASSERT_TRUE(single.ok()) << single.error();
   EXPECT_TRUE(single->notes.empty());  // declared count 0: nothing to compare
@@ -174,7 +174,7 @@ TEST(MotecLd, HeaderClock) {
 // The converter-written sample stores no sample type where this format keeps it (byte 101 is
 // 0), so it is refused cleanly rather than misread.
 TEST(MotecLd, ThirdPartyConverterFileIsRefusedCleanly) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   const auto bytes = fixture_bytes(VEXO_REALDATA_DIR "/motec/jLynx_Short_test_data_converter-written.ld");
   auto ds = read_motec_ld("real.ld", bytes);
   ASSERT_FALSE(ds.ok());

@@ -7,11 +7,11 @@
 
 #include "data/logger_text.h"
 #include "logger_fixtures.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {
 
-using testing::InLanguage;
 using testing::logger_fixture;
 
 std::map<std::string, const Channel*> by_name(const Dataset& ds) {
@@ -71,10 +71,10 @@ TEST(PdsReader, Errors) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(read_pds_file(logger_fixture(c.file)).error(), c.fr) << c.file;
-    InLanguage en(Lang::En);
+    ScopedLang en(Lang::En);
     EXPECT_EQ(read_pds_file(logger_fixture(c.file)).error(), c.en) << c.file;
   }
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   const std::vector<std::uint8_t> tiny = {1, 0, 0};
   EXPECT_EQ(read_pds_bytes("t", tiny).error(), "Unrecognised PDS file (magic ≠ 1).");
   EXPECT_EQ(read_pds_file("/nonexistent/x.pds").error().rfind("Cannot open file: ", 0), 0u);

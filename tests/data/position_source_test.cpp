@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/csv_test_support.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {
@@ -86,11 +86,11 @@ TEST(PositionSource, NoCandidate) {
 
 TEST(PositionSource, LabelsInBothLanguages) {
   {
-    testing::LanguageScope fr(Lang::Fr);
+    ScopedLang fr(Lang::Fr);
     EXPECT_STREQ(position_source_label(PositionSource::LoggerBoxRtk), "Vexo3D recalé RTK");
     EXPECT_STREQ(position_source_label(PositionSource::OtherLogger), "Enregistreur");
   }
-  testing::LanguageScope en(Lang::En);
+  ScopedLang en(Lang::En);
   EXPECT_STREQ(position_source_label(PositionSource::LoggerBoxRtk), "Vexo3D, RTK-corrected");
   EXPECT_STREQ(position_source_label(PositionSource::OtherLogger), "Logger");
   EXPECT_STREQ(position_source_label(PositionSource::GoPro), "GoPro");

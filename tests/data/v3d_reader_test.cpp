@@ -9,6 +9,7 @@
 
 #include "base/atomic_file.h"
 #include "base/platform.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -20,9 +21,7 @@ std::string fixture(const std::string& name) {
 
 class V3dReader : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = current_language(); }
-  void TearDown() override { set_language(saved_); }
-  Lang saved_ = Lang::Fr;
+  ScopedLang lang_{Lang::Fr};
 };
 
 TEST_F(V3dReader, EveryEncodingAndTimeKind) {
@@ -171,7 +170,7 @@ TEST_F(V3dReader, DamagedFilesGiveTheirTextInBothLanguages) {
   };
   for (const ErrorCase& c : cases) {
     for (const Lang lang : {Lang::Fr, Lang::En}) {
-      set_language(lang);
+      lang_.set(lang);
       auto r = read_v3d_file(fixture(c.file));
       ASSERT_FALSE(r.ok()) << c.file;
       const std::string expected = lang == Lang::En ? c.en : c.fr;
@@ -187,12 +186,12 @@ TEST_F(V3dReader, DamagedFilesGiveTheirTextInBothLanguages) {
 }
 
 TEST_F(V3dReader, MissingFileAndEmptyBytes) {
-  set_language(Lang::En);
+  lang_.set(Lang::En);
   auto r = read_v3d_file("/nonexistent/folder/session.v3d");
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.error().starts_with("Cannot open file: ")) << r.error();
   EXPECT_GT(r.error().size(), std::string("Cannot open file: ").size());
-  set_language(Lang::Fr);
+  lang_.set(Lang::Fr);
   EXPECT_TRUE(read_v3d_file("/nonexistent/x.v3d").error().starts_with("Ouverture impossible : "));
   EXPECT_EQ(parse_v3d_bytes({}, "x").error(), "Fichier V3D non reconnu (magic).");
 }

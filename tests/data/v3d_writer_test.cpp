@@ -3,7 +3,6 @@
 #include "data/v3d_writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -21,6 +20,8 @@
 #include "data/compression.h"
 #include "data/v3d_format.h"
 #include "data/v3d_reader.h"
+#include "testing/scoped_lang.h"
+#include "testing/temp_dir.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -31,20 +32,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 class V3dWriter : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = current_language();
-    dir_ = fs::temp_directory_path() /
-           ("vexo_v3d_writer_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    set_language(saved_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_;
-  Lang saved_ = Lang::Fr;
+  TempDir dir_{"vexo_v3d_writer"};
+  ScopedLang lang_{Lang::Fr};
 };
 
 std::vector<double> ramp(std::size_t n, double start, double step) {
@@ -305,11 +294,11 @@ TEST_F(V3dWriter, NumbersJsonCannotHoldAreRefused) {
     auto aliases = sample_aliases();
     c.spoil(ds, laps, aliases);
     const Dataset copy = ds;
-    set_language(Lang::En);
+    lang_.set(Lang::En);
     auto r = write_v3d_file(path, ds, laps, aliases);
     ASSERT_FALSE(r.ok()) << c.what;
     EXPECT_EQ(r.error(), c.en);
-    set_language(Lang::Fr);
+    lang_.set(Lang::Fr);
     EXPECT_EQ(write_v3d_file(path, ds, laps, aliases).error(), c.fr);
     EXPECT_TRUE(same_values(ds.channels[3].values, copy.channels[3].values));
     EXPECT_EQ(read_file_bytes(path).value(), before.value())
@@ -339,13 +328,13 @@ TEST_F(V3dWriter, ReplacesTheFileWithoutRewritingItInPlace) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()),
             2);  // no temporary left
 
-  set_language(Lang::En);
+  lang_.set(Lang::En);
   const Dataset before = second;
   auto r = write_v3d_file(dir_ / "no" / "such" / "folder.v3d", second, LapConfig{}, {});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "Cannot write file: No such file or directory");
   EXPECT_EQ(second, before);
-  set_language(Lang::Fr);
+  lang_.set(Lang::Fr);
   EXPECT_TRUE(write_v3d_file(dir_ / "no" / "x.v3d", second, LapConfig{}, {})
                   .error()
                   .starts_with("Écriture impossible : "));

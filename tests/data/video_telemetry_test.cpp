@@ -13,6 +13,8 @@
 
 #include "kelo-gpmf/gopro_file_builder.h"
 #include "kelo-gpmf/klv.h"
+#include "testing/scoped_lang.h"
+#include "testing/temp_dir.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -21,9 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path temp_file(const std::string& name, const std::string& text) {
-  const fs::path dir = fs::temp_directory_path() / "vexo_video_telemetry";
-  fs::create_directories(dir);
-  const fs::path p = dir / name;
+  const fs::path p = process_temp_dir() / name;
   std::ofstream(p, std::ios::binary) << text;
   return p;
 }
@@ -49,7 +49,7 @@ TelemetryImport import_ok(const fs::path& p) {
 
 class VideoTelemetry : public ::testing::Test {
  protected:
-  void TearDown() override { set_language(vexo::Lang::Fr); }
+  ScopedLang lang_{Lang::Fr};
 };
 
 const char* kLog =
@@ -125,7 +125,7 @@ TEST_F(VideoTelemetry, ErrorsInBothLanguages) {
       temp_file("skipped.vbo", "t\n[column names]\nvelocity\n[data]\n1\n2\n");
   const fs::path not_vbo = temp_file("none.vbo", "hello\n");
   const fs::path avi = temp_file("clip.avi", "RIFF....AVI ");
-  set_language(vexo::Lang::En);
+  lang_.set(vexo::Lang::En);
   EXPECT_EQ(import_video_telemetry(one_row).error(), "Empty VBOX log “" + one_row.string() + "”.");
   // gps_utc always comes with time_abs, so a log gives a channel as soon as it has two rows.
   EXPECT_TRUE(import_video_telemetry(only_skipped).ok());
@@ -135,7 +135,7 @@ TEST_F(VideoTelemetry, ErrorsInBothLanguages) {
   EXPECT_EQ(import_video_telemetry(avi).error(),
             "Unreadable GoPro telemetry in “" + avi.string() +
                 "”: box '....' at offset 0 declares invalid size 1380533830");
-  set_language(vexo::Lang::Fr);
+  lang_.set(vexo::Lang::Fr);
   EXPECT_EQ(import_video_telemetry(one_row).error(),
             "Journal VBOX vide « " + one_row.string() + " ».");
   EXPECT_EQ(import_video_telemetry(not_vbo).error(),
@@ -205,8 +205,7 @@ fs::path hero7_video() {
                           bytes.begin() + static_cast<std::ptrdiff_t>(end));
   }
   const auto file = kelo::gpmf::test::gopro_file_of(payloads);
-  const fs::path p = fs::temp_directory_path() / "vexo_video_telemetry" / "hero7.MP4";
-  fs::create_directories(p.parent_path());
+  const fs::path p = process_temp_dir() / "hero7.MP4";
   std::ofstream(p, std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   return p;

@@ -5,12 +5,13 @@
 #include "data/wintax_archive.h"
 #include "data/wintax_run.h"
 #include "logger_fixtures.h"
+#include "testing/scoped_lang.h"
+#include "testing/temp_dir.h"
 
 namespace vexo {
 namespace {
 
 using testing::fixture_bytes;
-using testing::InLanguage;
 using testing::logger_fixture;
 
 TEST(WintaxArchive, LoneArchive) {
@@ -32,7 +33,7 @@ TEST(WintaxArchive, LoneArchive) {
 
 // 8 samples over 20.05 s: 0.399 Hz.
 TEST(WintaxArchive, Errors) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   EXPECT_EQ(import_wintax_run(logger_fixture("slow.ztx")).error(),
             "Channel “Slow”: deduced rate 0.3990 Hz — below 1 Hz, unsupported.");
   EXPECT_EQ(import_wintax_run(logger_fixture("odd_rate.ztx")).error(),
@@ -72,7 +73,7 @@ void expect_three_segment_run(const Result<Dataset>& ds) {
 }
 
 TEST(WintaxRun, ZipFolderAndInfoZip) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   expect_three_segment_run(import_wintax_run(logger_fixture("run_python.zip")));
   expect_three_segment_run(import_wintax_run(logger_fixture("run_folder")));
   expect_three_segment_run(import_wintax_run(logger_fixture("run_infozip.zip")));
@@ -88,7 +89,7 @@ TEST(WintaxRun, FrenchWarning) {
 
 // A header naming a folder outside the run is refused before anything is read there.
 TEST(WintaxRun, RefusesPathsLeavingTheRun) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   EXPECT_EQ(import_wintax_run(logger_fixture("escape_dotdot.zip")).error(),
             "RunLapHeader.xml: segment path “../../etc” lies outside the run folder.");
   EXPECT_EQ(import_wintax_run(logger_fixture("escape_abs.zip")).error(),
@@ -113,11 +114,9 @@ TEST(WintaxRun, LapFields) {
 }
 
 TEST(WintaxRun, HeaderErrors) {
-  InLanguage en(Lang::En);
+  ScopedLang en(Lang::En);
   // Headers go through a run folder made on the spot.
-  const auto dir = std::filesystem::temp_directory_path() / "vexo_wintax_header_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const TempDir dir("vexo_wintax_header");
   const auto read_header = [&](const std::string& text) {
     EXPECT_TRUE(write_file_atomic(dir / "RunLapHeader.xml", text).ok());
     auto ds = import_wintax_run(dir);

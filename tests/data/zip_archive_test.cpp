@@ -4,13 +4,14 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "testing/scoped_lang.h"
+#include "testing/temp_dir.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -45,8 +46,7 @@ const ZipEntry* find(const std::vector<ZipEntry>& entries, std::string_view name
 
 class ZipArchiveTest : public ::testing::Test {
  protected:
-  void SetUp() override { set_language(Lang::Fr); }
-  void TearDown() override { set_language(Lang::Fr); }
+  ScopedLang lang_{Lang::Fr};
 };
 
 // [SECTION] Listing
@@ -89,7 +89,7 @@ TEST_F(ZipArchiveTest, ListsEntriesOrGivesTheErrorText) {
     SCOPED_TRACE(c.file);
     const auto bytes = bytes_of(c.file);
     for (const Lang lang : {Lang::Fr, Lang::En}) {
-      set_language(lang);
+      lang_.set(lang);
       const auto in_memory = zip_list_entries(bytes);
       auto on_disk = ZipFile::open(fixture(c.file));
       if (c.fr == nullptr) {
@@ -218,7 +218,7 @@ TEST_F(ZipArchiveTest, RefusesDamagedOrUnsupportedEntriesWithTheirText) {
     auto file = ZipFile::open(fixture(c.file));
     ASSERT_TRUE(file.ok());
     for (const Lang lang : {Lang::Fr, Lang::En}) {
-      set_language(lang);
+      lang_.set(lang);
       const std::string& want = lang == Lang::En ? c.en : c.fr;
       for (const auto& got : {zip_read_entry(bytes, *e), file->read(*e)}) {
         ASSERT_FALSE(got.ok());
@@ -240,7 +240,7 @@ TEST_F(ZipArchiveTest, ErrorBuildersFollowTheLanguage) {
   EXPECT_EQ(zip_entry_error_inflate(e, "bad data"),
             "Décompression de « Run01/a.ztx » échouée : bad data");
   EXPECT_EQ(truncated_central_directory_error(), "Zip tronqué (répertoire central).");
-  set_language(Lang::En);
+  lang_.set(Lang::En);
   EXPECT_EQ(zip_entry_error_inflate(e, "bad data"), "Failed to inflate “Run01/a.ztx”: bad data");
   EXPECT_EQ(truncated_central_directory_error(), "Truncated zip (central directory).");
 }
@@ -291,16 +291,14 @@ TEST_F(ZipArchiveTest, FileThatCannotBeOpened) {
   const auto missing = ZipFile::open(fixture("no_such_archive.zip"));
   ASSERT_FALSE(missing.ok());
   EXPECT_TRUE(missing.error().starts_with("Ouverture impossible : ")) << missing.error();
-  set_language(Lang::En);
+  lang_.set(Lang::En);
   const auto folder = ZipFile::open(fixture("src"));
   ASSERT_FALSE(folder.ok());
   EXPECT_TRUE(folder.error().starts_with("Cannot open file: ")) << folder.error();
 }
 
 TEST_F(ZipArchiveTest, FileThatShrinksAfterListing) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / fmt::format("vexo_zip_test_{}", ::getpid());
-  std::filesystem::create_directories(dir);
+  const TempDir dir("vexo_zip_test");
   const auto path = dir / "stored.zip";
   std::filesystem::copy_file(fixture("stored.zip"), path,
                              std::filesystem::copy_options::overwrite_existing);
@@ -312,7 +310,6 @@ TEST_F(ZipArchiveTest, FileThatShrinksAfterListing) {
   const auto got = file->read(*e);
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error(), "Zip tronqué (« bin/all_bytes.dat »).");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/temp_dir.h"
+
 namespace kelo::mp4::test {
 
 using Buf = std::vector<std::uint8_t>;
@@ -54,7 +56,7 @@ inline Buf full(std::string_view type, std::initializer_list<std::uint32_t> word
 }
 
 inline std::filesystem::path write_temp(const std::string& name, const Buf& bytes) {
-  const auto path = std::filesystem::temp_directory_path() / ("kelo_mp4_" + name);
+  const auto path = vexo::process_temp_dir() / ("kelo_mp4_" + name);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));

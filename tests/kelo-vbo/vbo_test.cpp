@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "kelo-vbo/lib.h"
+#include "testing/temp_dir.h"
 
 namespace kelo::vbo {
 namespace {
@@ -126,9 +127,7 @@ TEST(VboColumns, UnitsFixesAndGates) {
 }
 
 TEST(VboVideo, CompanionFileAndOffset) {
-  const auto dir = std::filesystem::temp_directory_path() / "kelo_vbo_video";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const vexo::TempDir dir("kelo_vbo_video");
   std::ofstream(dir / "run_0012.mov") << "x";
   std::ofstream(dir / "run_0001.mov") << "x";
   const std::string head = "t\n[column names]\ntime avitime avifileindex\n";

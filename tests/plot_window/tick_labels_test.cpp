@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -14,7 +15,7 @@ namespace {
 
 class TickLabels : public ::testing::Test {
  protected:
-  void TearDown() override { set_language(Lang::Fr); }
+  ScopedLang lang_{Lang::Fr};
 };
 
 TEST_F(TickLabels, DecimalsWriteTheStepExactly) {
@@ -33,7 +34,7 @@ TEST_F(TickLabels, DecimalsWriteTheStepExactly) {
 }
 
 TEST_F(TickLabels, OneTwoFiveStepsReadApart) {
-  set_language(Lang::En);
+  lang_.set(Lang::En);
   std::string ticks;
   for (double v = 0.0; v <= 1.5; v += 0.5) ticks += value_tick_label(v, 0.5) + ", ";
   EXPECT_EQ(ticks, "0, 0.5, 1, 1.5, ");
@@ -47,7 +48,6 @@ TEST_F(TickLabels, OneTwoFiveStepsReadApart) {
 }
 
 TEST_F(TickLabels, FrenchCommaAndMinusSign) {
-  set_language(Lang::Fr);
   EXPECT_EQ(value_tick_label(-2.0, 0.5), "\u22122");
   EXPECT_EQ(value_tick_label(-2.5, 0.5), "\u22122,5");
   EXPECT_EQ(value_tick_label(0.25, 0.01), "0,25");

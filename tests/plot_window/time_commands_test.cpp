@@ -8,6 +8,7 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "plot_testing.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -118,7 +119,7 @@ TEST(TimeKeys, CursorStepsDatumAndWindows) {
   EXPECT_TRUE(k.w.minmax_open);
   EXPECT_TRUE(k.w.show_minmax);
 
-  set_language(Lang::Fr);
+  ScopedLang lang(Lang::Fr);
   k.press(static_cast<fw::Key>(260));  // Insert
   EXPECT_TRUE(k.w.moveto_open);
   EXPECT_EQ(k.w.moveto_text, "30,000");

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "plot_testing.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -82,15 +83,14 @@ TEST(ReadoutTexts, LinesAndCursorLabel) {
             "rpm étendue = 3.000  Δ+2.000");
   EXPECT_EQ(cursor_label_text(12.5, 10.0, std::nullopt), "12.500 s  Δ+2.500 s");
   EXPECT_EQ(cursor_label_text(1, std::nullopt, 812.4), "812 m  1.000 s");
-  set_language(Lang::Fr);
+  ScopedLang lang(Lang::Fr);
   EXPECT_EQ(localize_numbers(cursor_label_text(12.5, 10.0, std::nullopt)), "12,500 s  Δ+2,500 s");
   EXPECT_EQ(localize_numbers(readout_line_text("x", ReadoutStat::Min, -1.5, std::nullopt, false)),
             "x min = −1,500");
-  set_language(Lang::En);
 }
 
 TEST(ReadoutLines, EveryCurveListedHiddenOnesToo) {
-  set_language(Lang::En);  // ctest runs each case in its own process, in the default French
+  ScopedLang lang(Lang::En);  // ctest runs each case in its own process, in the default French
   const Dataset ds = testing::session_of(5, 1.0, {{"a", {0, 1, 2, 3, 4}}, {"b", {4, 3, 2, 1, 0}}});
   PlotWindow w = new_plot_window(0, "t", {new_plot_curve(0, {}, ds), new_plot_curve(1, {}, ds)},
                                  YLayoutSharedAuto{});

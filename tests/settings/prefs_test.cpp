@@ -14,6 +14,7 @@
 #include <string>
 
 #include "settings/settings_json.h"
+#include "testing/temp_dir.h"
 
 namespace vexo {
 namespace {
@@ -27,18 +28,12 @@ class PrefsFile : public ::testing::Test {
   void SetUp() override {
     saved_home_ = get("HOME");
     saved_profile_ = get("USERPROFILE");
-    dir_ = fs::temp_directory_path() /
-           ("vexo_prefs_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    setenv("HOME", dir_.c_str(), 1);
+    setenv("HOME", dir_.path().c_str(), 1);
     unsetenv("USERPROFILE");
   }
   void TearDown() override {
     restore("HOME", saved_home_);
     restore("USERPROFILE", saved_profile_);
-    fs::remove_all(dir_);
   }
 
   static std::optional<std::string> get(const char* name) {
@@ -60,7 +55,7 @@ class PrefsFile : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  fs::path dir_;
+  TempDir dir_{"vexo_prefs"};
   std::optional<std::string> saved_home_;
   std::optional<std::string> saved_profile_;
 };

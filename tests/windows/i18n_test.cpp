@@ -2,25 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/scoped_lang.h"
+
 namespace vexo {
 namespace {
 
-struct LanguageGuard {
-  ~LanguageGuard() { set_language(Lang::Fr); }
-};
-
 TEST(I18n, TranslatePicksByProcessLanguage) {
-  LanguageGuard guard;
   const char* fr = "Ouvrir";
   const char* en = "Open";
   EXPECT_EQ(translate(fr, en), fr);  // French before any switch
-  set_language(Lang::En);
+  ScopedLang lang(Lang::En);
   EXPECT_EQ(translate(fr, en), en);  // the very same pointer: no copy
   EXPECT_TRUE(is_english());
 }
 
 TEST(I18n, LocalizeNumbersInFrench) {
-  set_language(Lang::Fr);
+  ScopedLang lang(Lang::Fr);
   struct Case {
     const char* in;
     const char* out;
@@ -37,8 +34,7 @@ TEST(I18n, LocalizeNumbersInFrench) {
 }
 
 TEST(I18n, LocalizeNumbersInEnglishIsIdentity) {
-  LanguageGuard guard;
-  set_language(Lang::En);
+  ScopedLang lang(Lang::En);
   EXPECT_EQ(localize_numbers("-12.5"), "-12.5");
 }
 
