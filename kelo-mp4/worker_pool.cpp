@@ -68,7 +68,6 @@ std::atomic<std::size_t> g_threads_started{0};
 class Pool {
  public:
   explicit Pool(std::size_t helpers) {
-    threads_.reserve(helpers);
     for (std::size_t t = 0; t < helpers; ++t) {
       try {
         threads_.emplace_back([this] { serve(); });
@@ -90,9 +89,12 @@ class Pool {
   std::size_t helpers() const { return threads_.size(); }
 
   void run(Run& r) {
-    {
+    try {
       const std::lock_guard lock(mutex_);
       runs_.push_back(&r);
+    } catch (...) {
+      r.work();  // no room to post it: the caller does it all
+      return;
     }
     wake_.notify_all();
     r.work();

@@ -60,7 +60,6 @@ std::size_t WorkerPool::width(std::size_t count, std::size_t limit) const {
 
 void WorkerPool::start_helpers() {
   std::call_once(start_once_, [this] {
-    threads_.reserve(capacity_ - 1);
     for (std::size_t t = 1; t < capacity_; ++t) {
       try {
         threads_.emplace_back([this] { serve(); });
@@ -124,15 +123,17 @@ Result<void> WorkerPool::run(std::size_t count, std::size_t limit, PoolTask task
   job.width = width(count, limit);
   job.task = task;
   if (job.width > 1) {
-    {
+    try {
       const std::lock_guard lock(mutex_);
       jobs_.push_back(&job);
+    } catch (...) {
+      job.width = 1;  // no room to post it: the caller does it all
     }
-    if (job.width > 2) {
-      wake_.notify_all();
-    } else {
-      wake_.notify_one();
-    }
+  }
+  if (job.width > 2) {
+    wake_.notify_all();
+  } else if (job.width == 2) {
+    wake_.notify_one();
   }
   work(job, 0);
   if (job.width > 1) {
