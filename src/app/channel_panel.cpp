@@ -89,7 +89,7 @@ void group_header(const ChannelGroupHeader& h, ChannelPanelActions& actions, flo
   ImGui::PopID();
   if (clicked && !pinned) actions.collapse_toggles.push_back(h.key);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const fw::Color tint = pinned ? pal.slot(23) : pal.slot(21);
+  const fw::Color tint = pinned ? pal.accent : pal.text_muted;
   fw::Image icon = fw::icon_image(pinned        ? "star"
                                   : h.collapsed ? "chevron-right"
                                                 : "chevron-down",
@@ -99,7 +99,7 @@ void group_header(const ChannelGroupHeader& h, ChannelPanelActions& actions, flo
   ImFont* strong = fw::font(fw::semibold_font(13));
   const ImVec2 ts = fw::text_size(strong, text);
   fw::draw_text(dl, strong, {pos.x + fw::pt(14) + fw::pt(6), pos.y + (row_h - ts.y) * 0.5f},
-                fw::widget_color(pal.slot(19)), text);
+                fw::widget_color(pal.text), text);
 }
 
 void context_menu(const AppState& state, std::size_t index, ChannelPanelActions& actions) {
@@ -141,7 +141,7 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
   if (ImGui::InvisibleButton("##pin", {star, star})) actions.pin_toggles.push_back(ch.name);
   if (ImGui::IsItemHovered())
     ImGui::SetTooltip("%s", translate("Épingler / désépingler", "Pin / unpin"));
-  const fw::Color star_tint = is_pinned(state, ch.name) ? pal.slot(23) : half(pal.slot(21));
+  const fw::Color star_tint = is_pinned(state, ch.name) ? pal.accent : half(pal.text_muted);
   fw::Image star_img = fw::icon_image("star", 12, star_tint);
   star_img.tint = fw::widget_color(star_tint);
   fw::draw_image(dl, star_img, ImGui::GetItemRectMin());
@@ -154,13 +154,13 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
   const float slot = fw::pt(64);
   const ImVec2 rs = fw::text_size(body, rate);
   fw::draw_text(dl, body, {pos.x + (slot - rs.x) * 0.5f, row_top + (row_h - rs.y) * 0.5f},
-                fw::widget_color(pal.slot(21)), rate);
+                fw::widget_color(pal.text_muted), rate);
   pos.x += slot + style.ItemSpacing.x;
 
   // 3. Kind icon.
   const float icon_px = fw::pt(14);
-  fw::Image kind = fw::icon_image(channel_kind_icon(ch), 14, pal.slot(21));
-  kind.tint = fw::widget_color(pal.slot(21));
+  fw::Image kind = fw::icon_image(channel_kind_icon(ch), 14, pal.text_muted);
+  kind.tint = fw::widget_color(pal.text_muted);
   fw::draw_image(dl, kind, {pos.x, row_top + (row_h - kind.size.y) * 0.5f});
   pos.x += icon_px + style.ItemSpacing.x;
 
@@ -169,7 +169,7 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
   ImGui::SetCursorScreenPos({pos.x, row_top});
   ImGui::InvisibleButton("##name", {std::max(ns.x, 1.0f), row_h},
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-  fw::draw_text(dl, body, {pos.x, row_top + (row_h - ns.y) * 0.5f}, fw::widget_color(pal.slot(20)),
+  fw::draw_text(dl, body, {pos.x, row_top + (row_h - ns.y) * 0.5f}, fw::widget_color(pal.icon),
                 ch.name);
   if (ImGui::IsItemHovered()) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
@@ -206,8 +206,8 @@ void drag_ghost(const AppState& state) {
                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                    ImGuiWindowFlags_NoNav);
-  fw::Image icon = fw::icon_image("chart-line", 14, pal.slot(20));
-  icon.tint = fw::widget_color(pal.slot(20));
+  fw::Image icon = fw::icon_image("chart-line", 14, pal.icon);
+  icon.tint = fw::widget_color(pal.icon);
   fw::image(icon);
   ImGui::SameLine();
   ImGui::TextUnformatted(state.session->channels[*channel].name.c_str());
@@ -229,7 +229,7 @@ void channel_list_body(AppState& state) {
   fw::section_title(translate("Canaux", "Channels"));
   fw::label(translate("Double-clic : ouvrir · Glisser sur une fenêtre : ajouter",
                       "Double-click: open · Drag onto a window: add"),
-            fw::context().text_styles.body, pal.slot(21));
+            fw::context().text_styles.body, pal.text_muted);
   ImGui::Dummy({0, fw::pt(4)});
   if (state.session) header_row(state);
   ImGui::Separator();

@@ -53,7 +53,7 @@ bool submenu_row(std::string_view icon, std::string_view text, bool enabled) {
   ImGui::SetCursorScreenPos({pos.x + icon_px + gap, pos.y});
   const std::string label(text);
   const bool open = ImGui::BeginMenu(label.c_str(), enabled);
-  const fw::Color tint = fw::current_palette().slot(21);
+  const fw::Color tint = fw::current_palette().text_muted;
   fw::Image img = fw::icon_image(icon, 14, tint);
   img.tint = fw::widget_color(tint);
   if (!enabled) img.tint = fw::to_im_u32(fw::scaled(tint, 0.5f));

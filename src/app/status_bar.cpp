@@ -59,7 +59,7 @@ void right_side(AppState& state) {
   const float right = ImGui::GetWindowContentRegionMax().x;
   ImGui::SameLine(std::max(ImGui::GetCursorPosX(), right - width));
   const float start = ImGui::GetCursorScreenPos().x;
-  text(version, sized(12.0f), p.slot(21));
+  text(version, sized(12.0f), p.text_muted);
   separator();
   if (fw::zoom_toolbar(state.settings)) store_prefs(state);
   ImGui::SameLine(0, 0);
@@ -78,7 +78,7 @@ std::size_t session_sample_count(const Dataset& ds) {
 
 void status_bar_body(AppState& state) {
   const fw::Palette& p = fw::current_palette();
-  const fw::Color emphasis = p.slot(42);
+  const fw::Color emphasis = p.cursor;
   const fw::TextStyles& styles = fw::context().text_styles;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(fw::pt(4), ImGui::GetStyle().ItemSpacing.y));
 
@@ -107,7 +107,7 @@ void status_bar_body(AppState& state) {
     text(translate("Temps de référence", "Reference time"), styles.heading, emphasis);
     text(translate("cliquez dans le graphe pour poser la référence",
                    "click in the graph to set the reference"),
-         styles.body, p.slot(20));
+         styles.body, p.icon);
     fw::key_hint_chip(translate("Échap", "Esc"), translate("annuler", "cancel"));
     ImGui::NewLine();
     ImGui::PopStyleVar();
@@ -116,28 +116,28 @@ void status_bar_body(AppState& state) {
 
   if (!state.session) {
     text(translate("Aucune donnée — Fichier → Ouvrir fichier…", "No data — File → Open file…"),
-         styles.body, p.slot(21));
+         styles.body, p.text_muted);
   } else {
     const Dataset& ds = *state.session;
-    fw::color_dot(p.slot(23));
+    fw::color_dot(p.accent);
     ImGui::SameLine();
-    text(source_file_name(ds.source), styles.body, p.slot(20));
+    text(source_file_name(ds.source), styles.body, p.icon);
     text(fmt::format(fmt::runtime(translate("· {} échantillons · {} canaux", "· {} samples · {} channels")),
                      session_sample_count(ds), ds.channels.size()),
-         sized(12.0f), p.slot(21));
+         sized(12.0f), p.text_muted);
     separator();
     text(fmt::format("t = {} s", format_fixed_decimals(state.cursor_time, 3, is_english())),
          sized(12.0f), emphasis);
   }
   if (state.error_text) {
     separator();
-    icon("triangle-alert", p.slot(29));
-    text(*state.error_text, styles.body, p.slot(29));
+    icon("triangle-alert", p.danger);
+    text(*state.error_text, styles.body, p.danger);
   }
   if (state.status_note) {
     separator();
     const bool warning = state.status_note->warning;
-    const fw::Color color = warning ? p.slot(35) : p.slot(23);
+    const fw::Color color = warning ? p.warning : p.accent;
     icon(warning ? "triangle-alert" : "info", color);
     ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(color));
     ImGui::PushStyleColor(ImGuiCol_Header, ImVec4(0, 0, 0, 0));

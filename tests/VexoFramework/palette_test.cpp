@@ -80,11 +80,13 @@ const Color& named(const Palette& p, std::size_t slot) {
 }
 
 TEST(PaletteTable, EveryNamedSlotOfEveryPalette) {
-  static_assert(std::size(kRows) == 48);
+  static_assert(std::size(kRows) == kSlotCount);
   for (int p = 0; p < kPaletteCount; ++p) {
     for (std::size_t s = 0; s < std::size(kRows); ++s) {
-      EXPECT_EQ(named(kPalettes[p], s), from_rgba(kRows[s].rgba[p]))
-          << "palette " << p << " slot " << s;
+      const Palette& palette = kPalettes[p];
+      EXPECT_EQ(named(palette, s), from_rgba(kRows[s].rgba[p])) << "palette " << p << " slot " << s;
+      // Walking the table by number reaches the same colour as the name.
+      EXPECT_EQ(&palette.slot(static_cast<Slot>(s)), &named(palette, s)) << "slot " << s;
     }
   }
 }

@@ -20,25 +20,26 @@ using testing::HeadlessUi;
 TEST(Palette, SpotValuesAcrossTheTable) {
   struct Case {
     int palette;
-    int slot;
+    Slot slot;
     Color expected;
   };
   const Case cases[] = {
-      {0, 0, {0x1E, 0x3A, 0x8A, 0xFF}},   // Paper series 0
-      {1, 7, {0xFF, 0xA5, 0x5A, 0xFF}},   // Night series 7
-      {2, 19, {0xBC, 0xF5, 0xC9, 0xFF}},  // Oscilloscope text
-      {3, 23, {0x1A, 0x6E, 0x52, 0xFF}},  // Lab accent
-      {4, 38, {0x02, 0x03, 0x05, 0x1A}},  // Draft shadow
-      {1, 38, {0x00, 0x00, 0x00, 0x78}},  // Night shadow
-      {3, 28, {0xFF, 0xFF, 0xFF, 0xFF}},  // Lab spare_28
-      {0, 47, {0xC0, 0x28, 0x22, 0xFF}},  // Paper loss
-      {2, 46, {0x3D, 0xFF, 0x6E, 0xFF}},  // Oscilloscope gain
+      {0, Slot::series_0, {0x1E, 0x3A, 0x8A, 0xFF}},  // Paper series 0
+      {1, Slot::series_7, {0xFF, 0xA5, 0x5A, 0xFF}},  // Night series 7
+      {2, Slot::text, {0xBC, 0xF5, 0xC9, 0xFF}},      // Oscilloscope text
+      {3, Slot::accent, {0x1A, 0x6E, 0x52, 0xFF}},    // Lab accent
+      {4, Slot::shadow, {0x02, 0x03, 0x05, 0x1A}},    // Draft shadow
+      {1, Slot::shadow, {0x00, 0x00, 0x00, 0x78}},    // Night shadow
+      {3, Slot::spare_28, {0xFF, 0xFF, 0xFF, 0xFF}},  // Lab spare_28
+      {0, Slot::loss, {0xC0, 0x28, 0x22, 0xFF}},      // Paper loss
+      {2, Slot::gain, {0x3D, 0xFF, 0x6E, 0xFF}},      // Oscilloscope gain
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(kPalettes[c.palette].slot(c.slot), c.expected) << c.palette << "/" << c.slot;
+    EXPECT_EQ(kPalettes[c.palette].slot(c.slot), c.expected)
+        << c.palette << "/" << static_cast<int>(c.slot);
   }
-  EXPECT_EQ(&kPalettes[2].slot(19), &kPalettes[2].text);
-  EXPECT_EQ(&kPalettes[4].slot(42), &kPalettes[4].cursor);
+  EXPECT_EQ(&kPalettes[2].slot(Slot::text), &kPalettes[2].text);
+  EXPECT_EQ(&kPalettes[4].slot(Slot::cursor), &kPalettes[4].cursor);
 }
 
 TEST(Palette, StylesDarknessAndOpacity) {
@@ -48,9 +49,9 @@ TEST(Palette, StylesDarknessAndOpacity) {
   for (int p = 0; p < kPaletteCount; ++p) {
     EXPECT_EQ(kPalettes[p].plot_style, styles[p]);
     EXPECT_EQ(kPalettes[p].dark, dark[p]);
-    for (int s = 0; s < Palette::kSlotCount; ++s) {
-      if (s != 38) {
-        EXPECT_EQ(kPalettes[p].slot(s).a, 0xFF) << p << "/" << s;
+    for (int s = 0; s < kSlotCount; ++s) {
+      if (static_cast<Slot>(s) != Slot::shadow) {
+        EXPECT_EQ(kPalettes[p].slot(static_cast<Slot>(s)).a, 0xFF) << p << "/" << s;
       }
     }
   }
