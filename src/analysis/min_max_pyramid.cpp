@@ -138,6 +138,34 @@ RangeExtremes extremes_of(const PyramidNode& node) {
   return {node.min_index, node.max_index, node.has_missing};
 }
 
+constexpr std::uint32_t kMissingBit = 0x8000'0000;
+
+StoredPyramidNode stored(const PyramidNode& node) {
+  StoredPyramidNode out;
+  out.min_value = node.min_value;
+  out.max_value = node.max_value;
+  if (node.min_index != kNoIndex) {
+    out.min_index = static_cast<std::uint32_t>(node.min_index);
+    out.max_index_missing = static_cast<std::uint32_t>(node.max_index);
+  }
+  if (node.has_missing) out.max_index_missing |= kMissingBit;
+  return out;
+}
+
+inline std::size_t index_of(std::uint32_t stored_index) {
+  return stored_index == StoredPyramidNode::kNoStoredIndex ? kNoIndex : stored_index;
+}
+
+inline void merge_into(PyramidNode& acc, const StoredPyramidNode& other) {
+  PyramidNode wide;
+  wide.min_value = other.min_value;
+  wide.max_value = other.max_value;
+  wide.min_index = index_of(other.min_index);
+  wide.max_index = index_of(other.max_index_missing & ~kMissingBit);
+  wide.has_missing = (other.max_index_missing & kMissingBit) != 0;
+  merge_into(acc, wide);
+}
+
 inline void prefetch_values(const double* first, const double* last) {
   constexpr std::uintptr_t kLine = 64;
   auto p = reinterpret_cast<std::uintptr_t>(first) & ~(kLine - 1);
@@ -146,9 +174,9 @@ inline void prefetch_values(const double* first, const double* last) {
 }
 
 // A node may straddle two cache lines.
-inline void prefetch_node(const PyramidNode* node) {
+inline void prefetch_node(const StoredPyramidNode* node) {
   __builtin_prefetch(node);
-  __builtin_prefetch(reinterpret_cast<const char*>(node) + sizeof(PyramidNode) - 1);
+  __builtin_prefetch(reinterpret_cast<const char*>(node) + sizeof(StoredPyramidNode) - 1);
 }
 
 }  // namespace
@@ -195,7 +223,7 @@ void visit_leaf_range(const MinMaxPyramid& p, std::size_t l, std::size_t r, cons
     // as a whole, which is its own node.
     std::size_t k = 0;
     for (; l < r && k < p.levels.size(); ++k, l >>= 1, r >>= 1) {
-      const PyramidNode* level = p.levels[k].data();
+      const StoredPyramidNode* level = p.levels[k].data();
       if (l & 1) visit(level + l++);
       if (r & 1) visit(level + --r);
     }
@@ -207,7 +235,7 @@ void visit_leaf_range(const MinMaxPyramid& p, std::size_t l, std::size_t r, cons
   if (last_block - first_block >= 2) {
     const std::size_t between = last_block - first_block - 1;
     const std::size_t k = floor_log2(between);
-    const PyramidNode* spans = p.blocks[k].data();
+    const StoredPyramidNode* spans = p.blocks[k].data();
     visit(spans + first_block + 1);
     // Overlaps the first span unless `between` is a power of two: joining a node twice
     // changes nothing, ties included.
@@ -220,64 +248,73 @@ void visit_leaf_range(const MinMaxPyramid& p, std::size_t l, std::size_t r, cons
 MinMaxPyramid build_min_max_pyramid(std::span<const double> values) {
   MinMaxPyramid pyramid;
   pyramid.value_count = values.size();
-  if (values.empty()) return pyramid;
+  if (values.empty() || values.size() > kMaxPyramidSamples) return pyramid;
   // The nodes are read at scattered places by every redraw: large pages, asked for before
   // the nodes are first written, spare those reads a page-table walk each.
   const auto level_of = [](std::size_t n) {
-    std::vector<PyramidNode> level;
+    std::vector<StoredPyramidNode> level;
     level.reserve(n);
-    platform::prefer_large_pages(level.data(), n * sizeof(PyramidNode));
+    platform::prefer_large_pages(level.data(), n * sizeof(StoredPyramidNode));
     level.resize(n);
     return level;
   };
+  const auto join = [](const StoredPyramidNode& a, const StoredPyramidNode& b) {
+    PyramidNode run;
+    merge_into(run, a);
+    merge_into(run, b);
+    return stored(run);
+  };
   const std::size_t leaf_count = (values.size() + kPyramidLeaf - 1) / kPyramidLeaf;
-  std::vector<PyramidNode> leaves = level_of(leaf_count);
+  std::vector<StoredPyramidNode> leaves = level_of(leaf_count);
   for (std::size_t j = 0; j < leaves.size(); ++j) {
     const std::size_t begin = j * kPyramidLeaf;
-    leaves[j] = scan_node(values, {begin, std::min(begin + kPyramidLeaf, values.size())});
+    leaves[j] = stored(scan_node(values, {begin, std::min(begin + kPyramidLeaf, values.size())}));
   }
   pyramid.levels.push_back(std::move(leaves));
   while (pyramid.levels.size() < kBlockLevels && pyramid.levels.back().size() > 1) {
-    const std::vector<PyramidNode>& below = pyramid.levels.back();
-    std::vector<PyramidNode> level = level_of((below.size() + 1) / 2);
+    const std::vector<StoredPyramidNode>& below = pyramid.levels.back();
+    std::vector<StoredPyramidNode> level = level_of((below.size() + 1) / 2);
     for (std::size_t j = 0; j < level.size(); ++j) {
-      level[j] = below[2 * j];
-      if (2 * j + 1 < below.size()) merge_into(level[j], below[2 * j + 1]);
+      level[j] = 2 * j + 1 < below.size() ? join(below[2 * j], below[2 * j + 1]) : below[2 * j];
     }
     pyramid.levels.push_back(std::move(level));
   }
 
-  const std::vector<PyramidNode>& leaf = pyramid.levels.front();
+  const std::vector<StoredPyramidNode>& leaf = pyramid.levels.front();
   pyramid.from_block_start = level_of(leaf_count);
   pyramid.to_block_end = level_of(leaf_count);
   const std::size_t block_count = (leaf_count + kPyramidBlockLeaves - 1) / kPyramidBlockLeaves;
-  std::vector<PyramidNode> whole = level_of(block_count);
+  std::vector<StoredPyramidNode> whole = level_of(block_count);
   for (std::size_t b = 0; b < block_count; ++b) {
     const std::size_t begin = b * kPyramidBlockLeaves;
     const std::size_t end = std::min(begin + kPyramidBlockLeaves, leaf_count);
     PyramidNode run;
     for (std::size_t j = begin; j < end; ++j) {
       merge_into(run, leaf[j]);
-      pyramid.from_block_start[j] = run;
+      pyramid.from_block_start[j] = stored(run);
     }
     run = PyramidNode{};
     for (std::size_t j = end; j-- > begin;) {
       merge_into(run, leaf[j]);
-      pyramid.to_block_end[j] = run;
+      pyramid.to_block_end[j] = stored(run);
     }
-    whole[b] = run;
+    whole[b] = stored(run);
   }
   pyramid.blocks.push_back(std::move(whole));
   for (std::size_t span = 2; span <= block_count; span *= 2) {
-    const std::vector<PyramidNode>& half = pyramid.blocks.back();
-    std::vector<PyramidNode> next = level_of(block_count - span + 1);
-    for (std::size_t m = 0; m < next.size(); ++m) {
-      next[m] = half[m];
-      merge_into(next[m], half[m + span / 2]);
-    }
+    const std::vector<StoredPyramidNode>& half = pyramid.blocks.back();
+    std::vector<StoredPyramidNode> next = level_of(block_count - span + 1);
+    for (std::size_t m = 0; m < next.size(); ++m) next[m] = join(half[m], half[m + span / 2]);
     pyramid.blocks.push_back(std::move(next));
   }
   return pyramid;
+}
+
+std::size_t MinMaxPyramid::node_bytes() const {
+  std::size_t nodes = from_block_start.size() + to_block_end.size();
+  for (const auto& level : levels) nodes += level.size();
+  for (const auto& span : blocks) nodes += span.size();
+  return nodes * sizeof(StoredPyramidNode);
 }
 
 PyramidNode pyramid_range_node(const MinMaxPyramid& pyramid, std::span<const double> values,
@@ -285,13 +322,13 @@ PyramidNode pyramid_range_node(const MinMaxPyramid& pyramid, std::span<const dou
   // Whole leaves strictly inside the range come from the pyramid, the ragged ends are walked.
   const std::size_t first_leaf = (range.begin + kPyramidLeaf - 1) / kPyramidLeaf;
   const std::size_t end_leaf = range.end / kPyramidLeaf;
-  if (pyramid.value_count != values.size() || first_leaf >= end_leaf) {
+  if (pyramid.value_count != values.size() || pyramid.levels.empty() || first_leaf >= end_leaf) {
     return scan_node(values, range);
   }
   PyramidNode out = scan_node(values, {range.begin, first_leaf * kPyramidLeaf});
   merge_into(out, scan_node(values, {end_leaf * kPyramidLeaf, range.end}));
   visit_leaf_range(pyramid, first_leaf, end_leaf,
-                   [&](const PyramidNode* node) { merge_into(out, *node); });
+                   [&](const StoredPyramidNode* node) { merge_into(out, *node); });
   return out;
 }
 
@@ -306,7 +343,7 @@ void prefetch_pyramid_range(const MinMaxPyramid& pyramid, std::span<const double
   const double* v = values.data();
   const std::size_t first_leaf = (range.begin + kPyramidLeaf - 1) / kPyramidLeaf;
   const std::size_t end_leaf = range.end / kPyramidLeaf;
-  if (pyramid.value_count != values.size() || first_leaf >= end_leaf) {
+  if (pyramid.value_count != values.size() || pyramid.levels.empty() || first_leaf >= end_leaf) {
     prefetch_values(v + range.begin, v + range.end);
     return;
   }

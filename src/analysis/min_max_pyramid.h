@@ -7,6 +7,7 @@
 // the sample a walk from left to right would have kept.
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <vector>
@@ -30,11 +31,8 @@ struct RangeExtremes {
 // Samples per leaf of the pyramid. A query walks at most two partial leaves directly.
 inline constexpr std::size_t kPyramidLeaf = 32;
 
-// One node: the extremes of its samples with their values, so that joining nodes never
-// reads the series (a query stays in the pyramid's few cache lines). 40 bytes per leaf on
-// each of about four levels' worth of nodes: 5 bytes per sample. Leaves this short keep the
-// raw values a query reads at each end (on a long recording, most of its cache misses) to a
-// few cache lines.
+// The extremes of a range with their values, as a query gives them: joining nodes never
+// reads the series (a query stays in the pyramid's few cache lines).
 struct PyramidNode {
   double min_value = std::numeric_limits<double>::infinity();
   double max_value = -std::numeric_limits<double>::infinity();
@@ -42,6 +40,24 @@ struct PyramidNode {
   std::size_t max_index = kNoIndex;
   bool has_missing = false;
 };
+
+// A node as the pyramid keeps it: 32-bit indices, the missing flag in the top bit of the
+// largest value's index. 24 bytes per leaf on each of about four levels' worth of nodes:
+// 3 bytes per sample, under half the 8 of the sample itself. Leaves this short keep the raw
+// values a query reads at each end (on a long recording, most of its cache misses) to a few
+// cache lines.
+struct StoredPyramidNode {
+  double min_value = std::numeric_limits<double>::infinity();
+  double max_value = -std::numeric_limits<double>::infinity();
+  std::uint32_t min_index = kNoStoredIndex;
+  std::uint32_t max_index_missing = kNoStoredIndex;  // top bit: a value is not finite
+  static constexpr std::uint32_t kNoStoredIndex = 0x7fff'ffff;
+};
+static_assert(sizeof(StoredPyramidNode) == 24);
+
+// Longer series are not given a pyramid (their indices do not fit a stored node): the queries
+// walk them.
+inline constexpr std::size_t kMaxPyramidSamples = StoredPyramidNode::kNoStoredIndex;
 
 // Leaves are grouped in blocks of kPyramidBlockLeaves. A range inside one block is joined
 // from the levels below it; a longer one from two running joins (the leaves before it ends
@@ -54,13 +70,16 @@ struct MinMaxPyramid {
   std::size_t value_count = 0;  // length of the series it was built from
   // levels[0] holds one node per leaf of kPyramidLeaf samples (the last may be shorter);
   // node j of level k + 1 joins nodes 2j and 2j + 1 of level k. Only the levels whose nodes
-  // fit in a block are kept.
-  std::vector<std::vector<PyramidNode>> levels;
+  // fit in a block are kept. Empty for a series longer than kMaxPyramidSamples.
+  std::vector<std::vector<StoredPyramidNode>> levels;
   // Per leaf: the join from its block's first leaf to it, and from it to its block's last.
-  std::vector<PyramidNode> from_block_start;
-  std::vector<PyramidNode> to_block_end;
+  std::vector<StoredPyramidNode> from_block_start;
+  std::vector<StoredPyramidNode> to_block_end;
   // blocks[k][m] joins the 2^k blocks from block m (as far as there are blocks).
-  std::vector<std::vector<PyramidNode>> blocks;
+  std::vector<std::vector<StoredPyramidNode>> blocks;
+
+  // Bytes held by the nodes.
+  std::size_t node_bytes() const;
 };
 
 MinMaxPyramid build_min_max_pyramid(std::span<const double> values);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace vexo {
 namespace {
@@ -51,6 +52,53 @@ TEST(PyramidExtremes, MatchesTheWalkOnEveryKindOfRange) {
       ASSERT_EQ(pyramid_extremes(pyramid, v, r), scan_extremes(v, r));
     }
   }
+}
+
+// A node keeps its indices in 32 bits with the missing flag beside the largest value's index:
+// flags and indices must come back apart, whatever the leaf holds (all missing, missing at
+// either end, finite only), at both ends of long spans.
+TEST(PyramidExtremes, MissingFlagAndIndicesKeptApartInStoredNodes) {
+  constexpr std::size_t kBlock = kPyramidLeaf * kPyramidBlockLeaves;
+  const std::size_t n = 9 * kBlock + 17;
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> missing;  // indices set to NaN
+    bool fourth_leaf_missing = false;
+  };
+  const Case cases[] = {
+      {"no missing value", {}},
+      {"one missing value far from the extremes", {5 * kBlock + 3}},
+      {"a whole leaf missing", {}, true},
+      {"missing at the first and last samples", {0, n - 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<double>((i * 7919) % 1000);
+    v[n - 2] = 5000.0;  // the largest value near the end: a large index
+    for (std::size_t i : c.missing) v[i] = NAN;
+    if (c.fourth_leaf_missing)
+      std::fill(v.begin() + 3 * kPyramidLeaf, v.begin() + 4 * kPyramidLeaf, NAN);
+    const MinMaxPyramid pyramid = build_min_max_pyramid(v);
+    for (const IndexRange r :
+         {IndexRange{0, n}, IndexRange{1, n - 1}, IndexRange{kBlock, n},
+          IndexRange{3 * kPyramidLeaf, 4 * kPyramidLeaf}, IndexRange{kPyramidLeaf, 8 * kBlock}}) {
+      SCOPED_TRACE(testing::Message() << "[" << r.begin << ", " << r.end << ")");
+      ASSERT_EQ(pyramid_extremes(pyramid, v, r), scan_extremes(v, r));
+      const PyramidNode node = pyramid_range_node(pyramid, v, r);
+      if (node.min_index != kNoIndex) {
+        EXPECT_EQ(node.min_value, v[node.min_index]);
+        EXPECT_EQ(node.max_value, v[node.max_index]);
+      }
+    }
+  }
+}
+
+// What the pyramid holds stays well under the samples' own 8 bytes each.
+TEST(MinMaxPyramidSize, UnderHalfTheSamplesBytes) {
+  const std::vector<double> v(1'000'000, 1.0);
+  const MinMaxPyramid pyramid = build_min_max_pyramid(v);
+  EXPECT_LT(pyramid.node_bytes(), v.size() * sizeof(double) / 2);
 }
 
 }  // namespace
