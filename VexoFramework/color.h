@@ -20,6 +20,15 @@ Color scaled(Color c, float factor);
 ImU32 to_im_u32(Color c);
 ImVec4 to_im_vec4(Color c);
 
+// Relative luminance of an opaque colour: its sRGB bytes made linear and weighted 0.2126,
+// 0.7152, 0.0722; 0 for black, 1 for white.
+double relative_luminance(Color c);
+// How well two opaque colours read on each other: (lighter + 0.05) / (darker + 0.05), 1 to 21.
+double contrast_ratio(Color a, Color b);
+// Black or white, whichever stands out more on an opaque ground. The better of the two never
+// falls below a ratio of 4.58, so a label in it reads on any ground a palette gives.
+Color text_color_on(Color ground);
+
 // An opaque colour from straight bytes (user-chosen curve colours, fixed card fills).
 constexpr Color opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return {r, g, b, 255};

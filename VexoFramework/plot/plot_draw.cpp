@@ -169,6 +169,12 @@ void paint_markers(ImDrawList* list, const Transform& t, const ImRect& shown, Sc
   }
 }
 
+// The start of a label of that extent, moved inside [lo, hi] when it would stick out: the
+// labels of ticks on the widget's edges would otherwise be cut in half by its clip.
+float shifted_inside(float start, float extent, float lo, float hi) {
+  return std::max(lo, std::min(start, hi - extent));
+}
+
 ImVec2 anchored(ImVec2 pos, Anchor anchor, ImVec2 size) {
   const auto offset = [](Align a, float extent) {
     return a == Align::Min ? 0.0f : a == Align::Center ? extent * 0.5f : extent;
@@ -292,6 +298,8 @@ float paint_plot(ImDrawList* list, const PlotSetup& setup, const ImRect& rect, c
     }
   }
 
+  // The frame goes under the items: a curve lying on an edge of a fixed range stays seen.
+  if (setup.background) list->AddRect(area.Min, area.Max, to_im_u32(pal.grid_major));
   paint_items(list, t, scratch);
 
   if (linked_cursor_x && std::isfinite(*linked_cursor_x)) {
@@ -300,7 +308,6 @@ float paint_plot(ImDrawList* list, const PlotSetup& setup, const ImRect& rect, c
       list->AddLine({x, area.Min.y}, {x, area.Max.y}, to_im_u32(scaled(pal.cursor, 0.6f)), 1.0f);
     }
   }
-  if (setup.background) list->AddRect(area.Min, area.Max, to_im_u32(pal.grid_major));
 
   const ImU32 label_col = to_im_u32(pal.plot_text);
   const ImU32 title_col = to_im_u32(pal.title_text);
@@ -310,8 +317,9 @@ float paint_plot(ImDrawList* list, const PlotSetup& setup, const ImRect& rect, c
     for (double v : scratch.ticks) {
       const std::string text = tick_text(setup.x_tick_label, v, xs);
       const ImVec2 size = text_size(tick_f, text);
-      const float x = t.x_to_screen(v);
-      draw_text(list, tick_f, {x - size.x * 0.5f, area.Max.y + kTickGap}, label_col, text);
+      const float x = shifted_inside(t.x_to_screen(v) - size.x * 0.5f, size.x, rect.Min.x,
+                                     rect.Max.x);
+      draw_text(list, tick_f, {x, area.Max.y + kTickGap}, label_col, text);
     }
     if (!setup.x_title.empty()) {
       const ImVec2 size = text_size(title_f, setup.x_title);
@@ -326,8 +334,9 @@ float paint_plot(ImDrawList* list, const PlotSetup& setup, const ImRect& rect, c
       const std::string text = tick_text(setup.y_tick_label, v, ys);
       const ImVec2 size = text_size(tick_f, text);
       widest = std::max(widest, size.x);
-      const float y = t.y_to_screen(v);
-      draw_text(list, tick_f, {area.Min.x - kTickGap - size.x, y - size.y * 0.5f}, label_col, text);
+      const float y = shifted_inside(t.y_to_screen(v) - size.y * 0.5f, size.y, rect.Min.y,
+                                     rect.Max.y);
+      draw_text(list, tick_f, {area.Min.x - kTickGap - size.x, y}, label_col, text);
     }
     if (!setup.y_title.empty()) {
       const float x = rect.Min.x + title_f->FontSize * 0.5f;

@@ -58,14 +58,25 @@ void draw_value_scale(const TimeFrame& f, ImDrawList* dl, float x, ValueRange ra
   const auto ticks = value_scale_ticks(a, b, pixels);
   if (!ticks) return;
   const ImU32 c = fw::to_im_u32(colour);
+  // A label centred on a tick at the top or bottom edge would be cut in half: it moves inside.
+  const float half = fw::font(mono(11.0f))->FontSize * 0.5f;
+  const float top = f.body.Min.y + half, bottom = std::max(top, f.body.Max.y - half);
   for (double v : ticks->values) {
     const float y = sy(f, lo + (v - a) / (b - a) * (hi - lo));
     dl->AddLine({x - 3.0f, y}, {x, y}, c, 1.0f);
     fw::paint_localized_text(
-        dl, {x - 5.0f, y}, {fw::Align::Max, fw::Align::Center},
+        dl, {x - 5.0f, std::clamp(y, top, bottom)}, {fw::Align::Max, fw::Align::Center},
         fmt::format("{:.{}f}", std::abs(v) < ticks->step * 1e-9 ? 0.0 : v, ticks->decimals),
         mono(11.0f), c);
   }
+}
+
+// Readout values sit on a ground of the plot's colour, so curves pass under them rather than
+// through them.
+void paint_readout_ground(ImDrawList* dl, ImVec2 text_min, ImVec2 text_size) {
+  const fw::Color ground = fw::scaled(fw::current_palette().plot_fill, 0.85f);
+  dl->AddRectFilled(text_min - ImVec2(3.0f, 1.0f), text_min + text_size + ImVec2(3.0f, 1.0f),
+                    fw::to_im_u32(ground), 3.0f);
 }
 
 }  // namespace
@@ -252,6 +263,7 @@ void readout(TimeFrame& f) {
     }
     const ImRect rect({left, top}, {left + size.x, top + size.y});
     const ImU32 colour = fw::to_im_u32(to_fw(line.color));
+    paint_readout_ground(clip.dl, rect.Min, size);
     fw::draw_text(clip.dl, font, rect.Min, colour, line.text);
     if (line.hidden) {
       const float mid = top + size.y * 0.5f;
@@ -306,6 +318,7 @@ void compared_readout(const TimeFrame& f) {
       const float top = pr.Min.y + 6.0f + 15.0f * static_cast<float>(k++);
       const float left =
           f.w.value_mode == ValueMode::Left ? pr.Min.x + 8.0f : pr.Max.x - 8.0f - size.x;
+      paint_readout_ground(clip.dl, {left, top}, size);
       fw::draw_text(clip.dl, font, {left, top}, fw::to_im_u32(to_fw(t.colour)), text);
     }
   }
@@ -394,9 +407,11 @@ void paint_cursor_label(const TimeFrame& f) {
   const float top = pr.Min.y + 3.0f;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float x = std::isfinite(left) ? left : pr.Min.x;
-  dl->AddRectFilled({x, top}, {x + box_w, top + size.y + 4.0f},
-                    fw::to_im_u32(fw::current_palette().cursor), 4.0f);
-  fw::draw_text(dl, font, {x + 6.0f, top + 2.0f}, fw::to_im_u32(fw::opaque(26, 18, 6)), text);
+  const fw::Color ground = fw::current_palette().cursor;
+  dl->AddRectFilled({x, top}, {x + box_w, top + size.y + 4.0f}, fw::to_im_u32(ground), 4.0f);
+  // The cursor colour is light in some palettes and dark in others: the text takes whichever
+  // of black and white reads on it.
+  fw::draw_text(dl, font, {x + 6.0f, top + 2.0f}, fw::to_im_u32(fw::text_color_on(ground)), text);
 }
 
 void paint_help_hint(const TimeFrame& f) {

@@ -1,5 +1,6 @@
 // The plot widget in headless frames: stored views, requests, automatic bounds, link
-// groups, broken lines, pointer gestures in plot coordinates, wheel zoom, pan, axes, ticks.
+// groups, broken lines, pointer gestures in plot coordinates, wheel zoom, pan, axes, ticks,
+// and what it paints at its edges.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,16 +11,21 @@
 
 #include "VexoFramework/palette.h"
 #include "VexoFramework/plot/plot.h"
+#include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
 
 namespace vexo::fw::plot {
 namespace {
 
+using testing::Drawn;
+using testing::drawn_extent;
 using testing::HeadlessUi;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const ImRect kRect{100, 100, 700, 500};
 const Color kRed = opaque(230, 20, 20);
+// A glyph's quad may start a little before the text's own box.
+constexpr float kGlyphBearing = 1.0f;
 
 // A borderless window over the display with the body inside.
 std::function<void()> in_window(std::function<void()> body) {
@@ -601,6 +607,75 @@ TEST(PlotWidget, ColoursComeFromTheTheme) {
   }));
   EXPECT_EQ(ui.count_vertices(to_im_u32(pal.grid_minor), kRect), 0u);
   EXPECT_EQ(ui.count_vertices(to_im_u32(pal.grid_major), kRect), 0u);
+}
+
+TEST(PlotWidget, TickLabelsOnTheEdgesStayWholeInsideTheWidget) {
+  struct Case {
+    bool y_axis;
+    Range x, y;
+  };
+  // Ranges whose first and last ticks fall exactly on the plot's edges.
+  const Case cases[] = {
+      {true, {0, 10}, {0, 10}},
+      {false, {0, 10}, {0, 10}},
+      {true, {-1000, 1000}, {-2, 2}},
+      {false, {100, 1000}, {0.5, 1.5}},
+  };
+  for (const Case& c : cases) {
+    HeadlessUi ui;
+    PlotSetup s;
+    s.rect = kRect;
+    s.show_y_axis = c.y_axis;
+    // The second frame lays the y labels out in the width the first one measured.
+    for (int frame = 0; frame < 2; ++frame) {
+      ui.frame(in_window([&] {
+        Plot p("p", s);
+        p.set_bounds({c.x, c.y});
+        p.end();
+      }));
+    }
+    const auto labels = drawn_extent(ui, to_im_u32(current_palette().plot_text), Drawn::Glyphs);
+    ASSERT_GT(labels.count, 0u);
+    const ImRect& b = labels.bounds;
+    SCOPED_TRACE(::testing::Message()
+                 << "y axis " << c.y_axis << " x " << c.x.min << ".." << c.x.max);
+    EXPECT_GE(b.Min.x, kRect.Min.x - kGlyphBearing);
+    EXPECT_LE(b.Max.x, kRect.Max.x + kGlyphBearing);
+    EXPECT_GE(b.Min.y, kRect.Min.y - kGlyphBearing);
+    EXPECT_LE(b.Max.y, kRect.Max.y + kGlyphBearing);
+    // The labels of the edge ticks are there, moved inside rather than dropped.
+    EXPECT_LT(b.Min.x, kRect.Min.x + 12.0f);
+    EXPECT_GT(b.Max.x, kRect.Max.x - 12.0f);
+    if (c.y_axis) {
+      EXPECT_LT(b.Min.y, kRect.Min.y + 12.0f);
+    }
+  }
+}
+
+TEST(PlotWidget, ACurveOnAFixedRangeEdgeIsPaintedOverTheFrame) {
+  struct Case {
+    const char* edge;
+    double y;
+    float screen_y;
+  };
+  const Case cases[] = {{"top", 1.0, kRect.Min.y}, {"bottom", 0.0, kRect.Max.y}};
+  for (const Case& c : cases) {
+    HeadlessUi ui;
+    const PlotSetup s = bare();
+    const std::vector<Point> pts{{0.0, c.y}, {1.0, c.y}};
+    ui.frame(in_window([&] {
+      Plot p("p", s);
+      p.set_bounds({{0, 1}, {0, 1}});
+      p.line("edge", pts, {kRed, 1.2f});
+      p.end();
+    }));
+    const auto frame = drawn_extent(ui, to_im_u32(current_palette().grid_major), Drawn::Shapes);
+    const auto curve = drawn_extent(ui, to_im_u32(kRed), Drawn::Shapes);
+    ASSERT_GT(frame.count, 0u) << c.edge;
+    ASSERT_GT(curve.count, 0u) << c.edge;
+    EXPECT_GT(curve.first, frame.last) << c.edge;
+    EXPECT_NEAR(curve.bounds.GetCenter().y, c.screen_y, 1.0f) << c.edge;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+// The edges of the time view in headless frames: scale and time labels stay whole inside
+// the view, a curve on an edge of a fixed range is painted over the frame, the readout
+// stands on a ground of its own and the cursor label reads in every palette.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "VexoFramework/color.h"
+#include "VexoFramework/palette.h"
+#include "VexoFramework/testing/drawn_shapes.h"
+#include "VexoFramework/testing/headless.h"
+#include "plot_testing.h"
+#include "plot_window/plot_host.h"
+#include "plot_window/time_view.h"
+
+namespace vexo {
+namespace {
+
+using fw::testing::Drawn;
+using fw::testing::drawn_extent;
+using fw::testing::HeadlessUi;
+
+// The view's body, with the plot widget to the right of the 62-pixel margin of the scales.
+const ImRect kBody{40, 40, 840, 460};
+constexpr float kPlotLeft = 40 + 62;
+// A glyph's quad may start a little before the text's own box.
+constexpr float kGlyphBearing = 1.0f;
+
+// 100 s at 10 Hz lying on 100, the top of the fixed range [0, 100].
+Dataset flat_session() {
+  return testing::session_of(1001, 0.1, {{"speed", std::vector<double>(1001, 100.0)}});
+}
+
+struct View {
+  HeadlessUi ui;
+  Dataset data = flat_session();
+  PlotWindow w = new_plot_window(0, "t", {}, YLayoutSharedFixed{0.0, 100.0});
+  double cursor = 50.0;
+
+  explicit View(fw::Theme theme = fw::Theme::Paper) : ui(fw::Settings{.theme = theme}) {
+    add_dropped_channel(w, data, 0);
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      ui.frame([&] {
+        ImGui::SetNextWindowPos(kBody.Min);
+        ImGui::SetNextWindowSize(kBody.GetSize());
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+        ImGui::Begin("body", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_NoBackground);
+        ImGui::PopStyleVar();
+        time_plot(w, data, cursor, {});
+        ImGui::End();
+      });
+    }
+  }
+  ImU32 curve_colour() const {
+    const CurveColor c = w.curves.at(0).color;
+    return fw::to_im_u32({c.r, c.g, c.b, c.a});
+  }
+};
+
+fw::Color from_im(ImU32 c) {
+  return {static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
+          static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
+          static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT),
+          static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT)};
+}
+
+TEST(TimeViewEdges, ScaleAndTimeLabelsOnTheEdgesStayWholeInsideTheView) {
+  View v;
+  v.frames(3);
+  ASSERT_DOUBLE_EQ(v.w.view_start, 0.0);
+  ASSERT_DOUBLE_EQ(v.w.view_end, 100.0);
+  // The value scale, in the curve's colour, left of the plot: its top label is the 100 at
+  // the body's top edge.
+  const auto scale =
+      drawn_extent(v.ui, v.curve_colour(), Drawn::Glyphs, {0, 0, kPlotLeft, kBody.Max.y + 40});
+  ASSERT_GT(scale.count, 0u);
+  EXPECT_GE(scale.bounds.Min.y, kBody.Min.y - kGlyphBearing);
+  EXPECT_LT(scale.bounds.Min.y, kBody.Min.y + 6.0f);
+  // The time labels, 0 at the plot's left edge and 100 at its right edge.
+  const auto times =
+      drawn_extent(v.ui, fw::to_im_u32(fw::current_palette().plot_text), Drawn::Glyphs);
+  ASSERT_GT(times.count, 0u);
+  EXPECT_GE(times.bounds.Min.x, kPlotLeft - kGlyphBearing);
+  EXPECT_LT(times.bounds.Min.x, kPlotLeft + 12.0f);
+  EXPECT_LE(times.bounds.Max.x, kBody.Max.x + kGlyphBearing);
+  EXPECT_GT(times.bounds.Max.x, kBody.Max.x - 12.0f);
+  EXPECT_LE(times.bounds.Max.y, kBody.Max.y + kGlyphBearing);
+}
+
+TEST(TimeViewEdges, ACurveOnTheTopOfAFixedRangeIsPaintedOverTheFrame) {
+  View v;
+  v.frames(3);
+  const auto frame =
+      drawn_extent(v.ui, fw::to_im_u32(fw::current_palette().grid_major), Drawn::Shapes);
+  const auto curve = drawn_extent(v.ui, v.curve_colour(), Drawn::Shapes, {kPlotLeft, 0, 900, 600});
+  ASSERT_GT(frame.count, 0u);
+  ASSERT_GT(curve.count, 0u);
+  EXPECT_GT(curve.first, frame.last);
+  EXPECT_NEAR(curve.bounds.Min.y, kBody.Min.y, 2.5f);
+}
+
+TEST(TimeViewEdges, TheReadoutStandsOnAGroundOfItsOwn) {
+  View v;
+  v.w.value_mode = ValueMode::Right;
+  v.frames(3);
+  const ImRect top_right{kBody.GetCenter().x, kBody.Min.y, kBody.Max.x, kBody.Min.y + 30};
+  const auto text = drawn_extent(v.ui, v.curve_colour(), Drawn::Glyphs, top_right);
+  const ImU32 ground_colour = fw::to_im_u32(fw::scaled(fw::current_palette().plot_fill, 0.85f));
+  const auto ground = drawn_extent(v.ui, ground_colour, Drawn::Shapes);
+  ASSERT_GT(text.count, 0u);
+  ASSERT_GT(ground.count, 0u);
+  ImRect covered = ground.bounds;
+  covered.Expand(0.5f);
+  EXPECT_TRUE(covered.Contains(text.bounds));
+  EXPECT_LT(ground.last, text.first);  // under the text, over the curve
+}
+
+TEST(TimeViewEdges, TheCursorLabelReadsInEveryPalette) {
+  for (fw::Theme theme : {fw::Theme::Paper, fw::Theme::Night, fw::Theme::Oscilloscope,
+                          fw::Theme::Lab, fw::Theme::Draft}) {
+    View v(theme);
+    v.frames(3);
+    const fw::Color ground = fw::current_palette().cursor;
+    const ImRect top_band{kPlotLeft, kBody.Min.y, kBody.Max.x, kBody.Min.y + 24};
+    const auto box = drawn_extent(v.ui, fw::to_im_u32(ground), Drawn::Shapes, top_band);
+    ASSERT_GT(box.count, 0u) << static_cast<int>(theme);
+    const std::vector<ImU32> texts = fw::testing::glyph_colors(v.ui, box.bounds);
+    ASSERT_EQ(texts.size(), 1u) << static_cast<int>(theme);
+    EXPECT_GE(fw::contrast_ratio(from_im(texts[0]), ground), 4.5) << static_cast<int>(theme);
+  }
+}
+
+}  // namespace
+}  // namespace vexo
