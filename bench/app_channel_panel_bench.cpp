@@ -28,10 +28,10 @@ Dataset many_channels(std::size_t n) {
 void BM_ChannelPanelFrame(benchmark::State& bench, const char* search, bool sort, bool typing) {
   fw::testing::HeadlessUi ui;
   AppState state;
-  state.session = many_channels(10'000);
-  state.channel_search = search;
-  state.channel_sort_az = sort;
-  state.pins["gps_3_Élevé_3"] = true;
+  state.loaded.session = many_channels(10'000);
+  state.channel_list.channel_search = search;
+  state.channel_list.channel_sort_az = sort;
+  state.channel_list.pins["gps_3_Élevé_3"] = true;
   const auto body = [&] {
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({260, 800});
@@ -42,7 +42,7 @@ void BM_ChannelPanelFrame(benchmark::State& bench, const char* search, bool sort
   ui.frames(3, body);  // fonts, icons and the name index made before timing
   bool flip = false;
   for (auto _ : bench) {
-    if (typing) state.channel_search = (flip = !flip) ? search : "";
+    if (typing) state.channel_list.channel_search = (flip = !flip) ? search : "";
     ui.frame(body);
   }
 }

@@ -36,19 +36,19 @@ void BM_IdleFrame(benchmark::State& st) {
   unsetenv("USERPROFILE");
   vexo::fw::testing::HeadlessUi ui;
   vexo::AppState s;
-  s.tabs.push_back(vexo::new_panel_tab("Panneau 1"));
+  s.view.tabs.push_back(vexo::new_panel_tab("Panneau 1"));
   vexo::install_session(s, big_session(1000, 20'000), std::nullopt);
-  for (int t = 1; t < 10; ++t) vexo::apply_tab_requests(s, vexo::TabRequests{.add_tab = true});
-  vexo::apply_tab_requests(s, vexo::TabRequests{.switch_to = 0});
+  for (int t = 1; t < 10; ++t) vexo::apply_tab_requests(s.view, vexo::TabRequests{.add_tab = true});
+  vexo::apply_tab_requests(s.view, vexo::TabRequests{.switch_to = 0});
   for (std::uint64_t id = 1; id <= 20; ++id) {
     std::vector<vexo::PlotCurve> curves;
     for (std::size_t c = 0; c < 2; ++c) {
-      curves.push_back(vexo::new_plot_curve((id * 7 + c) % 1000, {}, *s.session));
+      curves.push_back(vexo::new_plot_curve((id * 7 + c) % 1000, {}, *s.loaded.session));
     }
     auto w = vexo::new_plot_window(id, "W" + std::to_string(id), std::move(curves), vexo::YLayoutSharedAuto{});
     w.view_start = 0;
     w.view_end = 200;
-    s.windows.push_back(std::move(w));
+    s.view.windows.push_back(std::move(w));
   }
   ui.frames(5, [&] { vexo::app_update(s); });  // caches warm
   for (auto _ : st) {

@@ -53,9 +53,9 @@ void coloured_text(std::string_view text, fw::FontId font, fw::Color colour) {
 
 void about_header() {
   const fw::Palette& pal = fw::current_palette();
-  coloured_text(kProductName, fw::semibold_font(18), pal.accent);
-  coloured_text(fmt::format("v{}", about_version_text()), fw::medium_font(11), pal.text_muted);
-  coloured_text("VexoFramework 0.4.0", fw::medium_font(10), pal.text_muted);
+  coloured_text(kProductName, fw::semibold_font(18), pal.slot(23));
+  coloured_text(fmt::format("v{}", about_version_text()), fw::medium_font(11), pal.slot(21));
+  coloured_text("VexoFramework 0.4.0", fw::medium_font(10), pal.slot(21));
   const std::string_view summary = about_summary();
   if (!summary.empty()) {
     space(4);
@@ -68,7 +68,7 @@ void user_guide_group(AppState& state) {
   // here yet.
   space(5);
   if (fw::icon_button("circle-help", translate("Guide d'utilisation", "User guide")).clicked) {
-    state.user_guide_requested = true;
+    state.dialogs.user_guide_requested = true;
   }
 }
 
@@ -94,7 +94,7 @@ fw::AboutInfo about_info() {
 }
 
 bool about_window(AppState& state) {
-  if (!state.about.open) return false;
+  if (!state.dialogs.about.open) return false;
   const fw::AboutInfo info = about_info();
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, {0.5f, 0.5f});
@@ -123,7 +123,7 @@ bool about_window(AppState& state) {
       space(10);
       ImGui::Separator();
       space(8);
-      fw::about_dialog_body(*state.about.logo, info);
+      fw::about_dialog_body(*state.dialogs.about.logo, info);
       contents_h = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
     }
     ImGui::EndChild();
@@ -131,10 +131,10 @@ bool about_window(AppState& state) {
     space(5);
     ImGui::Separator();
     toggled = ImGui::Checkbox(translate("Ne plus afficher au démarrage", "Do not show at startup"),
-                              &state.hide_about_on_startup);
+                              &state.prefs.hide_about_on_startup);
   }
   ImGui::End();
-  state.about.open = open;
+  state.dialogs.about.open = open;
   return toggled;
 }
 

@@ -3,6 +3,18 @@
 // owned by the application object and lent to the frame; nothing keeps a reference into it
 // between frames, and nothing keeps a reference to its `Dataset` across the steps of a frame
 // (a step may install or close a session).
+//
+// The state is grouped by role, and functions take the group they use:
+//   loaded        the session and everything derived from it, replaced whole by install/close
+//   compare       the comparison of laps and files
+//   analysis      lap, circuit, alias, vehicle and fusion settings that outlive a session
+//   view          tabs with the live windows and map, the central area, the layout save
+//   prefs         appearance and the preferences file's values
+//   status        the status line's error and notice
+//   dialogs       open flags and contents of dialogs and secondary windows
+//   channel_list  the channel list's search, sort, caches, pins and glossary
+//   media         the attached video and its pending attachment
+//   jobs          the session's background jobs and their last results
 
 #include <cstdint>
 #include <memory>
@@ -55,7 +67,7 @@ struct StatusNote {
 };
 
 // One tab of the main window. While it is the active tab its windows and map state live in
-// `AppState::windows` and `AppState::map_state` and these two are empty.
+// `ViewState::windows` and `ViewState::map_state` and these two are empty.
 struct PanelTab {
   std::optional<GpsMapState> map_state;
   std::optional<fw::TileTree> tile_tree;
@@ -113,18 +125,14 @@ struct JoinedSegment {
   double view_start = 0.0;
 };
 
-struct AppState {
-  AppState() = default;
-  AppState(AppState&&) = default;
-  AppState& operator=(AppState&&) = default;
-
-  // Session and what is derived from it.
+// The loaded session and everything derived from it. Installing or closing a session
+// replaces this record whole, so nothing derived from one file outlives it.
+struct LoadedSession {
   std::optional<Dataset> session;
   std::optional<Dataset> lap_view;
   std::vector<JoinedSegment> lap_view_segments;
   double cursor_time = 0.0;
   FileMeta file_meta;
-  LapConfig lap_config;
   std::vector<Lap> session_laps;
   std::vector<std::vector<double>> sector_times;
   bool session_laps_given = false;
@@ -132,14 +140,15 @@ struct AppState {
   std::vector<std::uint8_t> lap_marks;  // one byte per lap, 255 for a new lap
   std::optional<std::size_t> selected_lap;
   std::optional<std::size_t> reference_lap_pin;
-  std::uint8_t lap_order = 0;
-  std::uint8_t sector_display = 0;
   SplitMode split_mode;
   std::vector<Seg> sector_lines;
-  CircuitLibrary circuits;
-  GeoTransform track_georef{0.0, 0.0, 0.0, 0.1};
+  // Names of the channels `apply_channel_aliases` made in `session`.
+  std::vector<std::string> alias_channels;
+};
 
-  // Comparison.
+// The comparison of laps and files. Only `compare_mode` and `delta_reference_choice` are
+// choices of the user; the rest belongs to the session it was built against.
+struct Comparison {
   bool compare_mode = false;
   std::vector<ComparedFile> compared_files;
   std::vector<ComparedEntry> compared_entries;
@@ -147,18 +156,26 @@ struct AppState {
   std::uint8_t delta_reference_choice = 0;
   std::optional<std::size_t> delta_reference_lap;
   std::string last_comparison_signature;
+};
 
-  // Channel aliases and the other saved analysis settings.
+// The analysis settings that the layout saves and that outlive any one session.
+struct AnalysisSettings {
+  LapConfig lap_config;
+  std::uint8_t lap_order = 0;
+  std::uint8_t sector_display = 0;
+  CircuitLibrary circuits;
+  GeoTransform track_georef{0.0, 0.0, 0.0, 0.1};
   std::vector<AliasConfig> aliases;
-  std::vector<std::string> alias_channels;
   VehicleConfig vehicle;
   std::string maptiler_key;
   bool minimap_open = false;
   AnalyseurConfig analyseur;
   std::optional<FusionConfig> fusion;
   bool fusion_dock_open = false;
+};
 
-  // Tabs; the active tab's contents are live here.
+// Tabs (the active tab's contents are live here), the central area and the layout save.
+struct ViewState {
   std::vector<PanelTab> tabs;
   std::size_t active_tab = 0;
   std::vector<PlotWindow> windows;
@@ -170,8 +187,8 @@ struct AppState {
   std::optional<std::size_t> renaming_tab;
   std::string rename_text;
   bool rename_focus = false;
+  std::uint64_t next_window_id = 1;  // every plot-window creator numbers its window from it
 
-  // Central area.
   WindowArrangement arrangement = WindowArrangement::Tiles;
   LayoutPreset layout_preset = LayoutPreset::All;
   std::optional<PaneRef> maximized_pane;
@@ -179,20 +196,25 @@ struct AppState {
   std::optional<XRange> shared_x_range;
   bool lap_strip_shown = true;
   std::vector<char> last_layout_bytes;
+};
 
-  // Appearance and preferences.
+// Appearance and what the preferences file keeps.
+struct PreferenceState {
   fw::Settings settings;
   Lang lang = Lang::Fr;
   std::optional<std::uint8_t> last_palette_index;
   double vbo_utc_offset_h = 0.0;
   bool hide_about_on_startup = false;
   std::optional<std::string> last_file;
+};
 
-  // Status line.
+struct StatusLine {
   std::optional<std::string> error_text;
   std::optional<StatusNote> status_note;
+};
 
-  // Dialogs and windows.
+// Open flags and contents of the dialogs and secondary windows.
+struct DialogStates {
   AboutState about;
   bool user_guide_requested = false;
   CloseSessionState close_session_dialog;
@@ -211,32 +233,53 @@ struct AppState {
   bool virtual_channels_open = false;
   bool rtk_open = false;
   bool view3d_open = false;
-  // Pins and glossary, by channel name.
-  std::unordered_map<std::string, bool> pins;
-  std::unordered_map<std::string, std::string> glossary;
+  bool function_reference_open = false;
+  bool splat_open = false;
   bool save_joined_laps = false;
+  std::string circuit_name;  // the circuit library's name field
+};
 
-  // The attached video, if any, and its pending attachment.
-  std::optional<VideoPlayer> video;
-  std::optional<PendingVideo> pending_video;
-
-  // Background jobs.
-  std::optional<Receiver<ElevationResult>> elevation_receiver;
-  std::vector<double> elevation_values;
-
-  // Native dialogs (the real ones in the program, scripted ones in tests).
-  std::unique_ptr<fw::FileDialogs> file_dialogs;
-
-  // Menus, file commands and the channel list (their own group).
-  std::uint64_t next_window_id = 1;  // every plot-window creator numbers its window from it
-  std::string channel_search;        // emptied when the session closes; not saved
+// The channel list: its search, sort, groups and caches, and the pins and glossary.
+struct ChannelListState {
+  std::string channel_search;  // emptied when the session closes; not saved
   bool channel_sort_az = false;
   std::set<std::string> collapsed_channel_groups;  // group keys; not saved
   ChannelNameIndex channel_name_index;             // lower-cased names of the shown table
   ChannelListCache channel_list_cache;             // the list's rows while their inputs stay
-  std::string circuit_name;                        // the circuit library's name field
-  bool function_reference_open = false;
-  bool splat_open = false;
+  // Pins and glossary, by channel name.
+  std::unordered_map<std::string, bool> pins;
+  std::unordered_map<std::string, std::string> glossary;
+};
+
+// The attached video, if any, and its pending attachment.
+struct AttachedMedia {
+  std::optional<VideoPlayer> video;
+  std::optional<PendingVideo> pending_video;
+};
+
+// Background jobs of the session; a new or closed session abandons them.
+struct SessionJobs {
+  std::optional<Receiver<ElevationResult>> elevation_receiver;
+  std::vector<double> elevation_values;
+};
+
+struct AppState {
+  AppState() = default;
+  AppState(AppState&&) = default;
+  AppState& operator=(AppState&&) = default;
+
+  LoadedSession loaded;
+  Comparison compare;
+  AnalysisSettings analysis;
+  ViewState view;
+  PreferenceState prefs;
+  StatusLine status;
+  DialogStates dialogs;
+  ChannelListState channel_list;
+  AttachedMedia media;
+  SessionJobs jobs;
+  // Native dialogs (the real ones in the program, scripted ones in tests).
+  std::unique_ptr<fw::FileDialogs> file_dialogs;
 };
 
 // The tab name "Panneau N" / "Panel N".
@@ -244,7 +287,7 @@ std::string default_tab_name(std::size_t number);
 
 // The session data set that plots and maps draw: the joined laps when shown, else the
 // session; null with neither.
-const Dataset* shown_dataset(const AppState& state);
-Dataset* shown_dataset(AppState& state);
+const Dataset* shown_dataset(const LoadedSession& loaded);
+Dataset* shown_dataset(LoadedSession& loaded);
 
 }  // namespace vexo

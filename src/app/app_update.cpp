@@ -27,12 +27,13 @@ namespace {
 void command_palette_step(AppState& state) {
   fw::Keyboard& keys = fw::context().keyboard;
   if (keys.consume_key(fw::Key::K, fw::command_modifier())) {
-    fw::toggle_command_palette(state.command_palette);
+    fw::toggle_command_palette(state.dialogs.command_palette);
   }
-  if (!state.command_palette.open) return;
+  if (!state.dialogs.command_palette.open) return;
   const std::vector<fw::PaletteCommand> commands = fw::zoom_commands(translate("Affichage", "View"));
-  if (auto chosen = fw::show_command_palette(state.command_palette, commands)) {
-    if (*chosen < commands.size() && fw::run_zoom_command(commands[*chosen].id, state.settings)) {
+  if (auto chosen = fw::show_command_palette(state.dialogs.command_palette, commands)) {
+    if (*chosen < commands.size() &&
+        fw::run_zoom_command(commands[*chosen].id, state.prefs.settings)) {
       store_prefs(state);
     }
   }
@@ -51,20 +52,21 @@ void app_update(AppState& state) {
                                       viewport->WorkPos.y + viewport->WorkSize.y)));
 
   // 7: the menu bar, told whether a session and a position pair exist.
-  const bool session_loaded = state.session.has_value();
-  const bool position_pair = session_loaded && best_position_candidate(*state.session).has_value();
+  const bool session_loaded = state.loaded.session.has_value();
+  const bool position_pair =
+      session_loaded && best_position_candidate(*state.loaded.session).has_value();
   menu_bar_panel(panels, state, session_loaded, position_pair);
 
   // 8–17: the dialogs whose flags are set.
   about_step(state);
-  if (state.close_session_dialog.open) close_session_step(state);
+  if (state.dialogs.close_session_dialog.open) close_session_step(state);
 
   // 18–21: command palette, tab keys, layout presets.
   command_palette_step(state);
   if (auto n = tab_key_request()) {
     TabRequests switch_request;
     switch_request.switch_to = *n;
-    apply_tab_requests(state, switch_request);
+    apply_tab_requests(state.view, switch_request);
   }
   layout_preset_keys(state);
 

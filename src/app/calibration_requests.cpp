@@ -6,7 +6,7 @@ namespace vexo {
 
 void apply_window_calibration_edits(AppState& state) {
   std::vector<ChannelEdit> edits;
-  for (PlotWindow& w : state.windows) {
+  for (PlotWindow& w : state.view.windows) {
     auto request = std::exchange(w.pending_calibration, std::nullopt);
     if (!request) continue;
     ChannelEdit edit;
@@ -18,7 +18,7 @@ void apply_window_calibration_edits(AppState& state) {
     }
     edits.push_back(std::move(edit));
   }
-  if (edits.empty() || !state.session) return;
+  if (edits.empty() || !state.loaded.session) return;
   apply_channel_edits(state, std::move(edits));
 }
 

@@ -26,7 +26,7 @@ fw::PaneKey to_key(const PaneRef& p) { return fw::PaneKey{p.kind, p.kind == kPan
 PaneRef to_ref(const fw::PaneKey& k) { return PaneRef{static_cast<std::uint8_t>(k.kind), k.id}; }
 
 PlotWindow* find_window(AppState& state, std::uint64_t id) {
-  for (PlotWindow& w : state.windows) {
+  for (PlotWindow& w : state.view.windows) {
     if (w.id == id) return &w;
   }
   return nullptr;
@@ -62,25 +62,25 @@ void plot_pane_body(AppState& state, const PaneRef& pane, PaneActions& actions) 
   ImGui::SetCursorPosY(start.y + row);
   ImGui::Separator();
   if (w) {
-    if (const Dataset* ds = shown_dataset(state)) plot_tile_body(state, *w, *ds);
+    if (const Dataset* ds = shown_dataset(state.loaded)) plot_tile_body(state, *w, *ds);
   }
 }
 
 void show_tiles(AppState& state, const ImRect& area) {
-  std::vector<PaneRef> panes = preset_panes(tab_panes(state), state.layout_preset);
-  if (state.maximized_pane) {
-    const auto it = std::find(panes.begin(), panes.end(), *state.maximized_pane);
+  std::vector<PaneRef> panes = preset_panes(tab_panes(state), state.view.layout_preset);
+  if (state.view.maximized_pane) {
+    const auto it = std::find(panes.begin(), panes.end(), *state.view.maximized_pane);
     if (it != panes.end()) {
       panes = {*it};
     } else {
-      state.maximized_pane.reset();
+      state.view.maximized_pane.reset();
     }
   }
-  PanelTab& tab = state.tabs[state.active_tab];
+  PanelTab& tab = state.view.tabs[state.view.active_tab];
   if (!tab.tile_tree || !same_panes(panes, tab.pane_keys)) {
     std::vector<fw::PaneKey> keys;
     for (const PaneRef& p : panes) keys.push_back(to_key(p));
-    tab.tile_tree = fw::tree_from_panes(fmt::format("tiles{}", state.active_tab), keys);
+    tab.tile_tree = fw::tree_from_panes(fmt::format("tiles{}", state.view.active_tab), keys);
     tab.pane_keys = panes;
   }
   PaneActions actions;
@@ -91,7 +91,7 @@ void show_tiles(AppState& state, const ImRect& area) {
     const PaneRef pane = to_ref(k);
     if (pane.kind == kPanePlot) plot_pane_body(state, pane, actions);
     // The pane windows lie above the host, so the focus outline is drawn from inside.
-    if (outline && state.central.focused_pane == pane) {
+    if (outline && state.view.central.focused_pane == pane) {
       ImGui::PushClipRect(region.Min, region.Max, false);
       fw::draw_focus_outline(ImGui::GetWindowDrawList(), region);
       ImGui::PopClipRect();
@@ -106,7 +106,7 @@ void show_tiles(AppState& state, const ImRect& area) {
   for (const fw::VisiblePane& v : fw::visible_panes(tree)) {
     visible.push_back(PaneRect{to_ref(v.key), v.rect.Min.x, v.rect.Min.y, v.rect.Max.x, v.rect.Max.y});
   }
-  auto& focus = state.central.focused_pane;
+  auto& focus = state.view.central.focused_pane;
   if (focus && std::none_of(visible.begin(), visible.end(),
                             [&](const PaneRect& r) { return r.pane == *focus; })) {
     focus.reset();
@@ -115,10 +115,10 @@ void show_tiles(AppState& state, const ImRect& area) {
   if (!visible.empty() && !fw::text_field_has_focus()) {
     fw::Keyboard& keys = fw::context().keyboard;
     if (keys.consume_key(fw::Key::Enter, fw::kAlt)) {
-      if (state.maximized_pane) {
-        state.maximized_pane.reset();
+      if (state.view.maximized_pane) {
+        state.view.maximized_pane.reset();
       } else {
-        state.maximized_pane = focus;
+        state.view.maximized_pane = focus;
       }
     } else {
       const std::pair<fw::Key, std::pair<int, int>> moves[] = {
@@ -137,8 +137,8 @@ void show_tiles(AppState& state, const ImRect& area) {
   for (std::uint64_t id : actions.close_plots) {
     if (PlotWindow* w = find_window(state, id)) w->open = false;
   }
-  if (state.map_state && !state.map_state->open) state.map_state.reset();
-  std::erase_if(state.windows, [](const PlotWindow& w) { return !w.open; });
+  if (state.view.map_state && !state.view.map_state->open) state.view.map_state.reset();
+  std::erase_if(state.view.windows, [](const PlotWindow& w) { return !w.open; });
 }
 
 WindowMargins window_margins() {
@@ -150,8 +150,8 @@ void show_floating(AppState& state, const ScreenRect& area) {
   const WindowMargins margins = window_margins();
   // Resizing: pending rectangles from a restore, and every window when the area changed.
   if (area.width >= 1 && area.height >= 1) {
-    const bool changed = area_changed(state.central.last_central_rect, area);
-    for (PlotWindow& w : state.windows) {
+    const bool changed = area_changed(state.view.central.last_central_rect, area);
+    for (PlotWindow& w : state.view.windows) {
       if (w.restore_rect) {
         w.current_rect = *std::exchange(w.restore_rect, std::nullopt);
         w.placement = placement_from_relative(*w.current_rect, area, margins);
@@ -159,7 +159,7 @@ void show_floating(AppState& state, const ScreenRect& area) {
         w.placement = placement_from_relative(*w.current_rect, area, margins);
       }
     }
-    if (GpsMapState* map = state.map_state ? &*state.map_state : nullptr) {
+    if (GpsMapState* map = state.view.map_state ? &*state.view.map_state : nullptr) {
       if (map->restore_rect) {
         map->current_rect = *std::exchange(map->restore_rect, std::nullopt);
         map->placement = placement_from_relative(*map->current_rect, area, margins);
@@ -167,23 +167,23 @@ void show_floating(AppState& state, const ScreenRect& area) {
         map->placement = placement_from_relative(*map->current_rect, area, margins);
       }
     }
-    state.central.last_central_rect = area;
+    state.view.central.last_central_rect = area;
   }
   // Arrange in grid.
-  if (state.central.arrange_grid_request > 0) {
-    const std::size_t n = state.windows.size() + (state.map_state ? 1 : 0);
+  if (state.view.central.arrange_grid_request > 0) {
+    const std::size_t n = state.view.windows.size() + (state.view.map_state ? 1 : 0);
     const auto cells = grid_placements(n, area, margins);
-    for (std::size_t i = 0; i < state.windows.size() && i < cells.size(); ++i) {
-      state.windows[i].placement = cells[i];
+    for (std::size_t i = 0; i < state.view.windows.size() && i < cells.size(); ++i) {
+      state.view.windows[i].placement = cells[i];
     }
-    if (state.map_state && cells.size() > state.windows.size()) {
-      state.map_state->placement = cells[state.windows.size()];
+    if (state.view.map_state && cells.size() > state.view.windows.size()) {
+      state.view.map_state->placement = cells[state.view.windows.size()];
     }
-    --state.central.arrange_grid_request;
+    --state.view.central.arrange_grid_request;
     fw::context().request_repaint();
   }
   // The windows.
-  const Dataset* ds = shown_dataset(state);
+  const Dataset* ds = shown_dataset(state.loaded);
   if (!ds) return;
   struct Shown {
     std::size_t index;
@@ -191,8 +191,8 @@ void show_floating(AppState& state, const ScreenRect& area) {
     bool dragging;
   };
   std::vector<Shown> shown;
-  for (std::size_t i = 0; i < state.windows.size(); ++i) {
-    if (auto r = show_floating_plot(state, state.windows[i], *ds, area)) {
+  for (std::size_t i = 0; i < state.view.windows.size(); ++i) {
+    if (auto r = show_floating_plot(state, state.view.windows[i], *ds, area)) {
       shown.push_back(Shown{i, r->rect, r->dragging});
     }
   }
@@ -203,7 +203,7 @@ void show_floating(AppState& state, const ScreenRect& area) {
       if (o.index != s.index) others.push_back(o.rect);
     }
     const SnapEdges edges = snap_edges(area, others);
-    PlotWindow& w = state.windows[s.index];
+    PlotWindow& w = state.view.windows[s.index];
     if (s.dragging) {
       if (auto corner = snap_dragged(s.rect, edges)) {
         w.placement = PlotWindowPlacement{*corner, false, {}};
@@ -213,9 +213,10 @@ void show_floating(AppState& state, const ScreenRect& area) {
       if (auto p = snap_resized(s.rect, expected, edges, margins)) w.placement = *p;
     }
   }
-  for (const Shown& s : shown) state.windows[s.index].current_rect = relative_from_outer(s.rect, area);
-  std::erase_if(state.windows, [](const PlotWindow& w) { return !w.open; });
-  if (state.map_state && !state.map_state->open) state.map_state.reset();
+  for (const Shown& s : shown)
+    state.view.windows[s.index].current_rect = relative_from_outer(s.rect, area);
+  std::erase_if(state.view.windows, [](const PlotWindow& w) { return !w.open; });
+  if (state.view.map_state && !state.view.map_state->open) state.view.map_state.reset();
 }
 
 }  // namespace
@@ -232,15 +233,15 @@ void show_central_area(AppState& state, fw::PanelStack& panels) {
     const ImRect content(ImGui::GetCursorScreenPos(),
                          ImVec2(whole.Max.x - ImGui::GetStyle().WindowPadding.x,
                                 whole.Max.y - ImGui::GetStyle().WindowPadding.y));
-    if (!state.session) {
+    if (!state.loaded.session) {
       fw::centered_hint(whole, empty_workspace_text());
-    } else if (state.arrangement == WindowArrangement::Tiles) {
+    } else if (state.view.arrangement == WindowArrangement::Tiles) {
       show_tiles(state, content);
     }
   });
   area = ScreenRect{inner.Min.x, inner.Min.y, inner.GetWidth(), inner.GetHeight()};
   // Floating windows are windows of their own, above the central panel.
-  if (state.arrangement == WindowArrangement::Floating) show_floating(state, area);
+  if (state.view.arrangement == WindowArrangement::Floating) show_floating(state, area);
 }
 
 }  // namespace vexo

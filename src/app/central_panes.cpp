@@ -6,10 +6,10 @@ namespace vexo {
 
 std::vector<PaneRef> tab_panes(const AppState& state) {
   std::vector<PaneRef> panes;
-  for (const PlotWindow& w : state.windows) panes.push_back(PaneRef{kPanePlot, w.id});
-  if (state.map_state) panes.push_back(PaneRef{kPaneMap, 0});
-  if (state.video) {
-    for (const View360& v : state.video->views) panes.push_back(PaneRef{kPaneView360, v.id});
+  for (const PlotWindow& w : state.view.windows) panes.push_back(PaneRef{kPanePlot, w.id});
+  if (state.view.map_state) panes.push_back(PaneRef{kPaneMap, 0});
+  if (state.media.video) {
+    for (const View360& v : state.media.video->views) panes.push_back(PaneRef{kPaneView360, v.id});
   }
   return panes;
 }
@@ -66,15 +66,17 @@ std::optional<PaneRef> move_pane_focus(std::span<const PaneRect> visible, const 
 }
 
 double session_time_of(const AppState& state, double t) {
-  if (!state.compare_mode) return t;
-  for (const ComparedEntry& e : state.compared_entries) {
+  if (!state.compare.compare_mode) return t;
+  for (const ComparedEntry& e : state.compare.compared_entries) {
     if (e.file) continue;
-    if (!e.lap || *e.lap >= state.session_laps.size()) return t;
-    return t + state.session_laps[*e.lap].start - e.time_offset;
+    if (!e.lap || *e.lap >= state.loaded.session_laps.size()) return t;
+    return t + state.loaded.session_laps[*e.lap].start - e.time_offset;
   }
   return t;
 }
 
-double cursor_in_session_time(const AppState& state) { return session_time_of(state, state.cursor_time); }
+double cursor_in_session_time(const AppState& state) {
+  return session_time_of(state, state.loaded.cursor_time);
+}
 
 }  // namespace vexo

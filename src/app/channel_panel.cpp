@@ -37,8 +37,8 @@ namespace {
 constexpr const char* kContextMenu = "vexo_channel_menu";
 
 bool is_pinned(const AppState& state, const std::string& name) {
-  const auto it = state.pins.find(name);
-  return it != state.pins.end() && it->second;
+  const auto it = state.channel_list.pins.find(name);
+  return it != state.channel_list.pins.end() && it->second;
 }
 
 fw::Color half(fw::Color c) {
@@ -59,7 +59,7 @@ void header_row(AppState& state) {
 
   // Laid out from the right: the switch at the edge, the field in what is left of it.
   ImGui::SetCursorScreenPos({start.x + avail - switch_w, start.y + (row_h - switch_h) * 0.5f});
-  const fw::Response sw = fw::toggle_switch(state.channel_sort_az, az);
+  const fw::Response sw = fw::toggle_switch(state.channel_list.channel_sort_az, az);
   if (sw.hovered) {
     ImGui::SetTooltip("%s", translate("Trier par nom (A→Z) / ordre du fichier",
                                       "Sort by name (A→Z) / file order"));
@@ -68,7 +68,7 @@ void header_row(AppState& state) {
   const float field_w = std::max(fw::pt(40), avail - switch_w - gap);
   if (ImGui::BeginChild("vexo_channel_search", {field_w, field_h}, false,
                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-    fw::text_field(state.channel_search, translate("Rechercher…", "Search…"));
+    fw::text_field(state.channel_list.channel_search, translate("Rechercher…", "Search…"));
   }
   ImGui::EndChild();
   ImGui::SetCursorScreenPos(start);
@@ -89,7 +89,7 @@ void group_header(const ChannelGroupHeader& h, ChannelPanelActions& actions, flo
   ImGui::PopID();
   if (clicked && !pinned) actions.collapse_toggles.push_back(h.key);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const fw::Color tint = pinned ? pal.accent : pal.text_muted;
+  const fw::Color tint = pinned ? pal.slot(23) : pal.slot(21);
   fw::Image icon = fw::icon_image(pinned        ? "star"
                                   : h.collapsed ? "chevron-right"
                                                 : "chevron-down",
@@ -99,12 +99,12 @@ void group_header(const ChannelGroupHeader& h, ChannelPanelActions& actions, flo
   ImFont* strong = fw::font(fw::semibold_font(13));
   const ImVec2 ts = fw::text_size(strong, text);
   fw::draw_text(dl, strong, {pos.x + fw::pt(14) + fw::pt(6), pos.y + (row_h - ts.y) * 0.5f},
-                fw::widget_color(pal.text), text);
+                fw::widget_color(pal.slot(19)), text);
 }
 
 void context_menu(const AppState& state, std::size_t index, ChannelPanelActions& actions) {
   if (!ImGui::BeginPopup(kContextMenu)) return;
-  const Dataset& ds = *state.session;
+  const Dataset& ds = *state.loaded.session;
   const Channel& ch = ds.channels[index];
   fw::weak_label(ch.name);
   if (const auto filter = channel_filter_menu(ds, index)) {
@@ -126,7 +126,7 @@ void context_menu(const AppState& state, std::size_t index, ChannelPanelActions&
 void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& actions,
                  float row_h) {
   const fw::Palette& pal = fw::current_palette();
-  const Dataset& ds = *state.session;
+  const Dataset& ds = *state.loaded.session;
   const Channel& ch = ds.channels[index];
   ImGui::PushID(static_cast<int>(index));
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -141,7 +141,7 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
   if (ImGui::InvisibleButton("##pin", {star, star})) actions.pin_toggles.push_back(ch.name);
   if (ImGui::IsItemHovered())
     ImGui::SetTooltip("%s", translate("Épingler / désépingler", "Pin / unpin"));
-  const fw::Color star_tint = is_pinned(state, ch.name) ? pal.accent : half(pal.text_muted);
+  const fw::Color star_tint = is_pinned(state, ch.name) ? pal.slot(23) : half(pal.slot(21));
   fw::Image star_img = fw::icon_image("star", 12, star_tint);
   star_img.tint = fw::widget_color(star_tint);
   fw::draw_image(dl, star_img, ImGui::GetItemRectMin());
@@ -154,13 +154,13 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
   const float slot = fw::pt(64);
   const ImVec2 rs = fw::text_size(body, rate);
   fw::draw_text(dl, body, {pos.x + (slot - rs.x) * 0.5f, row_top + (row_h - rs.y) * 0.5f},
-                fw::widget_color(pal.text_muted), rate);
+                fw::widget_color(pal.slot(21)), rate);
   pos.x += slot + style.ItemSpacing.x;
 
   // 3. Kind icon.
   const float icon_px = fw::pt(14);
-  fw::Image kind = fw::icon_image(channel_kind_icon(ch), 14, pal.text_muted);
-  kind.tint = fw::widget_color(pal.text_muted);
+  fw::Image kind = fw::icon_image(channel_kind_icon(ch), 14, pal.slot(21));
+  kind.tint = fw::widget_color(pal.slot(21));
   fw::draw_image(dl, kind, {pos.x, row_top + (row_h - kind.size.y) * 0.5f});
   pos.x += icon_px + style.ItemSpacing.x;
 
@@ -169,12 +169,12 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
   ImGui::SetCursorScreenPos({pos.x, row_top});
   ImGui::InvisibleButton("##name", {std::max(ns.x, 1.0f), row_h},
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-  fw::draw_text(dl, body, {pos.x, row_top + (row_h - ns.y) * 0.5f}, fw::widget_color(pal.icon),
+  fw::draw_text(dl, body, {pos.x, row_top + (row_h - ns.y) * 0.5f}, fw::widget_color(pal.slot(20)),
                 ch.name);
   if (ImGui::IsItemHovered()) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    const auto entry = state.glossary.find(ch.name);
-    if (entry != state.glossary.end() && !unicode::trim(entry->second).empty()) {
+    const auto entry = state.channel_list.glossary.find(ch.name);
+    if (entry != state.channel_list.glossary.end() && !unicode::trim(entry->second).empty()) {
       ImGui::SetTooltip("%s", entry->second.c_str());
     }
     if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) actions.double_clicked = index;
@@ -196,7 +196,8 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
 // The floating name under the pointer while a channel is dragged.
 void drag_ghost(const AppState& state) {
   const auto channel = channel_of_drag_payload(ImGui::GetDragDropPayload());
-  if (!channel || !state.session || *channel >= state.session->channels.size()) return;
+  if (!channel || !state.loaded.session || *channel >= state.loaded.session->channels.size())
+    return;
   if (!ImGui::IsMousePosValid()) return;
   const fw::Palette& pal = fw::current_palette();
   ImGui::SetNextWindowPos(ImGui::GetIO().MousePos + fw::pt(12, 4));
@@ -206,11 +207,11 @@ void drag_ghost(const AppState& state) {
                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                    ImGuiWindowFlags_NoNav);
-  fw::Image icon = fw::icon_image("chart-line", 14, pal.icon);
-  icon.tint = fw::widget_color(pal.icon);
+  fw::Image icon = fw::icon_image("chart-line", 14, pal.slot(20));
+  icon.tint = fw::widget_color(pal.slot(20));
   fw::image(icon);
   ImGui::SameLine();
-  ImGui::TextUnformatted(state.session->channels[*channel].name.c_str());
+  ImGui::TextUnformatted(state.loaded.session->channels[*channel].name.c_str());
   ImGui::End();
 }
 
@@ -229,19 +230,20 @@ void channel_list_body(AppState& state) {
   fw::section_title(translate("Canaux", "Channels"));
   fw::label(translate("Double-clic : ouvrir · Glisser sur une fenêtre : ajouter",
                       "Double-click: open · Drag onto a window: add"),
-            fw::context().text_styles.body, pal.text_muted);
+            fw::context().text_styles.body, pal.slot(21));
   ImGui::Dummy({0, fw::pt(4)});
-  if (state.session) header_row(state);
+  if (state.loaded.session) header_row(state);
   ImGui::Separator();
-  if (!state.session) {
+  if (!state.loaded.session) {
     ImGui::TextDisabled("%s", translate("Ouvrez un fichier pour lister les canaux.",
                                         "Open a file to list the channels."));
     return;
   }
 
   const ChannelListCache& list = channel_list_rows(
-      state.channel_list_cache, state.channel_name_index, *state.session, state.channel_search,
-      state.channel_sort_az, state.pins, state.collapsed_channel_groups);
+      state.channel_list.channel_list_cache, state.channel_list.channel_name_index,
+      *state.loaded.session, state.channel_list.channel_search, state.channel_list.channel_sort_az,
+      state.channel_list.pins, state.channel_list.collapsed_channel_groups);
   if (list.matches == 0) {
     ImGui::Dummy({0, fw::pt(4)});
     ImGui::TextDisabled("%s", translate("Aucun canal ne correspond.", "No channel matches."));
@@ -274,13 +276,14 @@ void apply_channel_panel_actions(AppState& state, ChannelPanelActions actions) {
   apply_channel_edits(state, std::move(actions.edits));
   for (const std::string& name : actions.pin_toggles) {
     if (is_pinned(state, name)) {
-      state.pins.erase(name);
+      state.channel_list.pins.erase(name);
     } else {
-      state.pins[name] = true;
+      state.channel_list.pins[name] = true;
     }
   }
   for (const std::string& key : actions.collapse_toggles) {
-    if (!state.collapsed_channel_groups.erase(key)) state.collapsed_channel_groups.insert(key);
+    if (!state.channel_list.collapsed_channel_groups.erase(key))
+      state.channel_list.collapsed_channel_groups.insert(key);
   }
 }
 

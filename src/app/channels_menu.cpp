@@ -12,8 +12,8 @@ namespace vexo {
 namespace {
 
 bool has_channel_named(const AppState& state, std::string_view name) {
-  if (!state.session) return false;
-  return std::any_of(state.session->channels.begin(), state.session->channels.end(),
+  if (!state.loaded.session) return false;
+  return std::any_of(state.loaded.session->channels.begin(), state.loaded.session->channels.end(),
                      [&](const Channel& ch) { return ch.name == name; });
 }
 
@@ -35,7 +35,7 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
            false);
   ImGui::Separator();
   if (menu_row("sigma", "Fusion (Kalman)…", session_loaded)) {
-    state.fusion_dock_open = true;
+    state.analysis.fusion_dock_open = true;
     close_menu();
   }
   if (menu_row("satellite-dish", translate("Recalage GPS (DGNSS)…", "GPS alignment (DGNSS)…"),
@@ -44,7 +44,7 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
                           "(EUREF, NOAA CORS…) : canaux gps_rtk_*",
                           "Aligns the GPS track on a base station from free networks (EUREF, NOAA "
                           "CORS…): gps_rtk_* channels")})) {
-    state.rtk_open = true;
+    state.dialogs.rtk_open = true;
     close_menu();
   }
   if (menu_row(
@@ -52,10 +52,10 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
           has_channel_named(state, "pos_x"),
           {translate("Poser un tracé pos_x/pos_y (F1) sur la carte OSM : offset, rotation, échelle",
                      "Place a pos_x/pos_y (F1) trace on the OSM map: offset, rotation, scale")})) {
-    state.georef_open = true;
+    state.dialogs.georef_open = true;
     close_menu();
   }
-  if (state.elevation_receiver) {
+  if (state.jobs.elevation_receiver) {
     menu_row("mountain", translate("Altitude…  (en cours)", "Elevation…  (running)"), false);
   } else if (submenu_row("mountain", translate("Altitude (terrain)", "Elevation (terrain)"),
                          has_position)) {
@@ -67,12 +67,12 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
                session_loaded,
                {translate("Canaux calculés par une formule (sauvés dans la disposition)",
                           "Channels computed from a formula (saved in the layout)")})) {
-    state.virtual_channels_open = true;
+    state.dialogs.virtual_channels_open = true;
     close_menu();
   }
   if (menu_row("circle-help", translate("Référence des fonctions…", "Function reference…"),
                session_loaded)) {
-    state.function_reference_open = true;
+    state.dialogs.function_reference_open = true;
     close_menu();
   }
   ImGui::Separator();
@@ -81,19 +81,19 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
           {translate(
               "Canaux équivalents (avec linéarisation) pour gps_lat/gps_lng, acc_y/acc_x…",
               "Equivalent channels (with linearization) for gps_lat/gps_lng, acc_y/acc_x…")})) {
-    state.aliases_open = true;
+    state.dialogs.aliases_open = true;
     close_menu();
   }
   if (menu_row("book-a", translate("Glossaire des canaux…", "Channel glossary…"), true,
                {translate("Descriptions en clair des canaux (infobulles du panneau)",
                           "Plain-language channel descriptions (panel tooltips)")})) {
-    state.glossary_open = true;
+    state.dialogs.glossary_open = true;
     close_menu();
   }
 }
 
 void engine_speed_menu(AppState& state) {
-  AnalyseurConfig& a = state.analyseur;
+  AnalyseurConfig& a = state.analysis.analyseur;
   if (menu_check_row(
           "gauge", translate("Estimer le régime par le son", "Estimate engine speed from sound"),
           a.estimer_regime, true,
@@ -131,7 +131,7 @@ void engine_speed_menu(AppState& state) {
   ImGui::Separator();
   if (menu_row(
           "audio-waveform", translate("Estimateur de régime…", "Engine speed estimator…"),
-          state.video.has_value(),
+          state.media.video.has_value(),
           {translate("Fenêtre flottante : le spectre du son à l'instant du curseur, ou un rainfall "
                      "des dernières secondes, et les réglages de l'estimation (plage étudiée, saut "
                      "max., taille de FFT). Changer un réglage relance le calcul du régime.",

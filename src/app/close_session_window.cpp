@@ -65,7 +65,7 @@ void close_session_dialog(const CloseSessionView& view, bool& reset_layout,
 void close_dialog_buttons(CloseDialogRequests& requests) {
   // A button of its own rather than `icon_button`, whose icon takes the strong text colour:
   // this cross is tinted with the plain text colour.
-  const fw::Color tint = fw::current_palette().icon;
+  const fw::Color tint = fw::current_palette().slot(20);
   ImGui::BeginGroup();
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const float icon_px = fw::pt(14), gap = fw::pt(6);
@@ -93,27 +93,28 @@ void close_dialog_buttons(CloseDialogRequests& requests) {
 }
 
 void close_session_step(AppState& state) {
-  if (!state.close_session_dialog.open) return;
+  if (!state.dialogs.close_session_dialog.open) return;
   CloseSessionView view;
-  if (state.session) view.name = session_file_name(state.session->source);
-  view.compared_files = state.compared_files.size();
-  view.video_attached = state.video.has_value();
+  if (state.loaded.session) view.name = session_file_name(state.loaded.session->source);
+  view.compared_files = state.compare.compared_files.size();
+  view.video_attached = state.media.video.has_value();
   CloseDialogRequests requests;
   bool open = true;
   const std::string title =
       fmt::format("{}###vexo_close_session", translate("Fermer la séance", "Close the session"));
   ImGui::SetNextWindowSize({fw::pt(480), 0}, ImGuiCond_FirstUseEver);
   if (ImGui::Begin(title.c_str(), &open)) {
-    close_session_dialog(view, state.close_session_dialog.reset_layout, requests);
+    close_session_dialog(view, state.dialogs.close_session_dialog.reset_layout, requests);
   }
   ImGui::End();
   if (requests.close) {
-    close_session(state, state.close_session_dialog.reset_layout);
-    state.channel_search.clear();  // a search typed for one file means nothing for the next
-    state.close_session_dialog.open = false;
-    state.status_note = StatusNote{translate("Séance fermée.", "Session closed."), false};
+    close_session(state, state.dialogs.close_session_dialog.reset_layout);
+    state.channel_list.channel_search
+        .clear();  // a search typed for one file means nothing for the next
+    state.dialogs.close_session_dialog.open = false;
+    state.status.status_note = StatusNote{translate("Séance fermée.", "Session closed."), false};
   } else if (requests.cancel || !open) {
-    state.close_session_dialog.open = false;
+    state.dialogs.close_session_dialog.open = false;
   }
 }
 

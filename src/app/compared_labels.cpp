@@ -17,29 +17,29 @@ std::string file_label(const std::string& source) {
 
 std::vector<ComparedEntryLabel> compared_entry_labels(const AppState& state) {
   std::vector<ComparedEntryLabel> out;
-  if (!state.compare_mode) return out;
-  for (std::size_t i = 0; i < state.compared_entries.size(); ++i) {
-    const ComparedEntry& e = state.compared_entries[i];
+  if (!state.compare.compare_mode) return out;
+  for (std::size_t i = 0; i < state.compare.compared_entries.size(); ++i) {
+    const ComparedEntry& e = state.compare.compared_entries[i];
     const Dataset* ds = nullptr;
     const std::vector<Lap>* laps = nullptr;
     std::string name;
     if (e.file) {
-      if (*e.file >= state.compared_files.size()) continue;
-      const ComparedFile& f = state.compared_files[*e.file];
+      if (*e.file >= state.compare.compared_files.size()) continue;
+      const ComparedFile& f = state.compare.compared_files[*e.file];
       ds = &f.dataset;
       laps = &f.laps;
       name = f.name;
     } else {
-      if (!state.session) continue;
-      ds = &*state.session;
-      laps = &state.session_laps;
+      if (!state.loaded.session) continue;
+      ds = &*state.loaded.session;
+      laps = &state.loaded.session_laps;
       name = file_label(ds->source);
     }
     ComparedEntryLabel label;
     label.dataset = ds;
     label.colour = e.colour;
     label.time_offset = e.time_offset;
-    label.highlighted = state.selected_compared_entry == i;
+    label.highlighted = state.compare.selected_compared_entry == i;
     if (e.lap && *e.lap < laps->size()) {
       const Lap& lap = (*laps)[*e.lap];
       label.label = name + " · " + lap_label(lap, laps->size());

@@ -25,23 +25,23 @@ void display_menu(AppState& state, bool session_loaded) {
   }
   ImGui::Separator();
   if (menu_check_row(
-          "flag", translate("Barre de tours", "Lap bar"), state.lap_strip_shown, true,
+          "flag", translate("Barre de tours", "Lap bar"), state.view.lap_strip_shown, true,
           {translate("Bande permanente des tours (chrono, secteurs, Δ) sous la zone centrale",
                      "Permanent lap strip (time, sectors, Δ) below the central area")})) {
-    state.lap_strip_shown = !state.lap_strip_shown;  // the menu stays open
+    state.view.lap_strip_shown = !state.view.lap_strip_shown;  // the menu stays open
   }
   ImGui::Separator();
   fw::menu_section_label(translate("Agencement", "Arrangement"));
-  const bool floating = state.arrangement == WindowArrangement::Floating;
+  const bool floating = state.view.arrangement == WindowArrangement::Floating;
   if (menu_check_row("app-window", translate("Fenêtres flottantes", "Floating windows"), floating,
                      true)) {
-    state.arrangement = WindowArrangement::Floating;
+    state.view.arrangement = WindowArrangement::Floating;
     close_menu();
   }
   if (menu_check_row("layout-grid", translate("Tuiles (grille)", "Tiles (grid)"), !floating, true,
                      {translate("Alt+flèches : focus · Alt+Entrée : agrandir",
                                 "Alt+arrows: focus · Alt+Enter: maximize")})) {
-    state.arrangement = WindowArrangement::Tiles;
+    state.view.arrangement = WindowArrangement::Tiles;
     close_menu();
   }
   if (menu_row("grid-2x2", translate("Mosaïque", "Tile windows"), session_loaded && floating,
@@ -49,7 +49,7 @@ void display_menu(AppState& state, bool session_loaded) {
                           "Arranges the panel's floating windows in a grid"),
                 translate("En mode tuiles, les fenêtres sont déjà rangées en grille",
                           "In tiles mode the windows are already in a grid")})) {
-    state.central.arrange_grid_request = 3;
+    state.view.central.arrange_grid_request = 3;
     close_menu();
   }
   ImGui::Separator();
@@ -65,8 +65,8 @@ void theme_menu(AppState& state) {
   for (const fw::Theme theme : kThemes) {
     const std::string name(fw::theme_display_name(theme));
     ImGui::PushID(static_cast<int>(theme));
-    if (ImGui::Selectable(name.c_str(), state.settings.theme == theme)) {
-      state.settings.theme = theme;
+    if (ImGui::Selectable(name.c_str(), state.prefs.settings.theme == theme)) {
+      state.prefs.settings.theme = theme;
       store_prefs(state);
       close_menu();
     }
@@ -76,27 +76,27 @@ void theme_menu(AppState& state) {
 
 void language_menu(AppState& state) {
   const auto choose = [&](Lang lang) {
-    state.lang = lang;
+    state.prefs.lang = lang;
     set_language(lang);
     store_prefs(state);
     close_menu();
   };
-  if (ImGui::Selectable("Français", state.lang == Lang::Fr)) choose(Lang::Fr);
-  if (ImGui::Selectable("English", state.lang == Lang::En)) choose(Lang::En);
+  if (ImGui::Selectable("Français", state.prefs.lang == Lang::Fr)) choose(Lang::Fr);
+  if (ImGui::Selectable("English", state.prefs.lang == Lang::En)) choose(Lang::En);
 }
 
 void interface_scale_menu(AppState& state) {
-  if (fw::zoom_menu_entries(state.settings)) store_prefs(state);
+  if (fw::zoom_menu_entries(state.prefs.settings)) store_prefs(state);
 }
 
 void help_menu(AppState& state) {
   if (menu_row("book-open", translate("Guide d'utilisation", "User guide"), true,
                {translate("Ouvre l'aide dans le navigateur", "Opens the help in your browser")})) {
-    state.user_guide_requested = true;
+    state.dialogs.user_guide_requested = true;
     close_menu();
   }
   if (menu_row("info", translate("À propos", "About"), true)) {
-    state.about.open = true;
+    state.dialogs.about.open = true;
     close_menu();
   }
 }

@@ -59,25 +59,26 @@ void open_file_dialog(AppState& state) {
 }
 
 void save_v3d_file(AppState& state) {
-  if (!state.session || !state.file_dialogs) return;
-  const fw::SaveFileRequest request = v3d_save_request(state.session->source);
+  if (!state.loaded.session || !state.file_dialogs) return;
+  const fw::SaveFileRequest request = v3d_save_request(state.loaded.session->source);
   auto chosen = state.file_dialogs->save_file(request);
   if (!chosen) return;
   // The dialog completes a bare name itself; completing it here as well keeps a bare name
   // from being written where the open command would read it as CSV, whatever dialog is used.
   const std::filesystem::path path = fw::with_default_extension(*chosen, request.default_extension);
 
-  const bool joined = state.save_joined_laps && state.lap_view.has_value();
-  Dataset& ds = joined ? *state.lap_view : *state.session;
-  const LapConfig laps = joined ? joined_lap_config(state.lap_view_segments) : state.lap_config;
+  const bool joined = state.dialogs.save_joined_laps && state.loaded.lap_view.has_value();
+  Dataset& ds = joined ? *state.loaded.lap_view : *state.loaded.session;
+  const LapConfig laps =
+      joined ? joined_lap_config(state.loaded.lap_view_segments) : state.analysis.lap_config;
   Result<void> written = [&] {
-    const ChannelsSetAside aside(ds, state.alias_channels);
-    return write_v3d_file(path, ds, laps, state.aliases);
+    const ChannelsSetAside aside(ds, state.loaded.alias_channels);
+    return write_v3d_file(path, ds, laps, state.analysis.aliases);
   }();
   if (written) {
-    state.error_text.reset();
+    state.status.error_text.reset();
   } else {
-    state.error_text = written.error();
+    state.status.error_text = written.error();
   }
 }
 

@@ -20,7 +20,7 @@ void file_menu(AppState& state, bool session_loaded) {
               "Liste les fichiers d'un dossier avec leurs métadonnées (pilote, run, piste, "
               "voiture, date)",
               "Lists a folder's files with their metadata (driver, run, track, car, date)")})) {
-    state.browse_open = true;
+    state.dialogs.browse_open = true;
     close_menu();
   }
   ImGui::Separator();
@@ -34,7 +34,7 @@ void file_menu(AppState& state, bool session_loaded) {
                           "s'ajoute à la boîte de comparaison",
                           "Downloads a Grand Prix's telemetry (OpenF1): each car is added to the "
                           "comparison box")})) {
-    state.openf1_open = true;
+    state.dialogs.openf1_open = true;
     close_menu();
   }
   if (menu_row("merge", translate("Fusionner des fichiers…", "Merge files…"), session_loaded,
@@ -42,7 +42,7 @@ void file_menu(AppState& state, bool session_loaded) {
                           "une timeline commune, puis enregistrer en V3D",
                           "Combine several sources (different rates and time bases) onto a common "
                           "timeline, then save as V3D")})) {
-    state.merge_open = true;
+    state.dialogs.merge_open = true;
     close_menu();
   }
   ImGui::Separator();
@@ -59,8 +59,8 @@ void file_menu(AppState& state, bool session_loaded) {
                           "d'une séance vide. Les préférences sont conservées.",
                           "Closes the file, its laps, the comparison and the video, and starts "
                           "from an empty session. Preferences are kept.")})) {
-    state.close_session_dialog.open = true;
-    state.close_session_dialog.reset_layout = false;
+    state.dialogs.close_session_dialog.open = true;
+    state.dialogs.close_session_dialog.reset_layout = false;
     close_menu();
   }
   ImGui::Separator();

@@ -37,9 +37,9 @@ void remap_windows(std::vector<PlotWindow>& windows, const fw::Palette& from, co
 }  // namespace
 
 void frame_start_settings(AppState& state) {
-  set_language(state.lang);
-  if (fw::handle_zoom_shortcuts(state.settings)) store_prefs(state);
-  fw::apply_theme_if_changed(fw::context(), state.settings);
+  set_language(state.prefs.lang);
+  if (fw::handle_zoom_shortcuts(state.prefs.settings)) store_prefs(state);
+  fw::apply_theme_if_changed(fw::context(), state.prefs.settings);
   remap_curve_colours(state);
 }
 
@@ -47,20 +47,21 @@ void remap_curve_colours_between(AppState& state, std::uint8_t old_index, std::u
   if (old_index >= fw::kPaletteCount || new_index >= fw::kPaletteCount) return;
   const fw::Palette& from = fw::kPalettes[old_index];
   const fw::Palette& to = fw::kPalettes[new_index];
-  remap_windows(state.windows, from, to);
-  for (PanelTab& tab : state.tabs) remap_windows(tab.windows, from, to);
-  for (ComparedEntry& e : state.compared_entries) remap(e.colour, from, to);
+  remap_windows(state.view.windows, from, to);
+  for (PanelTab& tab : state.view.tabs) remap_windows(tab.windows, from, to);
+  for (ComparedEntry& e : state.compare.compared_entries) remap(e.colour, from, to);
 }
 
 void remap_curve_colours(AppState& state) {
   const std::uint8_t now = fw::current_palette_index();
-  if (state.last_palette_index == now) return;
-  if (state.last_palette_index) remap_curve_colours_between(state, *state.last_palette_index, now);
-  state.last_palette_index = now;
+  if (state.prefs.last_palette_index == now) return;
+  if (state.prefs.last_palette_index)
+    remap_curve_colours_between(state, *state.prefs.last_palette_index, now);
+  state.prefs.last_palette_index = now;
 }
 
 void split_mode_keys(AppState& state) {
-  SplitMode& mode = state.split_mode;
+  SplitMode& mode = state.loaded.split_mode;
   if (!mode.active || fw::text_field_has_focus()) return;
   const fw::Keyboard& keys = fw::context().keyboard;
   // Whatever the modifiers: the keys read as pressed this frame.
@@ -75,8 +76,8 @@ void split_mode_keys(AppState& state) {
     return;
   }
   if (mode.confirm_requested) return;
-  if (pressed(fw::Key::L) && state.session) {
-    const double t = state.cursor_time;
+  if (pressed(fw::Key::L) && state.loaded.session) {
+    const double t = state.loaded.cursor_time;
     const bool near = std::any_of(mode.pending_cuts.begin(), mode.pending_cuts.end(),
                                   [&](double c) { return std::abs(c - t) < 1e-6; });
     if (!near) {
@@ -90,8 +91,8 @@ void split_mode_keys(AppState& state) {
 }
 
 void about_step(AppState& state) {
-  if (!state.about.open) return;
-  state.user_guide_requested = false;
+  if (!state.dialogs.about.open) return;
+  state.dialogs.user_guide_requested = false;
   const bool option_changed = about_window(state);
   if (option_changed) store_prefs(state);
 }

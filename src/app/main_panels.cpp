@@ -36,7 +36,7 @@ void channel_list_panel(fw::PanelStack& panels, AppState& state) {
 }
 
 void compare_tree_panel(fw::PanelStack& panels, AppState& state) {
-  if (!state.session || !state.compare_mode) return;
+  if (!state.loaded.session || !state.compare.compare_mode) return;
   // The comparison tree comes with the comparison feature; its panel already takes its place.
   const fw::Palette& p = fw::current_palette();
   panels.right("compare_tree",
@@ -48,9 +48,10 @@ void compare_tree_panel(fw::PanelStack& panels, AppState& state) {
 void tab_bar_panel(fw::PanelStack& panels, AppState& state) {
   const fw::Palette& p = fw::current_palette();
   TabRequests requests;
-  panels.bottom("tab_bar", fw::PanelStyle{.min_size = 20, .fill = p.panel_fill, .margins = {8, 8, 2, 2}},
-                [&] { requests = tab_bar_ui(state); });
-  apply_tab_requests(state, requests);
+  panels.bottom("tab_bar",
+                fw::PanelStyle{.min_size = 20, .fill = p.panel_fill, .margins = {8, 8, 2, 2}},
+                [&] { requests = tab_bar_ui(state.view); });
+  apply_tab_requests(state.view, requests);
 }
 
 void layout_preset_keys(AppState& state) {
@@ -74,18 +75,19 @@ void layout_preset_keys(AppState& state) {
   };
   for (const Row& row : rows) {
     if (!keys.pressed(row.key)) continue;
-    state.layout_preset = row.preset;
-    state.maximized_pane.reset();
-    if (row.key == fw::Key::F5 && state.video && !state.video->views.empty()) {
-      state.maximized_pane = PaneRef{kPaneView360, state.video->views.front().id};
-    } else if (row.key == fw::Key::F9 && !state.windows.empty()) {
-      state.maximized_pane = PaneRef{kPanePlot, state.windows.front().id};
-    } else if (row.key == fw::Key::F11 && state.map_state) {
-      state.maximized_pane = PaneRef{kPaneMap, 0};
+    state.view.layout_preset = row.preset;
+    state.view.maximized_pane.reset();
+    if (row.key == fw::Key::F5 && state.media.video && !state.media.video->views.empty()) {
+      state.view.maximized_pane = PaneRef{kPaneView360, state.media.video->views.front().id};
+    } else if (row.key == fw::Key::F9 && !state.view.windows.empty()) {
+      state.view.maximized_pane = PaneRef{kPanePlot, state.view.windows.front().id};
+    } else if (row.key == fw::Key::F11 && state.view.map_state) {
+      state.view.maximized_pane = PaneRef{kPaneMap, 0};
     }
-    state.status_note = StatusNote{
-        fmt::format(fmt::runtime(translate("Disposition : {}.", "Layout: {}.")), translate(row.fr, row.en)),
-        false};
+    state.status.status_note =
+        StatusNote{fmt::format(fmt::runtime(translate("Disposition : {}.", "Layout: {}.")),
+                               translate(row.fr, row.en)),
+                   false};
     return;
   }
 }

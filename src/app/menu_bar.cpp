@@ -14,7 +14,7 @@ namespace vexo {
 namespace {
 
 void mode_selector(AppState& state) {
-  std::uint8_t mode = state.compare_mode ? 1 : 0;
+  std::uint8_t mode = state.compare.compare_mode ? 1 : 0;
   const std::array<fw::SegmentOption, 2> options = {
       fw::SegmentOption{0, translate("Brut", "Raw")},
       fw::SegmentOption{1, translate("Comparaison", "Compare")}};

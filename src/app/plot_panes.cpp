@@ -8,16 +8,16 @@ namespace vexo {
 std::optional<ShownPlotWindow> show_floating_plot(AppState& state, PlotWindow& window,
                                                   const Dataset& shown, const ScreenRect& area) {
   const CentralRect central{area.left, area.top, area.width, area.height};
-  if (auto r = show_plot_window(window, shown, state.cursor_time, central,
-                                compared_entry_labels(state), &state.decimation_share)) {
+  if (auto r = show_plot_window(window, shown, state.loaded.cursor_time, central,
+                                compared_entry_labels(state), &state.view.decimation_share)) {
     return ShownPlotWindow{OuterRect{r->left, r->top, r->right, r->bottom}, r->dragged};
   }
   return std::nullopt;
 }
 
 void plot_tile_body(AppState& state, PlotWindow& window, const Dataset& shown) {
-  plot_pane_ui(window, shown, state.cursor_time, compared_entry_labels(state),
-               &state.decimation_share);
+  plot_pane_ui(window, shown, state.loaded.cursor_time, compared_entry_labels(state),
+               &state.view.decimation_share);
 }
 
 }  // namespace vexo

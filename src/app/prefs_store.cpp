@@ -4,12 +4,12 @@ namespace vexo {
 
 Prefs prefs_from_state(const AppState& state) {
   Prefs prefs;
-  prefs.appearance = state.settings;
-  prefs.lang = state.lang;
-  prefs.last_file = state.last_file;
-  prefs.vbo_utc_offset_h = state.vbo_utc_offset_h;
-  prefs.hide_about_on_startup = state.hide_about_on_startup;
-  prefs.lap0 = state.lap_config.lap0;
+  prefs.appearance = state.prefs.settings;
+  prefs.lang = state.prefs.lang;
+  prefs.last_file = state.prefs.last_file;
+  prefs.vbo_utc_offset_h = state.prefs.vbo_utc_offset_h;
+  prefs.hide_about_on_startup = state.prefs.hide_about_on_startup;
+  prefs.lap0 = state.analysis.lap_config.lap0;
   return prefs;
 }
 

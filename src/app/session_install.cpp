@@ -26,8 +26,8 @@ namespace vexo {
 namespace {
 
 void for_each_window(AppState& state, const auto& fn) {
-  for (PlotWindow& w : state.windows) fn(w);
-  for (PanelTab& tab : state.tabs) {
+  for (PlotWindow& w : state.view.windows) fn(w);
+  for (PanelTab& tab : state.view.tabs) {
     for (PlotWindow& w : tab.windows) fn(w);
   }
 }
@@ -52,12 +52,12 @@ std::optional<std::pair<double, double>> mean_position(const Dataset& ds, std::s
 }
 
 void recognise_circuit(AppState& state) {
-  if (!state.session) return;
-  const auto pair = best_position_channel_indices(*state.session);
+  if (!state.loaded.session) return;
+  const auto pair = best_position_channel_indices(*state.loaded.session);
   if (!pair) return;
-  const auto mean = mean_position(*state.session, pair->first, pair->second);
+  const auto mean = mean_position(*state.loaded.session, pair->first, pair->second);
   if (!mean) return;
-  const auto& circuits = state.circuits.circuits;
+  const auto& circuits = state.analysis.circuits.circuits;
   for (std::size_t i = 0; i < circuits.size(); ++i) {
     const auto& box = circuits[i].bbox;
     if (box[0] <= mean->first && mean->first <= box[1] && box[2] <= mean->second &&
@@ -69,10 +69,11 @@ void recognise_circuit(AppState& state) {
                                  "Circuit recognised: {} (finish line and splits applied).")),
           name);
       // The import's warnings stay in front of the recognition, with their warning mark.
-      if (state.status_note && state.status_note->warning && !state.status_note->text.empty()) {
-        state.status_note->text += " · " + text;
+      if (state.status.status_note && state.status.status_note->warning &&
+          !state.status.status_note->text.empty()) {
+        state.status.status_note->text += " · " + text;
       } else {
-        state.status_note = StatusNote{std::move(text), false};
+        state.status.status_note = StatusNote{std::move(text), false};
       }
       return;
     }
@@ -91,7 +92,7 @@ void open_path(AppState& state, std::filesystem::path path) {
   if (has_v3d_extension(path)) {
     auto read = read_v3d_file(path);
     if (!read) {
-      state.error_text = read.error();
+      state.status.error_text = read.error();
       return;
     }
     V3dHeaderExtras extras{std::move(read->laps), std::move(read->aliases)};
@@ -99,79 +100,66 @@ void open_path(AppState& state, std::filesystem::path path) {
   } else {
     auto read = load_data_file(path);
     if (!read) {
-      state.error_text = read.error();
+      state.status.error_text = read.error();
       return;
     }
     install_session(state, std::move(*read), std::nullopt);
   }
-  state.last_file = platform::path_display(path);
+  state.prefs.last_file = platform::path_display(path);
   store_prefs(state);
 }
 
 void install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras) {
   // 1–2: cursor and the import's remarks.
-  state.cursor_time = dataset.time.empty() ? 0.0 : dataset.time.front();
+  const double cursor_time = dataset.time.empty() ? 0.0 : dataset.time.front();
   if (!dataset.notes.empty()) {
     std::string joined;
     for (const std::string& note : dataset.notes) {
       if (!joined.empty()) joined += " · ";
       joined += note;
     }
-    state.status_note = StatusNote{std::move(joined), true};
+    state.status.status_note = StatusNote{std::move(joined), true};
   } else {
-    state.status_note.reset();
+    state.status.status_note.reset();
   }
   // 3: the producing tool.
+  FileMeta file_meta;
   {
     std::error_code ec;
     const std::filesystem::path source(dataset.source);
-    const bool exists = std::filesystem::exists(source, ec) && !ec;
-    state.file_meta = exists ? detect_file_meta(source) : FileMeta{};
+    if (std::filesystem::exists(source, ec) && !ec) file_meta = detect_file_meta(source);
   }
-  // 4–7: the session replaces the previous one; one empty tab.
+  // 4–8: the session and everything derived from the previous one are replaced whole; one
+  // empty tab; the comparison keeps only the user's choices.
   prefer_large_pages_for_samples(dataset);
-  state.decimation_share.clear();
-  state.session = std::move(dataset);
-  reset_to_single_tab(state);
-  state.error_text.reset();
-  state.elevation_receiver.reset();
-  state.elevation_values.clear();
-  // 8: what belonged to the previous session.
-  state.lap_view.reset();
-  state.lap_view_segments.clear();
-  state.sector_lines.clear();
-  state.alias_channels.clear();
-  state.compared_files.clear();
-  state.compared_entries.clear();
-  state.selected_compared_entry.reset();
-  state.delta_reference_lap.reset();
-  state.split_mode = SplitMode{};
-  state.session_laps_given = false;
-  state.session_laps.clear();
-  state.sector_times.clear();
-  state.lap_speeds.clear();
-  state.selected_lap.reset();
-  state.reference_lap_pin.reset();
-  state.last_comparison_signature.clear();
-  state.central.focused_pane.reset();
-  state.maximized_pane.reset();
-  state.shared_x_range.reset();
+  state.view.decimation_share.clear();
+  state.loaded = LoadedSession{
+      .session = std::move(dataset), .cursor_time = cursor_time, .file_meta = std::move(file_meta)};
+  reset_to_single_tab(state.view);
+  state.status.error_text.reset();
+  state.jobs = SessionJobs{};
+  state.compare = Comparison{.compare_mode = state.compare.compare_mode,
+                             .delta_reference_choice = state.compare.delta_reference_choice};
+  state.view.central.focused_pane.reset();
+  state.view.maximized_pane.reset();
+  state.view.shared_x_range.reset();
   // 9: lap settings, keeping the standing-start thresholds.
-  state.lap_config = LapConfig{{}, std::nullopt, std::nullopt, 5.0, state.lap_config.lap0};
+  state.analysis.lap_config =
+      LapConfig{{}, std::nullopt, std::nullopt, 5.0, state.analysis.lap_config.lap0};
   // 10–13: aliases, fusion settings, derived channels.
   apply_channel_aliases(state);
-  state.fusion = find_imu_channels(*state.session);
-  if (!find_channel_exact(*state.session, "distance")) {
-    if (auto distance = compute_distance_series(*state.session)) {
-      set_computed_channel(*state.session, "distance", std::move(distance->distance),
+  state.analysis.fusion = find_imu_channels(*state.loaded.session);
+  if (!find_channel_exact(*state.loaded.session, "distance")) {
+    if (auto distance = compute_distance_series(*state.loaded.session)) {
+      set_computed_channel(*state.loaded.session, "distance", std::move(distance->distance),
                            std::move(distance->time), "m");
     }
   }
-  if (!find_channel_exact(*state.session, "gps_a_long") &&
-      !find_channel_exact(*state.session, "gps_a_lat") &&
-      !find_channel_exact(*state.session, "gps_slope")) {
-    if (auto accel = compute_gps_accelerations(*state.session)) {
-      store_gps_accel_channels(*state.session, *accel);
+  if (!find_channel_exact(*state.loaded.session, "gps_a_long") &&
+      !find_channel_exact(*state.loaded.session, "gps_a_lat") &&
+      !find_channel_exact(*state.loaded.session, "gps_slope")) {
+    if (auto accel = compute_gps_accelerations(*state.loaded.session)) {
+      store_gps_accel_channels(*state.loaded.session, *accel);
     }
   }
   // 14: the user's saved layout.
@@ -179,57 +167,41 @@ void install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderEx
   // 15: a V3D file's own lap settings and aliases win over the layout's.
   if (extras) {
     if (extras->laps) {
-      state.lap_config.gate = extras->laps->gate;
-      state.lap_config.manual = extras->laps->manual;
-      state.lap_config.trigger = extras->laps->trigger;
-      state.lap_config.min_lap_s = extras->laps->min_lap_s;
-      if (extras->laps->lap0) state.lap_config.lap0 = extras->laps->lap0;
+      state.analysis.lap_config.gate = extras->laps->gate;
+      state.analysis.lap_config.manual = extras->laps->manual;
+      state.analysis.lap_config.trigger = extras->laps->trigger;
+      state.analysis.lap_config.min_lap_s = extras->laps->min_lap_s;
+      if (extras->laps->lap0) state.analysis.lap_config.lap0 = extras->laps->lap0;
     }
     if (!extras->aliases.empty()) {
-      state.aliases = std::move(extras->aliases);
+      state.analysis.aliases = std::move(extras->aliases);
       apply_channel_aliases(state);
     }
   }
   // 16–18.
   recompute_laps(state);
-  state.last_layout_bytes.clear();
+  state.view.last_layout_bytes.clear();
   recognise_circuit(state);
 }
 
 void close_session(AppState& state, bool reset_layout) {
-  state.decimation_share.clear();
-  state.session.reset();
-  state.lap_view.reset();
-  state.lap_view_segments.clear();
-  state.session_laps.clear();
-  state.sector_times.clear();
-  state.lap_speeds.clear();
-  state.compared_entries.clear();
-  state.compared_files.clear();
-  state.merge_sources.clear();
-  state.file_meta = FileMeta{};
-  state.sector_lines.clear();
-  state.split_mode = SplitMode{};
-  state.compare_mode = false;
-  state.session_laps_given = false;
-  state.merge_open = false;
-  state.delta_reference_lap.reset();
-  state.selected_compared_entry.reset();
-  state.video.reset();
-  state.pending_video.reset();
-  state.elevation_receiver.reset();
-  state.elevation_values.clear();
-  state.cursor_time = 0.0;
-  state.error_text.reset();
-  state.status_note.reset();
-  state.last_file.reset();
+  state.view.decimation_share.clear();
+  // The aliases' record of what they made stays, like the aliases themselves.
+  state.loaded = LoadedSession{.alias_channels = std::move(state.loaded.alias_channels)};
+  state.compare = Comparison{.delta_reference_choice = state.compare.delta_reference_choice};
+  state.dialogs.merge_sources.clear();
+  state.dialogs.merge_open = false;
+  state.media = AttachedMedia{};
+  state.jobs = SessionJobs{};
+  state.status = StatusLine{};
+  state.prefs.last_file.reset();
   store_prefs(state);
   if (reset_layout) {
-    reset_to_single_tab(state);
-    state.central.focused_pane.reset();
-    state.maximized_pane.reset();
+    reset_to_single_tab(state.view);
+    state.view.central.focused_pane.reset();
+    state.view.maximized_pane.reset();
   } else {
-    for (PlotWindow& w : state.windows) {
+    for (PlotWindow& w : state.view.windows) {
       w.laps.clear();
       w.sector_durations.clear();
       w.split_lines.clear();
@@ -239,27 +211,28 @@ void close_session(AppState& state, bool reset_layout) {
 }
 
 void apply_circuit(AppState& state, std::size_t index) {
-  if (index >= state.circuits.circuits.size()) return;
-  const Circuit circuit = state.circuits.circuits[index];
-  if (circuit.georef && state.session && find_channel_exact(*state.session, "pos_x")) {
-    state.track_georef = *circuit.georef;
-    apply_track_georeference(*state.session, state.track_georef);
+  if (index >= state.analysis.circuits.circuits.size()) return;
+  const Circuit circuit = state.analysis.circuits.circuits[index];
+  if (circuit.georef && state.loaded.session &&
+      find_channel_exact(*state.loaded.session, "pos_x")) {
+    state.analysis.track_georef = *circuit.georef;
+    apply_track_georeference(*state.loaded.session, state.analysis.track_georef);
   }
   if (circuit.finish) {
-    state.lap_config.gate = GateConfig{circuit.finish->a, circuit.finish->b};
+    state.analysis.lap_config.gate = GateConfig{circuit.finish->a, circuit.finish->b};
   }
-  state.sector_lines = circuit.splits;
+  state.loaded.sector_lines = circuit.splits;
   recompute_laps(state);
 }
 
 void apply_channel_aliases(AppState& state) {
-  if (!state.session) return;
-  Dataset& ds = *state.session;
-  remove_channels_named(ds.channels, state.alias_channels);
-  state.alias_channels.clear();
+  if (!state.loaded.session) return;
+  Dataset& ds = *state.loaded.session;
+  remove_channels_named(ds.channels, state.loaded.alias_channels);
+  state.loaded.alias_channels.clear();
   std::vector<Channel> made;
   std::vector<std::string> made_names;
-  for (const AliasConfig& alias : state.aliases) {
+  for (const AliasConfig& alias : state.analysis.aliases) {
     const std::string target(unicode::trim(alias.target));
     if (target.empty()) continue;
     if (find_channel_exact(ds, target)) continue;
@@ -279,12 +252,12 @@ void apply_channel_aliases(AppState& state) {
     }
   }
   for (Channel& ch : made) ds.channels.push_back(std::move(ch));
-  state.alias_channels = std::move(made_names);
+  state.loaded.alias_channels = std::move(made_names);
 }
 
 void refresh_all_curve_caches(AppState& state) {
-  state.decimation_share.clear();  // its points were made from the data being replaced
-  const Dataset* ds = shown_dataset(state);
+  state.view.decimation_share.clear();  // its points were made from the data being replaced
+  const Dataset* ds = shown_dataset(state.loaded);
   if (!ds) return;
   for_each_window(state, [&](PlotWindow& w) {
     for (PlotCurve& c : w.curves) refresh_curve_cache(c, *ds);
@@ -308,15 +281,15 @@ void remove_fused_channels(std::vector<Channel>& channels) {
                 [](const Channel& ch) { return ch.is_virtual && ch.name.starts_with("fused_"); });
 }
 
-const Dataset* shown_dataset(const AppState& state) {
-  if (state.lap_view) return &*state.lap_view;
-  if (state.session) return &*state.session;
+const Dataset* shown_dataset(const LoadedSession& loaded) {
+  if (loaded.lap_view) return &*loaded.lap_view;
+  if (loaded.session) return &*loaded.session;
   return nullptr;
 }
 
-Dataset* shown_dataset(AppState& state) {
-  if (state.lap_view) return &*state.lap_view;
-  if (state.session) return &*state.session;
+Dataset* shown_dataset(LoadedSession& loaded) {
+  if (loaded.lap_view) return &*loaded.lap_view;
+  if (loaded.session) return &*loaded.session;
   return nullptr;
 }
 

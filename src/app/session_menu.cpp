@@ -9,10 +9,10 @@
 namespace vexo {
 
 void set_compare_mode(AppState& state, bool compare) {
-  state.compare_mode = compare;
-  if (compare && state.lap_view) {
-    state.lap_view.reset();
-    state.lap_view_segments.clear();
+  state.compare.compare_mode = compare;
+  if (compare && state.loaded.lap_view) {
+    state.loaded.lap_view.reset();
+    state.loaded.lap_view_segments.clear();
     refresh_all_curve_caches(state);
   }
 }
@@ -21,18 +21,18 @@ void session_menu(AppState& state, bool session_loaded) {
   if (menu_row("flag", translate("Laps (découpe)…", "Laps (split)…"), session_loaded,
                {translate("Découper le fichier : au curseur, sur trigger d'un canal, ou porte GPS",
                           "Split the file: at cursor, on a channel trigger, or GPS gate")})) {
-    state.laps_split_open = true;
+    state.dialogs.laps_split_open = true;
     close_menu();
   }
   if (menu_row(
           "scissors", translate("Mode découpe (curseur)", "Split mode (cursor)"),
-          session_loaded && !state.split_mode.active,
+          session_loaded && !state.loaded.split_mode.active,
           {translate(
               "Positionner le curseur, L = marquer une coupe, Entrée = valider, Échap = quitter",
               "Position the cursor, L = mark a cut, Enter = confirm, Esc = quit")})) {
-    state.split_mode.active = true;
-    state.split_mode.confirm_requested = false;
-    state.split_mode.pending_cuts.clear();
+    state.loaded.split_mode.active = true;
+    state.loaded.split_mode.confirm_requested = false;
+    state.loaded.split_mode.pending_cuts.clear();
     close_menu();
   }
   ImGui::Separator();
@@ -51,8 +51,9 @@ void session_menu(AppState& state, bool session_loaded) {
                           "recalage — reconnus automatiquement au chargement GPS",
                           "Circuit repository: geographic zone, finish line, splits, georeference "
                           "— auto-recognised on GPS load")})) {
-    state.circuits_open = true;
-    if (unicode::trim(state.circuit_name).empty()) state.circuit_name = state.file_meta.track_name;
+    state.dialogs.circuits_open = true;
+    if (unicode::trim(state.dialogs.circuit_name).empty())
+      state.dialogs.circuit_name = state.loaded.file_meta.track_name;
     close_menu();
   }
   if (menu_row("car", translate("Profil véhicule…", "Vehicle profile…"), session_loaded,
@@ -60,7 +61,7 @@ void session_menu(AppState& state, bool session_loaded) {
                           "l'adhérence, de charge aux roues et d'équilibre",
                           "Mass, wheelbase, track, CG height → grip usage, wheel load and balance "
                           "channels")})) {
-    state.vehicle_open = true;
+    state.dialogs.vehicle_open = true;
     close_menu();
   }
 }

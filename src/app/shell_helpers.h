@@ -82,20 +82,21 @@ double joined_to_session_time(std::span<const JoinedSegment> segments, double t)
 // --- template body ---
 template <typename Change>
 void with_curves_rebound(AppState& state, Change&& change) {
-  const Dataset* before = shown_dataset(state);
+  const Dataset* before = shown_dataset(state.loaded);
   if (!before) {
     change();
     return;
   }
-  const auto live = collect_window_channel_names(state.windows, *before);
+  const auto live = collect_window_channel_names(state.view.windows, *before);
   std::vector<std::vector<WindowChannelNames>> parked;
-  for (const PanelTab& tab : state.tabs) parked.push_back(collect_window_channel_names(tab.windows, *before));
+  for (const PanelTab& tab : state.view.tabs)
+    parked.push_back(collect_window_channel_names(tab.windows, *before));
   change();
-  const Dataset* after = shown_dataset(state);
+  const Dataset* after = shown_dataset(state.loaded);
   if (!after) return;
-  rebind_window_curves(*after, state.windows, live);
-  for (std::size_t i = 0; i < state.tabs.size() && i < parked.size(); ++i) {
-    rebind_window_curves(*after, state.tabs[i].windows, parked[i]);
+  rebind_window_curves(*after, state.view.windows, live);
+  for (std::size_t i = 0; i < state.view.tabs.size() && i < parked.size(); ++i) {
+    rebind_window_curves(*after, state.view.tabs[i].windows, parked[i]);
   }
 }
 

@@ -59,9 +59,9 @@ void right_side(AppState& state) {
   const float right = ImGui::GetWindowContentRegionMax().x;
   ImGui::SameLine(std::max(ImGui::GetCursorPosX(), right - width));
   const float start = ImGui::GetCursorScreenPos().x;
-  text(version, sized(12.0f), p.text_muted);
+  text(version, sized(12.0f), p.slot(21));
   separator();
-  if (fw::zoom_toolbar(state.settings)) store_prefs(state);
+  if (fw::zoom_toolbar(state.prefs.settings)) store_prefs(state);
   ImGui::SameLine(0, 0);
   storage->SetFloat(key, ImGui::GetCursorScreenPos().x - start + 2.0f);
   ImGui::NewLine();
@@ -78,11 +78,11 @@ std::size_t session_sample_count(const Dataset& ds) {
 
 void status_bar_body(AppState& state) {
   const fw::Palette& p = fw::current_palette();
-  const fw::Color emphasis = p.cursor;
+  const fw::Color emphasis = p.slot(42);
   const fw::TextStyles& styles = fw::context().text_styles;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(fw::pt(4), ImGui::GetStyle().ItemSpacing.y));
 
-  if (state.split_mode.active) {
+  if (state.loaded.split_mode.active) {
     icon("scissors", emphasis);
     text(translate("Mode découpe", "Split mode"), styles.heading, emphasis);
     fw::key_hint_chip("L", translate("marquer une coupe", "mark a cut"));
@@ -91,63 +91,63 @@ void status_bar_body(AppState& state) {
     ImGui::SameLine();
     fw::key_hint_chip(translate("Échap", "Esc"), translate("quitter", "quit"));
     ImGui::SameLine();
-    if (!state.split_mode.pending_cuts.empty()) {
+    if (!state.loaded.split_mode.pending_cuts.empty()) {
       separator();
       text(fmt::format(fmt::runtime(translate("{} en attente", "{} pending")),
-                       state.split_mode.pending_cuts.size()),
+                       state.loaded.split_mode.pending_cuts.size()),
            sized(12.0f), emphasis);
     }
     ImGui::NewLine();
     ImGui::PopStyleVar();
     return;
   }
-  for (const PlotWindow& w : state.windows) {
+  for (const PlotWindow& w : state.view.windows) {
     if (!w.ref_placing) continue;
     icon("crosshair", emphasis);
     text(translate("Temps de référence", "Reference time"), styles.heading, emphasis);
     text(translate("cliquez dans le graphe pour poser la référence",
                    "click in the graph to set the reference"),
-         styles.body, p.icon);
+         styles.body, p.slot(20));
     fw::key_hint_chip(translate("Échap", "Esc"), translate("annuler", "cancel"));
     ImGui::NewLine();
     ImGui::PopStyleVar();
     return;
   }
 
-  if (!state.session) {
+  if (!state.loaded.session) {
     text(translate("Aucune donnée — Fichier → Ouvrir fichier…", "No data — File → Open file…"),
-         styles.body, p.text_muted);
+         styles.body, p.slot(21));
   } else {
-    const Dataset& ds = *state.session;
-    fw::color_dot(p.accent);
+    const Dataset& ds = *state.loaded.session;
+    fw::color_dot(p.slot(23));
     ImGui::SameLine();
-    text(source_file_name(ds.source), styles.body, p.icon);
+    text(source_file_name(ds.source), styles.body, p.slot(20));
     text(fmt::format(fmt::runtime(translate("· {} échantillons · {} canaux", "· {} samples · {} channels")),
                      session_sample_count(ds), ds.channels.size()),
-         sized(12.0f), p.text_muted);
+         sized(12.0f), p.slot(21));
     separator();
-    text(fmt::format("t = {} s", format_fixed_decimals(state.cursor_time, 3, is_english())),
+    text(fmt::format("t = {} s", format_fixed_decimals(state.loaded.cursor_time, 3, is_english())),
          sized(12.0f), emphasis);
   }
-  if (state.error_text) {
+  if (state.status.error_text) {
     separator();
-    icon("triangle-alert", p.danger);
-    text(*state.error_text, styles.body, p.danger);
+    icon("triangle-alert", p.slot(29));
+    text(*state.status.error_text, styles.body, p.slot(29));
   }
-  if (state.status_note) {
+  if (state.status.status_note) {
     separator();
-    const bool warning = state.status_note->warning;
-    const fw::Color color = warning ? p.warning : p.accent;
+    const bool warning = state.status.status_note->warning;
+    const fw::Color color = warning ? p.slot(35) : p.slot(23);
     icon(warning ? "triangle-alert" : "info", color);
     ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(color));
     ImGui::PushStyleColor(ImGuiCol_Header, ImVec4(0, 0, 0, 0));
-    const ImVec2 size = ImGui::CalcTextSize(state.status_note->text.c_str());
-    const bool clicked = ImGui::Selectable(state.status_note->text.c_str(), false, 0, size);
+    const ImVec2 size = ImGui::CalcTextSize(state.status.status_note->text.c_str());
+    const bool clicked = ImGui::Selectable(state.status.status_note->text.c_str(), false, 0, size);
     ImGui::PopStyleColor(2);
     if (ImGui::IsItemHovered()) {
       ImGui::SetTooltip("%s", translate("Cliquer pour masquer", "Click to dismiss"));
     }
-    if (clicked) state.status_note.reset();
+    if (clicked) state.status.status_note.reset();
     ImGui::SameLine();
   }
   right_side(state);

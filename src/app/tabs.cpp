@@ -16,21 +16,21 @@ std::string default_tab_name(std::size_t number) {
   return fmt::format("{} {}", translate("Panneau", "Panel"), number);
 }
 
-void park_active_tab(AppState& state) {
-  if (state.active_tab >= state.tabs.size()) return;
-  PanelTab& tab = state.tabs[state.active_tab];
-  tab.windows = std::move(state.windows);
-  tab.map_state = std::move(state.map_state);
-  state.windows.clear();
-  state.map_state.reset();
+void park_active_tab(ViewState& view) {
+  if (view.active_tab >= view.tabs.size()) return;
+  PanelTab& tab = view.tabs[view.active_tab];
+  tab.windows = std::move(view.windows);
+  tab.map_state = std::move(view.map_state);
+  view.windows.clear();
+  view.map_state.reset();
 }
 
-void activate_tab(AppState& state, std::size_t index) {
-  if (index >= state.tabs.size()) return;
-  state.active_tab = index;
-  PanelTab& tab = state.tabs[index];
-  state.windows = std::move(tab.windows);
-  state.map_state = std::move(tab.map_state);
+void activate_tab(ViewState& view, std::size_t index) {
+  if (index >= view.tabs.size()) return;
+  view.active_tab = index;
+  PanelTab& tab = view.tabs[index];
+  view.windows = std::move(tab.windows);
+  view.map_state = std::move(tab.map_state);
   tab.windows.clear();
   tab.map_state.reset();
 }
@@ -48,53 +48,56 @@ PanelTab new_panel_tab(std::string name) {
   return tab;
 }
 
-void reset_to_single_tab(AppState& state) {
-  state.windows.clear();
-  state.map_state.reset();
-  state.tabs.clear();
-  state.tabs.push_back(new_panel_tab(default_tab_name(1)));
-  state.active_tab = 0;
-  state.map_counter = 0;
+void reset_to_single_tab(ViewState& view) {
+  view.windows.clear();
+  view.map_state.reset();
+  view.tabs.clear();
+  view.tabs.push_back(new_panel_tab(default_tab_name(1)));
+  view.active_tab = 0;
+  view.map_counter = 0;
 }
 
-void apply_tab_requests(AppState& state, const TabRequests& requests) {
-  if (requests.start_rename && *requests.start_rename < state.tabs.size()) {
-    state.renaming_tab = *requests.start_rename;
-    state.rename_text = state.tabs[*requests.start_rename].name;
-    state.rename_focus = true;
+void apply_tab_requests(ViewState& view, const TabRequests& requests) {
+  if (requests.start_rename && *requests.start_rename < view.tabs.size()) {
+    view.renaming_tab = *requests.start_rename;
+    view.rename_text = view.tabs[*requests.start_rename].name;
+    view.rename_focus = true;
   }
   if (requests.commit_rename) {
-    if (state.renaming_tab && *state.renaming_tab < state.tabs.size()) {
-      std::string trimmed(unicode::trim(state.rename_text));
-      if (!trimmed.empty()) state.tabs[*state.renaming_tab].name = std::move(trimmed);
+    if (view.renaming_tab && *view.renaming_tab < view.tabs.size()) {
+      std::string trimmed(unicode::trim(view.rename_text));
+      if (!trimmed.empty()) view.tabs[*view.renaming_tab].name = std::move(trimmed);
     }
-    state.renaming_tab.reset();
+    view.renaming_tab.reset();
   }
-  if (requests.switch_to && *requests.switch_to != state.active_tab &&
-      *requests.switch_to < state.tabs.size()) {
-    state.renaming_tab.reset();
-    park_active_tab(state);
-    activate_tab(state, *requests.switch_to);
+  if (requests.switch_to && *requests.switch_to != view.active_tab &&
+      *requests.switch_to < view.tabs.size()) {
+    view.renaming_tab.reset();
+    view.rename_focus = false;  // the field it was for is gone
+    park_active_tab(view);
+    activate_tab(view, *requests.switch_to);
   }
   if (requests.add_tab) {
-    state.renaming_tab.reset();
-    park_active_tab(state);
-    state.tabs.push_back(new_panel_tab(default_tab_name(state.tabs.size() + 1)));
-    state.active_tab = state.tabs.size() - 1;
+    view.renaming_tab.reset();
+    view.rename_focus = false;
+    park_active_tab(view);
+    view.tabs.push_back(new_panel_tab(default_tab_name(view.tabs.size() + 1)));
+    view.active_tab = view.tabs.size() - 1;
   }
-  if (requests.close && *requests.close < state.tabs.size() && state.tabs.size() >= 2) {
+  if (requests.close && *requests.close < view.tabs.size() && view.tabs.size() >= 2) {
     const std::size_t i = *requests.close;
-    state.renaming_tab.reset();
-    park_active_tab(state);
-    const std::size_t active = state.active_tab;
-    state.tabs.erase(state.tabs.begin() + static_cast<std::ptrdiff_t>(i));
+    view.renaming_tab.reset();
+    view.rename_focus = false;
+    park_active_tab(view);
+    const std::size_t active = view.active_tab;
+    view.tabs.erase(view.tabs.begin() + static_cast<std::ptrdiff_t>(i));
     std::size_t next = active;
     if (i == active) {
-      next = std::min(i, state.tabs.size() - 1);
+      next = std::min(i, view.tabs.size() - 1);
     } else if (i < active) {
       next = active - 1;
     }
-    activate_tab(state, next);
+    activate_tab(view, next);
   }
 }
 
@@ -113,24 +116,24 @@ std::string tab_label(std::size_t index, const std::string& name) {
   return name;
 }
 
-TabRequests tab_bar_ui(AppState& state) {
+TabRequests tab_bar_ui(ViewState& view) {
   TabRequests out;
-  const bool closable = state.tabs.size() >= 2;
-  for (std::size_t i = 0; i < state.tabs.size(); ++i) {
+  const bool closable = view.tabs.size() >= 2;
+  for (std::size_t i = 0; i < view.tabs.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     if (i > 0) ImGui::SameLine();
-    if (state.renaming_tab == i) {
+    if (view.renaming_tab == i) {
       ImGui::SetNextItemWidth(fw::pt(110));
-      if (state.rename_focus) {
+      if (view.rename_focus) {
         ImGui::SetKeyboardFocusHere();
-        state.rename_focus = false;
+        view.rename_focus = false;
       }
-      ImGui::InputText("##tab_rename", &state.rename_text);
+      ImGui::InputText("##tab_rename", &view.rename_text);
       if (ImGui::IsItemDeactivated()) out.commit_rename = true;
     } else {
-      const std::string label = tab_label(i, state.tabs[i].name);
+      const std::string label = tab_label(i, view.tabs[i].name);
       const ImVec2 size = ImGui::CalcTextSize(label.c_str());
-      if (ImGui::Selectable(label.c_str(), i == state.active_tab,
+      if (ImGui::Selectable(label.c_str(), i == view.active_tab,
                             ImGuiSelectableFlags_AllowDoubleClick, size)) {
         if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
           out.start_rename = i;

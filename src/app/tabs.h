@@ -11,9 +11,9 @@
 namespace vexo {
 
 // Moves the live windows and map state into the active tab, leaving the live ones empty.
-void park_active_tab(AppState& state);
+void park_active_tab(ViewState& view);
 // Makes tab `index` (valid) active: its windows and map state become the live ones.
-void activate_tab(AppState& state, std::size_t index);
+void activate_tab(ViewState& view, std::size_t index);
 
 std::vector<std::string> collect_tab_names(const std::vector<PanelTab>& tabs);
 
@@ -21,7 +21,7 @@ std::vector<std::string> collect_tab_names(const std::vector<PanelTab>& tabs);
 PanelTab new_panel_tab(std::string name);
 
 // Drops every tab and the live contents; one new "Panneau 1" tab becomes active.
-void reset_to_single_tab(AppState& state);
+void reset_to_single_tab(ViewState& view);
 
 // What the tab bar asked for this frame, each at most once.
 struct TabRequests {
@@ -33,14 +33,14 @@ struct TabRequests {
 };
 
 // Carries the requests out in their fixed order.
-void apply_tab_requests(AppState& state, const TabRequests& requests);
+void apply_tab_requests(ViewState& view, const TabRequests& requests);
 
 // Alt+1 … Alt+9 (the first pressed, in that order) as a switch request; none otherwise or
 // while a widget holds the keyboard focus.
 std::optional<std::size_t> tab_key_request();
 
 // The tab bar's contents; reports the user's requests.
-TabRequests tab_bar_ui(AppState& state);
+TabRequests tab_bar_ui(ViewState& view);
 
 // The label of tab `index` (0-based): "N·name" for the first nine, the bare name after.
 std::string tab_label(std::size_t index, const std::string& name);

@@ -16,12 +16,12 @@ CurveColor series_colour(std::size_t i) {
 
 void add_window(AppState& state, PlotKind kind, std::string_view name,
                 std::vector<PlotCurve> curves) {
-  const std::uint64_t id = state.next_window_id;
+  const std::uint64_t id = state.view.next_window_id;
   PlotWindow w =
       new_plot_window(id, numbered_window_title(name, id), std::move(curves), YLayoutOverlay{});
   w.kind = kind;
-  state.windows.push_back(std::move(w));
-  ++state.next_window_id;
+  state.view.windows.push_back(std::move(w));
+  ++state.view.next_window_id;
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ std::string numbered_window_title(std::string_view name, std::uint64_t number) {
 }
 
 void open_plot_window_of_kind(AppState& state, PlotKind kind, std::string_view title) {
-  if (!state.session) return;
+  if (!state.loaded.session) return;
   add_window(state, kind, title, {});
 }
 
@@ -58,11 +58,12 @@ void open_rainfall_window(AppState& state) {
 }
 
 void open_gg_window(AppState& state) {
-  if (!state.session) return;
-  const Dataset& ds = shown_dataset(state) ? *shown_dataset(state) : *state.session;
+  if (!state.loaded.session) return;
+  const Dataset& ds =
+      shown_dataset(state.loaded) ? *shown_dataset(state.loaded) : *state.loaded.session;
   std::vector<PlotCurve> curves;
   for (std::string_view name : {"acc_y", "acc_x"}) {
-    if (const auto index = find_channel(*state.session, name)) {
+    if (const auto index = find_channel(*state.loaded.session, name)) {
       curves.push_back(new_plot_curve(*index, series_colour(curves.size()), ds));
     }
   }

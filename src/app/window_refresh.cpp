@@ -7,24 +7,24 @@ namespace vexo {
 void refresh_window_lap_data(AppState& state) {
   // The joined-laps view has no laps of its own yet; until it does, its windows show the
   // session's laps.
-  const std::vector<Lap>& laps = state.session_laps;
-  const std::vector<std::vector<double>>& sectors = state.sector_times;
-  for (PlotWindow& w : state.windows) {
+  const std::vector<Lap>& laps = state.loaded.session_laps;
+  const std::vector<std::vector<double>>& sectors = state.loaded.sector_times;
+  for (PlotWindow& w : state.view.windows) {
     w.laps = laps;
-    w.lap_count = state.session_laps.size();
+    w.lap_count = state.loaded.session_laps.size();
     w.sector_durations = sectors;
-    w.split_lines = state.sector_lines;
-    w.cut_times = state.split_mode.pending_cuts;
-    w.shared_range = w.linked ? state.shared_x_range : std::nullopt;
+    w.split_lines = state.loaded.sector_lines;
+    w.cut_times = state.loaded.split_mode.pending_cuts;
+    w.shared_range = w.linked ? state.view.shared_x_range : std::nullopt;
   }
 }
 
 std::size_t decimate_stale_time_windows(AppState& state) {
-  state.decimation_share.clear();  // a new frame
-  if (state.compare_mode) return 0;
-  const Dataset* ds = shown_dataset(state);
+  state.view.decimation_share.clear();  // a new frame
+  if (state.compare.compare_mode) return 0;
+  const Dataset* ds = shown_dataset(state.loaded);
   if (!ds) return 0;
-  return decimate_stale_windows(state.windows, *ds, &state.decimation_share);
+  return decimate_stale_windows(state.view.windows, *ds, &state.view.decimation_share);
 }
 
 }  // namespace vexo

@@ -9,15 +9,16 @@
 namespace vexo {
 
 double cut_to_session_time(const AppState& state, double t) {
-  if (!state.lap_view_segments.empty()) return joined_to_session_time(state.lap_view_segments, t);
+  if (!state.loaded.lap_view_segments.empty())
+    return joined_to_session_time(state.loaded.lap_view_segments, t);
   return session_time_of(state, t);
 }
 
 void apply_window_requests(AppState& state) {
   // 1. The first linked time window publishes its range.
-  for (const PlotWindow& w : state.windows) {
+  for (const PlotWindow& w : state.view.windows) {
     if (w.kind == PlotKind::Time && w.linked) {
-      state.shared_x_range = XRange{w.view_start, w.view_end};
+      state.view.shared_x_range = XRange{w.view_start, w.view_end};
       break;
     }
   }
@@ -25,7 +26,7 @@ void apply_window_requests(AppState& state) {
   std::vector<double> cuts;
   double shift = 0.0;
   std::optional<XRange> zoom_all;
-  for (PlotWindow& w : state.windows) {
+  for (PlotWindow& w : state.view.windows) {
     if (w.pending_lap_cut) cuts.push_back(*w.pending_lap_cut);
     if (w.drag_shift) shift += *w.drag_shift;
     if (w.zoom_all_request) zoom_all = w.zoom_all_request;
@@ -34,30 +35,30 @@ void apply_window_requests(AppState& state) {
     w.zoom_all_request.reset();
   }
   // 3. Time shift of the selected compared entry.
-  if (shift != 0.0 && state.selected_compared_entry &&
-      *state.selected_compared_entry < state.compared_entries.size()) {
-    state.compared_entries[*state.selected_compared_entry].time_offset += shift;
+  if (shift != 0.0 && state.compare.selected_compared_entry &&
+      *state.compare.selected_compared_entry < state.compare.compared_entries.size()) {
+    state.compare.compared_entries[*state.compare.selected_compared_entry].time_offset += shift;
   }
   // 4. Cuts become manual lap cuts.
   if (!cuts.empty()) {
-    for (double c : cuts) state.lap_config.manual.push_back(cut_to_session_time(state, c));
-    std::sort(state.lap_config.manual.begin(), state.lap_config.manual.end());
+    for (double c : cuts) state.analysis.lap_config.manual.push_back(cut_to_session_time(state, c));
+    std::sort(state.analysis.lap_config.manual.begin(), state.analysis.lap_config.manual.end());
     recompute_laps(state);
   }
   // 5. Gate and split lines set on the map.
-  if (state.map_state) {
-    if (auto gate = std::exchange(state.map_state->gate_request, std::nullopt)) {
-      state.lap_config.gate = *gate;
+  if (state.view.map_state) {
+    if (auto gate = std::exchange(state.view.map_state->gate_request, std::nullopt)) {
+      state.analysis.lap_config.gate = *gate;
       recompute_laps(state);
     }
-    if (auto split = std::exchange(state.map_state->split_request, std::nullopt)) {
-      state.sector_lines.push_back(*split);
+    if (auto split = std::exchange(state.view.map_state->split_request, std::nullopt)) {
+      state.loaded.sector_lines.push_back(*split);
     }
   }
   // 6. Zoom every time window to one range.
   if (zoom_all) {
     if (zoom_all->hi > zoom_all->lo) {
-      for (PlotWindow& w : state.windows) {
+      for (PlotWindow& w : state.view.windows) {
         if (w.kind != PlotKind::Time) continue;
         if (w.zoom_undo.size() >= kViewHistoryLimit) w.zoom_undo.erase(w.zoom_undo.begin());
         w.zoom_undo.push_back(XRange{w.view_start, w.view_end});
@@ -65,7 +66,7 @@ void apply_window_requests(AppState& state) {
         w.pending_x_range = *zoom_all;
       }
     }
-    state.cursor_time = zoom_all->lo;
+    state.loaded.cursor_time = zoom_all->lo;
   }
 }
 

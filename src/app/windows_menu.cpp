@@ -122,26 +122,27 @@ void windows_menu(AppState& state, bool session_loaded) {
   ImGui::Separator();
   if (menu_row("map", translate("Carte GPS", "GPS map"), session_loaded)) {
     // A map only on a session with a position pair; a second click keeps the map there is.
-    if (!state.map_state && state.session && best_position_channel_indices(*state.session)) {
+    if (!state.view.map_state && state.loaded.session &&
+        best_position_channel_indices(*state.loaded.session)) {
       GpsMapState map;
-      map.id = state.map_counter++;
-      state.map_state = std::move(map);
+      map.id = state.view.map_counter++;
+      state.view.map_state = std::move(map);
     }
     close_menu();
   }
   if (menu_check_row("route", translate("Miniature circuit", "Circuit thumbnail"),
-                     state.minimap_open, session_loaded,
+                     state.analysis.minimap_open, session_loaded,
                      {translate("Petite fenêtre flottante : la trace GPS du run entier et la "
                                 "voiture à l'instant du curseur. Son fond peut être transparent — "
                                 "un clic sur la miniature fait revenir son cadre.",
                                 "Small floating window: the GPS track of the whole run and the car "
                                 "at the cursor. Its background can be transparent — a click on the "
                                 "thumbnail brings its frame back.")})) {
-    state.minimap_open = !state.minimap_open;
+    state.analysis.minimap_open = !state.analysis.minimap_open;
     close_menu();
   }
   if (menu_row("rotate-3d", translate("Vue 3D…", "3D view…"), session_loaded)) {
-    state.view3d_open = true;
+    state.dialogs.view3d_open = true;
     close_menu();
   }
   if (menu_row(
@@ -150,17 +151,17 @@ void windows_menu(AppState& state, bool session_loaded) {
                      ".obj texturé), le géoréférencer et rejouer l'acquisition dedans",
                      "Import a 3D environment (Gaussian Splatting .ply/.splat, or textured .obj "
                      "mesh), georeference it and replay the acquisition inside")})) {
-    state.splat_open = true;
+    state.dialogs.splat_open = true;
     close_menu();
   }
-  if (menu_row("video", translate("Vue vidéo", "Video view"), state.video.has_value(),
+  if (menu_row("video", translate("Vue vidéo", "Video view"), state.media.video.has_value(),
                {translate("Ouvre une vue sur la vidéo importée, dans sa propre tuile. Sur une "
                           "GoPro 360, chaque vue regarde où l'on veut, et toutes partagent le même "
                           "décodage. Fichier → Importer vidéo… pour en charger une.",
                           "Opens a view on the imported video, in its own tile. On a GoPro 360 "
                           "each view looks wherever you want, and they all share one decoder. File "
                           "→ Import video… to load one.")})) {
-    VideoPlayer& video = *state.video;
+    VideoPlayer& video = *state.media.video;
     const std::uint64_t id = video.next_view_id++;
     video.views.push_back(View360{id});
     close_menu();

@@ -24,7 +24,7 @@ TEST(AboutWindow, GuideButtonAndStartupBox) {
   ui.frames(2, body);
   EXPECT_TRUE(ui.window_rect(kTitle).IsInverted() || ui.window_rect(kTitle).GetWidth() == 0.0f);
 
-  s.about.open = true;
+  s.dialogs.about.open = true;
   ui.frames(3, body);
   const ImRect window = ui.window_rect(kTitle);
   ASSERT_GT(window.GetWidth(), 0.0f);
@@ -32,8 +32,8 @@ TEST(AboutWindow, GuideButtonAndStartupBox) {
   EXPECT_GE(window.GetHeight(), 280.0f);
 
   ui.click(testing::icon_centre(ui, "circle-help"), body);
-  EXPECT_TRUE(s.user_guide_requested);
-  EXPECT_TRUE(s.about.open);
+  EXPECT_TRUE(s.dialogs.user_guide_requested);
+  EXPECT_TRUE(s.dialogs.about.open);
   EXPECT_EQ(toggles, 0);
 
   // The box is the window's last row.
@@ -43,8 +43,8 @@ TEST(AboutWindow, GuideButtonAndStartupBox) {
             window.Max.y - style.WindowPadding.y - box * 0.5f},
            body);
   EXPECT_EQ(toggles, 1);
-  EXPECT_TRUE(s.hide_about_on_startup);
-  EXPECT_TRUE(s.about.open);
+  EXPECT_TRUE(s.prefs.hide_about_on_startup);
+  EXPECT_TRUE(s.dialogs.about.open);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class AppFrame : public ::testing::Test {
 
   AppState start(std::optional<std::string> file = std::nullopt) {
     AppState s = new_app_state(std::move(file), std::make_unique<fw::testing::ScriptedFileDialogs>());
-    s.about.open = false;
+    s.dialogs.about.open = false;
     return s;
   }
   void run(AppState& s, int frames = 1) {
@@ -49,7 +49,7 @@ class AppFrame : public ::testing::Test {
 TEST_F(AppFrame, StartsEmptyWithThePanelsAndTheHint) {
   AppState s = start();
   run(s, 2);
-  EXPECT_FALSE(s.session);
+  EXPECT_FALSE(s.loaded.session);
   const ImRect status = ui.window_rect("vexo_status_bar");
   EXPECT_NEAR(status.GetHeight(), 26.0f, 0.5f);
   EXPECT_NEAR(status.Max.y, 800.0f, 0.5f);
@@ -63,10 +63,10 @@ TEST_F(AppFrame, StartsEmptyWithThePanelsAndTheHint) {
 
 TEST_F(AppFrame, OpensTheCommandLineFileAndShowsItOnTheFirstFrame) {
   AppState s = start(sample().string());
-  ASSERT_TRUE(s.session);
+  ASSERT_TRUE(s.loaded.session);
   run(s, 2);
-  EXPECT_FALSE(s.error_text);
-  EXPECT_EQ(s.tabs.size(), 1u);
+  EXPECT_FALSE(s.status.error_text);
+  EXPECT_EQ(s.view.tabs.size(), 1u);
 }
 
 TEST_F(AppFrame, StartsOnThePreferencesLastFileAndSurvivesAFailedOne) {
@@ -74,76 +74,76 @@ TEST_F(AppFrame, StartsOnThePreferencesLastFileAndSurvivesAFailedOne) {
   prefs.last_file = sample().string();
   save_prefs(prefs);
   AppState s = start();
-  ASSERT_TRUE(s.session);
+  ASSERT_TRUE(s.loaded.session);
   run(s);
   AppState bad = start((home.path() / "broken.v3d").string());
-  EXPECT_FALSE(bad.session);
-  ASSERT_TRUE(bad.error_text);
+  EXPECT_FALSE(bad.loaded.session);
+  ASSERT_TRUE(bad.status.error_text);
   run(bad, 2);  // the status bar shows it; nothing else happens
-  EXPECT_TRUE(bad.error_text);
+  EXPECT_TRUE(bad.status.error_text);
 }
 
 TEST_F(AppFrame, AltDigitSwitchesTabsOnlyWhenTheyExist) {
   AppState s = start(sample().string());
-  apply_tab_requests(s, TabRequests{.add_tab = true});
-  apply_tab_requests(s, TabRequests{.add_tab = true});
-  ASSERT_EQ(s.active_tab, 2u);
+  apply_tab_requests(s.view, TabRequests{.add_tab = true});
+  apply_tab_requests(s.view, TabRequests{.add_tab = true});
+  ASSERT_EQ(s.view.active_tab, 2u);
   ui.press(Key::Digit2, fw::kAlt);
   run(s);
-  EXPECT_EQ(s.active_tab, 1u);
+  EXPECT_EQ(s.view.active_tab, 1u);
   ui.press(Key::Digit5, fw::kAlt);
   run(s);
-  EXPECT_EQ(s.active_tab, 1u);
+  EXPECT_EQ(s.view.active_tab, 1u);
   ui.press(Key::Digit0, fw::kAlt);
   run(s);
-  EXPECT_EQ(s.active_tab, 1u);
+  EXPECT_EQ(s.view.active_tab, 1u);
 }
 
 TEST_F(AppFrame, FunctionKeysSetThePresetAndSayIt) {
   set_language(Lang::En);
   AppState s = start(sample().string());
-  s.lang = Lang::En;
+  s.prefs.lang = Lang::En;
   ui.press(Key::F9);
   run(s);
-  EXPECT_EQ(s.layout_preset, LayoutPreset::Graphs);
-  EXPECT_FALSE(s.maximized_pane);  // no window on the tab
-  ASSERT_TRUE(s.status_note);
-  EXPECT_EQ(s.status_note->text, "Layout: Graphs.");
-  EXPECT_FALSE(s.status_note->warning);
+  EXPECT_EQ(s.view.layout_preset, LayoutPreset::Graphs);
+  EXPECT_FALSE(s.view.maximized_pane);  // no window on the tab
+  ASSERT_TRUE(s.status.status_note);
+  EXPECT_EQ(s.status.status_note->text, "Layout: Graphs.");
+  EXPECT_FALSE(s.status.status_note->warning);
   ui.press(Key::F10);
   run(s);
-  EXPECT_EQ(s.layout_preset, LayoutPreset::Graphs);
+  EXPECT_EQ(s.view.layout_preset, LayoutPreset::Graphs);
   ui.press(Key::F5);
   run(s);
-  EXPECT_EQ(s.layout_preset, LayoutPreset::Video);
+  EXPECT_EQ(s.view.layout_preset, LayoutPreset::Video);
 }
 
 TEST_F(AppFrame, SplitModeKeysPlaceCutsOnceAndEscapeClearsThem) {
   AppState s = start(sample().string());
   run(s);
-  s.split_mode.active = true;
-  s.cursor_time = 4.0;
+  s.loaded.split_mode.active = true;
+  s.loaded.cursor_time = 4.0;
   ui.press(Key::L);
   run(s);
   ui.press(Key::L);
   run(s);
-  EXPECT_EQ(s.split_mode.pending_cuts, std::vector<double>{4.0});
-  s.cursor_time = 2.0;
+  EXPECT_EQ(s.loaded.split_mode.pending_cuts, std::vector<double>{4.0});
+  s.loaded.cursor_time = 2.0;
   ui.press(Key::L);
   run(s);
-  EXPECT_EQ(s.split_mode.pending_cuts, (std::vector<double>{2.0, 4.0}));
+  EXPECT_EQ(s.loaded.split_mode.pending_cuts, (std::vector<double>{2.0, 4.0}));
   ui.press(Key::Enter);
   run(s);
-  EXPECT_TRUE(s.split_mode.confirm_requested);
+  EXPECT_TRUE(s.loaded.split_mode.confirm_requested);
   ui.press(Key::Escape);
   run(s);
-  EXPECT_FALSE(s.split_mode.active);
-  EXPECT_TRUE(s.split_mode.pending_cuts.empty());
+  EXPECT_FALSE(s.loaded.split_mode.active);
+  EXPECT_TRUE(s.loaded.split_mode.pending_cuts.empty());
 }
 
 TEST_F(AppFrame, PaletteChangeRemapsPaletteColoursOnly) {
   AppState s = start(sample().string());
-  s.settings.theme = fw::Theme::Paper;
+  s.prefs.settings.theme = fw::Theme::Paper;
   run(s);  // records the palette
   const std::uint8_t before = fw::current_palette_index();
   const fw::Color third = fw::kPalettes[before].series[2];
@@ -151,52 +151,53 @@ TEST_F(AppFrame, PaletteChangeRemapsPaletteColoursOnly) {
   w.curves.resize(2);
   w.curves[0].color = CurveColor{third.r, third.g, third.b, third.a};
   w.curves[1].color = CurveColor{1, 2, 3, 255};
-  s.windows.push_back(w);
-  s.settings.theme = fw::Theme::Night;
+  s.view.windows.push_back(w);
+  s.prefs.settings.theme = fw::Theme::Night;
   run(s);
   const std::uint8_t after = fw::current_palette_index();
   ASSERT_NE(before, after);
   const fw::Color now = fw::kPalettes[after].series[2];
-  EXPECT_EQ(s.windows[0].curves[0].color, (CurveColor{now.r, now.g, now.b, now.a}));
-  EXPECT_EQ(s.windows[0].curves[1].color, (CurveColor{1, 2, 3, 255}));
+  EXPECT_EQ(s.view.windows[0].curves[0].color, (CurveColor{now.r, now.g, now.b, now.a}));
+  EXPECT_EQ(s.view.windows[0].curves[1].color, (CurveColor{1, 2, 3, 255}));
 }
 
 TEST_F(AppFrame, TilesBuildOneGridAndRebuildWhenPanesChange) {
   AppState s = start(sample().string());
   for (std::uint64_t id : {1, 2, 3}) {
     PlotWindow w = new_plot_window(id, "W" + std::to_string(id), {}, YLayoutSharedAuto{});
-    s.windows.push_back(std::move(w));
+    s.view.windows.push_back(std::move(w));
   }
   run(s, 2);
-  PanelTab& tab = s.tabs[0];
+  PanelTab& tab = s.view.tabs[0];
   ASSERT_TRUE(tab.tile_tree);
   EXPECT_EQ(tab.pane_keys.size(), 3u);
-  ASSERT_TRUE(s.central.focused_pane);
-  EXPECT_EQ(s.central.focused_pane->id, 1u);
+  ASSERT_TRUE(s.view.central.focused_pane);
+  EXPECT_EQ(s.view.central.focused_pane->id, 1u);
   ui.press(Key::Right, fw::kAlt);
   run(s);
-  EXPECT_EQ(s.central.focused_pane->id, 2u);
+  EXPECT_EQ(s.view.central.focused_pane->id, 2u);
   ui.press(Key::Enter, fw::kAlt);
   run(s, 2);
-  ASSERT_TRUE(s.maximized_pane);
-  EXPECT_EQ(s.tabs[0].pane_keys.size(), 1u);
+  ASSERT_TRUE(s.view.maximized_pane);
+  EXPECT_EQ(s.view.tabs[0].pane_keys.size(), 1u);
   // Closing a window drops it from the tab in the same frame.
-  s.maximized_pane.reset();
-  s.windows[2].open = false;
+  s.view.maximized_pane.reset();
+  s.view.windows[2].open = false;
   run(s, 2);
-  EXPECT_EQ(s.windows.size(), 2u);
-  EXPECT_EQ(s.tabs[0].pane_keys.size(), 2u);
+  EXPECT_EQ(s.view.windows.size(), 2u);
+  EXPECT_EQ(s.view.tabs[0].pane_keys.size(), 2u);
 }
 
 TEST_F(AppFrame, FloatingArrangeInGridPlacesEveryWindow) {
   AppState s = start(sample().string());
-  s.arrangement = WindowArrangement::Floating;
-  for (std::uint64_t id : {1, 2, 3, 4, 5}) s.windows.push_back(new_plot_window(id, "W", {}, YLayoutSharedAuto{}));
+  s.view.arrangement = WindowArrangement::Floating;
+  for (std::uint64_t id : {1, 2, 3, 4, 5})
+    s.view.windows.push_back(new_plot_window(id, "W", {}, YLayoutSharedAuto{}));
   run(s);
-  s.central.arrange_grid_request = 1;
+  s.view.central.arrange_grid_request = 1;
   run(s, 3);
-  EXPECT_EQ(s.central.arrange_grid_request, 0u);
-  for (const PlotWindow& w : s.windows) EXPECT_TRUE(w.current_rect);
+  EXPECT_EQ(s.view.central.arrange_grid_request, 0u);
+  for (const PlotWindow& w : s.view.windows) EXPECT_TRUE(w.current_rect);
 }
 
 }  // namespace
@@ -207,17 +208,18 @@ namespace {
 
 TEST_F(AppFrame, CalibrationAskedByAWindowReachesTheChannelAndItsCurves) {
   AppState s = start(sample().string());
-  s.windows.push_back(new_plot_window(1, "W", {new_plot_curve(1, {}, *s.session)}, YLayoutSharedAuto{}));
+  s.view.windows.push_back(
+      new_plot_window(1, "W", {new_plot_curve(1, {}, *s.loaded.session)}, YLayoutSharedAuto{}));
   run(s);
-  const double before = s.windows[0].curves[0].full_max;
-  s.windows[0].pending_calibration = CalibrationRequest{1, ChannelCal{2.0, 0.0, "x"}};
-  s.windows.push_back(PlotWindow{});
-  s.windows[1].pending_calibration = CalibrationRequest{999, ChannelCal{}};  // ignored
+  const double before = s.view.windows[0].curves[0].full_max;
+  s.view.windows[0].pending_calibration = CalibrationRequest{1, ChannelCal{2.0, 0.0, "x"}};
+  s.view.windows.push_back(PlotWindow{});
+  s.view.windows[1].pending_calibration = CalibrationRequest{999, ChannelCal{}};  // ignored
   run(s);
-  ASSERT_TRUE(s.session->channels[1].cal);
-  EXPECT_EQ(s.session->channels[1].cal->scale, 2.0);
-  EXPECT_FALSE(s.windows[0].pending_calibration);
-  EXPECT_DOUBLE_EQ(s.windows[0].curves[0].full_max, 2.0 * before);
+  ASSERT_TRUE(s.loaded.session->channels[1].cal);
+  EXPECT_EQ(s.loaded.session->channels[1].cal->scale, 2.0);
+  EXPECT_FALSE(s.view.windows[0].pending_calibration);
+  EXPECT_DOUBLE_EQ(s.view.windows[0].curves[0].full_max, 2.0 * before);
 }
 
 }  // namespace

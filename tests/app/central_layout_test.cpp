@@ -90,28 +90,28 @@ TEST(WindowRequests, ZoomAllNeedsARangeButAlwaysMovesTheCursor) {
   w.view_start = 1;
   w.view_end = 2;
   w.zoom_all_request = XRange{5, 5};
-  s.windows.push_back(w);
+  s.view.windows.push_back(w);
   apply_window_requests(s);
-  EXPECT_TRUE(s.windows[0].zoom_undo.empty());
-  EXPECT_EQ(s.cursor_time, 5.0);
-  s.windows[0].zoom_all_request = XRange{3, 9};
+  EXPECT_TRUE(s.view.windows[0].zoom_undo.empty());
+  EXPECT_EQ(s.loaded.cursor_time, 5.0);
+  s.view.windows[0].zoom_all_request = XRange{3, 9};
   apply_window_requests(s);
-  ASSERT_EQ(s.windows[0].zoom_undo.size(), 1u);
-  EXPECT_EQ(s.windows[0].pending_x_range, (XRange{3, 9}));
-  EXPECT_FALSE(s.windows[0].zoom_all_request);
-  EXPECT_EQ(s.shared_x_range, (XRange{1, 2}));
+  ASSERT_EQ(s.view.windows[0].zoom_undo.size(), 1u);
+  EXPECT_EQ(s.view.windows[0].pending_x_range, (XRange{3, 9}));
+  EXPECT_FALSE(s.view.windows[0].zoom_all_request);
+  EXPECT_EQ(s.view.shared_x_range, (XRange{1, 2}));
 }
 
 TEST(WindowRequests, CutsLandInSessionTimeSortedAndBeyondTheJoinedEndAtItsEnd) {
   AppState s;
-  s.lap_view_segments = {{100, 160, 0}, {300, 350, 60}};
+  s.loaded.lap_view_segments = {{100, 160, 0}, {300, 350, 60}};
   PlotWindow a, b;
   a.pending_lap_cut = 70;
   b.pending_lap_cut = 500;
-  s.windows = {a, b};
-  s.lap_config.manual = {320};
+  s.view.windows = {a, b};
+  s.analysis.lap_config.manual = {320};
   apply_window_requests(s);
-  EXPECT_EQ(s.lap_config.manual, (std::vector<double>{310, 320, 350}));
+  EXPECT_EQ(s.analysis.lap_config.manual, (std::vector<double>{310, 320, 350}));
 }
 
 }  // namespace

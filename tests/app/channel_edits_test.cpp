@@ -22,15 +22,15 @@ PlotWindow window_with(const Dataset& ds, std::vector<std::size_t> channels,
 struct Fixture {
   AppState state;
   Fixture() {
-    state.session = testing::small_session(10, {"a", "b"});  // a = i, b = 2i
-    state.windows.push_back(window_with(*state.session, {0, 1}));
-    state.tabs.push_back(new_panel_tab("live"));
+    state.loaded.session = testing::small_session(10, {"a", "b"});  // a = i, b = 2i
+    state.view.windows.push_back(window_with(*state.loaded.session, {0, 1}));
+    state.view.tabs.push_back(new_panel_tab("live"));
     PanelTab parked = new_panel_tab("parked");
-    parked.windows.push_back(window_with(*state.session, {1}, 0));
-    state.tabs.push_back(std::move(parked));
+    parked.windows.push_back(window_with(*state.loaded.session, {1}, 0));
+    state.view.tabs.push_back(std::move(parked));
   }
-  const PlotCurve& live(std::size_t i) const { return state.windows[0].curves[i]; }
-  const PlotCurve& parked_x() const { return state.tabs[1].windows[0].xy_x_curves[0]; }
+  const PlotCurve& live(std::size_t i) const { return state.view.windows[0].curves[i]; }
+  const PlotCurve& parked_x() const { return state.view.tabs[1].windows[0].xy_x_curves[0]; }
 };
 
 TEST(ChannelEdits, CalibrationReachesEveryCurveOfTheChannel) {
@@ -38,33 +38,33 @@ TEST(ChannelEdits, CalibrationReachesEveryCurveOfTheChannel) {
   const std::uint64_t b_version = f.live(1).data_version;
   apply_channel_edits(f.state, {ChannelEdit{ChannelCal{10.0, 1.0, "bar"}, 0, std::nullopt},
                                 ChannelEdit{CalibrationRemoved{}, 99, std::nullopt}});
-  EXPECT_EQ(f.state.session->channels[0].cal, (ChannelCal{10.0, 1.0, "bar"}));
+  EXPECT_EQ(f.state.loaded.session->channels[0].cal, (ChannelCal{10.0, 1.0, "bar"}));
   EXPECT_EQ(f.live(0).full_max, 91.0);
   EXPECT_EQ(f.parked_x().full_max, 91.0);
   EXPECT_EQ(f.live(1).data_version, b_version);  // another channel keeps its cache
 
   apply_channel_edits(f.state, {ChannelEdit{CalibrationRemoved{}, 0, std::nullopt}});
-  EXPECT_FALSE(f.state.session->channels[0].cal);
+  EXPECT_FALSE(f.state.loaded.session->channels[0].cal);
   EXPECT_EQ(f.live(0).full_max, 9.0);
 }
 
 TEST(ChannelEdits, FilterChangeKeepsTheCalibration) {
   Fixture f;
-  f.state.session->channels[1].cal = ChannelCal{2.0, 0.0, "m"};
+  f.state.loaded.session->channels[1].cal = ChannelCal{2.0, 0.0, "m"};
   apply_channel_edits(f.state,
                       {ChannelEdit{CalibrationUnchanged{}, 1, Filter{FilterMovingAverage{100.0}}}});
-  EXPECT_EQ(f.state.session->channels[1].cal, (ChannelCal{2.0, 0.0, "m"}));
-  EXPECT_EQ(f.state.session->channels[1].filter, Filter{FilterMovingAverage{100.0}});
+  EXPECT_EQ(f.state.loaded.session->channels[1].cal, (ChannelCal{2.0, 0.0, "m"}));
+  EXPECT_EQ(f.state.loaded.session->channels[1].filter, Filter{FilterMovingAverage{100.0}});
 }
 
 TEST(ChannelEdits, JoinedLapsShowTheEditToo) {
   Fixture f;
-  f.state.lap_view = testing::small_session(4, {"a", "b"});  // a = 0..3
-  for (PlotWindow& w : f.state.windows) {
-    for (PlotCurve& c : w.curves) c = new_plot_curve(c.channel, {}, *f.state.lap_view);
+  f.state.loaded.lap_view = testing::small_session(4, {"a", "b"});  // a = 0..3
+  for (PlotWindow& w : f.state.view.windows) {
+    for (PlotCurve& c : w.curves) c = new_plot_curve(c.channel, {}, *f.state.loaded.lap_view);
   }
   apply_channel_edits(f.state, {ChannelEdit{ChannelCal{10.0, 0.0, ""}, 0, std::nullopt}});
-  EXPECT_EQ(f.state.lap_view->channels[0].cal, (ChannelCal{10.0, 0.0, ""}));
+  EXPECT_EQ(f.state.loaded.lap_view->channels[0].cal, (ChannelCal{10.0, 0.0, ""}));
   EXPECT_EQ(f.live(0).full_max, 30.0);  // the joined view's values, with the new calibration
 }
 
@@ -73,7 +73,7 @@ TEST(ChannelEdits, EmptyListOrNoSessionChangesNothing) {
   const std::uint64_t v = f.live(0).data_version;
   apply_channel_edits(f.state, {});
   EXPECT_EQ(f.live(0).data_version, v);
-  f.state.session.reset();
+  f.state.loaded.session.reset();
   apply_channel_edits(f.state, {ChannelEdit{ChannelCal{}, 0, std::nullopt}});
   EXPECT_EQ(f.live(0).data_version, v);
 }

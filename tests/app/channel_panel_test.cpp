@@ -22,8 +22,8 @@ struct Panel {
   AppState state;
   explicit Panel(const std::vector<std::string>& channels) {
     set_language(Lang::Fr);
-    state.session = testing::small_session(50, channels);
-    state.tabs.push_back(new_panel_tab("Panneau 1"));
+    state.loaded.session = testing::small_session(50, channels);
+    state.view.tabs.push_back(new_panel_tab("Panneau 1"));
   }
   std::function<void()> body() {
     return [this] {
@@ -55,8 +55,8 @@ TEST(ChannelPanel, DoubleClickOpensNumberedTimeWindows) {
   Panel p({"rpm", "throttle"});
   ui.frame(p.body());
   double_click(ui, name_of_row(ui, 1), p.body());
-  ASSERT_EQ(p.state.windows.size(), 1u);
-  const PlotWindow& w = p.state.windows[0];
+  ASSERT_EQ(p.state.view.windows.size(), 1u);
+  const PlotWindow& w = p.state.view.windows[0];
   EXPECT_EQ(w.title, "throttle — #1");
   EXPECT_EQ(w.kind, PlotKind::Time);
   ASSERT_EQ(w.curves.size(), 1u);
@@ -64,9 +64,9 @@ TEST(ChannelPanel, DoubleClickOpensNumberedTimeWindows) {
   EXPECT_EQ(w.y_layout, (YLayout{YLayoutSharedFixed{0.0, 98.0}}));  // values 2·i for i < 50
 
   double_click(ui, name_of_row(ui, 1), p.body());
-  ASSERT_EQ(p.state.windows.size(), 2u);
-  EXPECT_EQ(p.state.windows[1].title, "throttle — #2");
-  EXPECT_EQ(p.state.next_window_id, 3u);
+  ASSERT_EQ(p.state.view.windows.size(), 2u);
+  EXPECT_EQ(p.state.view.windows[1].title, "throttle — #2");
+  EXPECT_EQ(p.state.view.next_window_id, 3u);
 }
 
 TEST(ChannelPanel, DoubleClickOnTheRateOrIconsOpensNothing) {
@@ -75,26 +75,27 @@ TEST(ChannelPanel, DoubleClickOnTheRateOrIconsOpensNothing) {
   ui.frame(p.body());
   double_click(ui, testing::icon_centre(ui, "chart-line"), p.body());
   double_click(ui, testing::icon_rects(ui, "star", 12).at(0).GetCenter() + ImVec2{30, 0}, p.body());
-  EXPECT_TRUE(p.state.windows.empty());
+  EXPECT_TRUE(p.state.view.windows.empty());
 }
 
 TEST(ChannelPanel, RowsFollowTheSortAndTheSearch) {
   HeadlessUi ui;
   Panel p({"Zeta", "écart", "alpha", "Beta"});
-  p.state.channel_sort_az = true;
+  p.state.channel_list.channel_sort_az = true;
   ui.frame(p.body());
   ASSERT_EQ(testing::icon_rects(ui, "chart-line").size(), 4u);
   // Lower-cased UTF-8 bytes: é sorts after every ASCII letter.
   const char* expected[] = {"alpha", "Beta", "Zeta", "écart"};
   for (std::size_t n = 0; n < 4; ++n) {
     double_click(ui, name_of_row(ui, n), p.body());
-    ASSERT_EQ(p.state.windows.size(), n + 1);
-    EXPECT_EQ(p.state.windows[n].title, std::string(expected[n]) + " — #" + std::to_string(n + 1));
+    ASSERT_EQ(p.state.view.windows.size(), n + 1);
+    EXPECT_EQ(p.state.view.windows[n].title,
+              std::string(expected[n]) + " — #" + std::to_string(n + 1));
   }
-  p.state.channel_search = " É ";
+  p.state.channel_list.channel_search = " É ";
   ui.frame(p.body());
   EXPECT_EQ(testing::icon_rects(ui, "chart-line").size(), 1u);
-  p.state.channel_search = "nothing like it";
+  p.state.channel_list.channel_search = "nothing like it";
   ui.frame(p.body());
   EXPECT_TRUE(testing::icon_rects(ui, "chart-line").empty());
 }
@@ -106,22 +107,22 @@ TEST(ChannelPanel, StarPinsAndHeaderCollapses) {
   const std::vector<ImRect> stars = testing::icon_rects(ui, "star", 12);
   ASSERT_EQ(stars.size(), 3u);
   ui.click(stars[2].GetCenter(), p.body());
-  EXPECT_TRUE(p.state.pins.contains("rpm"));
+  EXPECT_TRUE(p.state.channel_list.pins.contains("rpm"));
   ui.frame(p.body());
   EXPECT_EQ(testing::icon_rects(ui, "star", 14).size(), 1u);  // the pinned group's header
 
   // Headers now: ★ (rpm), gps (two members). Collapse gps.
   ui.click(testing::icon_centre(ui, "chevron-down"), p.body());
-  EXPECT_TRUE(p.state.collapsed_channel_groups.contains("gps"));
+  EXPECT_TRUE(p.state.channel_list.collapsed_channel_groups.contains("gps"));
   ui.frame(p.body());
   EXPECT_EQ(testing::icon_rects(ui, "chart-line").size(), 1u);
   EXPECT_EQ(testing::icon_rects(ui, "chevron-right").size(), 1u);
 
   // The pinned header cannot be collapsed; the star in the pinned group unpins.
   ui.click(testing::icon_centre(ui, "star", 14), p.body());
-  EXPECT_EQ(p.state.collapsed_channel_groups.size(), 1u);
+  EXPECT_EQ(p.state.channel_list.collapsed_channel_groups.size(), 1u);
   ui.click(testing::icon_rects(ui, "star", 12).at(0).GetCenter(), p.body());
-  EXPECT_FALSE(p.state.pins.contains("rpm"));
+  EXPECT_FALSE(p.state.channel_list.pins.contains("rpm"));
 }
 
 // Drags row `row` of the list to `to` and releases it there.
@@ -162,7 +163,7 @@ TEST(ChannelPanel, DraggedChannelDropsItsIndex) {
   };
   drag_row(ui, 2, {700, 200}, body);
   EXPECT_EQ(dropped, 2u);
-  EXPECT_TRUE(p.state.windows.empty());
+  EXPECT_TRUE(p.state.view.windows.empty());
 }
 
 TEST(ChannelPanel, DroppedOnAPlotWindowTheChannelBecomesACurve) {
@@ -175,7 +176,7 @@ TEST(ChannelPanel, DroppedOnAPlotWindowTheChannelBecomesACurve) {
     ImGui::SetNextWindowPos({600, 100});
     ImGui::SetNextWindowSize({400, 300});
     ImGui::Begin("plot", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
-    plot_pane_ui(plot, *p.state.session, cursor, {});
+    plot_pane_ui(plot, *p.state.loaded.session, cursor, {});
     ImGui::End();
   };
   drag_row(ui, 1, {800, 250}, body);
@@ -195,8 +196,8 @@ TEST(ChannelPanel, SecondaryClickOpensTheContextMenuOnly) {
   ui.mouse_up(1);
   ui.frames(2, p.body());
   EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 1);
-  EXPECT_TRUE(p.state.windows.empty());
-  EXPECT_TRUE(p.state.pins.empty());
+  EXPECT_TRUE(p.state.view.windows.empty());
+  EXPECT_TRUE(p.state.channel_list.pins.empty());
 }
 
 TEST(ChannelPanel, GlossaryTooltipOnlyForADescriptionWithText) {
@@ -205,7 +206,7 @@ TEST(ChannelPanel, GlossaryTooltipOnlyForADescriptionWithText) {
     SCOPED_TRACE(description);
     HeadlessUi ui;
     Panel p({"rpm"});
-    p.state.glossary["rpm"] = description;
+    p.state.channel_list.glossary["rpm"] = description;
     ui.frame(p.body());
     ui.mouse_move(name_of_row(ui, 0));
     ui.frames(2, p.body());
@@ -218,7 +219,7 @@ TEST(ChannelPanel, WithoutSessionOrChannelsShowsOnlyTheHint) {
   Panel p({});
   ui.frame(p.body());
   EXPECT_EQ(ui.count_vertices_with_texture(fw::icon_image("search", 13, {}).texture) > 0, true);
-  p.state.session.reset();
+  p.state.loaded.session.reset();
   ui.frame(p.body());
   EXPECT_EQ(ui.count_vertices_with_texture(fw::icon_image("search", 13, {}).texture), 0u);
 }

@@ -31,14 +31,14 @@ struct Fixture {
   AppState state;
   Fixture() {
     set_language(Lang::Fr);
-    state.session = testing::small_session(10, {"rpm"}, "/runs/run12.ld");
-    state.tabs.push_back(new_panel_tab("Panneau 1"));
-    state.tabs.push_back(new_panel_tab("Panneau 2"));
-    state.windows.push_back(
-        new_plot_window(1, "w", {new_plot_curve(0, {}, *state.session)}, YLayoutSharedAuto{}));
-    state.close_session_dialog.open = true;
-    state.error_text = "shown before";
-    state.channel_search = "rpm";
+    state.loaded.session = testing::small_session(10, {"rpm"}, "/runs/run12.ld");
+    state.view.tabs.push_back(new_panel_tab("Panneau 1"));
+    state.view.tabs.push_back(new_panel_tab("Panneau 2"));
+    state.view.windows.push_back(new_plot_window(
+        1, "w", {new_plot_curve(0, {}, *state.loaded.session)}, YLayoutSharedAuto{}));
+    state.dialogs.close_session_dialog.open = true;
+    state.status.error_text = "shown before";
+    state.channel_list.channel_search = "rpm";
   }
   std::function<void()> body() {
     return [this] { close_session_step(state); };
@@ -58,20 +58,21 @@ TEST(CloseSessionWindow, CloseKeepsTheWindowsUnlessTheOptionIsTicked) {
     SCOPED_TRACE(reset);
     HeadlessUi ui;
     Fixture f;
-    f.state.close_session_dialog.reset_layout = reset;
+    f.state.dialogs.close_session_dialog.reset_layout = reset;
     ui.frames(2, f.body());  // a new window is measured, hidden, in its first frame
     EXPECT_GT(ui.window_rect("Fermer la séance###vexo_close_session").GetWidth(), 0.0f);
     ui.click(testing::icon_centre(ui, "x"), f.body());
-    EXPECT_FALSE(f.state.session);
-    EXPECT_FALSE(f.state.close_session_dialog.open);
-    EXPECT_EQ(f.state.close_session_dialog.reset_layout, reset);  // kept for the next opening
-    ASSERT_TRUE(f.state.status_note);
-    EXPECT_EQ(f.state.status_note->text, "Séance fermée.");
-    EXPECT_FALSE(f.state.status_note->warning);
-    EXPECT_FALSE(f.state.error_text);
-    EXPECT_TRUE(f.state.channel_search.empty());
-    EXPECT_EQ(f.state.windows.size(), reset ? 0u : 1u);
-    EXPECT_EQ(f.state.tabs.size(), reset ? 1u : 2u);
+    EXPECT_FALSE(f.state.loaded.session);
+    EXPECT_FALSE(f.state.dialogs.close_session_dialog.open);
+    EXPECT_EQ(f.state.dialogs.close_session_dialog.reset_layout,
+              reset);  // kept for the next opening
+    ASSERT_TRUE(f.state.status.status_note);
+    EXPECT_EQ(f.state.status.status_note->text, "Séance fermée.");
+    EXPECT_FALSE(f.state.status.status_note->warning);
+    EXPECT_FALSE(f.state.status.error_text);
+    EXPECT_TRUE(f.state.channel_list.channel_search.empty());
+    EXPECT_EQ(f.state.view.windows.size(), reset ? 0u : 1u);
+    EXPECT_EQ(f.state.view.tabs.size(), reset ? 1u : 2u);
   }
 }
 
@@ -80,10 +81,10 @@ TEST(CloseSessionWindow, CancelLeavesTheSession) {
   Fixture f;
   ui.frames(2, f.body());
   ui.click(cancel_button(ui), f.body());
-  EXPECT_FALSE(f.state.close_session_dialog.open);
-  EXPECT_TRUE(f.state.session);
-  EXPECT_EQ(f.state.error_text, "shown before");
-  EXPECT_FALSE(f.state.status_note);
+  EXPECT_FALSE(f.state.dialogs.close_session_dialog.open);
+  EXPECT_TRUE(f.state.loaded.session);
+  EXPECT_EQ(f.state.status.error_text, "shown before");
+  EXPECT_FALSE(f.state.status.status_note);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ struct Fixture {
     auto d = std::make_unique<ScriptedFileDialogs>();
     dialogs = d.get();
     state.file_dialogs = std::move(d);
-    state.tabs.push_back(new_panel_tab("Panneau 1"));
+    state.view.tabs.push_back(new_panel_tab("Panneau 1"));
   }
   fs::path write_session(const std::string& name, const Dataset& ds) const {
     const fs::path path = home.path() / name;
@@ -55,55 +55,58 @@ TEST(OpenCommand, ShowsTheFormatFiltersAndOpensTheChosenFile) {
   ASSERT_EQ(f.dialogs->asked().size(), 1u);
   EXPECT_EQ(f.dialogs->asked()[0].kind, DialogKind::Open);
   EXPECT_EQ(f.dialogs->asked()[0].filters, session_open_filters());
-  ASSERT_TRUE(f.state.session);  // an upper-case extension still selects the V3D reader
-  EXPECT_EQ(names(*f.state.session), (std::vector<std::string>{"rpm", "throttle"}));
+  ASSERT_TRUE(f.state.loaded.session);  // an upper-case extension still selects the V3D reader
+  EXPECT_EQ(names(*f.state.loaded.session), (std::vector<std::string>{"rpm", "throttle"}));
 }
 
 TEST(OpenCommand, CancelAndDamagedFileKeepWhatIsShown) {
   Fixture f;
-  f.state.session = testing::small_session(10, {"kept"});
-  f.state.error_text = "earlier error";
+  f.state.loaded.session = testing::small_session(10, {"kept"});
+  f.state.status.error_text = "earlier error";
   f.dialogs->cancel();
   open_file_dialog(f.state);
-  EXPECT_EQ(f.state.error_text, "earlier error");
+  EXPECT_EQ(f.state.status.error_text, "earlier error");
 
   const fs::path damaged = f.home.path() / "damaged.v3d";
   std::ofstream(damaged, std::ios::binary) << "V3D but not really";
   f.dialogs->answer(damaged);
   open_file_dialog(f.state);
-  ASSERT_TRUE(f.state.error_text);
-  EXPECT_EQ(*f.state.error_text, read_v3d_file(damaged).error());
-  ASSERT_TRUE(f.state.session);
-  EXPECT_EQ(names(*f.state.session), (std::vector<std::string>{"kept"}));
+  ASSERT_TRUE(f.state.status.error_text);
+  EXPECT_EQ(*f.state.status.error_text, read_v3d_file(damaged).error());
+  ASSERT_TRUE(f.state.loaded.session);
+  EXPECT_EQ(names(*f.state.loaded.session), (std::vector<std::string>{"kept"}));
 }
 
 TEST(SaveCommand, BareNameGetsTheExtensionAndReopensWithoutAliasChannels) {
   Fixture f;
-  f.state.aliases = {AliasConfig{"engine", {AliasCandidate{"rpm", 2.0, 0.0}}}};
+  f.state.analysis.aliases = {AliasConfig{"engine", {AliasCandidate{"rpm", 2.0, 0.0}}}};
   install_session(f.state, testing::small_session(40, {"rpm", "throttle"}, "/data/essai.ld"),
                   std::nullopt);
-  ASSERT_EQ(names(*f.state.session), (std::vector<std::string>{"rpm", "throttle", "engine"}));
-  f.state.error_text = "old";
+  ASSERT_EQ(names(*f.state.loaded.session),
+            (std::vector<std::string>{"rpm", "throttle", "engine"}));
+  f.state.status.error_text = "old";
   f.dialogs->answer(f.home.path() / "saved");
   save_v3d_file(f.state);
   ASSERT_EQ(f.dialogs->asked().size(), 1u);
   EXPECT_EQ(f.dialogs->asked()[0].default_name, "essai.v3d");
-  EXPECT_FALSE(f.state.error_text);
+  EXPECT_FALSE(f.state.status.error_text);
   // The session in memory keeps its alias channel, in its place.
-  EXPECT_EQ(names(*f.state.session), (std::vector<std::string>{"rpm", "throttle", "engine"}));
+  EXPECT_EQ(names(*f.state.loaded.session),
+            (std::vector<std::string>{"rpm", "throttle", "engine"}));
 
   const fs::path written = f.home.path() / "saved.v3d";
   auto read = read_v3d_file(written);
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(names(read->dataset), (std::vector<std::string>{"rpm", "throttle"}));
-  EXPECT_EQ(read->aliases, f.state.aliases);
-  EXPECT_EQ(read->dataset.channels[0].values, f.state.session->channels[0].values);
+  EXPECT_EQ(read->aliases, f.state.analysis.aliases);
+  EXPECT_EQ(read->dataset.channels[0].values, f.state.loaded.session->channels[0].values);
 
   // Opened again, the alias rebuilds its channel, still known as made by the alias.
   open_path(f.state, written);
-  ASSERT_TRUE(f.state.session);
-  EXPECT_EQ(names(*f.state.session), (std::vector<std::string>{"rpm", "throttle", "engine"}));
-  EXPECT_EQ(f.state.alias_channels, (std::vector<std::string>{"engine"}));
+  ASSERT_TRUE(f.state.loaded.session);
+  EXPECT_EQ(names(*f.state.loaded.session),
+            (std::vector<std::string>{"rpm", "throttle", "engine"}));
+  EXPECT_EQ(f.state.loaded.alias_channels, (std::vector<std::string>{"engine"}));
 }
 
 TEST(SaveCommand, NoSessionCancelAndWriteFailure) {
@@ -111,26 +114,26 @@ TEST(SaveCommand, NoSessionCancelAndWriteFailure) {
   save_v3d_file(f.state);
   EXPECT_TRUE(f.dialogs->asked().empty());
 
-  f.state.session = testing::small_session(10, {"rpm"}, "");
-  f.state.error_text = "old";
+  f.state.loaded.session = testing::small_session(10, {"rpm"}, "");
+  f.state.status.error_text = "old";
   f.dialogs->cancel();
   save_v3d_file(f.state);
   EXPECT_EQ(f.dialogs->asked().back().default_name, "capture.v3d");
-  EXPECT_EQ(f.state.error_text, "old");
+  EXPECT_EQ(f.state.status.error_text, "old");
 
   f.dialogs->answer(f.home.path() / "missing_folder" / "x.v3d");
   save_v3d_file(f.state);
-  ASSERT_TRUE(f.state.error_text);
-  EXPECT_NE(*f.state.error_text, "old");
-  EXPECT_EQ(names(*f.state.session), (std::vector<std::string>{"rpm"}));
+  ASSERT_TRUE(f.state.status.error_text);
+  EXPECT_NE(*f.state.status.error_text, "old");
+  EXPECT_EQ(names(*f.state.loaded.session), (std::vector<std::string>{"rpm"}));
 }
 
 TEST(SaveCommand, JoinedLapsAreWrittenWithTheirJunctionsAsCuts) {
   Fixture f;
-  f.state.session = testing::small_session(50, {"rpm"});
-  f.state.lap_view = testing::small_session(20, {"rpm"});
-  f.state.lap_view_segments = {{1.0, 2.0, 0.0}, {3.0, 3.5, 1.0}, {4.0, 4.4, 1.5}};
-  f.state.save_joined_laps = true;
+  f.state.loaded.session = testing::small_session(50, {"rpm"});
+  f.state.loaded.lap_view = testing::small_session(20, {"rpm"});
+  f.state.loaded.lap_view_segments = {{1.0, 2.0, 0.0}, {3.0, 3.5, 1.0}, {4.0, 4.4, 1.5}};
+  f.state.dialogs.save_joined_laps = true;
   f.dialogs->answer(f.home.path() / "joined.v3d");
   save_v3d_file(f.state);
   auto read = read_v3d_file(f.home.path() / "joined.v3d");

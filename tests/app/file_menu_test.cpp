@@ -27,8 +27,8 @@ struct Fixture {
     auto d = std::make_unique<ScriptedFileDialogs>();
     dialogs = d.get();
     state.file_dialogs = std::move(d);
-    if (loaded) state.session = testing::small_session(20, {"rpm", "speed"});
-    state.close_session_dialog.reset_layout = true;  // the close row must clear it
+    if (loaded) state.loaded.session = testing::small_session(20, {"rpm", "speed"});
+    state.dialogs.close_session_dialog.reset_layout = true;  // the close row must clear it
   }
 };
 
@@ -50,19 +50,21 @@ TEST(FileMenu, EachRowFollowsItsEnableRuleAndEffect) {
   const RowCase cases[] = {
       {"open without session", "folder-open", false, true,
        [](auto& f, auto&) { return asked(f, DialogKind::Open); }},
-      {"browse", "folder", false, true, [](auto& f, auto&) { return f.state.browse_open; }},
-      {"openf1", "download", false, true, [](auto& f, auto&) { return f.state.openf1_open; }},
+      {"browse", "folder", false, true, [](auto& f, auto&) { return f.state.dialogs.browse_open; }},
+      {"openf1", "download", false, true,
+       [](auto& f, auto&) { return f.state.dialogs.openf1_open; }},
       {"merge without session", "merge", false, false,
-       [](auto& f, auto&) { return !f.state.merge_open; }},
-      {"merge", "merge", true, true, [](auto& f, auto&) { return f.state.merge_open; }},
+       [](auto& f, auto&) { return !f.state.dialogs.merge_open; }},
+      {"merge", "merge", true, true, [](auto& f, auto&) { return f.state.dialogs.merge_open; }},
       {"save without session", "save", false, false,
        [](auto& f, auto&) { return f.dialogs->asked().empty(); }},
       {"save", "save", true, true, [](auto& f, auto&) { return asked(f, DialogKind::Save); }},
       {"close without session", "x", false, false,
-       [](auto& f, auto&) { return !f.state.close_session_dialog.open; }},
+       [](auto& f, auto&) { return !f.state.dialogs.close_session_dialog.open; }},
       {"close opens the confirmation unticked", "x", true, true,
        [](auto& f, auto&) {
-         return f.state.close_session_dialog.open && !f.state.close_session_dialog.reset_layout;
+         return f.state.dialogs.close_session_dialog.open &&
+                !f.state.dialogs.close_session_dialog.reset_layout;
        }},
       {"quit", "log-out", false, true,
        [](auto&, HeadlessUi& ui) { return ui.fw().close_requested(); }},
@@ -71,7 +73,7 @@ TEST(FileMenu, EachRowFollowsItsEnableRuleAndEffect) {
     SCOPED_TRACE(c.what);
     HeadlessUi ui;
     Fixture f(c.loaded);
-    MenuHost host([&] { file_menu(f.state, f.state.session.has_value()); });
+    MenuHost host([&] { file_menu(f.state, f.state.loaded.session.has_value()); });
     ui.frames(2, host.frame());  // a new popup is measured, hidden, in its first frame
     ASSERT_TRUE(host.open());
     ui.click(testing::icon_centre(ui, c.icon), host.frame());

@@ -24,7 +24,7 @@ std::function<void()> bar(AppState& state) {
     ImGui::SetNextWindowSize({1280, 40});
     ImGui::Begin("vexo_menu_bar", nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
-    menu_bar(state, state.session.has_value(), false);
+    menu_bar(state, state.loaded.session.has_value(), false);
     ImGui::End();
   };
 }
@@ -37,9 +37,9 @@ TEST(MenuBar, ModeSelectorOnlyWithASessionAndCompareDropsTheJoinedLaps) {
   ui.frame(bar(s));
   EXPECT_EQ(ui.count_vertices(selected), 0u);
 
-  s.session = testing::small_session(10, {"rpm"});
-  s.lap_view = testing::small_session(5, {"rpm"});
-  s.lap_view_segments = {{0.0, 0.4, 0.0}};
+  s.loaded.session = testing::small_session(10, {"rpm"});
+  s.loaded.lap_view = testing::small_session(5, {"rpm"});
+  s.loaded.lap_view_segments = {{0.0, 0.4, 0.0}};
   ui.frame(bar(s));
   ImRect raw(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
   for (const auto& d : ui.draws()) {
@@ -49,9 +49,9 @@ TEST(MenuBar, ModeSelectorOnlyWithASessionAndCompareDropsTheJoinedLaps) {
   }
   ASSERT_GT(raw.GetWidth(), 0.0f);
   ui.click({raw.Max.x + 20, raw.GetCenter().y}, bar(s));
-  EXPECT_TRUE(s.compare_mode);
-  EXPECT_FALSE(s.lap_view);
-  EXPECT_TRUE(s.lap_view_segments.empty());
+  EXPECT_TRUE(s.compare.compare_mode);
+  EXPECT_FALSE(s.loaded.lap_view);
+  EXPECT_TRUE(s.loaded.lap_view_segments.empty());
 }
 
 TEST(MenuBar, ClickingATitleOpensItsMenuBelowIt) {
@@ -77,34 +77,34 @@ TEST(SessionMenu, CircuitsFillsABlankNameWithTheTrack) {
     SCOPED_TRACE(typed);
     HeadlessUi ui;
     AppState s;
-    s.file_meta.track_name = "Spa";
-    s.circuit_name = typed;
+    s.loaded.file_meta.track_name = "Spa";
+    s.dialogs.circuit_name = typed;
     MenuHost host([&] { session_menu(s, false); });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, "route"), host.frame());
-    EXPECT_TRUE(s.circuits_open);
-    EXPECT_EQ(s.circuit_name, expected);
+    EXPECT_TRUE(s.dialogs.circuits_open);
+    EXPECT_EQ(s.dialogs.circuit_name, expected);
   }
 }
 
 TEST(SessionMenu, SplitModeStartsCleanAndCannotBeEnteredTwice) {
   HeadlessUi ui;
   AppState s;
-  s.session = testing::small_session(10, {"rpm"});
-  s.split_mode.pending_cuts = {0.5};
-  s.split_mode.confirm_requested = true;
+  s.loaded.session = testing::small_session(10, {"rpm"});
+  s.loaded.split_mode.pending_cuts = {0.5};
+  s.loaded.split_mode.confirm_requested = true;
   MenuHost host([&] { session_menu(s, true); });
   ui.frames(2, host.frame());
   ui.click(testing::icon_centre(ui, "scissors"), host.frame());
-  EXPECT_TRUE(s.split_mode.active);
-  EXPECT_FALSE(s.split_mode.confirm_requested);
-  EXPECT_TRUE(s.split_mode.pending_cuts.empty());
+  EXPECT_TRUE(s.loaded.split_mode.active);
+  EXPECT_FALSE(s.loaded.split_mode.confirm_requested);
+  EXPECT_TRUE(s.loaded.split_mode.pending_cuts.empty());
 
-  s.split_mode.pending_cuts = {0.7};
+  s.loaded.split_mode.pending_cuts = {0.7};
   MenuHost again([&] { session_menu(s, true); });
   ui.frames(2, again.frame());
   ui.click(testing::icon_centre(ui, "scissors"), again.frame());
-  EXPECT_EQ(s.split_mode.pending_cuts.size(), 1u);
+  EXPECT_EQ(s.loaded.split_mode.pending_cuts.size(), 1u);
   EXPECT_TRUE(again.open());
 }
 
@@ -112,32 +112,32 @@ TEST(WindowsMenu, WindowsShareOneCounterAndNeedASession) {
   set_language(Lang::En);
   AppState s;
   open_time_window(s);
-  EXPECT_TRUE(s.windows.empty());
-  EXPECT_EQ(s.next_window_id, 1u);
-  s.session = testing::small_session(10, {"acc_x", "acc_y"});
+  EXPECT_TRUE(s.view.windows.empty());
+  EXPECT_EQ(s.view.next_window_id, 1u);
+  s.loaded.session = testing::small_session(10, {"acc_x", "acc_y"});
   open_time_window(s);
   open_plot_window_of_kind(s, PlotKind::Trend, "Trend");
   open_gg_window(s);
-  ASSERT_EQ(s.windows.size(), 3u);
-  EXPECT_EQ(s.windows[0].title, "Time graph — #1");
-  EXPECT_EQ(s.windows[1].title, "Trend — #2");
-  EXPECT_EQ(s.windows[1].kind, PlotKind::Trend);
-  EXPECT_EQ(s.windows[2].kind, PlotKind::Gg);
-  ASSERT_EQ(s.windows[2].curves.size(), 2u);
-  EXPECT_EQ(s.windows[2].curves[0].channel, 1u);  // acc_y, lateral, first
-  EXPECT_EQ(s.next_window_id, 4u);
+  ASSERT_EQ(s.view.windows.size(), 3u);
+  EXPECT_EQ(s.view.windows[0].title, "Time graph — #1");
+  EXPECT_EQ(s.view.windows[1].title, "Trend — #2");
+  EXPECT_EQ(s.view.windows[1].kind, PlotKind::Trend);
+  EXPECT_EQ(s.view.windows[2].kind, PlotKind::Gg);
+  ASSERT_EQ(s.view.windows[2].curves.size(), 2u);
+  EXPECT_EQ(s.view.windows[2].curves[0].channel, 1u);  // acc_y, lateral, first
+  EXPECT_EQ(s.view.next_window_id, 4u);
   set_language(Lang::Fr);
 }
 
 TEST(WindowsMenu, GpsMapOnlyForASessionWithPositions) {
   HeadlessUi ui;
   AppState s;
-  s.session = testing::small_session(10, {"rpm"});
+  s.loaded.session = testing::small_session(10, {"rpm"});
   MenuHost host([&] { windows_menu(s, true); });
   ui.frames(2, host.frame());
   ui.click(testing::icon_centre(ui, "map"), host.frame());
   ui.frame(host.frame());
-  EXPECT_FALSE(s.map_state);
+  EXPECT_FALSE(s.view.map_state);
   EXPECT_FALSE(host.open());
 }
 
@@ -148,11 +148,11 @@ TEST(DisplayMenu, LapBarRowTogglesAndLeavesTheMenuOpen) {
   ui.frames(2, host.frame());
   ui.click(testing::icon_centre(ui, "flag"), host.frame());
   ui.frame(host.frame());
-  EXPECT_FALSE(s.lap_strip_shown);
+  EXPECT_FALSE(s.view.lap_strip_shown);
   EXPECT_TRUE(host.open());
   // "Mosaïque" needs a session and floating windows.
   ui.click(testing::icon_centre(ui, "grid-2x2"), host.frame());
-  EXPECT_EQ(s.central.arrange_grid_request, 0u);
+  EXPECT_EQ(s.view.central.arrange_grid_request, 0u);
 }
 
 TEST(DisplayMenu, LanguageChoiceSwitchesAtOnceAndIsStored) {
@@ -168,7 +168,7 @@ TEST(DisplayMenu, LanguageChoiceSwitchesAtOnceAndIsStored) {
                        100 + style.WindowPadding.y + line * 1.5f + style.ItemSpacing.y};
   ui.click(english, host.frame());
   ui.frame(host.frame());
-  EXPECT_EQ(s.lang, Lang::En);
+  EXPECT_EQ(s.prefs.lang, Lang::En);
   EXPECT_TRUE(is_english());
   EXPECT_FALSE(host.open());
   EXPECT_TRUE(std::filesystem::exists(home.path() / ".vexo3d_viewer_prefs.json"));

@@ -8,6 +8,7 @@
 #include "data/v3d_writer.h"
 #include "plot_window/plot_window.h"
 #include "settings/prefs.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -38,86 +39,88 @@ Circuit box_circuit(std::string name, double s, double n, double w, double e) {
 
 TEST(SessionInstall, RecognisedCircuitKeepsTheImportWarnings) {
   TempHome home;
-  set_language(Lang::En);
+  ScopedLang lang(Lang::En);
   AppState s;
-  s.tabs.push_back(new_panel_tab("x"));
-  s.circuits.circuits = {box_circuit("Far", 10, 11, 10, 11), box_circuit("First", 45, 46, 4, 5),
-                         box_circuit("Second", 45, 46, 4, 5)};
+  s.view.tabs.push_back(new_panel_tab("x"));
+  s.analysis.circuits.circuits = {box_circuit("Far", 10, 11, 10, 11),
+                                  box_circuit("First", 45, 46, 4, 5),
+                                  box_circuit("Second", 45, 46, 4, 5)};
   install_session(s, gps_session(45.5, 4.5, {"2 rows skipped"}), std::nullopt);
-  ASSERT_TRUE(s.status_note);
-  EXPECT_TRUE(s.status_note->warning);
-  EXPECT_EQ(s.status_note->text,
+  ASSERT_TRUE(s.status.status_note);
+  EXPECT_TRUE(s.status.status_note->warning);
+  EXPECT_EQ(s.status.status_note->text,
             "2 rows skipped · Circuit recognised: First (finish line and splits applied).");
   // Laps come before the circuit, and the circuit's lines are in force afterwards.
-  EXPECT_EQ(s.sector_lines.size(), 1u);
-  EXPECT_TRUE(s.lap_config.gate);
+  EXPECT_EQ(s.loaded.sector_lines.size(), 1u);
+  EXPECT_TRUE(s.analysis.lap_config.gate);
   // The distance was derived before anything else needed it.
-  EXPECT_TRUE(find_channel_exact(*s.session, "distance"));
-  set_language(Lang::Fr);
+  EXPECT_TRUE(find_channel_exact(*s.loaded.session, "distance"));
 }
 
 TEST(SessionInstall, NoCircuitForFixesAtZeroOrWithoutLibraryMatch) {
   TempHome home;
   AppState s;
-  s.circuits.circuits = {box_circuit("Null island", -1, 1, -1, 1)};
+  s.analysis.circuits.circuits = {box_circuit("Null island", -1, 1, -1, 1)};
   Dataset zero = gps_session(0.0, 0.0);
   for (double& v : zero.channels[0].values) v = 0.0;
   install_session(s, std::move(zero), std::nullopt);
-  EXPECT_FALSE(s.status_note);
-  EXPECT_TRUE(s.sector_lines.empty());
+  EXPECT_FALSE(s.status.status_note);
+  EXPECT_TRUE(s.loaded.sector_lines.empty());
 }
 
 TEST(SessionInstall, InstallResetsTabsAndDerivedStateButKeepsTheStandingStart) {
   TempHome home;
   AppState s;
-  s.tabs = {new_panel_tab("A"), new_panel_tab("B")};
-  s.active_tab = 1;
-  s.windows.push_back(PlotWindow{});
-  s.error_text = "old";
-  s.lap_config.manual = {3.0};
-  s.lap_config.lap0 = Lap0Config{5.0, 20.0};
-  s.alias_channels = {"gone"};
+  s.view.tabs = {new_panel_tab("A"), new_panel_tab("B")};
+  s.view.active_tab = 1;
+  s.view.windows.push_back(PlotWindow{});
+  s.status.error_text = "old";
+  s.analysis.lap_config.manual = {3.0};
+  s.analysis.lap_config.lap0 = Lap0Config{5.0, 20.0};
+  s.loaded.alias_channels = {"gone"};
   install_session(s, small_session(10, {"a"}), std::nullopt);
-  EXPECT_EQ(s.tabs.size(), 1u);
-  EXPECT_EQ(s.active_tab, 0u);
-  EXPECT_TRUE(s.windows.empty());
-  EXPECT_FALSE(s.error_text);
-  EXPECT_TRUE(s.lap_config.manual.empty());
-  ASSERT_TRUE(s.lap_config.lap0);
-  EXPECT_EQ(s.lap_config.lap0->go_kmh, 20.0);
-  EXPECT_TRUE(s.alias_channels.empty());
+  EXPECT_EQ(s.view.tabs.size(), 1u);
+  EXPECT_EQ(s.view.active_tab, 0u);
+  EXPECT_TRUE(s.view.windows.empty());
+  EXPECT_FALSE(s.status.error_text);
+  EXPECT_TRUE(s.analysis.lap_config.manual.empty());
+  ASSERT_TRUE(s.analysis.lap_config.lap0);
+  EXPECT_EQ(s.analysis.lap_config.lap0->go_kmh, 20.0);
+  EXPECT_TRUE(s.loaded.alias_channels.empty());
 }
 
 TEST(SessionInstall, AliasesSkipExistingTargetsAndAreNotCarriedOver) {
   TempHome home;
   AppState s;
-  s.aliases = {AliasConfig{"speed", {AliasCandidate{"v", 3.6, 0.0}}},
-               AliasConfig{"  rpm  ", {AliasCandidate{"missing", 1, 0}, AliasCandidate{"engine", 1, 10}}},
-               AliasConfig{"v", {AliasCandidate{"engine", 1, 0}}},  // already recorded
-               AliasConfig{"", {AliasCandidate{"v", 1, 0}}}};
+  s.analysis.aliases = {
+      AliasConfig{"speed", {AliasCandidate{"v", 3.6, 0.0}}},
+      AliasConfig{"  rpm  ", {AliasCandidate{"missing", 1, 0}, AliasCandidate{"engine", 1, 10}}},
+      AliasConfig{"v", {AliasCandidate{"engine", 1, 0}}},  // already recorded
+      AliasConfig{"", {AliasCandidate{"v", 1, 0}}}};
   install_session(s, small_session(5, {"v", "engine"}), std::nullopt);
-  ASSERT_EQ(s.alias_channels, (std::vector<std::string>{"speed", "rpm"}));
-  const auto speed = find_channel_exact(*s.session, "speed");
+  ASSERT_EQ(s.loaded.alias_channels, (std::vector<std::string>{"speed", "rpm"}));
+  const auto speed = find_channel_exact(*s.loaded.session, "speed");
   ASSERT_TRUE(speed);
-  EXPECT_DOUBLE_EQ(s.session->channels[*speed].values[2], 2 * 3.6);
-  EXPECT_DOUBLE_EQ(s.session->channels[*find_channel_exact(*s.session, "rpm")].values[1], 2 + 10);
+  EXPECT_DOUBLE_EQ(s.loaded.session->channels[*speed].values[2], 2 * 3.6);
+  EXPECT_DOUBLE_EQ(
+      s.loaded.session->channels[*find_channel_exact(*s.loaded.session, "rpm")].values[1], 2 + 10);
   install_session(s, small_session(5, {"x"}), std::nullopt);
-  EXPECT_FALSE(find_channel_exact(*s.session, "speed"));
-  EXPECT_EQ(s.session->channels.size(), 1u);
+  EXPECT_FALSE(find_channel_exact(*s.loaded.session, "speed"));
+  EXPECT_EQ(s.loaded.session->channels.size(), 1u);
 }
 
 TEST(SessionInstall, V3dHeaderLapsWinButKeepPreferencesLap0WhenAbsent) {
   TempHome home;
   AppState s;
-  s.lap_config.lap0 = Lap0Config{3.0, 30.0};
+  s.analysis.lap_config.lap0 = Lap0Config{3.0, 30.0};
   V3dHeaderExtras extras;
   extras.laps = LapConfig{{2.0}, std::nullopt, std::nullopt, 7.0, std::nullopt};
   install_session(s, small_session(50, {"a"}), extras);
-  EXPECT_EQ(s.lap_config.manual, std::vector<double>{2.0});
-  EXPECT_EQ(s.lap_config.min_lap_s, 7.0);
-  ASSERT_TRUE(s.lap_config.lap0);
-  EXPECT_EQ(s.lap_config.lap0->stop_kmh, 3.0);
-  EXPECT_EQ(s.session_laps.size(), 2u);  // the cut at 2 s splits the 4.9 s session
+  EXPECT_EQ(s.analysis.lap_config.manual, std::vector<double>{2.0});
+  EXPECT_EQ(s.analysis.lap_config.min_lap_s, 7.0);
+  ASSERT_TRUE(s.analysis.lap_config.lap0);
+  EXPECT_EQ(s.analysis.lap_config.lap0->stop_kmh, 3.0);
+  EXPECT_EQ(s.loaded.session_laps.size(), 2u);  // the cut at 2 s splits the 4.9 s session
 }
 
 TEST(OpenPath, ExtensionDecidesTheReaderAndAFailureKeepsTheSession) {
@@ -135,14 +138,14 @@ TEST(OpenPath, ExtensionDecidesTheReaderAndAFailureKeepsTheSession) {
   EXPECT_FALSE(has_v3d_extension(dir / "run"));
 
   AppState s;
-  s.tabs.push_back(new_panel_tab("Kept"));
-  s.session = small_session(3, {"a"}, "previous");
-  s.last_file = "previous";
+  s.view.tabs.push_back(new_panel_tab("Kept"));
+  s.loaded.session = small_session(3, {"a"}, "previous");
+  s.prefs.last_file = "previous";
   open_path(s, dir / "RUN.V3D");
-  ASSERT_TRUE(s.error_text);
-  EXPECT_EQ(s.session->source, "previous");
-  EXPECT_EQ(*s.last_file, "previous");
-  EXPECT_EQ(s.tabs[0].name, "Kept");
+  ASSERT_TRUE(s.status.error_text);
+  EXPECT_EQ(s.loaded.session->source, "previous");
+  EXPECT_EQ(*s.prefs.last_file, "previous");
+  EXPECT_EQ(s.view.tabs[0].name, "Kept");
 }
 
 TEST(OpenPath, AV3dFileInstallsAndBecomesTheLastFile) {
@@ -151,12 +154,12 @@ TEST(OpenPath, AV3dFileInstallsAndBecomesTheLastFile) {
   Dataset ds = small_session(30, {"rpm", "speed"});
   ASSERT_TRUE(write_v3d_file(path, ds, LapConfig{}, {}));
   AppState s;
-  s.tabs.push_back(new_panel_tab("x"));
+  s.view.tabs.push_back(new_panel_tab("x"));
   open_path(s, path);
-  ASSERT_TRUE(s.session) << s.error_text.value_or("");
-  EXPECT_FALSE(s.error_text);
-  EXPECT_EQ(*s.last_file, path.string());
-  EXPECT_TRUE(find_channel_exact(*s.session, "rpm"));
+  ASSERT_TRUE(s.loaded.session) << s.status.error_text.value_or("");
+  EXPECT_FALSE(s.status.error_text);
+  EXPECT_EQ(*s.prefs.last_file, path.string());
+  EXPECT_TRUE(find_channel_exact(*s.loaded.session, "rpm"));
   // The preferences now remember it.
   EXPECT_EQ(load_prefs().last_file, path.string());
 }
@@ -165,44 +168,184 @@ TEST(CloseSession, KeepsOrResetsTheLayout) {
   TempHome home;
   for (bool reset : {false, true}) {
     AppState s;
-    s.tabs = {new_panel_tab("A"), new_panel_tab("B")};
+    s.view.tabs = {new_panel_tab("A"), new_panel_tab("B")};
     install_session(s, small_session(10, {"a"}), std::nullopt);
-    s.tabs.push_back(new_panel_tab("B"));
+    s.view.tabs.push_back(new_panel_tab("B"));
     PlotWindow w;
     w.laps = {Lap{}};
-    s.windows.push_back(w);
-    s.last_file = "x";
+    s.view.windows.push_back(w);
+    s.prefs.last_file = "x";
     close_session(s, reset);
-    EXPECT_FALSE(s.session);
-    EXPECT_FALSE(s.last_file);
-    EXPECT_EQ(s.cursor_time, 0.0);
+    EXPECT_FALSE(s.loaded.session);
+    EXPECT_FALSE(s.prefs.last_file);
+    EXPECT_EQ(s.loaded.cursor_time, 0.0);
     if (reset) {
-      EXPECT_EQ(s.tabs.size(), 1u);
-      EXPECT_TRUE(s.windows.empty());
+      EXPECT_EQ(s.view.tabs.size(), 1u);
+      EXPECT_TRUE(s.view.windows.empty());
     } else {
-      EXPECT_EQ(s.tabs.size(), 2u);
-      ASSERT_EQ(s.windows.size(), 1u);
-      EXPECT_TRUE(s.windows[0].laps.empty());
+      EXPECT_EQ(s.view.tabs.size(), 2u);
+      ASSERT_EQ(s.view.windows.size(), 1u);
+      EXPECT_TRUE(s.view.windows[0].laps.empty());
     }
   }
 }
 
+// A state after a session was installed and worked on: everything a file leaves behind,
+// and the settings that must outlive it.
+AppState worked_on_state() {
+  AppState s;
+  install_session(s, small_session(50, {"v"}, "first"), std::nullopt);
+  LoadedSession& l = s.loaded;
+  l.lap_view = small_session(5, {"v"}, "joined");
+  l.lap_view_segments = {JoinedSegment{1.0, 2.0, 0.0}};
+  l.cursor_time = 3.5;
+  l.file_meta.driver_name = "Ana";
+  l.session_laps = {Lap{1, 0.0, 2.0, false}, Lap{2, 2.0, 4.9, false}};
+  l.sector_times = {{1.0, 1.0}};
+  l.session_laps_given = true;
+  l.lap_speeds = {80.0, 90.0};
+  l.lap_marks = {255};
+  l.selected_lap = 1;
+  l.reference_lap_pin = 0;
+  l.split_mode = SplitMode{true, true, {1.5}};
+  l.sector_lines = {Seg{{1, 1}, {2, 2}}};
+  l.alias_channels = {"made"};
+  s.compare.compare_mode = true;
+  s.compare.compared_files.push_back(ComparedFile{small_session(3, {"v"}), "other", {Lap{}}});
+  s.compare.compared_entries = {ComparedEntry{0, 1, 0.5, {}}};
+  s.compare.selected_compared_entry = 0;
+  s.compare.delta_reference_choice = 2;
+  s.compare.delta_reference_lap = 1;
+  s.compare.last_comparison_signature = "sig";
+  s.jobs.elevation_values = {1.0, 2.0};
+  s.view.central.focused_pane = PaneRef{kPanePlot, 4};
+  s.view.maximized_pane = PaneRef{kPanePlot, 4};
+  s.view.shared_x_range = XRange{1.0, 2.0};
+  s.view.last_layout_bytes = {'{', '}'};
+  s.view.arrangement = WindowArrangement::Floating;
+  s.view.lap_strip_shown = false;
+  s.analysis.lap_config.manual = {2.0};
+  s.analysis.lap_config.lap0 = Lap0Config{4.0, 25.0};
+  s.analysis.lap_order = 1;
+  s.analysis.aliases = {AliasConfig{"unused", {}}};
+  s.analysis.vehicle.name = "GT";
+  s.analysis.circuits.circuits = {box_circuit("Far", 10, 11, 10, 11)};
+  s.dialogs.merge_open = true;
+  s.dialogs.merge_sources = {"a.csv"};
+  s.dialogs.vehicle_open = true;
+  s.channel_list.pins["v"] = true;
+  s.channel_list.glossary["v"] = "speed";
+  s.prefs.vbo_utc_offset_h = 2.0;
+  s.prefs.last_file = "first";
+  s.status.error_text = "old error";
+  return s;
+}
+
+void expect_nothing_derived_is_left(const AppState& s) {
+  const LoadedSession& l = s.loaded;
+  EXPECT_FALSE(l.lap_view);
+  EXPECT_TRUE(l.lap_view_segments.empty());
+  EXPECT_TRUE(l.file_meta.driver_name.empty());
+  EXPECT_TRUE(l.sector_times.empty());
+  EXPECT_FALSE(l.session_laps_given);
+  EXPECT_TRUE(l.lap_speeds.empty());
+  EXPECT_TRUE(l.lap_marks.empty());
+  EXPECT_FALSE(l.selected_lap);
+  EXPECT_FALSE(l.reference_lap_pin);
+  EXPECT_FALSE(l.split_mode.active);
+  EXPECT_FALSE(l.split_mode.confirm_requested);
+  EXPECT_TRUE(l.split_mode.pending_cuts.empty());
+  EXPECT_TRUE(l.sector_lines.empty());
+  EXPECT_TRUE(s.compare.compared_files.empty());
+  EXPECT_TRUE(s.compare.compared_entries.empty());
+  EXPECT_FALSE(s.compare.selected_compared_entry);
+  EXPECT_FALSE(s.compare.delta_reference_lap);
+  EXPECT_TRUE(s.compare.last_comparison_signature.empty());
+  EXPECT_FALSE(s.jobs.elevation_receiver);
+  EXPECT_TRUE(s.jobs.elevation_values.empty());
+  EXPECT_FALSE(s.status.error_text);
+  // What the user chose outlives the file.
+  EXPECT_EQ(s.compare.delta_reference_choice, 2);
+  EXPECT_EQ(s.view.arrangement, WindowArrangement::Floating);
+  EXPECT_FALSE(s.view.lap_strip_shown);
+  EXPECT_EQ(s.analysis.lap_order, 1);
+  ASSERT_TRUE(s.analysis.lap_config.lap0);
+  EXPECT_EQ(s.analysis.lap_config.lap0->go_kmh, 25.0);
+  EXPECT_EQ(s.analysis.vehicle.name, "GT");
+  EXPECT_EQ(s.analysis.circuits.circuits.size(), 1u);
+  EXPECT_EQ(s.dialogs.vehicle_open, true);
+  EXPECT_EQ(s.channel_list.pins.count("v"), 1u);
+  EXPECT_EQ(s.channel_list.glossary.count("v"), 1u);
+  EXPECT_EQ(s.prefs.vbo_utc_offset_h, 2.0);
+}
+
+TEST(SessionInstall, ANewSessionLeavesNothingOfThePreviousOneButTheSettings) {
+  TempHome home;
+  AppState s = worked_on_state();
+  install_session(s, small_session(10, {"w"}, "second"), std::nullopt);
+  expect_nothing_derived_is_left(s);
+  ASSERT_TRUE(s.loaded.session);
+  EXPECT_EQ(s.loaded.session->source, "second");
+  EXPECT_EQ(s.loaded.cursor_time, 0.0);
+  EXPECT_NE(s.loaded.session_laps,
+            (std::vector<Lap>{Lap{1, 0.0, 2.0, false}, Lap{2, 2.0, 4.9, false}}));
+  EXPECT_TRUE(s.loaded.alias_channels.empty());
+  EXPECT_FALSE(s.view.central.focused_pane);
+  EXPECT_FALSE(s.view.maximized_pane);
+  EXPECT_FALSE(s.view.shared_x_range);
+  EXPECT_TRUE(s.view.last_layout_bytes.empty());  // the next frame writes the layout
+  EXPECT_TRUE(s.analysis.lap_config.manual.empty());
+  // Installing is not closing: the comparison stays on, the merge window and last file stay.
+  EXPECT_TRUE(s.compare.compare_mode);
+  EXPECT_TRUE(s.dialogs.merge_open);
+  EXPECT_EQ(s.dialogs.merge_sources.size(), 1u);
+  EXPECT_EQ(s.prefs.last_file, "first");
+  EXPECT_EQ(s.analysis.aliases.size(), 1u);
+}
+
+TEST(CloseSession, LeavesNothingOfTheSessionButTheSettings) {
+  TempHome home;
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset);
+    AppState s = worked_on_state();
+    close_session(s, reset);
+    expect_nothing_derived_is_left(s);
+    EXPECT_FALSE(s.loaded.session);
+    EXPECT_TRUE(s.loaded.session_laps.empty());
+    EXPECT_EQ(s.loaded.cursor_time, 0.0);
+    EXPECT_FALSE(s.compare.compare_mode);
+    EXPECT_FALSE(s.dialogs.merge_open);
+    EXPECT_TRUE(s.dialogs.merge_sources.empty());
+    EXPECT_FALSE(s.media.video);
+    EXPECT_FALSE(s.media.pending_video);
+    EXPECT_FALSE(s.status.status_note);
+    EXPECT_FALSE(s.prefs.last_file);
+    // A close keeps the lap settings, the aliases with what they made, and the layout bytes.
+    EXPECT_EQ(s.analysis.lap_config.manual, std::vector<double>{2.0});
+    EXPECT_EQ(s.loaded.alias_channels, std::vector<std::string>{"made"});
+    EXPECT_EQ(s.view.last_layout_bytes.size(), 2u);
+    EXPECT_EQ(s.view.shared_x_range.has_value(), true);
+    EXPECT_EQ(s.view.central.focused_pane.has_value(), !reset);
+    EXPECT_EQ(s.view.maximized_pane.has_value(), !reset);
+  }
+}
+
 TEST(NewAppState, StartsWithOneTabPlaceholderAliasesAndTheAboutChoice) {
+  ScopedLang lang(Lang::Fr);  // the saved preferences switch it to English
   TempHome home;
   Prefs prefs;
   prefs.hide_about_on_startup = true;
   prefs.lang = Lang::En;
   save_prefs(prefs);
   AppState s = new_app_state(std::nullopt, nullptr);
-  ASSERT_EQ(s.tabs.size(), 1u);
-  EXPECT_EQ(s.tabs[0].name, "Panel 1");
-  EXPECT_FALSE(s.about.open);
-  EXPECT_EQ(s.aliases.size(), 4u);
-  EXPECT_EQ(s.aliases[0].target, "gps_lat");
-  EXPECT_EQ(s.arrangement, WindowArrangement::Tiles);
-  EXPECT_EQ(s.track_georef.scale, 0.1);
-  EXPECT_FALSE(s.session);
-  set_language(Lang::Fr);
+  ASSERT_EQ(s.view.tabs.size(), 1u);
+  EXPECT_EQ(s.view.tabs[0].name, "Panel 1");
+  EXPECT_FALSE(s.dialogs.about.open);
+  EXPECT_EQ(s.analysis.aliases.size(), 4u);
+  EXPECT_EQ(s.analysis.aliases[0].target, "gps_lat");
+  EXPECT_EQ(s.view.arrangement, WindowArrangement::Tiles);
+  EXPECT_EQ(s.analysis.track_georef.scale, 0.1);
+  EXPECT_FALSE(s.loaded.session);
 }
 
 TEST(NewAppState, OpensTheStartupFileElseAnExistingLastFile) {
@@ -216,26 +359,26 @@ TEST(NewAppState, OpensTheStartupFileElseAnExistingLastFile) {
   save_prefs(prefs);
   {
     AppState s = new_app_state(second.string(), nullptr);
-    ASSERT_TRUE(s.session);
-    EXPECT_TRUE(find_channel_exact(*s.session, "from_b"));
+    ASSERT_TRUE(s.loaded.session);
+    EXPECT_TRUE(find_channel_exact(*s.loaded.session, "from_b"));
   }
   {
     save_prefs(prefs);
     AppState s = new_app_state(std::nullopt, nullptr);
-    ASSERT_TRUE(s.session);
-    EXPECT_TRUE(find_channel_exact(*s.session, "from_a"));
+    ASSERT_TRUE(s.loaded.session);
+    EXPECT_TRUE(find_channel_exact(*s.loaded.session, "from_a"));
   }
   {
     prefs.last_file = (home.path() / "gone.v3d").string();
     save_prefs(prefs);
     AppState s = new_app_state(std::nullopt, nullptr);
-    EXPECT_FALSE(s.session);
-    EXPECT_FALSE(s.error_text);
+    EXPECT_FALSE(s.loaded.session);
+    EXPECT_FALSE(s.status.error_text);
   }
   {
     AppState s = new_app_state((home.path() / "missing.csv").string(), nullptr);
-    EXPECT_FALSE(s.session);
-    EXPECT_TRUE(s.error_text);
+    EXPECT_FALSE(s.loaded.session);
+    EXPECT_TRUE(s.status.error_text);
   }
 }
 

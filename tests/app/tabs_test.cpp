@@ -14,24 +14,26 @@ AppState state_with_tabs(std::size_t n) {
     PlotWindow w;
     w.id = i + 1;
     tab.windows.push_back(w);
-    s.tabs.push_back(std::move(tab));
+    s.view.tabs.push_back(std::move(tab));
   }
-  s.active_tab = 0;
-  activate_tab(s, 0);
+  s.view.active_tab = 0;
+  activate_tab(s.view, 0);
   return s;
 }
 
-std::uint64_t live_window_id(const AppState& s) { return s.windows.empty() ? 0 : s.windows.front().id; }
+std::uint64_t live_window_id(const AppState& s) {
+  return s.view.windows.empty() ? 0 : s.view.windows.front().id;
+}
 
 TEST(Tabs, ParkAndActivateMoveContentsAndKeepTheInvariant) {
   AppState s = state_with_tabs(3);
   EXPECT_EQ(live_window_id(s), 1u);
-  EXPECT_TRUE(s.tabs[0].windows.empty());
-  apply_tab_requests(s, TabRequests{.switch_to = 2});
-  EXPECT_EQ(s.active_tab, 2u);
+  EXPECT_TRUE(s.view.tabs[0].windows.empty());
+  apply_tab_requests(s.view, TabRequests{.switch_to = 2});
+  EXPECT_EQ(s.view.active_tab, 2u);
   EXPECT_EQ(live_window_id(s), 3u);
-  EXPECT_EQ(s.tabs[0].windows.size(), 1u);  // parked back
-  EXPECT_TRUE(s.tabs[2].windows.empty());
+  EXPECT_EQ(s.view.tabs[0].windows.size(), 1u);  // parked back
+  EXPECT_TRUE(s.view.tabs[2].windows.empty());
 }
 
 TEST(Tabs, CloseKeepsTheShownTabAndRefusesTheLast) {
@@ -49,9 +51,9 @@ TEST(Tabs, CloseKeepsTheShownTabAndRefusesTheLast) {
   };
   for (const Case& c : cases) {
     AppState s = state_with_tabs(c.tabs);
-    apply_tab_requests(s, TabRequests{.switch_to = c.active});
-    apply_tab_requests(s, TabRequests{.close = c.close});
-    EXPECT_EQ(s.active_tab, c.active_after) << c.tabs << " " << c.active << " " << c.close;
+    apply_tab_requests(s.view, TabRequests{.switch_to = c.active});
+    apply_tab_requests(s.view, TabRequests{.close = c.close});
+    EXPECT_EQ(s.view.active_tab, c.active_after) << c.tabs << " " << c.active << " " << c.close;
     EXPECT_EQ(live_window_id(s), c.shown_after) << c.tabs << " " << c.active << " " << c.close;
   }
 }
@@ -60,34 +62,34 @@ TEST(Tabs, NewTabIsNumberedByTheCountInTheCurrentLanguage) {
   for (const auto& [lang, expected] : {std::pair{Lang::Fr, "Panneau 4"}, std::pair{Lang::En, "Panel 4"}}) {
     set_language(lang);
     AppState s = state_with_tabs(3);
-    s.tabs[1].name = "Custom";
-    apply_tab_requests(s, TabRequests{.add_tab = true});
-    ASSERT_EQ(s.tabs.size(), 4u);
-    EXPECT_EQ(s.tabs[3].name, expected);
-    EXPECT_EQ(s.active_tab, 3u);
-    EXPECT_TRUE(s.windows.empty());
-    EXPECT_EQ(s.tabs[0].windows.size(), 1u);
+    s.view.tabs[1].name = "Custom";
+    apply_tab_requests(s.view, TabRequests{.add_tab = true});
+    ASSERT_EQ(s.view.tabs.size(), 4u);
+    EXPECT_EQ(s.view.tabs[3].name, expected);
+    EXPECT_EQ(s.view.active_tab, 3u);
+    EXPECT_TRUE(s.view.windows.empty());
+    EXPECT_EQ(s.view.tabs[0].windows.size(), 1u);
   }
   set_language(Lang::Fr);
 }
 
 TEST(Tabs, RenameTrimsAndKeepsTheOldNameWhenBlank) {
   AppState s = state_with_tabs(2);
-  apply_tab_requests(s, TabRequests{.start_rename = 1});
-  EXPECT_EQ(s.rename_text, "T2");
-  EXPECT_TRUE(s.rename_focus);
-  s.rename_text = "  Qualif  ";
-  apply_tab_requests(s, TabRequests{.commit_rename = true});
-  EXPECT_EQ(s.tabs[1].name, "Qualif");
-  EXPECT_FALSE(s.renaming_tab);
-  apply_tab_requests(s, TabRequests{.start_rename = 1});
-  s.rename_text = "   ";
-  apply_tab_requests(s, TabRequests{.commit_rename = true});
-  EXPECT_EQ(s.tabs[1].name, "Qualif");
+  apply_tab_requests(s.view, TabRequests{.start_rename = 1});
+  EXPECT_EQ(s.view.rename_text, "T2");
+  EXPECT_TRUE(s.view.rename_focus);
+  s.view.rename_text = "  Qualif  ";
+  apply_tab_requests(s.view, TabRequests{.commit_rename = true});
+  EXPECT_EQ(s.view.tabs[1].name, "Qualif");
+  EXPECT_FALSE(s.view.renaming_tab);
+  apply_tab_requests(s.view, TabRequests{.start_rename = 1});
+  s.view.rename_text = "   ";
+  apply_tab_requests(s.view, TabRequests{.commit_rename = true});
+  EXPECT_EQ(s.view.tabs[1].name, "Qualif");
   // A switch cancels a rename in progress.
-  apply_tab_requests(s, TabRequests{.start_rename = 0});
-  apply_tab_requests(s, TabRequests{.switch_to = 1});
-  EXPECT_FALSE(s.renaming_tab);
+  apply_tab_requests(s.view, TabRequests{.start_rename = 0});
+  apply_tab_requests(s.view, TabRequests{.switch_to = 1});
+  EXPECT_FALSE(s.view.renaming_tab);
 }
 
 TEST(Tabs, LabelsNumberOnlyTheFirstNine) {

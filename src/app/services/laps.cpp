@@ -38,14 +38,16 @@ std::vector<Lap> laps_from_manual_cuts(const Dataset& ds, const LapConfig& confi
 }  // namespace
 
 void recompute_laps(AppState& state) {
-  if (!state.session_laps_given) {
-    state.session_laps =
-        state.session ? laps_from_manual_cuts(*state.session, state.lap_config) : std::vector<Lap>{};
-    state.sector_times.assign(state.session_laps.size(), {});
-    state.lap_speeds.assign(state.session_laps.size(), std::nan(""));
+  if (!state.loaded.session_laps_given) {
+    state.loaded.session_laps =
+        state.loaded.session
+            ? laps_from_manual_cuts(*state.loaded.session, state.analysis.lap_config)
+            : std::vector<Lap>{};
+    state.loaded.sector_times.assign(state.loaded.session_laps.size(), {});
+    state.loaded.lap_speeds.assign(state.loaded.session_laps.size(), std::nan(""));
   }
-  for (ComparedFile& file : state.compared_files) {
-    file.laps = laps_from_manual_cuts(file.dataset, state.lap_config);
+  for (ComparedFile& file : state.compare.compared_files) {
+    file.laps = laps_from_manual_cuts(file.dataset, state.analysis.lap_config);
   }
   refresh_all_curve_caches(state);
 }

@@ -89,10 +89,10 @@ int main(int argc, char** argv) {
   options.version = "0283";
   // With a picture asked for, show a few curves so there is something to look at.
   const AppCreator program = vexo::create_vexo_app([&](vexo::AppState& state) {
-    state.about.open = false;
-    if (!out.picture || !state.session) return;
+    state.dialogs.about.open = false;
+    if (!out.picture || !state.loaded.session) return;
     for (std::size_t c : {std::size_t{2}, std::size_t{5}, std::size_t{6}}) {
-      if (c < state.session->channels.size()) vexo::open_channel_in_time_window(state, c);
+      if (c < state.loaded.session->channels.size()) vexo::open_channel_in_time_window(state, c);
     }
   });
   const auto result = launch_app(options, Settings{}, vexo::Lang::Fr, std::string(argv[1]),
