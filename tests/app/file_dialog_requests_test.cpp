@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -15,7 +16,7 @@ using fw::testing::DialogKind;
 using fw::testing::ScriptedFileDialogs;
 
 TEST(FileDialogRequests, OpenFiltersInOrderAndLanguage) {
-  set_language(Lang::Fr);
+  ScopedLang lang(Lang::Fr);
   const std::vector<FileFilter> fr = session_open_filters();
   ASSERT_EQ(fr.size(), 7u);
   EXPECT_EQ(fr[0], (FileFilter{"Données (CSV, PDS, MAT, ZIP, ZTX, LD, V3D)",
@@ -23,7 +24,7 @@ TEST(FileDialogRequests, OpenFiltersInOrderAndLanguage) {
   EXPECT_EQ(fr[3], (FileFilter{"Export Pi Toolbox (MAT/ZIP)", {"mat", "zip"}}));
   EXPECT_EQ(fr[4], (FileFilter{"Run WinTAX (ZIP/ZTX)", {"zip", "ztx"}}));
   EXPECT_EQ(fr[6], (FileFilter{"Sauvegarde Vexo3D (V3D)", {"v3d"}}));
-  set_language(Lang::En);
+  lang.set(Lang::En);
   const std::vector<FileFilter> en = session_open_filters();
   EXPECT_EQ(en[0].name, "Data (CSV, PDS, MAT, ZIP, ZTX, LD, V3D)");
   EXPECT_EQ(en[1], (FileFilter{"CSV", {"csv"}}));
@@ -32,7 +33,6 @@ TEST(FileDialogRequests, OpenFiltersInOrderAndLanguage) {
   EXPECT_EQ(en[4].name, "WinTAX run (ZIP/ZTX)");
   EXPECT_EQ(en[5], (FileFilter{"MoTeC (LD)", {"ld"}}));
   EXPECT_EQ(en[6].name, "Vexo3D save (V3D)");
-  set_language(Lang::Fr);
 }
 
 TEST(FileDialogRequests, ProposedV3dName) {
@@ -58,7 +58,7 @@ TEST(FileDialogRequests, ProposedV3dName) {
 }
 
 TEST(ScriptedFileDialogs, AnswersInOrderAndRecordsTheAsks) {
-  set_language(Lang::En);
+  ScopedLang lang(Lang::En);
   ScriptedFileDialogs dialogs;
   dialogs.answer("/tmp/a.csv");
   dialogs.cancel();
@@ -85,7 +85,6 @@ TEST(ScriptedFileDialogs, AnswersInOrderAndRecordsTheAsks) {
   const fw::SaveFileRequest glossary = glossary_export_request();
   EXPECT_EQ(glossary.default_name, "glossaire.json");
   EXPECT_EQ(glossary.filters, glossary_filters());
-  set_language(Lang::Fr);
 }
 
 }  // namespace

@@ -1,19 +1,15 @@
 #include "app/shell_test_support.h"
 
 #include <cstdlib>
-#include <random>
 
 namespace vexo::testing {
 
 TempHome::TempHome() {
-  std::random_device rd;
-  dir_ = std::filesystem::temp_directory_path() / ("vexo_home_" + std::to_string(rd()));
-  std::filesystem::create_directories(dir_);
   if (const char* h = std::getenv("HOME")) {
     had_home_ = true;
     old_home_ = h;
   }
-  setenv("HOME", dir_.c_str(), 1);
+  setenv("HOME", dir_.path().c_str(), 1);
   unsetenv("USERPROFILE");
 }
 
@@ -23,8 +19,6 @@ TempHome::~TempHome() {
   } else {
     unsetenv("HOME");
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
 }
 
 Dataset small_session(std::size_t n, const std::vector<std::string>& channels, std::string source) {

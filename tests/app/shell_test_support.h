@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/dataset.h"
+#include "testing/temp_dir.h"
 
 namespace vexo::testing {
 
@@ -17,10 +18,10 @@ class TempHome {
   ~TempHome();
   TempHome(const TempHome&) = delete;
   TempHome& operator=(const TempHome&) = delete;
-  const std::filesystem::path& path() const { return dir_; }
+  const std::filesystem::path& path() const { return dir_.path(); }
 
  private:
-  std::filesystem::path dir_;
+  TempDir dir_{"vexo_home"};
   std::string old_home_;
   bool had_home_ = false;
 };

@@ -6,6 +6,7 @@
 #include "app/curve_config.h"
 #include "app/hex_colour.h"
 #include "app/utc_span_text.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -40,11 +41,11 @@ TEST(HexColour, Cases) {
 }
 
 TEST(UtcSpanText, Cases) {
-  set_language(Lang::Fr);
+  ScopedLang lang(Lang::Fr);
   EXPECT_EQ(utc_time_text(std::nullopt), "(pas d'horloge UTC)");
-  set_language(Lang::En);
+  lang.set(Lang::En);
   EXPECT_EQ(utc_time_text(std::nullopt), "(no UTC clock)");
-  set_language(Lang::Fr);
+  lang.set(Lang::Fr);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     double start, end;
