@@ -1,11 +1,11 @@
 #include "base/atomic_file.h"
-#include "testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "testing/temp_dir.h"
 
 namespace vexo {
 namespace {

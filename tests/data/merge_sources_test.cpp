@@ -8,7 +8,6 @@
 namespace vexo {
 namespace {
 
-
 Channel channel(std::string name, std::vector<double> values, std::optional<std::vector<double>> time) {
   Channel c;
   c.name = std::move(name);
