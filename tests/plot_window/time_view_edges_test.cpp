@@ -37,6 +37,7 @@ struct View {
   Dataset data = flat_session();
   PlotWindow w = new_plot_window(0, "t", {}, YLayoutSharedFixed{0.0, 100.0});
   double cursor = 50.0;
+  std::vector<ComparedTrace> traces;
 
   explicit View(fw::Theme theme = fw::Theme::Paper) : ui(fw::Settings{.theme = theme}) {
     add_dropped_channel(w, data, 0);
@@ -52,7 +53,7 @@ struct View {
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                          ImGuiWindowFlags_NoBackground);
         ImGui::PopStyleVar();
-        time_plot(w, data, cursor, {});
+        time_plot(w, data, cursor, traces);
         ImGui::End();
       });
     }
@@ -106,19 +107,27 @@ TEST(TimeViewEdges, ACurveOnTheTopOfAFixedRangeIsPaintedOverTheFrame) {
 }
 
 TEST(TimeViewEdges, TheReadoutStandsOnAGroundOfItsOwn) {
-  View v;
-  v.w.value_mode = ValueMode::Right;
-  v.frames(3);
-  const ImRect top_right{kBody.GetCenter().x, kBody.Min.y, kBody.Max.x, kBody.Min.y + 30};
-  const auto text = drawn_extent(v.ui, v.curve_colour(), Drawn::Glyphs, top_right);
-  const ImU32 ground_colour = fw::to_im_u32(fw::scaled(fw::current_palette().plot_fill, 0.85f));
-  const auto ground = drawn_extent(v.ui, ground_colour, Drawn::Shapes);
-  ASSERT_GT(text.count, 0u);
-  ASSERT_GT(ground.count, 0u);
-  ImRect covered = ground.bounds;
-  covered.Expand(0.5f);
-  EXPECT_TRUE(covered.Contains(text.bounds));
-  EXPECT_LT(ground.last, text.first);  // under the text, over the curve
+  // The session's readout, and the one of comparison mode in the trace's colour.
+  const CurveColor trace_colour{200, 30, 30, 255};
+  for (const bool compared : {false, true}) {
+    View v;
+    v.w.value_mode = ValueMode::Right;
+    if (compared) v.traces.push_back({"lap", &v.data, 0.0, 100.0, 0.0, trace_colour, false});
+    v.frames(3);
+    const ImU32 text_colour =
+        compared ? fw::to_im_u32({trace_colour.r, trace_colour.g, trace_colour.b, trace_colour.a})
+                 : v.curve_colour();
+    const ImRect top_right{kBody.GetCenter().x, kBody.Min.y, kBody.Max.x, kBody.Min.y + 30};
+    const auto text = drawn_extent(v.ui, text_colour, Drawn::Glyphs, top_right);
+    const ImU32 ground_colour = fw::to_im_u32(fw::scaled(fw::current_palette().plot_fill, 0.85f));
+    const auto ground = drawn_extent(v.ui, ground_colour, Drawn::Shapes);
+    ASSERT_GT(text.count, 0u) << compared;
+    ASSERT_GT(ground.count, 0u) << compared;
+    ImRect covered = ground.bounds;
+    covered.Expand(0.5f);
+    EXPECT_TRUE(covered.Contains(text.bounds)) << compared;
+    EXPECT_LT(ground.last, text.first) << compared;  // under the text, over the curves
+  }
 }
 
 TEST(TimeViewEdges, TheCursorLabelReadsInEveryPalette) {
