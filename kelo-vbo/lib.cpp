@@ -216,51 +216,61 @@ std::string vbo_error_text(const VboError& e) {
 namespace {
 
 // Clinger's fast path: a decimal of at most 15 digits (2^53 > 10^15) times a power of ten up
-// to 10^22 is one correctly rounded IEEE operation on exact operands. Anything else goes to
-// std::from_chars.
-std::optional<double> parse_simple_decimal(std::string_view t) {
+// to 10^22 is one correctly rounded IEEE operation on exact operands. Reads from `p` as far as
+// such a number goes and returns where it stopped, with the value in `out`; nullptr when what
+// is there is not one (anything else goes to std::from_chars).
+const char* scan_simple_decimal(const char* p, const char* end, double& out) {
   static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  std::size_t i = 0;
+  const auto digit = [&] { return p < end && *p >= '0' && *p <= '9'; };
   bool negative = false;
-  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
   std::uint64_t mantissa = 0;
   int digits = 0, exp10 = 0;
   bool any = false;
-  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, any = true) {
-    if (mantissa == 0 && t[i] == '0') continue;  // leading zeros
-    mantissa = mantissa * 10 + static_cast<unsigned>(t[i] - '0');
+  for (; digit(); ++p, any = true) {
+    if (mantissa == 0 && *p == '0') continue;  // leading zeros
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     ++digits;
   }
-  if (i < t.size() && t[i] == '.') {
-    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, any = true) {
-      if (mantissa == 0 && t[i] == '0') {
+  if (p < end && *p == '.') {
+    for (++p; digit(); ++p, any = true) {
+      if (mantissa == 0 && *p == '0') {
         --exp10;
         continue;
       }
-      mantissa = mantissa * 10 + static_cast<unsigned>(t[i] - '0');
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
       ++digits;
       --exp10;
     }
   }
-  if (!any || digits > 15) return std::nullopt;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
+  if (!any || digits > 15) return nullptr;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
     bool exp_negative = false;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+')) exp_negative = t[i++] == '-';
+    if (p < end && (*p == '-' || *p == '+')) exp_negative = *p++ == '-';
     int e = 0;
     bool exp_digits = false;
-    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, exp_digits = true) {
-      if (e < 1000) e = e * 10 + (t[i] - '0');
+    for (; digit(); ++p, exp_digits = true) {
+      if (e < 1000) e = e * 10 + (*p - '0');
     }
-    if (!exp_digits) return std::nullopt;
+    if (!exp_digits) return nullptr;
     exp10 += exp_negative ? -e : e;
   }
-  if (i != t.size() || exp10 < -22 || exp10 > 22) return std::nullopt;
+  if (exp10 < -22 || exp10 > 22) return nullptr;
   double v = static_cast<double>(mantissa);
   v = exp10 < 0 ? v / kPow10[-exp10] : v * kPow10[exp10];
-  return negative ? -v : v;
+  out = negative ? -v : v;
+  return p;
+}
+
+std::optional<double> parse_simple_decimal(std::string_view t) {
+  double v = 0.0;
+  const char* end = t.data() + t.size();
+  const char* stop = scan_simple_decimal(t.data(), end, v);
+  if (stop == nullptr || stop != end) return std::nullopt;
+  return v;
 }
 
 std::optional<double> parse_number(std::string_view token) {
@@ -289,6 +299,37 @@ std::optional<double> parse_number(std::string_view token) {
 double parse_vbo_number(std::string_view token) {
   return parse_number(token).value_or(kNaN);
 }
+
+namespace {
+
+bool ascii_space(char c) {
+  return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
+
+// The first `cols` words of a row of ASCII text as numbers, store(column, value) for each:
+// the same words and values as for_each_word and parse_vbo_number, but a word that the fast
+// path takes whole is parsed where it stands, in one pass over its characters.
+template <class Store>
+void parse_ascii_row(std::string_view line, std::size_t cols, const Store& store) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (std::size_t k = 0; k < cols; ++k) {
+    while (p < end && ascii_space(*p)) ++p;
+    if (p == end) return;
+    const char* const start = p;
+    double v = 0.0;
+    const char* stop = scan_simple_decimal(p, end, v);
+    if (stop != nullptr && (stop == end || ascii_space(*stop))) {
+      p = stop;
+    } else {
+      while (p < end && !ascii_space(*p)) ++p;
+      v = parse_vbo_number(std::string_view(start, static_cast<std::size_t>(p - start)));
+    }
+    store(k, v);
+  }
+}
+
+}  // namespace
 
 std::string vbo_unit_for_column(std::string_view name) {
   const std::string n = lower_ascii(name);
@@ -328,7 +369,8 @@ std::variant<VboLog, VboError> parse_vbo(std::string_view raw, const std::filesy
   // A plain ASCII log (the usual case) is read in place; others are decoded with replacement.
   std::string decoded;
   std::string_view text = raw;
-  if (!is_ascii(raw)) {
+  const bool ascii = is_ascii(raw);
+  if (!ascii) {
     decoded = kelo::mp4::utf8_lossy(raw);
     text = decoded;
   }
@@ -368,6 +410,11 @@ std::variant<VboLog, VboError> parse_vbo(std::string_view raw, const std::filesy
   const auto parse_rows = [&](std::size_t task) {
     const std::size_t last = std::min(rows, (task + 1) * kRowsPerTask);
     for (std::size_t r = task * kRowsPerTask; r < last; ++r) {
+      if (ascii) {
+        parse_ascii_row(data->lines[r], cols,
+                        [&](std::size_t k, double v) { log.channels[k].values[r] = v; });
+        continue;
+      }
       std::size_t k = 0;
       for_each_word(data->lines[r], [&](std::string_view w) {
         if (k >= cols) return false;

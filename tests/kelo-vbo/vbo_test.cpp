@@ -7,6 +7,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "kelo-vbo/lib.h"
 #include "testing/temp_dir.h"
@@ -249,6 +253,39 @@ TEST(VboNumbers, FastPathAgreesWithFromChars) {
   for (const char* bad :
        {"", "+", "-", ".", "e5", "1e", "1e+", "+-1", "1.2.3", "12a", "0x10", "1,5"}) {
     EXPECT_TRUE(std::isnan(parse_vbo_number(bad))) << bad;
+  }
+}
+
+// Rows of ASCII logs are parsed where they stand; each cell must still be what the word on
+// its own gives, whatever the word and whatever separates it.
+TEST(VboRows, CellsAreTheirWordsParsedOnTheirOwn) {
+  const char* const rows[] = {
+      "1 2.5 -3e2 +4 .5",
+      "  \t7\v8\f9\r10   11\t",
+      "1.5x 12a 1e +-1 nan",
+      "INF -inf 1234567890123456 0.000000000000000000000001 1e23",
+      "-0 +.5 .5e 5. 1e+22",
+      "0x10 1,5 --1 1e-400 1e400",
+      "1 2",            // fewer words than columns: the others stay empty
+      "1 2 3 4 5 6 7",  // more: the extra ones are dropped
+  };
+  std::string text = "[column names]\na b c d e\n[data]\n";
+  for (const char* row : rows) text += std::string(row) + "\n";
+  auto parsed = parse_vbo(text, "words.vbo");
+  ASSERT_TRUE(std::holds_alternative<VboLog>(parsed));
+  const VboLog& log = std::get<VboLog>(parsed);
+  ASSERT_EQ(log.channels.size(), 5u);
+  for (std::size_t r = 0; r < std::size(rows); ++r) {
+    std::vector<std::string> words;
+    std::istringstream in(rows[r]);
+    for (std::string w; in >> w;) words.push_back(w);
+    for (std::size_t c = 0; c < 5; ++c) {
+      const double want = c < words.size() ? parse_vbo_number(words[c]) : NAN;
+      const double got = log.channels[c].values[r];
+      EXPECT_TRUE(got == want || (std::isnan(got) && std::isnan(want)))
+          << "row " << r << " column " << c << ": " << got << " for " << want;
+      EXPECT_EQ(std::signbit(got), std::signbit(want)) << "row " << r << " column " << c;
+    }
   }
 }
 
