@@ -25,10 +25,8 @@ namespace {
 
 // The palette's entries until the shell's own command list lands: the zoom commands.
 void command_palette_step(AppState& state) {
-  fw::Keyboard& keys = fw::context().keyboard;
-  if (keys.consume_key(fw::Key::K, fw::command_modifier())) {
-    fw::toggle_command_palette(state.dialogs.command_palette);
-  }
+  // The toggle consumes Ctrl/Cmd+K itself; consuming it here first would leave it nothing.
+  fw::toggle_command_palette(state.dialogs.command_palette);
   if (!state.dialogs.command_palette.open) return;
   const std::vector<fw::PaletteCommand> commands = fw::zoom_commands(translate("Affichage", "View"));
   if (auto chosen = fw::show_command_palette(state.dialogs.command_palette, commands)) {

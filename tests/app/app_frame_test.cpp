@@ -141,6 +141,21 @@ TEST_F(AppFrame, SplitModeKeysPlaceCutsOnceAndEscapeClearsThem) {
   EXPECT_TRUE(s.loaded.split_mode.pending_cuts.empty());
 }
 
+TEST_F(AppFrame, CtrlKOpensTheCommandPaletteInItsFrameAndClosesIt) {
+  AppState s = start();
+  run(s);
+  ui.press(Key::K, fw::command_modifier());
+  run(s);
+  EXPECT_TRUE(s.dialogs.command_palette.open);
+  EXPECT_GT(ui.window_rect("vexo_command_palette").GetWidth(), 0.0f);
+  run(s);
+  EXPECT_TRUE(s.dialogs.command_palette.open);  // stays open without the shortcut
+  ui.press(Key::K, fw::command_modifier());
+  run(s);
+  EXPECT_FALSE(s.dialogs.command_palette.open);
+  EXPECT_EQ(ui.window_rect("vexo_command_palette").GetWidth(), 0.0f);
+}
+
 TEST_F(AppFrame, PaletteChangeRemapsPaletteColoursOnly) {
   AppState s = start(sample().string());
   s.prefs.settings.theme = fw::Theme::Paper;
