@@ -29,6 +29,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/tiling/tile_tree.h"
 #include "VexoFramework/widgets/command_palette.h"
+#include "app/background_job.h"
 #include "app/channel_list_cache.h"
 #include "app/services/gps_map_state.h"
 #include "app/services/neighbour_configs.h"
@@ -257,9 +258,10 @@ struct AttachedMedia {
   std::optional<PendingVideo> pending_video;
 };
 
-// Background jobs of the session; a new or closed session abandons them.
+// Background jobs of the session; a new or closed session abandons them (each job stops
+// and joins its own thread).
 struct SessionJobs {
-  std::optional<Receiver<ElevationResult>> elevation_receiver;
+  std::optional<BackgroundJob<ElevationResult>> elevation_receiver;
   std::vector<double> elevation_values;
 };
 

@@ -3,7 +3,7 @@
 // without ever blocking and learns when the worker is gone.
 //
 //   auto [tx, rx] = make_channel<Result<Dataset>>();
-//   std::jthread([tx = std::move(tx)]() mutable { tx.send(work()); }).detach();
+//   std::jthread worker([tx = std::move(tx)]() mutable { tx.send(work()); });  // kept, joined
 //   ... every frame:  if (auto got = rx.try_receive(); got.value) use(*got.value);
 //                     else if (got.closed) drop the receiver;
 

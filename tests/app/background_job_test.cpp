@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <thread>
+
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {
 
 template <typename T>
-Received<Result<T>> wait_for(Receiver<Result<T>>& rx) {
-  for (int i = 0; i < 500; ++i) {
-    auto got = rx.try_receive();
+Received<Result<T>> wait_for(BackgroundJob<T>& job) {
+  for (int i = 0; i < 5000; ++i) {
+    auto got = job.try_receive();
     if (got.value || got.closed) return got;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -20,23 +24,71 @@ Received<Result<T>> wait_for(Receiver<Result<T>>& rx) {
 }
 
 TEST(BackgroundJob, DeliversTheResultThenCloses) {
-  auto rx = start_job<int>([] { return Result<int>(42); });
-  auto got = wait_for(rx);
+  auto job = start_job<int>([] { return Result<int>(42); });
+  auto got = wait_for(job);
   ASSERT_TRUE(got.value);
   ASSERT_TRUE(*got.value);
   EXPECT_EQ(**got.value, 42);
-  for (int i = 0; i < 500 && !rx.try_receive().closed; ++i) {
+  for (int i = 0; i < 5000 && !job.try_receive().closed; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  EXPECT_TRUE(rx.try_receive().closed);
+  EXPECT_TRUE(job.try_receive().closed);
 }
 
-TEST(BackgroundJob, AnExceptionBecomesAFailure) {
-  auto rx = start_job<int>([]() -> Result<int> { throw std::runtime_error("disk gone"); });
-  auto got = wait_for(rx);
-  ASSERT_TRUE(got.value);
-  ASSERT_FALSE(*got.value);
-  EXPECT_EQ(got.value->error(), "disk gone");
+TEST(BackgroundJob, AnExceptionBecomesAFailureText) {
+  ScopedLang lang(Lang::En);
+  struct Case {
+    const char* name;
+    std::function<Result<int>()> work;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"runtime error", []() -> Result<int> { throw std::runtime_error("disk gone"); },
+       "disk gone"},
+      {"out of memory", []() -> Result<int> { throw std::bad_alloc(); }, "Out of memory."},
+      {"not an exception class", []() -> Result<int> { throw 7; }, "Unexpected error."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto job = start_job<int>(c.work);
+    auto got = wait_for(job);
+    ASSERT_TRUE(got.value);
+    ASSERT_FALSE(*got.value);
+    EXPECT_EQ(got.value->error(), c.text);
+  }
+}
+
+// Work that would never end by itself: only the stop that dropping the job asks for ends it,
+// and the drop returns only once the worker is gone.
+TEST(BackgroundJob, DroppingAPendingJobStopsAndJoinsItsWorker) {
+  std::atomic<bool> started = false;
+  std::atomic<bool> finished = false;
+  {
+    auto job = start_job<int>([&](std::stop_token stop) -> Result<int> {
+      started = true;
+      while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      finished = true;
+      return Result<int>(1);
+    });
+    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(job.try_receive().value);
+  }
+  EXPECT_TRUE(finished);
+}
+
+TEST(BackgroundJob, ReplacingAJobAbandonsTheOldOne) {
+  std::atomic<bool> old_finished = false;
+  std::optional<BackgroundJob<int>> job = start_job<int>([&](std::stop_token stop) {
+    while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    old_finished = true;
+    return Result<int>(1);
+  });
+  job = start_job<int>([] { return Result<int>(2); });
+  EXPECT_TRUE(old_finished);
+  auto got = wait_for(*job);
+  ASSERT_TRUE(got.value && *got.value);
+  EXPECT_EQ(**got.value, 2);  // the old job's result never shows up in its place
+  job.reset();
 }
 
 }  // namespace
