@@ -24,17 +24,6 @@ bool key_matches(const DecimationCache& c, double t0, double t1, unsigned width,
          c.data_len == data_len && c.data_version == version;
 }
 
-// The pyramid of the current values, rebuilt only after the data changed.
-const MinMaxPyramid& pyramid_for(DecimationCache& cache, std::uint64_t version,
-                                 std::span<const double> values) {
-  if (!cache.pyramid || cache.pyramid_version != version ||
-      cache.pyramid->value_count != values.size()) {
-    cache.pyramid = std::make_shared<const MinMaxPyramid>(build_min_max_pyramid(values));
-    cache.pyramid_version = version;
-  }
-  return *cache.pyramid;
-}
-
 // The pyramid when the cache holds one for these values, else nothing.
 const MinMaxPyramid* current_pyramid(const DecimationCache& cache, std::uint64_t version,
                                      std::span<const double> values) {
@@ -42,6 +31,21 @@ const MinMaxPyramid* current_pyramid(const DecimationCache& cache, std::uint64_t
       cache.pyramid->value_count == values.size())
     return cache.pyramid.get();
   return nullptr;
+}
+
+// The pyramid of the current values, built only after the data changed. With a share, the
+// curves of the frame over the same values end up holding one pyramid between them.
+const MinMaxPyramid& pyramid_for(DecimationCache& cache, std::uint64_t version,
+                                 std::span<const double> values, DecimationShare* share) {
+  std::shared_ptr<const MinMaxPyramid> known =
+      current_pyramid(cache, version, values) ? cache.pyramid : nullptr;
+  if (share) {
+    cache.pyramid = share->pyramid(values, std::move(known));
+  } else if (!known) {
+    cache.pyramid = std::make_shared<const MinMaxPyramid>(build_min_max_pyramid(values));
+  }
+  cache.pyramid_version = version;
+  return *cache.pyramid;
 }
 
 // The finite range of the samples in view, without the extra sample on each side: from the
@@ -103,15 +107,16 @@ void decimate_curves(std::span<PlotCurve* const> curves, const Dataset& session,
     const std::size_t data_len = curve_value_count(*curve, session);
     if (key_matches(**writer, t0, t1, width, curve->shift_x, data_len, curve->data_version))
       continue;
+    // Equal displayed values are held once; the series below is then the shared list, and so
+    // are the keys of its points and pyramid.
+    if (share) share->match_values(curve->display_values);
     stale.push_back({curve, std::move(*writer), curve_series(*curve, session), data_len, {}});
     Stale& c = stale.back();
     // The old points lend their storage: a view moving every frame allocates nothing.
     c.d.points.swap(c.cache->points);
-    if (!share || curve->display_values) continue;
-    c.key = SharedDecimationKey{c.series.times.data(),
-                                c.series.times.size(),
-                                c.series.values.data(),
-                                c.series.values.size(),
+    if (!share) continue;
+    c.key = SharedDecimationKey{SeriesAddress::of(c.series.times),
+                                SeriesAddress::of(c.series.values),
                                 t0,
                                 t1,
                                 width,
@@ -119,8 +124,8 @@ void decimate_curves(std::span<PlotCurve* const> curves, const Dataset& session,
     std::shared_ptr<const MinMaxPyramid> pyramid;
     if (!share->take(*c.key, c.d, pyramid)) continue;
     c.done = c.shared = true;
-    if (pyramid && !current_pyramid(*c.cache, curve->data_version, c.series.values) &&
-        pyramid->value_count == c.series.values.size()) {
+    // Even over a pyramid of its own: one per series is enough.
+    if (pyramid && pyramid->value_count == c.series.values.size()) {
       c.cache->pyramid = std::move(pyramid);
       c.cache->pyramid_version = curve->data_version;
     }
@@ -146,7 +151,7 @@ void decimate_curves(std::span<PlotCurve* const> curves, const Dataset& session,
       // the values, once per data version.
       const MinMaxPyramid* pyramid =
           range.size() > kPointsPerColumn * columns
-              ? &pyramid_for(*c.cache, c.curve->data_version, c.series.values)
+              ? &pyramid_for(*c.cache, c.curve->data_version, c.series.values, share)
               : nullptr;
       group.push_back({pyramid, c.series.values, &c.d});
       c.done = true;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "data/dataset.h"
@@ -15,7 +16,8 @@
 namespace vexo {
 
 // A channel's displayed values: computed ones, or the raw values themselves when neither a
-// calibration nor a filter applies (no copy then).
+// calibration nor a filter applies (no copy then). A calibration of scale 1 and offset 0
+// does not apply.
 class ChannelValues {
  public:
   static ChannelValues borrowed(std::span<const double> raw) {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "analysis/decimate.h"
@@ -44,6 +46,36 @@ struct DecimationCache {
   std::uint64_t pyramid_version = 0;
 };
 
+// Where a list of samples lives: what tells series apart while none of them is replaced.
+struct SeriesAddress {
+  const double* data = nullptr;
+  std::size_t size = 0;
+  static SeriesAddress of(std::span<const double> s) { return {s.data(), s.size()}; }
+  bool operator==(const SeriesAddress&) const = default;
+};
+
+// What a curve's displayed values were computed from (the channel, its data, the calibration
+// that applied, the channel's and the curve's filters), with their range and mean as a check:
+// curves with equal keys display equal values, and may hold one list between them.
+struct DisplayValuesKey {
+  std::size_t channel = 0;
+  SeriesAddress raw;
+  SeriesAddress times;
+  std::optional<std::pair<double, double>> calibration;  // scale, offset
+  Filter channel_filter = FilterNone{};
+  Filter curve_filter = FilterNone{};
+  double full_min = 0.0;
+  double full_max = 0.0;
+  double mean = 0.0;
+  bool operator==(const DisplayValuesKey&) const = default;
+};
+
+// Displayed values, with what they were computed from.
+struct DisplayedValues {
+  std::vector<double> values;
+  DisplayValuesKey made_from;
+};
+
 struct PlotCurve {
   std::size_t channel = 0;  // index into the session's channel list
   CurveColor color;
@@ -58,8 +90,9 @@ struct PlotCurve {
   std::optional<unsigned> best_fit;  // degree of the X/Y least-squares polynomial
   bool hidden = false;
 
-  // Absent: the channel's raw values are displayed as they are.
-  std::optional<std::vector<double>> display_values;
+  // Absent: the channel's raw values are displayed as they are. Never changed once made, so
+  // that curves showing the same values hold one list between them.
+  std::shared_ptr<const DisplayedValues> display_values;
   double full_min = 0.0;  // finite range of the displayed values; (0, 1) when there is none
   double full_max = 1.0;
   double mean = 0.0;

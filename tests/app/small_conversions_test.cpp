@@ -79,7 +79,7 @@ TEST(CurveRecord, NamesTheChannelAndCopiesEverySetting) {
   curve.man_bottom = 0.6f;
   curve.best_fit = 3u;
   curve.hidden = true;
-  curve.display_values = std::vector<double>{1, 2, 3};  // a cache, not saved
+  curve.display_values = std::make_shared<const DisplayedValues>();  // a cache, not saved
 
   const CurveConfig saved = curve_config_of(curve, channels);
   const CurveConfig expected{"speed",         curve.color, curve.filter, curve.y_mode, true, -0.25,

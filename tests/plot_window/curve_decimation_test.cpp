@@ -324,6 +324,10 @@ bool same_points(const std::vector<CurvePoint>& a, const std::vector<CurvePoint>
   return true;
 }
 
+std::shared_ptr<const MinMaxPyramid> pyramid_of(const PlotCurve& c) {
+  return (*c.decimation.try_borrow())->pyramid;
+}
+
 // Linked windows over one channel: the second takes the first's points and pyramid; a curve
 // with display values of its own, another view or another shift decimates for itself.
 TEST(DecimationShare, LinkedWindowsDecimateAChannelOnceAndStillGetTheirOwnPoints) {
@@ -357,10 +361,87 @@ TEST(DecimationShare, LinkedWindowsDecimateAChannelOnceAndStillGetTheirOwnPoints
                           points_of(shifted_alone.curves[0], ds, 10.0, 250.0, 700)));
   EXPECT_FALSE(plot_cache_stale(second, ds));
   // The raw channel's pyramid is the first window's; the filtered curve built its own.
-  const auto pyramid_of = [](const PlotCurve& c) { return (*c.decimation.try_borrow())->pyramid; };
   EXPECT_EQ(pyramid_of(second.curves[0]), pyramid_of(first.curves[0]));
   EXPECT_NE(pyramid_of(second.curves[1]), pyramid_of(first.curves[1]));
   EXPECT_NE(pyramid_of(second.curves[1]), nullptr);
+}
+
+// Four linked windows decimated side by side on the pass's threads: each channel gets one
+// pyramid between them, and calibrated curves one list of displayed values, while the points
+// stay those each curve would make alone.
+TEST(DecimationShare, PassThreadsBuildOnePyramidAndHoldOneListPerChannel) {
+  const std::size_t n = 300'000;
+  Dataset ds = session_of(n, 0.001, {{"raw", wave(n)}, {"unit", wave(n)}, {"scaled", ramp(n)}});
+  ds.channels[1].cal = ChannelCal{1.0, 0.0, "km/h"};
+  ds.channels[2].cal = ChannelCal{0.5, -3.0, "bar"};
+  std::vector<PlotWindow> windows;
+  for (int k = 0; k < 4; ++k) windows.push_back(time_window(ds, 3, 10.0, 280.0, 600));
+  windows[3].curves[2].filter = FilterMovingAverage{20.0};  // other values: a list of its own
+  refresh_curve_cache(windows[3].curves[2], ds);
+  const auto* own_list = windows[3].curves[2].display_values.get();
+
+  DecimationShare share;
+  decimate_stale_windows(windows, ds, &share);
+
+  for (std::size_t c = 0; c < 3; ++c) {
+    SCOPED_TRACE(::testing::Message() << "curve " << c);
+    for (std::size_t k = 1; k < 3; ++k) {
+      EXPECT_EQ(pyramid_of(windows[k].curves[c]), pyramid_of(windows[0].curves[c]));
+      EXPECT_EQ(windows[k].curves[c].display_values, windows[0].curves[c].display_values);
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+      PlotWindow alone = time_window(ds, 3, 10.0, 280.0, 600);
+      alone.curves[c].filter = windows[k].curves[c].filter;
+      refresh_curve_cache(alone.curves[c], ds);
+      EXPECT_TRUE(same_points(points_of(windows[k].curves[c], ds, 10.0, 280.0, 600),
+                              points_of(alone.curves[c], ds, 10.0, 280.0, 600)))
+          << "window " << k;
+    }
+  }
+  EXPECT_NE(pyramid_of(windows[0].curves[0]), nullptr);
+  EXPECT_FALSE(windows[0].curves[1].display_values);  // a unit only: the raw values
+  EXPECT_TRUE(windows[0].curves[2].display_values);
+  EXPECT_EQ(windows[3].curves[2].display_values.get(), own_list);
+  EXPECT_NE(pyramid_of(windows[3].curves[2]), pyramid_of(windows[0].curves[2]));
+}
+
+// A window that built its pyramid alone (it was the only one stale) gives it up for the
+// share's once linked windows decimate together, whichever goes first, so that a channel ends
+// with one pyramid.
+TEST(DecimationShare, CurvesWithPyramidsOfTheirOwnComeToHoldOne) {
+  const Dataset ds = session_of(200'000, 0.001, {{"a", wave(200'000)}});
+  for (const bool alone_first : {true, false}) {
+    SCOPED_TRACE(alone_first ? "the window that built alone goes first" : "it goes second");
+    PlotWindow alone = time_window(ds, 1, 5.0, 150.0, 500);
+    PlotWindow shared = time_window(ds, 1, 5.0, 150.0, 500);
+    decimate_window_curves(alone, ds);
+    DecimationShare share;
+    decimate_window_curves(shared, ds, &share);
+    ASSERT_NE(pyramid_of(alone.curves[0]), pyramid_of(shared.curves[0]));
+    share.clear();  // the next frame, both panned
+    for (PlotWindow* w :
+         alone_first ? std::vector{&alone, &shared} : std::vector{&shared, &alone}) {
+      w->view_start = 6.0;
+      decimate_window_curves(*w, ds, &share);
+    }
+    EXPECT_EQ(pyramid_of(alone.curves[0]), pyramid_of(shared.curves[0]));
+  }
+}
+
+// Displayed values made before a calibration change are not handed to a curve refreshed
+// after it, nor the other way round, even within one frame.
+TEST(DecimationShare, ValuesFromOtherInputsAreNotMatched) {
+  Dataset ds = session_of(20'000, 0.001, {{"a", ramp(20'000)}});
+  ds.channels[0].cal = ChannelCal{2.0, 0.0, "bar"};
+  PlotWindow before = time_window(ds, 1, 1.0, 15.0, 300);
+  ds.channels[0].cal = ChannelCal{3.0, 0.0, "bar"};
+  PlotWindow after = time_window(ds, 1, 1.0, 15.0, 300);
+  DecimationShare share;
+  decimate_window_curves(before, ds, &share);
+  decimate_window_curves(after, ds, &share);
+  EXPECT_NE(before.curves[0].display_values, after.curves[0].display_values);
+  EXPECT_EQ(after.curves[0].display_values->values[10], 30.0);
+  EXPECT_EQ(before.curves[0].display_values->values[10], 20.0);
 }
 
 // Windows decimated side by side on the pass's threads, all offering to one share.

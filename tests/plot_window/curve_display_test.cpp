@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "analysis/dsp.h"
 #include "plot_testing.h"
@@ -35,6 +37,70 @@ TEST(ChannelDisplayValues, ChainInOrderAndNoCopyWithoutOne) {
   EXPECT_EQ(std::vector<double>(shown.values().begin(), shown.values().end()), want);
 
   EXPECT_TRUE(channel_display_values(ds, 9, FilterNone{}).values().empty());
+}
+
+// Loggers write a calibration of scale 1 and offset 0 on most channels, only for its unit:
+// those values are the raw ones and must not be copied into every curve showing them.
+TEST(ChannelDisplayValues, CalibrationAppliesOnlyWhenItChangesTheValues) {
+  struct Case {
+    const char* what;
+    std::optional<ChannelCal> cal;
+    bool computed;
+    double first_shown;  // of raw values 0, 1, 2 …
+  };
+  const Case cases[] = {
+      {"no calibration", std::nullopt, false, 0.0},
+      {"unit only", ChannelCal{1.0, 0.0, "km/h"}, false, 0.0},
+      {"scale 1, offset 0, no unit", ChannelCal{1.0, 0.0, ""}, false, 0.0},
+      {"offset only", ChannelCal{1.0, 0.5, "bar"}, true, 0.5},
+      {"scale only", ChannelCal{2.0, 0.0, "bar"}, true, 0.0},
+      {"scale and offset", ChannelCal{-1.0, 3.0, ""}, true, 3.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dataset ds = session_of(50, 0.01, {{"a", ramp(50)}});
+    ds.channels[0].cal = c.cal;
+    const ChannelValues shown = channel_display_values(ds, 0, FilterNone{});
+    EXPECT_EQ(shown.is_computed(), c.computed);
+    if (!c.computed) EXPECT_EQ(shown.values().data(), ds.channels[0].values.data());
+    EXPECT_EQ(shown.values()[0], c.first_shown);
+    PlotCurve curve = new_plot_curve(0, {}, ds);
+    EXPECT_EQ(static_cast<bool>(curve.display_values), c.computed);
+  }
+  // With a filter, the unit-only calibration still leaves the raw values in the chain.
+  Dataset ds = session_of(200, 0.01, {{"a", ramp(200)}});
+  ds.channels[0].cal = ChannelCal{1.0, 0.0, "km/h"};
+  const ChannelValues filtered = channel_display_values(ds, 0, FilterMovingAverage{50.0});
+  const std::vector<double> want = moving_average_filter(ds.time, ramp(200), 50.0);
+  EXPECT_EQ(std::vector<double>(filtered.values().begin(), filtered.values().end()), want);
+}
+
+// Curves whose displayed values come from the same inputs have equal keys; any input that
+// changes the values (calibration, either filter, the channel) gives another key.
+TEST(DisplayValuesKey, EqualExactlyWhenTheInputsAre) {
+  Dataset ds = session_of(100, 0.01, {{"a", ramp(100)}, {"b", ramp(100)}});
+  ds.channels[0].cal = ChannelCal{2.0, 1.0, "bar"};
+  ds.channels[1].cal = ChannelCal{2.0, 1.0, "bar"};
+  const auto key_of = [&](const PlotCurve& c) {
+    EXPECT_TRUE(c.display_values);
+    return c.display_values ? c.display_values->made_from : DisplayValuesKey{};
+  };
+  const DisplayValuesKey first = key_of(new_plot_curve(0, {}, ds));
+  EXPECT_EQ(first, key_of(new_plot_curve(0, {}, ds)));
+  EXPECT_NE(first, key_of(new_plot_curve(1, {}, ds)));
+
+  PlotCurve filtered = new_plot_curve(0, {}, ds);
+  filtered.filter = FilterLowPass{5.0};
+  refresh_curve_cache(filtered, ds);
+  EXPECT_NE(first, key_of(filtered));
+
+  ds.channels[0].cal = ChannelCal{3.0, 1.0, "bar"};
+  EXPECT_NE(first, key_of(new_plot_curve(0, {}, ds)));
+  ds.channels[0].cal = ChannelCal{2.0, 1.0, "bar"};
+  ds.channels[0].filter = FilterLowPass{5.0};
+  EXPECT_NE(first, key_of(new_plot_curve(0, {}, ds)));
+  ds.channels[0].filter = FilterNone{};
+  EXPECT_EQ(first, key_of(new_plot_curve(0, {}, ds)));
 }
 
 TEST(RefreshCurveCache, RangeMeanAndResets) {
