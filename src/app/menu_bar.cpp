@@ -7,6 +7,7 @@
 
 #include "VexoFramework/widgets/segmented_choice.h"
 #include "app/menu_bodies.h"
+#include "app/menu_titles.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -36,30 +37,38 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
   ImGui::BeginGroup();
   ImGui::AlignTextToFramePadding();
 
-  if (ImGui::BeginMenu(translate("Fichier", "File"))) {
+  bool open = false;
+  if (bar_menu(translate("Fichier", "File"))) {
+    open = true;
     file_menu(state, session_loaded);
     ImGui::EndMenu();
   }
-  if (ImGui::BeginMenu(translate("Séance", "Session"))) {
+  if (bar_menu(translate("Séance", "Session"))) {
+    open = true;
     session_menu(state, session_loaded);
     ImGui::EndMenu();
   }
-  if (ImGui::BeginMenu(translate("Canaux", "Channels"))) {
+  if (bar_menu(translate("Canaux", "Channels"))) {
+    open = true;
     channels_menu(state, session_loaded, has_position);
     ImGui::EndMenu();
   }
-  if (ImGui::BeginMenu(translate("Fenêtres", "Windows"))) {
+  if (bar_menu(translate("Fenêtres", "Windows"))) {
+    open = true;
     windows_menu(state, session_loaded);
     ImGui::EndMenu();
   }
-  if (ImGui::BeginMenu(translate("Affichage", "Display"))) {
+  if (bar_menu(translate("Affichage", "Display"))) {
+    open = true;
     display_menu(state, session_loaded);
     ImGui::EndMenu();
   }
-  if (ImGui::BeginMenu(translate("Aide", "Help"))) {
+  if (bar_menu(translate("Aide", "Help"))) {
+    open = true;
     help_menu(state);
     ImGui::EndMenu();
   }
+  close_bar_menu_on_escape(open);
   if (session_loaded) {
     ImGui::Separator();
     mode_selector(state);

@@ -46,10 +46,12 @@ bool menu_check_row(std::string_view icon, std::string_view text, bool checked, 
 
 bool submenu_row(std::string_view icon, std::string_view text, bool enabled) {
   // The icon is painted after the row, on the menu's own draw list, so the row's hover
-  // highlight does not cover it; the label leaves room for it.
+  // highlight does not cover it; the label leaves room for it. Both sit past the inner left
+  // margin of the other menu rows, so icons and labels line up down the menu.
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImVec2 pos = ImGui::GetCursorScreenPos();
-  const float icon_px = fw::pt(14), gap = fw::pt(10);
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float margin = fw::pt(6), icon_px = fw::pt(14), gap = fw::pt(10);
+  const ImVec2 pos{start.x + margin, start.y};
   ImGui::SetCursorScreenPos({pos.x + icon_px + gap, pos.y});
   const std::string label(text);
   const bool open = ImGui::BeginMenu(label.c_str(), enabled);
