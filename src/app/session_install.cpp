@@ -11,6 +11,7 @@
 #include "app/services/laps.h"
 #include "app/services/layout_file.h"
 #include "app/services/neighbours.h"
+#include "app/session_guard.h"
 #include "app/tabs.h"
 #include "base/platform.h"
 #include "base/unicode.h"
@@ -80,6 +81,9 @@ void recognise_circuit(AppState& state) {
   }
 }
 
+// The install inside the boundary that puts the previous session back when it throws.
+bool install_guarded(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras);
+
 }  // namespace
 
 bool has_v3d_extension(const std::filesystem::path& path) {
@@ -89,27 +93,38 @@ bool has_v3d_extension(const std::filesystem::path& path) {
 }
 
 void open_path(AppState& state, std::filesystem::path path) {
-  if (has_v3d_extension(path)) {
-    auto read = read_v3d_file(path);
-    if (!read) {
-      state.status.error_text = read.error();
-      return;
+  // A reader that throws (a file too large for memory) is an error like any other.
+  std::optional<Dataset> dataset;
+  std::optional<V3dHeaderExtras> extras;
+  const bool read = run_guarded(state.status, [&] {
+    if (has_v3d_extension(path)) {
+      auto v3d = read_v3d_file(path);
+      if (!v3d) {
+        state.status.error_text = v3d.error();
+        return;
+      }
+      extras = V3dHeaderExtras{std::move(v3d->laps), std::move(v3d->aliases)};
+      dataset = std::move(v3d->dataset);
+    } else {
+      auto other = load_data_file(path);
+      if (!other) {
+        state.status.error_text = other.error();
+        return;
+      }
+      dataset = std::move(*other);
     }
-    V3dHeaderExtras extras{std::move(read->laps), std::move(read->aliases)};
-    install_session(state, std::move(read->dataset), std::move(extras));
-  } else {
-    auto read = load_data_file(path);
-    if (!read) {
-      state.status.error_text = read.error();
-      return;
-    }
-    install_session(state, std::move(*read), std::nullopt);
-  }
-  state.prefs.last_file = platform::path_display(path);
-  store_prefs(state);
+  });
+  if (!read || !dataset) return;
+  if (!install_guarded(state, std::move(*dataset), std::move(extras))) return;
+  run_guarded(state.status, [&] {
+    state.prefs.last_file = platform::path_display(path);
+    store_prefs(state);
+  });
 }
 
-void install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras) {
+namespace {
+
+void install_steps(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras) {
   // 1–2: cursor and the import's remarks.
   const double cursor_time = dataset.time.empty() ? 0.0 : dataset.time.front();
   if (!dataset.notes.empty()) {
@@ -182,6 +197,17 @@ void install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderEx
   recompute_laps(state);
   state.view.last_layout_bytes.clear();
   recognise_circuit(state);
+}
+
+bool install_guarded(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras) {
+  return install_or_restore(
+      state, [&](AppState& s) { install_steps(s, std::move(dataset), std::move(extras)); });
+}
+
+}  // namespace
+
+void install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras) {
+  install_guarded(state, std::move(dataset), std::move(extras));
 }
 
 void close_session(AppState& state, bool reset_layout) {

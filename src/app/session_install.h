@@ -22,6 +22,8 @@ struct V3dHeaderExtras {
 // Success installs the session and remembers the path; failure leaves the reader's text in
 // `error_text` and changes nothing else.
 void open_path(AppState& state, std::filesystem::path path);
+// An exception while reading or installing (memory running out, a reader's fault) becomes
+// the status line's error, and the previous session stays as it was.
 void install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras);
 void close_session(AppState& state, bool reset_layout);
 

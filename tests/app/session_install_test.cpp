@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 #include "app/new_app_state.h"
+#include "app/session_guard.h"
 #include "app/shell_test_support.h"
 #include "app/tabs.h"
 #include "data/v3d_writer.h"
@@ -328,6 +333,71 @@ TEST(CloseSession, LeavesNothingOfTheSessionButTheSettings) {
     EXPECT_EQ(s.view.central.focused_pane.has_value(), !reset);
     EXPECT_EQ(s.view.maximized_pane.has_value(), !reset);
   }
+}
+
+TEST(SessionGuard, AnExceptionBecomesTheStatusLineError) {
+  ScopedLang lang(Lang::En);
+  struct Case {
+    const char* name;
+    std::function<void()> step;
+    std::optional<std::string> error;
+  };
+  const Case cases[] = {
+      {"returns", [] {}, "kept"},
+      {"out of memory", [] { throw std::bad_alloc(); }, "Out of memory."},
+      {"size beyond memory", [] { std::vector<double>(std::size_t(-1) / 2); }, "Out of memory."},
+      {"reader fault", [] { throw std::runtime_error("bad index"); }, "Unexpected error."},
+      {"not an exception class", [] { throw 3; }, "Unexpected error."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatusLine status{"kept", std::nullopt};
+    EXPECT_EQ(run_guarded(status, c.step), c.error == "kept");
+    EXPECT_EQ(status.error_text, c.error);
+  }
+}
+
+// An install that fails once it has replaced most of the state (here after a whole real
+// install) leaves the previous session, its derived state and its windows as they were.
+TEST(SessionGuard, AFailedInstallPutsThePreviousSessionBack) {
+  TempHome home;
+  ScopedLang lang(Lang::Fr);
+  AppState s = worked_on_state();
+  s.view.tabs.push_back(new_panel_tab("Second"));
+  s.view.windows.push_back(new_plot_window(7, "W", {}, YLayoutSharedAuto{}));
+  s.view.active_tab = 1;
+  s.view.map_counter = 3;
+  const bool installed = install_or_restore(s, [](AppState& st) {
+    install_session(st, small_session(10, {"w"}, "second"), std::nullopt);
+    throw std::bad_alloc();
+  });
+  EXPECT_FALSE(installed);
+  EXPECT_EQ(s.status.error_text, "Mémoire insuffisante.");
+  ASSERT_TRUE(s.loaded.session);
+  EXPECT_EQ(s.loaded.session->source, "first");
+  ASSERT_TRUE(s.loaded.lap_view);
+  EXPECT_EQ(s.loaded.cursor_time, 3.5);
+  EXPECT_EQ(s.loaded.selected_lap, 1u);
+  EXPECT_TRUE(s.loaded.split_mode.active);
+  EXPECT_EQ(s.loaded.alias_channels, std::vector<std::string>{"made"});
+  EXPECT_EQ(s.compare.compared_files.size(), 1u);
+  EXPECT_EQ(s.compare.delta_reference_lap, 1u);
+  EXPECT_EQ(s.jobs.elevation_values.size(), 2u);
+  EXPECT_EQ(s.analysis.lap_config.manual, std::vector<double>{2.0});
+  EXPECT_EQ(s.view.tabs.size(), 2u);
+  EXPECT_EQ(s.view.active_tab, 1u);
+  EXPECT_EQ(s.view.map_counter, 3u);
+  ASSERT_EQ(s.view.windows.size(), 1u);
+  EXPECT_EQ(s.view.windows[0].id, 7u);
+  EXPECT_TRUE(s.view.maximized_pane);
+  EXPECT_TRUE(s.view.shared_x_range);
+  EXPECT_EQ(s.view.last_layout_bytes.size(), 2u);
+  EXPECT_EQ(s.prefs.last_file, "first");
+
+  // The state stays usable: the next install goes through.
+  install_session(s, small_session(10, {"w"}, "second"), std::nullopt);
+  EXPECT_EQ(s.loaded.session->source, "second");
+  EXPECT_FALSE(s.status.error_text);
 }
 
 TEST(NewAppState, StartsWithOneTabPlaceholderAliasesAndTheAboutChoice) {
