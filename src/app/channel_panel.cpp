@@ -68,7 +68,9 @@ void header_row(AppState& state) {
   const float field_w = std::max(fw::pt(40), avail - switch_w - gap);
   if (ImGui::BeginChild("vexo_channel_search", {field_w, field_h}, false,
                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-    fw::text_field(state.channel_list.channel_search, translate("Rechercher…", "Search…"));
+    // The id stays "channel_search" in both languages, so a switch keeps the field's focus.
+    fw::text_field(state.channel_list.channel_search,
+                   fmt::format("{}##channel_search", translate("Rechercher…", "Search…")));
   }
   ImGui::EndChild();
   ImGui::SetCursorScreenPos(start);

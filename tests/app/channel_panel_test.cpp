@@ -11,6 +11,7 @@
 #include "menus_test_support.h"
 #include "plot_window/plot_host.h"
 #include "shell_test_support.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -98,6 +99,22 @@ TEST(ChannelPanel, RowsFollowTheSortAndTheSearch) {
   p.state.channel_list.channel_search = "nothing like it";
   ui.frame(p.body());
   EXPECT_TRUE(testing::icon_rects(ui, "chart-line").empty());
+}
+
+// The search field keeps its id when the language changes: typing goes on into it.
+TEST(ChannelPanel, SearchKeepsTheFocusAcrossALanguageSwitch) {
+  HeadlessUi ui;
+  Panel p({"rpm", "throttle"});
+  ui.frame(p.body());
+  const ImVec2 search = testing::icon_centre(ui, "search", 13);
+  ui.click({search.x + 40, search.y}, p.body());
+  ui.type("th");
+  ui.frame(p.body());
+  ScopedLang english(Lang::En);
+  ui.frame(p.body());
+  ui.type("r");
+  ui.frames(2, p.body());
+  EXPECT_EQ(p.state.channel_list.channel_search, "thr");
 }
 
 TEST(ChannelPanel, StarPinsAndHeaderCollapses) {
