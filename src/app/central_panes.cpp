@@ -65,18 +65,18 @@ std::optional<PaneRef> move_pane_focus(std::span<const PaneRect> visible, const 
   return best;
 }
 
-double session_time_of(const AppState& state, double t) {
-  if (!state.compare.compare_mode) return t;
-  for (const ComparedEntry& e : state.compare.compared_entries) {
+double session_time_of(const LoadedSession& loaded, const Comparison& compare, double t) {
+  if (!compare.compare_mode) return t;
+  for (const ComparedEntry& e : compare.compared_entries) {
     if (e.file) continue;
-    if (!e.lap || *e.lap >= state.loaded.session_laps.size()) return t;
-    return t + state.loaded.session_laps[*e.lap].start - e.time_offset;
+    if (!e.lap || *e.lap >= loaded.session_laps.size()) return t;
+    return t + loaded.session_laps[*e.lap].start - e.time_offset;
   }
   return t;
 }
 
-double cursor_in_session_time(const AppState& state) {
-  return session_time_of(state, state.loaded.cursor_time);
+double cursor_in_session_time(const LoadedSession& loaded, const Comparison& compare) {
+  return session_time_of(loaded, compare, loaded.cursor_time);
 }
 
 }  // namespace vexo

@@ -28,7 +28,7 @@ std::optional<PaneRef> move_pane_focus(std::span<const PaneRect> visible, const 
 
 // The cursor in session time: in compare mode the first compared entry of the session that
 // names a lap shifts it by that lap's start minus the entry's offset.
-double cursor_in_session_time(const AppState& state);
-double session_time_of(const AppState& state, double t);
+double cursor_in_session_time(const LoadedSession& loaded, const Comparison& compare);
+double session_time_of(const LoadedSession& loaded, const Comparison& compare, double t);
 
 }  // namespace vexo

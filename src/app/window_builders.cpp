@@ -14,14 +14,14 @@ CurveColor series_colour(std::size_t i) {
   return {c.r, c.g, c.b, c.a};
 }
 
-void add_window(AppState& state, PlotKind kind, std::string_view name,
+void add_window(ViewState& view, PlotKind kind, std::string_view name,
                 std::vector<PlotCurve> curves) {
-  const std::uint64_t id = state.view.next_window_id;
+  const std::uint64_t id = view.next_window_id;
   PlotWindow w =
       new_plot_window(id, numbered_window_title(name, id), std::move(curves), YLayoutOverlay{});
   w.kind = kind;
-  state.view.windows.push_back(std::move(w));
-  ++state.view.next_window_id;
+  view.windows.push_back(std::move(w));
+  ++view.next_window_id;
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ std::string numbered_window_title(std::string_view name, std::uint64_t number) {
 
 void open_plot_window_of_kind(AppState& state, PlotKind kind, std::string_view title) {
   if (!state.loaded.session) return;
-  add_window(state, kind, title, {});
+  add_window(state.view, kind, title, {});
 }
 
 void open_time_window(AppState& state) {
@@ -67,7 +67,8 @@ void open_gg_window(AppState& state) {
       curves.push_back(new_plot_curve(*index, series_colour(curves.size()), ds));
     }
   }
-  add_window(state, PlotKind::Gg, translate("Diagramme G-G", "G-G diagram"), std::move(curves));
+  add_window(state.view, PlotKind::Gg, translate("Diagramme G-G", "G-G diagram"),
+             std::move(curves));
 }
 
 }  // namespace vexo

@@ -8,10 +8,9 @@
 
 namespace vexo {
 
-double cut_to_session_time(const AppState& state, double t) {
-  if (!state.loaded.lap_view_segments.empty())
-    return joined_to_session_time(state.loaded.lap_view_segments, t);
-  return session_time_of(state, t);
+double cut_to_session_time(const LoadedSession& loaded, const Comparison& compare, double t) {
+  if (!loaded.lap_view_segments.empty()) return joined_to_session_time(loaded.lap_view_segments, t);
+  return session_time_of(loaded, compare, t);
 }
 
 void apply_window_requests(AppState& state) {
@@ -41,8 +40,9 @@ void apply_window_requests(AppState& state) {
   }
   // 4. Cuts become manual lap cuts.
   if (!cuts.empty()) {
-    for (double c : cuts) state.analysis.lap_config.manual.push_back(cut_to_session_time(state, c));
-    std::sort(state.analysis.lap_config.manual.begin(), state.analysis.lap_config.manual.end());
+    std::vector<double>& manual = state.analysis.lap_config.manual;
+    for (double c : cuts) manual.push_back(cut_to_session_time(state.loaded, state.compare, c));
+    std::sort(manual.begin(), manual.end());
     recompute_laps(state);
   }
   // 5. Gate and split lines set on the map.
