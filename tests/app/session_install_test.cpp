@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "app/new_app_state.h"
 #include "app/session_guard.h"
@@ -332,6 +335,34 @@ TEST(CloseSession, LeavesNothingOfTheSessionButTheSettings) {
     EXPECT_EQ(s.view.shared_x_range.has_value(), true);
     EXPECT_EQ(s.view.central.focused_pane.has_value(), !reset);
     EXPECT_EQ(s.view.maximized_pane.has_value(), !reset);
+  }
+}
+
+// The elevation job of the previous session would never end by itself: installing or closing
+// stops it and waits for its worker, so nothing of it runs on once the call returns.
+TEST(SessionJobs, InstallAndCloseStopThePendingJob) {
+  TempHome home;
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close);
+    AppState s = worked_on_state();
+    std::atomic<bool> started = false;
+    std::atomic<bool> finished = false;
+    s.jobs.elevation_receiver =
+        start_job<ElevationResult>([&](std::stop_token stop) -> Result<ElevationResult> {
+          started = true;
+          while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          finished = true;
+          return ElevationResult{{1.0}};
+        });
+    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (close) {
+      close_session(s, false);
+    } else {
+      install_session(s, small_session(10, {"w"}), std::nullopt);
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(s.jobs.elevation_receiver);
+    EXPECT_TRUE(s.jobs.elevation_values.empty());
   }
 }
 
