@@ -118,8 +118,9 @@ function(vexo_tests)
   if(TARGET vexo_fixtures)
     add_dependencies(${ARG_NAME} vexo_fixtures)
   endif()
+  # Labelled by executable, so that a pass can run the cases of some executables only.
   gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 LABELS ${ARG_NAME})
 endfunction()
 
 # vexo_benchmark(NAME name SOURCES files... LIBS libs...)
