@@ -13,6 +13,7 @@
 #include "app/close_session_window.h"
 #include "app/frame_start.h"
 #include "app/main_panels.h"
+#include "app/one_shot_requests.h"
 #include "app/tabs.h"
 #include "app/window_refresh.h"
 #include "app/window_requests.h"
@@ -40,6 +41,9 @@ void command_palette_step(AppState& state) {
 }  // namespace
 
 void app_update(AppState& state) {
+#ifndef NDEBUG
+  const PendingRequests requests_at_start = pending_requests(state);
+#endif
   // 1–6: start of the frame.
   frame_start_settings(state);
   split_mode_keys(state);
@@ -84,6 +88,10 @@ void app_update(AppState& state) {
 
   // 40: calibration edits asked by the windows.
   apply_window_calibration_edits(state);
+
+#ifndef NDEBUG
+  check_requests_consumed(requests_at_start, state);
+#endif
 }
 
 }  // namespace vexo

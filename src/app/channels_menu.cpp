@@ -9,16 +9,6 @@
 
 namespace vexo {
 
-namespace {
-
-bool has_channel_named(const AppState& state, std::string_view name) {
-  if (!state.loaded.session) return false;
-  return std::any_of(state.loaded.session->channels.begin(), state.loaded.session->channels.end(),
-                     [&](const Channel& ch) { return ch.name == name; });
-}
-
-}  // namespace
-
 void channels_menu(AppState& state, bool session_loaded, bool has_position) {
   // The distance, GPS-acceleration and delta-time commands belong to the computed channels,
   // which are not here yet: their rows stay dimmed.
@@ -26,7 +16,8 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
   menu_row("gauge",
            translate("Accélérations GPS (repère véhicule)", "GPS accelerations (vehicle frame)"),
            false);
-  if (submenu_row("gauge", translate("Estimation du régime", "Engine speed estimate"))) {
+  // The estimate reads the video's sound track, which is not here yet.
+  if (submenu_row("gauge", translate("Estimation du régime", "Engine speed estimate"), false)) {
     engine_speed_menu(state);
     ImGui::EndMenu();
   }
@@ -34,27 +25,11 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
   menu_row("map-pin", translate("Écart de temps (par point GPS)", "Delta-time (by GPS point)"),
            false);
   ImGui::Separator();
-  if (menu_row("sigma", "Fusion (Kalman)…", session_loaded)) {
-    state.analysis.fusion_dock_open = true;
-    close_menu();
-  }
-  if (menu_row("satellite-dish", translate("Recalage GPS (DGNSS)…", "GPS alignment (DGNSS)…"),
-               session_loaded,
-               {translate("Recale la trace GPS sur une station de base des réseaux gratuits "
-                          "(EUREF, NOAA CORS…) : canaux gps_rtk_*",
-                          "Aligns the GPS track on a base station from free networks (EUREF, NOAA "
-                          "CORS…): gps_rtk_* channels")})) {
-    state.dialogs.rtk_open = true;
-    close_menu();
-  }
-  if (menu_row(
-          "pin", translate("Recaler position sur carte…", "Georeference position on map…"),
-          has_channel_named(state, "pos_x"),
-          {translate("Poser un tracé pos_x/pos_y (F1) sur la carte OSM : offset, rotation, échelle",
-                     "Place a pos_x/pos_y (F1) trace on the OSM map: offset, rotation, scale")})) {
-    state.dialogs.georef_open = true;
-    close_menu();
-  }
+  // The fusion dock, the RTK, georeference, virtual-channel, function-reference, alias and
+  // glossary windows are not here yet: their rows stay dimmed.
+  menu_row("sigma", "Fusion (Kalman)…", false);
+  menu_row("satellite-dish", translate("Recalage GPS (DGNSS)…", "GPS alignment (DGNSS)…"), false);
+  menu_row("pin", translate("Recaler position sur carte…", "Georeference position on map…"), false);
   if (state.jobs.elevation_receiver) {
     menu_row("mountain", translate("Altitude…  (en cours)", "Elevation…  (running)"), false);
   } else if (submenu_row("mountain", translate("Altitude (terrain)", "Elevation (terrain)"),
@@ -63,33 +38,11 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
     ImGui::EndMenu();
   }
   ImGui::Separator();
-  if (menu_row("square-function", translate("Canaux virtuels…", "Virtual channels…"),
-               session_loaded,
-               {translate("Canaux calculés par une formule (sauvés dans la disposition)",
-                          "Channels computed from a formula (saved in the layout)")})) {
-    state.dialogs.virtual_channels_open = true;
-    close_menu();
-  }
-  if (menu_row("circle-help", translate("Référence des fonctions…", "Function reference…"),
-               session_loaded)) {
-    state.dialogs.function_reference_open = true;
-    close_menu();
-  }
+  menu_row("square-function", translate("Canaux virtuels…", "Virtual channels…"), false);
+  menu_row("circle-help", translate("Référence des fonctions…", "Function reference…"), false);
   ImGui::Separator();
-  if (menu_row(
-          "link", translate("Alias de canaux…", "Channel aliases…"), session_loaded,
-          {translate(
-              "Canaux équivalents (avec linéarisation) pour gps_lat/gps_lng, acc_y/acc_x…",
-              "Equivalent channels (with linearization) for gps_lat/gps_lng, acc_y/acc_x…")})) {
-    state.dialogs.aliases_open = true;
-    close_menu();
-  }
-  if (menu_row("book-a", translate("Glossaire des canaux…", "Channel glossary…"), true,
-               {translate("Descriptions en clair des canaux (infobulles du panneau)",
-                          "Plain-language channel descriptions (panel tooltips)")})) {
-    state.dialogs.glossary_open = true;
-    close_menu();
-  }
+  menu_row("link", translate("Alias de canaux…", "Channel aliases…"), false);
+  menu_row("book-a", translate("Glossaire des canaux…", "Channel glossary…"), false);
 }
 
 void engine_speed_menu(AppState& state) {

@@ -24,12 +24,8 @@ void display_menu(AppState& state, bool session_loaded) {
     ImGui::EndMenu();
   }
   ImGui::Separator();
-  if (menu_check_row(
-          "flag", translate("Barre de tours", "Lap bar"), state.view.lap_strip_shown, true,
-          {translate("Bande permanente des tours (chrono, secteurs, Δ) sous la zone centrale",
-                     "Permanent lap strip (time, sectors, Δ) below the central area")})) {
-    state.view.lap_strip_shown = !state.view.lap_strip_shown;  // the menu stays open
-  }
+  // The lap strip is not here yet: its row stays dimmed.
+  menu_check_row("flag", translate("Barre de tours", "Lap bar"), state.view.lap_strip_shown, false);
   ImGui::Separator();
   fw::menu_section_label(translate("Agencement", "Arrangement"));
   const bool floating = state.view.arrangement == WindowArrangement::Floating;
@@ -90,11 +86,8 @@ void interface_scale_menu(AppState& state) {
 }
 
 void help_menu(AppState& state) {
-  if (menu_row("book-open", translate("Guide d'utilisation", "User guide"), true,
-               {translate("Ouvre l'aide dans le navigateur", "Opens the help in your browser")})) {
-    state.dialogs.user_guide_requested = true;
-    close_menu();
-  }
+  // Writing the user guide is not here yet: its row stays dimmed.
+  menu_row("book-open", translate("Guide d'utilisation", "User guide"), false);
   if (menu_row("info", translate("À propos", "About"), true)) {
     state.dialogs.about.open = true;
     close_menu();

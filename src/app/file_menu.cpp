@@ -13,38 +13,16 @@ void file_menu(AppState& state, bool session_loaded) {
     open_file_dialog(state);
     close_menu();
   }
-  // The folder scan of the browser is not here yet: the row opens the browser window only.
-  if (menu_row(
-          "folder", translate("Parcourir un dossier…", "Browse a folder…"), true,
-          {translate(
-              "Liste les fichiers d'un dossier avec leurs métadonnées (pilote, run, piste, "
-              "voiture, date)",
-              "Lists a folder's files with their metadata (driver, run, track, car, date)")})) {
-    state.dialogs.browse_open = true;
-    close_menu();
-  }
+  // The folder browser, the OpenF1 download and the merge dialog are not here yet: their
+  // rows stay dimmed, as the video import does.
+  menu_row("folder", translate("Parcourir un dossier…", "Browse a folder…"), false);
   ImGui::Separator();
   // Importing a camera recording belongs to the video window, which is not here yet.
   menu_row("film", translate("Importer vidéo (GoPro / VBOX)…", "Import video (GoPro / VBOX)…"),
            false);
-  if (menu_row("download",
-               translate("Télécharger des données F1 (OpenF1)…", "Download F1 data (OpenF1)…"),
-               true,
-               {translate("Télécharge la télémétrie d'un Grand Prix (OpenF1) : chaque voiture "
-                          "s'ajoute à la boîte de comparaison",
-                          "Downloads a Grand Prix's telemetry (OpenF1): each car is added to the "
-                          "comparison box")})) {
-    state.dialogs.openf1_open = true;
-    close_menu();
-  }
-  if (menu_row("merge", translate("Fusionner des fichiers…", "Merge files…"), session_loaded,
-               {translate("Réunir plusieurs sources (cadences et bases de temps différentes) sur "
-                          "une timeline commune, puis enregistrer en V3D",
-                          "Combine several sources (different rates and time bases) onto a common "
-                          "timeline, then save as V3D")})) {
-    state.dialogs.merge_open = true;
-    close_menu();
-  }
+  menu_row("download",
+           translate("Télécharger des données F1 (OpenF1)…", "Download F1 data (OpenF1)…"), false);
+  menu_row("merge", translate("Fusionner des fichiers…", "Merge files…"), false);
   ImGui::Separator();
   if (menu_row("save", translate("Sauver fichier V3D…", "Save V3D file…"), session_loaded,
                {translate("Sauvegarde compacte Vexo3D : canaux, linéarisations, filtres, tours et "

@@ -10,6 +10,7 @@
 #include "VexoFramework/zoom.h"
 #include "app/about_window.h"
 #include "app/prefs_store.h"
+#include "app/split_cuts.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -85,9 +86,9 @@ void split_mode_keys(AppState& state) {
       std::sort(mode.pending_cuts.begin(), mode.pending_cuts.end());
     }
   }
-  if ((pressed(fw::Key::Enter) || pressed(fw::Key::KeypadEnter)) && !mode.pending_cuts.empty()) {
-    mode.confirm_requested = true;
-  }
+  // Enter does what the status line says, "valider": until a confirmation window exists to
+  // ask first, the cuts are applied at once.
+  if (pressed(fw::Key::Enter) || pressed(fw::Key::KeypadEnter)) confirm_split_cuts(state);
 }
 
 void about_step(AppState& state) {

@@ -3,7 +3,6 @@
 #include "app/menu_bodies.h"
 #include "app/menu_rows.h"
 #include "app/session_install.h"
-#include "base/unicode.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -18,12 +17,9 @@ void set_compare_mode(AppState& state, bool compare) {
 }
 
 void session_menu(AppState& state, bool session_loaded) {
-  if (menu_row("flag", translate("Laps (découpe)…", "Laps (split)…"), session_loaded,
-               {translate("Découper le fichier : au curseur, sur trigger d'un canal, ou porte GPS",
-                          "Split the file: at cursor, on a channel trigger, or GPS gate")})) {
-    state.dialogs.laps_split_open = true;
-    close_menu();
-  }
+  // The lap-split settings window, the circuit library and the vehicle profile are not
+  // here yet: their rows stay dimmed.
+  menu_row("flag", translate("Laps (découpe)…", "Laps (split)…"), false);
   if (menu_row(
           "scissors", translate("Mode découpe (curseur)", "Split mode (cursor)"),
           session_loaded && !state.loaded.split_mode.active,
@@ -46,24 +42,8 @@ void session_menu(AppState& state, bool session_loaded) {
     close_menu();
   }
   ImGui::Separator();
-  if (menu_row("route", "Circuits…", true,
-               {translate("Répertoire des circuits : zone géographique, ligne d'arrivée, splits, "
-                          "recalage — reconnus automatiquement au chargement GPS",
-                          "Circuit repository: geographic zone, finish line, splits, georeference "
-                          "— auto-recognised on GPS load")})) {
-    state.dialogs.circuits_open = true;
-    if (unicode::trim(state.dialogs.circuit_name).empty())
-      state.dialogs.circuit_name = state.loaded.file_meta.track_name;
-    close_menu();
-  }
-  if (menu_row("car", translate("Profil véhicule…", "Vehicle profile…"), session_loaded,
-               {translate("Masse, empattement, voie, centre de gravité → canaux d'utilisation de "
-                          "l'adhérence, de charge aux roues et d'équilibre",
-                          "Mass, wheelbase, track, CG height → grip usage, wheel load and balance "
-                          "channels")})) {
-    state.dialogs.vehicle_open = true;
-    close_menu();
-  }
+  menu_row("route", "Circuits…", false);
+  menu_row("car", translate("Profil véhicule…", "Vehicle profile…"), false);
 }
 
 }  // namespace vexo

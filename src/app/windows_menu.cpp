@@ -130,30 +130,12 @@ void windows_menu(AppState& state, bool session_loaded) {
     }
     close_menu();
   }
-  if (menu_check_row("route", translate("Miniature circuit", "Circuit thumbnail"),
-                     state.analysis.minimap_open, session_loaded,
-                     {translate("Petite fenêtre flottante : la trace GPS du run entier et la "
-                                "voiture à l'instant du curseur. Son fond peut être transparent — "
-                                "un clic sur la miniature fait revenir son cadre.",
-                                "Small floating window: the GPS track of the whole run and the car "
-                                "at the cursor. Its background can be transparent — a click on the "
-                                "thumbnail brings its frame back.")})) {
-    state.analysis.minimap_open = !state.analysis.minimap_open;
-    close_menu();
-  }
-  if (menu_row("rotate-3d", translate("Vue 3D…", "3D view…"), session_loaded)) {
-    state.dialogs.view3d_open = true;
-    close_menu();
-  }
-  if (menu_row(
-          "sparkles", "3D Render…", session_loaded,
-          {translate("Importer un environnement 3D (Gaussian Splatting .ply/.splat, ou maillage "
-                     ".obj texturé), le géoréférencer et rejouer l'acquisition dedans",
-                     "Import a 3D environment (Gaussian Splatting .ply/.splat, or textured .obj "
-                     "mesh), georeference it and replay the acquisition inside")})) {
-    state.dialogs.splat_open = true;
-    close_menu();
-  }
+  // The circuit thumbnail, the 3D view and the 3D environment are not here yet: their rows
+  // stay dimmed.
+  menu_check_row("route", translate("Miniature circuit", "Circuit thumbnail"),
+                 state.analysis.minimap_open, false);
+  menu_row("rotate-3d", translate("Vue 3D…", "3D view…"), false);
+  menu_row("sparkles", "3D Render…", false);
   if (menu_row("video", translate("Vue vidéo", "Video view"), state.media.video.has_value(),
                {translate("Ouvre une vue sur la vidéo importée, dans sa propre tuile. Sur une "
                           "GoPro 360, chaque vue regarde où l'on veut, et toutes partagent le même "

@@ -13,6 +13,7 @@
 #include "data/v3d_writer.h"
 #include "plot_window/plot_window.h"
 #include "settings/prefs.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -23,8 +24,7 @@ using fw::testing::HeadlessUi;
 
 class AppFrame : public ::testing::Test {
  protected:
-  void SetUp() override { set_language(Lang::Fr); }
-  void TearDown() override { set_language(Lang::Fr); }
+  ScopedLang lang_{Lang::Fr};
 
   AppState start(std::optional<std::string> file = std::nullopt) {
     AppState s = new_app_state(std::move(file), std::make_unique<fw::testing::ScriptedFileDialogs>());
@@ -100,7 +100,7 @@ TEST_F(AppFrame, AltDigitSwitchesTabsOnlyWhenTheyExist) {
 }
 
 TEST_F(AppFrame, FunctionKeysSetThePresetAndSayIt) {
-  set_language(Lang::En);
+  lang_.set(Lang::En);
   AppState s = start(sample().string());
   s.prefs.lang = Lang::En;
   ui.press(Key::F9);
@@ -132,9 +132,6 @@ TEST_F(AppFrame, SplitModeKeysPlaceCutsOnceAndEscapeClearsThem) {
   ui.press(Key::L);
   run(s);
   EXPECT_EQ(s.loaded.split_mode.pending_cuts, (std::vector<double>{2.0, 4.0}));
-  ui.press(Key::Enter);
-  run(s);
-  EXPECT_TRUE(s.loaded.split_mode.confirm_requested);
   ui.press(Key::Escape);
   run(s);
   EXPECT_FALSE(s.loaded.split_mode.active);

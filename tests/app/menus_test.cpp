@@ -1,5 +1,5 @@
-// The menu bar's mode selector, and the Session and Windows menus' commands that change the
-// state directly.
+// The menu bar's mode selector, the Session, Windows and Display menus' commands that change
+// the state directly, and the rows that stay dimmed until their window exists.
 #include <gtest/gtest.h>
 
 #include "VexoFramework/palette.h"
@@ -10,6 +10,7 @@
 #include "app/window_builders.h"
 #include "menus_test_support.h"
 #include "shell_test_support.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -31,7 +32,7 @@ std::function<void()> bar(AppState& state) {
 
 TEST(MenuBar, ModeSelectorOnlyWithASessionAndCompareDropsTheJoinedLaps) {
   HeadlessUi ui;
-  set_language(Lang::Fr);
+  ScopedLang lang(Lang::Fr);
   AppState s;
   const ImU32 selected = fw::to_im_u32(fw::current_palette().accent_tint);
   ui.frame(bar(s));
@@ -56,7 +57,7 @@ TEST(MenuBar, ModeSelectorOnlyWithASessionAndCompareDropsTheJoinedLaps) {
 
 TEST(MenuBar, ClickingATitleOpensItsMenuBelowIt) {
   HeadlessUi ui;
-  set_language(Lang::Fr);
+  ScopedLang lang(Lang::Fr);
   AppState s;
   ui.frame(bar(s));
   const ImGuiStyle& style = ImGui::GetStyle();
@@ -70,20 +71,67 @@ TEST(MenuBar, ClickingATitleOpensItsMenuBelowIt) {
   EXPECT_GE(open_row[0].Min.y, 40.0f);  // below the bar, not over it
 }
 
-TEST(SessionMenu, CircuitsFillsABlankNameWithTheTrack) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"", "Spa"}, {" \t ", "Spa"}, {"Monza", "Monza"}};
-  for (const auto& [typed, expected] : cases) {
-    SCOPED_TRACE(typed);
+// Rows whose window is not here yet: with a session loaded they stay dimmed, a click sets
+// nothing and leaves the menu open.
+TEST(Menus, RowsOfMissingWindowsStayDimmed) {
+  struct Case {
+    const char* what;
+    void (*menu)(AppState&);
+    const char* icon;
+    std::size_t nth;  // which drawing of the icon
+    bool (*set)(const AppState&);
+  };
+  const Case cases[] = {
+      {"lap split", [](AppState& s) { session_menu(s, true); }, "flag", 0,
+       [](const AppState& s) { return s.dialogs.laps_split_open; }},
+      {"circuits", [](AppState& s) { session_menu(s, true); }, "route", 0,
+       [](const AppState& s) {
+         return s.dialogs.circuits_open || !s.dialogs.circuit_name.empty();
+       }},
+      {"vehicle", [](AppState& s) { session_menu(s, true); }, "car", 0,
+       [](const AppState& s) { return s.dialogs.vehicle_open; }},
+      {"engine speed", [](AppState& s) { channels_menu(s, true, true); }, "gauge", 1,
+       [](const AppState&) { return ImGui::GetCurrentContext()->OpenPopupStack.Size > 1; }},
+      {"fusion", [](AppState& s) { channels_menu(s, true, true); }, "sigma", 0,
+       [](const AppState& s) { return s.analysis.fusion_dock_open; }},
+      {"rtk", [](AppState& s) { channels_menu(s, true, true); }, "satellite-dish", 0,
+       [](const AppState& s) { return s.dialogs.rtk_open; }},
+      {"georeference", [](AppState& s) { channels_menu(s, true, true); }, "pin", 0,
+       [](const AppState& s) { return s.dialogs.georef_open; }},
+      {"virtual channels", [](AppState& s) { channels_menu(s, true, true); }, "square-function", 0,
+       [](const AppState& s) { return s.dialogs.virtual_channels_open; }},
+      {"function reference", [](AppState& s) { channels_menu(s, true, true); }, "circle-help", 0,
+       [](const AppState& s) { return s.dialogs.function_reference_open; }},
+      {"aliases", [](AppState& s) { channels_menu(s, true, true); }, "link", 0,
+       [](const AppState& s) { return s.dialogs.aliases_open; }},
+      {"glossary", [](AppState& s) { channels_menu(s, true, true); }, "book-a", 0,
+       [](const AppState& s) { return s.dialogs.glossary_open; }},
+      {"thumbnail", [](AppState& s) { windows_menu(s, true); }, "route", 0,
+       [](const AppState& s) { return s.analysis.minimap_open; }},
+      {"3D view", [](AppState& s) { windows_menu(s, true); }, "rotate-3d", 0,
+       [](const AppState& s) { return s.dialogs.view3d_open; }},
+      {"3D environment", [](AppState& s) { windows_menu(s, true); }, "sparkles", 0,
+       [](const AppState& s) { return s.dialogs.splat_open; }},
+      {"lap bar", [](AppState& s) { display_menu(s, true); }, "flag", 0,
+       [](const AppState& s) { return !s.view.lap_strip_shown; }},
+      {"user guide", [](AppState& s) { help_menu(s); }, "book-open", 0,
+       [](const AppState& s) { return s.dialogs.user_guide_requested; }},
+  };
+  ScopedLang lang(Lang::Fr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     HeadlessUi ui;
     AppState s;
+    s.loaded.session = testing::small_session(10, {"rpm", "pos_x"});
     s.loaded.file_meta.track_name = "Spa";
-    s.dialogs.circuit_name = typed;
-    MenuHost host([&] { session_menu(s, false); });
+    MenuHost host([&] { c.menu(s); });
     ui.frames(2, host.frame());
-    ui.click(testing::icon_centre(ui, "route"), host.frame());
-    EXPECT_TRUE(s.dialogs.circuits_open);
-    EXPECT_EQ(s.dialogs.circuit_name, expected);
+    const std::vector<ImRect> drawn = testing::icon_rects(ui, c.icon);
+    ASSERT_GT(drawn.size(), c.nth);
+    ui.click(drawn[c.nth].GetCenter(), host.frame());
+    ui.frames(2, host.frame());
+    EXPECT_FALSE(c.set(s));
+    EXPECT_TRUE(host.open());
   }
 }
 
@@ -109,7 +157,7 @@ TEST(SessionMenu, SplitModeStartsCleanAndCannotBeEnteredTwice) {
 }
 
 TEST(WindowsMenu, WindowsShareOneCounterAndNeedASession) {
-  set_language(Lang::En);
+  ScopedLang lang(Lang::En);
   AppState s;
   open_time_window(s);
   EXPECT_TRUE(s.view.windows.empty());
@@ -126,7 +174,6 @@ TEST(WindowsMenu, WindowsShareOneCounterAndNeedASession) {
   ASSERT_EQ(s.view.windows[2].curves.size(), 2u);
   EXPECT_EQ(s.view.windows[2].curves[0].channel, 1u);  // acc_y, lateral, first
   EXPECT_EQ(s.view.next_window_id, 4u);
-  set_language(Lang::Fr);
 }
 
 TEST(WindowsMenu, GpsMapOnlyForASessionWithPositions) {
@@ -141,23 +188,33 @@ TEST(WindowsMenu, GpsMapOnlyForASessionWithPositions) {
   EXPECT_FALSE(host.open());
 }
 
-TEST(DisplayMenu, LapBarRowTogglesAndLeavesTheMenuOpen) {
-  HeadlessUi ui;
-  AppState s;
-  MenuHost host([&] { display_menu(s, false); });
-  ui.frames(2, host.frame());
-  ui.click(testing::icon_centre(ui, "flag"), host.frame());
-  ui.frame(host.frame());
-  EXPECT_FALSE(s.view.lap_strip_shown);
-  EXPECT_TRUE(host.open());
-  // "Mosaïque" needs a session and floating windows.
-  ui.click(testing::icon_centre(ui, "grid-2x2"), host.frame());
-  EXPECT_EQ(s.view.central.arrange_grid_request, 0u);
+TEST(DisplayMenu, ArrangeInGridNeedsASessionAndFloatingWindows) {
+  const struct {
+    bool loaded;
+    WindowArrangement arrangement;
+    unsigned request;
+  } cases[] = {
+      {false, WindowArrangement::Floating, 0},
+      {true, WindowArrangement::Tiles, 0},
+      {true, WindowArrangement::Floating, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.loaded << " " << static_cast<int>(c.arrangement));
+    HeadlessUi ui;
+    AppState s;
+    s.view.arrangement = c.arrangement;
+    MenuHost host([&] { display_menu(s, c.loaded); });
+    ui.frames(2, host.frame());
+    ui.click(testing::icon_centre(ui, "grid-2x2"), host.frame());
+    ui.frame(host.frame());
+    EXPECT_EQ(s.view.central.arrange_grid_request, c.request);
+    EXPECT_EQ(host.open(), c.request == 0);
+  }
 }
 
 TEST(DisplayMenu, LanguageChoiceSwitchesAtOnceAndIsStored) {
   testing::TempHome home;
-  set_language(Lang::Fr);
+  ScopedLang lang(Lang::Fr);
   HeadlessUi ui;
   AppState s;
   MenuHost host([&] { language_menu(s); });
@@ -172,7 +229,6 @@ TEST(DisplayMenu, LanguageChoiceSwitchesAtOnceAndIsStored) {
   EXPECT_TRUE(is_english());
   EXPECT_FALSE(host.open());
   EXPECT_TRUE(std::filesystem::exists(home.path() / ".vexo3d_viewer_prefs.json"));
-  set_language(Lang::Fr);
 }
 
 }  // namespace
