@@ -16,6 +16,7 @@
 #include "app/central_panes.h"
 #include "app/floating_layout.h"
 #include "app/plot_panes.h"
+#include "plot_window/plot_host.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -146,6 +147,28 @@ WindowMargins window_margins() {
   return WindowMargins{pad.x * 2, pad.y * 2};
 }
 
+// Windows never shown floating (new ones, or all of them after the tiles) open one cascade
+// step from the window before them in the list rather than all at one spot.
+void cascade_new_windows(std::vector<PlotWindow>& windows, const ScreenRect& area,
+                         WindowMargins margins) {
+  std::optional<OuterRect> last;
+  for (PlotWindow& w : windows) {
+    if (w.current_rect) {
+      last = outer_from_relative(*w.current_rect, area);
+    } else if (w.placement) {
+      const Vec2f at = w.placement->position;
+      const Vec2f size = w.placement->force_size ? Vec2f{w.placement->size.x + margins.x,
+                                                         w.placement->size.y + margins.y}
+                                                 : kNewPlotWindowSize;
+      last = OuterRect{at.x, at.y, at.x + size.x, at.y + size.y};
+    } else {
+      const Vec2f at = cascade_position(last, kNewPlotWindowSize, area);
+      w.placement = PlotWindowPlacement{at, false, {}};
+      last = OuterRect{at.x, at.y, at.x + kNewPlotWindowSize.x, at.y + kNewPlotWindowSize.y};
+    }
+  }
+}
+
 void show_floating(AppState& state, const ScreenRect& area) {
   const WindowMargins margins = window_margins();
   // Resizing: pending rectangles from a restore, and every window when the area changed.
@@ -185,6 +208,7 @@ void show_floating(AppState& state, const ScreenRect& area) {
   // The windows.
   const Dataset* ds = shown_dataset(state.loaded);
   if (!ds) return;
+  cascade_new_windows(state.view.windows, area, margins);
   struct Shown {
     std::size_t index;
     OuterRect rect;

@@ -45,6 +45,29 @@ fw::Color half(fw::Color c) {
   return fw::scaled(c, 0.5f);
 }
 
+// The right end of the rows: the scroll bar, when shown, starts there.
+float rows_right_edge() { return ImGui::GetWindowPos().x + ImGui::GetContentRegionMax().x; }
+
+// Draws `text` at `pos`, cut with an ellipsis so that it ends before `max_x` (a long name
+// would otherwise run under the scroll bar and out of the panel); true when it was cut.
+bool draw_text_fitted(ImDrawList* dl, ImFont* font, ImVec2 pos, float max_x, ImU32 colour,
+                      std::string_view text) {
+  const float room = max_x - pos.x;
+  if (fw::text_size(font, text).x <= room) {
+    fw::draw_text(dl, font, pos, colour, text);
+    return false;
+  }
+  constexpr std::string_view kEllipsis = "…";
+  const float ellipsis_w = fw::text_size(font, kEllipsis).x;
+  const char* fits = text.data();
+  font->CalcTextSizeA(font->FontSize, std::max(room - ellipsis_w, 0.0f), 0.0f, text.data(),
+                      text.data() + text.size(), &fits);
+  std::string cut(text.data(), fits);
+  cut += kEllipsis;
+  fw::draw_text(dl, font, pos, colour, cut);
+  return true;
+}
+
 void header_row(AppState& state) {
   const fw::Palette& pal = fw::current_palette();
   const std::string_view az = "A→Z";
@@ -91,7 +114,7 @@ void group_header(const ChannelGroupHeader& h, ChannelPanelActions& actions, flo
   ImGui::PopID();
   if (clicked && !pinned) actions.collapse_toggles.push_back(h.key);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const fw::Color tint = pinned ? pal.slot(23) : pal.slot(21);
+  const fw::Color tint = pinned ? pal.accent : pal.text_muted;
   fw::Image icon = fw::icon_image(pinned        ? "star"
                                   : h.collapsed ? "chevron-right"
                                                 : "chevron-down",
@@ -100,8 +123,8 @@ void group_header(const ChannelGroupHeader& h, ChannelPanelActions& actions, flo
   fw::draw_image(dl, icon, {pos.x, pos.y + (row_h - icon.size.y) * 0.5f});
   ImFont* strong = fw::font(fw::semibold_font(13));
   const ImVec2 ts = fw::text_size(strong, text);
-  fw::draw_text(dl, strong, {pos.x + fw::pt(14) + fw::pt(6), pos.y + (row_h - ts.y) * 0.5f},
-                fw::widget_color(pal.slot(19)), text);
+  draw_text_fitted(dl, strong, {pos.x + fw::pt(14) + fw::pt(6), pos.y + (row_h - ts.y) * 0.5f},
+                   rows_right_edge(), fw::widget_color(pal.text), text);
 }
 
 void context_menu(const AppState& state, std::size_t index, ChannelPanelActions& actions) {
@@ -143,7 +166,7 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
   if (ImGui::InvisibleButton("##pin", {star, star})) actions.pin_toggles.push_back(ch.name);
   if (ImGui::IsItemHovered())
     ImGui::SetTooltip("%s", translate("Épingler / désépingler", "Pin / unpin"));
-  const fw::Color star_tint = is_pinned(state, ch.name) ? pal.slot(23) : half(pal.slot(21));
+  const fw::Color star_tint = is_pinned(state, ch.name) ? pal.accent : half(pal.text_muted);
   fw::Image star_img = fw::icon_image("star", 12, star_tint);
   star_img.tint = fw::widget_color(star_tint);
   fw::draw_image(dl, star_img, ImGui::GetItemRectMin());
@@ -156,27 +179,35 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
   const float slot = fw::pt(64);
   const ImVec2 rs = fw::text_size(body, rate);
   fw::draw_text(dl, body, {pos.x + (slot - rs.x) * 0.5f, row_top + (row_h - rs.y) * 0.5f},
-                fw::widget_color(pal.slot(21)), rate);
+                fw::widget_color(pal.text_muted), rate);
   pos.x += slot + style.ItemSpacing.x;
 
   // 3. Kind icon.
   const float icon_px = fw::pt(14);
-  fw::Image kind = fw::icon_image(channel_kind_icon(ch), 14, pal.slot(21));
-  kind.tint = fw::widget_color(pal.slot(21));
+  fw::Image kind = fw::icon_image(channel_kind_icon(ch), 14, pal.text_muted);
+  kind.tint = fw::widget_color(pal.text_muted);
   fw::draw_image(dl, kind, {pos.x, row_top + (row_h - kind.size.y) * 0.5f});
   pos.x += icon_px + style.ItemSpacing.x;
 
-  // 4. The name carries every interaction of the row.
+  // 4. The name carries every interaction of the row; cut to the rows' width, it shows
+  // whole in its tooltip.
   const ImVec2 ns = fw::text_size(body, ch.name);
+  const float name_w = std::min(ns.x, rows_right_edge() - pos.x);
   ImGui::SetCursorScreenPos({pos.x, row_top});
-  ImGui::InvisibleButton("##name", {std::max(ns.x, 1.0f), row_h},
+  ImGui::InvisibleButton("##name", {std::max(name_w, 1.0f), row_h},
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-  fw::draw_text(dl, body, {pos.x, row_top + (row_h - ns.y) * 0.5f}, fw::widget_color(pal.slot(20)),
-                ch.name);
+  const bool cut = draw_text_fitted(dl, body, {pos.x, row_top + (row_h - ns.y) * 0.5f},
+                                    rows_right_edge(), fw::widget_color(pal.icon), ch.name);
   if (ImGui::IsItemHovered()) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     const auto entry = state.channel_list.glossary.find(ch.name);
-    if (entry != state.channel_list.glossary.end() && !unicode::trim(entry->second).empty()) {
+    const bool described =
+        entry != state.channel_list.glossary.end() && !unicode::trim(entry->second).empty();
+    if (cut && described) {
+      ImGui::SetTooltip("%s\n%s", ch.name.c_str(), entry->second.c_str());
+    } else if (cut) {
+      ImGui::SetTooltip("%s", ch.name.c_str());
+    } else if (described) {
       ImGui::SetTooltip("%s", entry->second.c_str());
     }
     if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) actions.double_clicked = index;
@@ -209,12 +240,32 @@ void drag_ghost(const AppState& state) {
                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                    ImGuiWindowFlags_NoNav);
-  fw::Image icon = fw::icon_image("chart-line", 14, pal.slot(20));
-  icon.tint = fw::widget_color(pal.slot(20));
+  fw::Image icon = fw::icon_image("chart-line", 14, pal.icon);
+  icon.tint = fw::widget_color(pal.icon);
   fw::image(icon);
   ImGui::SameLine();
   ImGui::TextUnformatted(state.loaded.session->channels[*channel].name.c_str());
   ImGui::End();
+}
+
+// The hint on one line when it fits the panel; else each of its " · " parts on lines of its
+// own, wrapped at the panel's edge when even a part is too long.
+void hint(std::string_view text, fw::Color colour) {
+  ImFont* body = fw::font(fw::context().text_styles.body);
+  ImGui::PushFont(body);
+  ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(colour));
+  ImGui::PushTextWrapPos(0.0f);
+  const bool fits = fw::text_size(body, text).x <= ImGui::GetContentRegionAvail().x;
+  constexpr std::string_view kJoin = " · ";
+  while (!text.empty()) {
+    const std::size_t at = fits ? std::string_view::npos : text.find(kJoin);
+    const std::string_view part = text.substr(0, at);
+    ImGui::TextWrapped("%.*s", static_cast<int>(part.size()), part.data());
+    text = at == std::string_view::npos ? std::string_view{} : text.substr(at + kJoin.size());
+  }
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
 }
 
 }  // namespace
@@ -230,9 +281,9 @@ std::optional<std::size_t> channel_of_drag_payload(const ImGuiPayload* payload) 
 void channel_list_body(AppState& state) {
   const fw::Palette& pal = fw::current_palette();
   fw::section_title(translate("Canaux", "Channels"));
-  fw::label(translate("Double-clic : ouvrir · Glisser sur une fenêtre : ajouter",
-                      "Double-click: open · Drag onto a window: add"),
-            fw::context().text_styles.body, pal.slot(21));
+  hint(translate("Double-clic : ouvrir · Glisser sur une fenêtre : ajouter",
+                 "Double-click: open · Drag onto a window: add"),
+       pal.text_muted);
   ImGui::Dummy({0, fw::pt(4)});
   if (state.loaded.session) header_row(state);
   ImGui::Separator();

@@ -52,6 +52,18 @@ std::vector<PlotWindowPlacement> grid_placements(std::size_t n, const ScreenRect
   return out;
 }
 
+Vec2f cascade_position(const std::optional<OuterRect>& last, Vec2f size, const ScreenRect& area) {
+  const float right = area.left + area.width, bottom = area.top + area.height;
+  if (!last) {
+    return Vec2f{std::max(area.left, area.left + (area.width - size.x) * 0.5f),
+                 std::max(area.top, area.top + (area.height - size.y) * 0.5f)};
+  }
+  const float x = std::max(area.left, last->left + kCascadeStep);
+  const float y = std::max(area.top, last->top + kCascadeStep);
+  if (x + size.x > right || y + size.y > bottom) return Vec2f{area.left, area.top};
+  return Vec2f{x, y};
+}
+
 SnapEdges snap_edges(const ScreenRect& area, std::span<const OuterRect> others) {
   SnapEdges e;
   e.vertical = {area.left, area.left + area.width};

@@ -38,6 +38,15 @@ bool area_changed(const std::optional<ScreenRect>& last, const ScreenRect& now);
 std::vector<PlotWindowPlacement> grid_placements(std::size_t n, const ScreenRect& area,
                                                  WindowMargins margins);
 
+// How far each new window opens right of and below the last one.
+inline constexpr float kCascadeStep = 28.0f;
+
+// The top-left corner of a new window of outer size `size`: one cascade step from the last
+// window's corner, or the area's top-left corner when that would take it out of the area;
+// the first window (no last one) opens in the middle of the area. Never left of or above
+// the area.
+Vec2f cascade_position(const std::optional<OuterRect>& last, Vec2f size, const ScreenRect& area);
+
 // The vertical and horizontal edges a window snaps to: the area's, then the other windows'.
 struct SnapEdges {
   std::vector<float> vertical;

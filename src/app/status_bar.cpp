@@ -49,21 +49,30 @@ std::string source_file_name(const std::string& source) {
   return name;
 }
 
+ImGuiID right_width_key() {
+  return ImGui::GetID("status_right_width");
+}
+
+// The version and zoom group's width as measured in the last frame (a guess before that).
+float right_group_width() {
+  return ImGui::GetStateStorage()->GetFloat(right_width_key(), 200.0f);
+}
+
 void right_side(AppState& state) {
   const fw::Palette& p = fw::current_palette();
   const std::string version = fmt::format("VexoViewer · v{:04d}", VEXO_BUILD_NUMBER);
-  // Measured against the last frame's zoom toolbar width, kept per window.
-  ImGuiStorage* storage = ImGui::GetStateStorage();
-  const ImGuiID key = ImGui::GetID("status_right_width");
-  const float width = storage->GetFloat(key, 200.0f);
+  // Placed by the width it had in the last frame, at the right edge whatever the left group
+  // holds (that group is clipped before it).
+  const float width = right_group_width();
   const float right = ImGui::GetWindowContentRegionMax().x;
-  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), right - width));
+  ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMin().x, right - width));
   const float start = ImGui::GetCursorScreenPos().x;
-  text(version, sized(12.0f), p.slot(21));
+  text(version, sized(12.0f), p.text_muted);
   separator();
   if (fw::zoom_toolbar(state.prefs.settings)) store_prefs(state);
   ImGui::SameLine(0, 0);
-  storage->SetFloat(key, ImGui::GetCursorScreenPos().x - start + 2.0f);
+  ImGui::GetStateStorage()->SetFloat(right_width_key(),
+                                     ImGui::GetCursorScreenPos().x - start + 2.0f);
   ImGui::NewLine();
 }
 
@@ -76,9 +85,19 @@ std::size_t session_sample_count(const Dataset& ds) {
   return most;
 }
 
+std::string session_summary_text(std::size_t samples, std::size_t channels) {
+  // French takes the singular for 0 and 1, English for 1 only.
+  const bool english = is_english();
+  const auto one = [&](std::size_t n) { return english ? n == 1 : n < 2; };
+  return fmt::format(
+      "· {} {} · {} {}", samples,
+      one(samples) ? translate("échantillon", "sample") : translate("échantillons", "samples"),
+      channels, one(channels) ? translate("canal", "channel") : translate("canaux", "channels"));
+}
+
 void status_bar_body(AppState& state) {
   const fw::Palette& p = fw::current_palette();
-  const fw::Color emphasis = p.slot(42);
+  const fw::Color emphasis = p.cursor;
   const fw::TextStyles& styles = fw::context().text_styles;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(fw::pt(4), ImGui::GetStyle().ItemSpacing.y));
 
@@ -107,37 +126,43 @@ void status_bar_body(AppState& state) {
     text(translate("Temps de référence", "Reference time"), styles.heading, emphasis);
     text(translate("cliquez dans le graphe pour poser la référence",
                    "click in the graph to set the reference"),
-         styles.body, p.slot(20));
+         styles.body, p.icon);
     fw::key_hint_chip(translate("Échap", "Esc"), translate("annuler", "cancel"));
     ImGui::NewLine();
     ImGui::PopStyleVar();
     return;
   }
 
+  // The version and zoom group keeps its place at the right edge: what the left group has
+  // beyond it is clipped rather than pushing it off the window.
+  const ImVec2 origin = ImGui::GetWindowPos();
+  const float left_end = origin.x + ImGui::GetWindowContentRegionMax().x - right_group_width() -
+                         ImGui::GetStyle().ItemSpacing.x;
+  ImGui::PushClipRect(origin, {std::max(origin.x, left_end), origin.y + ImGui::GetWindowHeight()},
+                      true);
   if (!state.loaded.session) {
     text(translate("Aucune donnée — Fichier → Ouvrir fichier…", "No data — File → Open file…"),
-         styles.body, p.slot(21));
+         styles.body, p.text_muted);
   } else {
     const Dataset& ds = *state.loaded.session;
-    fw::color_dot(p.slot(23));
+    fw::color_dot(p.accent);
     ImGui::SameLine();
-    text(source_file_name(ds.source), styles.body, p.slot(20));
-    text(fmt::format(fmt::runtime(translate("· {} échantillons · {} canaux", "· {} samples · {} channels")),
-                     session_sample_count(ds), ds.channels.size()),
-         sized(12.0f), p.slot(21));
+    text(source_file_name(ds.source), styles.body, p.icon);
+    text(session_summary_text(session_sample_count(ds), ds.channels.size()), sized(12.0f),
+         p.text_muted);
     separator();
     text(fmt::format("t = {} s", format_fixed_decimals(state.loaded.cursor_time, 3, is_english())),
          sized(12.0f), emphasis);
   }
   if (state.status.error_text) {
     separator();
-    icon("triangle-alert", p.slot(29));
-    text(*state.status.error_text, styles.body, p.slot(29));
+    icon("triangle-alert", p.danger);
+    text(*state.status.error_text, styles.body, p.danger);
   }
   if (state.status.status_note) {
     separator();
     const bool warning = state.status.status_note->warning;
-    const fw::Color color = warning ? p.slot(35) : p.slot(23);
+    const fw::Color color = warning ? p.warning : p.accent;
     icon(warning ? "triangle-alert" : "info", color);
     ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(color));
     ImGui::PushStyleColor(ImGuiCol_Header, ImVec4(0, 0, 0, 0));
@@ -150,6 +175,7 @@ void status_bar_body(AppState& state) {
     if (clicked) state.status.status_note.reset();
     ImGui::SameLine();
   }
+  ImGui::PopClipRect();
   right_side(state);
   ImGui::PopStyleVar();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "app/app_state.h"
 
 namespace vexo {
@@ -10,5 +12,9 @@ void status_bar_body(AppState& state);
 // The information shown for a session: the largest value count of any channel (the time
 // base's length without channels).
 std::size_t session_sample_count(const Dataset& ds);
+
+// "· {} échantillons · {} canaux" / "· {} samples · {} channels", each noun in the singular
+// for a count of one (also zero in French).
+std::string session_summary_text(std::size_t samples, std::size_t channels);
 
 }  // namespace vexo

@@ -207,7 +207,7 @@ std::optional<ShownWindow> show_plot_window(PlotWindow& w, const Dataset& shown,
   ImGui::SetNextWindowPos(
       {central.left + central.width * 0.5f, central.top + central.height * 0.5f},
       ImGuiCond_FirstUseEver, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({580.0f, 380.0f}, ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize({kNewPlotWindowSize.x, kNewPlotWindowSize.y}, ImGuiCond_FirstUseEver);
   ImVec2 min_size{96.0f, 32.0f}, max_size{FLT_MAX, FLT_MAX};
   if (const auto placement = std::exchange(w.placement, std::nullopt)) {
     ImGui::SetNextWindowPos({placement->position.x, placement->position.y}, ImGuiCond_Always);

@@ -33,6 +33,9 @@ struct CentralRect {
   float height = 0.0f;
 };
 
+// The outer size a floating window opens with, points.
+inline constexpr Vec2f kNewPlotWindowSize{580.0f, 380.0f};
+
 struct ShownWindow {
   float left = 0.0f;  // outer rectangle, points
   float top = 0.0f;
