@@ -53,9 +53,9 @@ void coloured_text(std::string_view text, fw::FontId font, fw::Color colour) {
 
 void about_header() {
   const fw::Palette& pal = fw::current_palette();
-  coloured_text(kProductName, fw::semibold_font(18), pal.slot(23));
-  coloured_text(fmt::format("v{}", about_version_text()), fw::medium_font(11), pal.slot(21));
-  coloured_text("VexoFramework 0.4.0", fw::medium_font(10), pal.slot(21));
+  coloured_text(kProductName, fw::semibold_font(18), pal.accent);
+  coloured_text(fmt::format("v{}", about_version_text()), fw::medium_font(11), pal.text_muted);
+  coloured_text("VexoFramework 0.4.0", fw::medium_font(10), pal.text_muted);
   const std::string_view summary = about_summary();
   if (!summary.empty()) {
     space(4);

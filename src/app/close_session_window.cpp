@@ -65,7 +65,7 @@ void close_session_dialog(const CloseSessionView& view, bool& reset_layout,
 void close_dialog_buttons(CloseDialogRequests& requests) {
   // A button of its own rather than `icon_button`, whose icon takes the strong text colour:
   // this cross is tinted with the plain text colour.
-  const fw::Color tint = fw::current_palette().slot(20);
+  const fw::Color tint = fw::current_palette().icon;
   ImGui::BeginGroup();
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const float icon_px = fw::pt(14), gap = fw::pt(6);
