@@ -6,6 +6,7 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "menus_test_support.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -16,7 +17,7 @@ using fw::testing::HeadlessUi;
 constexpr const char* kTitle = "À propos de VexoViewer###vexo_about";
 
 TEST(AboutWindow, GuideButtonAndStartupBox) {
-  set_language(Lang::Fr);
+  ScopedLang lang(Lang::Fr);
   HeadlessUi ui;
   AppState s;
   int toggles = 0;

@@ -11,6 +11,7 @@
 #include "app/tabs.h"
 #include "menus_test_support.h"
 #include "shell_test_support.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -90,7 +91,7 @@ TEST(ChannelPanelLayout, TextStaysInsideThePanelAndLeftOfTheScrollBar) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message()
                  << c.channels.size() << " channels, english " << (c.lang == Lang::En));
-    set_language(c.lang);
+    ScopedLang lang(c.lang);
     HeadlessUi ui;
     AppState s = panel_state(c.channels);
     ui.frames(2, panel(s));
@@ -108,11 +109,10 @@ TEST(ChannelPanelLayout, TextStaysInsideThePanelAndLeftOfTheScrollBar) {
     const ImRect wide = ui.window_rect(kPanel);
     EXPECT_EQ(narrow, glyph_vertices_but_dots(ui, ImRect(wide.Min, {wide.Max.x, wide_rows.Min.y})));
   }
-  set_language(Lang::Fr);
 }
 
 TEST(ChannelPanelLayout, OnlyACutNameHasAWholeNameTooltip) {
-  set_language(Lang::Fr);
+  ScopedLang lang(Lang::Fr);
   HeadlessUi ui;
   AppState s = panel_state({"rpm", "brake_pressure_front_left_wheel_sensor_with_a_long_name"});
   ui.frames(2, panel(s));

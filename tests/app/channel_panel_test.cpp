@@ -20,9 +20,9 @@ namespace {
 using fw::testing::HeadlessUi;
 
 struct Panel {
+  ScopedLang lang{Lang::Fr};
   AppState state;
   explicit Panel(const std::vector<std::string>& channels) {
-    set_language(Lang::Fr);
     state.loaded.session = testing::small_session(50, channels);
     state.view.tabs.push_back(new_panel_tab("Panneau 1"));
   }

@@ -8,6 +8,7 @@
 #include "app/tabs.h"
 #include "menus_test_support.h"
 #include "shell_test_support.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -27,10 +28,10 @@ TEST(CloseSessionWindow, NameIsTheLastPathComponent) {
 }
 
 struct Fixture {
+  ScopedLang lang{Lang::Fr};
   testing::TempHome home;
   AppState state;
   Fixture() {
-    set_language(Lang::Fr);
     state.loaded.session = testing::small_session(10, {"rpm"}, "/runs/run12.ld");
     state.view.tabs.push_back(new_panel_tab("Panneau 1"));
     state.view.tabs.push_back(new_panel_tab("Panneau 2"));

@@ -14,6 +14,7 @@
 #include "data/v3d_reader.h"
 #include "data/v3d_writer.h"
 #include "shell_test_support.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -24,11 +25,11 @@ using fw::testing::ScriptedFileDialogs;
 namespace fs = std::filesystem;
 
 struct Fixture {
+  ScopedLang lang{Lang::Fr};
   testing::TempHome home;
   AppState state;
   ScriptedFileDialogs* dialogs = nullptr;
   Fixture() {
-    set_language(Lang::Fr);
     auto d = std::make_unique<ScriptedFileDialogs>();
     dialogs = d.get();
     state.file_dialogs = std::move(d);

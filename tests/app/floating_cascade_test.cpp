@@ -9,6 +9,7 @@
 #include "app/window_builders.h"
 #include "plot_window/plot_host.h"
 #include "shell_test_support.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -45,7 +46,7 @@ TEST(FloatingCascade, StepsFromTheLastWindowAndWrapsInsideTheArea) {
 
 TEST(FloatingCascade, WindowsOpenedOneByOneCascadeInTheCentralArea) {
   testing::TempHome home;
-  set_language(Lang::Fr);
+  ScopedLang lang(Lang::Fr);
   HeadlessUi ui;
   AppState s = new_app_state(std::nullopt, std::make_unique<fw::testing::ScriptedFileDialogs>());
   s.dialogs.about.open = false;

@@ -13,6 +13,7 @@
 #include "app/tabs.h"
 #include "data/v3d_writer.h"
 #include "shell_test_support.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -51,8 +52,8 @@ TEST(OneShotRequests, PendingAtTheStartMustGoDownByTheEnd) {
 
 class OneShotFrames : public ::testing::Test {
  protected:
+  ScopedLang lang{Lang::Fr};
   void SetUp() override {
-    set_language(Lang::Fr);
     path = home.path() / "sample.v3d";
     ASSERT_TRUE(write_v3d_file(path, testing::small_session(200, {"rpm"}), LapConfig{}, {}));
   }

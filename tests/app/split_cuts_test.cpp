@@ -10,6 +10,7 @@
 #include "app/new_app_state.h"
 #include "data/v3d_writer.h"
 #include "shell_test_support.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -42,8 +43,8 @@ TEST(SplitCuts, MergeMapsJoinedTimesSortsAndDropsNearDuplicates) {
 
 class SplitEnter : public ::testing::Test {
  protected:
+  ScopedLang lang{Lang::Fr};
   void SetUp() override {
-    set_language(Lang::Fr);
     const auto path = home.path() / "sample.v3d";
     ASSERT_TRUE(write_v3d_file(path, testing::small_session(200, {"rpm"}), LapConfig{}, {}));
     s = new_app_state(path.string(), std::make_unique<fw::testing::ScriptedFileDialogs>());

@@ -11,6 +11,7 @@
 #include "app/new_app_state.h"
 #include "menus_test_support.h"
 #include "shell_test_support.h"
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -33,10 +34,9 @@ TEST(StatusBar, SummaryNounsAgreeWithTheirCounts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
-    set_language(c.lang);
+    ScopedLang lang(c.lang);
     EXPECT_EQ(session_summary_text(c.samples, c.channels), c.expected);
   }
-  set_language(Lang::Fr);
 }
 
 TEST(StatusBar, RightGroupStaysAtTheRightEdgeWhenZoomed) {
@@ -47,7 +47,7 @@ TEST(StatusBar, RightGroupStaysAtTheRightEdgeWhenZoomed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.scale << " " << c.display_width);
     testing::TempHome home;
-    set_language(Lang::En);
+    ScopedLang lang(Lang::En);
     HeadlessUi ui(fw::Settings{}, {c.display_width, 800.0f});
     AppState s = new_app_state(std::nullopt, std::make_unique<fw::testing::ScriptedFileDialogs>());
     s.dialogs.about.open = false;
@@ -62,7 +62,6 @@ TEST(StatusBar, RightGroupStaysAtTheRightEdgeWhenZoomed) {
     EXPECT_LE(zoom_in[0].Max.x, bar.Max.x);
     EXPECT_GT(zoom_in[0].Min.x, bar.Max.x - fw::pt(40));
   }
-  set_language(Lang::Fr);
 }
 
 }  // namespace

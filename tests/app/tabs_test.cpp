@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -59,8 +60,9 @@ TEST(Tabs, CloseKeepsTheShownTabAndRefusesTheLast) {
 }
 
 TEST(Tabs, NewTabIsNumberedByTheCountInTheCurrentLanguage) {
+  ScopedLang scoped(Lang::Fr);
   for (const auto& [lang, expected] : {std::pair{Lang::Fr, "Panneau 4"}, std::pair{Lang::En, "Panel 4"}}) {
-    set_language(lang);
+    scoped.set(lang);
     AppState s = state_with_tabs(3);
     s.view.tabs[1].name = "Custom";
     apply_tab_requests(s.view, TabRequests{.add_tab = true});
@@ -70,7 +72,6 @@ TEST(Tabs, NewTabIsNumberedByTheCountInTheCurrentLanguage) {
     EXPECT_TRUE(s.view.windows.empty());
     EXPECT_EQ(s.view.tabs[0].windows.size(), 1u);
   }
-  set_language(Lang::Fr);
 }
 
 TEST(Tabs, RenameTrimsAndKeepsTheOldNameWhenBlank) {
