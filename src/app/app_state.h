@@ -29,6 +29,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/tiling/tile_tree.h"
 #include "VexoFramework/widgets/command_palette.h"
+#include "analysis/joined_laps.h"
 #include "app/background_job.h"
 #include "app/channel_list_cache.h"
 #include "app/services/gps_map_state.h"
@@ -110,6 +111,7 @@ struct ComparedFile {
   Dataset dataset;
   std::string name;
   std::vector<Lap> laps;
+  bool laps_from_source = false;  // the source gave the laps (OpenF1): never recomputed
 };
 
 struct ComparedEntry {
@@ -119,27 +121,28 @@ struct ComparedEntry {
   CurveColor colour;
 };
 
-// The joined-laps view: each segment maps a stretch of session time into the joined view.
-struct JoinedSegment {
-  double session_start = 0.0;
-  double session_end = 0.0;
-  double view_start = 0.0;
-};
-
 // The loaded session and everything derived from it. Installing or closing a session
 // replaces this record whole, so nothing derived from one file outlives it.
 struct LoadedSession {
   std::optional<Dataset> session;
+  // The joined-laps view of `selected_laps`, rebuilt from scratch by
+  // `rebuild_lap_selection_view`; while `lap_view` is set it is what the views draw, and
+  // `cursor_time` counts on its axis.
   std::optional<Dataset> lap_view;
-  std::vector<JoinedSegment> lap_view_segments;
+  std::vector<JoinSegment> joined_segments;  // empty without a joined view
+  double joined_total_s = 0.0;
+  std::vector<Lap> joined_laps;
+  std::vector<std::vector<double>> joined_sector_durations;
   double cursor_time = 0.0;
   FileMeta file_meta;
   std::vector<Lap> session_laps;
   std::vector<std::vector<double>> sector_times;
   bool session_laps_given = false;
-  std::vector<double> lap_speeds;
+  bool laps_edited = false;  // laps erased or merged by hand since the last recomputation
+  std::vector<double> lap_speeds;  // per lap, top speed in km/h; empty without a speed channel
   std::vector<std::uint8_t> lap_marks;  // one byte per lap, 255 for a new lap
-  std::optional<std::size_t> selected_lap;
+  std::vector<std::size_t> selected_laps;  // the lap selector's choice, in choice order
+  std::size_t selected_lap = 0;            // the lap strip's current lap
   std::optional<std::size_t> reference_lap_pin;
   SplitMode split_mode;
   std::vector<Seg> sector_lines;

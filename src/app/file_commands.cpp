@@ -43,9 +43,9 @@ class ChannelsSetAside {
 };
 
 // The lap settings of the joined view: one manual cut at each junction between two laps.
-LapConfig joined_lap_config(const std::vector<JoinedSegment>& segments) {
+LapConfig joined_lap_config(const std::vector<JoinSegment>& segments) {
   LapConfig config{{}, std::nullopt, std::nullopt, 0.0, std::nullopt};
-  for (std::size_t i = 1; i < segments.size(); ++i) config.manual.push_back(segments[i].view_start);
+  for (std::size_t i = 1; i < segments.size(); ++i) config.manual.push_back(segments[i].offset);
   return config;
 }
 
@@ -70,7 +70,7 @@ void save_v3d_file(AppState& state) {
   const bool joined = state.dialogs.save_joined_laps && state.loaded.lap_view.has_value();
   Dataset& ds = joined ? *state.loaded.lap_view : *state.loaded.session;
   const LapConfig laps =
-      joined ? joined_lap_config(state.loaded.lap_view_segments) : state.analysis.lap_config;
+      joined ? joined_lap_config(state.loaded.joined_segments) : state.analysis.lap_config;
   Result<void> written = [&] {
     const ChannelsSetAside aside(ds, state.loaded.alias_channels);
     return write_v3d_file(path, ds, laps, state.analysis.aliases);

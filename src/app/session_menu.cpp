@@ -11,7 +11,7 @@ void set_compare_mode(AppState& state, bool compare) {
   state.compare.compare_mode = compare;
   if (compare && state.loaded.lap_view) {
     state.loaded.lap_view.reset();
-    state.loaded.lap_view_segments.clear();
+    state.loaded.joined_segments.clear();
     refresh_all_curve_caches(state);
   }
 }

@@ -209,14 +209,4 @@ std::string circuit_list_label(const Circuit& circuit) {
                      circuit.finish ? " · arrivée" : "", circuit.georef ? " · recalage" : "");
 }
 
-double joined_to_session_time(std::span<const JoinedSegment> segments, double t) {
-  if (segments.empty()) return t;
-  for (const JoinedSegment& s : segments) {
-    if (t >= s.view_start && t <= s.view_start + (s.session_end - s.session_start)) {
-      return s.session_start + (t - s.view_start);
-    }
-  }
-  return t <= 0 ? segments.front().session_start : segments.back().session_end;
-}
-
 }  // namespace vexo

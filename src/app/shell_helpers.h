@@ -76,9 +76,6 @@ std::pair<std::vector<double>, std::vector<double>> per_lap_relative_series(
 
 std::string circuit_list_label(const Circuit& circuit);
 
-// A lap-view time to session time through the joined-laps mapping.
-double joined_to_session_time(std::span<const JoinedSegment> segments, double t);
-
 // --- template body ---
 template <typename Change>
 void with_curves_rebound(AppState& state, Change&& change) {

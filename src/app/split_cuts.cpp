@@ -9,9 +9,9 @@
 namespace vexo {
 
 std::vector<double> merge_split_cuts(std::vector<double> manual, std::span<const double> added,
-                                     std::span<const JoinedSegment> joined) {
+                                     std::span<const JoinSegment> joined) {
   for (const double t : added) {
-    manual.push_back(joined.empty() ? t : joined_to_session_time(joined, t));
+    manual.push_back(joined.empty() ? t : joined_to_session_time(t, joined));
   }
   std::sort(manual.begin(), manual.end());
   std::vector<double> kept;
@@ -27,7 +27,7 @@ void confirm_split_cuts(AppState& state) {
   if (mode.pending_cuts.empty()) return;
   const std::vector<double> cuts = std::exchange(mode.pending_cuts, {});
   LapConfig& config = state.analysis.lap_config;
-  config.manual = merge_split_cuts(std::move(config.manual), cuts, state.loaded.lap_view_segments);
+  config.manual = merge_split_cuts(std::move(config.manual), cuts, state.loaded.joined_segments);
   mode = SplitMode{};
   recompute_laps(state);
 }

@@ -13,7 +13,7 @@ namespace vexo {
 // joined-laps mapping first (kept as they are without one); the result is sorted and a cut
 // less than 1e-6 s after the last kept one is dropped.
 std::vector<double> merge_split_cuts(std::vector<double> manual, std::span<const double> added,
-                                     std::span<const JoinedSegment> joined);
+                                     std::span<const JoinSegment> joined);
 
 // Takes the pending cuts out of split mode into the lap settings, recomputes the laps and
 // leaves split mode. Nothing changes without a pending cut.

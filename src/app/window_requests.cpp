@@ -9,7 +9,7 @@
 namespace vexo {
 
 double cut_to_session_time(const LoadedSession& loaded, const Comparison& compare, double t) {
-  if (!loaded.lap_view_segments.empty()) return joined_to_session_time(loaded.lap_view_segments, t);
+  if (!loaded.joined_segments.empty()) return joined_to_session_time(t, loaded.joined_segments);
   return session_time_of(loaded, compare, t);
 }
 

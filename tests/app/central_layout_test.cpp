@@ -104,7 +104,7 @@ TEST(WindowRequests, ZoomAllNeedsARangeButAlwaysMovesTheCursor) {
 
 TEST(WindowRequests, CutsLandInSessionTimeSortedAndBeyondTheJoinedEndAtItsEnd) {
   AppState s;
-  s.loaded.lap_view_segments = {{100, 160, 0}, {300, 350, 60}};
+  s.loaded.joined_segments = {{100, 160, 0}, {300, 350, 60}};
   PlotWindow a, b;
   a.pending_lap_cut = 70;
   b.pending_lap_cut = 500;

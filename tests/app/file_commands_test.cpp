@@ -133,7 +133,7 @@ TEST(SaveCommand, JoinedLapsAreWrittenWithTheirJunctionsAsCuts) {
   Fixture f;
   f.state.loaded.session = testing::small_session(50, {"rpm"});
   f.state.loaded.lap_view = testing::small_session(20, {"rpm"});
-  f.state.loaded.lap_view_segments = {{1.0, 2.0, 0.0}, {3.0, 3.5, 1.0}, {4.0, 4.4, 1.5}};
+  f.state.loaded.joined_segments = {{1.0, 2.0, 0.0}, {3.0, 3.5, 1.0}, {4.0, 4.4, 1.5}};
   f.state.dialogs.save_joined_laps = true;
   f.dialogs->answer(f.home.path() / "joined.v3d");
   save_v3d_file(f.state);

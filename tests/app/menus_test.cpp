@@ -40,7 +40,7 @@ TEST(MenuBar, ModeSelectorOnlyWithASessionAndCompareDropsTheJoinedLaps) {
 
   s.loaded.session = testing::small_session(10, {"rpm"});
   s.loaded.lap_view = testing::small_session(5, {"rpm"});
-  s.loaded.lap_view_segments = {{0.0, 0.4, 0.0}};
+  s.loaded.joined_segments = {{0.0, 0.4, 0.0}};
   ui.frame(bar(s));
   ImRect raw(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
   for (const auto& d : ui.draws()) {
@@ -52,7 +52,7 @@ TEST(MenuBar, ModeSelectorOnlyWithASessionAndCompareDropsTheJoinedLaps) {
   ui.click({raw.Max.x + 20, raw.GetCenter().y}, bar(s));
   EXPECT_TRUE(s.compare.compare_mode);
   EXPECT_FALSE(s.loaded.lap_view);
-  EXPECT_TRUE(s.loaded.lap_view_segments.empty());
+  EXPECT_TRUE(s.loaded.joined_segments.empty());
 }
 
 TEST(MenuBar, ClickingATitleOpensItsMenuBelowIt) {

@@ -205,7 +205,7 @@ AppState worked_on_state() {
   install_session(s, small_session(50, {"v"}, "first"), std::nullopt);
   LoadedSession& l = s.loaded;
   l.lap_view = small_session(5, {"v"}, "joined");
-  l.lap_view_segments = {JoinedSegment{1.0, 2.0, 0.0}};
+  l.joined_segments = {JoinSegment{1.0, 2.0, 0.0}};
   l.cursor_time = 3.5;
   l.file_meta.driver_name = "Ana";
   l.session_laps = {Lap{1, 0.0, 2.0, false}, Lap{2, 2.0, 4.9, false}};
@@ -252,7 +252,7 @@ AppState worked_on_state() {
 void expect_nothing_derived_is_left(const AppState& s) {
   const LoadedSession& l = s.loaded;
   EXPECT_FALSE(l.lap_view);
-  EXPECT_TRUE(l.lap_view_segments.empty());
+  EXPECT_TRUE(l.joined_segments.empty());
   EXPECT_TRUE(l.file_meta.driver_name.empty());
   EXPECT_TRUE(l.sector_times.empty());
   EXPECT_FALSE(l.session_laps_given);

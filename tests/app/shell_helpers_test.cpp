@@ -79,12 +79,5 @@ TEST(ShellHelpers, PerLapRelativeSeriesRestartsAtEachLapAndLeavesNaNOutside) {
   EXPECT_TRUE(std::isnan(rel[6]));
 }
 
-TEST(ShellHelpers, JoinedTimesMapBackIntoTheSession) {
-  const std::vector<JoinedSegment> segs = {{100, 160, 0}, {300, 350, 60}};
-  EXPECT_DOUBLE_EQ(joined_to_session_time(segs, 70), 310);
-  EXPECT_DOUBLE_EQ(joined_to_session_time(segs, -5), 100);
-  EXPECT_DOUBLE_EQ(joined_to_session_time(segs, 200), 350);
-}
-
 }  // namespace
 }  // namespace vexo

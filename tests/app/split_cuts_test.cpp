@@ -20,12 +20,12 @@ using fw::Key;
 using fw::testing::HeadlessUi;
 
 TEST(SplitCuts, MergeMapsJoinedTimesSortsAndDropsNearDuplicates) {
-  const std::vector<JoinedSegment> joined = {{10.0, 20.0, 0.0}, {30.0, 40.0, 10.0}};
+  const std::vector<JoinSegment> joined = {{10.0, 20.0, 0.0}, {30.0, 40.0, 10.0}};
   const struct {
     const char* what;
     std::vector<double> manual;
     std::vector<double> added;
-    std::vector<JoinedSegment> joined;
+    std::vector<JoinSegment> joined;
     std::vector<double> expected;
   } cases[] = {
       {"sorted in", {3.0}, {5.0, 1.0}, {}, {1.0, 3.0, 5.0}},

@@ -3,6 +3,7 @@
 // the shell moves it between the live slot and the tabs, reads its saved settings and takes
 // its one-shot requests. Until the map views exist it carries only those fields.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,7 +23,10 @@ struct GpsMapState {
   std::optional<RelativeRect> current_rect;
   std::optional<RelativeRect> restore_rect;  // a saved rectangle to apply once
   std::optional<PlotWindowPlacement> placement;
-  // Set by clicks on the map, taken and cleared by the frame.
+  // Two clicks place a gate: `placing_gate` is set by the lap settings' gate control, the
+  // first click fills `pending_gate_point`, the second the gate the frame takes and clears.
+  bool placing_gate = false;
+  std::optional<std::array<double, 2>> pending_gate_point;
   std::optional<GateConfig> gate_request;
   std::optional<Seg> split_request;
   bool placing_split = false;
