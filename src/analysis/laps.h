@@ -15,17 +15,23 @@
 
 namespace vexo {
 
-// The session's laps under `config`, the gate and the GPS speed fallback reading the named
-// position channels. Empty when nothing is cut: a session without cuts has no lap at all.
-std::vector<Lap> compute_laps(const Dataset& ds, const LapConfig& config, std::string_view lat_name,
-                              std::string_view lng_name);
-
-// The session's valid GPS fixes: times (s) and [latitude, longitude] (degrees), equal
+// A session's valid GPS fixes: times (s) and [latitude, longitude] (degrees), equal
 // lengths. Empty when either channel is missing.
 struct TrackPoints {
   std::vector<double> times;
   std::vector<std::array<double, 2>> points;
 };
+
+// The session's laps under `config`, the gate and the GPS speed fallback reading the named
+// position channels. Empty when nothing is cut: a session without cuts has no lap at all.
+std::vector<Lap> compute_laps(const Dataset& ds, const LapConfig& config, std::string_view lat_name,
+                              std::string_view lng_name);
+
+// The same on a track already taken with `gps_track_points` for the position pair, so that
+// one recomputation extracts the track once for the laps and the sectors.
+std::vector<Lap> compute_laps(const Dataset& ds, const LapConfig& config, const TrackPoints& track);
+
+// The session's valid GPS fixes, see `gps_track_points`.
 TrackPoints gps_track_points(const Dataset& ds, std::string_view lat_name,
                              std::string_view lng_name);
 
@@ -47,6 +53,9 @@ std::vector<std::vector<double>> compute_lap_sectors(const Dataset& ds, std::spa
                                                      std::span<const Seg> splits,
                                                      std::string_view lat_name,
                                                      std::string_view lng_name);
+std::vector<std::vector<double>> compute_lap_sectors(std::span<const Lap> laps,
+                                                     std::span<const Seg> splits,
+                                                     const TrackPoints& track);
 
 // Per lap, the highest finite speed in km/h inside it (NaN when none), from
 // "gps_speed_kmh", else "fus_speed_kmh", else "speed_kmh" (`find_channel`); empty when the

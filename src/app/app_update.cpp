@@ -12,6 +12,8 @@
 #include "app/central_area.h"
 #include "app/close_session_window.h"
 #include "app/frame_start.h"
+#include "app/lap_split_windows.h"
+#include "app/lap_strip_step.h"
 #include "app/main_panels.h"
 #include "app/one_shot_requests.h"
 #include "app/tabs.h"
@@ -74,6 +76,7 @@ void app_update(AppState& state) {
 
   // 22–27: the panels around the central area.
   status_bar_panel(panels, state);
+  lap_strip_step(panels, state);
   channel_list_panel(panels, state);
   compare_tree_panel(panels, state);
   tab_bar_panel(panels, state);
@@ -85,6 +88,9 @@ void app_update(AppState& state) {
   // 31–32: the central area and what its windows asked for.
   show_central_area(state, panels);
   apply_window_requests(state);
+
+  // 33: the lap-split window and the split confirmation.
+  show_lap_split_windows(state);
 
   // 40: calibration edits asked by the windows.
   apply_window_calibration_edits(state);

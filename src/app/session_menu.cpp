@@ -2,6 +2,7 @@
 
 #include "app/menu_bodies.h"
 #include "app/menu_rows.h"
+#include "app/services/lap_selection_view.h"
 #include "app/session_install.h"
 #include "windows/i18n.h"
 
@@ -9,11 +10,7 @@ namespace vexo {
 
 void set_compare_mode(AppState& state, bool compare) {
   state.compare.compare_mode = compare;
-  if (compare && state.loaded.lap_view) {
-    state.loaded.lap_view.reset();
-    state.loaded.joined_segments.clear();
-    refresh_all_curve_caches(state);
-  }
+  rebuild_lap_selection_view(state);
 }
 
 void session_menu(AppState& state, bool session_loaded) {
