@@ -239,7 +239,6 @@ struct DialogStates {
   bool view3d_open = false;
   bool function_reference_open = false;
   bool splat_open = false;
-  bool save_joined_laps = false;
   std::string circuit_name;  // the circuit library's name field
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "analysis/joined_laps.h"
 #include "app/file_dialog_requests.h"
 #include "app/session_install.h"
 #include "data/v3d_writer.h"
@@ -42,7 +43,7 @@ class ChannelsSetAside {
   std::vector<std::pair<std::size_t, Channel>> aside_;  // ascending original index
 };
 
-// The lap settings of the joined view: one manual cut at each junction between two laps.
+// The lap settings of laps written end to end: one manual cut at each junction.
 LapConfig joined_lap_config(const std::vector<JoinSegment>& segments) {
   LapConfig config{{}, std::nullopt, std::nullopt, 0.0, std::nullopt};
   for (std::size_t i = 1; i < segments.size(); ++i) config.manual.push_back(segments[i].offset);
@@ -67,13 +68,19 @@ void save_v3d_file(AppState& state) {
   // from being written where the open command would read it as CSV, whatever dialog is used.
   const std::filesystem::path path = fw::with_default_extension(*chosen, request.default_extension);
 
-  const bool joined = state.dialogs.save_joined_laps && state.loaded.lap_view.has_value();
-  Dataset& ds = joined ? *state.loaded.lap_view : *state.loaded.session;
-  const LapConfig laps =
-      joined ? joined_lap_config(state.loaded.joined_segments) : state.analysis.lap_config;
+  // Laps deleted by hand: only the remaining ones are written, end to end, each junction a
+  // manual cut, so the file opens again to exactly those laps.
+  LoadedSession& loaded = state.loaded;
+  const bool joined = loaded.laps_edited && !loaded.session_laps.empty();
   Result<void> written = [&] {
-    const ChannelsSetAside aside(ds, state.loaded.alias_channels);
-    return write_v3d_file(path, ds, laps, state.analysis.aliases);
+    const ChannelsSetAside aside(*loaded.session, loaded.alias_channels);
+    if (!joined) {
+      return write_v3d_file(path, *loaded.session, state.analysis.lap_config,
+                            state.analysis.aliases);
+    }
+    const JoinedLaps laps = concatenate_laps(*loaded.session, loaded.session_laps);
+    return write_v3d_file(path, laps.dataset, joined_lap_config(laps.segments),
+                          state.analysis.aliases);
   }();
   if (written) {
     state.status.error_text.reset();

@@ -12,11 +12,11 @@ namespace vexo {
 void open_file_dialog(AppState& state);
 
 // Without a session: nothing. Otherwise the save dialog proposes "<stem>.v3d"; a name
-// typed without an extension gets ".v3d". The file holds the session (or, while
-// `save_joined_laps` is set and the joined-laps view exists, that view with its junctions as
-// manual cuts), the lap settings and the aliases, but not the channels the aliases made:
-// those are rebuilt from the aliases when the file is opened again. Success clears
-// `error_text`; failure puts the writer's message there.
+// typed without an extension gets ".v3d". The file holds the session with the lap settings
+// (or, after laps were deleted by hand, only the remaining laps end to end with a manual cut
+// at each junction) and the aliases, but not the channels the aliases made: those are rebuilt
+// from the aliases when the file is opened again. Success clears `error_text`; failure puts
+// the writer's message there.
 void save_v3d_file(AppState& state);
 
 }  // namespace vexo

@@ -5,10 +5,13 @@
 namespace vexo {
 
 void refresh_window_lap_data(AppState& state) {
-  // The joined-laps view has no laps of its own yet; until it does, its windows show the
-  // session's laps.
-  const std::vector<Lap>& laps = state.loaded.session_laps;
-  const std::vector<std::vector<double>>& sectors = state.loaded.sector_times;
+  // With a joined view the windows draw its axis, so they get its laps; the lap count stays
+  // the session's, so that the labels of the joined laps (OUT, IN …) read as in the session.
+  const LoadedSession& loaded = state.loaded;
+  const bool joined = loaded.lap_view.has_value();
+  const std::vector<Lap>& laps = joined ? loaded.joined_laps : loaded.session_laps;
+  const std::vector<std::vector<double>>& sectors =
+      joined ? loaded.joined_sector_durations : loaded.sector_times;
   for (PlotWindow& w : state.view.windows) {
     w.laps = laps;
     w.lap_count = state.loaded.session_laps.size();

@@ -1,14 +1,17 @@
 // Open and save through scripted dialogs, in a private home folder: the open dialog's
 // filters, a cancel that leaves the status line alone, a damaged file that keeps the loaded
-// session, and a save that reopens to the same channels without the alias-made ones.
+// session, a save that reopens to the same channels without the alias-made ones, and the save
+// of laps deleted by hand.
 #include "app/file_commands.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/file_dialog_requests.h"
+#include "app/services/laps.h"
 #include "app/session_install.h"
 #include "app/tabs.h"
 #include "data/v3d_reader.h"
@@ -129,21 +132,95 @@ TEST(SaveCommand, NoSessionCancelAndWriteFailure) {
   EXPECT_EQ(names(*f.state.loaded.session), (std::vector<std::string>{"rpm"}));
 }
 
-TEST(SaveCommand, JoinedLapsAreWrittenWithTheirJunctionsAsCuts) {
+// 10 Hz from 0 to 50 s (whole seconds exact), cut into five laps of 10 s.
+void install_five_laps(Fixture& f) {
+  Dataset ds = testing::small_session(501, {"rpm"}, "/data/five.ld");
+  for (std::size_t i = 0; i < ds.time.size(); ++i) ds.time[i] = static_cast<double>(i) / 10.0;
+  LapConfig laps;
+  laps.manual = {10.0, 20.0, 30.0, 40.0};
+  install_session(f.state, std::move(ds), V3dHeaderExtras{laps, {}});
+  ASSERT_EQ(f.state.loaded.session_laps.size(), 5u);
+}
+
+// What the lap split window does when the user deletes laps: the others renumbered from 1.
+void delete_laps(LoadedSession& loaded, const std::vector<std::size_t>& gone) {
+  std::vector<Lap> kept;
+  for (std::size_t i = 0; i < loaded.session_laps.size(); ++i) {
+    if (std::find(gone.begin(), gone.end(), i) != gone.end()) continue;
+    kept.push_back(loaded.session_laps[i]);
+    kept.back().number = kept.size();
+  }
+  loaded.session_laps = std::move(kept);
+  loaded.laps_edited = true;
+}
+
+TEST(SaveCommand, LapsDeletedByHandAreWrittenEndToEndWithACutAtEachJunction) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> deleted;
+    std::size_t samples;
+    std::vector<double> cuts;
+  };
+  const Case cases[] = {
+      // Each lap keeps both its end samples, so the junctions hold two equal times.
+      {"one lap of five", {1}, 4 * 101, {10.0, 20.0, 30.0}},
+      {"all but one", {0, 1, 3, 4}, 101, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    install_five_laps(f);
+    delete_laps(f.state.loaded, c.deleted);
+    const std::vector<Lap> remaining = f.state.loaded.session_laps;
+    const fs::path path = f.home.path() / "kept.v3d";
+    f.dialogs->answer(path);
+    save_v3d_file(f.state);
+    EXPECT_FALSE(f.state.status.error_text);
+    // The session in memory is as it was.
+    EXPECT_EQ(f.state.loaded.session->time.size(), 501u);
+    EXPECT_EQ(f.state.loaded.session_laps, remaining);
+    EXPECT_TRUE(f.state.loaded.laps_edited);
+
+    auto read = read_v3d_file(path);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->dataset.time.size(), c.samples);
+    EXPECT_EQ(read->dataset.time.front(), 0.0);
+    EXPECT_NEAR(read->dataset.time.back(), 10.0 * static_cast<double>(remaining.size()), 1e-9);
+    ASSERT_TRUE(read->laps);
+    EXPECT_EQ(read->laps->manual, c.cuts);
+    EXPECT_EQ(read->laps->min_lap_s, 0.0);
+    EXPECT_FALSE(read->laps->gate);
+    EXPECT_FALSE(read->laps->trigger);
+    EXPECT_FALSE(read->laps->lap0);
+
+    // Opened again, the file shows the remaining laps and nothing else.
+    open_path(f.state, path);
+    ASSERT_TRUE(f.state.loaded.session);
+    if (remaining.size() > 1) {
+      ASSERT_EQ(f.state.loaded.session_laps.size(), remaining.size());
+      for (std::size_t i = 0; i < remaining.size(); ++i) {
+        EXPECT_NEAR(f.state.loaded.session_laps[i].start, 10.0 * static_cast<double>(i), 1e-9);
+      }
+    } else {
+      EXPECT_TRUE(f.state.loaded.session_laps.empty());  // one lap alone has no cut
+    }
+  }
+}
+
+TEST(SaveCommand, LapsRecomputedSinceTheDeletionWriteTheWholeSession) {
   Fixture f;
-  f.state.loaded.session = testing::small_session(50, {"rpm"});
-  f.state.loaded.lap_view = testing::small_session(20, {"rpm"});
-  f.state.loaded.joined_segments = {{1.0, 2.0, 0.0}, {3.0, 3.5, 1.0}, {4.0, 4.4, 1.5}};
-  f.state.dialogs.save_joined_laps = true;
-  f.dialogs->answer(f.home.path() / "joined.v3d");
+  install_five_laps(f);
+  delete_laps(f.state.loaded, {1});
+  f.state.analysis.lap_config.manual = {25.0};
+  recompute_laps(f.state);  // new settings: the deletion is forgotten
+  f.dialogs->answer(f.home.path() / "whole.v3d");
   save_v3d_file(f.state);
-  auto read = read_v3d_file(f.home.path() / "joined.v3d");
+  auto read = read_v3d_file(f.home.path() / "whole.v3d");
   ASSERT_TRUE(read) << read.error();
-  EXPECT_EQ(read->dataset.time.size(), 20u);
+  EXPECT_EQ(read->dataset.time.size(), 501u);
   ASSERT_TRUE(read->laps);
-  EXPECT_EQ(read->laps->manual, (std::vector<double>{1.0, 1.5}));
-  EXPECT_EQ(read->laps->min_lap_s, 0.0);
-  EXPECT_FALSE(read->laps->gate);
+  EXPECT_EQ(read->laps->manual, std::vector<double>{25.0});
+  EXPECT_EQ(read->laps->min_lap_s, 5.0);
 }
 
 }  // namespace

@@ -122,10 +122,10 @@ TEST(SessionInstall, V3dHeaderLapsWinButKeepPreferencesLap0WhenAbsent) {
   AppState s;
   s.analysis.lap_config.lap0 = Lap0Config{3.0, 30.0};
   V3dHeaderExtras extras;
-  extras.laps = LapConfig{{2.0}, std::nullopt, std::nullopt, 7.0, std::nullopt};
+  extras.laps = LapConfig{{2.0}, std::nullopt, std::nullopt, 1.5, std::nullopt};
   install_session(s, small_session(50, {"a"}), extras);
   EXPECT_EQ(s.analysis.lap_config.manual, std::vector<double>{2.0});
-  EXPECT_EQ(s.analysis.lap_config.min_lap_s, 7.0);
+  EXPECT_EQ(s.analysis.lap_config.min_lap_s, 1.5);
   ASSERT_TRUE(s.analysis.lap_config.lap0);
   EXPECT_EQ(s.analysis.lap_config.lap0->stop_kmh, 3.0);
   EXPECT_EQ(s.loaded.session_laps.size(), 2u);  // the cut at 2 s splits the 4.9 s session
@@ -206,6 +206,11 @@ AppState worked_on_state() {
   LoadedSession& l = s.loaded;
   l.lap_view = small_session(5, {"v"}, "joined");
   l.joined_segments = {JoinSegment{1.0, 2.0, 0.0}};
+  l.joined_total_s = 1.0;
+  l.joined_laps = {Lap{2, 0.0, 1.0, false}};
+  l.joined_sector_durations = {{0.5, 0.5}};
+  l.selected_laps = {1};
+  l.laps_edited = true;
   l.cursor_time = 3.5;
   l.file_meta.driver_name = "Ana";
   l.session_laps = {Lap{1, 0.0, 2.0, false}, Lap{2, 2.0, 4.9, false}};
@@ -253,6 +258,11 @@ void expect_nothing_derived_is_left(const AppState& s) {
   const LoadedSession& l = s.loaded;
   EXPECT_FALSE(l.lap_view);
   EXPECT_TRUE(l.joined_segments.empty());
+  EXPECT_EQ(l.joined_total_s, 0.0);
+  EXPECT_TRUE(l.joined_laps.empty());
+  EXPECT_TRUE(l.joined_sector_durations.empty());
+  EXPECT_TRUE(l.selected_laps.empty());
+  EXPECT_FALSE(l.laps_edited);
   EXPECT_TRUE(l.file_meta.driver_name.empty());
   EXPECT_TRUE(l.sector_times.empty());
   EXPECT_FALSE(l.session_laps_given);

@@ -1,55 +1,80 @@
 #include "app/services/laps.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include "app/session_install.h"
+#include "analysis/laps.h"
+#include "app/services/lap_selection_view.h"
+#include "data/position_source.h"
 
 namespace vexo {
 
 namespace {
 
-std::vector<Lap> laps_from_manual_cuts(const Dataset& ds, const LapConfig& config) {
-  std::vector<Lap> laps;
-  if (ds.time.empty()) return laps;
-  const double first = ds.time.front();
-  const double last = ds.time.back();
-  std::vector<double> cuts;
-  for (double c : config.manual) {
-    if (std::isfinite(c) && c > first && c < last) cuts.push_back(c);
+// The track is only read by the gate, the standing start's GPS speed and the split lines;
+// without any of them a long session is not walked for nothing.
+bool needs_track(const LapConfig& config, const std::vector<Seg>& splits) {
+  return config.gate || config.lap0 || !splits.empty();
+}
+
+// Lap selections and markers of the session, and the comparison entries, pruned of laps
+// that no longer exist.
+void prune_lap_indices(LoadedSession& loaded, Comparison& compare) {
+  const std::size_t lap_count = loaded.session_laps.size();
+  std::erase_if(loaded.selected_laps, [&](std::size_t i) { return i >= lap_count; });
+  loaded.lap_marks.resize(lap_count, 255);
+
+  std::erase_if(compare.compared_entries, [&](const ComparedEntry& e) {
+    if (!e.lap) return false;
+    if (!e.file) return *e.lap >= lap_count;
+    if (*e.file >= compare.compared_files.size()) return true;
+    return *e.lap >= compare.compared_files[*e.file].laps.size();
+  });
+  if (compare.selected_compared_entry &&
+      *compare.selected_compared_entry >= compare.compared_entries.size()) {
+    compare.selected_compared_entry.reset();
   }
-  if (cuts.empty()) return laps;
-  std::sort(cuts.begin(), cuts.end());
-  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-  std::vector<double> bounds;
-  bounds.push_back(first);
-  bounds.insert(bounds.end(), cuts.begin(), cuts.end());
-  bounds.push_back(last);
-  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-    Lap lap;
-    lap.number = laps.size() + 1;
-    lap.start = bounds[i];
-    lap.end = bounds[i + 1];
-    laps.push_back(lap);
-  }
-  return laps;
 }
 
 }  // namespace
 
+std::pair<std::string, std::string> lap_position_channel_names(const AppState& state) {
+  if (const auto& map = state.view.map_state; map && map->map_lat && map->map_lng) {
+    return {*map->map_lat, *map->map_lng};
+  }
+  if (!state.loaded.session) return {"gps_lat", "gps_lng"};
+  return best_position_channel_names(*state.loaded.session);
+}
+
 void recompute_laps(AppState& state) {
-  if (!state.loaded.session_laps_given) {
-    state.loaded.session_laps =
-        state.loaded.session
-            ? laps_from_manual_cuts(*state.loaded.session, state.analysis.lap_config)
-            : std::vector<Lap>{};
-    state.loaded.sector_times.assign(state.loaded.session_laps.size(), {});
-    state.loaded.lap_speeds.assign(state.loaded.session_laps.size(), std::nan(""));
+  LoadedSession& loaded = state.loaded;
+  const LapConfig& config = state.analysis.lap_config;
+  const auto [lat_name, lng_name] = lap_position_channel_names(state);
+
+  if (loaded.session) {
+    const Dataset& ds = *loaded.session;
+    // One extraction of the track serves the gate, the standing start and every split line.
+    const TrackPoints track = needs_track(config, loaded.sector_lines)
+                                  ? gps_track_points(ds, lat_name, lng_name)
+                                  : TrackPoints{};
+    if (!loaded.session_laps_given) loaded.session_laps = compute_laps(ds, config, track);
+    if (loaded.session_laps.empty()) {
+      loaded.sector_times.clear();
+      loaded.lap_speeds.clear();
+    } else {
+      loaded.sector_times = compute_lap_sectors(loaded.session_laps, loaded.sector_lines, track);
+      loaded.lap_speeds = lap_top_speeds(ds, loaded.session_laps);
+    }
+  } else {
+    if (!loaded.session_laps_given) loaded.session_laps.clear();
+    loaded.sector_times.clear();
+    loaded.lap_speeds.clear();
   }
+  loaded.laps_edited = false;
+
   for (ComparedFile& file : state.compare.compared_files) {
-    file.laps = laps_from_manual_cuts(file.dataset, state.analysis.lap_config);
+    if (!file.laps_from_source) file.laps = compute_laps(file.dataset, config, lat_name, lng_name);
   }
-  refresh_all_curve_caches(state);
+
+  prune_lap_indices(loaded, state.compare);
+  rebuild_lap_selection_view(state);
 }
 
 }  // namespace vexo
