@@ -119,9 +119,20 @@ std::vector<double> best_sector_times(std::span<const Lap> laps,
   return best;
 }
 
+std::optional<std::size_t> fastest_timed_lap(std::span<const Lap> laps) {
+  const std::size_t n = laps.size();
+  std::optional<std::size_t> best;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (laps[i].number < 2 || laps[i].number >= n) continue;
+    if (!best || lap_duration(laps[i]) < lap_duration(laps[*best])) best = i;
+  }
+  return best;
+}
+
 LapSummary format_lap_summary(std::size_t a, std::span<const Lap> laps,
                               std::span<const std::vector<double>> sectors,
                               std::span<const double> speeds, std::size_t r,
+                              std::optional<std::size_t> fastest,
                               std::span<const double> best_sectors, bool cumulative, bool english,
                               std::span<const bool> excluded) {
   LapSummary out;
@@ -173,13 +184,7 @@ LapSummary format_lap_summary(std::size_t a, std::span<const Lap> laps,
     }
   }
 
-  // Best timed lap, the first on ties.
-  std::optional<std::size_t> best;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!is_timed(i)) continue;
-    if (!best || lap_duration(laps[i]) < lap_duration(laps[*best])) best = i;
-  }
-  out.best = best == a;
+  out.best = fastest == a;
 
   if (a < speeds.size() && std::isfinite(speeds[a])) {
     out.speed = localize_numbers(fmt::format("{:.0f} km/h", speeds[a]));

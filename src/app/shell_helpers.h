@@ -60,10 +60,15 @@ struct LapSummary {
   bool timed = false;
   bool best = false;
 };
+// The fastest lap among those numbered 2 to the second last (the first on ties); none when
+// there is no such lap.
+std::optional<std::size_t> fastest_timed_lap(std::span<const Lap> laps);
+// `fastest` is `fastest_timed_lap(laps)`, found once by a caller that summarises every lap.
 // `excluded` gives the exclusion mark per lap (may be shorter than the lap list).
 LapSummary format_lap_summary(std::size_t lap, std::span<const Lap> laps,
                               std::span<const std::vector<double>> sectors,
                               std::span<const double> speeds, std::size_t reference,
+                              std::optional<std::size_t> fastest,
                               std::span<const double> best_sectors, bool cumulative, bool english,
                               std::span<const bool> excluded = {});
 std::vector<double> best_sector_times(std::span<const Lap> laps,
