@@ -24,8 +24,12 @@ void display_menu(AppState& state, bool session_loaded) {
     ImGui::EndMenu();
   }
   ImGui::Separator();
-  // The lap strip is not here yet: its row stays dimmed.
-  menu_check_row("flag", translate("Barre de tours", "Lap bar"), state.view.lap_strip_shown, false);
+  if (menu_check_row(
+          "flag", translate("Barre de tours", "Lap bar"), state.view.lap_strip_shown, true,
+          {translate("Bande permanente des tours (chrono, secteurs, Δ) sous la zone centrale",
+                     "Permanent lap strip (time, sectors, Δ) below the central area")})) {
+    state.view.lap_strip_shown = !state.view.lap_strip_shown;
+  }
   ImGui::Separator();
   fw::menu_section_label(translate("Agencement", "Arrangement"));
   const bool floating = state.view.arrangement == WindowArrangement::Floating;

@@ -112,8 +112,6 @@ TEST(Menus, RowsOfMissingWindowsStayDimmed) {
        [](const AppState& s) { return s.dialogs.view3d_open; }},
       {"3D environment", [](AppState& s) { windows_menu(s, true); }, "sparkles", 0,
        [](const AppState& s) { return s.dialogs.splat_open; }},
-      {"lap bar", [](AppState& s) { display_menu(s, true); }, "flag", 0,
-       [](const AppState& s) { return !s.view.lap_strip_shown; }},
       {"user guide", [](AppState& s) { help_menu(s); }, "book-open", 0,
        [](const AppState& s) { return s.dialogs.user_guide_requested; }},
   };

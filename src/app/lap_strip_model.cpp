@@ -1,0 +1,155 @@
+#include "app/lap_strip_model.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "VexoFramework/palette.h"
+#include "analysis/joined_laps.h"
+#include "app/central_panes.h"
+
+namespace vexo {
+
+namespace {
+
+double duration(const Lap& lap) {
+  return lap.end - lap.start;
+}
+
+bool complete(const Lap& lap, std::size_t lap_count) {
+  return lap.number >= 2 && lap.number < lap_count;
+}
+
+// The joined lap whose session span holds `t`.
+const JoinSegment* joined_segment_at(std::span<const JoinSegment> segments, double t) {
+  for (const JoinSegment& s : segments) {
+    if (s.start <= t && t <= s.end) return &s;
+  }
+  return nullptr;
+}
+
+// The compared entry that sets the comparison's time axis: the first one of the session.
+const ComparedEntry* axis_entry(const LoadedSession& loaded, const Comparison& compare) {
+  for (const ComparedEntry& e : compare.compared_entries) {
+    if (e.file) continue;
+    if (!e.lap || *e.lap >= loaded.session_laps.size()) return nullptr;
+    return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::size_t strip_reference_lap(std::span<const Lap> laps, std::optional<std::size_t> pin) {
+  if (pin && *pin < laps.size()) return *pin;
+  if (const auto fastest = fastest_timed_lap(laps)) return *fastest;
+  std::size_t shortest = 0;
+  for (std::size_t i = 1; i < laps.size(); ++i) {
+    if (duration(laps[i]) < duration(laps[shortest])) shortest = i;
+  }
+  return shortest;
+}
+
+SectorBests sector_bests(std::span<const Lap> laps, std::span<const std::vector<double>> sectors) {
+  std::size_t most = 0;
+  for (std::size_t i = 0; i < laps.size() && i < sectors.size(); ++i) {
+    if (complete(laps[i], laps.size())) most = std::max(most, sectors[i].size());
+  }
+  SectorBests out;
+  if (most < 2) return out;
+  out.best = best_sector_times(laps, sectors, most);
+  out.theoretical_best = std::accumulate(out.best.begin(), out.best.end(), 0.0);
+  return out;
+}
+
+bool any_lap_has_sectors(std::span<const std::vector<double>> sectors) {
+  return std::any_of(sectors.begin(), sectors.end(),
+                     [](const std::vector<double>& s) { return s.size() >= 2; });
+}
+
+std::vector<std::size_t> lap_display_order(std::span<const Lap> laps, LapOrder order) {
+  std::vector<std::size_t> out(laps.size());
+  std::iota(out.begin(), out.end(), std::size_t{0});
+  if (order == LapOrder::FastestFirst) {
+    std::stable_sort(out.begin(), out.end(), [&](std::size_t a, std::size_t b) {
+      return duration(laps[a]) < duration(laps[b]);
+    });
+  } else if (order == LapOrder::SlowestFirst) {
+    std::stable_sort(out.begin(), out.end(), [&](std::size_t a, std::size_t b) {
+      return duration(laps[a]) > duration(laps[b]);
+    });
+  }
+  return out;
+}
+
+Pace pace_of_tone(std::uint8_t tone) {
+  return tone == 1 ? Pace::Faster : tone == 2 ? Pace::Slower : Pace::Even;
+}
+
+LapCardState lap_card_state(const LapSummary& summary, const Lap& lap) {
+  LapCardState out;
+  out.complete = summary.timed;
+  out.timed = summary.timed || lap.standing;
+  out.fastest = summary.best;
+  if (summary.delta) {
+    out.delta = DeltaText{*summary.delta, pace_of_tone(summary.delta_tone)};
+  } else if (summary.delta_tone == 0) {
+    // Only the reference lap itself is given neither a difference nor a tone.
+    out.delta = DeltaReference{};
+  } else if (lap.standing) {
+    out.delta = DeltaStandingStart{};
+  } else if (lap.number < 2) {
+    out.delta = DeltaOutLap{};
+  } else {
+    out.delta = DeltaInLap{};
+  }
+  return out;
+}
+
+std::optional<XRange> shown_range_of(const LoadedSession& loaded, const Comparison& compare,
+                                     XRange r) {
+  if (!loaded.joined_segments.empty()) {
+    const JoinSegment* seg = joined_segment_at(loaded.joined_segments, (r.lo + r.hi) / 2);
+    if (!seg) return std::nullopt;
+    const std::span<const JoinSegment> own(seg, 1);
+    const auto lo = session_to_joined_time(r.lo, own);
+    const auto hi = session_to_joined_time(r.hi, own);
+    if (!lo || !hi) return std::nullopt;
+    return XRange{*lo, *hi};
+  }
+  if (compare.compare_mode) {
+    // The inverse of `session_time_of`: the comparison counts from the axis entry's lap
+    // start, shifted by its offset.
+    if (const ComparedEntry* e = axis_entry(loaded, compare)) {
+      const double shift = e->time_offset - loaded.session_laps[*e->lap].start;
+      return XRange{r.lo + shift, r.hi + shift};
+    }
+  }
+  return r;
+}
+
+double session_time_of_shown(const LoadedSession& loaded, const Comparison& compare, double t) {
+  if (!loaded.joined_segments.empty()) return joined_to_session_time(t, loaded.joined_segments);
+  return session_time_of(loaded, compare, t);
+}
+
+void toggle_compared_entry(Comparison& compare, std::optional<std::size_t> file, std::size_t lap) {
+  auto& entries = compare.compared_entries;
+  const auto found = std::find_if(entries.begin(), entries.end(), [&](const ComparedEntry& e) {
+    return e.file == file && e.lap == lap;
+  });
+  if (found != entries.end()) {
+    const auto index = static_cast<std::size_t>(found - entries.begin());
+    entries.erase(found);
+    auto& selected = compare.selected_compared_entry;
+    if (selected && *selected == index) {
+      selected.reset();
+    } else if (selected && *selected > index) {
+      --*selected;
+    }
+    return;
+  }
+  const fw::Color c = fw::current_palette().series[entries.size() % 8];
+  entries.push_back(ComparedEntry{file, lap, 0.0, CurveColor{c.r, c.g, c.b, c.a}});
+}
+
+}  // namespace vexo
