@@ -10,7 +10,6 @@
 #include "VexoFramework/zoom.h"
 #include "app/about_window.h"
 #include "app/prefs_store.h"
-#include "app/split_cuts.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -86,9 +85,10 @@ void split_mode_keys(AppState& state) {
       std::sort(mode.pending_cuts.begin(), mode.pending_cuts.end());
     }
   }
-  // Enter does what the status line says, "valider": until a confirmation window exists to
-  // ask first, the cuts are applied at once.
-  if (pressed(fw::Key::Enter) || pressed(fw::Key::KeypadEnter)) confirm_split_cuts(state);
+  // Enter asks first: the confirmation window of this frame lists the cuts to apply.
+  if ((pressed(fw::Key::Enter) || pressed(fw::Key::KeypadEnter)) && !mode.pending_cuts.empty()) {
+    mode.confirm_requested = true;
+  }
 }
 
 void about_step(AppState& state) {

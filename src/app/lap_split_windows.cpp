@@ -1,9 +1,100 @@
 #include "app/lap_split_windows.h"
 
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <optional>
+#include <string>
+
+#include "VexoFramework/icons.h"
+#include "VexoFramework/theme.h"
+#include "app/laps_split_window.h"
+#include "app/prefs_store.h"
+#include "app/services/laps.h"
+#include "app/split_cuts.h"
+#include "plot_window/view_history.h"
+#include "windows/i18n.h"
+
 namespace vexo {
 
+namespace {
+
+// Every time window shows the range, one undo step each; the cursor goes to its start even
+// when the range is empty.
+void zoom_time_windows(AppState& state, XRange range) {
+  if (range.hi > range.lo) {
+    for (PlotWindow& w : state.view.windows) {
+      if (w.kind != PlotKind::Time) continue;
+      record_view_step(w.zoom_undo, w.zoom_redo, XRange{w.view_start, w.view_end});
+      w.pending_x_range = range;
+    }
+  }
+  state.loaded.cursor_time = range.lo;
+}
+
+void laps_settings_window(AppState& state) {
+  // The standing-start settings are preferences: saved when the frame switched or moved them.
+  const std::optional<Lap0Config> lap0_before = state.analysis.lap_config.lap0;
+  bool changed = false;
+  std::optional<XRange> zoom;
+  bool open = true;
+  const std::string title =
+      fmt::format("{}###vexo_laps_split", translate("Laps (découpe)", "Laps (split)"));
+  ImGui::SetNextWindowSize({fw::pt(430), 0}, ImGuiCond_FirstUseEver);
+  if (ImGui::Begin(title.c_str(), &open)) laps_split_window(state, changed, zoom);
+  ImGui::End();
+  state.dialogs.laps_split_open = open;
+  if (state.analysis.lap_config.lap0 != lap0_before) store_prefs(state);
+  if (changed) recompute_laps(state);
+  if (zoom) zoom_time_windows(state, *zoom);
+}
+
+void split_confirm_window(AppState& state) {
+  SplitMode& mode = state.loaded.split_mode;
+  bool open = true, confirm = false, cancel = false;
+  ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, {0.5f, 0.5f});
+  const std::string title =
+      fmt::format("{}###vexo_split_confirm", translate("Valider la découpe", "Confirm split"));
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                                      ImGuiWindowFlags_NoCollapse |
+                                      ImGuiWindowFlags_AlwaysAutoResize;
+  if (ImGui::Begin(title.c_str(), &open, kFlags)) {
+    split_confirm_body(mode.pending_cuts, confirm, cancel);
+  }
+  ImGui::End();
+  if (confirm) {
+    apply_pending_cuts(state);
+  } else if (cancel || !open) {
+    // Back to marking: the cuts stay for more L presses, Enter or Escape.
+    mode.confirm_requested = false;
+  }
+}
+
+}  // namespace
+
+void split_confirm_body(std::span<const double> pending_cuts, bool& confirm, bool& cancel) {
+  ImGui::TextUnformatted(fmt::format("{} {} {}", translate("Appliquer", "Apply"),
+                                     pending_cuts.size(),
+                                     translate("coupe(s) au fichier ?", "cut(s) to the file?"))
+                             .c_str());
+  ImGui::Dummy({0, fw::pt(4)});
+  for (const double t : pending_cuts) {
+    ImGui::TextUnformatted(localize_numbers(fmt::format("• {:.3f} s", t)).c_str());
+  }
+  ImGui::Separator();
+  split_confirm_buttons(confirm, cancel);
+}
+
+void split_confirm_buttons(bool& confirm, bool& cancel) {
+  if (fw::icon_button("check", translate("Valider", "Apply")).clicked) confirm = true;
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", translate("Entrée", "Enter"));
+  ImGui::SameLine();
+  if (ImGui::Button(translate("Annuler", "Cancel"))) cancel = true;
+}
+
 void show_lap_split_windows(AppState& state) {
-  (void)state;
+  if (state.dialogs.laps_split_open) laps_settings_window(state);
+  if (state.loaded.split_mode.confirm_requested) split_confirm_window(state);
 }
 
 }  // namespace vexo

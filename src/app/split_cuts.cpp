@@ -4,15 +4,12 @@
 #include <utility>
 
 #include "app/services/laps.h"
-#include "app/shell_helpers.h"
+#include "app/window_requests.h"
 
 namespace vexo {
 
-std::vector<double> merge_split_cuts(std::vector<double> manual, std::span<const double> added,
-                                     std::span<const JoinSegment> joined) {
-  for (const double t : added) {
-    manual.push_back(joined.empty() ? t : joined_to_session_time(t, joined));
-  }
+std::vector<double> merge_manual_cuts(std::vector<double> manual, std::span<const double> added) {
+  manual.insert(manual.end(), added.begin(), added.end());
   std::sort(manual.begin(), manual.end());
   std::vector<double> kept;
   kept.reserve(manual.size());
@@ -22,14 +19,14 @@ std::vector<double> merge_split_cuts(std::vector<double> manual, std::span<const
   return kept;
 }
 
-void confirm_split_cuts(AppState& state) {
+void apply_pending_cuts(AppState& state) {
   SplitMode& mode = state.loaded.split_mode;
-  if (mode.pending_cuts.empty()) return;
-  const std::vector<double> cuts = std::exchange(mode.pending_cuts, {});
+  std::vector<double> cuts = std::exchange(mode.pending_cuts, {});
+  for (double& t : cuts) t = cut_to_session_time(state.loaded, state.compare, t);
   LapConfig& config = state.analysis.lap_config;
-  config.manual = merge_split_cuts(std::move(config.manual), cuts, state.loaded.joined_segments);
-  mode = SplitMode{};
+  config.manual = merge_manual_cuts(std::move(config.manual), cuts);
   recompute_laps(state);
+  mode = SplitMode{};
 }
 
 }  // namespace vexo

@@ -1,6 +1,5 @@
 #pragma once
-// Confirming the cuts marked in split mode: they join the manual lap cuts and split mode
-// ends.
+// Applying the cuts marked in split mode: they join the manual lap cuts and split mode ends.
 
 #include <span>
 #include <vector>
@@ -9,14 +8,13 @@
 
 namespace vexo {
 
-// The manual cuts with `added` merged in: added times in lap-view time go through the
-// joined-laps mapping first (kept as they are without one); the result is sorted and a cut
-// less than 1e-6 s after the last kept one is dropped.
-std::vector<double> merge_split_cuts(std::vector<double> manual, std::span<const double> added,
-                                     std::span<const JoinSegment> joined);
+// The manual cuts with `added` (session times) merged in: sorted, and a cut less than
+// 1e-6 s after the last kept one dropped.
+std::vector<double> merge_manual_cuts(std::vector<double> manual, std::span<const double> added);
 
-// Takes the pending cuts out of split mode into the lap settings, recomputes the laps and
-// leaves split mode. Nothing changes without a pending cut.
-void confirm_split_cuts(AppState& state);
+// Takes the pending cuts out of split mode into the lap settings, each turned from the shown
+// axis into session time (the joined laps, or the comparison's axis in compare mode),
+// recomputes the laps and leaves split mode.
+void apply_pending_cuts(AppState& state);
 
 }  // namespace vexo

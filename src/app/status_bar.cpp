@@ -99,11 +99,13 @@ void status_bar_body(AppState& state) {
   const fw::Palette& p = fw::current_palette();
   const fw::Color emphasis = p.cursor;
   const fw::TextStyles& styles = fw::context().text_styles;
+  // Strong: the body size in the semibold face, so the toolbar keeps the bar's height.
+  const fw::FontId strong = fw::semibold_font(styles.body.size);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(fw::pt(4), ImGui::GetStyle().ItemSpacing.y));
 
   if (state.loaded.split_mode.active) {
     icon("scissors", emphasis);
-    text(translate("Mode découpe", "Split mode"), styles.heading, emphasis);
+    text(translate("Mode découpe", "Split mode"), strong, emphasis);
     fw::key_hint_chip("L", translate("marquer une coupe", "mark a cut"));
     ImGui::SameLine();
     fw::key_hint_chip(translate("Entrée", "Enter"), translate("valider", "confirm"));
@@ -123,7 +125,7 @@ void status_bar_body(AppState& state) {
   for (const PlotWindow& w : state.view.windows) {
     if (!w.ref_placing) continue;
     icon("crosshair", emphasis);
-    text(translate("Temps de référence", "Reference time"), styles.heading, emphasis);
+    text(translate("Temps de référence", "Reference time"), strong, emphasis);
     text(translate("cliquez dans le graphe pour poser la référence",
                    "click in the graph to set the reference"),
          styles.body, p.icon);

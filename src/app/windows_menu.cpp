@@ -124,9 +124,8 @@ void windows_menu(AppState& state, bool session_loaded) {
     // A map only on a session with a position pair; a second click keeps the map there is.
     if (!state.view.map_state && state.loaded.session &&
         best_position_channel_indices(*state.loaded.session)) {
-      GpsMapState map;
-      map.id = state.view.map_counter++;
-      state.view.map_state = std::move(map);
+      state.view.map_state =
+          new_gps_map_state_auto(*state.loaded.session, state.view.map_counter++);
     }
     close_menu();
   }

@@ -1,5 +1,7 @@
-// Cuts marked in split mode: Enter merges them into the manual lap cuts (through the
-// joined-laps mapping, without near-duplicates) and ends split mode.
+// Split mode: L marks cuts at the cursor, Enter asks for the confirmation, whose Apply turns
+// the marked cuts into manual lap cuts (through the joined-laps or comparison axis, without
+// near-duplicates) and ends the mode; Cancel and the close button go back to marking, and
+// Escape leaves the mode with its cuts at any time.
 #include "app/split_cuts.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,8 @@
 #include "app/app_update.h"
 #include "app/new_app_state.h"
 #include "data/v3d_writer.h"
+#include "frame_lookup_support.h"
+#include "menus_test_support.h"
 #include "shell_test_support.h"
 #include "testing/scoped_lang.h"
 #include "windows/i18n.h"
@@ -19,29 +23,71 @@ namespace {
 using fw::Key;
 using fw::testing::HeadlessUi;
 
-TEST(SplitCuts, MergeMapsJoinedTimesSortsAndDropsNearDuplicates) {
-  const std::vector<JoinSegment> joined = {{10.0, 20.0, 0.0}, {30.0, 40.0, 10.0}};
+constexpr const char* kConfirmWindow = "Valider la découpe###vexo_split_confirm";
+
+TEST(SplitCuts, MergeSortsAndDropsNearDuplicates) {
   const struct {
     const char* what;
     std::vector<double> manual;
     std::vector<double> added;
-    std::vector<JoinSegment> joined;
     std::vector<double> expected;
   } cases[] = {
-      {"sorted in", {3.0}, {5.0, 1.0}, {}, {1.0, 3.0, 5.0}},
-      {"within 1e-6 s of a kept cut", {12.0}, {12.0000004, 12.0000008}, {}, {12.0}},
-      {"a microsecond apart stays", {12.0}, {12.000002}, {}, {12.0, 12.000002}},
-      // 5 and 15 lie in the two segments; 25 is past the last, -1 before the first.
-      {"through the joined laps", {}, {5.0, 15.0, 25.0, -1.0}, joined, {10.0, 15.0, 35.0, 40.0}},
-      {"nothing added", {2.0, 1.0}, {}, {}, {1.0, 2.0}},
+      {"sorted in", {3.0}, {5.0, 1.0}, {1.0, 3.0, 5.0}},
+      {"within 1e-6 s of a kept cut", {12.0}, {12.0000004, 12.0000008}, {12.0}},
+      {"a microsecond apart stays", {12.0}, {12.000002}, {12.0, 12.000002}},
+      {"nothing added", {2.0, 1.0}, {}, {1.0, 2.0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(merge_split_cuts(c.manual, c.added, c.joined), c.expected);
+    EXPECT_EQ(merge_manual_cuts(c.manual, c.added), c.expected);
   }
 }
 
-class SplitEnter : public ::testing::Test {
+TEST(SplitCuts, ApplyStoresSessionTimesAndEndsTheMode) {
+  const struct {
+    const char* what;
+    std::vector<JoinSegment> joined;
+    bool compare;
+    std::vector<double> manual;
+    std::vector<double> pending;
+    std::vector<double> expected;
+  } cases[] = {
+      {"no joined view", {}, false, {12.0}, {12.0000004, 12.0000008}, {12.0}},
+      // Laps 3 and 5 joined: lap 5 starts at joined 20 s and session 300 s.
+      {"laps 3 and 5 joined",
+       {{200.0, 220.0, 0.0}, {300.0, 320.0, 20.0}},
+       false,
+       {},
+       {25.0},
+       {305.0}},
+      // 5 and 15 lie in the two segments; 25 is past the last, -1 before the first.
+      {"outside the joined laps",
+       {{10.0, 20.0, 0.0}, {30.0, 40.0, 10.0}},
+       false,
+       {},
+       {-1.0, 5.0, 15.0, 25.0},
+       {10.0, 15.0, 35.0, 40.0}},
+      // The comparison shows the session's lap 2 (from 50 s) from 0.
+      {"compare mode", {}, true, {}, {3.0}, {53.0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppState s;
+    s.loaded.session_laps = {Lap{1, 0.0, 50.0}, Lap{2, 50.0, 100.0}};
+    s.loaded.joined_segments = c.joined;
+    s.compare.compare_mode = c.compare;
+    if (c.compare) s.compare.compared_entries.push_back(ComparedEntry{std::nullopt, 1, 0.0, {}});
+    s.analysis.lap_config.manual = c.manual;
+    s.loaded.split_mode = SplitMode{true, true, c.pending};
+    apply_pending_cuts(s);
+    EXPECT_EQ(s.analysis.lap_config.manual, c.expected);
+    EXPECT_FALSE(s.loaded.split_mode.active);
+    EXPECT_FALSE(s.loaded.split_mode.confirm_requested);
+    EXPECT_TRUE(s.loaded.split_mode.pending_cuts.empty());
+  }
+}
+
+class SplitModeFrames : public ::testing::Test {
  protected:
   ScopedLang lang{Lang::Fr};
   void SetUp() override {
@@ -53,44 +99,127 @@ class SplitEnter : public ::testing::Test {
     run();
     s.loaded.split_mode.active = true;
   }
-  void run() {
-    ui.frame([&] { app_update(s); });
+  void run(int frames = 1) {
+    ui.frames(frames, [&] { app_update(s); });
   }
   void press(Key key) {
     ui.press(key);
     run();
   }
+  // L at each time, then Enter; two more frames let the new window be measured and shown.
+  void mark_and_confirm(std::initializer_list<double> times) {
+    for (const double t : times) {
+      s.loaded.cursor_time = t;
+      press(Key::L);
+    }
+    press(Key::Enter);
+    run(2);
+  }
+  void click(ImVec2 at) {
+    ui.click(at, [&] { app_update(s); });
+  }
+  bool confirm_shown() const { return ui.window_rect(kConfirmWindow).GetWidth() > 0; }
+  const SplitMode& mode() const { return s.loaded.split_mode; }
 
   testing::TempHome home;
   HeadlessUi ui;
   AppState s;
 };
 
-TEST_F(SplitEnter, EnterAppliesThePendingCutsAndEndsSplitMode) {
-  s.loaded.cursor_time = 4.0;
+TEST_F(SplitModeFrames, LTwiceAtOnePlaceMarksOneCut) {
+  s.loaded.cursor_time = 12.0;
   press(Key::L);
-  s.loaded.cursor_time = 2.0;
+  s.loaded.cursor_time = 12.0000000001;
   press(Key::L);
-  press(Key::Enter);
-  EXPECT_EQ(s.analysis.lap_config.manual, (std::vector<double>{2.0, 4.0}));
-  EXPECT_FALSE(s.loaded.split_mode.active);
-  EXPECT_FALSE(s.loaded.split_mode.confirm_requested);
-  EXPECT_TRUE(s.loaded.split_mode.pending_cuts.empty());
-  EXPECT_EQ(s.loaded.session_laps.size(), 3u);
-  // Split mode is over: L marks nothing more.
-  s.loaded.cursor_time = 6.0;
-  press(Key::L);
-  EXPECT_TRUE(s.loaded.split_mode.pending_cuts.empty());
-  EXPECT_EQ(s.analysis.lap_config.manual.size(), 2u);
+  EXPECT_EQ(mode().pending_cuts, std::vector<double>{12.0});
 }
 
-TEST_F(SplitEnter, EnterWithoutACutKeepsSplitModeAndLStillMarks) {
-  press(Key::Enter);
-  EXPECT_TRUE(s.loaded.split_mode.active);
+TEST_F(SplitModeFrames, LAndEnterInOneFrameMarkTheCutThenAsk) {
+  s.loaded.cursor_time = 4.0;
+  ui.press(Key::L);
+  ui.press(Key::Enter);
+  run(3);
+  EXPECT_EQ(mode().pending_cuts, std::vector<double>{4.0});
+  EXPECT_TRUE(mode().confirm_requested);
+  EXPECT_TRUE(confirm_shown());
+  EXPECT_FALSE(testing::text_rects(ui, "Appliquer 1 coupe(s) au fichier ?").empty());
+  EXPECT_FALSE(testing::text_rects(ui, "• 4,000 s").empty());
   EXPECT_TRUE(s.analysis.lap_config.manual.empty());
+}
+
+TEST_F(SplitModeFrames, EnterWithoutACutOpensNothing) {
+  press(Key::Enter);
+  run(2);
+  EXPECT_TRUE(mode().active);
+  EXPECT_FALSE(mode().confirm_requested);
+  EXPECT_FALSE(confirm_shown());
   s.loaded.cursor_time = 3.0;
   press(Key::L);
-  EXPECT_EQ(s.loaded.split_mode.pending_cuts, std::vector<double>{3.0});
+  EXPECT_EQ(mode().pending_cuts, std::vector<double>{3.0});
+}
+
+TEST_F(SplitModeFrames, WhileAskingLAndEnterDoNothing) {
+  mark_and_confirm({2.0});
+  s.loaded.cursor_time = 6.0;
+  press(Key::L);
+  press(Key::Enter);
+  run(2);
+  EXPECT_EQ(mode().pending_cuts, std::vector<double>{2.0});
+  EXPECT_TRUE(mode().confirm_requested);
+  EXPECT_TRUE(s.analysis.lap_config.manual.empty());
+}
+
+TEST_F(SplitModeFrames, ApplyStoresTheCutsAndEndsTheMode) {
+  mark_and_confirm({12.0, 6.0});
+  click(testing::icon_centre(ui, "check"));
+  run();
+  EXPECT_EQ(s.analysis.lap_config.manual, (std::vector<double>{6.0, 12.0}));
+  EXPECT_FALSE(mode().active);
+  EXPECT_FALSE(mode().confirm_requested);
+  EXPECT_TRUE(mode().pending_cuts.empty());
+  EXPECT_EQ(s.loaded.session_laps.size(), 3u);
+  EXPECT_FALSE(confirm_shown());
+  // The mode is over: L marks nothing more.
+  s.loaded.cursor_time = 6.0;
+  press(Key::L);
+  EXPECT_TRUE(mode().pending_cuts.empty());
+}
+
+TEST_F(SplitModeFrames, CancelAndCloseGoBackToMarkingWithTheCuts) {
+  const struct {
+    const char* what;
+    bool close_button;
+  } cases[] = {{"Cancel", false}, {"close button", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.loaded.split_mode = SplitMode{true, false, {}};
+    mark_and_confirm({2.0, 5.0});
+    ASSERT_TRUE(confirm_shown());
+    click(c.close_button ? testing::close_button_centre(ui, kConfirmWindow)
+                         : testing::text_centre(ui, "Annuler"));
+    run();
+    EXPECT_TRUE(mode().active);
+    EXPECT_FALSE(mode().confirm_requested);
+    EXPECT_FALSE(confirm_shown());
+    EXPECT_EQ(mode().pending_cuts, (std::vector<double>{2.0, 5.0}));
+    EXPECT_TRUE(s.analysis.lap_config.manual.empty());
+    // Enter asks again about the same cuts.
+    press(Key::Enter);
+    run(2);
+    EXPECT_TRUE(mode().confirm_requested);
+    EXPECT_FALSE(testing::text_rects(ui, "Appliquer 2 coupe(s) au fichier ?").empty());
+  }
+}
+
+TEST_F(SplitModeFrames, EscapeDiscardsTheCutsEvenWhileAsking) {
+  mark_and_confirm({2.0});
+  press(Key::Escape);
+  run();
+  EXPECT_FALSE(mode().active);
+  EXPECT_FALSE(mode().confirm_requested);
+  EXPECT_TRUE(mode().pending_cuts.empty());
+  EXPECT_FALSE(confirm_shown());
+  EXPECT_TRUE(s.analysis.lap_config.manual.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The status bar: its summary's nouns agree with their counts, and the version and zoom
-// group stays whole at the right edge whatever the zoom and the left group hold.
+// The status bar: its summary's nouns agree with their counts, the version and zoom group
+// stays whole at the right edge whatever the zoom and the left group hold, and split mode
+// turns the whole bar into its toolbar.
 #include "app/status_bar.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "VexoFramework/theme.h"
 #include "app/app_update.h"
 #include "app/new_app_state.h"
+#include "frame_lookup_support.h"
 #include "menus_test_support.h"
 #include "shell_test_support.h"
 #include "testing/scoped_lang.h"
@@ -18,6 +20,14 @@ namespace vexo {
 namespace {
 
 using fw::testing::HeadlessUi;
+
+// A state as the program starts it, the About window closed, with a session of 20 samples.
+AppState state_with_session(std::string source) {
+  AppState s = new_app_state(std::nullopt, std::make_unique<fw::testing::ScriptedFileDialogs>());
+  s.dialogs.about.open = false;
+  s.loaded.session = testing::small_session(20, {"rpm"}, std::move(source));
+  return s;
+}
 
 TEST(StatusBar, SummaryNounsAgreeWithTheirCounts) {
   const struct {
@@ -49,11 +59,9 @@ TEST(StatusBar, RightGroupStaysAtTheRightEdgeWhenZoomed) {
     testing::TempHome home;
     ScopedLang lang(Lang::En);
     HeadlessUi ui(fw::Settings{}, {c.display_width, 800.0f});
-    AppState s = new_app_state(std::nullopt, std::make_unique<fw::testing::ScriptedFileDialogs>());
-    s.dialogs.about.open = false;
+    AppState s = state_with_session(
+        "/data/runs/a_rather_long_folder/the_session_of_the_afternoon_run_3.v3d");
     s.prefs.settings.scale = c.scale;
-    s.loaded.session = testing::small_session(
-        20, {"rpm"}, "/data/runs/a_rather_long_folder/the_session_of_the_afternoon_run_3.v3d");
     s.status.error_text = "Could not read the layout file next to the session";
     ui.frames(3, [&] { app_update(s); });
     const ImRect bar = ui.window_rect("vexo_status_bar");
@@ -62,6 +70,40 @@ TEST(StatusBar, RightGroupStaysAtTheRightEdgeWhenZoomed) {
     EXPECT_LE(zoom_in[0].Max.x, bar.Max.x);
     EXPECT_GT(zoom_in[0].Min.x, bar.Max.x - fw::pt(40));
   }
+}
+
+TEST(StatusBar, SplitModeToolbarIsAllTheBarShowsUntilTheModeEnds) {
+  testing::TempHome home;
+  ScopedLang lang(Lang::Fr);
+  HeadlessUi ui;
+  AppState s = state_with_session("/runs/a.v3d");
+  s.status.error_text = "Lecture impossible";
+  s.status.status_note = StatusNote{"Mise en page chargée", false};
+  s.loaded.split_mode = SplitMode{true, false, {2.0, 4.0}};
+  const auto icons_in_bar = [&](std::string_view icon, float size) {
+    const ImRect bar = ui.window_rect("vexo_status_bar");
+    std::size_t n = 0;
+    for (const ImRect& r : testing::icon_rects(ui, icon, size)) n += bar.Contains(r) ? 1 : 0;
+    return n;
+  };
+  const auto drawn = [&](std::string_view text) { return !testing::text_rects(ui, text).empty(); };
+
+  ui.frames(3, [&] { app_update(s); });
+  EXPECT_EQ(icons_in_bar("scissors", 14), 1u);
+  EXPECT_TRUE(drawn("Mode découpe"));
+  EXPECT_TRUE(drawn("2 en attente"));
+  EXPECT_FALSE(drawn("Lecture impossible"));
+  EXPECT_FALSE(drawn("Mise en page chargée"));
+  EXPECT_FALSE(drawn("VexoViewer · v"));
+  EXPECT_EQ(icons_in_bar("zoom-in", 13), 0u);
+
+  s.loaded.split_mode = SplitMode{};
+  ui.frames(2, [&] { app_update(s); });
+  EXPECT_EQ(icons_in_bar("scissors", 14), 0u);
+  EXPECT_TRUE(drawn("Lecture impossible"));
+  EXPECT_TRUE(drawn("Mise en page chargée"));
+  EXPECT_TRUE(drawn("VexoViewer · v0283"));
+  EXPECT_EQ(icons_in_bar("zoom-in", 13), 1u);
 }
 
 }  // namespace

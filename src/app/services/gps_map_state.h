@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "data/dataset.h"
 #include "data/lap.h"
 #include "data/lap_config.h"
 #include "plot_window/plot_window.h"
@@ -31,5 +32,9 @@ struct GpsMapState {
   std::optional<Seg> split_request;
   bool placing_split = false;
 };
+
+// A map state on the session's best position pair ("gps_lat" and "gps_lng" without one),
+// identified by `id_salt`; the caller advances its counter.
+GpsMapState new_gps_map_state_auto(const Dataset& ds, std::uint32_t id_salt);
 
 }  // namespace vexo
