@@ -192,6 +192,23 @@ TEST_F(SplitWindow, StandingStartToggleResetsItsThresholdsAndSavesThePreferences
   EXPECT_EQ(*s.analysis.lap_config.lap0, (Lap0Config{2.0, 10.0}));
   ASSERT_TRUE(std::filesystem::exists(prefs_file()));
   EXPECT_EQ(load_prefs().lap0, (Lap0Config{2.0, 10.0}));
+
+  // Dragging a threshold saves it in the frame it changes, and only then.
+  std::filesystem::remove(prefs_file());
+  const ImVec2 field = testing::text_centre(ui, "2,000 km/h");
+  ui.mouse_move(field);
+  ui.frame(body());
+  ui.mouse_down(0);
+  ui.frame(body());
+  ui.mouse_move({field.x + 20, field.y});
+  ui.frame(body());
+  ui.mouse_up(0);
+  ui.frame(body());
+  ASSERT_GT(s.analysis.lap_config.lap0->stop_kmh, 2.0);
+  EXPECT_EQ(load_prefs().lap0, s.analysis.lap_config.lap0);
+  std::filesystem::remove(prefs_file());
+  ui.frames(2, body());
+  EXPECT_FALSE(std::filesystem::exists(prefs_file()));
 }
 
 TEST_F(SplitWindow, StandingStartResultLine) {
