@@ -9,6 +9,11 @@
 #include "analysis/line_crossings.h"
 #include "analysis/resample.h"
 #include "analysis/track_extract.h"
+#include "base/parallel_for.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vexo {
 namespace {
@@ -143,6 +148,36 @@ void apply_standing_start(const Dataset& ds, const Lap0Config& lap0, const Track
   }
 }
 
+// [SECTION] top speed
+
+// The largest finite value of raw × scale + offset (raw alone when not calibrated); −∞ when
+// there is none. Two lanes at a time where the processor has them: the maximum is exact, so
+// the order of the scan does not change it.
+double finite_max(std::span<const double> raw, bool calibrated, double scale, double offset) {
+  constexpr double kLow = -std::numeric_limits<double>::infinity();
+  std::size_t i = 0;
+  double best = kLow;
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd(), low = _mm_set1_pd(kLow);
+  const __m128d mul = _mm_set1_pd(scale), add = _mm_set1_pd(offset);
+  __m128d acc = low;
+  for (; i + 2 <= raw.size(); i += 2) {
+    __m128d v = _mm_loadu_pd(raw.data() + i);
+    if (calibrated) v = _mm_add_pd(_mm_mul_pd(v, mul), add);
+    const __m128d finite = _mm_cmpeq_pd(_mm_sub_pd(v, v), zero);  // v − v is 0 only then
+    acc = _mm_max_pd(acc, _mm_or_pd(_mm_and_pd(finite, v), _mm_andnot_pd(finite, low)));
+  }
+  alignas(16) double lanes[2];
+  _mm_store_pd(lanes, acc);
+  best = std::max(lanes[0], lanes[1]);
+#endif
+  for (; i < raw.size(); ++i) {
+    const double v = calibrated ? raw[i] * scale + offset : raw[i];
+    if (std::isfinite(v) && v > best) best = v;
+  }
+  return best;
+}
+
 // [SECTION] laps
 
 std::vector<Lap> laps_with_track(const Dataset& ds, const LapConfig& config,
@@ -264,24 +299,24 @@ std::vector<double> lap_top_speeds(const Dataset& ds, std::span<const Lap> laps)
   if (!index) return {};
   const Channel& ch = ds.channels[*index];
   const std::span<const double> t = effective_time(ds, ch);
-  std::vector<double> top;
-  top.reserve(laps.size());
-  for (const Lap& lap : laps) {
-    if (t.empty()) {
-      top.push_back(kNaN);
-      continue;
-    }
+  const double scale = ch.cal ? ch.cal->scale : 1.0;
+  const double offset = ch.cal ? ch.cal->offset : 0.0;
+  std::vector<double> top(laps.size(), kNaN);
+  // Laps write their own slots.
+  const auto lap_top = [&](std::size_t k) {
+    const Lap& lap = laps[k];
     const auto first =
         static_cast<std::size_t>(std::lower_bound(t.begin(), t.end(), lap.start) - t.begin());
     const std::size_t last = std::min(
         static_cast<std::size_t>(std::upper_bound(t.begin(), t.end(), lap.end) - t.begin()),
         ch.values.size());
-    double best = kNaN;
-    for (std::size_t i = first; i < last; ++i) {
-      const double v = shown_value(ch, ch.values[i]);
-      if (std::isfinite(v) && !(v <= best)) best = v;
-    }
-    top.push_back(best);
+    if (first >= last) return;  // no sample (an empty time base included)
+    const std::span<const double> inside(ch.values.data() + first, last - first);
+    const double best = finite_max(inside, ch.cal.has_value(), scale, offset);
+    if (best > -std::numeric_limits<double>::infinity()) top[k] = best;
+  };
+  if (!parallel_for(laps.size(), lap_top)) {
+    for (std::size_t k = 0; k < laps.size(); ++k) lap_top(k);
   }
   return top;
 }

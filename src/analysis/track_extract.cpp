@@ -78,38 +78,45 @@ TrackPoints extract_track(const Dataset& ds, std::size_t lat, std::size_t lng,
   const std::size_t n = std::min({time.size(), la.values.size(), lo.values.size()});
   const std::size_t valid_n = ok ? ok->values.size() : n;
 
-  const auto keep = [&](std::size_t i) {
-    const double y = la.at(i);
-    const double x = lo.at(i);
+  const auto keep = [&](std::size_t i, double y, double x) {
     // Comparisons with a NaN fail, so the range checks also drop non-finite fixes.
     if (!(std::abs(y) <= 90.0 && std::abs(x) <= 180.0)) return false;
     if (y == 0.0 && x == 0.0) return false;
     return !ok || (i < valid_n && ok->at(i) >= 0.5);
   };
 
+  // Each block writes its fixes where it starts; when none is dropped, which is the rule for
+  // a logger's track, that is the result, and only a track with drops is closed up after.
   const std::size_t blocks = (n + kBlock - 1) / kBlock;
-  std::vector<std::size_t> first(blocks + 1, 0);
-  for_each_block(blocks, [&](std::size_t b) {
-    const std::size_t end = std::min(n, (b + 1) * kBlock);
-    std::size_t kept = 0;
-    for (std::size_t i = b * kBlock; i < end; ++i) kept += keep(i) ? 1 : 0;
-    first[b + 1] = kept;
-  });
-  for (std::size_t b = 0; b < blocks; ++b) first[b + 1] += first[b];
-
+  std::vector<std::size_t> kept(blocks, 0);
   TrackPoints track;
-  size_fresh(track.times, first[blocks]);
-  size_fresh(track.points, first[blocks]);
+  size_fresh(track.times, n);
+  size_fresh(track.points, n);
   for_each_block(blocks, [&](std::size_t b) {
     const std::size_t end = std::min(n, (b + 1) * kBlock);
-    std::size_t out = first[b];
+    std::size_t out = b * kBlock;
     for (std::size_t i = b * kBlock; i < end; ++i) {
-      if (!keep(i)) continue;
+      const double y = la.at(i);
+      const double x = lo.at(i);
       track.times[out] = time[i];
-      track.points[out] = {la.at(i), lo.at(i)};
-      ++out;
+      track.points[out] = {y, x};
+      out += keep(i, y, x) ? 1 : 0;
     }
+    kept[b] = out - b * kBlock;
   });
+  std::size_t size = 0;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::size_t from = b * kBlock;
+    if (size != from) {
+      std::copy_n(track.times.begin() + static_cast<std::ptrdiff_t>(from), kept[b],
+                  track.times.begin() + static_cast<std::ptrdiff_t>(size));
+      std::copy_n(track.points.begin() + static_cast<std::ptrdiff_t>(from), kept[b],
+                  track.points.begin() + static_cast<std::ptrdiff_t>(size));
+    }
+    size += kept[b];
+  }
+  track.times.resize(size);
+  track.points.resize(size);
   return track;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -471,6 +472,71 @@ TEST(GateCrossingTimes, GeometryOfTheStepAndTheLine) {
   EXPECT_TRUE(gate_crossing_times(t, along, kGate).empty());
   EXPECT_TRUE(gate_crossing_times(std::span(t).first(1), std::span(along).first(1), kGate).empty());
   EXPECT_TRUE(gate_crossing_times(t, std::span(along).first(2), kGate).empty());
+}
+
+// The crossing rule walked step by step, as it is stated, for checking the pass that sets
+// far steps aside.
+std::vector<double> step_by_step(const std::vector<double>& t,
+                                 const std::vector<std::array<double, 2>>& p, const GateConfig& g) {
+  std::vector<double> out;
+  const double lat0 = (g.a[0] + g.b[0]) / 2, lng0 = (g.a[1] + g.b[1]) / 2;
+  const double kx = 111320.0 * std::cos(lat0 * (3.14159265358979323846 / 180.0));
+  const auto x = [&](const std::array<double, 2>& q) { return (q[1] - lng0) * kx; };
+  const auto y = [&](const std::array<double, 2>& q) { return (q[0] - lat0) * 110574.0; };
+  const double ax = x(g.a), ay = y(g.a), dx = x(g.b) - ax, dy = y(g.b) - ay;
+  for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+    const double sx = x(p[i + 1]) - x(p[i]), sy = y(p[i + 1]) - y(p[i]);
+    const double den = dx * sy - dy * sx;
+    if (std::abs(den) <= 1e-12) continue;
+    const double apx = ax - x(p[i]), apy = ay - y(p[i]);
+    const double u = (dx * apy - dy * apx) / den;
+    const double w = (sx * apy - sy * apx) / den;
+    if (u >= 0 && u <= 1 && w >= 0 && w <= 1) out.push_back(t[i] + u * (t[i + 1] - t[i]));
+  }
+  return out;
+}
+
+TEST(GateCrossingTimes, SameCrossingsAsTheStepByStepWalk) {
+  // Random walks around the gate: long and short steps, repeated fixes, runs along the
+  // line, holes of NaN, fixes exactly on the line and its ends, and lines far away.
+  std::mt19937_64 rng(7);
+  std::normal_distribution<double> jitter(0.0, 1.0);
+  std::uniform_int_distribution<int> pick(0, 19);
+  for (const double step_deg : {2e-6, 3e-5, 4e-4}) {
+    for (const double gate_scale : {0.02, 1.0, 50.0}) {
+      SCOPED_TRACE(::testing::Message() << step_deg << " " << gate_scale);
+      const GateConfig g{{kGateLat, kLng - 1.27e-4 * gate_scale},
+                         {kGateLat + 3e-5 * gate_scale, kLng + 1.27e-4 * gate_scale}};
+      std::vector<double> t;
+      std::vector<std::array<double, 2>> p;
+      std::array<double, 2> at = {kGateLat - 2e-4, kLng};
+      for (std::size_t i = 0; i < 20000; ++i) {
+        const int kind = pick(rng);
+        if (kind == 0 && !p.empty()) {
+          p.push_back(p.back());  // a repeated fix
+        } else if (kind == 1) {
+          p.push_back({kNaN, at[1]});
+        } else if (kind == 2) {
+          p.push_back(i % 2 ? g.a : g.b);  // on an end of the line
+        } else if (kind == 3) {
+          const double f = std::abs(jitter(rng)) / 4;  // on the line itself
+          p.push_back({g.a[0] + f * (g.b[0] - g.a[0]), g.a[1] + f * (g.b[1] - g.a[1])});
+        } else {
+          // Pulled back towards the gate so the walk keeps meeting it.
+          at[0] += step_deg * jitter(rng) - 0.01 * (at[0] - kGateLat);
+          at[1] += step_deg * jitter(rng) - 0.01 * (at[1] - kLng);
+          p.push_back(at);
+        }
+        t.push_back(0.05 * static_cast<double>(i));
+      }
+      const std::vector<double> want = step_by_step(t, p, g);
+      EXPECT_FALSE(want.empty());
+      EXPECT_EQ(gate_crossing_times(t, p, g), want);
+      // Far from the track: nothing, whatever the pre-check decides.
+      const GateConfig far{{kGateLat + 1, kLng}, {kGateLat + 1, kLng + 1e-3}};
+      EXPECT_EQ(gate_crossing_times(t, p, far), step_by_step(t, p, far));
+    }
+  }
 }
 
 // North for 50 s and back south for 50 s at 1e-5° a second: a line across the meridian at
