@@ -389,6 +389,28 @@ TEST(GpsTrackPoints, KeepsOnlyValidFixes) {
   EXPECT_TRUE(gps_track_points(ds, "gps_lat", "gps_lng").points.empty());
 }
 
+TEST(GpsTrackPoints, DropsSpreadOverALongTrackKeepTheOrder) {
+  // Long enough for several blocks of the parallel pass; fixes dropped at block-sized
+  // strides and in a long hole, so kept fixes move across block borders.
+  const std::size_t n = 300'000;
+  Dataset ds = session(steps(0, static_cast<double>(n - 1), 1));
+  std::vector<double> lat(n), lng(n), valid(n, 1.0);
+  std::vector<double> want;
+  for (std::size_t i = 0; i < n; ++i) {
+    lat[i] = 45.0 + 1e-7 * static_cast<double>(i);
+    lng[i] = 6.0;
+    const bool hole = i >= 70'000 && i < 140'000;
+    if (i % 65'537 == 3 || i % 7 == 0 || hole) valid[i] = 0.0;
+    if (valid[i] >= 0.5) want.push_back(static_cast<double>(i));
+  }
+  ds.channels = {channel("gps_lat", lat), channel("gps_lng", lng), channel("gps_valid", valid)};
+  const TrackPoints track = gps_track_points(ds, "gps_lat", "gps_lng");
+  ASSERT_EQ(track.times, want);
+  for (std::size_t k = 0; k < want.size(); k += 997) {
+    EXPECT_EQ(track.points[k][0], lat[static_cast<std::size_t>(want[k])]) << k;
+  }
+}
+
 TEST(GpsTrackPoints, CalibratedAndResampledOntoTheLatitudeTimes) {
   Dataset ds = session(steps(0, 4, 1));
   ds.channels.push_back(channel("lat", {451000000, 451000100, 451000200}));
