@@ -6,6 +6,7 @@
 #include <array>
 
 #include "VexoFramework/widgets/segmented_choice.h"
+#include "app/lap_selector.h"
 #include "app/menu_bodies.h"
 #include "app/menu_titles.h"
 #include "windows/i18n.h"
@@ -72,6 +73,15 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
   if (session_loaded) {
     ImGui::Separator();
     mode_selector(state);
+    // Read after the mode selector, so a switch to Raw shows the laps in the same frame.
+    const LoadedSession& loaded = state.loaded;
+    if (!loaded.session_laps.empty() && !state.compare.compare_mode) {
+      ImGui::Separator();
+      ImGui::TextUnformatted(translate("Tours :", "Laps:"));
+      const LapSelectorOutcome outcome =
+          lap_selector(loaded.session_laps, loaded.selected_laps, loaded.lap_marks);
+      apply_lap_selector_outcome(state, outcome);
+    }
   }
 
   // Back to the panel's own layout before the group ends, so what follows starts a new line.

@@ -1,7 +1,7 @@
 #pragma once
 // The row across the top of the main window: the six menus, then, with a session, the
-// Raw/Compare mode selector. It keeps no state: everything is read from the application
-// state and rebuilt every frame.
+// Raw/Compare mode selector and, in the Raw view of a session with laps, the lap selector.
+// It keeps no state: everything is read from the application state and rebuilt every frame.
 
 #include "app/app_state.h"
 

@@ -14,9 +14,12 @@ void set_compare_mode(AppState& state, bool compare) {
 }
 
 void session_menu(AppState& state, bool session_loaded) {
-  // The lap-split settings window, the circuit library and the vehicle profile are not
-  // here yet: their rows stay dimmed.
-  menu_row("flag", translate("Laps (découpe)…", "Laps (split)…"), false);
+  if (menu_row("flag", translate("Laps (découpe)…", "Laps (split)…"), session_loaded,
+               {translate("Découper le fichier : au curseur, sur trigger d'un canal, ou porte GPS",
+                          "Split the file: at cursor, on a channel trigger, or GPS gate")})) {
+    state.dialogs.laps_split_open = true;
+    close_menu();
+  }
   if (menu_row(
           "scissors", translate("Mode découpe (curseur)", "Split mode (cursor)"),
           session_loaded && !state.loaded.split_mode.active,
@@ -39,6 +42,7 @@ void session_menu(AppState& state, bool session_loaded) {
     close_menu();
   }
   ImGui::Separator();
+  // The circuit library and the vehicle profile have no window yet: their rows stay dimmed.
   menu_row("route", "Circuits…", false);
   menu_row("car", translate("Profil véhicule…", "Vehicle profile…"), false);
 }

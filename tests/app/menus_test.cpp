@@ -4,7 +4,6 @@
 
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
-#include "app/menu_bar.h"
 #include "app/menu_bodies.h"
 #include "app/tabs.h"
 #include "app/window_builders.h"
@@ -19,29 +18,18 @@ namespace {
 using fw::testing::HeadlessUi;
 using testing::MenuHost;
 
-std::function<void()> bar(AppState& state) {
-  return [&state] {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({1280, 40});
-    ImGui::Begin("vexo_menu_bar", nullptr,
-                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
-    menu_bar(state, state.loaded.session.has_value(), false);
-    ImGui::End();
-  };
-}
-
 TEST(MenuBar, ModeSelectorOnlyWithASessionAndCompareDropsTheJoinedLaps) {
   HeadlessUi ui;
   ScopedLang lang(Lang::Fr);
   AppState s;
   const ImU32 selected = fw::to_im_u32(fw::current_palette().accent_tint);
-  ui.frame(bar(s));
+  ui.frame(testing::menu_bar_frame(s));
   EXPECT_EQ(ui.count_vertices(selected), 0u);
 
   s.loaded.session = testing::small_session(10, {"rpm"});
   s.loaded.lap_view = testing::small_session(5, {"rpm"});
   s.loaded.joined_segments = {{0.0, 0.4, 0.0}};
-  ui.frame(bar(s));
+  ui.frame(testing::menu_bar_frame(s));
   ImRect raw(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
   for (const auto& d : ui.draws()) {
     for (const auto& v : d.vertices) {
@@ -49,7 +37,7 @@ TEST(MenuBar, ModeSelectorOnlyWithASessionAndCompareDropsTheJoinedLaps) {
     }
   }
   ASSERT_GT(raw.GetWidth(), 0.0f);
-  ui.click({raw.Max.x + 20, raw.GetCenter().y}, bar(s));
+  ui.click({raw.Max.x + 20, raw.GetCenter().y}, testing::menu_bar_frame(s));
   EXPECT_TRUE(s.compare.compare_mode);
   EXPECT_FALSE(s.loaded.lap_view);
   EXPECT_TRUE(s.loaded.joined_segments.empty());
@@ -59,12 +47,12 @@ TEST(MenuBar, ClickingATitleOpensItsMenuBelowIt) {
   HeadlessUi ui;
   ScopedLang lang(Lang::Fr);
   AppState s;
-  ui.frame(bar(s));
+  ui.frame(testing::menu_bar_frame(s));
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 file_title{style.WindowPadding.x + 15,
                           style.WindowPadding.y + ImGui::GetFrameHeight() * 0.5f};
-  ui.click(file_title, bar(s));
-  ui.frames(2, bar(s));
+  ui.click(file_title, testing::menu_bar_frame(s));
+  ui.frames(2, testing::menu_bar_frame(s));
   EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 1);
   const std::vector<ImRect> open_row = testing::icon_rects(ui, "folder-open");
   ASSERT_EQ(open_row.size(), 1u);
@@ -82,8 +70,6 @@ TEST(Menus, RowsOfMissingWindowsStayDimmed) {
     bool (*set)(const AppState&);
   };
   const Case cases[] = {
-      {"lap split", [](AppState& s) { session_menu(s, true); }, "flag", 0,
-       [](const AppState& s) { return s.dialogs.laps_split_open; }},
       {"circuits", [](AppState& s) { session_menu(s, true); }, "route", 0,
        [](const AppState& s) {
          return s.dialogs.circuits_open || !s.dialogs.circuit_name.empty();
@@ -152,6 +138,60 @@ TEST(SessionMenu, SplitModeStartsCleanAndCannotBeEnteredTwice) {
   ui.click(testing::icon_centre(ui, "scissors"), again.frame());
   EXPECT_EQ(s.loaded.split_mode.pending_cuts.size(), 1u);
   EXPECT_TRUE(again.open());
+}
+
+TEST(SessionMenu, WithoutASessionNoRowActs) {
+  HeadlessUi ui;
+  AppState s;
+  for (const char* icon : {"flag", "scissors", "git-compare-arrows", "route", "car"}) {
+    SCOPED_TRACE(icon);
+    MenuHost host([&] { session_menu(s, false); });
+    ui.frames(2, host.frame());
+    ui.click(testing::icon_centre(ui, icon), host.frame());
+    ui.frame(host.frame());
+    EXPECT_TRUE(host.open());
+  }
+  EXPECT_FALSE(s.dialogs.laps_split_open);
+  EXPECT_FALSE(s.loaded.split_mode.active);
+  EXPECT_FALSE(s.compare.compare_mode);
+  EXPECT_FALSE(s.dialogs.circuits_open);
+  EXPECT_FALSE(s.dialogs.vehicle_open);
+}
+
+// Rows that act with a session: each runs once and closes the menu. The comparison row
+// drops the joined laps even when the comparison is already on.
+TEST(SessionMenu, RowsWithASessionActAndCloseTheMenu) {
+  const struct {
+    const char* what;
+    const char* icon;
+    bool comparing;
+  } cases[] = {
+      {"lap split window", "flag", false},
+      {"comparison from raw", "git-compare-arrows", false},
+      {"comparison while comparing", "git-compare-arrows", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessUi ui;
+    AppState s;
+    s.loaded.session = testing::small_session(10, {"rpm"});
+    s.loaded.session_laps = {Lap{1, 0.0, 0.5, false}, Lap{2, 0.5, 0.9, false}};
+    s.loaded.selected_laps = {1};
+    s.loaded.lap_view = testing::small_session(5, {"rpm"});
+    s.loaded.joined_segments = {{0.5, 0.9, 0.0}};
+    s.compare.compare_mode = c.comparing;
+    MenuHost host([&] { session_menu(s, true); });
+    ui.frames(2, host.frame());
+    ui.click(testing::icon_centre(ui, c.icon), host.frame());
+    ui.frame(host.frame());
+    EXPECT_FALSE(host.open());
+    const bool comparison = std::string_view(c.icon) == "git-compare-arrows";
+    EXPECT_EQ(s.dialogs.laps_split_open, !comparison);
+    EXPECT_EQ(s.compare.compare_mode, comparison || c.comparing);
+    EXPECT_EQ(s.loaded.lap_view.has_value(), !comparison);
+    EXPECT_EQ(s.loaded.joined_segments.empty(), comparison);
+    EXPECT_EQ(s.loaded.selected_laps, std::vector<std::size_t>{1});  // kept for the Raw view
+  }
 }
 
 TEST(WindowsMenu, WindowsShareOneCounterAndNeedASession) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "VexoFramework/icons.h"
+#include "app/menu_bar.h"
 
 namespace vexo::testing {
 
@@ -25,6 +26,17 @@ ImVec2 icon_centre(const fw::testing::HeadlessUi& ui, std::string_view icon, flo
   const std::vector<ImRect> rects = icon_rects(ui, icon, size);
   EXPECT_FALSE(rects.empty()) << "icon " << icon << " was not drawn";
   return rects.empty() ? ImVec2{-100, -100} : rects.front().GetCenter();
+}
+
+std::function<void()> menu_bar_frame(AppState& state) {
+  return [&state] {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({1280, 60});
+    ImGui::Begin("vexo_menu_bar", nullptr,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
+    menu_bar(state, state.loaded.session.has_value(), false);
+    ImGui::End();
+  };
 }
 
 std::function<void()> MenuHost::frame() {

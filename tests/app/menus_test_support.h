@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "VexoFramework/testing/headless.h"
+#include "app/app_state.h"
 
 namespace vexo::testing {
 
@@ -19,6 +20,10 @@ std::vector<ImRect> icon_rects(const fw::testing::HeadlessUi& ui, std::string_vi
                                float size = 14);
 // The centre of the first drawing; fails the test when there is none.
 ImVec2 icon_centre(const fw::testing::HeadlessUi& ui, std::string_view icon, float size = 14);
+
+// A frame of the menu bar in a 1280 × 60 window "vexo_menu_bar" at the origin, the session
+// counted as loaded when the state holds one.
+std::function<void()> menu_bar_frame(AppState& state);
 
 // A menu body in a popup at (100, 100), opened on the first frame and then left to itself,
 // so a row that closes the menu really closes it.
