@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "json/error_cases.h"
@@ -60,6 +61,19 @@ TEST(LapConfigJson, PrettyAndCompactLayouts) {
   EXPECT_EQ(write(trig, json::Form::Compact),
             R"({"manual":[],"trigger":{"channel":"beacon","threshold":0.5,"edge":"Falling"},)"
             R"("gate":null,"min_lap_s":5.0,"lap0":{"stop_kmh":3.0,"go_kmh":8.0}})");
+}
+
+TEST(LapConfigJson, NonFiniteNumbersAreWrittenAsNull) {
+  LapConfig v;
+  v.manual = {NAN, INFINITY, 1.5};
+  v.trigger = TriggerConfig{"t", -INFINITY, TriggerEdge::Both};
+  v.gate = GateConfig{{NAN, 1.0}, {2.0, INFINITY}};
+  v.min_lap_s = NAN;
+  v.lap0 = Lap0Config{NAN, 3.0};
+  EXPECT_EQ(write(v, json::Form::Compact),
+            R"({"manual":[null,null,1.5],"trigger":{"channel":"t","threshold":null,"edge":"Both"},)"
+            R"("gate":{"a":[null,1.0],"b":[2.0,null]},"min_lap_s":null,)"
+            R"("lap0":{"stop_kmh":null,"go_kmh":3.0}})");
 }
 
 TEST(LapConfigJson, RoundTripsInBothForms) {
@@ -121,6 +135,15 @@ TEST(LapConfigJson, Refusals) {
           {R"({"manual":[1,"2"]})", "invalid type: string \"2\", expected f64 at line 1 column 16"},
           {R"({"manual":[1,2,]})", "trailing comma at line 1 column 16"},
           {R"({"min_lap_s":1,"min_lap_s":1})", "duplicate field `min_lap_s` at line 1 column 27"},
+          {R"({"gate":{"a":[1,2],"a":[1,2],"b":[3,4]}})",
+           "duplicate field `a` at line 1 column 23"},
+          {R"({"lap0":{"stop_kmh":1,"go_kmh":2,"go_kmh":3}})",
+           "duplicate field `go_kmh` at line 1 column 42"},
+          {R"({"lap0":[1]})",
+           "invalid length 1, expected struct Lap0Config with 2 elements at line 1 column 11"},
+          {R"({"gate":[[1,2]]})",
+           "invalid length 1, expected struct GateConfig with 2 elements at line 1 column 15"},
+          {R"({"trigger":["x",1,"Both",4]})", "trailing characters at line 1 column 26"},
           {R"(5)", "invalid type: integer `5`, expected struct LapConfig at line 1 column 1"},
       });
 }
