@@ -15,6 +15,12 @@
 #include <emmintrin.h>
 #endif
 
+// Index:
+//   [SECTION] cuts: manual, trigger, gate; the span and the minimum gap
+//   [SECTION] standing start: the speed series and the start time
+//   [SECTION] top speed
+//   [SECTION] laps, and the public functions
+
 namespace vexo {
 namespace {
 
@@ -98,7 +104,7 @@ std::optional<SpeedSeries> speed_from_track(const TrackPoints& track) {
   return s;
 }
 
-std::optional<SpeedSeries> standing_speed(const Dataset& ds, const TrackPoints& track) {
+std::optional<SpeedSeries> standing_speed(const Dataset& ds, const TrackPoints* track) {
   if (const auto index = find_channel(ds, "gps_speed_kmh")) {
     const Channel& ch = ds.channels[*index];
     const std::span<const double> t = effective_time(ds, ch);
@@ -111,10 +117,11 @@ std::optional<SpeedSeries> standing_speed(const Dataset& ds, const TrackPoints& 
       return s;
     }
   }
-  return speed_from_track(track);
+  if (!track) return std::nullopt;
+  return speed_from_track(*track);
 }
 
-void apply_standing_start(const Dataset& ds, const Lap0Config& lap0, const TrackPoints& track,
+void apply_standing_start(const Dataset& ds, const Lap0Config& lap0, const TrackPoints* track,
                           Lap& first) {
   const auto speed = standing_speed(ds, track);
   if (!speed) return;
@@ -197,10 +204,7 @@ std::vector<Lap> laps_with_track(const Dataset& ds, const LapConfig& config,
   bounds.insert(bounds.begin(), t0);
   bounds.push_back(t1);
   std::vector<Lap> laps = laps_from_boundaries(bounds);
-  if (config.lap0) {
-    static const TrackPoints kNoTrack;
-    apply_standing_start(ds, *config.lap0, track ? *track : kNoTrack, laps.front());
-  }
+  if (config.lap0) apply_standing_start(ds, *config.lap0, track, laps.front());
   return laps;
 }
 
