@@ -108,17 +108,22 @@ JoinedLaps concatenate_laps(const Dataset& ds, std::span<const Lap> laps) {
   const std::vector<SampleRange> ranges = ranges_of(ds.time, joined.segments, total);
   Dataset& out = joined.dataset;
   out.source = ds.source;
-  out.time = joined_times(ds.time, joined.segments, ranges, total);
+  out.channels.resize(ds.channels.size());
+  // Task c builds channel c, the last one the time base; each writes its own slot, so a run
+  // the pool could not finish is simply done again here.
+  const std::size_t channels = ds.channels.size();
+  const auto build = [&](std::size_t c) {
+    if (c == channels) {
+      out.time = joined_times(ds.time, joined.segments, ranges, total);
+    } else {
+      out.channels[c] = joined_channel(ds.channels[c], joined.segments, ranges, total);
+    }
+  };
+  if (!parallel_for(channels + 1, build)) {
+    for (std::size_t c = 0; c <= channels; ++c) build(c);
+  }
   if (out.time.size() < 2) {
     out.time = {0.0, std::max(joined.total, std::numeric_limits<double>::epsilon())};
-  }
-  out.channels.resize(ds.channels.size());
-  // Each channel writes its own slot; a run the pool could not finish is done here.
-  const auto build = [&](std::size_t c) {
-    out.channels[c] = joined_channel(ds.channels[c], joined.segments, ranges, total);
-  };
-  if (!parallel_for(ds.channels.size(), build)) {
-    for (std::size_t c = 0; c < ds.channels.size(); ++c) build(c);
   }
   return joined;
 }
