@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "VexoFramework/testing/headless.h"
+#include "app/lap_strip_model.h"
 #include "app/lap_strip_step.h"
+#include "app/shell_helpers.h"
 
 namespace {
 
@@ -44,6 +46,25 @@ void BM_LapStripFrame(benchmark::State& bench) {
   bench.counters["laps"] = static_cast<double>(bench.range(0));
 }
 BENCHMARK(BM_LapStripFrame)->Arg(1)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// The 500 summaries of a frame, with the fastest lap found once for all of them, and found
+// again for each summary (a scan of every lap per card, as summaries did before).
+void BM_LapSummaries(benchmark::State& bench, bool fastest_per_card) {
+  const AppState state = session_of(500);
+  const auto& laps = state.loaded.session_laps;
+  const auto& sectors = state.loaded.sector_times;
+  const SectorBests bests = sector_bests(laps, sectors);
+  for (auto _ : bench) {
+    const auto once = fastest_timed_lap(laps);
+    for (std::size_t i = 0; i < laps.size(); ++i) {
+      const auto fastest = fastest_per_card ? fastest_timed_lap(laps) : once;
+      benchmark::DoNotOptimize(format_lap_summary(i, laps, sectors, state.loaded.lap_speeds, 250,
+                                                  fastest, bests.best, false, true));
+    }
+  }
+}
+BENCHMARK_CAPTURE(BM_LapSummaries, fastest_once, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LapSummaries, fastest_per_card, true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
