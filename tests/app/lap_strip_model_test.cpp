@@ -192,6 +192,26 @@ TEST(LapStripModel, DifferencesCarryTheirSignPaceAndLanguage) {
   EXPECT_EQ(pace_of_tone(2), Pace::Slower);
 }
 
+TEST(LapStripModel, StartToSplitSumsTheCellsAndKeepsTheirMarks) {
+  const auto laps = laps_of({80, 62.0, 61.5, 70});
+  const std::vector<std::vector<double>> sectors = {{}, {20.0, 22.0, 20.0}, {19.5, 22.5, 19.5}, {}};
+  const SectorBests bests = sector_bests(laps, sectors);
+  const auto fastest = fastest_timed_lap(laps);
+  const LapSummary own =
+      format_lap_summary(1, laps, sectors, {}, 2, fastest, bests.best, false, true);
+  const LapSummary sums =
+      format_lap_summary(1, laps, sectors, {}, 2, fastest, bests.best, true, true);
+  ASSERT_EQ(sums.sectors.size(), 3u);
+  EXPECT_EQ(own.sectors[2].text, "20.00");
+  EXPECT_EQ(sums.sectors[2].text, "62.00");  // the lap time
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(sums.sectors[k].best, own.sectors[k].best) << k;
+    EXPECT_EQ(sums.sectors[k].tone, own.sectors[k].tone) << k;
+  }
+  EXPECT_TRUE(own.sectors[1].best);
+  EXPECT_EQ(own.sectors[0].tone, 2);  // 20.0 against the reference's 19.5
+}
+
 // A session of four laps of 10 s from t = 100 s.
 LoadedSession four_laps() {
   LoadedSession loaded;

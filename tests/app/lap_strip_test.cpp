@@ -195,6 +195,45 @@ TEST(LapStrip, MarkerBarsFollowTheCursorOrTheComparison) {
   }
 }
 
+TEST(LapStrip, CardsShareOneHeightAndAreAtLeast150Wide) {
+  const struct {
+    const char* what;
+    std::vector<std::vector<double>> sectors;
+    bool theoretical;
+  } cases[] = {
+      {"some laps with sectors", {{}, {3.0, 4.0, 4.0}, {3.0, 3.5, 4.0}, {3.2, 4.0, 4.0}, {}}, true},
+      {"one lap with many sectors",
+       {{}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {}, {}, {}},
+       true},
+      {"no sectors", {}, false},
+  };
+  float no_sector_height = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Strip t;
+    t.s.loaded.sector_times = c.sectors;
+    t.settle();
+    const float height = t.card(0).GetHeight();
+    for (std::size_t lap = 0; lap < 5; ++lap) {
+      EXPECT_FLOAT_EQ(t.card(lap).GetHeight(), height) << lap;
+      const bool wide = c.sectors.size() > lap && c.sectors[lap].size() > 8;
+      if (wide) {
+        EXPECT_GT(t.card(lap).GetWidth(), 12 + 150 + 10.0f) << lap;
+      } else {
+        EXPECT_FLOAT_EQ(t.card(lap).GetWidth(), 12 + 150 + 10.0f) << lap;
+      }
+    }
+    // The theoretical pill's star is the only one drawn at its size.
+    EXPECT_EQ(testing::icon_rects(t.ui, "star", 10).size(), c.theoretical ? 1u : 0u);
+    if (c.sectors.empty()) {
+      no_sector_height = height;
+    } else {
+      EXPECT_GT(height, no_sector_height + 20);  // cases with sectors come first
+    }
+  }
+  EXPECT_GT(no_sector_height, 0.0f);
+}
+
 TEST(DisplayMenu, LapBarRowShowsAndHidesTheStripAndLeavesTheMenuOpen) {
   ScopedLang lang(Lang::Fr);
   HeadlessUi ui;
