@@ -218,9 +218,15 @@ LapCardResult lap_card(std::size_t lap, const LapSummary& summary, const LapCard
   const fw::Color fill = selected ? p.accent_tint : state.complete ? p.window_fill : p.field_fill;
   const fw::Color border = selected ? p.accent : hovered ? p.border_strong : p.border;
   const float thickness = fw::pt(selected ? 1.5f : 1.0f);
+  // A child clips its drawing half its padding inside its edges; the frame and the marker
+  // bar cover the whole card, as far as the row of cards shows it.
+  ImRect frame_clip = card;
+  frame_clip.ClipWith(window->ParentWindow->ClipRect);
+  dl->PushClipRect(frame_clip.Min, frame_clip.Max);
   dl->AddRectFilled(card.Min, card.Max, fw::widget_color(fill), rounding);
   const ImVec2 inset{thickness * 0.5f, thickness * 0.5f};
   dl->AddRect(card.Min + inset, card.Max - inset, fw::widget_color(border), rounding, 0, thickness);
+  dl->PopClipRect();
 
   ImGui::Indent(fw::pt(kMarginLeft - kMarginRight));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, fw::pt(2)});
@@ -251,9 +257,11 @@ LapCardResult lap_card(std::size_t lap, const LapSummary& summary, const LapCard
   out.secondary_clicked = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
 
   if (marker) {
+    dl->PushClipRect(frame_clip.Min, frame_clip.Max);
     dl->AddRectFilled({card.Min.x + fw::pt(1), card.Min.y + fw::pt(7)},
                       {card.Min.x + fw::pt(4.5f), card.Max.y - fw::pt(7)},
                       fw::widget_color(*marker), fw::pt(2));
+    dl->PopClipRect();
   }
   ImGui::EndChild();
   const float height = content_bottom - card.Min.y + fw::pt(kMarginBottom);

@@ -172,6 +172,18 @@ TEST(LapStrip, KeysMoveTheCurrentLapOnlyWhileTheStripShowsLaps) {
   EXPECT_TRUE(t.ui.window_rect("lap_bar").GetWidth() == 0.0f);
 }
 
+// Vertices of a colour inside a rectangle that their command's clip rectangle lets show.
+std::size_t shown_vertices(const HeadlessUi& ui, ImU32 colour, ImRect within) {
+  std::size_t n = 0;
+  for (const fw::testing::DrawnCommand& d : ui.draws()) {
+    const ImRect clip(d.clip.x, d.clip.y, d.clip.z, d.clip.w);
+    for (const ImDrawVert& v : d.vertices) {
+      if (v.col == colour && within.Contains(v.pos) && clip.Contains(v.pos)) ++n;
+    }
+  }
+  return n;
+}
+
 TEST(LapStrip, MarkerBarsFollowTheCursorOrTheComparison) {
   Strip t;
   // On the boundary between laps 1 and 2 both cards carry the cursor's bar.
@@ -179,10 +191,10 @@ TEST(LapStrip, MarkerBarsFollowTheCursorOrTheComparison) {
   t.settle();
   const fw::Palette& p = fw::current_palette();  // the theme's, once a frame installed it
   const ImU32 cursor = fw::to_im_u32(p.cursor);
-  EXPECT_EQ(t.ui.count_vertices(cursor, t.card(0)), 0u);
-  EXPECT_GT(t.ui.count_vertices(cursor, t.card(1)), 0u);
-  EXPECT_GT(t.ui.count_vertices(cursor, t.card(2)), 0u);
-  EXPECT_EQ(t.ui.count_vertices(cursor, t.card(3)), 0u);
+  EXPECT_EQ(shown_vertices(t.ui, cursor, t.card(0)), 0u);
+  EXPECT_GT(shown_vertices(t.ui, cursor, t.card(1)), 0u);
+  EXPECT_GT(shown_vertices(t.ui, cursor, t.card(2)), 0u);
+  EXPECT_EQ(shown_vertices(t.ui, cursor, t.card(3)), 0u);
 
   // In compare mode only the ticked lap has a bar, in its entry's colour.
   const fw::Color c = p.series[5];
@@ -190,8 +202,8 @@ TEST(LapStrip, MarkerBarsFollowTheCursorOrTheComparison) {
   t.s.compare.compared_entries.push_back(ComparedEntry{std::nullopt, 3, 0.0, {c.r, c.g, c.b, c.a}});
   t.settle();
   for (std::size_t lap = 0; lap < 5; ++lap) {
-    EXPECT_EQ(t.ui.count_vertices(cursor, t.card(lap)), 0u) << lap;
-    EXPECT_EQ(t.ui.count_vertices(fw::to_im_u32(c), t.card(lap)) > 0, lap == 3) << lap;
+    EXPECT_EQ(shown_vertices(t.ui, cursor, t.card(lap)), 0u) << lap;
+    EXPECT_EQ(shown_vertices(t.ui, fw::to_im_u32(c), t.card(lap)) > 0, lap == 3) << lap;
   }
 }
 
