@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -124,6 +125,12 @@ TEST(ComputeLaps, CutSourcesSpanAndMinimumGap) {
   own_base.channels.push_back(channel("beacon", {0, 4}));
   own_base.channels[0].time = std::vector<double>{2, 6};
 
+  // Fixes flagged invalid on the way back: the return crossing is not seen.
+  Dataset invalid_return = out_and_back();
+  std::vector<double> valid(41, 1.0);
+  std::fill(valid.begin() + 21, valid.end(), 0.0);
+  invalid_return.channels.push_back(channel("gps_valid", valid));
+
   Dataset zigzag = track_session({0, 9.9, 10, 10.1, 20}, {-5, -5, 5, -5, -5});
   // A fix exactly on the gate ends one step and starts the next: one cut, not two.
   Dataset on_the_gate = track_session(steps(0, 20, 1), [] {
@@ -206,6 +213,7 @@ TEST(ComputeLaps, CutSourcesSpanAndMinimumGap) {
        trigger("beacon", 0.5, TriggerEdge::Both),
        {}},
       {"gate crossed both ways", out_and_back(), gate(), {{0, 9.5}, {9.5, 30.5}, {30.5, 40}}},
+      {"invalid fixes are no track", invalid_return, gate(), {{0, 9.5}, {9.5, 40}}},
       {"gate crossings 0.1 s apart with gap 0", zigzag, gate(0), {{0, 9.95}, {9.95, 20}}},
       {"fix on the gate", on_the_gate, gate(0), {{0, 10}, {10, 20}}},
       {"gate and manual cuts together",
