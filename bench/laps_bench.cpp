@@ -2,12 +2,15 @@
 // the same iteration, so that their ratio speaks for the code rather than for the machine.
 //
 //   BM_LapRecomputation  10^7 GPS samples (about 100 laps of an oval), a gate and three
-//                        split lines: gps_track_points once, compute_laps and
-//                        compute_lap_sectors on that track, lap_top_speeds; against one
-//                        pass summing the latitudes and longitudes. Counters plain_ms,
-//                        laps_ms and ratio (goal ≤ 3); fresh_track_ms is what merely
-//                        sizing the track's output (240 MB in fresh pages) costs, the floor
-//                        under laps_ms.
+//                        split lines, as recompute_laps does it: lap_crossings streams the
+//                        position channels once for the four lines, compute_laps and
+//                        compute_lap_sectors take those crossings, lap_top_speeds; against
+//                        one pass summing the latitudes and longitudes. Counters plain_ms,
+//                        laps_ms and ratio (goal ≤ 3).
+//   BM_LapRecomputationOnTrack  the same through the written-out track: gps_track_points
+//                        once, compute_laps and compute_lap_sectors on it. fresh_track_ms is
+//                        what merely sizing the track's output (240 MB in fresh pages)
+//                        costs, the floor under its laps_ms.
 //   BM_ConcatenateLaps   chosen laps of ten channels against a plain copy of their values
 //                        into fresh vectors (argument: laps chosen, 10^6 values each).
 //                        Counters copy_ms, join_ms and ratio (goal ≤ 1.2). 10^7 values by
@@ -30,6 +33,7 @@
 
 #include "analysis/joined_laps.h"
 #include "analysis/laps.h"
+#include "analysis/track_crossings.h"
 #include "base/platform.h"
 #include "oval_track.h"
 
@@ -117,45 +121,91 @@ std::size_t fresh_track_memory(std::size_t n) {
   return track.times.size() + track.points.size();
 }
 
-void BM_LapRecomputation(benchmark::State& state) {
-  const vexo::Dataset& ds = oval_session();
+// The gate and the three split lines of both recomputation benchmarks.
+struct OvalLines {
   vexo::LapConfig config;
+  std::vector<vexo::Seg> splits;
+};
+
+OvalLines oval_lines() {
+  OvalLines l;
   const vexo::Seg gate = vexo::bench::oval_line_across(0.0);
-  config.gate = vexo::GateConfig{gate.a, gate.b};
-  const std::vector<vexo::Seg> splits = {vexo::bench::oval_line_across(0.25),
-                                         vexo::bench::oval_line_across(0.5),
-                                         vexo::bench::oval_line_across(0.75)};
-  // One untimed run first: the process's first large allocations pay for setting up the
-  // system's large pages, once.
-  benchmark::DoNotOptimize(vexo::gps_track_points(ds, "gps_lat", "gps_lng").points.data());
+  l.config.gate = vexo::GateConfig{gate.a, gate.b};
+  l.splits = {vexo::bench::oval_line_across(0.25), vexo::bench::oval_line_across(0.5),
+              vexo::bench::oval_line_across(0.75)};
+  return l;
+}
+
+// What one recomputation leaves: the laps and their sectors (the top speeds are dropped).
+struct Recomputed {
+  std::vector<vexo::Lap> laps;
+  std::vector<std::vector<double>> sectors;
+};
+
+// Times recompute(session) against the plain pass in every iteration; after() runs untimed
+// behind each. The laps and lap 2's sector count are counters, so that both paths show the
+// same cut.
+template <class Recompute, class After>
+void time_recomputation(benchmark::State& state, const Recompute& recompute, const After& after) {
+  const vexo::Dataset& ds = oval_session();
   Timing timing;
-  double fresh_s = 0.0;
-  std::size_t laps = 0, sectors = 0;
+  Recomputed last;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     benchmark::DoNotOptimize(plain_pass(ds));
     const auto t1 = Clock::now();
-    {
-      const vexo::TrackPoints track = vexo::gps_track_points(ds, "gps_lat", "gps_lng");
-      const std::vector<vexo::Lap> computed = vexo::compute_laps(ds, config, track);
-      const auto sector_times = vexo::compute_lap_sectors(computed, splits, track);
-      const std::vector<double> top = vexo::lap_top_speeds(ds, computed);
-      benchmark::DoNotOptimize(top.data());
-      laps = computed.size();
-      sectors = sector_times.size() > 1 ? sector_times[1].size() : 0;
-    }
+    last = recompute(ds);
     const auto t2 = Clock::now();
-    benchmark::DoNotOptimize(fresh_track_memory(ds.time.size()));
-    const auto t3 = Clock::now();
     timing.add(state, t0, t1, t2);
-    fresh_s += seconds(t2, t3);
+    after();
   }
   timing.report(state, "plain", "laps");
-  state.counters["fresh_track_ms"] = 1e3 * fresh_s / static_cast<double>(state.iterations());
-  state.counters["laps"] = static_cast<double>(laps);
-  state.counters["sectors_lap2"] = static_cast<double>(sectors);
+  state.counters["laps"] = static_cast<double>(last.laps.size());
+  state.counters["sectors_lap2"] =
+      static_cast<double>(last.sectors.size() > 1 ? last.sectors[1].size() : 0);
+}
+
+void BM_LapRecomputation(benchmark::State& state) {
+  const OvalLines lines = oval_lines();
+  const auto recompute = [&](const vexo::Dataset& ds) {
+    const vexo::LapCrossings crossings =
+        vexo::lap_crossings(ds, lines.config.gate, lines.splits, "gps_lat", "gps_lng");
+    Recomputed r;
+    r.laps = vexo::compute_laps(ds, lines.config, crossings.gate, "gps_lat", "gps_lng");
+    r.sectors = vexo::compute_lap_sectors(r.laps, crossings.splits);
+    benchmark::DoNotOptimize(vexo::lap_top_speeds(ds, r.laps).data());
+    return r;
+  };
+  time_recomputation(state, recompute, [] {});
 }
 BENCHMARK(BM_LapRecomputation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LapRecomputationOnTrack(benchmark::State& state) {
+  const OvalLines lines = oval_lines();
+  const auto recompute = [&](const vexo::Dataset& ds) {
+    const vexo::TrackPoints track = vexo::gps_track_points(ds, "gps_lat", "gps_lng");
+    Recomputed r;
+    r.laps = vexo::compute_laps(ds, lines.config, track);
+    r.sectors = vexo::compute_lap_sectors(r.laps, lines.splits, track);
+    benchmark::DoNotOptimize(vexo::lap_top_speeds(ds, r.laps).data());
+    return r;
+  };
+  // One untimed run first: the process's first large allocations pay for setting up the
+  // system's large pages, once.
+  benchmark::DoNotOptimize(recompute(oval_session()).laps.data());
+  double fresh_s = 0.0;
+  const auto fresh = [&] {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(fresh_track_memory(kTrackSamples));
+    fresh_s += seconds(t0, Clock::now());
+  };
+  time_recomputation(state, recompute, fresh);
+  state.counters["fresh_track_ms"] = 1e3 * fresh_s / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LapRecomputationOnTrack)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // [SECTION] joined laps
 

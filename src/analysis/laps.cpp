@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 
 #include "analysis/dsp.h"
 #include "analysis/line_crossings.h"
 #include "analysis/resample.h"
+#include "analysis/track_crossings.h"
 #include "analysis/track_extract.h"
 #include "base/parallel_for.h"
 
@@ -104,7 +106,10 @@ std::optional<SpeedSeries> speed_from_track(const TrackPoints& track) {
   return s;
 }
 
-std::optional<SpeedSeries> standing_speed(const Dataset& ds, const TrackPoints* track) {
+// The speed from the track, only asked for when the session has no usable speed channel.
+using TrackSpeed = std::function<std::optional<SpeedSeries>()>;
+
+std::optional<SpeedSeries> standing_speed(const Dataset& ds, const TrackSpeed& from_track) {
   if (const auto index = find_channel(ds, "gps_speed_kmh")) {
     const Channel& ch = ds.channels[*index];
     const std::span<const double> t = effective_time(ds, ch);
@@ -117,13 +122,12 @@ std::optional<SpeedSeries> standing_speed(const Dataset& ds, const TrackPoints* 
       return s;
     }
   }
-  if (!track) return std::nullopt;
-  return speed_from_track(*track);
+  return from_track();
 }
 
-void apply_standing_start(const Dataset& ds, const Lap0Config& lap0, const TrackPoints* track,
+void apply_standing_start(const Dataset& ds, const Lap0Config& lap0, const TrackSpeed& from_track,
                           Lap& first) {
-  const auto speed = standing_speed(ds, track);
+  const auto speed = standing_speed(ds, from_track);
   if (!speed) return;
   const std::vector<double>& t = speed->times;
   const std::vector<double>& v = speed->kmh;
@@ -187,24 +191,23 @@ double finite_max(std::span<const double> raw, bool calibrated, double scale, do
 
 // [SECTION] laps
 
-std::vector<Lap> laps_with_track(const Dataset& ds, const LapConfig& config,
-                                 const TrackPoints* track) {
+// The laps with the gate's crossings already found (ignored without a gate).
+std::vector<Lap> laps_from_crossings(const Dataset& ds, const LapConfig& config,
+                                     std::span<const double> gate_crossings,
+                                     const TrackSpeed& from_track) {
   if (ds.time.empty()) return {};
   const double t0 = ds.time.front();
   const double t1 = ds.time.back();
   if (!(t1 > t0)) return {};
   std::vector<double> cuts = config.manual;
   if (config.trigger) add_trigger_cuts(ds, *config.trigger, cuts);
-  if (config.gate && track) {
-    const std::vector<double> gate = gate_crossing_times(track->times, track->points, *config.gate);
-    cuts.insert(cuts.end(), gate.begin(), gate.end());
-  }
+  if (config.gate) cuts.insert(cuts.end(), gate_crossings.begin(), gate_crossings.end());
   std::vector<double> bounds = kept_cuts(std::move(cuts), t0, t1, config.min_lap_s);
   if (bounds.empty()) return {};
   bounds.insert(bounds.begin(), t0);
   bounds.push_back(t1);
   std::vector<Lap> laps = laps_from_boundaries(bounds);
-  if (config.lap0) apply_standing_start(ds, *config.lap0, track, laps.front());
+  if (config.lap0) apply_standing_start(ds, *config.lap0, from_track, laps.front());
   return laps;
 }
 
@@ -212,15 +215,26 @@ std::vector<Lap> laps_with_track(const Dataset& ds, const LapConfig& config,
 
 std::vector<Lap> compute_laps(const Dataset& ds, const LapConfig& config, std::string_view lat_name,
                               std::string_view lng_name) {
-  // The track is read only by the gate and the standing start's fallback.
-  if (!config.gate && !config.lap0) return laps_with_track(ds, config, nullptr);
-  const TrackPoints track = gps_track_points(ds, lat_name, lng_name);
-  return laps_with_track(ds, config, &track);
+  if (!config.gate) return compute_laps(ds, config, {}, lat_name, lng_name);
+  const std::vector<Seg> gate = {Seg{config.gate->a, config.gate->b}};
+  const std::vector<std::vector<double>> crossings = track_crossings(ds, lat_name, lng_name, gate);
+  return compute_laps(ds, config, crossings.front(), lat_name, lng_name);
 }
 
 std::vector<Lap> compute_laps(const Dataset& ds, const LapConfig& config,
                               const TrackPoints& track) {
-  return laps_with_track(ds, config, &track);
+  const std::vector<double> gate =
+      config.gate ? gate_crossing_times(track.times, track.points, *config.gate)
+                  : std::vector<double>{};
+  return laps_from_crossings(ds, config, gate, [&] { return speed_from_track(track); });
+}
+
+std::vector<Lap> compute_laps(const Dataset& ds, const LapConfig& config,
+                              std::span<const double> gate_crossings, std::string_view lat_name,
+                              std::string_view lng_name) {
+  return laps_from_crossings(ds, config, gate_crossings, [&] {
+    return speed_from_track(gps_track_points(ds, lat_name, lng_name));
+  });
 }
 
 TrackPoints gps_track_points(const Dataset& ds, std::string_view lat_name,
@@ -264,23 +278,26 @@ std::vector<std::vector<double>> compute_lap_sectors(const Dataset& ds, std::spa
                                                      std::string_view lat_name,
                                                      std::string_view lng_name) {
   if (laps.empty()) return {};
-  if (splits.empty()) return compute_lap_sectors(laps, splits, TrackPoints{});
-  return compute_lap_sectors(laps, splits, gps_track_points(ds, lat_name, lng_name));
+  if (splits.empty()) return compute_lap_sectors(laps, {});
+  return compute_lap_sectors(laps, track_crossings(ds, lat_name, lng_name, splits));
 }
 
 std::vector<std::vector<double>> compute_lap_sectors(std::span<const Lap> laps,
                                                      std::span<const Seg> splits,
                                                      const TrackPoints& track) {
+  if (laps.empty()) return {};
+  if (splits.empty()) return compute_lap_sectors(laps, {});
+  return compute_lap_sectors(laps, crossings_of_lines(track.times, track.points, splits));
+}
+
+std::vector<std::vector<double>> compute_lap_sectors(
+    std::span<const Lap> laps, std::span<const std::vector<double>> split_crossings) {
   std::vector<std::vector<double>> sectors;
-  if (laps.empty()) return sectors;
-  const std::vector<std::vector<double>> crossings =
-      splits.empty() ? std::vector<std::vector<double>>{}
-                     : crossings_of_lines(track.times, track.points, splits);
   sectors.reserve(laps.size());
   std::vector<double> marks;
   for (const Lap& lap : laps) {
     marks.assign(1, lap.start);
-    for (const std::vector<double>& line : crossings) {
+    for (const std::vector<double>& line : split_crossings) {
       const auto inside = std::find_if(line.begin(), line.end(),
                                        [&](double c) { return c > lap.start && c < lap.end; });
       if (inside != line.end()) marks.push_back(*inside);

@@ -31,6 +31,13 @@ std::vector<Lap> compute_laps(const Dataset& ds, const LapConfig& config, std::s
 // one recomputation extracts the track once for the laps and the sectors.
 std::vector<Lap> compute_laps(const Dataset& ds, const LapConfig& config, const TrackPoints& track);
 
+// The same with the gate's crossing times already found (`track_crossings`, in track order),
+// so that no track is written out for the gate: the named position channels are then read
+// only by the standing start's GPS speed, when the session has no "gps_speed_kmh" channel.
+std::vector<Lap> compute_laps(const Dataset& ds, const LapConfig& config,
+                              std::span<const double> gate_crossings, std::string_view lat_name,
+                              std::string_view lng_name);
+
 // The session's valid GPS fixes, see `gps_track_points`.
 TrackPoints gps_track_points(const Dataset& ds, std::string_view lat_name,
                              std::string_view lng_name);
@@ -56,6 +63,9 @@ std::vector<std::vector<double>> compute_lap_sectors(const Dataset& ds, std::spa
 std::vector<std::vector<double>> compute_lap_sectors(std::span<const Lap> laps,
                                                      std::span<const Seg> splits,
                                                      const TrackPoints& track);
+// The same with each split line's crossing times already found, in the order of the lines.
+std::vector<std::vector<double>> compute_lap_sectors(
+    std::span<const Lap> laps, std::span<const std::vector<double>> split_crossings);
 
 // Per lap, the highest finite speed in km/h inside it (NaN when none), from
 // "gps_speed_kmh", else "fus_speed_kmh", else "speed_kmh" (`find_channel`); empty when the

@@ -1,18 +1,13 @@
 #include "app/services/laps.h"
 
 #include "analysis/laps.h"
+#include "analysis/track_crossings.h"
 #include "app/services/lap_selection_view.h"
 #include "data/position_source.h"
 
 namespace vexo {
 
 namespace {
-
-// The track is only read by the gate, the standing start's GPS speed and the split lines;
-// without any of them a long session is not walked for nothing.
-bool needs_track(const LapConfig& config, const std::vector<Seg>& splits) {
-  return config.gate || config.lap0 || !splits.empty();
-}
 
 // Lap selections and markers of the session, and the comparison entries, pruned of laps
 // that no longer exist.
@@ -50,16 +45,19 @@ void recompute_laps(AppState& state) {
 
   if (loaded.session) {
     const Dataset& ds = *loaded.session;
-    // One extraction of the track serves the gate, the standing start and every split line.
-    const TrackPoints track = needs_track(config, loaded.sector_lines)
-                                  ? gps_track_points(ds, lat_name, lng_name)
-                                  : TrackPoints{};
-    if (!loaded.session_laps_given) loaded.session_laps = compute_laps(ds, config, track);
+    // One pass over the position channels finds the gate's and every split line's crossings,
+    // without writing the track out; without a gate or a split line it reads nothing.
+    const LapCrossings crossings =
+        lap_crossings(ds, loaded.session_laps_given ? std::nullopt : config.gate,
+                      loaded.sector_lines, lat_name, lng_name);
+    if (!loaded.session_laps_given) {
+      loaded.session_laps = compute_laps(ds, config, crossings.gate, lat_name, lng_name);
+    }
     if (loaded.session_laps.empty()) {
       loaded.sector_times.clear();
       loaded.lap_speeds.clear();
     } else {
-      loaded.sector_times = compute_lap_sectors(loaded.session_laps, loaded.sector_lines, track);
+      loaded.sector_times = compute_lap_sectors(loaded.session_laps, crossings.splits);
       loaded.lap_speeds = lap_top_speeds(ds, loaded.session_laps);
     }
   } else {
