@@ -64,10 +64,29 @@ bool merge_lap_with_next(LoadedSession& loaded, std::size_t i) {
   return true;
 }
 
-bool apply_lap_edits(LoadedSession& loaded, const LapEditRequests& requests) {
-  if (requests.erase) return erase_lap(loaded, *requests.erase);
-  if (requests.merge) return merge_lap_with_next(loaded, *requests.merge);
-  return false;
+std::optional<std::size_t> apply_lap_edits(LoadedSession& loaded, const LapEditRequests& requests) {
+  if (requests.erase && erase_lap(loaded, *requests.erase)) return *requests.erase;
+  if (!requests.erase && requests.merge && merge_lap_with_next(loaded, *requests.merge))
+    return *requests.merge + 1;
+  return std::nullopt;
+}
+
+void remove_compared_lap(Comparison& compare, std::size_t k) {
+  std::vector<ComparedEntry>& entries = compare.compared_entries;
+  std::optional<std::size_t>& chosen = compare.selected_compared_entry;
+  std::vector<ComparedEntry> kept;
+  kept.reserve(entries.size());
+  std::optional<std::size_t> chosen_after;
+  for (std::size_t n = 0; n < entries.size(); ++n) {
+    ComparedEntry e = entries[n];
+    const bool session_lap = !e.file && e.lap;
+    if (session_lap && *e.lap == k) continue;
+    if (session_lap && *e.lap > k) --*e.lap;
+    if (chosen == n) chosen_after = kept.size();
+    kept.push_back(e);
+  }
+  entries = std::move(kept);
+  chosen = chosen_after;
 }
 
 }  // namespace vexo

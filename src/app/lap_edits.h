@@ -26,7 +26,12 @@ bool erase_lap(LoadedSession& loaded, std::size_t i);
 bool merge_lap_with_next(LoadedSession& loaded, std::size_t i);
 
 // The erase when one is asked, else the merge (one click a frame asks for one of them).
-// True when the lap list changed.
-bool apply_lap_edits(LoadedSession& loaded, const LapEditRequests& requests);
+// The index of the lap that left the list, none when nothing changed.
+std::optional<std::size_t> apply_lap_edits(LoadedSession& loaded, const LapEditRequests& requests);
+
+// The comparison follows a lap that left the session's list: entries showing it go, later
+// laps of the session move down one, and the selected entry keeps pointing at its entry.
+// Without this an entry would show the wrong lap until the next recomputation.
+void remove_compared_lap(Comparison& compare, std::size_t k);
 
 }  // namespace vexo

@@ -420,7 +420,10 @@ void laps_split_window(AppState& state, bool& changed, std::optional<XRange>& zo
     ImGui::EndChild();
   }
   // After the rows: the list is not changed under them while they are drawn.
-  if (apply_lap_edits(state.loaded, requests)) rebuild_lap_selection_view(state);
+  if (const auto removed = apply_lap_edits(state.loaded, requests)) {
+    remove_compared_lap(state.compare, *removed);
+    rebuild_lap_selection_view(state);
+  }
 }
 
 }  // namespace vexo

@@ -143,7 +143,7 @@ TEST(LapEdits, RequestsForMissingLapsChangeNothing) {
   EXPECT_FALSE(merge_lap_with_next(l, 3));  // the last lap has no next
   EXPECT_FALSE(merge_lap_with_next(l, 7));
   EXPECT_FALSE(erase_lap(l, 4));
-  EXPECT_FALSE(apply_lap_edits(l, {}));
+  EXPECT_EQ(apply_lap_edits(l, {}), std::nullopt);
   EXPECT_EQ(l.session_laps, before.session_laps);
   EXPECT_EQ(l.lap_marks, before.lap_marks);
   EXPECT_EQ(l.selected_laps, (std::vector<std::size_t>{1, 3}));
@@ -160,6 +160,39 @@ TEST(LapEdits, MarksShorterThanTheLapsAreLeftAlone) {
   ASSERT_TRUE(erase_lap(l, 0));
   EXPECT_EQ(l.lap_marks, std::vector<std::uint8_t>{7});
   EXPECT_TRUE(l.lap_speeds.empty());
+}
+
+TEST(LapEdits, ComparedLapsFollowTheLapThatLeft) {
+  // Entries: session lap 1, compared file 0's lap 1, session lap 2, whole session, session
+  // lap 3; the fifth is selected.
+  auto entries = [] {
+    Comparison c;
+    c.compared_entries = {{std::nullopt, 1},
+                          {0, 1},
+                          {std::nullopt, 2},
+                          {std::nullopt, std::nullopt},
+                          {std::nullopt, 3}};
+    c.selected_compared_entry = 4;
+    return c;
+  };
+  LoadedSession l = four_laps();
+  Comparison merged = entries();
+  const auto removed = apply_lap_edits(l, {.merge = 1});  // lap 2 joins lap 1
+  ASSERT_EQ(removed, 2u);
+  remove_compared_lap(merged, *removed);
+  ASSERT_EQ(merged.compared_entries.size(), 4u);
+  EXPECT_EQ(merged.compared_entries[0].lap, 1u);
+  EXPECT_EQ(merged.compared_entries[1].file, 0u);  // another file's laps are its own
+  EXPECT_EQ(merged.compared_entries[1].lap, 1u);
+  EXPECT_EQ(merged.compared_entries[2].lap, std::nullopt);
+  EXPECT_EQ(merged.compared_entries[3].lap, 2u);  // the former lap 3
+  EXPECT_EQ(merged.selected_compared_entry, 3u);
+
+  Comparison erased = entries();
+  erased.selected_compared_entry = 0;
+  remove_compared_lap(erased, 1);
+  EXPECT_EQ(erased.compared_entries.size(), 4u);
+  EXPECT_EQ(erased.selected_compared_entry, std::nullopt);  // its lap is gone
 }
 
 }  // namespace
