@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/services/lap_selection_view.h"
-#include "plot_window/view_history.h"
 
 namespace vexo {
 
@@ -34,17 +33,6 @@ std::string lap_button_text(const Lap& lap, std::size_t lap_count, std::uint8_t 
     text += *tag;
   }
   return text;
-}
-
-void set_time_windows_range(AppState& state, double start, double end) {
-  if (start < end) {
-    for (PlotWindow& w : state.view.windows) {
-      if (w.kind != PlotKind::Time) continue;
-      record_view_step(w.zoom_undo, w.zoom_redo, XRange{w.view_start, w.view_end});
-      w.pending_x_range = XRange{start, end};
-    }
-  }
-  state.loaded.cursor_time = start;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "app/app_state.h"
+#include "app/time_windows_range.h"
 #include "data/lap.h"
 
 namespace vexo {
@@ -52,9 +53,5 @@ struct LapSelectorOutcome {
 // laps, the joined-laps view rebuilt from it and every time window of the active tab framed
 // on what is now shown, the cursor at its start.
 void apply_lap_selector_outcome(AppState& state, const LapSelectorOutcome& outcome);
-
-// Every time window of the active tab shows [start, end] from its next drawing, its present
-// range kept for one zoom undo (when start < end); the cursor goes to `start` in every case.
-void set_time_windows_range(AppState& state, double start, double end);
 
 }  // namespace vexo

@@ -12,25 +12,12 @@
 #include "app/prefs_store.h"
 #include "app/services/laps.h"
 #include "app/split_cuts.h"
-#include "plot_window/view_history.h"
+#include "app/time_windows_range.h"
 #include "windows/i18n.h"
 
 namespace vexo {
 
 namespace {
-
-// Every time window shows the range, one undo step each; the cursor goes to its start even
-// when the range is empty.
-void zoom_time_windows(AppState& state, XRange range) {
-  if (range.hi > range.lo) {
-    for (PlotWindow& w : state.view.windows) {
-      if (w.kind != PlotKind::Time) continue;
-      record_view_step(w.zoom_undo, w.zoom_redo, XRange{w.view_start, w.view_end});
-      w.pending_x_range = range;
-    }
-  }
-  state.loaded.cursor_time = range.lo;
-}
 
 void laps_settings_window(AppState& state) {
   // The standing-start settings are preferences: saved when the frame switched or moved them.
@@ -46,7 +33,7 @@ void laps_settings_window(AppState& state) {
   state.dialogs.laps_split_open = open;
   if (state.analysis.lap_config.lap0 != lap0_before) store_prefs(state);
   if (changed) recompute_laps(state);
-  if (zoom) zoom_time_windows(state, *zoom);
+  if (zoom) set_time_windows_range(state, zoom->lo, zoom->hi);
 }
 
 void split_confirm_window(AppState& state) {

@@ -6,7 +6,7 @@
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/palette.h"
 #include "app/lap_strip.h"
-#include "plot_window/view_history.h"
+#include "app/time_windows_range.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -47,14 +47,7 @@ void apply_lap_strip_requests(AppState& state, const LapStripRequests& requests)
   LoadedSession& loaded = state.loaded;
   if (requests.sector_range) {
     if (const auto shown = shown_range_of(loaded, state.compare, *requests.sector_range)) {
-      if (shown->lo < shown->hi) {
-        for (PlotWindow& w : state.view.windows) {
-          if (w.kind != PlotKind::Time) continue;
-          record_view_step(w.zoom_undo, w.zoom_redo, XRange{w.view_start, w.view_end});
-          w.pending_x_range = *shown;
-        }
-      }
-      loaded.cursor_time = shown->lo;
+      set_time_windows_range(state, shown->lo, shown->hi);
     }
   }
   const std::size_t n = loaded.session_laps.size();

@@ -5,6 +5,7 @@
 #include "app/central_panes.h"
 #include "app/services/laps.h"
 #include "app/shell_helpers.h"
+#include "app/time_windows_range.h"
 
 namespace vexo {
 
@@ -56,18 +57,7 @@ void apply_window_requests(AppState& state) {
     }
   }
   // 6. Zoom every time window to one range.
-  if (zoom_all) {
-    if (zoom_all->hi > zoom_all->lo) {
-      for (PlotWindow& w : state.view.windows) {
-        if (w.kind != PlotKind::Time) continue;
-        if (w.zoom_undo.size() >= kViewHistoryLimit) w.zoom_undo.erase(w.zoom_undo.begin());
-        w.zoom_undo.push_back(XRange{w.view_start, w.view_end});
-        w.zoom_redo.clear();
-        w.pending_x_range = *zoom_all;
-      }
-    }
-    state.loaded.cursor_time = zoom_all->lo;
-  }
+  if (zoom_all) set_time_windows_range(state, zoom_all->lo, zoom_all->hi);
 }
 
 }  // namespace vexo

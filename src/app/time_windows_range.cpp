@@ -1,0 +1,18 @@
+#include "app/time_windows_range.h"
+
+#include "plot_window/view_history.h"
+
+namespace vexo {
+
+void set_time_windows_range(AppState& state, double start, double end) {
+  if (start < end) {
+    for (PlotWindow& w : state.view.windows) {
+      if (w.kind != PlotKind::Time) continue;
+      record_view_step(w.zoom_undo, w.zoom_redo, XRange{w.view_start, w.view_end});
+      w.pending_x_range = XRange{start, end};
+    }
+  }
+  state.loaded.cursor_time = start;
+}
+
+}  // namespace vexo
