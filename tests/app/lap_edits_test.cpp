@@ -27,12 +27,6 @@ struct Span {
   double start, end;
 };
 
-std::vector<Span> spans(const LoadedSession& l) {
-  std::vector<Span> out;
-  for (const Lap& lap : l.session_laps) out.push_back({lap.start, lap.end});
-  return out;
-}
-
 TEST(LapEdits, EraseAndMergeKeepTheLapsAndWhatCountsThemInStep) {
   enum class Op { Erase, Merge };
   const struct {

@@ -132,7 +132,9 @@ TEST(NumberFormat, DigitsMatchIndependentShortestForms) {
     const long e = decompose(reference).exponent;
     const bool fixed = kind == "d" ? (e >= -5 && e <= 15) : (e >= -6 && e <= 12);
     ASSERT_EQ(ours.find('e') == std::string::npos, fixed) << ours;
-    if (fixed) ASSERT_NE(ours.find('.'), std::string::npos) << ours;
+    if (fixed) {
+      ASSERT_NE(ours.find('.'), std::string::npos) << ours;
+    }
     ++checked;
   }
   EXPECT_GT(checked, 6000);

@@ -62,7 +62,9 @@ TEST(ChannelDisplayValues, CalibrationAppliesOnlyWhenItChangesTheValues) {
     ds.channels[0].cal = c.cal;
     const ChannelValues shown = channel_display_values(ds, 0, FilterNone{});
     EXPECT_EQ(shown.is_computed(), c.computed);
-    if (!c.computed) EXPECT_EQ(shown.values().data(), ds.channels[0].values.data());
+    if (!c.computed) {
+      EXPECT_EQ(shown.values().data(), ds.channels[0].values.data());
+    }
     EXPECT_EQ(shown.values()[0], c.first_shown);
     PlotCurve curve = new_plot_curve(0, {}, ds);
     EXPECT_EQ(static_cast<bool>(curve.display_values), c.computed);
