@@ -41,12 +41,7 @@ const ComparedEntry* axis_entry(const LoadedSession& loaded, const Comparison& c
 
 std::size_t strip_reference_lap(std::span<const Lap> laps, std::optional<std::size_t> pin) {
   if (pin && *pin < laps.size()) return *pin;
-  if (const auto fastest = fastest_timed_lap(laps)) return *fastest;
-  std::size_t shortest = 0;
-  for (std::size_t i = 1; i < laps.size(); ++i) {
-    if (duration(laps[i]) < duration(laps[shortest])) shortest = i;
-  }
-  return shortest;
+  return fastest_or_shortest_lap(laps).value_or(0);
 }
 
 SectorBests sector_bests(std::span<const Lap> laps, std::span<const std::vector<double>> sectors) {

@@ -15,6 +15,8 @@
 #include "VexoFramework/widgets/paint.h"
 #include "app/services/gps_map_state.h"
 #include "app/services/lap_selection_view.h"
+#include "app/shell_helpers.h"
+#include "app/shell_helpers.h"
 #include "app/split_window_laps.h"
 #include "app/window_requests.h"
 #include "plot_window/channel_picker.h"
@@ -415,7 +417,7 @@ void laps_split_window(AppState& state, bool& changed, std::optional<XRange>& zo
     const float height = std::min(
         fw::pt(300), rows * (lap_row_height() + style.ItemSpacing.y) + style.WindowPadding.y * 2);
     if (ImGui::BeginChild("laps_list", {0, height}, true)) {
-      split_window_lap_rows(laps, fastest_split_lap(laps), zoom, requests);
+      split_window_lap_rows(laps, fastest_or_shortest_lap(laps), zoom, requests);
     }
     ImGui::EndChild();
   }

@@ -129,6 +129,16 @@ std::optional<std::size_t> fastest_timed_lap(std::span<const Lap> laps) {
   return best;
 }
 
+std::optional<std::size_t> fastest_or_shortest_lap(std::span<const Lap> laps) {
+  if (const auto fastest = fastest_timed_lap(laps)) return fastest;
+  if (laps.empty()) return std::nullopt;
+  std::size_t shortest = 0;
+  for (std::size_t i = 1; i < laps.size(); ++i) {
+    if (lap_duration(laps[i]) < lap_duration(laps[shortest])) shortest = i;
+  }
+  return shortest;
+}
+
 LapSummary format_lap_summary(std::size_t a, std::span<const Lap> laps,
                               std::span<const std::vector<double>> sectors,
                               std::span<const double> speeds, std::size_t r,

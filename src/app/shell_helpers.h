@@ -63,6 +63,9 @@ struct LapSummary {
 // The fastest lap among those numbered 2 to the second last (the first on ties); none when
 // there is no such lap.
 std::optional<std::size_t> fastest_timed_lap(std::span<const Lap> laps);
+// The fastest timed lap, else the shortest of all (the first on ties); none without laps.
+// The lap strip's reference and the lap-split window's highlight.
+std::optional<std::size_t> fastest_or_shortest_lap(std::span<const Lap> laps);
 // `fastest` is `fastest_timed_lap(laps)`, found once by a caller that summarises every lap.
 // `excluded` gives the exclusion mark per lap (may be shorter than the lap list).
 LapSummary format_lap_summary(std::size_t lap, std::span<const Lap> laps,

@@ -11,6 +11,7 @@
 #include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
 #include "app/lap_split_windows.h"
+#include "app/shell_helpers.h"
 #include "app/split_window_laps.h"
 #include "frame_lookup_support.h"
 #include "menus_test_support.h"
@@ -47,7 +48,7 @@ TEST(SplitWindowLaps, FastestLapIsTheShortestCompleteOneAndTheEarlierOfEqualOnes
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(fastest_split_lap(c.laps), c.fastest);
+    EXPECT_EQ(fastest_or_shortest_lap(c.laps), c.fastest);
   }
 }
 
