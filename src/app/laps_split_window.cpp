@@ -16,7 +16,6 @@
 #include "app/services/gps_map_state.h"
 #include "app/services/lap_selection_view.h"
 #include "app/shell_helpers.h"
-#include "app/shell_helpers.h"
 #include "app/split_window_laps.h"
 #include "app/window_requests.h"
 #include "plot_window/channel_picker.h"
