@@ -30,5 +30,11 @@ std::optional<PaneRef> move_pane_focus(std::span<const PaneRect> visible, const 
 // names a lap shifts it by that lap's start minus the entry's offset.
 double cursor_in_session_time(const LoadedSession& loaded, const Comparison& compare);
 double session_time_of(const LoadedSession& loaded, const Comparison& compare, double t);
+// The compared entry that sets the comparison's time axis: the first one of the session,
+// when it names one of the session's laps.
+const ComparedEntry* comparison_axis_entry(const LoadedSession& loaded, const Comparison& compare);
+// A time of the axis the views show in session time: through the joined-laps mapping while a
+// joined view is shown, else through the comparison's axis in compare mode.
+double shown_to_session_time(const LoadedSession& loaded, const Comparison& compare, double t);
 
 }  // namespace vexo

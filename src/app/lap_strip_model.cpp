@@ -27,16 +27,6 @@ const JoinSegment* joined_segment_at(std::span<const JoinSegment> segments, doub
   return nullptr;
 }
 
-// The compared entry that sets the comparison's time axis: the first one of the session.
-const ComparedEntry* axis_entry(const LoadedSession& loaded, const Comparison& compare) {
-  for (const ComparedEntry& e : compare.compared_entries) {
-    if (e.file) continue;
-    if (!e.lap || *e.lap >= loaded.session_laps.size()) return nullptr;
-    return &e;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 std::size_t strip_reference_lap(std::span<const Lap> laps, std::optional<std::size_t> pin) {
@@ -114,17 +104,12 @@ std::optional<XRange> shown_range_of(const LoadedSession& loaded, const Comparis
   if (compare.compare_mode) {
     // The inverse of `session_time_of`: the comparison counts from the axis entry's lap
     // start, shifted by its offset.
-    if (const ComparedEntry* e = axis_entry(loaded, compare)) {
+    if (const ComparedEntry* e = comparison_axis_entry(loaded, compare)) {
       const double shift = e->time_offset - loaded.session_laps[*e->lap].start;
       return XRange{r.lo + shift, r.hi + shift};
     }
   }
   return r;
-}
-
-double session_time_of_shown(const LoadedSession& loaded, const Comparison& compare, double t) {
-  if (!loaded.joined_segments.empty()) return joined_to_session_time(t, loaded.joined_segments);
-  return session_time_of(loaded, compare, t);
 }
 
 void toggle_compared_entry(Comparison& compare, std::optional<std::size_t> file, std::size_t lap) {

@@ -5,6 +5,7 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/palette.h"
+#include "app/central_panes.h"
 #include "app/lap_strip.h"
 #include "app/time_windows_range.h"
 #include "windows/i18n.h"
@@ -80,7 +81,7 @@ void lap_strip_step(fw::PanelStack& panels, AppState& state) {
       .palette = fw::current_palette(),
       .english = is_english(),
       .order = order,
-      .cursor_time = session_time_of_shown(loaded, state.compare, loaded.cursor_time),
+      .cursor_time = shown_to_session_time(loaded, state.compare, loaded.cursor_time),
       .laps = laps,
       .sectors = loaded.sector_times,
       .top_speeds = loaded.lap_speeds,

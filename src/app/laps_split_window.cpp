@@ -13,11 +13,11 @@
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/menu.h"
 #include "VexoFramework/widgets/paint.h"
+#include "app/central_panes.h"
 #include "app/services/gps_map_state.h"
 #include "app/services/lap_selection_view.h"
 #include "app/shell_helpers.h"
 #include "app/split_window_laps.h"
-#include "app/window_requests.h"
 #include "plot_window/channel_picker.h"
 #include "plot_window/drag_value.h"
 #include "windows/i18n.h"
@@ -52,7 +52,7 @@ void cut_at_cursor_row(const LoadedSession& loaded, const Comparison& compare, L
   if (fw::icon_button("scissors", label).clicked) {
     // The cursor counts on the shown axis: the joined laps, or the comparison's in compare
     // mode. Twice at one place stores the time twice; the laps' minimum gap drops the copy.
-    config.manual.push_back(cut_to_session_time(loaded, compare, loaded.cursor_time));
+    config.manual.push_back(shown_to_session_time(loaded, compare, loaded.cursor_time));
     std::sort(config.manual.begin(), config.manual.end());
     changed = true;
   }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/central_panes.h"
 #include "app/services/laps.h"
-#include "app/window_requests.h"
 
 namespace vexo {
 
@@ -22,7 +22,7 @@ std::vector<double> merge_manual_cuts(std::vector<double> manual, std::span<cons
 void apply_pending_cuts(AppState& state) {
   SplitMode& mode = state.loaded.split_mode;
   std::vector<double> cuts = std::exchange(mode.pending_cuts, {});
-  for (double& t : cuts) t = cut_to_session_time(state.loaded, state.compare, t);
+  for (double& t : cuts) t = shown_to_session_time(state.loaded, state.compare, t);
   LapConfig& config = state.analysis.lap_config;
   config.manual = merge_manual_cuts(std::move(config.manual), cuts);
   recompute_laps(state);

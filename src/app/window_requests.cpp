@@ -9,11 +9,6 @@
 
 namespace vexo {
 
-double cut_to_session_time(const LoadedSession& loaded, const Comparison& compare, double t) {
-  if (!loaded.joined_segments.empty()) return joined_to_session_time(t, loaded.joined_segments);
-  return session_time_of(loaded, compare, t);
-}
-
 void apply_window_requests(AppState& state) {
   // 1. The first linked time window publishes its range.
   for (const PlotWindow& w : state.view.windows) {
@@ -42,7 +37,7 @@ void apply_window_requests(AppState& state) {
   // 4. Cuts become manual lap cuts.
   if (!cuts.empty()) {
     std::vector<double>& manual = state.analysis.lap_config.manual;
-    for (double c : cuts) manual.push_back(cut_to_session_time(state.loaded, state.compare, c));
+    for (double c : cuts) manual.push_back(shown_to_session_time(state.loaded, state.compare, c));
     std::sort(manual.begin(), manual.end());
     recompute_laps(state);
   }

@@ -9,7 +9,4 @@ namespace vexo {
 
 void apply_window_requests(AppState& state);
 
-// A cut time of the shown axis in session time (joined laps or the compare-mode cursor).
-double cut_to_session_time(const LoadedSession& loaded, const Comparison& compare, double t);
-
 }  // namespace vexo

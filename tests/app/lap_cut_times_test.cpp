@@ -2,6 +2,7 @@
 // comparing, the compared lap's. They must land at the session time they point at.
 #include <gtest/gtest.h>
 
+#include "app/central_panes.h"
 #include "app/services/laps.h"
 #include "app/shell_test_support.h"
 #include "app/window_requests.h"
@@ -56,7 +57,7 @@ TEST(LapCutTimes, ShownAxisToSessionTime) {
     s.loaded.joined_segments = c.segments;
     s.compare.compare_mode = c.compare;
     s.compare.compared_entries = c.entries;
-    EXPECT_DOUBLE_EQ(cut_to_session_time(s.loaded, s.compare, c.t), c.session);
+    EXPECT_DOUBLE_EQ(shown_to_session_time(s.loaded, s.compare, c.t), c.session);
   }
 }
 

@@ -358,7 +358,7 @@ TEST(LapStripRequests, CompareModeMovesTheComparisonsCursor) {
   EXPECT_DOUBLE_EQ(s.loaded.cursor_time, 130.0 - 110.0 + 0.5);
   // The comparison reads it back as the lap's start.
   EXPECT_DOUBLE_EQ(cursor_in_session_time(s.loaded, s.compare), 130.0);
-  EXPECT_DOUBLE_EQ(session_time_of_shown(s.loaded, s.compare, s.loaded.cursor_time), 130.0);
+  EXPECT_DOUBLE_EQ(shown_to_session_time(s.loaded, s.compare, s.loaded.cursor_time), 130.0);
 }
 
 }  // namespace
