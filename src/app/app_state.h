@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "VexoFramework/about.h"
@@ -32,6 +33,7 @@
 #include "analysis/joined_laps.h"
 #include "app/background_job.h"
 #include "app/channel_list_cache.h"
+#include "app/services/comparison_rebuild.h"
 #include "app/services/gps_map_state.h"
 #include "app/services/neighbour_configs.h"
 #include "base/channel.h"
@@ -41,6 +43,7 @@
 #include "data/file_meta.h"
 #include "data/lap.h"
 #include "data/lap_config.h"
+#include "data/video_telemetry.h"
 #include "plot_window/decimation_share.h"
 #include "plot_window/plot_window.h"
 #include "windows/i18n.h"
@@ -106,19 +109,55 @@ struct CentralAreaState {
   unsigned arrange_grid_request = 0;
 };
 
+// The file a compared selection belongs to: the open session, or a compared file by its
+// position in `Comparison::compared_files` (files are only ever removed all together, so a
+// position stays valid while the session is open).
+struct CompareMain {
+  bool operator==(const CompareMain&) const = default;
+};
+struct CompareFile {
+  std::size_t index = 0;
+  bool operator==(const CompareFile&) const = default;
+};
+using CompareSource = std::variant<CompareMain, CompareFile>;
+
+// The compared file's position, none for the open session.
+inline std::optional<std::size_t> compared_file_index(const CompareSource& source) {
+  if (const auto* f = std::get_if<CompareFile>(&source)) return f->index;
+  return std::nullopt;
+}
+inline CompareSource compare_source_of(std::optional<std::size_t> file) {
+  if (file) return CompareFile{*file};
+  return CompareMain{};
+}
+
 // A file added to the comparison.
 struct ComparedFile {
-  Dataset dataset;
-  std::string name;
+  Dataset dataset;  // calibrated and filtered as the main session shows its own channels
+  std::optional<ImportedVideo> video_origin;  // a camera file's own video
+  std::string display_name;
   std::vector<Lap> laps;
-  bool laps_from_source = false;  // the source gave the laps (OpenF1): never recomputed
+  FileMeta meta;
+  bool keep_laps = false;  // the laps came with the data (OpenF1): never recomputed
 };
 
+// One ticked selection: a lap of a file, or the whole file (no lap). Its identity is
+// (source, lap).
 struct ComparedEntry {
-  std::optional<std::size_t> file;  // none: the session itself
+  CompareSource source;
   std::optional<std::size_t> lap;
-  double time_offset = 0.0;
+  double time_offset = 0.0;  // s, added to the start-aligned time
   CurveColor colour;
+};
+
+// What the delta channels are measured against.
+enum class DeltaRefMode : std::uint8_t { Fastest = 0, First = 1, Chosen = 2 };
+
+// The selection designated with "Δréf".
+struct DeltaRefChoice {
+  CompareSource source;
+  std::optional<std::size_t> lap;
+  bool operator==(const DeltaRefChoice&) const = default;
 };
 
 // The loaded session and everything derived from it. Installing or closing a session
@@ -150,16 +189,18 @@ struct LoadedSession {
   std::vector<std::string> alias_channels;
 };
 
-// The comparison of laps and files. Only `compare_mode` and `delta_reference_choice` are
-// choices of the user; the rest belongs to the session it was built against.
+// The comparison of laps and files. None of it is saved: a comparison lasts while its session
+// stays open, except the reference mode and choice, which outlive a session change.
 struct Comparison {
   bool compare_mode = false;
   std::vector<ComparedFile> compared_files;
-  std::vector<ComparedEntry> compared_entries;
-  std::optional<std::size_t> selected_compared_entry;
-  std::uint8_t delta_reference_choice = 0;
-  std::optional<std::size_t> delta_reference_lap;
-  std::string last_comparison_signature;
+  std::vector<ComparedEntry> compared_entries;  // in tick order; entry 0 aligns the others
+  DeltaRefMode delta_ref_mode = DeltaRefMode::Fastest;
+  std::optional<DeltaRefChoice> delta_ref_choice;
+  std::optional<std::size_t> offset_drag_entry;  // follows horizontal drags in time windows
+  unsigned compare_colour_counter = 0;           // entries ticked since the session opened
+  std::string comparison_signature;              // last one seen by the refresh
+  ComparisonRebuild rebuild;                     // the channels being rebuilt off the frame
 };
 
 // The analysis settings that the layout saves and that outlive any one session.
@@ -228,7 +269,7 @@ struct DialogStates {
   bool browse_open = false;
   bool openf1_open = false;
   bool georef_open = false;
-  bool circuits_open = false;
+  bool circuits_window_open = false;
   bool vehicle_open = false;
   bool laps_split_open = false;
   bool aliases_open = false;

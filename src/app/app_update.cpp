@@ -10,12 +10,14 @@
 #include "app/calibration_requests.h"
 #include "app/prefs_store.h"
 #include "app/central_area.h"
+#include "app/circuits_window.h"
 #include "app/close_session_window.h"
 #include "app/frame_start.h"
 #include "app/lap_split_windows.h"
 #include "app/lap_strip_step.h"
 #include "app/main_panels.h"
 #include "app/one_shot_requests.h"
+#include "app/services/comparison.h"
 #include "app/tabs.h"
 #include "app/window_refresh.h"
 #include "app/window_requests.h"
@@ -64,9 +66,11 @@ void app_update(AppState& state) {
   // 8–17: the dialogs whose flags are set.
   about_step(state);
   if (state.dialogs.close_session_dialog.open) close_session_step(state);
+  circuits_window(state);
 
   // 18–21: command palette, tab keys, layout presets.
   command_palette_step(state);
+  comparison_refresh(state);
   if (auto n = tab_key_request()) {
     TabRequests switch_request;
     switch_request.switch_to = *n;

@@ -67,7 +67,7 @@ std::optional<PaneRef> move_pane_focus(std::span<const PaneRect> visible, const 
 
 const ComparedEntry* comparison_axis_entry(const LoadedSession& loaded, const Comparison& compare) {
   for (const ComparedEntry& e : compare.compared_entries) {
-    if (e.file) continue;
+    if (!std::holds_alternative<CompareMain>(e.source)) continue;
     if (!e.lap || *e.lap >= loaded.session_laps.size()) return nullptr;
     return &e;
   }

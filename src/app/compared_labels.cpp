@@ -23,12 +23,12 @@ std::vector<ComparedEntryLabel> compared_entry_labels(const AppState& state) {
     const Dataset* ds = nullptr;
     const std::vector<Lap>* laps = nullptr;
     std::string name;
-    if (e.file) {
-      if (*e.file >= state.compare.compared_files.size()) continue;
-      const ComparedFile& f = state.compare.compared_files[*e.file];
+    if (const auto file = compared_file_index(e.source)) {
+      if (*file >= state.compare.compared_files.size()) continue;
+      const ComparedFile& f = state.compare.compared_files[*file];
       ds = &f.dataset;
       laps = &f.laps;
-      name = f.name;
+      name = f.display_name;
     } else {
       if (!state.loaded.session) continue;
       ds = &*state.loaded.session;
@@ -39,7 +39,7 @@ std::vector<ComparedEntryLabel> compared_entry_labels(const AppState& state) {
     label.dataset = ds;
     label.colour = e.colour;
     label.time_offset = e.time_offset;
-    label.highlighted = state.compare.selected_compared_entry == i;
+    label.highlighted = state.compare.offset_drag_entry == i;
     if (e.lap && *e.lap < laps->size()) {
       const Lap& lap = (*laps)[*e.lap];
       label.label = name + " · " + lap_label(lap, laps->size());

@@ -73,13 +73,13 @@ std::optional<std::size_t> apply_lap_edits(LoadedSession& loaded, const LapEditR
 
 void remove_compared_lap(Comparison& compare, std::size_t k) {
   std::vector<ComparedEntry>& entries = compare.compared_entries;
-  std::optional<std::size_t>& chosen = compare.selected_compared_entry;
+  std::optional<std::size_t>& chosen = compare.offset_drag_entry;
   std::vector<ComparedEntry> kept;
   kept.reserve(entries.size());
   std::optional<std::size_t> chosen_after;
   for (std::size_t n = 0; n < entries.size(); ++n) {
     ComparedEntry e = entries[n];
-    const bool session_lap = !e.file && e.lap;
+    const bool session_lap = std::holds_alternative<CompareMain>(e.source) && e.lap;
     if (session_lap && *e.lap == k) continue;
     if (session_lap && *e.lap > k) --*e.lap;
     if (chosen == n) chosen_after = kept.size();

@@ -291,7 +291,7 @@ void lap_strip(const LapStripInputs& in, LapStripRequests& requests) {
     std::optional<fw::Color> marker;
     if (in.compare_mode) {
       for (const ComparedEntry& e : in.compared_entries) {
-        if (e.file || e.lap != i) continue;
+        if (!std::holds_alternative<CompareMain>(e.source) || e.lap != i) continue;
         marker = fw::Color{e.colour.r, e.colour.g, e.colour.b, e.colour.a};
         break;
       }

@@ -112,24 +112,4 @@ std::optional<XRange> shown_range_of(const LoadedSession& loaded, const Comparis
   return r;
 }
 
-void toggle_compared_entry(Comparison& compare, std::optional<std::size_t> file, std::size_t lap) {
-  auto& entries = compare.compared_entries;
-  const auto found = std::find_if(entries.begin(), entries.end(), [&](const ComparedEntry& e) {
-    return e.file == file && e.lap == lap;
-  });
-  if (found != entries.end()) {
-    const auto index = static_cast<std::size_t>(found - entries.begin());
-    entries.erase(found);
-    auto& selected = compare.selected_compared_entry;
-    if (selected && *selected == index) {
-      selected.reset();
-    } else if (selected && *selected > index) {
-      --*selected;
-    }
-    return;
-  }
-  const fw::Color c = fw::current_palette().series[entries.size() % 8];
-  entries.push_back(ComparedEntry{file, lap, 0.0, CurveColor{c.r, c.g, c.b, c.a}});
-}
-
 }  // namespace vexo

@@ -78,8 +78,4 @@ Pace pace_of_tone(std::uint8_t tone);
 std::optional<XRange> shown_range_of(const LoadedSession& loaded, const Comparison& compare,
                                      XRange session_range);
 
-// Ticks lap `lap` of a source (none: the session) in the comparison, or unticks it when it is
-// already there. A new entry takes the next series colour of the palette.
-void toggle_compared_entry(Comparison& compare, std::optional<std::size_t> file, std::size_t lap);
-
 }  // namespace vexo

@@ -7,6 +7,7 @@
 #include "VexoFramework/palette.h"
 #include "app/central_panes.h"
 #include "app/lap_strip.h"
+#include "app/services/comparison.h"
 #include "app/time_windows_range.h"
 #include "windows/i18n.h"
 
@@ -61,7 +62,7 @@ void apply_lap_strip_requests(AppState& state, const LapStripRequests& requests)
   }
   if (requests.shift_clicked_lap && *requests.shift_clicked_lap < n) {
     state.compare.compare_mode = true;
-    toggle_compared_entry(state.compare, std::nullopt, *requests.shift_clicked_lap);
+    toggle_compared_entry(state.compare, CompareMain{}, *requests.shift_clicked_lap);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/palette.h"
 #include "app/channel_panel.h"
+#include "app/comparison_window.h"
 #include "app/menu_bar.h"
 #include "app/status_bar.h"
 #include "app/tabs.h"
@@ -37,12 +38,11 @@ void channel_list_panel(fw::PanelStack& panels, AppState& state) {
 
 void compare_tree_panel(fw::PanelStack& panels, AppState& state) {
   if (!state.loaded.session || !state.compare.compare_mode) return;
-  // The comparison tree comes with the comparison feature; its panel already takes its place.
   const fw::Palette& p = fw::current_palette();
   panels.right("compare_tree",
                fw::PanelStyle{.size = 260, .min_size = 96, .resizable = true, .fill = p.panel_fill,
                               .margins = {8, 8, 8, 8}},
-               [] {});
+               [&] { comparison_window(state); });
 }
 
 void tab_bar_panel(fw::PanelStack& panels, AppState& state) {

@@ -69,7 +69,8 @@ InstallSnapshot take_snapshot(AppState& state) {
   snap.loaded = std::exchange(state.loaded, LoadedSession{});
   snap.compare = std::exchange(state.compare, Comparison{});
   state.compare.compare_mode = snap.compare.compare_mode;
-  state.compare.delta_reference_choice = snap.compare.delta_reference_choice;
+  state.compare.delta_ref_mode = snap.compare.delta_ref_mode;
+  state.compare.delta_ref_choice = snap.compare.delta_ref_choice;
   snap.jobs = std::exchange(state.jobs, SessionJobs{});
   snap.tabs = std::exchange(v.tabs, {});
   snap.windows = std::exchange(v.windows, {});

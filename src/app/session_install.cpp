@@ -154,7 +154,8 @@ void install_steps(AppState& state, Dataset dataset, std::optional<V3dHeaderExtr
   state.status.error_text.reset();
   state.jobs = SessionJobs{};
   state.compare = Comparison{.compare_mode = state.compare.compare_mode,
-                             .delta_reference_choice = state.compare.delta_reference_choice};
+                             .delta_ref_mode = state.compare.delta_ref_mode,
+                             .delta_ref_choice = state.compare.delta_ref_choice};
   state.view.central.focused_pane.reset();
   state.view.maximized_pane.reset();
   state.view.shared_x_range.reset();
@@ -214,7 +215,8 @@ void close_session(AppState& state, bool reset_layout) {
   state.view.decimation_share.clear();
   // The aliases' record of what they made stays, like the aliases themselves.
   state.loaded = LoadedSession{.alias_channels = std::move(state.loaded.alias_channels)};
-  state.compare = Comparison{.delta_reference_choice = state.compare.delta_reference_choice};
+  state.compare = Comparison{.delta_ref_mode = state.compare.delta_ref_mode,
+                             .delta_ref_choice = state.compare.delta_ref_choice};
   state.dialogs.merge_sources.clear();
   state.dialogs.merge_open = false;
   state.media = AttachedMedia{};

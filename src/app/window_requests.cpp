@@ -30,9 +30,9 @@ void apply_window_requests(AppState& state) {
     w.zoom_all_request.reset();
   }
   // 3. Time shift of the selected compared entry.
-  if (shift != 0.0 && state.compare.selected_compared_entry &&
-      *state.compare.selected_compared_entry < state.compare.compared_entries.size()) {
-    state.compare.compared_entries[*state.compare.selected_compared_entry].time_offset += shift;
+  if (shift != 0.0 && state.compare.offset_drag_entry &&
+      *state.compare.offset_drag_entry < state.compare.compared_entries.size()) {
+    state.compare.compared_entries[*state.compare.offset_drag_entry].time_offset += shift;
   }
   // 4. Cuts become manual lap cuts.
   if (!cuts.empty()) {

@@ -22,7 +22,7 @@ AppState four_laps_state() {
 
 ComparedEntry entry(std::optional<std::size_t> file, std::optional<std::size_t> lap,
                     double offset) {
-  return ComparedEntry{file, lap, offset, {}};
+  return ComparedEntry{compare_source_of(file), lap, offset, {}};
 }
 
 TEST(LapCutTimes, ShownAxisToSessionTime) {

@@ -161,12 +161,12 @@ TEST(LapEdits, ComparedLapsFollowTheLapThatLeft) {
   // lap 3; the fifth is selected.
   auto entries = [] {
     Comparison c;
-    c.compared_entries = {{std::nullopt, 1},
-                          {0, 1},
-                          {std::nullopt, 2},
-                          {std::nullopt, std::nullopt},
-                          {std::nullopt, 3}};
-    c.selected_compared_entry = 4;
+    c.compared_entries = {{CompareMain{}, 1},
+                          {CompareFile{0}, 1},
+                          {CompareMain{}, 2},
+                          {CompareMain{}, std::nullopt},
+                          {CompareMain{}, 3}};
+    c.offset_drag_entry = 4;
     return c;
   };
   LoadedSession l = four_laps();
@@ -176,17 +176,17 @@ TEST(LapEdits, ComparedLapsFollowTheLapThatLeft) {
   remove_compared_lap(merged, *removed);
   ASSERT_EQ(merged.compared_entries.size(), 4u);
   EXPECT_EQ(merged.compared_entries[0].lap, 1u);
-  EXPECT_EQ(merged.compared_entries[1].file, 0u);  // another file's laps are its own
+  EXPECT_EQ(compared_file_index(merged.compared_entries[1].source), 0u);  // another file's laps are its own
   EXPECT_EQ(merged.compared_entries[1].lap, 1u);
   EXPECT_EQ(merged.compared_entries[2].lap, std::nullopt);
   EXPECT_EQ(merged.compared_entries[3].lap, 2u);  // the former lap 3
-  EXPECT_EQ(merged.selected_compared_entry, 3u);
+  EXPECT_EQ(merged.offset_drag_entry, 3u);
 
   Comparison erased = entries();
-  erased.selected_compared_entry = 0;
+  erased.offset_drag_entry = 0;
   remove_compared_lap(erased, 1);
   EXPECT_EQ(erased.compared_entries.size(), 4u);
-  EXPECT_EQ(erased.selected_compared_entry, std::nullopt);  // its lap is gone
+  EXPECT_EQ(erased.offset_drag_entry, std::nullopt);  // its lap is gone
 }
 
 }  // namespace

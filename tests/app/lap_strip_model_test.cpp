@@ -297,17 +297,17 @@ TEST(LapStripRequests, SelectPinAndTickInTheirOrder) {
   EXPECT_EQ(s.loaded.reference_lap_pin, 3u);
   EXPECT_TRUE(s.compare.compare_mode);
   ASSERT_EQ(s.compare.compared_entries.size(), 1u);
-  EXPECT_FALSE(s.compare.compared_entries[0].file);
+  EXPECT_FALSE(compared_file_index(s.compare.compared_entries[0].source));
   EXPECT_EQ(s.compare.compared_entries[0].lap, 1u);
 
   apply_lap_strip_requests(s, LapStripRequests{.shift_clicked_lap = 2});
   ASSERT_EQ(s.compare.compared_entries.size(), 2u);
   EXPECT_NE(s.compare.compared_entries[0].colour, s.compare.compared_entries[1].colour);
-  s.compare.selected_compared_entry = 1;
+  s.compare.offset_drag_entry = 1;
   apply_lap_strip_requests(s, LapStripRequests{.shift_clicked_lap = 1});
   ASSERT_EQ(s.compare.compared_entries.size(), 1u);
   EXPECT_EQ(s.compare.compared_entries[0].lap, 2u);
-  EXPECT_EQ(s.compare.selected_compared_entry, 0u);  // still the same entry
+  EXPECT_EQ(s.compare.offset_drag_entry, 0u);  // still the same entry
   EXPECT_TRUE(s.compare.compare_mode);
 }
 
@@ -353,7 +353,7 @@ TEST(LapStripRequests, CompareModeMovesTheComparisonsCursor) {
   AppState s;
   s.loaded = four_laps();
   s.compare.compare_mode = true;
-  s.compare.compared_entries.push_back(ComparedEntry{std::nullopt, 1, 0.5, {}});
+  s.compare.compared_entries.push_back(ComparedEntry{CompareMain{}, 1, 0.5, {}});
   apply_lap_strip_requests(s, LapStripRequests{.clicked_lap = 3});
   EXPECT_DOUBLE_EQ(s.loaded.cursor_time, 130.0 - 110.0 + 0.5);
   // The comparison reads it back as the lap's start.

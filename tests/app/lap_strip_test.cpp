@@ -90,7 +90,7 @@ TEST(LapStrip, ShiftClickTicksTheLapInTheComparisonAndASecondOneUnticksIt) {
   EXPECT_TRUE(t.s.compare.compare_mode);
   ASSERT_EQ(t.s.compare.compared_entries.size(), 1u);
   EXPECT_EQ(t.s.compare.compared_entries[0].lap, 2u);
-  EXPECT_FALSE(t.s.compare.compared_entries[0].file);
+  EXPECT_FALSE(compared_file_index(t.s.compare.compared_entries[0].source));
   EXPECT_EQ(t.s.loaded.selected_lap, 0u);  // not a plain click
 
   t.settle();
@@ -199,7 +199,7 @@ TEST(LapStrip, MarkerBarsFollowTheCursorOrTheComparison) {
   // In compare mode only the ticked lap has a bar, in its entry's colour.
   const fw::Color c = p.series[5];
   t.s.compare.compare_mode = true;
-  t.s.compare.compared_entries.push_back(ComparedEntry{std::nullopt, 3, 0.0, {c.r, c.g, c.b, c.a}});
+  t.s.compare.compared_entries.push_back(ComparedEntry{CompareMain{}, 3, 0.0, {c.r, c.g, c.b, c.a}});
   t.settle();
   for (std::size_t lap = 0; lap < 5; ++lap) {
     EXPECT_EQ(shown_vertices(t.ui, cursor, t.card(lap)), 0u) << lap;

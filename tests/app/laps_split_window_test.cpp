@@ -146,7 +146,7 @@ TEST_F(SplitWindow, CutAtCursorStoresTheSessionTimeOfTheShownAxis) {
     s.loaded.joined_segments = c.joined;
     s.compare.compare_mode = c.compare;
     s.compare.compared_entries.clear();
-    if (c.compare) s.compare.compared_entries.push_back(ComparedEntry{std::nullopt, 1, 0.0, {}});
+    if (c.compare) s.compare.compared_entries.push_back(ComparedEntry{CompareMain{}, 1, 0.0, {}});
     s.loaded.cursor_time = c.cursor;
     frame_ui.frames(2, body());
     frame_ui.click(testing::icon_centre(frame_ui, "scissors"), body());

@@ -72,7 +72,7 @@ TEST(Menus, RowsOfMissingWindowsStayDimmed) {
   const Case cases[] = {
       {"circuits", [](AppState& s) { session_menu(s, true); }, "route", 0,
        [](const AppState& s) {
-         return s.dialogs.circuits_open || !s.dialogs.circuit_name.empty();
+         return s.dialogs.circuits_window_open || !s.dialogs.circuit_name.empty();
        }},
       {"vehicle", [](AppState& s) { session_menu(s, true); }, "car", 0,
        [](const AppState& s) { return s.dialogs.vehicle_open; }},
@@ -154,7 +154,7 @@ TEST(SessionMenu, WithoutASessionNoRowActs) {
   EXPECT_FALSE(s.dialogs.laps_split_open);
   EXPECT_FALSE(s.loaded.split_mode.active);
   EXPECT_FALSE(s.compare.compare_mode);
-  EXPECT_FALSE(s.dialogs.circuits_open);
+  EXPECT_FALSE(s.dialogs.circuits_window_open);
   EXPECT_FALSE(s.dialogs.vehicle_open);
 }
 

@@ -64,7 +64,7 @@ TEST(RecomputeLaps, WithoutSessionNothingDerivedRemains) {
     s.loaded.sector_times = {{10}, {10}};
     s.loaded.lap_speeds = {1, 2};
     s.loaded.selected_laps = {1, 0, 3};
-    s.compare.compared_entries = {ComparedEntry{std::nullopt, 1}, ComparedEntry{}};
+    s.compare.compared_entries = {ComparedEntry{CompareMain{}, 1}, ComparedEntry{}};
     recompute_laps(s);
     EXPECT_TRUE(s.loaded.sector_times.empty());
     EXPECT_TRUE(s.loaded.lap_speeds.empty());
@@ -141,7 +141,7 @@ TEST(RecomputeLaps, SelectionsAndMarksKeepOnlyLapsThatExist) {
 
 TEST(RecomputeLaps, ComparisonEntriesOfVanishedLapsGoAndTheReferenceFollows) {
   const auto entry = [](std::optional<std::size_t> file, std::optional<std::size_t> lap) {
-    return ComparedEntry{file, lap, 0.0, {}};
+    return ComparedEntry{compare_source_of(file), lap, 0.0, {}};
   };
   struct Case {
     const char* name;
@@ -172,16 +172,16 @@ TEST(RecomputeLaps, ComparisonEntriesOfVanishedLapsGoAndTheReferenceFollows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppState s = four_laps_state();
-    s.compare.compared_files.push_back(ComparedFile{timed_session(), "copy", {}, false});
+    s.compare.compared_files.push_back(ComparedFile{.dataset = timed_session(), .display_name = "copy"});
     s.compare.compared_entries = c.entries;
-    s.compare.selected_compared_entry = c.reference;
+    s.compare.offset_drag_entry = c.reference;
     recompute_laps(s);
     ASSERT_EQ(s.compare.compared_entries.size(), c.kept.size());
     for (std::size_t i = 0; i < c.kept.size(); ++i) {
-      EXPECT_EQ(s.compare.compared_entries[i].file, c.kept[i].file) << i;
+      EXPECT_EQ(s.compare.compared_entries[i].source, c.kept[i].source) << i;
       EXPECT_EQ(s.compare.compared_entries[i].lap, c.kept[i].lap) << i;
     }
-    EXPECT_EQ(s.compare.selected_compared_entry, c.reference_after);
+    EXPECT_EQ(s.compare.offset_drag_entry, c.reference_after);
   }
 }
 
@@ -197,11 +197,11 @@ TEST(RecomputeLaps, OnePositionPairAndTheMainSettingsServeEveryFile) {
   // A split line across the eastern end of the swing.
   s.loaded.sector_lines = {Seg{{44.9, 5.0008}, {45.1, 5.0008}}};
   s.compare.compared_files = {
-      ComparedFile{swinging_track(295, "box_lat", "box_lng"), "recomputed", {}, false},
-      ComparedFile{swinging_track(295, "box_lat", "box_lng"),
-                   "from source",
-                   {Lap{1, 1.0, 2.0, false}},
-                   true},
+      ComparedFile{.dataset = swinging_track(295, "box_lat", "box_lng"), .display_name = "recomputed"},
+      ComparedFile{.dataset = swinging_track(295, "box_lat", "box_lng"),
+                   .display_name = "from source",
+                   .laps = {Lap{1, 1.0, 2.0, false}},
+                   .keep_laps = true},
   };
   recompute_laps(s);
 

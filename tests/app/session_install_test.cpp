@@ -224,12 +224,13 @@ AppState worked_on_state() {
   l.sector_lines = {Seg{{1, 1}, {2, 2}}};
   l.alias_channels = {"made"};
   s.compare.compare_mode = true;
-  s.compare.compared_files.push_back(ComparedFile{small_session(3, {"v"}), "other", {Lap{}}});
-  s.compare.compared_entries = {ComparedEntry{0, 1, 0.5, {}}};
-  s.compare.selected_compared_entry = 0;
-  s.compare.delta_reference_choice = 2;
-  s.compare.delta_reference_lap = 1;
-  s.compare.last_comparison_signature = "sig";
+  s.compare.compared_files.push_back(ComparedFile{.dataset = small_session(3, {"v"}), .display_name = "other", .laps = {Lap{}}});
+  s.compare.compared_entries = {ComparedEntry{CompareFile{0}, 1, 0.5, {}}};
+  s.compare.offset_drag_entry = 0;
+  s.compare.delta_ref_mode = DeltaRefMode::Chosen;
+  s.compare.delta_ref_choice = DeltaRefChoice{CompareFile{0}, 1};
+  s.compare.compare_colour_counter = 3;
+  s.compare.comparison_signature = "sig";
   s.jobs.elevation_values = {1.0, 2.0};
   s.view.central.focused_pane = PaneRef{kPanePlot, 4};
   s.view.maximized_pane = PaneRef{kPanePlot, 4};
@@ -276,14 +277,15 @@ void expect_nothing_derived_is_left(const AppState& s) {
   EXPECT_TRUE(l.sector_lines.empty());
   EXPECT_TRUE(s.compare.compared_files.empty());
   EXPECT_TRUE(s.compare.compared_entries.empty());
-  EXPECT_FALSE(s.compare.selected_compared_entry);
-  EXPECT_FALSE(s.compare.delta_reference_lap);
-  EXPECT_TRUE(s.compare.last_comparison_signature.empty());
+  EXPECT_FALSE(s.compare.offset_drag_entry);
+  EXPECT_EQ(s.compare.compare_colour_counter, 0u);
+  EXPECT_TRUE(s.compare.comparison_signature.empty());
   EXPECT_FALSE(s.jobs.elevation_receiver);
   EXPECT_TRUE(s.jobs.elevation_values.empty());
   EXPECT_FALSE(s.status.error_text);
   // What the user chose outlives the file.
-  EXPECT_EQ(s.compare.delta_reference_choice, 2);
+  EXPECT_EQ(s.compare.delta_ref_mode, DeltaRefMode::Chosen);
+  EXPECT_EQ(s.compare.delta_ref_choice, (DeltaRefChoice{CompareFile{0}, 1}));
   EXPECT_EQ(s.view.arrangement, WindowArrangement::Floating);
   EXPECT_FALSE(s.view.lap_strip_shown);
   EXPECT_EQ(s.analysis.lap_order, 1);
@@ -422,7 +424,7 @@ TEST(SessionGuard, AFailedInstallPutsThePreviousSessionBack) {
   EXPECT_TRUE(s.loaded.split_mode.active);
   EXPECT_EQ(s.loaded.alias_channels, std::vector<std::string>{"made"});
   EXPECT_EQ(s.compare.compared_files.size(), 1u);
-  EXPECT_EQ(s.compare.delta_reference_lap, 1u);
+  EXPECT_EQ(s.compare.comparison_signature, "sig");
   EXPECT_EQ(s.jobs.elevation_values.size(), 2u);
   EXPECT_EQ(s.analysis.lap_config.manual, std::vector<double>{2.0});
   EXPECT_EQ(s.view.tabs.size(), 2u);

@@ -76,7 +76,7 @@ TEST(SplitCuts, ApplyStoresSessionTimesAndEndsTheMode) {
     s.loaded.session_laps = {Lap{1, 0.0, 50.0}, Lap{2, 50.0, 100.0}};
     s.loaded.joined_segments = c.joined;
     s.compare.compare_mode = c.compare;
-    if (c.compare) s.compare.compared_entries.push_back(ComparedEntry{std::nullopt, 1, 0.0, {}});
+    if (c.compare) s.compare.compared_entries.push_back(ComparedEntry{CompareMain{}, 1, 0.0, {}});
     s.analysis.lap_config.manual = c.manual;
     s.loaded.split_mode = SplitMode{true, true, c.pending};
     apply_pending_cuts(s);

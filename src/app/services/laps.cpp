@@ -18,13 +18,14 @@ void prune_lap_indices(LoadedSession& loaded, Comparison& compare) {
 
   std::erase_if(compare.compared_entries, [&](const ComparedEntry& e) {
     if (!e.lap) return false;
-    if (!e.file) return *e.lap >= lap_count;
-    if (*e.file >= compare.compared_files.size()) return true;
-    return *e.lap >= compare.compared_files[*e.file].laps.size();
+    const auto file = compared_file_index(e.source);
+    if (!file) return *e.lap >= lap_count;
+    if (*file >= compare.compared_files.size()) return true;
+    return *e.lap >= compare.compared_files[*file].laps.size();
   });
-  if (compare.selected_compared_entry &&
-      *compare.selected_compared_entry >= compare.compared_entries.size()) {
-    compare.selected_compared_entry.reset();
+  if (compare.offset_drag_entry &&
+      *compare.offset_drag_entry >= compare.compared_entries.size()) {
+    compare.offset_drag_entry.reset();
   }
 }
 
@@ -68,7 +69,7 @@ void recompute_laps(AppState& state) {
   loaded.laps_edited = false;
 
   for (ComparedFile& file : state.compare.compared_files) {
-    if (!file.laps_from_source) file.laps = compute_laps(file.dataset, config, lat_name, lng_name);
+    if (!file.keep_laps) file.laps = compute_laps(file.dataset, config, lat_name, lng_name);
   }
 
   prune_lap_indices(loaded, state.compare);

@@ -1,0 +1,7 @@
+#include "app/comparison_window.h"
+
+namespace vexo {
+
+void comparison_window(AppState&) {}
+
+}  // namespace vexo
