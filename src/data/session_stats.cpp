@@ -47,6 +47,9 @@ std::vector<SectorBest> best_sectors(std::span<const std::vector<double>> sector
   std::vector<SectorBest> out(sectors);
   for (std::size_t lap = 0; lap < sector_times.size(); ++lap) {
     const auto& times = sector_times[lap];
+    // A lap short of a split line has its own cut: its second time is not the others'
+    // second sector, and adding it in would give a theoretical lap nobody can drive.
+    if (times.size() != sectors) continue;
     for (std::size_t s = 0; s < times.size(); ++s) {
       if (!is_valid_time(times[s])) continue;
       if (!out[s].best_s || times[s] < *out[s].best_s) {  // strict: the earlier lap keeps a tie

@@ -68,12 +68,13 @@ TEST(SessionStats, SectorBestsAndTheoreticalBest) {
                         {{30.0, 31.0, 29.0}, {29.5, 31.0, 30.5}, {29.5, 30.0}}, {7, 8});
   ASSERT_EQ(st.sector_bests.size(), 3u);
   EXPECT_EQ(st.sector_bests[0], (SectorBest{29.5, 8}));
-  EXPECT_EQ(st.sector_bests[1], (SectorBest{30.0, 3}));
+  // The third lap lacks a sector: its 30.0 s is not a second sector, and stays out.
+  EXPECT_EQ(st.sector_bests[1], (SectorBest{31.0, 7}));
   EXPECT_EQ(st.sector_bests[2], (SectorBest{29.0, 7}));
-  EXPECT_DOUBLE_EQ(*st.theoretical_best_s, 88.5);
-  EXPECT_DOUBLE_EQ(*st.gap_to_theoretical_s, 1.5);
+  EXPECT_DOUBLE_EQ(*st.theoretical_best_s, 89.5);
+  EXPECT_DOUBLE_EQ(*st.gap_to_theoretical_s, 0.5);
 
-  const auto gap = stats({90.0, 91.0}, 107.0, {{30.0, 31.0, NAN}, {29.5, 31.0, 0.0}, {29.0, 30.0}});
+  const auto gap = stats({90.0, 91.0}, 107.0, {{30.0, 31.0, NAN}, {29.5, 31.0, 0.0}, {29.0, 30.0, NAN}});
   ASSERT_EQ(gap.sector_bests.size(), 3u);
   EXPECT_FALSE(gap.sector_bests[2].best_s);
   EXPECT_FALSE(gap.theoretical_best_s || gap.gap_to_theoretical_s);
