@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <variant>
 
+#include "analysis/seg_mode.h"
+
 namespace vexo {
 
 // The numbering is the one used in memory and in the menus.
@@ -77,7 +79,6 @@ enum class ValueMode : std::uint8_t { Right, Left, Follow };
 enum class XAxisMode : std::uint8_t { Time, Distance, Position };
 enum class XyMode : std::uint8_t { Graph, Smooth, Percent };
 enum class XyMarker : std::uint8_t { Circle, Diamond, Square, Cross, Plus, Asterisk };
-enum class SegMode : std::uint8_t { Sectors, Corners, Step };
 enum class PsdWindow : std::uint8_t { Hann, Hamming, Rect };
 enum class TrendStat : std::uint8_t { Max, Min, Avg, Range };
 // What the readout lines of the time view show; not saved.
