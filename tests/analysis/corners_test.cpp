@@ -162,8 +162,8 @@ TEST(CurvatureProfile, ReadAtEverySample) {
   for (std::size_t i = 12; i + 12 < at.size(); ++i) EXPECT_NEAR(at[i], -0.025, 1e-5) << i;
   EXPECT_EQ(at.front(), 0.0);
   // Odd metres fall between two profile positions.
-  EXPECT_DOUBLE_EQ(
-      at[5], (curvature_profile(path).curvature[2] + curvature_profile(path).curvature[3]) / 2);
+  const CurvatureProfile prof = curvature_profile(path);
+  EXPECT_DOUBLE_EQ(at[5], (prof.curvature[2] + prof.curvature[3]) / 2);
 }
 
 // [SECTION] Detection on a generated lap
@@ -188,7 +188,10 @@ TEST(DetectCorners, FindsTheKnownCornersOfAGeneratedLap) {
     EXPECT_NEAR(got.apex, want.apex, 3.0);
     // The 8 m chords and the five-point average flatten the peak a little.
     EXPECT_NEAR(got.radius, want.radius, 0.1 * want.radius);
-    EXPECT_NEAR(got.angle_deg, want.turn_deg, 0.05 * want.turn_deg);
+    // The bend's tails under the stay threshold (0.4 / 150 m) are not summed: about
+    // (radius / 375 m)² of the turn, under 5 % here.
+    EXPECT_NEAR(got.angle_deg, want.turn_deg, 0.06 * want.turn_deg);
+    EXPECT_LT(got.angle_deg, want.turn_deg);
     EXPECT_LT(got.entry, got.apex);
     EXPECT_LT(got.apex, got.exit);
     EXPECT_EQ(std::fmod(got.entry, 2.0), 0.0);
