@@ -21,6 +21,14 @@ struct ComparisonActions {
   std::optional<DragEntryRequest> drag_entry;
   std::vector<std::size_t> alignment_requests;  // entry positions
   std::optional<std::pair<CompareSource, std::size_t>> new_delta_reference;
+  // The list's own buttons, taken before the requests above.
+  bool untick_all = false;
+  bool add_file = false;
 };
+
+// Applies the frame's requests in their fixed order: untick all, add a file, ticks, offset
+// edits (positions past the entries ignored), the delta reference, the drag entry, then the
+// alignments.
+void apply_comparison_actions(AppState& state, const ComparisonActions& actions);
 
 }  // namespace vexo
