@@ -1,41 +1,281 @@
 #include "analysis/delta_channels.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <numeric>
+
+#include "analysis/resample.h"
+#include "data/position_source.h"
+
 namespace vexo {
+namespace {
 
-std::size_t GridCellHash::operator()(const GridCell& c) const noexcept {
-  return std::hash<std::int64_t>()(c.cx) ^ (std::hash<std::int64_t>()(c.cy) << 1);
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The series' value at one time: NaN outside its span or next to a missing sample.
+double value_at(SeriesView series, double t) {
+  return resample_linear(series.times, series.values, std::span<const double>(&t, 1))[0];
 }
 
-std::optional<PositionSeries> position_series(const Dataset&) {
-  return std::nullopt;
+// The indices i < n with start <= times[i] <= end, in order. Ascending times (the usual
+// case) are cut by binary search; any other order is scanned.
+class LapIndices {
+ public:
+  LapIndices(std::span<const double> times, std::size_t n)
+      : times_(times.first(n)), sorted_(ascending(times_)) {}
+
+  template <typename Visit>
+  void each(double start, double end, Visit&& visit) const {
+    auto in_lap = [&](std::size_t i) { return start <= times_[i] && times_[i] <= end; };
+    std::size_t b = 0;
+    std::size_t e = times_.size();
+    if (sorted_) {
+      b = static_cast<std::size_t>(std::lower_bound(times_.begin(), times_.end(), start) -
+                                   times_.begin());
+      e = static_cast<std::size_t>(std::upper_bound(times_.begin(), times_.end(), end) -
+                                   times_.begin());
+    }
+    for (std::size_t i = b; i < e; ++i) {
+      if (in_lap(i)) visit(i);
+    }
+  }
+
+ private:
+  // Finite and non-decreasing: a NaN would hide among sorted neighbours from a binary search.
+  static bool ascending(std::span<const double> t) {
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (!std::isfinite(t[i]) || (i > 0 && t[i] < t[i - 1])) return false;
+    }
+    return true;
+  }
+
+  std::span<const double> times_;
+  bool sorted_ = false;
+};
+
+// The best position pair read in place: calibrated on the fly, no copy of long channels.
+struct PositionView {
+  std::span<const double> times;
+  const Channel* lat_ch = nullptr;
+  const Channel* lng_ch = nullptr;
+  std::size_t size() const { return times.size(); }
+  double lat(std::size_t i) const { return shown_value(*lat_ch, lat_ch->values[i]); }
+  double lng(std::size_t i) const { return shown_value(*lng_ch, lng_ch->values[i]); }
+};
+
+std::optional<PositionView> position_view(const Dataset& ds) {
+  const auto pair = best_position_channel_indices(ds);
+  if (!pair) return std::nullopt;
+  const Channel& lat = ds.channels[pair->first];
+  const Channel& lng = ds.channels[pair->second];
+  const std::span<const double> times = effective_time(ds, lat);
+  const std::size_t n = std::min({times.size(), lat.values.size(), lng.values.size()});
+  if (n < 2) return std::nullopt;
+  return PositionView{times.first(n), &lat, &lng};
 }
 
-DeltaReference build_delta_reference(const Dataset&, const Lap&, std::optional<SeriesView>) {
-  return {};
+// Shifts a lap's written values so that its first finite one is exactly 0.
+void rezero(std::vector<double>& values, std::span<const std::size_t> written) {
+  const auto first = std::find_if(written.begin(), written.end(),
+                                  [&](std::size_t i) { return std::isfinite(values[i]); });
+  if (first == written.end()) return;
+  const double z = values[*first];
+  if (z == 0.0) return;
+  for (const std::size_t i : written) {
+    if (std::isfinite(values[i])) values[i] -= z;
+  }
 }
 
-std::optional<DeltaSeries> delta_t_by_distance(std::span<const Lap>, SeriesView,
-                                               const DeltaReference&) {
-  return std::nullopt;
+// The reference time at each distance. A lap's distances normally grow, and then they are
+// looked up in one forward pass; distances that go back (a speed integrated below zero)
+// are put in order first, so each one still reads its own place on the reference.
+std::vector<double> reference_times_at(const DeltaReference& ref,
+                                       std::span<const double> distances) {
+  std::vector<double> out(distances.size(), kNaN);
+  std::vector<std::size_t> order;
+  order.reserve(distances.size());
+  for (std::size_t k = 0; k < distances.size(); ++k) {
+    if (std::isfinite(distances[k])) order.push_back(k);
+  }
+  const bool ascending = std::is_sorted(
+      order.begin(), order.end(), [&](auto a, auto b) { return distances[a] < distances[b]; });
+  if (!ascending) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](auto a, auto b) { return distances[a] < distances[b]; });
+  }
+  std::vector<double> targets(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) targets[k] = distances[order[k]];
+  const std::vector<double> found = resample_linear(ref.dist_m, ref.time_s, targets);
+  for (std::size_t k = 0; k < order.size(); ++k) out[order[k]] = found[k];
+  return out;
 }
 
-std::optional<DeltaSeries> delta_t_by_gps(const Dataset&, std::span<const Lap>,
-                                          const DeltaReference&) {
-  return std::nullopt;
+void build_distance_part(DeltaReference& ref, const Lap& lap, SeriesView series) {
+  const double d0 = value_at(series, lap.start);
+  const std::size_t n = std::min(series.times.size(), series.values.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = series.times[i];
+    if (!(lap.start <= t && t <= lap.end)) continue;
+    const double d = series.values[i] - d0;
+    if (d > ref.dist_m.back()) {
+      ref.dist_m.push_back(d);
+      ref.time_s.push_back(t - lap.start);
+    }
+  }
+}
+
+void build_gps_part(DeltaReference& ref, const Lap& lap, const PositionView& pos) {
+  std::vector<std::size_t> fixes;
+  const LapIndices indices(pos.times, pos.size());
+  indices.each(lap.start, lap.end, [&](std::size_t i) {
+    if (is_valid_fix(pos.lat(i), pos.lng(i))) fixes.push_back(i);
+  });
+  if (fixes.size() < 2) return;
+  double lat_sum = 0.0;
+  double lon_sum = 0.0;
+  for (const std::size_t i : fixes) {
+    lat_sum += pos.lat(i);
+    lon_sum += pos.lng(i);
+  }
+  const double count = static_cast<double>(fixes.size());
+  ref.lat0 = lat_sum / count;
+  ref.lon0 = lon_sum / count;
+  ref.kx = 111320.0 * std::cos(ref.lat0 * std::numbers::pi / 180.0);
+  ref.ky = 110540.0;
+  ref.points.reserve(fixes.size());
+  for (const std::size_t i : fixes) {
+    RefPoint p;
+    p.x = (pos.lng(i) - ref.lon0) * ref.kx;
+    p.y = (pos.lat(i) - ref.lat0) * ref.ky;
+    p.t = pos.times[i] - lap.start;
+    if (!ref.points.empty()) {
+      const RefPoint& prev = ref.points.back();
+      const double dx = p.x - prev.x;
+      const double dy = p.y - prev.y;
+      p.s = prev.s + std::sqrt(dx * dx + dy * dy);
+    }
+    ref.points.push_back(p);
+  }
+  ref.grid = CellGrid(ref.points);
+}
+
+// Visits the valid fixes of [start, end] that match a reference point, with a fresh matcher.
+template <typename Visit>
+void each_match(const PositionView& pos, const LapIndices& indices, double start, double end,
+                const DeltaReference& ref, Visit&& visit) {
+  GpsMatcher matcher{&ref};
+  indices.each(start, end, [&](std::size_t i) {
+    const double lat = pos.lat(i);
+    const double lng = pos.lng(i);
+    if (!is_valid_fix(lat, lng)) return;
+    if (const auto k = match_reference_point(matcher, lat, lng)) visit(i, *k);
+  });
+}
+
+}  // namespace
+
+bool is_valid_fix(double latitude, double longitude) {
+  return std::isfinite(latitude) && std::isfinite(longitude) &&
+         !(latitude == 0.0 && longitude == 0.0);
+}
+
+std::optional<PositionSeries> position_series(const Dataset& ds) {
+  const auto view = position_view(ds);
+  if (!view) return std::nullopt;
+  const std::size_t n = view->size();
+  PositionSeries out{
+      {view->times.begin(), view->times.end()}, std::vector<double>(n), std::vector<double>(n)};
+  for (std::size_t i = 0; i < n; ++i) {
+    out.lat[i] = view->lat(i);
+    out.lng[i] = view->lng(i);
+  }
+  return out;
+}
+
+DeltaReference build_delta_reference(const Dataset& ds, const Lap& lap,
+                                     std::optional<SeriesView> distance) {
+  DeltaReference ref;
+  ref.dist_m = {0.0};
+  ref.time_s = {0.0};
+  if (distance) build_distance_part(ref, lap, *distance);
+  if (const auto pos = position_view(ds)) build_gps_part(ref, lap, *pos);
+  return ref;
+}
+
+std::optional<DeltaSeries> delta_t_by_distance(std::span<const Lap> laps, SeriesView distance,
+                                               const DeltaReference& reference) {
+  if (reference.dist_m.size() < 2) return std::nullopt;
+  const std::size_t n = std::min(distance.times.size(), distance.values.size());
+  DeltaSeries out{{distance.times.begin(), distance.times.begin() + static_cast<std::ptrdiff_t>(n)},
+                  std::vector<double>(n, kNaN)};
+  const LapIndices indices(distance.times, n);
+  std::vector<std::size_t> selected;
+  std::vector<double> relative;
+  std::vector<std::size_t> written;
+  for (const Lap& lap : laps) {
+    const double d0 = value_at(distance, lap.start);
+    selected.clear();
+    indices.each(lap.start, lap.end, [&](std::size_t i) { selected.push_back(i); });
+    relative.resize(selected.size());
+    for (std::size_t k = 0; k < selected.size(); ++k)
+      relative[k] = distance.values[selected[k]] - d0;
+    const std::vector<double> ref_time = reference_times_at(reference, relative);
+    written.clear();
+    for (std::size_t k = 0; k < selected.size(); ++k) {
+      if (!std::isfinite(ref_time[k])) continue;
+      const std::size_t i = selected[k];
+      out.values[i] = distance.times[i] - lap.start - ref_time[k];
+      written.push_back(i);
+    }
+    rezero(out.values, written);
+  }
+  return out;
+}
+
+std::optional<DeltaSeries> delta_t_by_gps(const Dataset& ds, std::span<const Lap> laps,
+                                          const DeltaReference& reference) {
+  if (reference.points.size() < 2) return std::nullopt;
+  const auto pos = position_view(ds);
+  if (!pos) return std::nullopt;
+  DeltaSeries out{{pos->times.begin(), pos->times.end()}, std::vector<double>(pos->size(), kNaN)};
+  std::vector<double>& values = out.values;
+  const LapIndices indices(pos->times, pos->size());
+  std::vector<std::size_t> written;
+  for (const Lap& lap : laps) {
+    written.clear();
+    each_match(*pos, indices, lap.start, lap.end, reference, [&](std::size_t i, std::size_t k) {
+      values[i] = pos->times[i] - lap.start - reference.points[k].t;
+      written.push_back(i);
+    });
+    rezero(values, written);
+  }
+  return out;
 }
 
 std::vector<std::optional<TimeDistanceTable>> laps_reference_distance_by_gps(
-    std::span<const LapSpan> entries, const DeltaReference&) {
-  return std::vector<std::optional<TimeDistanceTable>>(entries.size());
-}
-
-std::optional<std::size_t> match_reference_point(GpsMatcher&, double, double) {
-  return std::nullopt;
-}
-
-std::optional<std::size_t> nearest_reference_point(const DeltaReference&, double, double,
-                                                   std::optional<PathWindow>) {
-  return std::nullopt;
+    std::span<const LapSpan> entries, const DeltaReference& reference) {
+  std::vector<std::optional<TimeDistanceTable>> out(entries.size());
+  if (reference.points.size() < 2) return out;
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    const LapSpan& entry = entries[e];
+    if (!entry.dataset) continue;
+    const auto pos = position_view(*entry.dataset);
+    if (!pos) continue;
+    TimeDistanceTable table;
+    const LapIndices indices(pos->times, pos->size());
+    each_match(*pos, indices, entry.start, entry.end, reference, [&](std::size_t i, std::size_t k) {
+      const double g = pos->times[i] - entry.start;
+      const double p = reference.points[k].s;
+      if (table.times.empty() || (g > table.times.back() && p > table.dists.back() + 1e-6)) {
+        table.times.push_back(g);
+        table.dists.push_back(p);
+      }
+    });
+    if (table.times.size() >= 2) out[e] = std::move(table);
+  }
+  return out;
 }
 
 }  // namespace vexo

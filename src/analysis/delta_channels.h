@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "analysis/dist.h"
@@ -36,6 +35,9 @@ struct PositionSeries {
 };
 std::optional<PositionSeries> position_series(const Dataset& ds);
 
+// Both coordinates finite and not both exactly 0 (the loggers' "no fix").
+bool is_valid_fix(double latitude, double longitude);
+
 // One valid fix of the reference lap in local metres.
 struct RefPoint {
   double x = 0.0;  // m east of the mean position
@@ -44,13 +46,59 @@ struct RefPoint {
   double s = 0.0;  // m of path since the first fix
 };
 
+// A 10 m square: (floor(x / 10), floor(y / 10)), saturated, NaN as 0.
 struct GridCell {
   std::int64_t cx = 0;
   std::int64_t cy = 0;
   bool operator==(const GridCell&) const = default;
 };
-struct GridCellHash {
-  std::size_t operator()(const GridCell& c) const noexcept;
+GridCell grid_cell_of(double x, double y);
+
+// The reference points by 10 m cell: an open-addressing hash map from the cell to the
+// ascending indices of its points. Each cell's points are also copied next to each other
+// (position and path length), so that a query reads one short run of memory per cell.
+class CellGrid {
+ public:
+  struct Entry {
+    double x = 0.0;
+    double y = 0.0;
+    double s = 0.0;
+  };
+  struct Cell {
+    std::span<const std::uint32_t> indices;  // ascending
+    std::span<const Entry> entries;          // entries[k] is points[indices[k]]
+  };
+
+  CellGrid() = default;
+  explicit CellGrid(std::span<const RefPoint> points);
+
+  Cell find(GridCell key) const;  // empty spans for a cell without points
+  std::size_t cell_count() const { return cells_; }
+  bool empty() const { return cells_ == 0; }
+
+  // Every coordinate and path length finite and the path lengths non-decreasing: the
+  // searches may then bound distances by cell borders and by path length.
+  bool boundable() const { return boundable_; }
+  // Metres of rounding the bounds must allow for.
+  double slack() const { return slack_; }
+
+ private:
+  struct Slot {
+    GridCell key;
+    std::uint32_t begin = 0;
+    std::uint32_t count = 0;  // 0: an empty slot
+  };
+  const Slot* slot_of(GridCell key) const;
+
+  std::vector<Slot> slots_;
+  std::uint64_t mask_ = 0;
+  std::vector<std::uint32_t> indices_;
+  std::vector<Entry> entries_;
+  std::size_t cells_ = 0;
+  GridCell lo_;  // bounding box of the occupied cells
+  GridCell hi_;
+  bool boundable_ = false;
+  double slack_ = 0.0;
 };
 
 // Built from one lap of one session, for one computation.
@@ -58,8 +106,7 @@ struct DeltaReference {
   std::vector<double> dist_m;  // from 0, strictly increasing
   std::vector<double> time_s;  // from 0, at the matching `dist_m`
   std::vector<RefPoint> points;
-  // 10 m cells of `points`, each list ascending.
-  std::unordered_map<GridCell, std::vector<std::uint32_t>, GridCellHash> grid;
+  CellGrid grid;
   double lat0 = 0.0;
   double lon0 = 0.0;
   double kx = 1.0;  // m per degree of longitude
@@ -71,10 +118,13 @@ struct GpsMatcher {
   const DeltaReference* reference = nullptr;
   double s_prev = 0.0;
   unsigned misses = 0;
+  // Where the next search starts looking; it only makes the search cheaper, never changes
+  // its answer.
+  std::optional<std::size_t> last_match;
 };
 
 DeltaReference build_delta_reference(const Dataset& ds, const Lap& lap,
-                                      std::optional<SeriesView> distance);
+                                     std::optional<SeriesView> distance);
 
 std::optional<DeltaSeries> delta_t_by_distance(std::span<const Lap> laps, SeriesView distance,
                                                const DeltaReference& reference);
@@ -99,6 +149,8 @@ struct PathWindow {
   double lo = 0.0;
   double hi = 0.0;
 };
+// The closest point in growing square rings of cells around the query's cell (at most 40
+// cells out), ties to the first met; with a window only points whose `s` lies in it.
 std::optional<std::size_t> nearest_reference_point(const DeltaReference& reference, double x,
                                                    double y, std::optional<PathWindow> window);
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/delta_channels.h"
+
 namespace vexo {
 namespace {
 
@@ -54,9 +56,17 @@ TimeAxisFrame build_time_axis(const PlotWindow& window, const Dataset& data,
   f.full_time = full_time_range(data, traces);
   f.mode = effective_x_mode(window);
   f.trace_pairs.resize(traces.size());
-  // The position along a reference lap needs the delta reference of the lap machinery;
-  // until it exists a Position axis finds no pairs and is placed by time.
-  if (f.mode == XAxisMode::Distance) {
+  if (f.mode == XAxisMode::Position && !traces.empty() && traces[0].dataset) {
+    // Every trace is placed along the first one's path, matched by GPS.
+    const Lap lap{0, traces[0].start, traces[0].end, false};
+    const DeltaReference reference = build_delta_reference(*traces[0].dataset, lap, std::nullopt);
+    if (reference.points.size() >= 2) {
+      std::vector<LapSpan> entries;
+      entries.reserve(traces.size());
+      for (const ComparedTrace& t : traces) entries.push_back({t.dataset, t.start, t.end});
+      f.trace_pairs = laps_reference_distance_by_gps(entries, reference);
+    }
+  } else if (f.mode == XAxisMode::Distance) {
     for (std::size_t i = 0; i < traces.size(); ++i) {
       if (traces[i].dataset)
         f.trace_pairs[i] =

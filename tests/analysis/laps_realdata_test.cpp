@@ -13,25 +13,15 @@
 
 #include "analysis/laps.h"
 #include "data/csv_import.h"
+#include "fixture_expected.h"
 
 namespace vexo {
 namespace {
 
 const std::filesystem::path kDir = VEXO_FIXTURES_DIR "/laps_realdata";
 
-// The script's "key values..." lines.
 std::map<std::string, std::vector<double>> read_expected() {
-  std::map<std::string, std::vector<double>> out;
-  std::ifstream in(kDir / "expected.txt");
-  std::string text;
-  while (std::getline(in, text)) {
-    std::istringstream words(text);
-    std::string key;
-    words >> key;
-    std::vector<double>& values = out[key];
-    for (std::string w; words >> w;) values.push_back(std::stod(w));
-  }
-  return out;
+  return testing::read_key_values(kDir / "expected.txt");
 }
 
 // Our crossings and the script's use the same planar formula, so they agree to rounding;
