@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <numeric>
+#include <utility>
 
 #include "analysis/resample.h"
 #include "data/position_source.h"
@@ -76,16 +77,38 @@ std::optional<PositionView> position_view(const Dataset& ds) {
   return PositionView{times.first(n), &lat, &lng};
 }
 
-// Shifts a lap's written values so that its first finite one is exactly 0.
-void rezero(std::vector<double>& values, std::span<const std::size_t> written) {
-  const auto first = std::find_if(written.begin(), written.end(),
-                                  [&](std::size_t i) { return std::isfinite(values[i]); });
-  if (first == written.end()) return;
-  const double z = values[*first];
-  if (z == 0.0) return;
-  for (const std::size_t i : written) {
-    if (std::isfinite(values[i])) values[i] -= z;
+// The samples a lap wrote, in order, as runs of consecutive indices: a lap writes long
+// stretches, and a list of every index would cost as much memory as the channel.
+class WrittenSamples {
+ public:
+  void clear() { runs_.clear(); }
+  void add(std::size_t i) {
+    if (!runs_.empty() && runs_.back().second == i)
+      ++runs_.back().second;
+    else
+      runs_.emplace_back(i, i + 1);
   }
+  template <typename Visit>
+  void each(Visit&& visit) const {
+    for (const auto& [b, e] : runs_) {
+      for (std::size_t i = b; i < e; ++i) visit(i);
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::size_t, std::size_t>> runs_;
+};
+
+// Shifts a lap's written values so that its first finite one is exactly 0.
+void rezero(std::vector<double>& values, const WrittenSamples& written) {
+  std::optional<double> z;
+  written.each([&](std::size_t i) {
+    if (!z && std::isfinite(values[i])) z = values[i];
+  });
+  if (!z || *z == 0.0) return;
+  written.each([&](std::size_t i) {
+    if (std::isfinite(values[i])) values[i] -= *z;
+  });
 }
 
 // The reference time at each distance. A lap's distances normally grow, and then they are
@@ -213,7 +236,7 @@ std::optional<DeltaSeries> delta_t_by_distance(std::span<const Lap> laps, Series
   const LapIndices indices(distance.times, n);
   std::vector<std::size_t> selected;
   std::vector<double> relative;
-  std::vector<std::size_t> written;
+  WrittenSamples written;
   for (const Lap& lap : laps) {
     const double d0 = value_at(distance, lap.start);
     selected.clear();
@@ -227,7 +250,7 @@ std::optional<DeltaSeries> delta_t_by_distance(std::span<const Lap> laps, Series
       if (!std::isfinite(ref_time[k])) continue;
       const std::size_t i = selected[k];
       out.values[i] = distance.times[i] - lap.start - ref_time[k];
-      written.push_back(i);
+      written.add(i);
     }
     rezero(out.values, written);
   }
@@ -242,12 +265,12 @@ std::optional<DeltaSeries> delta_t_by_gps(const Dataset& ds, std::span<const Lap
   DeltaSeries out{{pos->times.begin(), pos->times.end()}, std::vector<double>(pos->size(), kNaN)};
   std::vector<double>& values = out.values;
   const LapIndices indices(pos->times, pos->size());
-  std::vector<std::size_t> written;
+  WrittenSamples written;
   for (const Lap& lap : laps) {
     written.clear();
     each_match(*pos, indices, lap.start, lap.end, reference, [&](std::size_t i, std::size_t k) {
       values[i] = pos->times[i] - lap.start - reference.points[k].t;
-      written.push_back(i);
+      written.add(i);
     });
     rezero(values, written);
   }

@@ -64,9 +64,23 @@ class CellGrid {
     double y = 0.0;
     double s = 0.0;
   };
+  // Every run of kBlock consecutive entries (in cell order, a run may span two cells), as
+  // the segment from its first to its last point and how far its points stray from that
+  // segment: a whole run is passed over when it lies beyond the distance sought.
+  static constexpr std::size_t kBlock = 8;
+  struct Run {
+    double ax = 0.0;  // first point
+    double ay = 0.0;
+    double ux = 0.0;  // unit vector towards the last point (0 when they coincide)
+    double uy = 0.0;
+    double length = 0.0;  // m between the first and the last point
+    double spread = 0.0;  // m
+  };
   struct Cell {
     std::span<const std::uint32_t> indices;  // ascending
     std::span<const Entry> entries;          // entries[k] is points[indices[k]]
+    std::size_t offset = 0;                  // of entries[0] among all entries
+    std::span<const Run> runs;               // of all entries
   };
 
   CellGrid() = default;
@@ -94,6 +108,7 @@ class CellGrid {
   std::uint64_t mask_ = 0;
   std::vector<std::uint32_t> indices_;
   std::vector<Entry> entries_;
+  std::vector<Run> runs_;
   std::size_t cells_ = 0;
   GridCell lo_;  // bounding box of the occupied cells
   GridCell hi_;

@@ -57,13 +57,15 @@ double gap_to_cell(double q, std::int64_t c) {
 struct Best {
   std::size_t index = 0;
   double d2 = 0.0;
+  double d = kInf;  // sqrt(d2) once found
   bool found = false;
   bool in_cell = false;  // found in the cell being scanned
 
   // Closer, or as close and earlier in the current cell (whose points may be met out of
   // order); a point as close in an earlier cell keeps its place.
   void offer(std::size_t k, double k2) {
-    if (!found || k2 < d2 || (k2 == d2 && in_cell && k < index)) *this = {k, k2, true, true};
+    if (!found || k2 < d2 || (k2 == d2 && in_cell && k < index))
+      *this = {k, k2, std::sqrt(k2), true, true};
   }
 };
 
@@ -80,7 +82,7 @@ struct Query {
 
 // The current limit beyond which a point cannot become the answer.
 double limit(const Query& q, const Best& best) {
-  return std::min(q.bound, best.found ? std::sqrt(best.d2) : kInf) + q.slack;
+  return std::min(q.bound, best.d) + q.slack;
 }
 
 // The first position at or after `from` whose path length is at least `s`, found by
@@ -100,6 +102,14 @@ std::size_t first_at_least(std::span<const CellGrid::Entry> entries, std::size_t
                            entries.begin() + static_cast<std::ptrdiff_t>(hi),
                            [s](const CellGrid::Entry& e) { return e.s < s; }) -
       entries.begin());
+}
+
+// The squared distance from a point to a run's segment.
+double segment_d2(const CellGrid::Run& r, double x, double y) {
+  const double wx = x - r.ax;
+  const double wy = y - r.ay;
+  const double t = std::clamp(wx * r.ux + wy * r.uy, 0.0, r.length);
+  return squared(wx - t * r.ux) + squared(wy - t * r.uy);
 }
 
 // Every point of the cell in stored order, inside the window.
@@ -130,20 +140,31 @@ std::size_t after_at_most(std::span<const CellGrid::Entry> entries, std::size_t 
       entries.begin());
 }
 
-// The same answer as the plain scan, leaving out the runs of points that the path length
-// proves too far: two fixes are never farther apart than the path between them, so a point
-// closer along the path than `gap` to one at distance d is farther than d - gap. The scan
-// runs out both ways from the guess when the guess lies in this cell, so that it starts
-// next to the answer.
+// The same answer as the plain scan, leaving out the points proven too far: those of a run
+// whose box lies beyond the limit, and those the path length rules out. Two fixes are never
+// farther apart than the path between them, so past a point at distance d every point closer
+// along the path than d - limit is beyond the limit too. The scan runs out both ways from
+// the guess when the guess lies in this cell, so that it starts next to the answer.
 void scan_cell_bounded(const CellGrid::Cell& cell, GridCell key, const Query& q, Best& best) {
-  constexpr std::size_t kBatch = 8;
+  constexpr std::size_t kBlock = CellGrid::kBlock;
   const std::span<const CellGrid::Entry> entries = cell.entries;
   auto d2_at = [&](std::size_t k) {
     return squared(entries[k].x - q.x) + squared(entries[k].y - q.y);
   };
+  // The run holding entry k, when it lies beyond `lim`: how far beyond, or only some
+  // positive amount when that is `enough` (which spares the square root).
+  auto run_beyond = [&](std::size_t k, double lim, double enough) -> double {
+    const CellGrid::Run& r = cell.runs[(cell.offset + k) / kBlock];
+    const double d2 = segment_d2(r, q.x, q.y);
+    const double reach = lim + r.spread;
+    if (!(d2 > squared(reach))) return 0.0;
+    if (d2 <= squared(reach + enough)) return std::min(enough, std::sqrt(d2) - reach);
+    return std::sqrt(d2) - reach;
+  };
   std::size_t begin = 0;
   std::size_t end = entries.size();
-  if (q.window) {
+  // Usually the window holds the whole cell.
+  if (q.window && !(q.window->lo <= entries.front().s && entries.back().s <= q.window->hi)) {
     begin = first_at_least(entries, 0, q.window->lo);
     end = static_cast<std::size_t>(
         std::partition_point(entries.begin() + static_cast<std::ptrdiff_t>(begin), entries.end(),
@@ -160,31 +181,31 @@ void scan_cell_bounded(const CellGrid::Cell& cell, GridCell key, const Query& q,
   best.in_cell = false;
 
   for (std::size_t k = pivot; k < end;) {
-    const double d2 = d2_at(k);
-    best.offer(cell.indices[k], d2);
-    const double gap = std::sqrt(d2) - limit(q, best);
-    if (gap > 0.0) {
-      const double s = entries[k].s + gap;
-      k = k + 1 < end && entries[k + 1].s >= s ? k + 1 : first_at_least(entries, k + 1, s);
+    const std::size_t run_end =
+        std::min(end, ((cell.offset + k) / kBlock + 1) * kBlock - cell.offset);
+    const double next_gap = run_end < end ? entries[run_end].s - entries[k].s : 0.0;
+    const double beyond = run_beyond(k, limit(q, best), next_gap);
+    if (beyond > 0.0) {
+      const double s = entries[k].s + beyond;
+      k = run_end < end && entries[run_end].s >= s ? run_end : first_at_least(entries, run_end, s);
       continue;
     }
-    // Within reach of the limit: the next few points are all looked at, without bounds.
-    const std::size_t stop = std::min(end, k + 1 + kBatch);
-    for (std::size_t b = k + 1; b < stop; ++b) best.offer(cell.indices[b], d2_at(b));
-    k = stop;
+    for (; k < run_end; ++k) best.offer(cell.indices[k], d2_at(k));
   }
   for (std::size_t k = pivot; k > begin;) {
     const std::size_t at = k - 1;
-    const double d2 = d2_at(at);
-    best.offer(cell.indices[at], d2);
-    const double gap = std::sqrt(d2) - limit(q, best);
-    if (gap > 0.0) {
-      k = after_at_most(entries, begin, at, entries[at].s - gap);
+    const std::size_t run_first = (cell.offset + at) / kBlock * kBlock;
+    const std::size_t run_begin =
+        std::max(begin, run_first > cell.offset ? run_first - cell.offset : 0);
+    const double prev_gap = run_begin > begin ? entries[at].s - entries[run_begin - 1].s : 0.0;
+    const double beyond = run_beyond(at, limit(q, best), prev_gap);
+    if (beyond > 0.0) {
+      const double s = entries[at].s - beyond;
+      k = std::min(run_begin, after_at_most(entries, begin, run_begin, s));
       continue;
     }
-    const std::size_t stop = at > begin + kBatch ? at - kBatch : begin;
-    for (std::size_t b = at; b-- > stop;) best.offer(cell.indices[b], d2_at(b));
-    k = stop;
+    for (std::size_t b = k; b-- > run_begin;) best.offer(cell.indices[b], d2_at(b));
+    k = run_begin;
   }
 }
 
@@ -335,6 +356,25 @@ CellGrid::CellGrid(std::span<const RefPoint> points) {
       boundable_ = false;
     extent = std::max(extent, std::abs(p.x) + std::abs(p.y) + std::abs(p.s));
   }
+  runs_.resize((n + kBlock - 1) / kBlock);
+  for (std::size_t b = 0; b < runs_.size(); ++b) {
+    const std::size_t first = b * kBlock;
+    const std::size_t last = std::min(n, first + kBlock) - 1;
+    Run run{entries_[first].x, entries_[first].y, 0.0, 0.0, 0.0, 0.0};
+    const double vx = entries_[last].x - run.ax;
+    const double vy = entries_[last].y - run.ay;
+    run.length = std::sqrt(vx * vx + vy * vy);
+    if (run.length > 0.0) {
+      run.ux = vx / run.length;
+      run.uy = vy / run.length;
+    } else {
+      run.length = 0.0;  // NaN too: the run is then bounded around its first point
+    }
+    for (std::size_t at = first; at <= last; ++at) {
+      run.spread = std::max(run.spread, std::sqrt(segment_d2(run, entries_[at].x, entries_[at].y)));
+    }
+    runs_[b] = run;
+  }
   // Rounding of the coordinates and of the summed path length, with a wide margin.
   slack_ = 1e-6 + (1e-12 + 1e-15 * static_cast<double>(n)) * extent;
 }
@@ -354,7 +394,7 @@ CellGrid::Cell CellGrid::find(GridCell key) const {
   const Slot* s = slot_of(key);
   if (!s) return {};
   return {std::span<const std::uint32_t>(indices_).subspan(s->begin, s->count),
-          std::span<const Entry>(entries_).subspan(s->begin, s->count)};
+          std::span<const Entry>(entries_).subspan(s->begin, s->count), s->begin, runs_};
 }
 
 std::optional<std::size_t> nearest_reference_point(const DeltaReference& reference, double x,
