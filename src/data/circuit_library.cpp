@@ -1,0 +1,221 @@
+#include "data/circuit_library.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "base/atomic_file.h"
+#include "base/platform.h"
+#include "base/unicode.h"
+#include "data/lap_config_json.h"
+#include "data/position_source.h"
+#include "json/json_record.h"
+
+namespace vexo {
+namespace {
+
+bool finite_seg(const Seg& s) {
+  return std::isfinite(s.a[0]) && std::isfinite(s.a[1]) && std::isfinite(s.b[0]) &&
+         std::isfinite(s.b[1]);
+}
+
+bool finite_circuit(const Circuit& c) {
+  if (!std::all_of(c.bbox.begin(), c.bbox.end(), [](double v) { return std::isfinite(v); })) {
+    return false;
+  }
+  if (c.finish && !finite_seg(*c.finish)) return false;
+  if (!std::all_of(c.splits.begin(), c.splits.end(), finite_seg)) return false;
+  if (c.georef) {
+    const GeoTransform& g = *c.georef;
+    if (!std::isfinite(g.lat0) || !std::isfinite(g.lon0) || !std::isfinite(g.rot_deg) ||
+        !std::isfinite(g.scale)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string folded_name(std::string_view name) {
+  return unicode::to_lower(unicode::trim(name));
+}
+
+}  // namespace
+
+// A segment is stored exactly as the lap gate is.
+void write_seg(json::Writer& w, const Seg& v) {
+  write_gate_config(w, GateConfig{v.a, v.b});
+}
+
+Result<Seg> read_seg(json::Reader& r) {
+  auto gate = read_gate_config(r);
+  if (!gate) return std::move(gate).take_error();
+  return Seg{gate->a, gate->b};
+}
+
+void write_geo_transform(json::Writer& w, const GeoTransform& v) {
+  w.begin_object();
+  w.field_f64("lat0", v.lat0);
+  w.field_f64("lon0", v.lon0);
+  w.field_f64("rot_deg", v.rot_deg);
+  w.field_f64("scale", v.scale);
+  w.end_object();
+}
+
+Result<GeoTransform> read_geo_transform(json::Reader& r) {
+  GeoTransform v;
+  const json::Member members[] = {
+      json::required<json::read_f64>("lat0", v.lat0),
+      json::required<json::read_f64>("lon0", v.lon0),
+      json::required<json::read_f64>("rot_deg", v.rot_deg),
+      json::required<json::read_f64>("scale", v.scale),
+  };
+  return json::value_or_error(json::read_record(r, "struct GeoTransform", members), std::move(v));
+}
+
+void write_circuit(json::Writer& w, const Circuit& v) {
+  w.begin_object();
+  w.field_string("name", v.name);
+  w.key("bbox");
+  json::write_list(w, v.bbox, json::write_f64);
+  w.key("finish");
+  json::write_optional(w, v.finish, write_seg);
+  w.key("splits");
+  json::write_list(w, v.splits, write_seg);
+  w.key("georef");
+  json::write_optional(w, v.georef, write_geo_transform);
+  w.end_object();
+}
+
+Result<Circuit> read_circuit(json::Reader& r) {
+  Circuit v;
+  const json::Member members[] = {
+      json::required<json::read_text>("name", v.name),
+      json::required<json::read_array<json::read_f64, 4>>("bbox", v.bbox),
+      json::with_default<json::read_optional<read_seg>>("finish", v.finish),
+      json::with_default<json::read_list<read_seg>>("splits", v.splits),
+      json::with_default<json::read_optional<read_geo_transform>>("georef", v.georef),
+  };
+  return json::value_or_error(json::read_record(r, "struct Circuit", members), std::move(v));
+}
+
+void write_library(json::Writer& w, const Library& v) {
+  w.begin_object();
+  w.key("circuits");
+  json::write_list(w, v.circuits, write_circuit);
+  w.end_object();
+}
+
+Result<Library> read_library(json::Reader& r) {
+  Library v;
+  const json::Member members[] = {
+      json::with_default<json::read_list<read_circuit>>("circuits", v.circuits),
+  };
+  return json::value_or_error(json::read_record(r, "struct Library", members), std::move(v));
+}
+
+std::string circuit_library_bytes(const Library& library) {
+  return json::write_document(library, json::Form::Pretty, write_library);
+}
+
+Result<Library> parse_circuit_library(std::string_view bytes) {
+  return json::read_document(bytes, read_library);
+}
+
+std::optional<std::filesystem::path> circuit_library_path() {
+  auto home = platform::user_profile_dir();
+  if (!home) return std::nullopt;
+  return *home / ".vexoviewer" / "circuits.json";
+}
+
+Result<Library> read_circuit_library_file(const std::filesystem::path& path) {
+  auto bytes = read_file_bytes(path);
+  if (!bytes) return std::move(bytes).take_error();
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  return parse_circuit_library(text);
+}
+
+Result<void> write_circuit_library_file(const std::filesystem::path& path, const Library& library) {
+  if (!std::all_of(library.circuits.begin(), library.circuits.end(), finite_circuit)) {
+    return Err("a coordinate is not a finite number");
+  }
+  std::error_code ec;
+  if (path.has_parent_path()) {
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) return Err(ec.message());
+  }
+  if (std::filesystem::exists(path, ec) && !read_circuit_library_file(path)) {
+    std::filesystem::path backup = path;
+    backup += ".bak";
+    std::filesystem::rename(path, backup, ec);
+    if (ec) return Err(ec.message());
+  }
+  return write_file_atomic(path, circuit_library_bytes(library));
+}
+
+std::optional<std::size_t> find_circuit_by_name(const Library& library, std::string_view name) {
+  const std::string wanted = folded_name(name);
+  if (wanted.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < library.circuits.size(); ++i) {
+    if (folded_name(library.circuits[i].name) == wanted) return i;
+  }
+  return std::nullopt;
+}
+
+void upsert_circuit(Library& library, Circuit circuit) {
+  if (auto index = find_circuit_by_name(library, circuit.name)) {
+    library.circuits[*index] = std::move(circuit);
+  } else {
+    library.circuits.push_back(std::move(circuit));
+  }
+}
+
+std::optional<FixSummary> summarise_fixes(const std::vector<double>& lat,
+                                          const std::vector<double>& lon) {
+  const std::size_t n = std::min(lat.size(), lon.size());
+  FixSummary s;
+  double sum_lat = 0.0, sum_lon = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = lat[i], b = lon[i];
+    if (!std::isfinite(a) || !std::isfinite(b)) continue;
+    if (a == 0.0 && b == 0.0) continue;
+    if (s.count == 0) {
+      s.min_lat = s.max_lat = a;
+      s.min_lon = s.max_lon = b;
+    } else {
+      s.min_lat = std::min(s.min_lat, a);
+      s.max_lat = std::max(s.max_lat, a);
+      s.min_lon = std::min(s.min_lon, b);
+      s.max_lon = std::max(s.max_lon, b);
+    }
+    sum_lat += a;
+    sum_lon += b;
+    ++s.count;
+  }
+  if (s.count == 0) return std::nullopt;
+  s.mean_lat = sum_lat / static_cast<double>(s.count);
+  s.mean_lon = sum_lon / static_cast<double>(s.count);
+  return s;
+}
+
+std::optional<FixSummary> position_fixes(const Dataset& ds) {
+  const auto pair = best_position_channel_indices(ds);
+  if (!pair) return std::nullopt;
+  return summarise_fixes(ds.channels[pair->first].values, ds.channels[pair->second].values);
+}
+
+std::array<double, 4> circuit_zone(const FixSummary& fixes) {
+  const double margin_lat = (fixes.max_lat - fixes.min_lat) * 0.1 + 0.0001;
+  const double margin_lon = (fixes.max_lon - fixes.min_lon) * 0.1 + 0.0001;
+  return {fixes.min_lat - margin_lat, fixes.max_lat + margin_lat, fixes.min_lon - margin_lon,
+          fixes.max_lon + margin_lon};
+}
+
+std::optional<std::size_t> circuit_containing(const Library& library, double lat, double lon) {
+  for (std::size_t i = 0; i < library.circuits.size(); ++i) {
+    const auto& box = library.circuits[i].bbox;
+    if (box[0] <= lat && lat <= box[1] && box[2] <= lon && lon <= box[3]) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vexo
