@@ -242,18 +242,18 @@ TEST(ComparedFileSetup, SessionFormulasCalibrationsAndFiltersAreTakenOnce) {
   own_formula.formula = "gps_speed";
   session.channels.push_back(own_formula);
 
-  Dataset added = testing::small_session(5, {"rpm", "speed", "other"});
+  Dataset added = testing::small_session(5, {"rpm", "speed", "other", "gear"});
   added.channels[0].cal = ChannelCal{10.0, 0.0, "x"};  // the session's calibration wins
   added.channels[1].values = {0, 3, 0, 3, 0};
   added.channels[2].cal = ChannelCal{2.0, 1.0, "bar"};  // no namesake: its own is baked in
+  added.channels[3].cal = ChannelCal{3.0, 0.0, ""};     // an uncalibrated namesake: dropped
   adopt_session_channel_setup(added, &session);
 
-  ASSERT_EQ(added.channels.size(), 4u);
+  ASSERT_EQ(added.channels.size(), 5u);
   const std::vector<std::vector<double>> values = {
       {-1.0, -0.5, 0.0, 0.5, 1.0},  // 0.5 x - 1
       {1.5, 1.0, 2.0, 1.0, 1.5},    // centred mean over 3 samples (2 at the ends)
-      {1.0, 7.0, 13.0, 19.0, 25.0},
-      {},
+      {1.0, 7.0, 13.0, 19.0, 25.0}, {0.0, 4.0, 8.0, 12.0, 16.0}, {},
   };
   for (std::size_t k = 0; k < added.channels.size(); ++k) {
     SCOPED_TRACE(added.channels[k].name);
@@ -262,7 +262,7 @@ TEST(ComparedFileSetup, SessionFormulasCalibrationsAndFiltersAreTakenOnce) {
     EXPECT_TRUE(std::holds_alternative<FilterNone>(added.channels[k].filter));
   }
   // A formula whose name the file already has is not added a second time.
-  const Channel& appended = added.channels[3];
+  const Channel& appended = added.channels[4];
   EXPECT_EQ(appended.name, "gain");
   EXPECT_EQ(appended.formula, std::optional<std::string>("rpm * 2"));
   EXPECT_FALSE(appended.time);
@@ -271,9 +271,9 @@ TEST(ComparedFileSetup, SessionFormulasCalibrationsAndFiltersAreTakenOnce) {
 
   Dataset alone = testing::small_session(3, {"rpm"});
   alone.channels[0].cal = ChannelCal{2.0, 0.0, ""};
+  const Dataset as_read = alone;
   adopt_session_channel_setup(alone, nullptr);
-  EXPECT_EQ(alone.channels[0].values, (std::vector<double>{0.0, 2.0, 4.0}));
-  EXPECT_FALSE(alone.channels[0].cal);
+  EXPECT_EQ(alone, as_read);
 }
 
 TEST(ComparedFileSetup, ExtensionPicksTheReaderAndThePathTheName) {

@@ -68,24 +68,24 @@ std::vector<fw::FileFilter> compared_file_filters() {
 }
 
 void adopt_session_channel_setup(Dataset& added, const Dataset* session) {
-  if (session) {
-    for (const Channel& ch : session->channels) {
-      if (!ch.formula || find_channel_exact(added, ch.name)) continue;
-      Channel formula;
-      formula.name = ch.name;
-      formula.formula = ch.formula;
-      added.channels.push_back(std::move(formula));
-    }
-    for (Channel& ch : added.channels) {
-      const auto namesake = find_channel_exact(*session, ch.name);
-      if (!namesake) continue;
-      const Channel& main = session->channels[*namesake];
-      ch.cal = main.cal;
-      ch.filter = main.filter;
-    }
-    // The formula channels are evaluated here once formulas can be evaluated outside the
-    // session; until then they stay empty.
+  // Without a session there is nothing to show the file like: it stays as read.
+  if (!session) return;
+  for (const Channel& ch : session->channels) {
+    if (!ch.formula || find_channel_exact(added, ch.name)) continue;
+    Channel formula;
+    formula.name = ch.name;
+    formula.formula = ch.formula;
+    added.channels.push_back(std::move(formula));
   }
+  for (Channel& ch : added.channels) {
+    const auto namesake = find_channel_exact(*session, ch.name);
+    if (!namesake) continue;
+    const Channel& main = session->channels[*namesake];
+    ch.cal = main.cal;
+    ch.filter = main.filter;
+  }
+  // The formula channels are evaluated here once formulas can be evaluated outside the
+  // session; until then they stay empty.
   bake_calibration_and_filter(added);
 }
 

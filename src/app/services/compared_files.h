@@ -22,9 +22,10 @@ bool goes_to_video_telemetry(const std::filesystem::path& path);
 std::vector<fw::FileFilter> compared_file_filters();
 
 // Gives `added` the channel setup of the open session: the session's formula channels it
-// lacks (empty, to be evaluated), then the calibration and filter of each namesake, which
-// are then applied to the values and removed. From then on the file's values are shown as
-// they are, and later changes in the session do not reach them.
+// lacks (empty, to be evaluated), and each namesake's calibration and filter in place of its
+// own; then every calibration and filter it holds is applied to the values and removed. From
+// then on the file's values are shown as they are, and later changes in the session do not
+// reach them. Without a session the file stays as read.
 void adopt_session_channel_setup(Dataset& added, const Dataset* session);
 
 // Reads `path` and appends it to the compared files, unticked, then recomputes the laps of
