@@ -15,6 +15,7 @@
 #include "app/tabs.h"
 #include "base/platform.h"
 #include "base/unicode.h"
+#include "data/circuit_library.h"
 #include "data/file_meta.h"
 #include "data/logger_open.h"
 #include "data/position_source.h"
@@ -33,51 +34,25 @@ void for_each_window(AppState& state, const auto& fn) {
   }
 }
 
-// Mean of the counted fixes: both finite and not both exactly zero.
-std::optional<std::pair<double, double>> mean_position(const Dataset& ds, std::size_t lat,
-                                                       std::size_t lng) {
-  const auto& a = ds.channels[lat].values;
-  const auto& b = ds.channels[lng].values;
-  const std::size_t n = std::min(a.size(), b.size());
-  double sum_lat = 0.0, sum_lng = 0.0;
-  std::size_t counted = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!std::isfinite(a[i]) || !std::isfinite(b[i])) continue;
-    if (a[i] == 0.0 && b[i] == 0.0) continue;
-    sum_lat += a[i];
-    sum_lng += b[i];
-    ++counted;
-  }
-  if (counted == 0) return std::nullopt;
-  return std::pair{sum_lat / static_cast<double>(counted), sum_lng / static_cast<double>(counted)};
-}
-
 void recognise_circuit(AppState& state) {
   if (!state.loaded.session) return;
-  const auto pair = best_position_channel_indices(*state.loaded.session);
-  if (!pair) return;
-  const auto mean = mean_position(*state.loaded.session, pair->first, pair->second);
-  if (!mean) return;
-  const auto& circuits = state.analysis.circuits.circuits;
-  for (std::size_t i = 0; i < circuits.size(); ++i) {
-    const auto& box = circuits[i].bbox;
-    if (box[0] <= mean->first && mean->first <= box[1] && box[2] <= mean->second &&
-        mean->second <= box[3]) {
-      const std::string name = circuits[i].name;
-      apply_circuit(state, i);
-      std::string text = fmt::format(
-          fmt::runtime(translate("Circuit reconnu : {} (ligne d'arrivée et splits appliqués).",
-                                 "Circuit recognised: {} (finish line and splits applied).")),
-          name);
-      // The import's warnings stay in front of the recognition, with their warning mark.
-      if (state.status.status_note && state.status.status_note->warning &&
-          !state.status.status_note->text.empty()) {
-        state.status.status_note->text += " · " + text;
-      } else {
-        state.status.status_note = StatusNote{std::move(text), false};
-      }
-      return;
-    }
+  const auto fixes = position_fixes(*state.loaded.session);
+  if (!fixes) return;
+  const auto index = circuit_containing(state.analysis.circuits, fixes->mean_lat, fixes->mean_lon);
+  if (!index) return;
+  const std::string name = state.analysis.circuits.circuits[*index].name;
+  apply_circuit(state, *index);
+  std::string text = fmt::format(
+      fmt::runtime(translate("Circuit reconnu : {} (ligne d'arrivée et splits appliqués).",
+                             "Circuit recognised: {} (finish line and splits applied).")),
+      name);
+  // The import's warnings stay in front of the recognition, with their warning mark: the
+  // message alone would hide that rows of the file were skipped.
+  if (state.status.status_note && state.status.status_note->warning &&
+      !state.status.status_note->text.empty()) {
+    state.status.status_note->text += " · " + text;
+  } else {
+    state.status.status_note = StatusNote{std::move(text), false};
   }
 }
 

@@ -1,5 +1,6 @@
 #include <imgui.h>
 
+#include "app/circuits_actions.h"
 #include "app/menu_bodies.h"
 #include "app/menu_rows.h"
 #include "app/services/lap_selection_view.h"
@@ -42,8 +43,15 @@ void session_menu(AppState& state, bool session_loaded) {
     close_menu();
   }
   ImGui::Separator();
-  // The circuit library and the vehicle profile have no window yet: their rows stay dimmed.
-  menu_row("route", "Circuits…", false);
+  if (menu_row("route", "Circuits…", true,
+               {translate("Répertoire des circuits : zone géographique, ligne d'arrivée, splits, "
+                          "recalage — reconnus automatiquement au chargement GPS",
+                          "Circuit repository: geographic zone, finish line, splits, "
+                          "georeference — auto-recognised on GPS load")})) {
+    open_circuits_window(state);
+    close_menu();
+  }
+  // The vehicle profile has no window yet: its row stays dimmed.
   menu_row("car", translate("Profil véhicule…", "Vehicle profile…"), false);
 }
 

@@ -70,10 +70,6 @@ TEST(Menus, RowsOfMissingWindowsStayDimmed) {
     bool (*set)(const AppState&);
   };
   const Case cases[] = {
-      {"circuits", [](AppState& s) { session_menu(s, true); }, "route", 0,
-       [](const AppState& s) {
-         return s.dialogs.circuits_window_open || !s.dialogs.circuit_name.empty();
-       }},
       {"vehicle", [](AppState& s) { session_menu(s, true); }, "car", 0,
        [](const AppState& s) { return s.dialogs.vehicle_open; }},
       {"engine speed", [](AppState& s) { channels_menu(s, true, true); }, "gauge", 1,
@@ -140,10 +136,11 @@ TEST(SessionMenu, SplitModeStartsCleanAndCannotBeEnteredTwice) {
   EXPECT_TRUE(again.open());
 }
 
+// "Circuits…" alone acts without a session (see circuits_window_test.cpp).
 TEST(SessionMenu, WithoutASessionNoRowActs) {
   HeadlessUi ui;
   AppState s;
-  for (const char* icon : {"flag", "scissors", "git-compare-arrows", "route", "car"}) {
+  for (const char* icon : {"flag", "scissors", "git-compare-arrows", "car"}) {
     SCOPED_TRACE(icon);
     MenuHost host([&] { session_menu(s, false); });
     ui.frames(2, host.frame());
@@ -154,7 +151,6 @@ TEST(SessionMenu, WithoutASessionNoRowActs) {
   EXPECT_FALSE(s.dialogs.laps_split_open);
   EXPECT_FALSE(s.loaded.split_mode.active);
   EXPECT_FALSE(s.compare.compare_mode);
-  EXPECT_FALSE(s.dialogs.circuits_window_open);
   EXPECT_FALSE(s.dialogs.vehicle_open);
 }
 

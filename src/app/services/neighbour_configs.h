@@ -1,8 +1,9 @@
 #pragma once
 // Records of neighbouring features that the shell holds, moves and saves but does not
-// compute: the circuit library, the vehicle profile, the engine-sound analyser, the fusion
-// settings, the attached video and the track-elevation result. Each is the least the shell
-// needs until its feature lands; the feature replaces its record here.
+// compute: the vehicle profile, the engine-sound analyser, the fusion settings, the attached
+// video and the track-elevation result. Each is the least the shell needs until its feature
+// lands; the feature replaces its record here. The circuit library has landed in
+// data/circuit_library.h and is included for the code that found it here.
 
 #include <array>
 #include <cstdint>
@@ -10,23 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "data/circuit_library.h"  // Circuit, Library
 #include "data/lap.h"
 
 namespace vexo {
-
-struct Circuit {
-  std::string name;
-  std::array<double, 4> bbox{0, 0, 0, 0};  // south, north, west, east (degrees)
-  std::optional<Seg> finish;
-  std::vector<Seg> splits;
-  std::optional<GeoTransform> georef;
-};
-
-// The circuit library, in file order.
-struct Library {
-  std::vector<Circuit> circuits;
-};
-using CircuitLibrary = Library;
 
 struct VehicleConfig {
   std::string name;

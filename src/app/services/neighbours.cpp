@@ -12,7 +12,19 @@ void store_gps_accel_channels(Dataset& ds, const GpsAccelerations& result) {
 
 FusionConfig find_imu_channels(const Dataset&) { return FusionConfig{}; }
 
-Library load_circuit_library() { return Library{}; }
+Library load_circuit_library() {
+  const auto path = circuit_library_path();
+  if (!path) return Library{};
+  auto library = read_circuit_library_file(*path);
+  if (!library) return Library{};
+  return std::move(*library);
+}
+
+Result<void> save_circuit_library(const Library& library) {
+  const auto path = circuit_library_path();
+  if (!path) return Ok();
+  return write_circuit_library_file(*path, library);
+}
 
 void apply_track_georeference(Dataset&, const GeoTransform&) {}
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/services/neighbour_configs.h"
+#include "base/result.h"
 #include "data/dataset.h"
 
 namespace vexo {
@@ -20,8 +21,13 @@ void store_gps_accel_channels(Dataset& ds, const GpsAccelerations& result);
 // The fusion settings with the session's IMU channels.
 FusionConfig find_imu_channels(const Dataset& ds);
 
-// The circuits of "circuits.json" in the user's folder; empty when missing or unreadable.
+// The circuits of "circuits.json" in the user's folder; empty when there is no such folder or
+// the file is missing or unreadable.
 Library load_circuit_library();
+
+// Writes the library to "circuits.json" (nothing without a user folder). The error is the
+// reason the file could not be written; the library in memory stays as it is.
+Result<void> save_circuit_library(const Library& library);
 
 // Turns the pos_x/pos_y track into latitude and longitude with the georeference.
 void apply_track_georeference(Dataset& ds, const GeoTransform& georef);

@@ -1,0 +1,77 @@
+#include "app/circuits_actions.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "app/services/neighbours.h"
+#include "app/session_install.h"
+#include "base/unicode.h"
+#include "data/circuit_library.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+// Writes the library; a write that failed says so in the status line instead of passing
+// for a save.
+bool store_library(AppState& state) {
+  auto saved = save_circuit_library(state.analysis.circuits);
+  if (saved) return true;
+  state.status.error_text =
+      fmt::format(fmt::runtime(translate("Bibliothèque de circuits non enregistrée : {}",
+                                         "Circuit library not saved: {}")),
+                  saved.error());
+  return false;
+}
+
+}  // namespace
+
+void open_circuits_window(AppState& state) {
+  state.dialogs.circuits_window_open = true;
+  if (unicode::trim(state.dialogs.circuit_name).empty()) {
+    state.dialogs.circuit_name = state.loaded.file_meta.track_name;
+  }
+}
+
+void save_current_circuit(AppState& state) {
+  const std::string name(unicode::trim(state.dialogs.circuit_name));
+  if (name.empty()) return;
+  const auto fixes =
+      state.loaded.session ? position_fixes(*state.loaded.session) : std::optional<FixSummary>{};
+  if (!fixes) {
+    state.status.error_text =
+        translate("Pas de trace GPS : recalez d'abord la position sur la carte.",
+                  "No GPS track: georeference the position on the map first.");
+    return;
+  }
+  Circuit circuit;
+  circuit.name = name;
+  circuit.bbox = circuit_zone(*fixes);
+  if (const auto& gate = state.analysis.lap_config.gate) circuit.finish = Seg{gate->a, gate->b};
+  circuit.splits = state.loaded.sector_lines;
+  if (find_channel_exact(*state.loaded.session, "pos_x")) {
+    circuit.georef = state.analysis.track_georef;
+  }
+  upsert_circuit(state.analysis.circuits, std::move(circuit));
+  state.status.error_text.reset();
+  store_library(state);
+}
+
+void perform_circuits_requests(AppState& state, const CircuitsRequests& requests) {
+  if (requests.apply_request) apply_circuit(state, *requests.apply_request);
+  if (requests.delete_request) {
+    auto& circuits = state.analysis.circuits.circuits;
+    if (*requests.delete_request < circuits.size()) {
+      circuits.erase(circuits.begin() + static_cast<std::ptrdiff_t>(*requests.delete_request));
+      store_library(state);
+    }
+  }
+  if (requests.save_request) save_current_circuit(state);
+  if (requests.add_split_request && state.view.map_state) {
+    state.view.map_state->placing_split = true;
+  }
+  if (requests.clear_splits_request) state.loaded.sector_lines.clear();
+}
+
+}  // namespace vexo
