@@ -336,12 +336,19 @@ TEST_F(Panel, SessionWithoutLapsOffersOnlyTheWholeFile) {
   s.loaded.file_meta = FileMeta{.format_label = "CSV", .driver_name = "Ana", .car_name = "GT3"};
   show();
   EXPECT_TRUE(drawn("(pas de tours — Séance → Laps)"));
+  EXPECT_TRUE(drawn(
+      "Cochez des fichiers ou des tours : chacun est tracé dans sa couleur, aligné au départ."));
   EXPECT_TRUE(drawn("GT3  ·  Ana"));
   EXPECT_FALSE(drawn("OUT"));
   lang.set(Lang::En);
   show();
-  EXPECT_TRUE(drawn("(no laps — Session → Laps)"));
-  EXPECT_TRUE(drawn("Comparison"));
+  for (const char* text :
+       {"(no laps — Session → Laps)", "Comparison",
+        "Tick files or laps: each is drawn in its own colour, aligned at start.", "Delta vs",
+        "fastest", "first", "chosen", "Show the deltas",
+        "Tick at least one lap: the deltas are then computed on their own.", "+ Add a file…"}) {
+    EXPECT_TRUE(drawn(text)) << text;
+  }
 }
 
 class DeltasButton : public Panel {
