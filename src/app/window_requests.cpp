@@ -1,6 +1,7 @@
 #include "app/window_requests.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/central_panes.h"
 #include "app/services/laps.h"
@@ -29,8 +30,9 @@ void apply_window_requests(AppState& state) {
     w.drag_shift.reset();
     w.zoom_all_request.reset();
   }
-  // 3. Time shift of the selected compared entry.
-  if (shift != 0.0 && state.compare.offset_drag_entry &&
+  // 3. Time shift of the selected compared entry. A shift measured on a degenerate axis would
+  // leave an offset that is not a number, and the selection could never be drawn again.
+  if (shift != 0.0 && std::isfinite(shift) && state.compare.offset_drag_entry &&
       *state.compare.offset_drag_entry < state.compare.compared_entries.size()) {
     state.compare.compared_entries[*state.compare.offset_drag_entry].time_offset += shift;
   }

@@ -156,17 +156,18 @@ TEST(RecomputeLaps, ComparisonEntriesOfVanishedLapsGoAndTheReferenceFollows) {
        {entry({}, 7), entry({}, 3), entry({}, {})},
        1,
        {entry({}, 3), entry({}, {})},
-       1},
-      {"laps of a file beyond its laps or of a file that is gone; whole files stay",
+       0},
+      {"laps of a file beyond its laps or of a file that is gone; whole files stay; the "
+       "reference goes with its entry",
        {entry(0, 3), entry(0, 4), entry(2, 0), entry(2, {}), entry(0, {})},
        2,
        {entry(0, 3), entry(2, {}), entry(0, {})},
-       2},
-      {"a reference past the remaining entries is cleared",
+       std::nullopt},
+      {"the reference follows its entry down past the removed ones",
        {entry({}, 0), entry({}, 9), entry({}, 1), entry({}, 2)},
        3,
        {entry({}, 0), entry({}, 1), entry({}, 2)},
-       std::nullopt},
+       2},
       {"no reference", {entry({}, 0)}, std::nullopt, {entry({}, 0)}, std::nullopt},
   };
   for (const Case& c : cases) {

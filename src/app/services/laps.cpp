@@ -1,5 +1,7 @@
 #include "app/services/laps.h"
 
+#include <algorithm>
+
 #include "analysis/laps.h"
 #include "analysis/track_crossings.h"
 #include "app/services/lap_selection_view.h"
@@ -16,17 +18,24 @@ void prune_lap_indices(LoadedSession& loaded, Comparison& compare) {
   std::erase_if(loaded.selected_laps, [&](std::size_t i) { return i >= lap_count; });
   loaded.lap_marks.resize(lap_count, 255);
 
-  std::erase_if(compare.compared_entries, [&](const ComparedEntry& e) {
+  const auto gone = [&](const ComparedEntry& e) {
     if (!e.lap) return false;
     const auto file = compared_file_index(e.source);
     if (!file) return *e.lap >= lap_count;
     if (*file >= compare.compared_files.size()) return true;
     return *e.lap >= compare.compared_files[*file].laps.size();
-  });
-  if (compare.offset_drag_entry &&
-      *compare.offset_drag_entry >= compare.compared_entries.size()) {
-    compare.offset_drag_entry.reset();
+  };
+  // The mouse offset follows its selection: it ends with it, and moves down with the entries
+  // removed before it, rather than passing to whichever selection takes its position.
+  std::optional<std::size_t>& drag = compare.offset_drag_entry;
+  const std::vector<ComparedEntry>& entries = compare.compared_entries;
+  if (drag && (*drag >= entries.size() || gone(entries[*drag]))) {
+    drag.reset();
+  } else if (drag) {
+    *drag -= static_cast<std::size_t>(
+        std::count_if(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(*drag), gone));
   }
+  std::erase_if(compare.compared_entries, gone);
 }
 
 }  // namespace
