@@ -19,6 +19,7 @@ struct ComparedTrace {
   double time_offset = 0.0;  // s, added to the start-aligned time
   CurveColor colour;
   bool highlighted = false;  // the comparison's offset-drag entry
+  bool chosen_reference = false;  // designated as the deltas' reference ("Δréf")
 };
 
 // The name the application uses for the entries it hands to the windows.

@@ -17,6 +17,11 @@ namespace vexo {
 void toggle_compared_entry(Comparison& compare, const CompareSource& source,
                            std::optional<std::size_t> lap);
 
+// The lap list and the data set of a source; null for a compared file index out of range or
+// for the main session when none is open (its laps are then still the session's list).
+const std::vector<Lap>* source_laps(const AppState& state, const CompareSource& source);
+const Dataset* source_dataset(const AppState& state, const CompareSource& source);
+
 // (entry position, copy of its lap) for every entry that names an existing lap, in entry
 // order.
 std::vector<std::pair<std::size_t, Lap>> ticked_laps(const AppState& state);
@@ -35,6 +40,14 @@ void add_comparison_distance_channels(AppState& state);
 // whose channel is one of the two named.
 void drop_delta_curves(PlotWindow& window, const std::vector<std::string>& channel_names,
                        std::string_view first, std::string_view second);
+
+// The longest duration of the compared laps that exist (0 without one, NaN ignored).
+double longest_compared_lap(const AppState& state);
+// During playback the cursor loops over the longest compared lap.
+void loop_cursor_over_compared_laps(AppState& state, bool playing);
+// Whether a video or a 3D view is playing. No view of this program plays yet, so this is
+// false for now.
+bool comparison_playback_running(const AppState& state);
 
 // Once per frame: loops playback over the compared laps and, when the comparison changed,
 // rebuilds the distance and delta channels.
