@@ -77,7 +77,9 @@ TEST(CornersOnARealLap, MatchTheIndependentComputation) {
     const CornerMetrics m = corner_metrics(*path, speed, c);
     EXPECT_NEAR(m.v_min_kmh, w[6], 1e-9);
     ASSERT_EQ(m.brake_before_entry_m.has_value(), !std::isnan(w[7]));
-    if (m.brake_before_entry_m) EXPECT_NEAR(c.entry - *m.brake_before_entry_m, w[7], 1e-9);
+    if (m.brake_before_entry_m) {
+      EXPECT_NEAR(c.entry - *m.brake_before_entry_m, w[7], 1e-9);
+    }
   }
 }
 

@@ -141,7 +141,9 @@ TEST(CurvatureProfile, SignedInverseRadiusEveryTwoMetresWithShrinkingEnds) {
       EXPECT_NEAR(prof.curvature[50 - k], ramp[k] * c.expected, 1e-5) << c.r << " at end " << k;
     }
     for (std::size_t k = 6; k <= 44; ++k) EXPECT_NEAR(prof.curvature[k], c.expected, 1e-5);
-    if (c.r == 0.0) EXPECT_TRUE(detect_corners(path, std::nullopt, CornerConfig{}).empty());
+    if (c.r == 0.0) {
+      EXPECT_TRUE(detect_corners(path, std::nullopt, CornerConfig{}).empty());
+    }
   }
 }
 

@@ -240,12 +240,24 @@ TEST(ComparisonRefresh, DeltasOfEverySessionAgainstTheReference) {
   // and the 22 s lap loses 2 s over a lap against the 20 s reference.
   const auto& t = *distance->time;
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == 30.0 || t[i] == 50.0) EXPECT_EQ(distance->values[i], 0.0) << t[i];
-    if (t[i] < 29.9) EXPECT_TRUE(std::isnan(delta_t->values[i])) << t[i];
-    if (t[i] == 30.0) EXPECT_EQ(delta_t->values[i], 0.0);
-    if (std::abs(t[i] - 40.0) < 1e-9) EXPECT_NEAR(delta_t->values[i], 0.0, 1e-6);  // itself
-    if (std::abs(t[i] - 61.0) < 1e-9) EXPECT_NEAR(delta_t->values[i], 1.0, 0.05);  // half way
-    if (std::abs(t[i] - 71.5) < 1e-9) EXPECT_NEAR(delta_gps->values[i], 1.95, 0.06);
+    if (t[i] == 30.0 || t[i] == 50.0) {
+      EXPECT_EQ(distance->values[i], 0.0) << t[i];
+    }
+    if (t[i] < 29.9) {
+      EXPECT_TRUE(std::isnan(delta_t->values[i])) << t[i];
+    }
+    if (t[i] == 30.0) {
+      EXPECT_EQ(delta_t->values[i], 0.0);
+    }
+    if (std::abs(t[i] - 40.0) < 1e-9) {
+      EXPECT_NEAR(delta_t->values[i], 0.0, 1e-6);  // itself
+    }
+    if (std::abs(t[i] - 61.0) < 1e-9) {
+      EXPECT_NEAR(delta_t->values[i], 1.0, 0.05);  // half way
+    }
+    if (std::abs(t[i] - 71.5) < 1e-9) {
+      EXPECT_NEAR(delta_gps->values[i], 1.95, 0.06);
+    }
   }
   // The compared file named by an entry gets its channels; the other keeps none.
   EXPECT_TRUE(channel(s.compare.compared_files[0].dataset, "delta_gps"));
