@@ -36,6 +36,7 @@
 #include "app/services/comparison_rebuild.h"
 #include "app/services/gps_map_state.h"
 #include "app/services/neighbour_configs.h"
+#include "app/virtual_channel_editor.h"
 #include "base/channel.h"
 #include "data/alias_config.h"
 #include "data/channel_search.h"
@@ -275,12 +276,11 @@ struct DialogStates {
   bool aliases_open = false;
   bool glossary_open = false;
   bool map_key_open = false;
-  bool virtual_channels_open = false;
   bool rtk_open = false;
   bool view3d_open = false;
-  bool function_reference_open = false;
   bool splat_open = false;
   std::string circuit_name;  // the circuit library's name field
+  VirtualChannelEditor virtual_channels;  // with the function reference's state
 };
 
 // The channel list: its search, sort, groups and caches, and the pins and glossary.

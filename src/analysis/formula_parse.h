@@ -1,0 +1,24 @@
+#pragma once
+// Turns a formula text into an expression tree against a dataset's channels, or into the
+// error the user reads, in the language current when parsing. Formulas come from layout and
+// session files too, so the tree is bounded: deeper or larger trees are refused with their
+// own error rather than parsed.
+
+#include <cstddef>
+#include <string_view>
+
+#include "analysis/formula_expr.h"
+#include "base/result.h"
+#include "data/dataset.h"
+
+namespace vexo {
+
+// Deepest tree accepted (a leaf is depth 1), counted on the tree itself, so that a long
+// left-associative chain such as 1+1+…+1 is refused like a deep nesting.
+inline constexpr std::size_t kMaxFormulaDepth = 256;
+// Most nodes accepted in one tree.
+inline constexpr std::size_t kMaxFormulaNodes = 10000;
+
+Result<ParsedFormula> parse_formula(const Dataset& ds, std::string_view text);
+
+}  // namespace vexo
