@@ -1,6 +1,174 @@
 #include "analysis/virtual_channels.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "analysis/dsp.h"
+#include "analysis/formula_eval.h"
+#include "analysis/formula_parse.h"
+#include "analysis/resample.h"
+
 namespace vexo {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+enum class Visit : unsigned char { Unseen, Visiting, Done };
+
+// Formula channels are computed after the formula channels they read. The walk keeps its own
+// stack, so a long chain of formulas cannot exhaust the thread's; a dependency met again
+// while it is still being visited closes a cycle, which is cut there.
+std::vector<std::size_t> evaluation_order(const std::vector<std::size_t>& formulas,
+                                          const std::vector<std::vector<std::size_t>>& deps,
+                                          std::size_t channel_count) {
+  std::vector<Visit> visit(channel_count, Visit::Unseen);
+  // Position of each formula channel in `formulas`, to find its dependency list.
+  std::vector<std::size_t> slot(channel_count, 0);
+  for (std::size_t k = 0; k < formulas.size(); ++k) slot[formulas[k]] = k;
+
+  std::vector<std::size_t> order;
+  order.reserve(formulas.size());
+  std::vector<std::pair<std::size_t, bool>> stack;
+  for (const std::size_t root : formulas) {
+    stack.assign(1, {root, false});
+    while (!stack.empty()) {
+      const auto [c, finished] = stack.back();
+      stack.pop_back();
+      if (finished) {
+        visit[c] = Visit::Done;
+        order.push_back(c);
+        continue;
+      }
+      if (visit[c] != Visit::Unseen) continue;
+      visit[c] = Visit::Visiting;
+      stack.emplace_back(c, true);
+      for (const std::size_t d : deps[slot[c]]) {
+        if (visit[d] == Visit::Unseen) stack.emplace_back(d, false);
+      }
+    }
+  }
+  return order;
+}
+
+// A formula without a usable result follows the dataset's time base with missing values.
+void fill_missing(Channel& f, std::size_t n) {
+  f.values.assign(n, kNaN);
+  f.time.reset();
+}
+
+// The values as the channel shows them; `storage` holds them when the calibration changes
+// them, else the raw values are read in place.
+std::span<const double> calibrated(const Channel& s, std::vector<double>& storage) {
+  if (!s.cal) return s.values;
+  const double scale = s.cal->scale;
+  const double offset = s.cal->offset;
+  storage.resize(s.values.size());
+  std::transform(s.values.begin(), s.values.end(), storage.begin(),
+                 [=](double v) { return v * scale + offset; });
+  return storage;
+}
+
+// Cut to n values, or padded at the end with NaN.
+void fit_length(std::vector<double>& v, std::size_t n) {
+  v.resize(n, kNaN);
+}
+
+// The source's series on the master time base: calibrated, filtered, then taken as it is when
+// it lives on the master time base itself, else interpolated onto it. "The same time base"
+// means the same stored list: a channel holding its own copy of equal times is interpolated
+// like any other, which is what the user expects of a channel with its own clock.
+std::vector<double> prepare_source(const Dataset& ds, const Channel& s,
+                                   std::span<const double> master) {
+  const std::span<const double> times = effective_time(ds, s);
+  const bool same_base = times.data() == master.data() && times.size() == master.size();
+  const std::size_t n = master.size();
+  const bool filtered = !std::holds_alternative<FilterNone>(s.filter);
+
+  if (same_base && !filtered) {
+    // One pass from the raw values into the result: no intermediate list.
+    std::vector<double> out(n, kNaN);
+    const std::size_t m = std::min(n, s.values.size());
+    if (s.cal) {
+      const double scale = s.cal->scale;
+      const double offset = s.cal->offset;
+      std::transform(s.values.begin(), s.values.begin() + static_cast<std::ptrdiff_t>(m),
+                     out.begin(), [=](double v) { return v * scale + offset; });
+    } else {
+      std::copy_n(s.values.begin(), m, out.begin());
+    }
+    return out;
+  }
+
+  std::vector<double> storage;
+  std::span<const double> values = calibrated(s, storage);
+  std::vector<double> smoothed;
+  if (filtered) {
+    smoothed = apply_filter(s.filter, times, values);
+    values = smoothed;
+  }
+  if (same_base) {
+    fit_length(smoothed, n);
+    return smoothed;
+  }
+  return resample_linear(times, values, master);
+}
+
+// Among the referenced channels, the one with the most raw values; on equal counts the later
+// reference.
+std::optional<std::size_t> master_channel(const Dataset& ds,
+                                          const std::vector<std::size_t>& referenced) {
+  std::optional<std::size_t> best;
+  for (const std::size_t r : referenced) {
+    if (r >= ds.channels.size()) continue;
+    if (!best || ds.channels[r].values.size() >= ds.channels[*best].values.size()) best = r;
+  }
+  return best;
+}
+
+void compute_one(Dataset& ds, std::size_t f, std::vector<FormulaRefusal>& refusals) {
+  auto parsed = parse_formula(ds, *ds.channels[f].formula);
+  if (!parsed.ok() || !parsed->root) {
+    fill_missing(ds.channels[f], ds.time.size());
+    return;
+  }
+  const std::optional<std::size_t> master = master_channel(ds, parsed->referenced);
+  const bool master_own = master && ds.channels[*master].time.has_value();
+  const std::span<const double> master_times =
+      master_own ? std::span<const double>(*ds.channels[*master].time)
+                 : std::span<const double>(ds.time);
+  const std::size_t n = master_times.size();
+
+  if (auto allowed = check_formula_resources(*parsed->root, n); !allowed.ok()) {
+    refusals.push_back(FormulaRefusal{f, allowed.error()});
+    fill_missing(ds.channels[f], ds.time.size());
+    return;
+  }
+
+  EvalContext ctx;
+  ctx.times = master_times;
+  ctx.sources.reserve(parsed->referenced.size());
+  for (const std::size_t s : parsed->referenced) {
+    if (s >= ds.channels.size()) continue;
+    ctx.sources.push_back(EvalSource{s, prepare_source(ds, ds.channels[s], master_times)});
+  }
+  std::vector<double> result = value_to_series(eval_formula(*parsed->root, ctx), n);
+  ctx.sources.clear();
+
+  Channel& out = ds.channels[f];
+  if (master_own) {
+    if (*master != f) out.time = *ds.channels[*master].time;
+  } else {
+    out.time.reset();
+  }
+  out.values = std::move(result);
+}
+
+}  // namespace
 
 std::vector<std::size_t> formula_channel_indices(const Dataset& ds) {
   std::vector<std::size_t> out;
@@ -9,6 +177,41 @@ std::vector<std::size_t> formula_channel_indices(const Dataset& ds) {
   return out;
 }
 
-std::vector<std::size_t> recompute_virtual_channels(Dataset&) { return {}; }
+std::vector<std::size_t> recompute_virtual_channels(Dataset& ds) {
+  std::vector<FormulaRefusal> refusals;
+  return recompute_virtual_channels(ds, refusals);
+}
+
+std::vector<std::size_t> recompute_virtual_channels(Dataset& ds,
+                                                    std::vector<FormulaRefusal>& refusals,
+                                                    std::stop_token stop) {
+  const std::vector<std::size_t> formulas = formula_channel_indices(ds);
+  if (formulas.empty()) return {};
+
+  std::vector<bool> is_formula(ds.channels.size(), false);
+  for (const std::size_t f : formulas) is_formula[f] = true;
+  std::vector<std::vector<std::size_t>> deps(formulas.size());
+  for (std::size_t k = 0; k < formulas.size(); ++k) {
+    const std::size_t f = formulas[k];
+    auto parsed = parse_formula(ds, *ds.channels[f].formula);
+    if (!parsed.ok()) continue;
+    for (const std::size_t r : parsed->referenced) {
+      if (r < ds.channels.size() && r != f && is_formula[r] &&
+          std::find(deps[k].begin(), deps[k].end(), r) == deps[k].end()) {
+        deps[k].push_back(r);
+      }
+    }
+  }
+
+  std::vector<std::size_t> order = evaluation_order(formulas, deps, ds.channels.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (stop.stop_requested()) {
+      order.resize(k);
+      break;
+    }
+    compute_one(ds, order[k], refusals);
+  }
+  return order;
+}
 
 }  // namespace vexo

@@ -3,6 +3,7 @@
 // filters of the channels they name, each after the formula channels it reads.
 
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,18 @@ std::vector<std::size_t> formula_channel_indices(const Dataset& ds);
 // (empty without formula channels). A formula that does not parse gives a channel of NaN on
 // the dataset's time base.
 std::vector<std::size_t> recompute_virtual_channels(Dataset& ds);
+
+// A formula channel left NaN because its evaluation would ask for more memory than the
+// machine can give, with the text the user reads.
+struct FormulaRefusal {
+  std::size_t channel = 0;
+  std::string text;
+};
+
+// The same run, which also lists the refused formulas in the order computed. A stop request
+// ends the run between two channels; the channels not reached keep their previous values.
+std::vector<std::size_t> recompute_virtual_channels(Dataset& ds,
+                                                    std::vector<FormulaRefusal>& refusals,
+                                                    std::stop_token stop = {});
 
 }  // namespace vexo

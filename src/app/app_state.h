@@ -33,6 +33,7 @@
 #include "analysis/joined_laps.h"
 #include "app/background_job.h"
 #include "app/channel_list_cache.h"
+#include "app/formula_refresh.h"
 #include "app/services/comparison_rebuild.h"
 #include "app/services/gps_map_state.h"
 #include "app/services/neighbour_configs.h"
@@ -306,6 +307,7 @@ struct AttachedMedia {
 struct SessionJobs {
   std::optional<BackgroundJob<ElevationResult>> elevation_receiver;
   std::vector<double> elevation_values;
+  FormulaRecompute formula_recompute;  // the formula channels computed off the frame
 };
 
 struct AppState {

@@ -12,6 +12,7 @@
 #include "app/central_area.h"
 #include "app/circuits_window.h"
 #include "app/close_session_window.h"
+#include "app/formula_refresh.h"
 #include "app/frame_start.h"
 #include "app/lap_split_windows.h"
 #include "app/lap_strip_step.h"
@@ -71,6 +72,7 @@ void app_update(AppState& state) {
   // 18–21: command palette, tab keys, layout presets.
   command_palette_step(state);
   comparison_refresh(state);
+  poll_formula_recompute(state);
   if (auto n = tab_key_request()) {
     TabRequests switch_request;
     switch_request.switch_to = *n;

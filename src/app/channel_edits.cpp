@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "plot_window/curve_display.h"
+#include "app/formula_refresh.h"
 
 namespace vexo {
 
@@ -15,18 +15,6 @@ void apply_to(Channel& ch, const ChannelEdit& edit) {
     ch.cal = *cal;
   }
   if (edit.filter) ch.filter = *edit.filter;
-}
-
-void refresh_changed(std::vector<PlotWindow>& windows, const std::set<std::size_t>& changed,
-                     const Dataset& shown) {
-  for (PlotWindow& w : windows) {
-    for (PlotCurve& c : w.curves) {
-      if (changed.contains(c.channel)) refresh_curve_cache(c, shown);
-    }
-    for (PlotCurve& c : w.xy_x_curves) {
-      if (changed.contains(c.channel)) refresh_curve_cache(c, shown);
-    }
-  }
 }
 
 }  // namespace
@@ -47,12 +35,10 @@ void apply_channel_edits(AppState& state, std::vector<ChannelEdit> edits) {
     }
     changed.insert(edit.channel);
   }
-  // Formula channels are evaluated again by the computed-channels feature once it exists;
-  // until then no channel carries a formula whose values this frame could change.
   if (changed.empty()) return;
-  const Dataset& shown = *shown_dataset(state.loaded);
-  refresh_changed(state.view.windows, changed, shown);
-  for (PanelTab& tab : state.view.tabs) refresh_changed(tab.windows, changed, shown);
+  // Every edit of the frame is in: the formulas that read the edited channels are computed
+  // once for all of them.
+  recompute_formulas_and_refresh(state, std::vector<std::size_t>(changed.begin(), changed.end()));
 }
 
 }  // namespace vexo

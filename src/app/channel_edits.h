@@ -27,9 +27,10 @@ struct ChannelEdit {
 };
 
 // Applies the edits in order (an index outside the table is ignored) to the session and to
-// the same channel of the joined-laps view, then refreshes, in every window of every tab, the
-// value and X curves of the changed channels against the data set the plots show. Nothing
-// happens for an empty list; without a session the edits are dropped.
+// the same channel of the joined-laps view, computes the formula channels again, then
+// refreshes, in every window of every tab, the value and X curves of the changed and the
+// recomputed channels against the data set the plots show. Nothing happens for an empty list;
+// without a session the edits are dropped.
 void apply_channel_edits(AppState& state, std::vector<ChannelEdit> edits);
 
 }  // namespace vexo

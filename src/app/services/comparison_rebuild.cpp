@@ -55,6 +55,21 @@ std::vector<std::string> shown_names(const AppState& state) {
 
 }  // namespace
 
+void refill_channel(const Channel& from, Channel& to) {
+  to.name = from.name;
+  to.values.assign(from.values.begin(), from.values.end());
+  if (from.time) {
+    if (!to.time) to.time.emplace();
+    to.time->assign(from.time->begin(), from.time->end());
+  } else {
+    to.time.reset();
+  }
+  to.cal = from.cal;
+  to.filter = from.filter;
+  to.formula = from.formula;
+  to.is_virtual = from.is_virtual;
+}
+
 void rebuild_copy(const Dataset& ds, Dataset& out) {
   out.source = ds.source;
   std::optional<std::size_t> speed;
@@ -72,18 +87,7 @@ void rebuild_copy(const Dataset& ds, Dataset& out) {
   for (std::size_t k = 0; k < wanted.size(); ++k) {
     const Channel& from = ds.channels[wanted[k]];
     Channel& to = out.channels[k];
-    to.name = from.name;
-    to.values.assign(from.values.begin(), from.values.end());
-    if (from.time) {
-      if (!to.time) to.time.emplace();
-      to.time->assign(from.time->begin(), from.time->end());
-    } else {
-      to.time.reset();
-    }
-    to.cal = from.cal;
-    to.filter = from.filter;
-    to.formula = from.formula;
-    to.is_virtual = from.is_virtual;
+    refill_channel(from, to);
     shared_time = shared_time || !from.time;
   }
   if (shared_time) {

@@ -66,6 +66,9 @@ struct ComparisonRebuild {
   std::vector<std::pair<std::optional<std::size_t>, std::shared_ptr<Dataset>>> copies;
 };
 
+// Every field of `from` into `to`, whose value and time lists keep their capacity.
+void refill_channel(const Channel& from, Channel& to);
+
 // The channels a rebuild reads from `ds`: the speed channel the distance is integrated from
 // and the best position pair, with the time base when one of them uses it; written into
 // `out`, whose vectors keep their capacity.

@@ -1,0 +1,205 @@
+#include "app/formula_refresh.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "analysis/formula_parse.h"
+#include "app/app_state.h"
+#include "app/services/comparison_rebuild.h"
+#include "app/services/lap_selection_view.h"
+#include "plot_window/curve_display.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+namespace {
+
+void refresh_listed(std::vector<PlotWindow>& windows, const std::set<std::size_t>& channels,
+                    const Dataset& shown) {
+  for (PlotWindow& w : windows) {
+    for (PlotCurve& c : w.curves) {
+      if (channels.contains(c.channel)) refresh_curve_cache(c, shown);
+    }
+    for (PlotCurve& c : w.xy_x_curves) {
+      if (channels.contains(c.channel)) refresh_curve_cache(c, shown);
+    }
+  }
+}
+
+// The joined-laps view copies the session's channels when it is built, so new formula values
+// reach it only by building it again (which refreshes every curve).
+void refresh_channels(AppState& state, const std::set<std::size_t>& channels,
+                      bool formulas_rewritten) {
+  if (formulas_rewritten && state.loaded.lap_view) {
+    rebuild_lap_selection_view(state);
+    return;
+  }
+  if (channels.empty()) return;
+  const Dataset* shown = shown_dataset(state.loaded);
+  if (!shown) return;
+  refresh_listed(state.view.windows, channels, *shown);
+  for (PanelTab& tab : state.view.tabs) refresh_listed(tab.windows, channels, *shown);
+}
+
+void report_refusals(AppState& state, const std::vector<FormulaRefusal>& refusals) {
+  if (refusals.empty() || !state.loaded.session) return;
+  const Dataset& ds = *state.loaded.session;
+  std::string text;
+  for (const FormulaRefusal& r : refusals) {
+    if (!text.empty()) text += " · ";
+    const std::string name = r.channel < ds.channels.size() ? ds.channels[r.channel].name : "";
+    text += fmt::format(fmt::runtime(translate("{} : {}", "{}: {}")), name, r.text);
+  }
+  state.status.error_text = std::move(text);
+}
+
+// Asks the worker in flight to stop and keeps it until it ends.
+void retire_current(FormulaRecompute& rec) {
+  if (!rec.current) return;
+  rec.current->stop.request_stop();
+  rec.retiring.push_back(std::move(*rec.current));
+  rec.current.reset();
+}
+
+std::shared_ptr<Dataset> pooled_copy(FormulaRecompute& rec, const Dataset& ds) {
+  // A copy still held by a worker or its answer cannot be refilled.
+  if (!rec.copy || rec.copy.use_count() > 1) rec.copy = std::make_shared<Dataset>();
+  formula_inputs_copy(ds, *rec.copy);
+  return rec.copy;
+}
+
+// Each formula's referenced channels, or none when it does not parse.
+template <typename Fn>
+void for_each_parsed(const Dataset& ds, Fn&& fn) {
+  for (const std::size_t f : formula_channel_indices(ds)) {
+    auto parsed = parse_formula(ds, *ds.channels[f].formula);
+    fn(parsed.ok() ? &parsed->referenced : nullptr);
+  }
+}
+
+}  // namespace
+
+FormulaJob::~FormulaJob() {
+  stop.request_stop();
+}
+
+std::size_t formula_input_samples(const Dataset& ds) {
+  std::size_t total = 0;
+  for_each_parsed(ds, [&](const std::vector<std::size_t>* referenced) {
+    std::size_t base = ds.time.size();
+    if (referenced) {
+      for (const std::size_t r : *referenced) {
+        if (r >= ds.channels.size()) continue;
+        total += ds.channels[r].values.size();
+        base = std::max(base, ds.channels[r].values.size());
+      }
+    }
+    total += base;
+  });
+  return total;
+}
+
+void formula_inputs_copy(const Dataset& ds, Dataset& out) {
+  std::vector<bool> read(ds.channels.size(), false);
+  for_each_parsed(ds, [&](const std::vector<std::size_t>* referenced) {
+    if (!referenced) return;
+    for (const std::size_t r : *referenced) {
+      if (r < read.size()) read[r] = true;
+    }
+  });
+  out.source = ds.source;
+  out.time.assign(ds.time.begin(), ds.time.end());
+  out.channels.resize(ds.channels.size());
+  for (std::size_t i = 0; i < ds.channels.size(); ++i) {
+    const Channel& from = ds.channels[i];
+    Channel& to = out.channels[i];
+    if (read[i]) {
+      refill_channel(from, to);
+      continue;
+    }
+    to.name = from.name;
+    to.cal = from.cal;
+    to.filter = from.filter;
+    to.formula = from.formula;
+    to.is_virtual = from.is_virtual;
+    to.values = {};
+    to.time.reset();
+  }
+}
+
+void recompute_formulas_and_refresh(AppState& state, std::vector<std::size_t> changed) {
+  if (!state.loaded.session) return;
+  FormulaRecompute& rec = state.jobs.formula_recompute;
+  ++rec.generation;
+  retire_current(rec);
+
+  Dataset& ds = *state.loaded.session;
+  std::set<std::size_t> refresh(changed.begin(), changed.end());
+  if (formula_channel_indices(ds).empty()) {
+    refresh_channels(state, refresh, false);
+    return;
+  }
+  if (formula_input_samples(ds) < kInlineFormulaSamples) {
+    std::vector<FormulaRefusal> refusals;
+    const std::vector<std::size_t> order = recompute_virtual_channels(ds, refusals);
+    refresh.insert(order.begin(), order.end());
+    report_refusals(state, refusals);
+    refresh_channels(state, refresh, !order.empty());
+    return;
+  }
+
+  // The changed channels show their change at once; the formulas follow when the worker
+  // answers.
+  refresh_channels(state, refresh, false);
+  std::shared_ptr<Dataset> data = pooled_copy(rec, ds);
+  std::stop_source stop;
+  auto job = start_job<FormulaRecomputeResult>(
+      [data = std::move(data), generation = rec.generation,
+       token = stop.get_token()]() mutable -> Result<FormulaRecomputeResult> {
+        FormulaRecomputeResult out;
+        out.generation = generation;
+        out.order = recompute_virtual_channels(*data, out.refusals, token);
+        if (token.stop_requested()) return Err(std::string("stopped"));
+        out.data = std::move(data);
+        return out;
+      });
+  rec.current.emplace(std::move(job), std::move(stop));
+}
+
+bool poll_formula_recompute(AppState& state) {
+  FormulaRecompute& rec = state.jobs.formula_recompute;
+  std::erase_if(rec.retiring, [](FormulaJob& j) {
+    const auto received = j.job.try_receive();
+    return received.value.has_value() || received.closed;
+  });
+  if (!rec.current) return false;
+  auto received = rec.current->job.try_receive();
+  if (!received.value && !received.closed) return false;
+  rec.current.reset();
+  if (!received.value || !received.value->ok() || !state.loaded.session) return false;
+  FormulaRecomputeResult& result = received.value->value();
+  if (result.generation != rec.generation || !result.data) return false;  // a stale answer
+
+  // The table may have changed since the copy was made without a new recomputation being
+  // asked for: a channel is installed only where the same formula channel still stands.
+  Dataset& ds = *state.loaded.session;
+  std::set<std::size_t> installed;
+  for (const std::size_t i : result.order) {
+    if (i >= ds.channels.size() || i >= result.data->channels.size()) continue;
+    Channel& to = ds.channels[i];
+    Channel& from = result.data->channels[i];
+    if (to.name != from.name || to.formula != from.formula) continue;
+    to.values.swap(from.values);
+    to.time.swap(from.time);
+    installed.insert(i);
+  }
+  report_refusals(state, result.refusals);
+  refresh_channels(state, installed, !installed.empty());
+  return !installed.empty();
+}
+
+}  // namespace vexo

@@ -1,0 +1,78 @@
+#pragma once
+// Keeps the formula channels of the session in step with the channels they read. Whoever
+// changes the session's channels (stores computed channels, edits a calibration or a filter,
+// adds or removes a formula) calls `recompute_formulas_and_refresh` once after the change:
+// the formula channels are computed again and every curve that shows a changed or recomputed
+// channel is refreshed, in every tab. A large session is recomputed on a worker from copies of
+// the channels the formulas read; a later frame installs the result (`poll_formula_recompute`)
+// unless a newer call made it stale.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <utility>
+#include <vector>
+
+#include "analysis/virtual_channels.h"
+#include "app/background_job.h"
+#include "data/dataset.h"
+
+namespace vexo {
+
+struct AppState;
+
+// Below this many samples read by all formulas together (each referenced channel once per
+// formula that reads it, plus each formula's time base) the recomputation runs in the frame.
+inline constexpr std::size_t kInlineFormulaSamples = 1'000'000;
+
+// A worker's answer: its copy of the session with the formula channels computed, in `order`.
+struct FormulaRecomputeResult {
+  std::uint64_t generation = 0;
+  std::shared_ptr<Dataset> data;
+  std::vector<std::size_t> order;
+  std::vector<FormulaRefusal> refusals;
+};
+
+struct FormulaJob {
+  FormulaJob(BackgroundJob<FormulaRecomputeResult> started, std::stop_source source)
+      : job(std::move(started)), stop(std::move(source)) {}
+  FormulaJob(FormulaJob&&) noexcept = default;
+  FormulaJob& operator=(FormulaJob&&) noexcept = default;
+  // Asks the work to stop before the job waits for its thread.
+  ~FormulaJob();
+
+  BackgroundJob<FormulaRecomputeResult> job;
+  std::stop_source stop;
+};
+
+// The recomputation in flight, if any. A superseded worker is asked to stop and kept until it
+// ends, so that no frame waits for it; the copy of the inputs is refilled in place the next
+// time, its memory already mapped.
+struct FormulaRecompute {
+  std::uint64_t generation = 0;
+  std::optional<FormulaJob> current;
+  std::vector<FormulaJob> retiring;
+  std::shared_ptr<Dataset> copy;
+};
+
+// Samples the formulas of `ds` read, as counted against `kInlineFormulaSamples`.
+std::size_t formula_input_samples(const Dataset& ds);
+
+// Copies into `out` what the formulas of `ds` read: the dataset's time base, and every channel
+// in its place (so indices and name lookups stay those of `ds`) with its values, own time
+// base, calibration and filter when some formula names it, its name and formula only when
+// not. `out` keeps the capacity of its lists.
+void formula_inputs_copy(const Dataset& ds, Dataset& out);
+
+// Recomputes the session's formula channels (inline or on a worker, see above), then refreshes
+// the curves and X curves of `changed` and of the recomputed channels in every tab. A refused
+// formula's text goes to the status line. Without a session nothing happens.
+void recompute_formulas_and_refresh(AppState& state, std::vector<std::size_t> changed = {});
+
+// Once per frame: installs a finished worker's channels when they are of the current
+// generation and drops superseded workers that ended; true when channels were installed.
+bool poll_formula_recompute(AppState& state);
+
+}  // namespace vexo
