@@ -5,6 +5,7 @@
 // own error rather than parsed.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "analysis/formula_expr.h"
@@ -20,5 +21,10 @@ inline constexpr std::size_t kMaxFormulaDepth = 256;
 inline constexpr std::size_t kMaxFormulaNodes = 10000;
 
 Result<ParsedFormula> parse_formula(const Dataset& ds, std::string_view text);
+
+// How a channel is written in a formula whatever its name holds: "[" + name + "]", each "]"
+// of the name doubled, as the bracketed form reads "]]" as one "]". Leading and trailing
+// white space does not survive, since a bracketed name is trimmed.
+std::string bracketed_channel_name(std::string_view name);
 
 }  // namespace vexo
