@@ -5,25 +5,13 @@
 #include <limits>
 #include <type_traits>
 
+#include "analysis/compensated_sum.h"
+
 namespace vexo {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kTwoPi = 6.283185307179586;
-
-// A running sum that keeps the low-order part lost by each addition (Neumaier), so that a
-// spike sliding through the window takes nothing of its neighbours with it when it leaves:
-// with a plain sum, 1e17 + 1 − 1e17 is 0, and every later mean of the series is off.
-struct CompensatedSum {
-  double sum = 0.0;
-  double lost = 0.0;
-  void add(double x) {
-    const double t = sum + x;
-    lost += std::abs(sum) >= std::abs(x) ? (sum - t) + x : (x - t) + sum;
-    sum = t;
-  }
-  double value() const { return sum + lost; }
-};
 
 std::vector<double> copy_of(std::span<const double> values) {
   return std::vector<double>(values.begin(), values.end());
@@ -82,6 +70,8 @@ std::vector<double> moving_average_filter(std::span<const double> times,
   const std::size_t n = std::min(times.size(), values.size());
   std::size_t lo = 0;
   std::size_t hi = 0;
+  // Compensated, so that a spike sliding through the window takes nothing of its neighbours
+  // with it when it leaves.
   CompensatedSum sum;
   std::size_t count = 0;
   // Running sum and count: the cost per sample does not depend on the window length.

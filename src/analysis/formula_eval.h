@@ -38,11 +38,20 @@ struct EvalContext {
 // series.
 FormulaValue eval_formula(const FormulaExpr& root, const EvalContext& ctx);
 
+// The value of the tree brought onto the time base (value_to_series with n the length of the
+// time base), written into `out`: its memory is reused when it already holds n values, so
+// that a channel computed again costs no fresh pages.
+void eval_formula_into(const FormulaExpr& root, const EvalContext& ctx, std::vector<double>& out);
+
 // A scalar repeated n times, or a series cut to n values or padded with NaN up to n.
 std::vector<double> value_to_series(FormulaValue value, std::size_t n);
 
 // Refuses, with the text the user reads, a formula whose evaluation over n samples would
 // need more memory than the machine can be asked for; checked before evaluating.
 Result<void> check_formula_resources(const FormulaExpr& root, std::size_t n);
+
+// The bytes that evaluation would hold at its worst moment, an upper bound; saturates rather
+// than overflows.
+std::size_t formula_memory_bytes(const FormulaExpr& root, std::size_t n);
 
 }  // namespace vexo

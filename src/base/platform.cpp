@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 #if defined(__linux__)
 #include <sched.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #ifndef MADV_COLLAPSE
 #define MADV_COLLAPSE 25  // Linux 6.1; older C libraries lack the name
 #endif
@@ -61,6 +63,20 @@ std::size_t core_count() {
 #endif
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : n;
+}
+
+std::optional<std::size_t> physical_memory_bytes() {
+#if defined(__linux__)
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page_size <= 0) return std::nullopt;
+  const auto p = static_cast<unsigned long long>(pages);
+  const auto size = static_cast<unsigned long long>(page_size);
+  const unsigned long long most = std::numeric_limits<std::size_t>::max();
+  return static_cast<std::size_t>(p > most / size ? most : p * size);
+#else
+  return std::nullopt;
+#endif
 }
 
 void prefer_large_pages(const void* data, std::size_t bytes) {

@@ -29,6 +29,9 @@ std::optional<std::filesystem::path> local_app_data_dir();
 // Processor cores available to this process; 1 when the system cannot tell.
 std::size_t core_count();
 
+// The machine's physical memory in bytes; absent when the system cannot tell.
+std::optional<std::size_t> physical_memory_bytes();
+
 // Asks the system to back a large array read at random places (a session's samples, the
 // pyramids over them) with large pages, merging the pages already in use: with small pages a
 // frame that reads a few scattered cache lines per column of a long recording pays a
