@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "analysis/distance_series.h"
+#include "analysis/gps_accel.h"
 #include "app/prefs_store.h"
 #include "app/services/laps.h"
 #include "app/services/layout_file.h"

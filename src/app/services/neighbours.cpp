@@ -2,14 +2,6 @@
 
 namespace vexo {
 
-std::optional<GpsAccelerations> compute_gps_accelerations(const Dataset&) { return std::nullopt; }
-
-void store_gps_accel_channels(Dataset& ds, const GpsAccelerations& result) {
-  set_computed_channel(ds, "gps_a_long", result.a_long, result.time, "g");
-  set_computed_channel(ds, "gps_a_lat", result.a_lat, result.time, "g");
-  set_computed_channel(ds, "gps_slope", result.slope, result.time, "%");
-}
-
 FusionConfig find_imu_channels(const Dataset&) { return FusionConfig{}; }
 
 Library load_circuit_library() {

@@ -1,7 +1,6 @@
 #pragma once
-// Services of features that come later (GPS accelerations, IMU fusion, circuits and their
-// georeference), in the least form the shell needs: each says "nothing to add" until its
-// feature replaces it.
+// Services of features that come later (IMU fusion, circuits and their georeference), in the
+// least form the shell needs: each says "nothing to add" until its feature replaces it.
 
 #include <optional>
 #include <vector>
@@ -11,12 +10,6 @@
 #include "data/dataset.h"
 
 namespace vexo {
-
-struct GpsAccelerations {
-  std::vector<double> a_long, a_lat, slope, time;
-};
-std::optional<GpsAccelerations> compute_gps_accelerations(const Dataset& ds);
-void store_gps_accel_channels(Dataset& ds, const GpsAccelerations& result);
 
 // The fusion settings with the session's IMU channels.
 FusionConfig find_imu_channels(const Dataset& ds);
