@@ -93,6 +93,20 @@ function(vexo_library)
   target_compile_definitions(${ARG_NAME} PRIVATE VEXO_BUILD_NUMBER=${VEXO_BUILD_NUMBER})
 endfunction()
 
+# Every test file parses the same heavy headers (the test framework, ImGui, the application's
+# state) and emits again the same inline code of the framework and the standard library, so CI
+# compiles the test files of an executable several to a unit: that work is done once per batch,
+# a quarter of the tests' compile time under the sanitizers. Two files of a batch then share one scope, and their
+# file-local helpers must differ in name (see the rules for test files); configuring with
+# VEXO_UNITY_TESTS=ON and building the tests is the check. Off by default so that editing one
+# test file recompiles that file alone.
+option(VEXO_UNITY_TESTS "Compile the test files of each test executable in batches" OFF)
+set(VEXO_UNITY_BATCH 8 CACHE STRING "Test files per compiled batch when VEXO_UNITY_TESTS is on")
+# Options for the test files alone, after the build type's (the last -O wins). The sanitizer
+# passes compile the tests at -O0: their code is mostly assertions that run once, while the
+# libraries under test keep the build type's optimisation.
+set(VEXO_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the test executables")
+
 # vexo_tests(NAME name DIR dir [ONLY stems... | EXCEPT stems...] LIBS libs... [PCH headers...])
 # One GoogleTest executable per test folder; every *_test.cpp below it is a part of it, or
 # only the <stem>_test.cpp files of ONLY, or all but those of EXCEPT (a folder whose sources
@@ -116,6 +130,14 @@ function(vexo_tests)
   # Every test file parses the test framework, and an executable's tests often share one heavy
   # header (PCH): compiled once per executable, they cost a quarter less to build.
   target_precompile_headers(${ARG_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${ARG_PCH})
+  if(VEXO_TEST_COMPILE_OPTIONS)
+    separate_arguments(test_options UNIX_COMMAND "${VEXO_TEST_COMPILE_OPTIONS}")
+    target_compile_options(${ARG_NAME} PRIVATE ${test_options})
+  endif()
+  if(VEXO_UNITY_TESTS)
+    set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${VEXO_UNITY_BATCH})
+  endif()
   target_compile_definitions(${ARG_NAME} PRIVATE
     VEXO_REALDATA_DIR="${VEXO_REALDATA_DIR}"
     VEXO_FIXTURES_DIR="${VEXO_FIXTURES_DIR}"

@@ -9,6 +9,7 @@
 
 #include "VexoFramework/color.h"
 #include "VexoFramework/fonts.h"
+#include "VexoFramework/panels.h"  // Margins, the frame margins in points
 #include "VexoFramework/response.h"
 
 namespace vexo::fw {
@@ -25,10 +26,5 @@ void label(std::string_view text, FontId font, Color color);
 // ImGui's button behaviour on an item already added at `bb`: the click, hover and hold of
 // this frame, with the item's id and rectangle.
 Response button_response(const ImRect& bb, ImGuiID id);
-
-// Frame margins: left, right, top, bottom, in points.
-struct Margins {
-  float left = 0, right = 0, top = 0, bottom = 0;
-};
 
 }  // namespace vexo::fw

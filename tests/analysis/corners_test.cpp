@@ -24,8 +24,8 @@ using testing::circuit_session;
 using testing::make_circuit;
 using testing::named_channel;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kCornersNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kCornersInf = std::numeric_limits<double>::infinity();
 
 // [SECTION] Path
 
@@ -81,7 +81,7 @@ TEST(LapPath, TakesTheFixesOfTheLapInLocalMetres) {
   EXPECT_NEAR(path->s.back(), 100.0, 1e-6);
   EXPECT_FALSE(build_lap_path(ds, 5.0, 12.0, "gps_lat", "gps_lng")) << "8 fixes only";
   EXPECT_FALSE(build_lap_path(ds, 0.0, 19.0, "gps_lat", "nope"));
-  EXPECT_FALSE(build_lap_path(ds, kNaN, 19.0, "gps_lat", "gps_lng"));
+  EXPECT_FALSE(build_lap_path(ds, kCornersNaN, 19.0, "gps_lat", "gps_lng"));
 
   // East uses the cosine of the first fix's latitude, 111320 m a degree both ways.
   Dataset east;
@@ -352,7 +352,7 @@ TEST(DetectCorners, RunThresholdsAndMerging) {
        {{20, 38}}},
       // A merge gap of 0 m still bridges one position.
       {"NaN ends a run",
-       with_run(40, 10, {0.03, 0.03, 0.03, 0.03, 0.03, kNaN, 0.0, 0.03, 0.03, 0.03, 0.03}),
+       with_run(40, 10, {0.03, 0.03, 0.03, 0.03, 0.03, kCornersNaN, 0.0, 0.03, 0.03, 0.03, 0.03}),
        CornerConfig{150, 0, 0},
        {{20, 28}, {34, 40}}},
       {"four positions are too few", {0.1, 0.1, 0.1, 0.1}, CornerConfig{150, 0, 25}, {}},
@@ -379,7 +379,7 @@ TEST(DetectCorners, AngleThresholdPeakAndDirection) {
   const double angle = corners_of(run_of(25.0), CornerConfig{150, 0, 25})[0].angle_deg;
   EXPECT_NEAR(angle, 25.0, 1e-9);
   EXPECT_EQ(corners_of(run_of(25.0), CornerConfig{150, angle, 25}).size(), 1u);
-  EXPECT_TRUE(corners_of(run_of(25.0), CornerConfig{150, std::nextafter(angle, kInf), 25}).empty());
+  EXPECT_TRUE(corners_of(run_of(25.0), CornerConfig{150, std::nextafter(angle, kCornersInf), 25}).empty());
 
   // The peak is the first of equal maxima; a right-hand run is negative and not left.
   const auto right = corners_of(
@@ -401,9 +401,9 @@ TEST(DetectCorners, AngleThresholdPeakAndDirection) {
   EXPECT_EQ(s_bend[1].entry, 26.0);
 
   // With no radius threshold even a straight is one run, whose radius is infinite.
-  const auto flat = corners_of(std::vector<double>(20, 0.0), CornerConfig{kInf, 0, 25});
+  const auto flat = corners_of(std::vector<double>(20, 0.0), CornerConfig{kCornersInf, 0, 25});
   ASSERT_EQ(flat.size(), 1u);
-  EXPECT_EQ(flat[0].radius, kInf);
+  EXPECT_EQ(flat[0].radius, kCornersInf);
 }
 
 // [SECTION] Measures
@@ -456,7 +456,7 @@ TEST(CornerMetrics, BrakingPointSpeedsAndLoad) {
       // A 4 km/h drop: the 0.5 km/h floor of the margin, 25 m in.
       {"the margin is at least 0.5 km/h", dropping(300, 4), 50, 324.0, 96,
        (96 / 3.6) * (96 / 3.6) / 50.0 / 9.80665},
-      {"an infinite radius has no load", dropping(300, 40), kInf, 304.0, 60, 0.0},
+      {"an infinite radius has no load", dropping(300, 40), kCornersInf, 304.0, 60, 0.0},
       {"a radius of 1 m or less has no load", dropping(300, 40), 1.0, 304.0, 60, 0.0},
   };
   for (const Case& c : cases) {
@@ -482,7 +482,7 @@ TEST(CornerMetrics, BrakingPointSpeedsAndLoad) {
 TEST(CornerMetrics, WithoutUsableSpeeds) {
   const Corner corner{1, 400.0, 500.0, 600.0, 50.0, 90.0, true};
   const StraightLap lap =
-      straight_lap([](double s) { return s >= 380 && s <= 620 ? kNaN : 100.0; });
+      straight_lap([](double s) { return s >= 380 && s <= 620 ? kCornersNaN : 100.0; });
   const CornerMetrics none = corner_metrics(lap.path, std::nullopt, corner);
   EXPECT_EQ(none, (CornerMetrics{std::nullopt, std::nullopt, 0, 0, 0, 0, 10.0, 120.0, 130.0}));
 

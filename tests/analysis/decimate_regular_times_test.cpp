@@ -100,7 +100,7 @@ TEST(DecimateRegularTimes, PyramidGivesExactlyThePointsOfTheWalk) {
         req.t1 = trial == 0 ? t.back() + 1.0 : req.t0 + len * frac * unit(rng);
         // Both clamps, and widths that do or do not divide the range evenly.
         req.width = trial == 1 ? 1 : trial == 2 ? 50'000 : 16 + static_cast<unsigned>(rng() % 8200);
-        SCOPED_TRACE(testing::Message() << "stamps " << static_cast<int>(kind) << " n " << n
+        SCOPED_TRACE(::testing::Message() << "stamps " << static_cast<int>(kind) << " n " << n
                                         << " trial " << trial << " width " << req.width);
         const Decimation want = decimate_series_direct(t, v, req);
         decimate_series_into(pyramid, t, v, req, reused);

@@ -22,20 +22,20 @@ V index_times(std::size_t n) {
 }
 
 // Bitwise, so that NaN matches NaN and −0 differs from +0.
-bool same(double a, double b) {
+bool decimate_same(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 void expect_same(const Decimation& got, const Decimation& want) {
   ASSERT_EQ(got.points.size(), want.points.size());
   for (std::size_t i = 0; i < got.points.size(); ++i) {
-    ASSERT_TRUE(same(got.points[i].x, want.points[i].x) && same(got.points[i].y, want.points[i].y))
+    ASSERT_TRUE(decimate_same(got.points[i].x, want.points[i].x) && decimate_same(got.points[i].y, want.points[i].y))
         << "point " << i << ": (" << got.points[i].x << ", " << got.points[i].y << ") vs ("
         << want.points[i].x << ", " << want.points[i].y << ")";
   }
-  EXPECT_TRUE(same(got.visible_min, want.visible_min))
+  EXPECT_TRUE(decimate_same(got.visible_min, want.visible_min))
       << got.visible_min << " " << want.visible_min;
-  EXPECT_TRUE(same(got.visible_max, want.visible_max))
+  EXPECT_TRUE(decimate_same(got.visible_max, want.visible_max))
       << got.visible_max << " " << want.visible_max;
 }
 
@@ -201,7 +201,7 @@ TEST(DecimatePyramid, GivesExactlyThePointsOfTheWalk) {
       req.width = trial == 3   ? 0
                   : trial == 4 ? 20000
                                : 16 + static_cast<unsigned>(rng() % (trial % 2 ? 200 : 3000));
-      SCOPED_TRACE(testing::Message() << "n " << n << " trial " << trial << " [" << req.t0 << ", "
+      SCOPED_TRACE(::testing::Message() << "n " << n << " trial " << trial << " [" << req.t0 << ", "
                                       << req.t1 << "] width " << req.width);
       const Decimation want = decimate_series_direct(s.times, s.values, req);
       expect_same(decimate_series(pyramid, s.times, s.values, req), want);
@@ -242,7 +242,7 @@ TEST(DecimateGroup, EachSeriesGetsThePointsOfItsOwnWalk) {
       const DecimationRequest req{a, a + (last - first) * unit(rng) * 0.5,
                                   16 + static_cast<unsigned>(rng() % 900),
                                   trial % 2 ? 0.0 : unit(rng)};
-      SCOPED_TRACE(testing::Message() << "n " << n << " trial " << trial);
+      SCOPED_TRACE(::testing::Message() << "n " << n << " trial " << trial);
       std::vector<Decimation> got(values.size());
       std::vector<SeriesDecimation> group;
       for (std::size_t k = 0; k < values.size(); ++k) {

@@ -16,7 +16,7 @@
 namespace vexo {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kDeltaChannelsNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kLat0 = 46.2;
 constexpr double kLng0 = 6.1;
 constexpr double kPi = std::numbers::pi;
@@ -31,7 +31,7 @@ double lng_of(double x_m) {
 
 struct Track {
   std::vector<double> t, lat, lng, dist;
-  void add(double time, double x_m, double y_m, double d = kNaN) {
+  void add(double time, double x_m, double y_m, double d = kDeltaChannelsNaN) {
     t.push_back(time);
     lat.push_back(lat_of(y_m));
     lng.push_back(lng_of(x_m));
@@ -142,7 +142,7 @@ TEST(DeltaChannels, InsufficientReferencesGiveNoChannel) {
   };
   const std::vector<double> short_t{100.0, 101.0}, short_d{0.0, 5.0};
   std::vector<double> nan_at_start = s.track.dist;
-  nan_at_start[10] = kNaN;
+  nan_at_start[10] = kDeltaChannelsNaN;
   const Case cases[] = {
       {"no distance series", std::nullopt, s.laps[0]},
       {"lap start outside the series", SeriesView{short_t, short_d}, s.laps[0]},
@@ -160,7 +160,7 @@ TEST(DeltaChannels, InsufficientReferencesGiveNoChannel) {
   Track sparse;
   sparse.add(0.0, 10.0, 10.0);
   sparse.t.push_back(1.0), sparse.lat.push_back(0.0), sparse.lng.push_back(0.0);
-  sparse.t.push_back(2.0), sparse.lat.push_back(kNaN), sparse.lng.push_back(kLng0);
+  sparse.t.push_back(2.0), sparse.lat.push_back(kDeltaChannelsNaN), sparse.lng.push_back(kLng0);
   sparse.add(50.0, 20.0, 20.0);  // outside the lap
   const Lap lap{1, 0.0, 10.0};
   const DeltaReference one_fix = build_delta_reference(sparse.dataset(), lap, std::nullopt);
@@ -185,7 +185,7 @@ TEST(DeltaChannels, FixesWithoutAnyCloseReferencePointStayMissing) {
   for (int k = 0; k < 100; ++k) lap.add(kDt * k, s.c.x(k), s.c.y(k));
   lap.lat[40] = 0.0, lap.lng[40] = 0.0;      // the loggers' "no fix"
   lap.lat[41] = lat_of(s.c.y(41) + 1000.0);  // 1 km north of the path: beyond every ring
-  lap.lng[42] = kNaN;
+  lap.lng[42] = kDeltaChannelsNaN;
   const auto delta = delta_t_by_gps(lap.dataset(), std::vector<Lap>{{1, 0.0, 10.0}}, ref);
   ASSERT_TRUE(delta);
   for (int k = 0; k < 100; ++k) {

@@ -18,10 +18,10 @@
 namespace vexo {
 namespace {
 
-const std::filesystem::path kDir = VEXO_FIXTURES_DIR "/delta_realdata";
+const std::filesystem::path kDeltaRealdataDir = VEXO_FIXTURES_DIR "/delta_realdata";
 
 std::vector<double> read_values(const char* name) {
-  return testing::read_f64((kDir / name).string());
+  return testing::read_f64((kDeltaRealdataDir / name).string());
 }
 
 std::optional<std::size_t> index_of(double v) {
@@ -44,11 +44,11 @@ void expect_close_series(const std::vector<double>& got, const std::vector<doubl
 }
 
 TEST(DeltaOnARealTrack, DeltasAndNearestPointsMatchTheIndependentComputation) {
-  if (!std::filesystem::exists(kDir / "expected.txt")) {
+  if (!std::filesystem::exists(kDeltaRealdataDir / "expected.txt")) {
     GTEST_SKIP() << "no real sample session (" << VEXO_REALDATA_DIR << ")";
   }
-  auto expected = testing::read_key_values(kDir / "expected.txt");
-  auto ds = import_csv(kDir / "track.csv");
+  auto expected = testing::read_key_values(kDeltaRealdataDir / "expected.txt");
+  auto ds = import_csv(kDeltaRealdataDir / "track.csv");
   ASSERT_TRUE(ds.ok()) << ds.error();
   ASSERT_EQ(ds->time.size(), static_cast<std::size_t>(expected["rows"][0]));
   const std::vector<double>& b = expected["laps"];

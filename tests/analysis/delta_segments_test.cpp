@@ -15,7 +15,7 @@
 namespace vexo {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kDeltaSegmentsNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::vector<DeltaSegment> segs(std::initializer_list<DeltaSegment> s) {
   return s;
@@ -83,7 +83,7 @@ TEST(DeltaReportSegments, BoundariesOfEachModeAndTheLastSegment) {
        25,
        {},
        SegMode::Step,
-       kNaN,
+       kDeltaSegmentsNaN,
        segs({{"10 m", 0, 10}, {"20 m", 10, 20}, {"fin", 20, 25}})},
       {"corners",
        1000,
@@ -98,7 +98,7 @@ TEST(DeltaReportSegments, BoundariesOfEachModeAndTheLastSegment) {
        200,
        segs({{"T1 D", 0, 400}, {"T3 G", 400, 900}, {"fin", 900, 1000}})},
       {"a lap of 1 m has no segment", 1, {}, SegMode::Step, 200, {}},
-      {"a length that is not a number has no segment", kNaN, {}, SegMode::Sectors, 200, {}},
+      {"a length that is not a number has no segment", kDeltaSegmentsNaN, {}, SegMode::Sectors, 200, {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(delta_report_segments(c.length, corners, c.splits, c.mode, c.step), c.want) << c.what;

@@ -12,7 +12,7 @@
 namespace vexo {
 namespace {
 
-constexpr double kInf = INFINITY;
+constexpr double kDspInf = INFINITY;
 
 std::vector<double> ramp_times(std::size_t n, double step) {
   std::vector<double> t(n);
@@ -22,7 +22,7 @@ std::vector<double> ramp_times(std::size_t n, double step) {
 
 TEST(Filters, DegenerateParametersAndEmptySeriesGiveCopies) {
   const std::vector<double> t{0.0, 0.1, 0.2};
-  const std::vector<double> v{1.0, NAN, kInf};  // a copy keeps even the infinity
+  const std::vector<double> v{1.0, NAN, kDspInf};  // a copy keeps even the infinity
   const Filter cases[] = {FilterNone{},
                           FilterLowPass{0.0},
                           FilterLowPass{-2.0},
@@ -67,7 +67,7 @@ TEST(LowPass, MissingSamplesAndRepeatedStamps) {
   // Leading NaN stays NaN, the first finite sample passes through, a NaN or infinity in the
   // middle is NaN and the state carries over it with the step from the index before only.
   const std::vector<double> t{0.0, 0.1, 0.2, 0.3, 5.0, 5.1, 5.1, 5.0};
-  const std::vector<double> v{NAN, 4.0, -kInf, kInf, 8.0, 2.0, 3.0, 6.0};
+  const std::vector<double> v{NAN, 4.0, -kDspInf, kDspInf, 8.0, 2.0, 3.0, 6.0};
   const double fc = 2.0;
   const double rc = 1.0 / (fc * 6.283185307179586);
   const auto y = low_pass_filter(t, v, fc);
@@ -104,7 +104,7 @@ TEST(MovingAverage, WindowEndsAreIncludedAndCutByTheData) {
 
 TEST(MovingAverage, MissingSamplesAreLeftOutOfTheMean) {
   const auto t = ramp_times(6, 1.0);
-  const std::vector<double> v{2.0, NAN, kInf, -kInf, NAN, 10.0};
+  const std::vector<double> v{2.0, NAN, kDspInf, -kDspInf, NAN, 10.0};
   // Half-width 1 s: windows {0,1}, {0,1,2}, {1,2,3}, {2,3,4}, {3,4,5}, {4,5}.
   testing::expect_same_series(moving_average_filter(t, v, 2000.0),
                               {2.0, 2.0, NAN, NAN, 10.0, 10.0});

@@ -18,10 +18,10 @@
 namespace vexo {
 namespace {
 
-const std::filesystem::path kDir = VEXO_FIXTURES_DIR "/laps_realdata";
+const std::filesystem::path kLapsRealdataDir = VEXO_FIXTURES_DIR "/laps_realdata";
 
-std::map<std::string, std::vector<double>> read_expected() {
-  return testing::read_key_values(kDir / "expected.txt");
+std::map<std::string, std::vector<double>> laps_read_expected() {
+  return testing::read_key_values(kLapsRealdataDir / "expected.txt");
 }
 
 // Our crossings and the script's use the same planar formula, so they agree to rounding;
@@ -29,11 +29,11 @@ std::map<std::string, std::vector<double>> read_expected() {
 constexpr double kCrossingTol = 1e-6;
 
 TEST(LapsOnARealTrack, TrackGateCrossingsAndLapsMatchTheIndependentComputation) {
-  if (!std::filesystem::exists(kDir / "expected.txt")) {
+  if (!std::filesystem::exists(kLapsRealdataDir / "expected.txt")) {
     GTEST_SKIP() << "no real sample session (" << VEXO_REALDATA_DIR << ")";
   }
-  auto expected = read_expected();
-  auto ds = import_csv(kDir / "track.csv");
+  auto expected = laps_read_expected();
+  auto ds = import_csv(kLapsRealdataDir / "track.csv");
   ASSERT_TRUE(ds.ok()) << ds.error();
   ASSERT_EQ(ds->time.size(), static_cast<std::size_t>(expected["rows"][0]));
 

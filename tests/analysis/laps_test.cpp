@@ -17,8 +17,8 @@
 namespace vexo {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kLapsNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kLapsInf = std::numeric_limits<double>::infinity();
 
 std::vector<double> steps(double t0, double t1, double dt) {
   std::vector<double> t;
@@ -34,7 +34,7 @@ Dataset session(std::vector<double> time) {
   return ds;
 }
 
-Channel channel(std::string name, std::vector<double> values) {
+Channel laps_channel(std::string name, std::vector<double> values) {
   Channel ch;
   ch.name = std::move(name);
   ch.values = std::move(values);
@@ -53,8 +53,8 @@ Dataset track_session(std::vector<double> time, const std::vector<double>& rel) 
   Dataset ds = session(std::move(time));
   std::vector<double> lat;
   for (double r : rel) lat.push_back(kGateLat + r * 1e-5);
-  ds.channels.push_back(channel("gps_lat", lat));
-  ds.channels.push_back(channel("gps_lng", std::vector<double>(rel.size(), kLng)));
+  ds.channels.push_back(laps_channel("gps_lat", lat));
+  ds.channels.push_back(laps_channel("gps_lng", std::vector<double>(rel.size(), kLng)));
   return ds;
 }
 
@@ -106,7 +106,7 @@ LapConfig gate(double min_lap_s = 5.0) {
 
 Dataset with_trigger(std::vector<double> values, std::string name = "beacon") {
   Dataset ds = session(steps(0, static_cast<double>(values.size() - 1), 1));
-  ds.channels.push_back(channel(std::move(name), std::move(values)));
+  ds.channels.push_back(laps_channel(std::move(name), std::move(values)));
   return ds;
 }
 
@@ -122,14 +122,14 @@ TEST(ComputeLaps, CutSourcesSpanAndMinimumGap) {
   Dataset filtered = with_trigger({0, 0, 1, 1, 1, 1});
   filtered.channels[0].filter = FilterMovingAverage{2000.0};
   Dataset own_base = session(steps(0, 10, 1));
-  own_base.channels.push_back(channel("beacon", {0, 4}));
+  own_base.channels.push_back(laps_channel("beacon", {0, 4}));
   own_base.channels[0].time = std::vector<double>{2, 6};
 
   // Fixes flagged invalid on the way back: the return crossing is not seen.
   Dataset invalid_return = out_and_back();
   std::vector<double> valid(41, 1.0);
   std::fill(valid.begin() + 21, valid.end(), 0.0);
-  invalid_return.channels.push_back(channel("gps_valid", valid));
+  invalid_return.channels.push_back(laps_channel("gps_valid", valid));
 
   Dataset zigzag = track_session({0, 9.9, 10, 10.1, 20}, {-5, -5, 5, -5, -5});
   // A fix exactly on the gate ends one step and starts the next: one cut, not two.
@@ -152,7 +152,7 @@ TEST(ComputeLaps, CutSourcesSpanAndMinimumGap) {
        {{0, 10}, {10, 30}, {30, 60}}},
       {"unsorted and non-finite cuts",
        minute,
-       manual({40, kNaN, 20, kInf, -kInf}),
+       manual({40, kLapsNaN, 20, kLapsInf, -kLapsInf}),
        {{0, 20}, {20, 40}, {40, 60}}},
       {"cuts at the very ends", minute, manual({0, 60}), {}},
       {"cuts exactly the gap apart", minute, manual({5, 10}), {{0, 5}, {5, 10}, {10, 60}}},
@@ -162,12 +162,12 @@ TEST(ComputeLaps, CutSourcesSpanAndMinimumGap) {
       {"gap 0 acts as 0.2", minute, manual({10, 10.1, 10.3}, 0), {{0, 10}, {10, 10.3}, {10.3, 60}}},
       {"NaN gap acts as 0.2",
        minute,
-       manual({10, 10.1, 10.3}, kNaN),
+       manual({10, 10.1, 10.3}, kLapsNaN),
        {{0, 10}, {10, 10.3}, {10.3, 60}}},
       {"no cut, even with a standing start", minute, with_lap0, {}},
       {"empty time base", session({}), manual({1}), {}},
       {"flat time base", session({5, 5}), manual({5}), {}},
-      {"NaN at the end of the time base", session({0, 1, kNaN}), manual({0.5}, 0.2), {}},
+      {"NaN at the end of the time base", session({0, 1, kLapsNaN}), manual({0.5}, 0.2), {}},
       {"rising at the sample equal to the threshold",
        with_trigger({0, 1, 0}),
        trigger("beacon", 1, TriggerEdge::Rising),
@@ -193,7 +193,7 @@ TEST(ComputeLaps, CutSourcesSpanAndMinimumGap) {
        trigger("beacon", 1, TriggerEdge::Both),
        {{0, 0.25}, {0.25, 1.75}, {1.75, 3}}},
       {"equal and non-finite neighbours",
-       with_trigger({0, kNaN, 2, 2, kInf, 0}),
+       with_trigger({0, kLapsNaN, 2, 2, kLapsInf, 0}),
        trigger("beacon", 1, TriggerEdge::Both),
        {}},
       {"calibrated values",
@@ -243,7 +243,7 @@ std::vector<double> start_from_rest() {
 
 Dataset with_speed(std::vector<double> kmh, std::string name = "gps_speed_kmh") {
   Dataset ds = session(steps(0, 120, 0.5));
-  ds.channels.push_back(channel(std::move(name), std::move(kmh)));
+  ds.channels.push_back(laps_channel(std::move(name), std::move(kmh)));
   return ds;
 }
 
@@ -252,10 +252,10 @@ Dataset gps_start(bool with_bad_speed_channel) {
   std::vector<double> lat;
   for (double t : steps(0, 120, 1)) lat.push_back(t <= 20 ? 45.0 : 45.0 + 1e-4 * (t - 20));
   Dataset ds = session(steps(0, 120, 1));
-  ds.channels.push_back(channel("gps_lat", lat));
-  ds.channels.push_back(channel("gps_lng", std::vector<double>(lat.size(), kLng)));
+  ds.channels.push_back(laps_channel("gps_lat", lat));
+  ds.channels.push_back(laps_channel("gps_lng", std::vector<double>(lat.size(), kLng)));
   if (with_bad_speed_channel) {
-    ds.channels.push_back(channel("gps_speed_kmh", std::vector<double>(lat.size(), 0.0)));
+    ds.channels.push_back(laps_channel("gps_speed_kmh", std::vector<double>(lat.size(), 0.0)));
     ds.channels.back().time = steps(0, 50, 1);  // shorter than its values: not a speed
   }
   return ds;
@@ -303,7 +303,7 @@ TEST(ComputeLaps, StandingStart) {
                                                                             : 8; })),
        {{0, 90}, {90, 120}}},
       {"no rise after the stop sample: starts at it",
-       with_speed(edit(start_from_rest(), [](double t, double s) { return t == 12.5 ? kNaN : s; })),
+       with_speed(edit(start_from_rest(), [](double t, double s) { return t == 12.5 ? kLapsNaN : s; })),
        {{12.0, 90, true}, {90, 120}}},
       {"speed from the GPS track", gps_start(false), {{gps_left, 90, true}, {90, 120}}},
       {"unpaired speed channel falls back to the track",
@@ -360,10 +360,10 @@ TEST(GpsTrackPoints, KeepsOnlyValidFixes) {
     bool kept;
   };
   const Fix fixes[] = {
-      {45.1, 6.2, 1, true},    {kNaN, 6.2, 1, false},  {45.1, kInf, 1, false},
+      {45.1, 6.2, 1, true},    {kLapsNaN, 6.2, 1, false},  {45.1, kLapsInf, 1, false},
       {90.0, 180.0, 1, true},  {-90.5, 6, 1, false},   {45, 180.5, 1, false},
       {0, 0, 1, false},        {0, 6.2, 1, true},      {45.1, 0, 1, true},
-      {45.1, 6.2, 0.4, false}, {45.1, 6.2, 0.5, true}, {45.1, 6.2, kNaN, false},
+      {45.1, 6.2, 0.4, false}, {45.1, 6.2, 0.5, true}, {45.1, 6.2, kLapsNaN, false},
   };
   Dataset ds;
   std::vector<double> lat, lng, valid, times, want_t;
@@ -380,7 +380,7 @@ TEST(GpsTrackPoints, KeepsOnlyValidFixes) {
     }
   }
   ds.time = times;
-  ds.channels = {channel("gps_lat", lat), channel("gps_lng", lng), channel("gps_valid", valid)};
+  ds.channels = {laps_channel("gps_lat", lat), laps_channel("gps_lng", lng), laps_channel("gps_valid", valid)};
   TrackPoints track = gps_track_points(ds, "gps_lat", "gps_lng");
   EXPECT_EQ(track.times, want_t);
   EXPECT_EQ(track.points, want_p);
@@ -388,7 +388,7 @@ TEST(GpsTrackPoints, KeepsOnlyValidFixes) {
   // Without the flag every in-range fix counts; a flag shorter than the track drops the rest.
   ds.channels[2].name = "gps_valid_raw";
   EXPECT_EQ(gps_track_points(ds, "gps_lat", "gps_lng").times.size(), 7u);
-  ds.channels[2] = channel("gps_valid", {1, 1, 1, 1});
+  ds.channels[2] = laps_channel("gps_valid", {1, 1, 1, 1});
   EXPECT_EQ(gps_track_points(ds, "gps_lat", "gps_lng").times, (std::vector<double>{0.0, 0.1 * 3}));
 
   // Exact names only, and both channels needed.
@@ -411,7 +411,7 @@ TEST(GpsTrackPoints, DropsSpreadOverALongTrackKeepTheOrder) {
     if (i % 65'537 == 3 || i % 7 == 0 || hole) valid[i] = 0.0;
     if (valid[i] >= 0.5) want.push_back(static_cast<double>(i));
   }
-  ds.channels = {channel("gps_lat", lat), channel("gps_lng", lng), channel("gps_valid", valid)};
+  ds.channels = {laps_channel("gps_lat", lat), laps_channel("gps_lng", lng), laps_channel("gps_valid", valid)};
   const TrackPoints track = gps_track_points(ds, "gps_lat", "gps_lng");
   ASSERT_EQ(track.times, want);
   for (std::size_t k = 0; k < want.size(); k += 997) {
@@ -421,12 +421,12 @@ TEST(GpsTrackPoints, DropsSpreadOverALongTrackKeepTheOrder) {
 
 TEST(GpsTrackPoints, CalibratedAndResampledOntoTheLatitudeTimes) {
   Dataset ds = session(steps(0, 4, 1));
-  ds.channels.push_back(channel("lat", {451000000, 451000100, 451000200}));
+  ds.channels.push_back(laps_channel("lat", {451000000, 451000100, 451000200}));
   ds.channels[0].cal = ChannelCal{1e-7, 0.0, "deg"};
   ds.channels[0].time = std::vector<double>{0.5, 1.5, 2.5};
   // Longitude on the session's base (1 s) at 6 + t / 1000, validity flag switching off at 2 s.
-  ds.channels.push_back(channel("lng", {6.0, 6.001, 6.002, 6.003, 6.004}));
-  ds.channels.push_back(channel("gps_valid", {1, 1, 0, 0, 0}));
+  ds.channels.push_back(laps_channel("lng", {6.0, 6.001, 6.002, 6.003, 6.004}));
+  ds.channels.push_back(laps_channel("gps_valid", {1, 1, 0, 0, 0}));
   const TrackPoints track = gps_track_points(ds, "lat", "lng");
   // At 0.5 s the flag resamples to 1, at 1.5 s to 0.5 (kept), at 2.5 s to 0.
   ASSERT_EQ(track.times, (std::vector<double>{0.5, 1.5}));
@@ -438,11 +438,11 @@ TEST(GpsTrackPoints, CalibratedAndResampledOntoTheLatitudeTimes) {
 
 TEST(CalibratedChannelValues, OwnBaseIsResampledAnEqualOneIsNot) {
   Dataset ds = session({0, 1, 2});
-  ds.channels.push_back(channel("a", {10, kNaN, 30}));
+  ds.channels.push_back(laps_channel("a", {10, kLapsNaN, 30}));
   ds.channels[0].cal = ChannelCal{2.0, 1.0, ""};
-  ds.channels.push_back(channel("b", {0, 10}));
+  ds.channels.push_back(laps_channel("b", {0, 10}));
   ds.channels[1].time = std::vector<double>{0.5, 1.5};
-  ds.channels.push_back(channel("c", {5, 6, kNaN}));
+  ds.channels.push_back(laps_channel("c", {5, 6, kLapsNaN}));
   ds.channels[2].time = std::vector<double>{0, 1, 2};  // a copy of the session's base
 
   const auto same = [](const std::vector<double>& got, const std::vector<double>& want) {
@@ -455,11 +455,11 @@ TEST(CalibratedChannelValues, OwnBaseIsResampledAnEqualOneIsNot) {
       }
     }
   };
-  same(calibrated_channel_values(ds, 0, ds.time), {21, kNaN, 61});
-  same(calibrated_channel_values(ds, 1, ds.time), {kNaN, 5, kNaN});
+  same(calibrated_channel_values(ds, 0, ds.time), {21, kLapsNaN, 61});
+  same(calibrated_channel_values(ds, 1, ds.time), {kLapsNaN, 5, kLapsNaN});
   // Resampling would lose the 6 next to the NaN; an equal base takes the values as they are.
-  same(calibrated_channel_values(ds, 2, ds.time), {5, 6, kNaN});
-  same(calibrated_channel_values(ds, 0, std::vector<double>{0.5}), {kNaN});
+  same(calibrated_channel_values(ds, 2, ds.time), {5, 6, kLapsNaN});
+  same(calibrated_channel_values(ds, 0, std::vector<double>{0.5}), {kLapsNaN});
   EXPECT_TRUE(calibrated_channel_values(ds, 7, ds.time).empty());
 }
 
@@ -545,7 +545,7 @@ TEST(GateCrossingTimes, SameCrossingsAsTheStepByStepWalk) {
         if (kind == 0 && !p.empty()) {
           p.push_back(p.back());  // a repeated fix
         } else if (kind == 1) {
-          p.push_back({kNaN, at[1]});
+          p.push_back({kLapsNaN, at[1]});
         } else if (kind == 2) {
           p.push_back(i % 2 ? g.a : g.b);  // on an end of the line
         } else if (kind == 3) {
@@ -580,7 +580,7 @@ TrackPoints there_and_back() {
   return track;
 }
 
-Seg line_at(double h) {
+Seg laps_line_at(double h) {
   const double lat = kGateLat + 1e-5 * h;
   return Seg{{lat, kLng - 1e-4}, {lat, kLng + 1e-4}};
 }
@@ -601,7 +601,7 @@ TEST(LapSectors, FirstCrossingOfEachLineInsideTheLap) {
   const std::vector<Lap> whole = {{1, 0, 100, false}};
   // A lap boundary placed exactly on a crossing, as a gate at the same place would put it.
   const double c =
-      gate_crossing_times(track.times, track.points, {line_at(20.5).a, line_at(20.5).b})[0];
+      gate_crossing_times(track.times, track.points, {laps_line_at(20.5).a, laps_line_at(20.5).b})[0];
   const std::vector<Lap> at_crossing = {{1, 0, c, false}, {2, c, 100, false}};
 
   struct Case {
@@ -612,18 +612,18 @@ TEST(LapSectors, FirstCrossingOfEachLineInsideTheLap) {
   };
   const Case cases[] = {
       {"no split line", thirds, {}, {{30}, {30}, {40}}},
-      {"one line, crossed in two laps", thirds, {line_at(20.5)}, {{20.5, 9.5}, {30}, {19.5, 20.5}}},
+      {"one line, crossed in two laps", thirds, {laps_line_at(20.5)}, {{20.5, 9.5}, {30}, {19.5, 20.5}}},
       {"lines listed out of time order",
        thirds,
-       {line_at(25.5), line_at(10.5)},
+       {laps_line_at(25.5), laps_line_at(10.5)},
        {{10.5, 15, 4.5}, {30}, {14.5, 15, 10.5}}},
-      {"crossed twice in one lap: the first only", whole, {line_at(20.5)}, {{20.5, 79.5}}},
-      {"never crossed", whole, {line_at(70)}, {{100}}},
+      {"crossed twice in one lap: the first only", whole, {laps_line_at(20.5)}, {{20.5, 79.5}}},
+      {"never crossed", whole, {laps_line_at(70)}, {{100}}},
       {"crossing at the lap start or end is not used",
        at_crossing,
-       {line_at(20.5)},
+       {laps_line_at(20.5)},
        {{c}, {79.5 - c, 20.5}}},
-      {"no lap", {}, {line_at(20.5)}, {}},
+      {"no lap", {}, {laps_line_at(20.5)}, {}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -635,9 +635,9 @@ TEST(LapSectors, SessionOverloadReadsTheNamedTrack) {
   Dataset ds = session(there_and_back().times);
   std::vector<double> lat;
   for (const auto& p : there_and_back().points) lat.push_back(p[0]);
-  ds.channels = {channel("lat", lat), channel("lng", std::vector<double>(lat.size(), kLng))};
+  ds.channels = {laps_channel("lat", lat), laps_channel("lng", std::vector<double>(lat.size(), kLng))};
   const std::vector<Lap> laps = {{1, 0, 30, false}, {2, 30, 100, false}};
-  const std::vector<Seg> splits = {line_at(20.5)};
+  const std::vector<Seg> splits = {laps_line_at(20.5)};
   expect_sectors(compute_lap_sectors(ds, laps, splits, "lat", "lng"), {{20.5, 9.5}, {49.5, 20.5}});
   // Without the track the lines cross nothing; without lines no track is needed.
   expect_sectors(compute_lap_sectors(ds, laps, splits, "gps_lat", "gps_lng"), {{30}, {70}});
@@ -648,18 +648,18 @@ TEST(LapSectors, SessionOverloadReadsTheNamedTrack) {
 TEST(LapTopSpeeds, HighestFiniteSpeedInsideEachLap) {
   const std::vector<Lap> laps = {
       {1, 0, 4, false}, {2, 4, 8, false}, {3, 8, 10, false}, {4, 20, 30, false}};
-  const std::vector<double> speeds = {10, 50, 20, 30, 60, 40, 45, 44, kNaN, kNaN, kNaN};
+  const std::vector<double> speeds = {10, 50, 20, 30, 60, 40, 45, 44, kLapsNaN, kLapsNaN, kLapsNaN};
   const auto top = [&](std::vector<Channel> channels) {
     Dataset ds = session(steps(0, 10, 1));
     ds.channels = std::move(channels);
     return lap_top_speeds(ds, laps);
   };
-  Channel doubled = channel("gps_speed_kmh", speeds);
+  Channel doubled = laps_channel("gps_speed_kmh", speeds);
   doubled.cal = ChannelCal{2.0, 0.0, "km/h"};
-  Channel own = channel("gps_speed_kmh", {70, 80});
+  Channel own = laps_channel("gps_speed_kmh", {70, 80});
   own.time = std::vector<double>{9, 25};
-  Channel short_values = channel("gps_speed_kmh", {1, 2, 3, 4, 5, 99});
-  Channel no_time = channel("gps_speed_kmh", {1, 2});
+  Channel short_values = laps_channel("gps_speed_kmh", {1, 2, 3, 4, 5, 99});
+  Channel no_time = laps_channel("gps_speed_kmh", {1, 2});
   no_time.time = std::vector<double>{};
 
   struct Case {
@@ -668,20 +668,20 @@ TEST(LapTopSpeeds, HighestFiniteSpeedInsideEachLap) {
     std::vector<double> want;
   };
   // The sample at 4 s belongs to both laps that it bounds.
-  const std::vector<double> plain = {60, 60, kNaN, kNaN};
+  const std::vector<double> plain = {60, 60, kLapsNaN, kLapsNaN};
   const Case cases[] = {
-      {"gps_speed_kmh", top({channel("gps_speed_kmh", speeds)}), plain},
-      {"merged prefix", top({channel("box:gps_speed_kmh", speeds)}), plain},
-      {"fused speed", top({channel("fus_speed_kmh", speeds)}), plain},
-      {"speed_kmh last", top({channel("speed_kmh", speeds)}), plain},
+      {"gps_speed_kmh", top({laps_channel("gps_speed_kmh", speeds)}), plain},
+      {"merged prefix", top({laps_channel("box:gps_speed_kmh", speeds)}), plain},
+      {"fused speed", top({laps_channel("fus_speed_kmh", speeds)}), plain},
+      {"speed_kmh last", top({laps_channel("speed_kmh", speeds)}), plain},
       {"gps_speed_kmh before speed_kmh",
-       top({channel("speed_kmh", std::vector<double>(11, 1.0)), channel("gps_speed_kmh", speeds)}),
+       top({laps_channel("speed_kmh", std::vector<double>(11, 1.0)), laps_channel("gps_speed_kmh", speeds)}),
        plain},
-      {"calibrated", top({doubled}), {120, 120, kNaN, kNaN}},
-      {"own time base", top({own}), {kNaN, kNaN, 70, 80}},
-      {"values shorter than the times", top({short_values}), {5, 99, kNaN, kNaN}},
-      {"empty time base", top({no_time}), {kNaN, kNaN, kNaN, kNaN}},
-      {"plain speed is not a speed channel", top({channel("speed", speeds)}), {}},
+      {"calibrated", top({doubled}), {120, 120, kLapsNaN, kLapsNaN}},
+      {"own time base", top({own}), {kLapsNaN, kLapsNaN, 70, 80}},
+      {"values shorter than the times", top({short_values}), {5, 99, kLapsNaN, kLapsNaN}},
+      {"empty time base", top({no_time}), {kLapsNaN, kLapsNaN, kLapsNaN, kLapsNaN}},
+      {"plain speed is not a speed channel", top({laps_channel("speed", speeds)}), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -695,7 +695,7 @@ TEST(LapTopSpeeds, HighestFiniteSpeedInsideEachLap) {
     }
   }
   Dataset ds = session(steps(0, 10, 1));
-  ds.channels = {channel("gps_speed_kmh", speeds)};
+  ds.channels = {laps_channel("gps_speed_kmh", speeds)};
   EXPECT_TRUE(lap_top_speeds(ds, {}).empty());
 }
 

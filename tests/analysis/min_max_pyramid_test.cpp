@@ -48,7 +48,7 @@ TEST(PyramidExtremes, MatchesTheWalkOnEveryKindOfRange) {
                                                             (rng() % 2) * kPyramidLeaf)});
     }
     for (const IndexRange& r : ranges) {
-      SCOPED_TRACE(testing::Message() << "n " << n << " [" << r.begin << ", " << r.end << ")");
+      SCOPED_TRACE(::testing::Message() << "n " << n << " [" << r.begin << ", " << r.end << ")");
       ASSERT_EQ(pyramid_extremes(pyramid, v, r), scan_extremes(v, r));
     }
   }
@@ -83,7 +83,7 @@ TEST(PyramidExtremes, MissingFlagAndIndicesKeptApartInStoredNodes) {
     for (const IndexRange r :
          {IndexRange{0, n}, IndexRange{1, n - 1}, IndexRange{kBlock, n},
           IndexRange{3 * kPyramidLeaf, 4 * kPyramidLeaf}, IndexRange{kPyramidLeaf, 8 * kBlock}}) {
-      SCOPED_TRACE(testing::Message() << "[" << r.begin << ", " << r.end << ")");
+      SCOPED_TRACE(::testing::Message() << "[" << r.begin << ", " << r.end << ")");
       ASSERT_EQ(pyramid_extremes(pyramid, v, r), scan_extremes(v, r));
       const PyramidNode node = pyramid_range_node(pyramid, v, r);
       if (node.min_index != kNoIndex) {

@@ -13,7 +13,7 @@
 namespace vexo {
 namespace {
 
-constexpr double kInf = INFINITY;
+constexpr double kResampleInf = INFINITY;
 
 struct Case {
   const char* what;
@@ -35,11 +35,11 @@ TEST(ResampleLinear, Cases) {
        {1, NAN, 3},
        {0.0, 0.5, 1.0, 1.99, 2.0},
        {NAN, NAN, NAN, NAN, 3}},
-      {"infinite sample spoils too", {0, 1, 2, 3}, {0, kInf, 2, 3}, {0.5, 2.5}, {NAN, 2.5}},
+      {"infinite sample spoils too", {0, 1, 2, 3}, {0, kResampleInf, 2, 3}, {0.5, 2.5}, {NAN, 2.5}},
       {"first time, finite pair", {0, 1}, {4, 6}, {0.0}, {4}},
       {"first time, missing neighbour", {0, 1, 2}, {4, NAN, 6}, {0.0}, {NAN}},
       {"last time keeps a missing value", {0, 1, 2}, {0, 1, NAN}, {2.0}, {NAN}},
-      {"last time keeps an infinite value", {0, 1}, {0, -kInf}, {1.0}, {-kInf}},
+      {"last time keeps an infinite value", {0, 1}, {0, -kResampleInf}, {1.0}, {-kResampleInf}},
       // The cursor never moves back: a smaller target after a larger one is read off the
       // segment already reached, and at the last sample every later target gets its value.
       {"descending targets", {0, 1, 2}, {0, 10, 30}, {1.5, 0.5}, {20, 0}},

@@ -22,10 +22,10 @@
 namespace vexo {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kCrossingsNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kLat = 45.0;
-constexpr double kLng = 6.0;
-constexpr double kDt = 0.05;
+constexpr double kCrossingsLng = 6.0;
+constexpr double kCrossingsDt = 0.05;
 // Several blocks of the parallel pass (2^16 samples each).
 constexpr std::size_t kSamples = 200'000;
 // Samples dropped around the first block border; the track swings from one side of the
@@ -36,7 +36,7 @@ constexpr std::size_t kHoleTo = 65'600;
 constexpr std::size_t kLongHoleFrom = 131'000;
 constexpr std::size_t kLongHoleTo = 200'000;
 
-Channel channel(std::string name, std::vector<double> values) {
+Channel crossings_channel(std::string name, std::vector<double> values) {
   Channel ch;
   ch.name = std::move(name);
   ch.values = std::move(values);
@@ -47,9 +47,9 @@ Channel channel(std::string name, std::vector<double> values) {
 // track never comes near.
 std::vector<Seg> lines() {
   const auto across = [](double dlat) {
-    return Seg{{kLat + dlat, kLng - 1.27e-4}, {kLat + dlat, kLng + 1.27e-4}};
+    return Seg{{kLat + dlat, kCrossingsLng - 1.27e-4}, {kLat + dlat, kCrossingsLng + 1.27e-4}};
   };
-  return {across(0.0), across(-1.5e-4), across(1e-4), Seg{{kLat + 1, kLng}, {kLat + 1, kLng + 1}}};
+  return {across(0.0), across(-1.5e-4), across(1e-4), Seg{{kLat + 1, kCrossingsLng}, {kLat + 1, kCrossingsLng + 1}}};
 }
 
 // A track swinging north and south across the lines every 60 samples with some noise, on the
@@ -61,12 +61,12 @@ Dataset swinging_session() {
   std::vector<double> lat(kSamples), lng(kSamples);
   ds.time.resize(kSamples);
   for (std::size_t i = 0; i < kSamples; ++i) {
-    ds.time[i] = kDt * static_cast<double>(i);
+    ds.time[i] = kCrossingsDt * static_cast<double>(i);
     const double phase = 2 * std::numbers::pi * static_cast<double>(i) / 60.0;
     lat[i] = kLat + 2e-4 * std::sin(phase) + noise(rng);
-    lng[i] = kLng + 3e-5 * std::cos(0.7 * phase) + noise(rng);
+    lng[i] = kCrossingsLng + 3e-5 * std::cos(0.7 * phase) + noise(rng);
   }
-  ds.channels = {channel("gps_lat", lat), channel("gps_lng", lng)};
+  ds.channels = {crossings_channel("gps_lat", lat), crossings_channel("gps_lng", lng)};
   return ds;
 }
 
@@ -84,17 +84,17 @@ std::vector<double> valid_flags(std::size_t n) {
   return valid;
 }
 
-struct Case {
+struct CrossingsCase {
   const char* what;
   std::function<void(Dataset&)> make;
   bool crosses_in_hole = false;  // a crossing timed inside the first hole is expected
 };
 
 TEST(TrackCrossings, SameAsTheWrittenOutTrack) {
-  const Case cases[] = {
+  const CrossingsCase cases[] = {
       {"every fix kept", [](Dataset&) {}},
       {"validity gaps across block borders",
-       [](Dataset& ds) { ds.channels.push_back(channel("gps_valid", valid_flags(kSamples))); },
+       [](Dataset& ds) { ds.channels.push_back(crossings_channel("gps_valid", valid_flags(kSamples))); },
        true},
       {"(0, 0), out-of-range and non-finite fixes",
        [](Dataset& ds) {
@@ -102,7 +102,7 @@ TEST(TrackCrossings, SameAsTheWrittenOutTrack) {
          std::vector<double>& lng = ds.channels[1].values;
          for (std::size_t i = kHoleFrom; i < kHoleTo; ++i) lat[i] = lng[i] = 0.0;
          for (std::size_t i = 17; i < kSamples; i += 41) lat[i] = 91.0;
-         for (std::size_t i = 29; i < kSamples; i += 53) lng[i] = kNaN;
+         for (std::size_t i = 29; i < kSamples; i += 53) lng[i] = kCrossingsNaN;
          for (std::size_t i = 31; i < kSamples; i += 67) lng[i] = -181.0;
        },
        true},
@@ -110,7 +110,7 @@ TEST(TrackCrossings, SameAsTheWrittenOutTrack) {
        [](Dataset& ds) {
          std::vector<double> valid = valid_flags(kSamples);
          valid.resize(100'000);  // ends inside the second block
-         ds.channels.push_back(channel("gps_valid", valid));
+         ds.channels.push_back(crossings_channel("gps_valid", valid));
        },
        true},
       {"calibrated latitude and validity",
@@ -119,7 +119,7 @@ TEST(TrackCrossings, SameAsTheWrittenOutTrack) {
          ds.channels[0].cal = ChannelCal{1e-7, 40.0, "deg"};
          std::vector<double> valid = valid_flags(kSamples);
          for (double& v : valid) v = v * 2 - 1;  // −1 or 1, read as 0 or 1
-         ds.channels.push_back(channel("gps_valid", valid));
+         ds.channels.push_back(crossings_channel("gps_valid", valid));
          ds.channels.back().cal = ChannelCal{0.5, 0.5, ""};
        },
        true},
@@ -133,14 +133,14 @@ TEST(TrackCrossings, SameAsTheWrittenOutTrack) {
          }
          lng.time = std::move(own);
          lng.values = std::move(values);
-         ds.channels.push_back(channel("gps_valid", valid_flags(kSamples)));
+         ds.channels.push_back(crossings_channel("gps_valid", valid_flags(kSamples)));
        },
        true},
       {"validity flag on its own time base",
        [](Dataset& ds) {
-         Channel valid = channel("gps_valid", valid_flags(kSamples / 2));
+         Channel valid = crossings_channel("gps_valid", valid_flags(kSamples / 2));
          std::vector<double> own(kSamples / 2);
-         for (std::size_t i = 0; i < own.size(); ++i) own[i] = 2 * kDt * static_cast<double>(i);
+         for (std::size_t i = 0; i < own.size(); ++i) own[i] = 2 * kCrossingsDt * static_cast<double>(i);
          valid.time = std::move(own);
          ds.channels.push_back(std::move(valid));
        }},
@@ -149,12 +149,12 @@ TEST(TrackCrossings, SameAsTheWrittenOutTrack) {
          Channel& lat = ds.channels[0];
          lat.values.resize(150'000);
          lat.time = std::vector<double>(ds.time.begin(), ds.time.begin() + 150'000);
-         ds.channels.push_back(channel("gps_valid", valid_flags(kSamples)));
+         ds.channels.push_back(crossings_channel("gps_valid", valid_flags(kSamples)));
        },
        true},
   };
   const std::vector<Seg> all = lines();
-  for (const Case& c : cases) {
+  for (const CrossingsCase& c : cases) {
     SCOPED_TRACE(c.what);
     Dataset ds = swinging_session();
     c.make(ds);
@@ -186,7 +186,7 @@ TEST(TrackCrossings, NoLineOrNoPositionChannel) {
   }
   // One kept fix makes no step.
   Dataset single = swinging_session();
-  single.channels.push_back(channel("gps_valid", std::vector<double>(1, 1.0)));
+  single.channels.push_back(crossings_channel("gps_valid", std::vector<double>(1, 1.0)));
   for (const auto& line : track_crossings(single, "gps_lat", "gps_lng", all)) {
     EXPECT_TRUE(line.empty());
   }
@@ -196,7 +196,7 @@ TEST(TrackCrossings, NoLineOrNoPositionChannel) {
 // taking its crossings) against the path through the written-out track.
 TEST(LapCrossings, LapsAndSectorsAsFromTheTrack) {
   Dataset ds = swinging_session();
-  ds.channels.push_back(channel("gps_valid", valid_flags(kSamples)));
+  ds.channels.push_back(crossings_channel("gps_valid", valid_flags(kSamples)));
   const std::vector<Seg> all = lines();
   const std::vector<Seg> splits(all.begin() + 1, all.end());
   LapConfig config;

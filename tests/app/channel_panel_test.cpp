@@ -19,10 +19,10 @@ namespace {
 
 using fw::testing::HeadlessUi;
 
-struct Panel {
+struct ChannelPanelHarness {
   ScopedLang lang{Lang::Fr};
   AppState state;
-  explicit Panel(const std::vector<std::string>& channels) {
+  explicit ChannelPanelHarness(const std::vector<std::string>& channels) {
     state.loaded.session = testing::small_session(50, channels);
     state.view.tabs.push_back(new_panel_tab("Panneau 1"));
   }
@@ -53,7 +53,7 @@ void double_click(HeadlessUi& ui, ImVec2 at, const std::function<void()>& body) 
 
 TEST(ChannelPanel, DoubleClickOpensNumberedTimeWindows) {
   HeadlessUi ui;
-  Panel p({"rpm", "throttle"});
+  ChannelPanelHarness p({"rpm", "throttle"});
   ui.frame(p.body());
   double_click(ui, name_of_row(ui, 1), p.body());
   ASSERT_EQ(p.state.view.windows.size(), 1u);
@@ -72,7 +72,7 @@ TEST(ChannelPanel, DoubleClickOpensNumberedTimeWindows) {
 
 TEST(ChannelPanel, DoubleClickOnTheRateOrIconsOpensNothing) {
   HeadlessUi ui;
-  Panel p({"rpm"});
+  ChannelPanelHarness p({"rpm"});
   ui.frame(p.body());
   double_click(ui, testing::icon_centre(ui, "chart-line"), p.body());
   double_click(ui, testing::icon_rects(ui, "star", 12).at(0).GetCenter() + ImVec2{30, 0}, p.body());
@@ -81,7 +81,7 @@ TEST(ChannelPanel, DoubleClickOnTheRateOrIconsOpensNothing) {
 
 TEST(ChannelPanel, RowsFollowTheSortAndTheSearch) {
   HeadlessUi ui;
-  Panel p({"Zeta", "écart", "alpha", "Beta"});
+  ChannelPanelHarness p({"Zeta", "écart", "alpha", "Beta"});
   p.state.channel_list.channel_sort_az = true;
   ui.frame(p.body());
   ASSERT_EQ(testing::icon_rects(ui, "chart-line").size(), 4u);
@@ -104,7 +104,7 @@ TEST(ChannelPanel, RowsFollowTheSortAndTheSearch) {
 // The search field keeps its id when the language changes: typing goes on into it.
 TEST(ChannelPanel, SearchKeepsTheFocusAcrossALanguageSwitch) {
   HeadlessUi ui;
-  Panel p({"rpm", "throttle"});
+  ChannelPanelHarness p({"rpm", "throttle"});
   ui.frame(p.body());
   const ImVec2 search = testing::icon_centre(ui, "search", 13);
   ui.click({search.x + 40, search.y}, p.body());
@@ -119,7 +119,7 @@ TEST(ChannelPanel, SearchKeepsTheFocusAcrossALanguageSwitch) {
 
 TEST(ChannelPanel, StarPinsAndHeaderCollapses) {
   HeadlessUi ui;
-  Panel p({"gps_lat", "gps.lng", "rpm"});
+  ChannelPanelHarness p({"gps_lat", "gps.lng", "rpm"});
   ui.frame(p.body());
   const std::vector<ImRect> stars = testing::icon_rects(ui, "star", 12);
   ASSERT_EQ(stars.size(), 3u);
@@ -161,7 +161,7 @@ void drag_row(HeadlessUi& ui, std::size_t row, ImVec2 to, const std::function<vo
 
 TEST(ChannelPanel, DraggedChannelDropsItsIndex) {
   HeadlessUi ui;
-  Panel p({"rpm", "speed", "brake"});
+  ChannelPanelHarness p({"rpm", "speed", "brake"});
   std::optional<std::size_t> dropped;
   const auto body = [&] {
     p.body()();
@@ -185,7 +185,7 @@ TEST(ChannelPanel, DraggedChannelDropsItsIndex) {
 
 TEST(ChannelPanel, DroppedOnAPlotWindowTheChannelBecomesACurve) {
   HeadlessUi ui;
-  Panel p({"rpm", "speed", "brake"});
+  ChannelPanelHarness p({"rpm", "speed", "brake"});
   PlotWindow plot = new_plot_window(7, "target", {}, YLayoutSharedAuto{});
   double cursor = 0.0;
   const auto body = [&] {
@@ -203,7 +203,7 @@ TEST(ChannelPanel, DroppedOnAPlotWindowTheChannelBecomesACurve) {
 
 TEST(ChannelPanel, SecondaryClickOpensTheContextMenuOnly) {
   HeadlessUi ui;
-  Panel p({"rpm", "speed"});
+  ChannelPanelHarness p({"rpm", "speed"});
   ui.frame(p.body());
   const ImVec2 at = name_of_row(ui, 1);
   ui.mouse_move(at);
@@ -222,7 +222,7 @@ TEST(ChannelPanel, GlossaryTooltipOnlyForADescriptionWithText) {
        {std::pair{"Engine speed", true}, std::pair{"  \t ", false}}) {
     SCOPED_TRACE(description);
     HeadlessUi ui;
-    Panel p({"rpm"});
+    ChannelPanelHarness p({"rpm"});
     p.state.channel_list.glossary["rpm"] = description;
     ui.frame(p.body());
     ui.mouse_move(name_of_row(ui, 0));
@@ -233,7 +233,7 @@ TEST(ChannelPanel, GlossaryTooltipOnlyForADescriptionWithText) {
 
 TEST(ChannelPanel, WithoutSessionOrChannelsShowsOnlyTheHint) {
   HeadlessUi ui;
-  Panel p({});
+  ChannelPanelHarness p({});
   ui.frame(p.body());
   EXPECT_EQ(ui.count_vertices_with_texture(fw::icon_image("search", 13, {}).texture) > 0, true);
   p.state.loaded.session.reset();

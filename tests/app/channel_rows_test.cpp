@@ -29,10 +29,10 @@ std::vector<std::size_t> all(const Dataset& ds) {
   return out;
 }
 
-ChannelListRow header(std::string key, std::size_t count, bool collapsed = false) {
+ChannelListRow rows_header(std::string key, std::size_t count, bool collapsed = false) {
   return ChannelGroupHeader{std::move(key), count, collapsed};
 }
-ChannelListRow row(std::size_t i) {
+ChannelListRow rows_row(std::size_t i) {
   return ChannelRow{i};
 }
 
@@ -49,7 +49,7 @@ TEST(ChannelRows, GroupsInOrderOfFirstMember) {
   const Dataset ds = session({"rpm", "gps_lat", "gps.lng", "_x", "rpm_limit"});
   const auto rows = build_channel_rows(ds, all(ds), Names{}, Names{});
   const std::vector<ChannelListRow> expected = {
-      header("rpm", 2), row(0), row(4), header("gps", 2), row(1), row(2), header("", 1), row(3)};
+      rows_header("rpm", 2), rows_row(0), rows_row(4), rows_header("gps", 2), rows_row(1), rows_row(2), rows_header("", 1), rows_row(3)};
   EXPECT_EQ(rows, expected);
 }
 
@@ -59,7 +59,7 @@ TEST(ChannelRows, PinnedFirstAndOnlyThere) {
   const std::set<std::string> pins = {"gps_lng", "speed", "gone"};
   const auto rows = build_channel_rows(ds, all(ds), pins, {});
   const std::vector<ChannelListRow> expected = {
-      header("★", 2), row(2), row(3), header("rpm", 1), row(0), header("gps", 1), row(1)};
+      rows_header("★", 2), rows_row(2), rows_row(3), rows_header("rpm", 1), rows_row(0), rows_header("gps", 1), rows_row(1)};
   EXPECT_EQ(rows, expected);
 }
 
@@ -69,7 +69,7 @@ TEST(ChannelRows, SearchFiltersPinsAndKeepsCollapsedHeaders) {
       search_channels(std::vector<std::string>{"rpm", "gps_lat", "gps_lng", "speed"}, "gps", false);
   const auto rows = build_channel_rows(ds, matches, {"speed", "gps_lng"}, {"gps"});
   // The pinned header counts only matching pins; a collapsed group keeps its header.
-  const std::vector<ChannelListRow> expected = {header("★", 1), row(2), header("gps", 1, true)};
+  const std::vector<ChannelListRow> expected = {rows_header("★", 1), rows_row(2), rows_header("gps", 1, true)};
   EXPECT_EQ(rows, expected);
   EXPECT_TRUE(build_channel_rows(ds, {}, Names{"speed"}, Names{}).empty());
 }
@@ -77,8 +77,8 @@ TEST(ChannelRows, SearchFiltersPinsAndKeepsCollapsedHeaders) {
 TEST(ChannelRows, SortedMatchesKeepTheirOrderInsideGroups) {
   const Dataset ds = session({"gps_z", "rpm", "gps_a"});
   const std::vector<std::size_t> sorted = {2, 0, 1};  // gps_a, gps_z, rpm
-  const std::vector<ChannelListRow> expected = {header("gps", 2), row(2), row(0), header("rpm", 1),
-                                                row(1)};
+  const std::vector<ChannelListRow> expected = {rows_header("gps", 2), rows_row(2), rows_row(0), rows_header("rpm", 1),
+                                                rows_row(1)};
   EXPECT_EQ(build_channel_rows(ds, sorted, Names{}, Names{}), expected);
 }
 
@@ -93,8 +93,8 @@ TEST(ChannelRows, PinsAndCollapsedGroupsFromAnyContainer) {
         return it != pins.end() && it->second;
       },
       [](const std::string& key) { return key == "gps"; });
-  const std::vector<ChannelListRow> expected = {header("★", 1), row(1), header("rpm", 1), row(0),
-                                                header("gps", 1, true)};
+  const std::vector<ChannelListRow> expected = {rows_header("★", 1), rows_row(1), rows_header("rpm", 1), rows_row(0),
+                                                rows_header("gps", 1, true)};
   EXPECT_EQ(rows, expected);
 }
 

@@ -27,11 +27,11 @@ TEST(CloseSessionWindow, NameIsTheLastPathComponent) {
   for (const auto& [source, name] : cases) EXPECT_EQ(session_file_name(source), name) << source;
 }
 
-struct Fixture {
+struct CloseSessionFixture {
   ScopedLang lang{Lang::Fr};
   testing::TempHome home;
   AppState state;
-  Fixture() {
+  CloseSessionFixture() {
     state.loaded.session = testing::small_session(10, {"rpm"}, "/runs/run12.ld");
     state.view.tabs.push_back(new_panel_tab("Panneau 1"));
     state.view.tabs.push_back(new_panel_tab("Panneau 2"));
@@ -58,7 +58,7 @@ TEST(CloseSessionWindow, CloseKeepsTheWindowsUnlessTheOptionIsTicked) {
   for (const bool reset : {false, true}) {
     SCOPED_TRACE(reset);
     HeadlessUi ui;
-    Fixture f;
+    CloseSessionFixture f;
     f.state.dialogs.close_session_dialog.reset_layout = reset;
     ui.frames(2, f.body());  // a new window is measured, hidden, in its first frame
     EXPECT_GT(ui.window_rect("Fermer la séance###vexo_close_session").GetWidth(), 0.0f);
@@ -79,7 +79,7 @@ TEST(CloseSessionWindow, CloseKeepsTheWindowsUnlessTheOptionIsTicked) {
 
 TEST(CloseSessionWindow, CancelLeavesTheSession) {
   HeadlessUi ui;
-  Fixture f;
+  CloseSessionFixture f;
   ui.frames(2, f.body());
   ui.click(cancel_button(ui), f.body());
   EXPECT_FALSE(f.state.dialogs.close_session_dialog.open);

@@ -27,15 +27,15 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Laps of the given durations around a circle of 100 m radius, at 10 Hz, each at its own
 // constant speed; channels "gps_lat", "gps_lng", "speed" (km/h). The laps start at 0.
-struct Circuit {
+struct ComparisonCircuit {
   Dataset data;
   std::vector<Lap> laps;
 };
-Circuit circuit(const std::vector<double>& durations, std::string source = "/logs/run.csv",
+ComparisonCircuit circuit(const std::vector<double>& durations, std::string source = "/logs/run.csv",
                 double hz = 10.0) {
   constexpr double kRadius = 100.0;
   const double circumference = 2.0 * std::numbers::pi * kRadius;
-  Circuit c;
+  ComparisonCircuit c;
   c.data.source = std::move(source);
   Channel lat{.name = "gps_lat"}, lng{.name = "gps_lng"}, speed{.name = "speed"};
   double lap_start = 0.0;
@@ -61,7 +61,7 @@ Circuit circuit(const std::vector<double>& durations, std::string source = "/log
 
 AppState session_state(const std::vector<double>& durations) {
   AppState s;
-  Circuit c = circuit(durations);
+  ComparisonCircuit c = circuit(durations);
   s.loaded.session = std::move(c.data);
   s.loaded.session_laps = std::move(c.laps);
   s.compare.compare_mode = true;
@@ -69,12 +69,12 @@ AppState session_state(const std::vector<double>& durations) {
 }
 
 void add_file(AppState& s, const std::vector<double>& durations, std::string name) {
-  Circuit c = circuit(durations, "/logs/" + name);
+  ComparisonCircuit c = circuit(durations, "/logs/" + name);
   s.compare.compared_files.push_back(
       ComparedFile{.dataset = std::move(c.data), .display_name = name, .laps = std::move(c.laps)});
 }
 
-ComparedEntry entry(std::optional<std::size_t> file, std::optional<std::size_t> lap) {
+ComparedEntry comparison_entry(std::optional<std::size_t> file, std::optional<std::size_t> lap) {
   return ComparedEntry{compare_source_of(file), lap, 0.0, {}};
 }
 
@@ -144,38 +144,38 @@ TEST(ComparisonReference, ModesAndFallbacks) {
   };
   // Session laps: OUT 30 s, 20 s, 21 s, 20 s, IN 15 s. File 0: OUT 40 s, 22 s, IN 25 s.
   const std::vector<Case> cases = {
-      {"no ticked lap", DeltaRefMode::Fastest, {entry({}, std::nullopt)}, {}, std::nullopt},
+      {"no ticked lap", DeltaRefMode::Fastest, {comparison_entry({}, std::nullopt)}, {}, std::nullopt},
       {"fastest full lap, the shorter in lap left out",
        DeltaRefMode::Fastest,
-       {entry({}, 2), entry({}, 4), entry({}, 1)},
+       {comparison_entry({}, 2), comparison_entry({}, 4), comparison_entry({}, 1)},
        {},
        2},
       {"equal durations keep the earlier tick",
        DeltaRefMode::Fastest,
-       {entry({}, 2), entry({}, 3), entry({}, 1)},
+       {comparison_entry({}, 2), comparison_entry({}, 3), comparison_entry({}, 1)},
        {},
        1},
       {"out and in laps only: fastest of them",
        DeltaRefMode::Fastest,
-       {entry({}, 0), entry({}, 4)},
+       {comparison_entry({}, 0), comparison_entry({}, 4)},
        {},
        1},
-      {"first full lap", DeltaRefMode::First, {entry({}, 0), entry({0}, 1), entry({}, 2)}, {}, 1},
-      {"first of an out and an in lap", DeltaRefMode::First, {entry({}, 4), entry({}, 0)}, {}, 0},
+      {"first full lap", DeltaRefMode::First, {comparison_entry({}, 0), comparison_entry({0}, 1), comparison_entry({}, 2)}, {}, 1},
+      {"first of an out and an in lap", DeltaRefMode::First, {comparison_entry({}, 4), comparison_entry({}, 0)}, {}, 0},
       {"chosen and ticked",
        DeltaRefMode::Chosen,
-       {entry({}, 1), entry({0}, 1)},
+       {comparison_entry({}, 1), comparison_entry({0}, 1)},
        DeltaRefChoice{CompareFile{0}, 1},
        1},
       {"chosen but unticked: fastest of all, in lap included",
        DeltaRefMode::Chosen,
-       {entry({}, 1), entry({}, 4)},
+       {comparison_entry({}, 1), comparison_entry({}, 4)},
        DeltaRefChoice{CompareFile{0}, 1},
        1},
-      {"no choice: fastest of all", DeltaRefMode::Chosen, {entry({}, 1), entry({}, 4)}, {}, 1},
+      {"no choice: fastest of all", DeltaRefMode::Chosen, {comparison_entry({}, 1), comparison_entry({}, 4)}, {}, 1},
       {"a file out of range and a vanished lap are skipped",
        DeltaRefMode::First,
-       {entry({5}, 1), entry({}, 9), entry({0}, 1)},
+       {comparison_entry({5}, 1), comparison_entry({}, 9), comparison_entry({0}, 1)},
        {},
        2},
   };
@@ -198,9 +198,9 @@ TEST(ComparisonReference, ModesAndFallbacks) {
 TEST(ComparisonReference, ANaNDurationNeverWins) {
   AppState s = session_state({30, 20, 21, 20, 15});
   s.loaded.session_laps[1].end = kNaN;
-  s.compare.compared_entries = {entry({}, 1), entry({}, 2)};
+  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2)};
   EXPECT_EQ(comparison_reference_lap(s)->first, 0u);  // the NaN lap is the current best
-  s.compare.compared_entries = {entry({}, 2), entry({}, 1)};
+  s.compare.compared_entries = {comparison_entry({}, 2), comparison_entry({}, 1)};
   EXPECT_EQ(comparison_reference_lap(s)->first, 0u);
 }
 
@@ -209,8 +209,8 @@ TEST(ComparisonSignature, Text) {
   add_file(s, {10, 12}, "b.csv");
   EXPECT_EQ(comparison_signature_text(s), "0");
   s.compare.delta_ref_mode = DeltaRefMode::Chosen;
-  s.compare.compared_entries = {entry({}, 1), entry({0}, std::nullopt), entry({3}, 0), entry({}, 7),
-                                entry({0}, 0)};
+  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({0}, std::nullopt), comparison_entry({3}, 0), comparison_entry({}, 7),
+                                comparison_entry({0}, 0)};
   s.compare.compared_entries[0].time_offset = 4.0;  // offsets are not part of it
   EXPECT_EQ(comparison_signature_text(s),
             "2|None:Some(1):30.123:50.123|Some(0):None:NaN:NaN|Some(3):Some(0):NaN:NaN"
@@ -225,7 +225,7 @@ TEST(ComparisonRefresh, DeltasOfEverySessionAgainstTheReference) {
   AppState s = session_state({30, 20, 22, 15});
   add_file(s, {25, 21, 18}, "b.csv");
   add_file(s, {25, 19}, "c.csv");  // named by no entry
-  s.compare.compared_entries = {entry({}, 1), entry({}, 2), entry({0}, 1)};
+  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2), comparison_entry({0}, 1)};
   comparison_refresh(s);
   EXPECT_FALSE(s.compare.rebuild.job);  // small sessions: in the frame
 
@@ -283,7 +283,7 @@ TEST(ComparisonRefresh, SessionWithoutLapsIsLeftAloneTheFilesAreNot) {
   AppState s = session_state({30, 20});
   s.loaded.session_laps.clear();
   add_file(s, {25, 21, 18}, "b.csv");
-  s.compare.compared_entries = {entry({0}, 1), entry({0}, 2)};
+  s.compare.compared_entries = {comparison_entry({0}, 1), comparison_entry({0}, 2)};
   comparison_refresh(s);
   EXPECT_FALSE(channel(*s.loaded.session, "distance"));
   EXPECT_FALSE(channel(*s.loaded.session, "delta_t"));
@@ -299,7 +299,7 @@ TEST(ComparisonRefresh, SessionWithoutLapsIsLeftAloneTheFilesAreNot) {
 // curve still shows the channel it showed, and the curves on the delta channels go.
 TEST(ComparisonRefresh, CurvesFollowTheirChannelsByName) {
   AppState s = session_state({30, 20, 22, 15});
-  s.compare.compared_entries = {entry({}, 1), entry({}, 2)};
+  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2)};
   comparison_refresh(s);
   set_computed_channel(*s.loaded.session, "extra", std::vector<double>(10, 1.0), std::nullopt, "");
   PlotWindow w;
@@ -318,7 +318,7 @@ TEST(ComparisonRefresh, CurvesFollowTheirChannelsByName) {
     EXPECT_EQ(curve_channel_name(s, pw->curves[1]), "extra");
     EXPECT_EQ(pw->selected_curve, 1u);
   }
-  s.compare.compared_entries = {entry({}, 1), entry({}, 2)};
+  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2)};
   comparison_refresh(s);
   ASSERT_TRUE(channel(*s.loaded.session, "delta_t"));
   EXPECT_EQ(curve_channel_name(s, s.view.windows[0].curves[1]), "extra");
@@ -356,10 +356,10 @@ TEST(CurveRemap, PositionsByNameAndXCurves) {
 // inline limit; the session's 500 s lap and the file's 420 s lap ticked, the rebuild started.
 AppState large_comparison_started() {
   AppState s = session_state({600, 500, 520});
-  Circuit big = circuit({400, 420}, "/logs/big.csv", 100.0);
+  ComparisonCircuit big = circuit({400, 420}, "/logs/big.csv", 100.0);
   s.compare.compared_files.push_back(ComparedFile{
       .dataset = std::move(big.data), .display_name = "big.csv", .laps = std::move(big.laps)});
-  s.compare.compared_entries = {entry({}, 1), entry({0}, 1)};
+  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({0}, 1)};
   comparison_refresh(s);
   return s;
 }
@@ -391,7 +391,7 @@ TEST(ComparisonRefresh, AStaleGenerationIsDropped) {
 
   // A change while a worker runs abandons it; the newer rebuild is the one installed.
   AppState t = large_comparison_started();
-  t.compare.compared_entries = {entry({}, 1)};
+  t.compare.compared_entries = {comparison_entry({}, 1)};
   comparison_refresh(t);
   wait_for_rebuild(t);
   EXPECT_TRUE(channel(*t.loaded.session, "delta_t"));
@@ -413,13 +413,13 @@ TEST(ComparisonPlayback, CursorLoopsOverTheLongestComparedLap) {
   };
   for (const Case& c : cases) {
     AppState s = session_state({60, 75});
-    s.compare.compared_entries = {entry({}, 0), entry({}, 1), entry({}, 9)};
+    s.compare.compared_entries = {comparison_entry({}, 0), comparison_entry({}, 1), comparison_entry({}, 9)};
     s.loaded.cursor_time = c.cursor;
     loop_cursor_over_compared_laps(s, c.playing);
     EXPECT_EQ(s.loaded.cursor_time, c.after) << c.cursor;
   }
   AppState s = session_state({60, 75});
-  s.compare.compared_entries = {entry({}, 0)};
+  s.compare.compared_entries = {comparison_entry({}, 0)};
   s.loaded.cursor_time = kNaN;
   loop_cursor_over_compared_laps(s, true);
   EXPECT_TRUE(std::isnan(s.loaded.cursor_time));
@@ -430,8 +430,8 @@ TEST(ComparedLabels, EntriesThatNoLongerResolveAreLeftOut) {
   AppState s = session_state({30, 20, 22});
   add_file(s, {25, 21}, "b.csv");
   s.compare.compared_files.push_back(ComparedFile{.display_name = "empty.csv"});
-  s.compare.compared_entries = {entry({}, 7), entry({3}, 0), entry({1}, std::nullopt),
-                                entry({0}, 1), entry({}, std::nullopt)};
+  s.compare.compared_entries = {comparison_entry({}, 7), comparison_entry({3}, 0), comparison_entry({1}, std::nullopt),
+                                comparison_entry({0}, 1), comparison_entry({}, std::nullopt)};
   s.compare.compared_entries[3].time_offset = 1.5;
   s.compare.delta_ref_choice = DeltaRefChoice{CompareFile{0}, 1};
   const auto labels = compared_entry_labels(s);

@@ -27,12 +27,12 @@ using fw::testing::DialogKind;
 using fw::testing::ScriptedFileDialogs;
 namespace fs = std::filesystem;
 
-struct Fixture {
+struct FileCommandsFixture {
   ScopedLang lang{Lang::Fr};
   testing::TempHome home;
   AppState state;
   ScriptedFileDialogs* dialogs = nullptr;
-  Fixture() {
+  FileCommandsFixture() {
     auto d = std::make_unique<ScriptedFileDialogs>();
     dialogs = d.get();
     state.file_dialogs = std::move(d);
@@ -52,7 +52,7 @@ std::vector<std::string> names(const Dataset& ds) {
 }
 
 TEST(OpenCommand, ShowsTheFormatFiltersAndOpensTheChosenFile) {
-  Fixture f;
+  FileCommandsFixture f;
   const fs::path path = f.write_session("run.V3D", testing::small_session(30, {"rpm", "throttle"}));
   f.dialogs->answer(path);
   open_file_dialog(f.state);
@@ -64,7 +64,7 @@ TEST(OpenCommand, ShowsTheFormatFiltersAndOpensTheChosenFile) {
 }
 
 TEST(OpenCommand, CancelAndDamagedFileKeepWhatIsShown) {
-  Fixture f;
+  FileCommandsFixture f;
   f.state.loaded.session = testing::small_session(10, {"kept"});
   f.state.status.error_text = "earlier error";
   f.dialogs->cancel();
@@ -82,7 +82,7 @@ TEST(OpenCommand, CancelAndDamagedFileKeepWhatIsShown) {
 }
 
 TEST(SaveCommand, BareNameGetsTheExtensionAndReopensWithoutAliasChannels) {
-  Fixture f;
+  FileCommandsFixture f;
   f.state.analysis.aliases = {AliasConfig{"engine", {AliasCandidate{"rpm", 2.0, 0.0}}}};
   install_session(f.state, testing::small_session(40, {"rpm", "throttle"}, "/data/essai.ld"),
                   std::nullopt);
@@ -114,7 +114,7 @@ TEST(SaveCommand, BareNameGetsTheExtensionAndReopensWithoutAliasChannels) {
 }
 
 TEST(SaveCommand, NoSessionCancelAndWriteFailure) {
-  Fixture f;
+  FileCommandsFixture f;
   save_v3d_file(f.state);
   EXPECT_TRUE(f.dialogs->asked().empty());
 
@@ -133,7 +133,7 @@ TEST(SaveCommand, NoSessionCancelAndWriteFailure) {
 }
 
 // 10 Hz from 0 to 50 s (whole seconds exact), cut into five laps of 10 s.
-void install_five_laps(Fixture& f) {
+void install_five_laps(FileCommandsFixture& f) {
   Dataset ds = testing::small_session(501, {"rpm"}, "/data/five.ld");
   for (std::size_t i = 0; i < ds.time.size(); ++i) ds.time[i] = static_cast<double>(i) / 10.0;
   LapConfig laps;
@@ -168,7 +168,7 @@ TEST(SaveCommand, LapsDeletedByHandAreWrittenEndToEndWithACutAtEachJunction) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fixture f;
+    FileCommandsFixture f;
     install_five_laps(f);
     delete_laps(f.state.loaded, c.deleted);
     const std::vector<Lap> remaining = f.state.loaded.session_laps;
@@ -208,7 +208,7 @@ TEST(SaveCommand, LapsDeletedByHandAreWrittenEndToEndWithACutAtEachJunction) {
 }
 
 TEST(SaveCommand, LapsRecomputedSinceTheDeletionWriteTheWholeSession) {
-  Fixture f;
+  FileCommandsFixture f;
   install_five_laps(f);
   delete_laps(f.state.loaded, {1});
   f.state.analysis.lap_config.manual = {25.0};

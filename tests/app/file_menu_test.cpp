@@ -21,10 +21,10 @@ using fw::testing::HeadlessUi;
 using fw::testing::ScriptedFileDialogs;
 using testing::MenuHost;
 
-struct Fixture {
+struct FileMenuFixture {
   AppState state;
   ScriptedFileDialogs* dialogs = nullptr;
-  Fixture(bool loaded) {
+  FileMenuFixture(bool loaded) {
     auto d = std::make_unique<ScriptedFileDialogs>();
     dialogs = d.get();
     state.file_dialogs = std::move(d);
@@ -38,10 +38,10 @@ struct RowCase {
   const char* icon;
   bool loaded;
   bool acts;  // enabled: acts and closes the menu; otherwise inert and left open
-  std::function<bool(const Fixture&, HeadlessUi&)> effect;
+  std::function<bool(const FileMenuFixture&, HeadlessUi&)> effect;
 };
 
-bool asked(const Fixture& f, DialogKind kind) {
+bool asked(const FileMenuFixture& f, DialogKind kind) {
   return f.dialogs->asked().size() == 1 && f.dialogs->asked()[0].kind == kind;
 }
 
@@ -73,7 +73,7 @@ TEST(FileMenu, EachRowFollowsItsEnableRuleAndEffect) {
   for (const RowCase& c : cases) {
     SCOPED_TRACE(c.what);
     HeadlessUi ui;
-    Fixture f(c.loaded);
+    FileMenuFixture f(c.loaded);
     MenuHost host([&] { file_menu(f.state, f.state.loaded.session.has_value()); });
     ui.frames(2, host.frame());  // a new popup is measured, hidden, in its first frame
     ASSERT_TRUE(host.open());
@@ -86,7 +86,7 @@ TEST(FileMenu, EachRowFollowsItsEnableRuleAndEffect) {
 
 TEST(FileMenu, VideoImportStaysDimmed) {
   HeadlessUi ui;
-  Fixture f(true);
+  FileMenuFixture f(true);
   MenuHost host([&] { file_menu(f.state, true); });
   ui.frames(2, host.frame());
   ui.click(testing::icon_centre(ui, "film"), host.frame());

@@ -61,11 +61,11 @@ TEST(LapButtonText, LabelsAndMarkers) {
 
 // A session from 5 s to 14.9 s in five laps, two time windows and an X/Y window in the
 // active tab, and a time window in a second tab.
-struct Fixture {
+struct LapSelectorFixture {
   AppState s;
   static constexpr XRange kShown{6.0, 8.0};
 
-  Fixture() {
+  LapSelectorFixture() {
     Dataset ds = testing::small_session(100, {"rpm"});
     for (double& t : ds.time) t += 5.0;
     s.loaded.session = std::move(ds);
@@ -116,7 +116,7 @@ TEST(LapSelectorOutcome, ClicksChooseLapsAndFrameTheTimeWindowsOfTheActiveTab) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Fixture f;
+    LapSelectorFixture f;
     for (const LapClick& click : c.clicks) f.click(click);
     const LoadedSession& loaded = f.s.loaded;
     EXPECT_EQ(loaded.selected_laps, c.selected);
@@ -128,7 +128,7 @@ TEST(LapSelectorOutcome, ClicksChooseLapsAndFrameTheTimeWindowsOfTheActiveTab) {
       EXPECT_NEAR(w.pending_x_range->lo, c.shown.lo, 1e-9);
       EXPECT_NEAR(w.pending_x_range->hi, c.shown.hi, 1e-9);
       // Every click keeps the range shown before it, so one undo goes back.
-      EXPECT_EQ(w.zoom_undo, std::vector<XRange>(c.clicks.size(), Fixture::kShown));
+      EXPECT_EQ(w.zoom_undo, std::vector<XRange>(c.clicks.size(), LapSelectorFixture::kShown));
       EXPECT_TRUE(w.zoom_redo.empty());
     }
     expect_untouched(f.s.view.windows[1]);
@@ -137,7 +137,7 @@ TEST(LapSelectorOutcome, ClicksChooseLapsAndFrameTheTimeWindowsOfTheActiveTab) {
 }
 
 TEST(LapSelectorOutcome, ZoomHistoryKeepsTheNewestFifty) {
-  Fixture f;
+  LapSelectorFixture f;
   PlotWindow& w = f.s.view.windows[0];
   for (int k = 0; k < 49; ++k) w.zoom_undo.push_back(XRange{double(k), double(k) + 1});
   f.click(ToggleLap{1});
@@ -145,14 +145,14 @@ TEST(LapSelectorOutcome, ZoomHistoryKeepsTheNewestFifty) {
   f.click(ToggleLap{1});
   ASSERT_EQ(w.zoom_undo.size(), 50u);
   EXPECT_EQ(w.zoom_undo.front(), (XRange{2, 3}));  // the two oldest went
-  EXPECT_EQ(w.zoom_undo.back(), Fixture::kShown);
+  EXPECT_EQ(w.zoom_undo.back(), LapSelectorFixture::kShown);
   for (int k = 0; k < 120; ++k) f.click(ToggleLap{static_cast<std::size_t>(k % 5)});
   EXPECT_EQ(w.zoom_undo.size(), 50u);
   EXPECT_EQ(f.s.view.windows[2].zoom_undo.size(), 50u);
 }
 
 TEST(LapSelectorOutcome, MarkerChangeAloneMovesNothingElse) {
-  Fixture f;
+  LapSelectorFixture f;
   f.s.loaded.selected_laps = {1};
   apply_lap_selector_outcome(f.s, {std::nullopt, LapMarkerChange{3, 3}});
   EXPECT_EQ(f.s.loaded.lap_marks, (std::vector<std::uint8_t>{255, 255, 255, 3, 255}));
@@ -187,7 +187,7 @@ TEST(LapSelectorOutcome, NothingToFrame) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Fixture f;
+    LapSelectorFixture f;
     f.s.loaded.session->time = c.time;
     f.s.loaded.session_laps = c.laps;
     f.s.loaded.selected_laps = c.chosen;
@@ -199,7 +199,7 @@ TEST(LapSelectorOutcome, NothingToFrame) {
 }
 
 TEST(SetTimeWindowsRange, AnEmptyRangeOnlyMovesTheCursor) {
-  Fixture f;
+  LapSelectorFixture f;
   set_time_windows_range(f.s, 9.0, 9.0);
   EXPECT_EQ(f.s.loaded.cursor_time, 9.0);
   for (const PlotWindow& w : f.s.view.windows) expect_untouched(w);
@@ -245,7 +245,7 @@ TEST(LapSelectorRow, ShownOnlyForASessionWithLapsInTheRawView) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     HeadlessUi ui;
-    Fixture f;
+    LapSelectorFixture f;
     if (!c.session) f.s.loaded.session.reset();
     if (!c.laps) f.s.loaded.session_laps.clear();
     f.s.compare.compare_mode = c.compare;
@@ -257,7 +257,7 @@ TEST(LapSelectorRow, ShownOnlyForASessionWithLapsInTheRawView) {
 TEST(LapSelectorRow, SwitchToRawShowsTheRowInTheSameFrame) {
   ScopedLang lang(Lang::Fr);
   HeadlessUi ui;
-  Fixture f;
+  LapSelectorFixture f;
   f.s.compare.compare_mode = true;
   ui.frames(2, testing::menu_bar_frame(f.s));
   EXPECT_EQ(ui.child_rect("lap_selector").GetWidth(), 0.0f);
@@ -278,7 +278,7 @@ TEST(LapSelectorRow, SwitchToRawShowsTheRowInTheSameFrame) {
 TEST(LapSelectorRow, ClickChoosesALapAndAllShowsTheWholeFile) {
   ScopedLang lang(Lang::Fr);
   HeadlessUi ui;
-  Fixture f;
+  LapSelectorFixture f;
   const std::vector<std::string> texts = {"OUT", "1", "2", "3", "IN"};
   ui.frames(2, testing::menu_bar_frame(f.s));
   const ImRect row = ui.child_rect("lap_selector");
@@ -305,7 +305,7 @@ TEST(LapSelectorRow, ClickChoosesALapAndAllShowsTheWholeFile) {
 TEST(LapSelectorRow, NoWiderThanWhatIsLeftOfTheBar) {
   ScopedLang lang(Lang::Fr);
   HeadlessUi ui;
-  Fixture f;
+  LapSelectorFixture f;
   f.s.loaded.session_laps.clear();
   for (std::uint64_t n = 1; n <= 200; ++n) f.s.loaded.session_laps.push_back(lap(n, n, n + 1));
   ui.frames(2, testing::menu_bar_frame(f.s));
@@ -343,7 +343,7 @@ ImVec2 popup_row(const ImRect& popup, int from_bottom) {
 TEST(LapSelectorRow, SecondaryClickTagsTheLap) {
   ScopedLang lang(Lang::Fr);
   HeadlessUi ui;
-  Fixture f;
+  LapSelectorFixture f;
   std::vector<std::string> texts = {"OUT", "1", "2", "3", "IN"};
   ui.frames(2, testing::menu_bar_frame(f.s));
   const ImRect row = ui.child_rect("lap_selector");

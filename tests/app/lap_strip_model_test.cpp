@@ -213,7 +213,7 @@ TEST(LapStripModel, StartToSplitSumsTheCellsAndKeepsTheirMarks) {
 }
 
 // A session of four laps of 10 s from t = 100 s.
-LoadedSession four_laps() {
+LoadedSession strip_four_laps() {
   LoadedSession loaded;
   loaded.session_laps = laps_of({10, 10, 10, 10}, 100.0);
   loaded.cursor_time = 0.0;
@@ -244,7 +244,7 @@ TEST(LapStripKeys, ArrowsMoveTheCurrentLapAndRPinsIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    LoadedSession loaded = four_laps();
+    LoadedSession loaded = strip_four_laps();
     loaded.cursor_time = -1.0;
     loaded.selected_lap = c.selected;
     apply_lap_strip_keys(loaded, Comparison{}, c.keys);
@@ -254,7 +254,7 @@ TEST(LapStripKeys, ArrowsMoveTheCurrentLapAndRPinsIt) {
   }
 }
 
-PlotWindow time_window(PlotKind kind = PlotKind::Time) {
+PlotWindow strip_time_window(PlotKind kind = PlotKind::Time) {
   PlotWindow w;
   w.kind = kind;
   w.view_start = 0.0;
@@ -264,9 +264,9 @@ PlotWindow time_window(PlotKind kind = PlotKind::Time) {
 
 TEST(LapStripRequests, SectorZoomPushesTheViewAndKeepsFiftyBackEntries) {
   AppState s;
-  s.loaded = four_laps();
-  s.view.windows.push_back(time_window());
-  s.view.windows.push_back(time_window(PlotKind::Xy));
+  s.loaded = strip_four_laps();
+  s.view.windows.push_back(strip_time_window());
+  s.view.windows.push_back(strip_time_window(PlotKind::Xy));
   for (int k = 0; k < 50; ++k) s.view.windows[0].zoom_undo.push_back(XRange{0.0, 1.0 + k});
   s.view.windows[0].zoom_redo.push_back(XRange{5, 6});
   apply_lap_strip_requests(s, LapStripRequests{.sector_range = XRange{112.0, 115.5}});
@@ -289,7 +289,7 @@ TEST(LapStripRequests, SectorZoomPushesTheViewAndKeepsFiftyBackEntries) {
 
 TEST(LapStripRequests, SelectPinAndTickInTheirOrder) {
   AppState s;
-  s.loaded = four_laps();
+  s.loaded = strip_four_laps();
   apply_lap_strip_requests(
       s, LapStripRequests{.clicked_lap = 2, .shift_clicked_lap = 1, .right_clicked_lap = 3});
   EXPECT_EQ(s.loaded.selected_lap, 2u);
@@ -319,9 +319,9 @@ void join_laps_one_and_three(LoadedSession& loaded) {
 
 TEST(LapStripRequests, AJoinedViewTakesTimesOnItsOwnAxis) {
   AppState s;
-  s.loaded = four_laps();
+  s.loaded = strip_four_laps();
   join_laps_one_and_three(s.loaded);
-  s.view.windows.push_back(time_window());
+  s.view.windows.push_back(strip_time_window());
 
   apply_lap_strip_requests(s, LapStripRequests{.sector_range = XRange{132.0, 135.0}});
   EXPECT_EQ(s.view.windows[0].pending_x_range, (XRange{12.0, 15.0}));
@@ -351,7 +351,7 @@ TEST(LapStripRequests, AJoinedViewTakesTimesOnItsOwnAxis) {
 
 TEST(LapStripRequests, CompareModeMovesTheComparisonsCursor) {
   AppState s;
-  s.loaded = four_laps();
+  s.loaded = strip_four_laps();
   s.compare.compare_mode = true;
   s.compare.compared_entries.push_back(ComparedEntry{CompareMain{}, 1, 0.5, {}});
   apply_lap_strip_requests(s, LapStripRequests{.clicked_lap = 3});

@@ -10,7 +10,7 @@
 namespace vexo {
 namespace {
 
-constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kLapTextsNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(LapTexts, LapTime) {
@@ -24,7 +24,7 @@ TEST(LapTexts, LapTime) {
       {60.0, "1:00.000"},    {65.2, "1:05.200"},
       {83.4567, "1:23.457"}, {119.9999, "2:00.000"},
       {600.05, "10:00.050"}, {3599.9996, "60:00.000"},
-      {kNan, "—"},           {kInf, "—"},
+      {kLapTextsNan, "—"},           {kInf, "—"},
       {-kInf, "—"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_lap_time(c.t), c.expected) << c.t;
@@ -39,7 +39,7 @@ TEST(LapTexts, LocalSeparator) {
   };
   const Case cases[] = {
       {83.456, false, "1:23,456"}, {83.456, true, "1:23.456"}, {12.5, false, "12,500"},
-      {kNan, false, "—"},          {kNan, true, "—"},          {kInf, false, "—"},
+      {kLapTextsNan, false, "—"},          {kLapTextsNan, true, "—"},          {kInf, false, "—"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(format_lap_time_local(c.t, c.keep_point), c.expected) << c.t;
@@ -56,7 +56,7 @@ TEST(LapTexts, DurationShort) {
       {2.5, "2 s"},        {90.0, "2 min"},    {150.0, "2 min"},  // 2.5 min, to even
       {210.0, "4 min"},    {5399.0, "90 min"}, {5400.0, "1 h 30"},
       {7230.0, "2 h 01"},  {7199.0, "2 h 00"},  // 59.98 min carried into the hour
-      {-7230.0, "2 h 01"}, {kNan, "—"},        {kInf, "—"},
+      {-7230.0, "2 h 01"}, {kLapTextsNan, "—"},        {kInf, "—"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_duration_short(c.x), c.expected) << c.x;
   EXPECT_FALSE(format_duration_short(1e300).empty());  // held in range, no overflow

@@ -20,23 +20,23 @@ namespace vexo {
 namespace {
 
 using fw::testing::HeadlessUi;
-using Names = std::vector<std::string_view>;
+using OneShotNames = std::vector<std::string_view>;
 
 TEST(OneShotRequests, PendingAtTheStartMustGoDownByTheEnd) {
   AppState s;
-  EXPECT_EQ(unconsumed_requests(pending_requests(s), s), Names{});
+  EXPECT_EQ(unconsumed_requests(pending_requests(s), s), OneShotNames{});
 
   s.view.rename_focus = true;  // set during the frame, for the next one
-  EXPECT_EQ(unconsumed_requests(PendingRequests{}, s), Names{});
-  EXPECT_EQ(unconsumed_requests(pending_requests(s), s), Names{"rename_focus"});
+  EXPECT_EQ(unconsumed_requests(PendingRequests{}, s), OneShotNames{});
+  EXPECT_EQ(unconsumed_requests(pending_requests(s), s), OneShotNames{"rename_focus"});
 
   // The grid is arranged over several frames, one step per frame.
   s.view.rename_focus = false;
   s.view.central.arrange_grid_request = 3;
   const PendingRequests three = pending_requests(s);
   s.view.central.arrange_grid_request = 2;
-  EXPECT_EQ(unconsumed_requests(three, s), Names{});
-  EXPECT_EQ(unconsumed_requests(pending_requests(s), s), Names{"arrange_grid_request"});
+  EXPECT_EQ(unconsumed_requests(three, s), OneShotNames{});
+  EXPECT_EQ(unconsumed_requests(pending_requests(s), s), OneShotNames{"arrange_grid_request"});
 
   s.view.central.arrange_grid_request = 0;
   s.view.windows.resize(2);
@@ -44,10 +44,10 @@ TEST(OneShotRequests, PendingAtTheStartMustGoDownByTheEnd) {
   s.view.windows[1].zoom_all_request = XRange{0.0, 2.0};
   const PendingRequests two_windows = pending_requests(s);
   s.view.windows[1].zoom_all_request.reset();
-  EXPECT_EQ(unconsumed_requests(two_windows, s), Names{});
+  EXPECT_EQ(unconsumed_requests(two_windows, s), OneShotNames{});
   s.dialogs.user_guide_requested = true;
   EXPECT_EQ(unconsumed_requests(pending_requests(s), s),
-            (Names{"user_guide_requested", "zoom_all_request"}));
+            (OneShotNames{"user_guide_requested", "zoom_all_request"}));
 }
 
 class OneShotFrames : public ::testing::Test {
@@ -75,7 +75,7 @@ TEST_F(OneShotFrames, EachRequestIsTakenWhereItsStepRuns) {
   const struct {
     const char* what;
     std::function<void(AppState&, HeadlessUi&)> set;
-    Names left;
+    OneShotNames left;
   } cases[] = {
       {"grid in floating windows",
        [](AppState& s, HeadlessUi&) {

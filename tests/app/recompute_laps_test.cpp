@@ -26,7 +26,7 @@ Dataset timed_session() {
 }
 
 // Cuts at 10, 20 and 30 s: four laps of the timed session.
-AppState four_laps_state() {
+AppState recompute_four_laps_state() {
   AppState s;
   s.loaded.session = timed_session();
   s.analysis.lap_config.manual = {10.0, 20.0, 30.0};
@@ -84,7 +84,7 @@ TEST(RecomputeLaps, WithoutSessionNothingDerivedRemains) {
 }
 
 TEST(RecomputeLaps, LapsOfTheSettingsWithOneSectorEachAndTheirTopSpeeds) {
-  AppState s = four_laps_state();
+  AppState s = recompute_four_laps_state();
   s.loaded.laps_edited = true;
   recompute_laps(s);
   ASSERT_EQ(s.loaded.session_laps.size(), 4u);
@@ -129,7 +129,7 @@ TEST(RecomputeLaps, SelectionsAndMarksKeepOnlyLapsThatExist) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    AppState s = four_laps_state();
+    AppState s = recompute_four_laps_state();
     s.compare.compare_mode = true;  // no joined view to build
     s.loaded.selected_laps = c.selected;
     s.loaded.lap_marks = c.marks;
@@ -172,7 +172,7 @@ TEST(RecomputeLaps, ComparisonEntriesOfVanishedLapsGoAndTheReferenceFollows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    AppState s = four_laps_state();
+    AppState s = recompute_four_laps_state();
     s.compare.compared_files.push_back(ComparedFile{.dataset = timed_session(), .display_name = "copy"});
     s.compare.compared_entries = c.entries;
     s.compare.offset_drag_entry = c.reference;
@@ -242,7 +242,7 @@ TEST(RecomputeLaps, PositionPairFromTheMapTheSessionOrTheDefault) {
 }
 
 TEST(RecomputeLaps, EndsWithTheJoinedViewOfTheChosenLaps) {
-  AppState s = four_laps_state();
+  AppState s = recompute_four_laps_state();
   s.loaded.selected_laps = {2, 7};
   s.loaded.cursor_time = 35.0;
   recompute_laps(s);

@@ -25,7 +25,7 @@ namespace {
 using testing::small_session;
 using testing::TempHome;
 
-Dataset gps_session(double lat, double lng, std::vector<std::string> notes = {}) {
+Dataset install_gps_session(double lat, double lng, std::vector<std::string> notes = {}) {
   Dataset ds = small_session(20, {"gps_lat", "gps_lng", "gps_speed_kmh"});
   for (std::size_t i = 0; i < 20; ++i) {
     ds.channels[0].values[i] = lat + 1e-5 * static_cast<double>(i);
@@ -36,7 +36,7 @@ Dataset gps_session(double lat, double lng, std::vector<std::string> notes = {})
   return ds;
 }
 
-Circuit box_circuit(std::string name, double s, double n, double w, double e) {
+Circuit install_box_circuit(std::string name, double s, double n, double w, double e) {
   Circuit c;
   c.name = std::move(name);
   c.bbox = {s, n, w, e};
@@ -50,10 +50,10 @@ TEST(SessionInstall, RecognisedCircuitKeepsTheImportWarnings) {
   ScopedLang lang(Lang::En);
   AppState s;
   s.view.tabs.push_back(new_panel_tab("x"));
-  s.analysis.circuits.circuits = {box_circuit("Far", 10, 11, 10, 11),
-                                  box_circuit("First", 45, 46, 4, 5),
-                                  box_circuit("Second", 45, 46, 4, 5)};
-  install_session(s, gps_session(45.5, 4.5, {"2 rows skipped"}), std::nullopt);
+  s.analysis.circuits.circuits = {install_box_circuit("Far", 10, 11, 10, 11),
+                                  install_box_circuit("First", 45, 46, 4, 5),
+                                  install_box_circuit("Second", 45, 46, 4, 5)};
+  install_session(s, install_gps_session(45.5, 4.5, {"2 rows skipped"}), std::nullopt);
   ASSERT_TRUE(s.status.status_note);
   EXPECT_TRUE(s.status.status_note->warning);
   EXPECT_EQ(s.status.status_note->text,
@@ -68,8 +68,8 @@ TEST(SessionInstall, RecognisedCircuitKeepsTheImportWarnings) {
 TEST(SessionInstall, NoCircuitForFixesAtZeroOrWithoutLibraryMatch) {
   TempHome home;
   AppState s;
-  s.analysis.circuits.circuits = {box_circuit("Null island", -1, 1, -1, 1)};
-  Dataset zero = gps_session(0.0, 0.0);
+  s.analysis.circuits.circuits = {install_box_circuit("Null island", -1, 1, -1, 1)};
+  Dataset zero = install_gps_session(0.0, 0.0);
   for (double& v : zero.channels[0].values) v = 0.0;
   install_session(s, std::move(zero), std::nullopt);
   EXPECT_FALSE(s.status.status_note);
@@ -243,7 +243,7 @@ AppState worked_on_state() {
   s.analysis.lap_order = 1;
   s.analysis.aliases = {AliasConfig{"unused", {}}};
   s.analysis.vehicle.name = "GT";
-  s.analysis.circuits.circuits = {box_circuit("Far", 10, 11, 10, 11)};
+  s.analysis.circuits.circuits = {install_box_circuit("Far", 10, 11, 10, 11)};
   s.dialogs.merge_open = true;
   s.dialogs.merge_sources = {"a.csv"};
   s.dialogs.vehicle_open = true;

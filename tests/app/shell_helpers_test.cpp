@@ -17,7 +17,7 @@ TEST(ShellHelpers, FixedDecimalsUseTheLanguageAndTheTrueMinus) {
   EXPECT_EQ(format_fixed_decimals(12.3456, 3, true), "12.346");
 }
 
-std::vector<Lap> laps_of(std::initializer_list<double> durations) {
+std::vector<Lap> helpers_laps_of(std::initializer_list<double> durations) {
   std::vector<Lap> laps;
   double t = 0;
   for (double d : durations) {
@@ -28,7 +28,7 @@ std::vector<Lap> laps_of(std::initializer_list<double> durations) {
 }
 
 TEST(ShellHelpers, LapSummaryDeltasTonesAndBest) {
-  const auto laps = laps_of({80.0, 62.0, 61.7, 62.3, 70.0});
+  const auto laps = helpers_laps_of({80.0, 62.0, 61.7, 62.3, 70.0});
   const std::vector<std::vector<double>> sectors = {{}, {20.0, 42.0}, {20.5, 41.2}, {19.9, 42.4}, {}};
   const auto best = best_sector_times(laps, sectors, 2);
   const auto fastest = fastest_timed_lap(laps);

@@ -45,7 +45,7 @@ Circuit full_circuit() {
   return c;
 }
 
-Circuit named(std::string name) {
+Circuit library_named(std::string name) {
   Circuit c;
   c.name = std::move(name);
   return c;
@@ -144,7 +144,7 @@ std::string run_python_check(const fs::path& file) {
 TEST(CircuitLibrary, PythonSeesTheKeysInOrderWithoutRepeats) {
   TempDir dir("vexo_circuits");
   const fs::path path = dir / "circuits.json";
-  Circuit bare = named("Bare");
+  Circuit bare = library_named("Bare");
   ASSERT_TRUE(write_circuit_library_file(path, Library{{full_circuit(), bare}}).ok());
   std::istringstream lines(run_python_check(path));
   std::set<std::string> seen;
@@ -332,7 +332,7 @@ TEST(CircuitLibraryFile, FailedWritesSayWhyAndLeaveTheOldFile) {
 
 TEST(CircuitLibrary, FindByNameIgnoresCaseAndSurroundingSpace) {
   const Library library{
-      {named("  Spa-Francorchamps "), named(""), named("ÉTÉ Ring"), named("spa-francorchamps")}};
+      {library_named("  Spa-Francorchamps "), library_named(""), library_named("ÉTÉ Ring"), library_named("spa-francorchamps")}};
   const struct {
     const char* query;
     std::optional<std::size_t> found;
@@ -348,13 +348,13 @@ TEST(CircuitLibrary, FindByNameIgnoresCaseAndSurroundingSpace) {
 }
 
 TEST(CircuitLibrary, UpsertReplacesInPlaceOrAppends) {
-  Library library{{named("A"), named(" Magny "), named("C")}};
+  Library library{{library_named("A"), library_named(" Magny "), library_named("C")}};
   Circuit replacement = full_circuit();
   replacement.name = "MAGNY";
   upsert_circuit(library, replacement);
   ASSERT_EQ(library.circuits.size(), 3u);
   EXPECT_EQ(library.circuits[1], replacement);
-  upsert_circuit(library, named("D"));
+  upsert_circuit(library, library_named("D"));
   ASSERT_EQ(library.circuits.size(), 4u);
   EXPECT_EQ(library.circuits[3].name, "D");
 }
@@ -397,7 +397,7 @@ TEST(CircuitLibrary, ZoneWidensTheTrackByATenthAndAHairOnEachSide) {
 }
 
 TEST(CircuitLibrary, ContainingZoneIsTheEarliestWithBoundsIncluded) {
-  Circuit wide = named("wide"), narrow = named("narrow"), far = named("far");
+  Circuit wide = library_named("wide"), narrow = library_named("narrow"), far = library_named("far");
   wide.bbox = {44, 46, 2, 4};
   narrow.bbox = {45, 45.5, 3, 3.5};
   far.bbox = {10, 11, 10, 11};

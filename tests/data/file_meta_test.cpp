@@ -18,7 +18,7 @@ void PrintTo(const FileMeta& m, std::ostream* os) {
 
 namespace {
 
-std::filesystem::path fixture(std::string_view name) {
+std::filesystem::path meta_fixture(std::string_view name) {
   return std::filesystem::path(fmt::format("{}/file_meta/{}", VEXO_FIXTURES_DIR, name));
 }
 
@@ -40,7 +40,7 @@ struct Case {
 };
 
 void check_all(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(detect_file_meta(fixture(c.name)), c.want) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(detect_file_meta(meta_fixture(c.name)), c.want) << c.name;
 }
 
 TEST(FileMetaTest, MotecHeaders) {
@@ -131,14 +131,14 @@ TEST(FileMetaTest, HeaderTextFields) {
 }
 
 TEST(FileMetaTest, FileHeads) {
-  const auto head = read_file_head(fixture("RUN.LD"), 1600);
+  const auto head = read_file_head(meta_fixture("RUN.LD"), 1600);
   ASSERT_TRUE(head.has_value());
   EXPECT_EQ(head->size(), 1600u);
-  const auto whole = read_file_head(fixture("notes.txt"), 4096);
+  const auto whole = read_file_head(meta_fixture("notes.txt"), 4096);
   ASSERT_TRUE(whole.has_value());
   EXPECT_EQ(whole->size(), 4u);
-  EXPECT_FALSE(read_file_head(fixture("missing.bin"), 64).has_value());
-  EXPECT_FALSE(read_file_head(fixture("wintax_run"), 64).has_value());
+  EXPECT_FALSE(read_file_head(meta_fixture("missing.bin"), 64).has_value());
+  EXPECT_FALSE(read_file_head(meta_fixture("wintax_run"), 64).has_value());
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 namespace vexo {
 namespace {
 
-std::string write(const Filter& f, json::Form form) {
+std::string filter_write(const Filter& f, json::Form form) {
   return json::write_document(f, form, write_filter);
 }
-Result<Filter> read(std::string_view doc) {
+Result<Filter> filter_read(std::string_view doc) {
   return json::read_document(doc, read_filter);
 }
 
@@ -26,15 +26,15 @@ TEST(FilterJson, FormsAndRoundTrips) {
       {FilterLowPass{0.25}, R"({"LowPass":{"cutoff_hz":0.25}})"},
   };
   for (const auto& [filter, text] : cases) {
-    EXPECT_EQ(write(filter, json::Form::Compact), text);
-    auto back = read(text);
+    EXPECT_EQ(filter_write(filter, json::Form::Compact), text);
+    auto back = filter_read(text);
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(*back, filter);
-    auto pretty_back = read(write(filter, json::Form::Pretty));
+    auto pretty_back = filter_read(filter_write(filter, json::Form::Pretty));
     ASSERT_TRUE(pretty_back.ok());
     EXPECT_EQ(*pretty_back, filter);
   }
-  EXPECT_EQ(write(FilterLowPass{5.0}, json::Form::Pretty),
+  EXPECT_EQ(filter_write(FilterLowPass{5.0}, json::Form::Pretty),
             "{\n  \"LowPass\": {\n    \"cutoff_hz\": 5.0\n  }\n}");
 }
 
@@ -46,7 +46,7 @@ TEST(FilterJson, AcceptedVariations) {
       {R"({ "MovingAverage" : { "extra" : [1], "window_ms" : 20 } })", FilterMovingAverage{20.0}},
   };
   for (const auto& [doc, filter] : cases) {
-    auto v = read(doc);
+    auto v = filter_read(doc);
     ASSERT_TRUE(v.ok()) << doc << ": " << v.error();
     EXPECT_EQ(*v, filter) << doc;
   }

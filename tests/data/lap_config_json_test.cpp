@@ -14,11 +14,11 @@
 namespace vexo {
 namespace {
 
-std::string write(const LapConfig& v, json::Form form) {
+std::string lap_config_write(const LapConfig& v, json::Form form) {
   return json::write_document(v, form, write_lap_config);
 }
 
-Result<LapConfig> read(std::string_view doc) {
+Result<LapConfig> lap_config_read(std::string_view doc) {
   return json::read_document(doc, read_lap_config);
 }
 
@@ -31,7 +31,7 @@ LapConfig sample_with_gate() {
 }
 
 TEST(LapConfigJson, PrettyAndCompactLayouts) {
-  EXPECT_EQ(write(sample_with_gate(), json::Form::Pretty), R"({
+  EXPECT_EQ(lap_config_write(sample_with_gate(), json::Form::Pretty), R"({
   "manual": [
     61.25,
     124.5
@@ -51,14 +51,14 @@ TEST(LapConfigJson, PrettyAndCompactLayouts) {
   "lap0": null
 })");
   EXPECT_EQ(
-      write(sample_with_gate(), json::Form::Compact),
+      lap_config_write(sample_with_gate(), json::Form::Compact),
       R"({"manual":[61.25,124.5],"trigger":null,"gate":{"a":[0.5,1.5],"b":[2.5,3.5]},"min_lap_s":20.0,"lap0":null})");
-  EXPECT_EQ(write(LapConfig{}, json::Form::Compact),
+  EXPECT_EQ(lap_config_write(LapConfig{}, json::Form::Compact),
             R"({"manual":[],"trigger":null,"gate":null,"min_lap_s":5.0,"lap0":null})");
   LapConfig trig;
   trig.trigger = TriggerConfig{"beacon", 0.5, TriggerEdge::Falling};
   trig.lap0 = Lap0Config{3.0, 8.0};
-  EXPECT_EQ(write(trig, json::Form::Compact),
+  EXPECT_EQ(lap_config_write(trig, json::Form::Compact),
             R"({"manual":[],"trigger":{"channel":"beacon","threshold":0.5,"edge":"Falling"},)"
             R"("gate":null,"min_lap_s":5.0,"lap0":{"stop_kmh":3.0,"go_kmh":8.0}})");
 }
@@ -70,7 +70,7 @@ TEST(LapConfigJson, NonFiniteNumbersAreWrittenAsNull) {
   v.gate = GateConfig{{NAN, 1.0}, {2.0, INFINITY}};
   v.min_lap_s = NAN;
   v.lap0 = Lap0Config{NAN, 3.0};
-  EXPECT_EQ(write(v, json::Form::Compact),
+  EXPECT_EQ(lap_config_write(v, json::Form::Compact),
             R"({"manual":[null,null,1.5],"trigger":{"channel":"t","threshold":null,"edge":"Both"},)"
             R"("gate":{"a":[null,1.0],"b":[2.0,null]},"min_lap_s":null,)"
             R"("lap0":{"stop_kmh":null,"go_kmh":3.0}})");
@@ -82,7 +82,7 @@ TEST(LapConfigJson, RoundTripsInBothForms) {
   v.lap0 = Lap0Config{0.1, 1e16};
   v.manual.push_back(0.30000000000000004);
   for (const auto form : {json::Form::Compact, json::Form::Pretty}) {
-    auto back = read(write(v, form));
+    auto back = lap_config_read(lap_config_write(v, form));
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(*back, v);
   }
@@ -90,22 +90,22 @@ TEST(LapConfigJson, RoundTripsInBothForms) {
 
 TEST(LapConfigJson, AbsentMembersTakeTheirDefaults) {
   for (const char* doc : {"{}", "[]", R"({"trigger":null,"unknown":{"x":[1,2]}})"}) {
-    auto v = read(doc);
+    auto v = lap_config_read(doc);
     ASSERT_TRUE(v.ok()) << doc << ": " << v.error();
     EXPECT_EQ(*v, LapConfig{}) << doc;
     EXPECT_EQ(v->min_lap_s, 5.0);
   }
-  auto trig = read(R"({"trigger":{"threshold":2,"channel":"rpm"}})");
+  auto trig = lap_config_read(R"({"trigger":{"threshold":2,"channel":"rpm"}})");
   ASSERT_TRUE(trig.ok()) << trig.error();
   EXPECT_EQ(trig->trigger, (TriggerConfig{"rpm", 2.0, TriggerEdge::Rising}));
   // Array forms of the nested records.
-  auto arrays = read(R"([[10], ["rpm", 1.5], [[1,2],[3,4]], 30, [1, 2]])");
+  auto arrays = lap_config_read(R"([[10], ["rpm", 1.5], [[1,2],[3,4]], 30, [1, 2]])");
   ASSERT_TRUE(arrays.ok()) << arrays.error();
   EXPECT_EQ(arrays->manual, std::vector<double>{10.0});
   EXPECT_EQ(arrays->trigger, (TriggerConfig{"rpm", 1.5, TriggerEdge::Rising}));
   EXPECT_EQ(arrays->gate, (GateConfig{{1, 2}, {3, 4}}));
   EXPECT_EQ(arrays->lap0, (Lap0Config{1, 2}));
-  auto edge = read(R"({"trigger":{"channel":"a","threshold":0,"edge":{"Both":null}}})");
+  auto edge = lap_config_read(R"({"trigger":{"channel":"a","threshold":0,"edge":{"Both":null}}})");
   ASSERT_TRUE(edge.ok()) << edge.error();
   EXPECT_EQ(edge->trigger->edge, TriggerEdge::Both);
 }

@@ -9,7 +9,7 @@
 namespace vexo {
 namespace {
 
-Dataset named(std::initializer_list<const char*> names) {
+Dataset position_named(std::initializer_list<const char*> names) {
   Dataset ds;
   for (const char* n : names) ds.channels.push_back(Channel{.name = n});
   return ds;
@@ -29,7 +29,7 @@ TEST(PositionSource, FamilyChannelsClassifyThePlainPair) {
       {{"x:gps_sats"}, PositionSource::OtherLogger},  // another prefix's family
   };
   for (const Case& c : cases) {
-    Dataset ds = named({"gps_lat", "gps_lng"});
+    Dataset ds = position_named({"gps_lat", "gps_lng"});
     for (const char* n : c.extra) ds.channels.push_back(Channel{.name = n});
     const auto all = position_candidates(ds);
     ASSERT_EQ(all.size(), 1u);
@@ -38,7 +38,7 @@ TEST(PositionSource, FamilyChannelsClassifyThePlainPair) {
 }
 
 TEST(PositionSource, RtkPairNeedsBothHalvesAndWins) {
-  Dataset ds = named({"gps_lat", "gps_lng", "gps_hdop", "gps_rtk_lat"});
+  Dataset ds = position_named({"gps_lat", "gps_lng", "gps_hdop", "gps_rtk_lat"});
   EXPECT_EQ(position_candidates(ds).size(), 1u);
   ds.channels.push_back(Channel{.name = "gps_rtk_lng"});
   const auto best = best_position_candidate(ds);
@@ -48,7 +48,7 @@ TEST(PositionSource, RtkPairNeedsBothHalvesAndWins) {
 }
 
 TEST(PositionSource, PrefixedSourcesRankByKindThenTableOrder) {
-  const Dataset ds = named({"vbox:gps_lat", "vbox:gps_lng", "vbox:gps_utc", "vbox:gps_valid",
+  const Dataset ds = position_named({"vbox:gps_lat", "vbox:gps_lng", "vbox:gps_utc", "vbox:gps_valid",
                             "vbox:gps_speed_kmh", "gps_lat", "gps_lng", "gps_hdop"});
   const auto all = position_candidates(ds);
   ASSERT_EQ(all.size(), 2u);
@@ -58,21 +58,21 @@ TEST(PositionSource, PrefixedSourcesRankByKindThenTableOrder) {
   EXPECT_EQ(position_source_of(ds, "gps_lng"), std::nullopt);
 
   const Dataset two =
-      named({"b:gps_lat", "a:gps_lat", "a:gps_lng", "b:gps_lng", "a:gps_sats", "b:gps_sats"});
+      position_named({"b:gps_lat", "a:gps_lat", "a:gps_lng", "b:gps_lng", "a:gps_sats", "b:gps_sats"});
   EXPECT_EQ(best_position_channel_names(two),
             (std::pair<std::string, std::string>{"b:gps_lat", "b:gps_lng"}));
 }
 
 TEST(PositionSource, PrefixMustEndWithAColon) {
-  EXPECT_TRUE(position_candidates(named({"xgps_lat", "xgps_lng"})).empty());
-  const auto colon = position_candidates(named({":gps_lat", ":gps_lng"}));
+  EXPECT_TRUE(position_candidates(position_named({"xgps_lat", "xgps_lng"})).empty());
+  const auto colon = position_candidates(position_named({":gps_lat", ":gps_lng"}));
   ASSERT_EQ(colon.size(), 1u);
   EXPECT_EQ(colon[0].lng_channel, ":gps_lng");
-  const auto nested = position_candidates(named({"s:t:gps_lat", "s:t:gps_lng", "s:t:gyro_x"}));
+  const auto nested = position_candidates(position_named({"s:t:gps_lat", "s:t:gps_lng", "s:t:gyro_x"}));
   ASSERT_EQ(nested.size(), 1u);
   EXPECT_EQ(nested[0].source_kind, PositionSource::GoPro);
   // The longitude is looked up by exact name: a suffix match does not stand in.
-  EXPECT_TRUE(position_candidates(named({"gps_lat", "x:gps_lng"})).empty());
+  EXPECT_TRUE(position_candidates(position_named({"gps_lat", "x:gps_lng"})).empty());
 }
 
 TEST(PositionSource, NoCandidate) {
@@ -97,9 +97,9 @@ TEST(PositionSource, LabelsInBothLanguages) {
 }
 
 TEST(ResolveChannelName, GivesTheFullNameOfTheLookup) {
-  EXPECT_EQ(resolve_channel_name(named({"vbox:gps_alt"}), "gps_alt"), "vbox:gps_alt");
-  EXPECT_EQ(resolve_channel_name(named({"vbox:gps_alt", "gps_alt"}), "gps_alt"), "gps_alt");
-  EXPECT_EQ(resolve_channel_name(named({"vbox:gps_alt"}), "alt"), std::nullopt);
+  EXPECT_EQ(resolve_channel_name(position_named({"vbox:gps_alt"}), "gps_alt"), "vbox:gps_alt");
+  EXPECT_EQ(resolve_channel_name(position_named({"vbox:gps_alt", "gps_alt"}), "gps_alt"), "gps_alt");
+  EXPECT_EQ(resolve_channel_name(position_named({"vbox:gps_alt"}), "alt"), std::nullopt);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace vexo {
 namespace {
 
-std::string fixture(const std::string& name) {
+std::string reader_fixture(const std::string& name) {
   return std::string(VEXO_FIXTURES_DIR "/v3d/") + name + ".v3d";
 }
 
@@ -25,7 +25,7 @@ class V3dReader : public ::testing::Test {
 };
 
 TEST_F(V3dReader, EveryEncodingAndTimeKind) {
-  const auto path = fixture("every_encoding");
+  const auto path = reader_fixture("every_encoding");
   auto r = read_v3d_file(path);
   ASSERT_TRUE(r.ok()) << r.error();
   const Dataset& ds = r->dataset;
@@ -92,7 +92,7 @@ TEST_F(V3dReader, EveryEncodingAndTimeKind) {
 }
 
 TEST_F(V3dReader, OneThreadAndManyGiveTheSameSession) {
-  auto bytes = read_file_bytes(fixture("every_encoding"));
+  auto bytes = read_file_bytes(reader_fixture("every_encoding"));
   ASSERT_TRUE(bytes.ok());
   auto one = parse_v3d_bytes(*bytes, "x", 1);
   auto many = parse_v3d_bytes(*bytes, "x", 8);
@@ -103,7 +103,7 @@ TEST_F(V3dReader, OneThreadAndManyGiveTheSameSession) {
 }
 
 TEST_F(V3dReader, UnknownMembersOtherOrderAndSpareBlobs) {
-  auto r = read_v3d_file(fixture("array_time_and_extras"));
+  auto r = read_v3d_file(reader_fixture("array_time_and_extras"));
   ASSERT_TRUE(r.ok()) << r.error();
   // Dataset times from a blob of 2 doubles and 3 stray bytes.
   EXPECT_EQ(r->dataset.time, (std::vector<double>{0.0, 0.25}));
@@ -115,13 +115,13 @@ TEST_F(V3dReader, UnknownMembersOtherOrderAndSpareBlobs) {
 }
 
 TEST_F(V3dReader, OptionalMembersAndOldVersion) {
-  auto minimal = read_v3d_file(fixture("minimal"));
+  auto minimal = read_v3d_file(reader_fixture("minimal"));
   ASSERT_TRUE(minimal.ok()) << minimal.error();
   EXPECT_TRUE(minimal->dataset.time.empty());
   EXPECT_TRUE(minimal->dataset.channels.empty());
   EXPECT_FALSE(minimal->laps);
   EXPECT_FALSE(minimal->dataset.epoch_utc);
-  auto v0 = read_v3d_file(fixture("version0"));
+  auto v0 = read_v3d_file(reader_fixture("version0"));
   ASSERT_TRUE(v0.ok()) << v0.error();
   EXPECT_EQ(v0->dataset.channels[0].values, (std::vector<double>{5.0, 6.0}));
   EXPECT_EQ(v0->dataset.time, (std::vector<double>{0.0, 1.0}));
@@ -171,7 +171,7 @@ TEST_F(V3dReader, DamagedFilesGiveTheirTextInBothLanguages) {
   for (const ErrorCase& c : cases) {
     for (const Lang lang : {Lang::Fr, Lang::En}) {
       lang_.set(lang);
-      auto r = read_v3d_file(fixture(c.file));
+      auto r = read_v3d_file(reader_fixture(c.file));
       ASSERT_FALSE(r.ok()) << c.file;
       const std::string expected = lang == Lang::En ? c.en : c.fr;
       if (c.whole) {
@@ -198,7 +198,7 @@ TEST_F(V3dReader, MissingFileAndEmptyBytes) {
 
 // Every prefix of a good file fails cleanly (no crash, no partial session).
 TEST_F(V3dReader, EveryTruncationFails) {
-  auto bytes = read_file_bytes(fixture("every_encoding"));
+  auto bytes = read_file_bytes(reader_fixture("every_encoding"));
   ASSERT_TRUE(bytes.ok());
   for (std::size_t n = 0; n < bytes->size(); ++n) {
     auto r = parse_v3d_bytes(std::span<const std::uint8_t>(*bytes).first(n), "x", 2);

@@ -28,7 +28,7 @@ namespace vexo {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kWriterNaN = std::numeric_limits<double>::quiet_NaN();
 
 class V3dWriter : public ::testing::Test {
  protected:
@@ -36,7 +36,7 @@ class V3dWriter : public ::testing::Test {
   ScopedLang lang_{Lang::Fr};
 };
 
-std::vector<double> ramp(std::size_t n, double start, double step) {
+std::vector<double> writer_ramp(std::size_t n, double start, double step) {
   std::vector<double> v(n);
   for (std::size_t i = 0; i < n; ++i) v[i] = start + static_cast<double>(i) * step;
   return v;
@@ -46,7 +46,7 @@ std::vector<double> ramp(std::size_t n, double start, double step) {
 Dataset sample_session() {
   Dataset ds;
   ds.source = "/somewhere/else.csv";
-  ds.time = ramp(1000, 0.0, 0.01);
+  ds.time = writer_ramp(1000, 0.0, 0.01);
   ds.epoch_utc = 1.7e9 + 0.125;
   ds.epoch_hint_utc = 1.6e9;
   const auto add = [&](std::string name, std::vector<double> values) -> Channel& {
@@ -57,25 +57,25 @@ Dataset sample_session() {
     return ds.channels.back();
   };
   add("constant", std::vector<double>(1000, 3.5));
-  Channel& rpm = add("rpm", ramp(1000, 800.0, 10.0));  // U16 grid
+  Channel& rpm = add("rpm", writer_ramp(1000, 800.0, 10.0));  // U16 grid
   rpm.cal = ChannelCal{1.0, 0.0, "tr/min"};
   std::vector<double> throttle(1000);
   for (int i = 0; i < 1000; ++i) throttle[i] = (i % 101) * 0.25;
   add("throttle", throttle).filter = FilterLowPass{4.0};
   std::vector<double> f32(1000);
   for (int i = 0; i < 1000; ++i) f32[i] = static_cast<float>(std::sin(i * 0.01));
-  f32[10] = kNaN;
+  f32[10] = kWriterNaN;
   add("acc_x", f32).filter = FilterMovingAverage{50.0};
   std::vector<double> f64(1000);
   for (int i = 0; i < 1000; ++i) f64[i] = 45.0 + std::sin(i * 0.001) * 1e-3;
   Channel& lat = add("gps_lat", f64);
   lat.cal = ChannelCal{1.0, 0.0, "°"};
-  add("gps_unix", ramp(1000, 1.7e9, 0.1));
-  Channel& own50 = add("wheel_fl", ramp(500, 0.0, 0.5));
-  own50.time = ramp(500, 0.0, 0.02);
+  add("gps_unix", writer_ramp(1000, 1.7e9, 0.1));
+  Channel& own50 = add("wheel_fl", writer_ramp(500, 0.0, 0.5));
+  own50.time = writer_ramp(500, 0.0, 0.02);
   Channel& irregular = add("beacon", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0});
   irregular.time = std::vector<double>{0.0, 0.3, 1.1, 1.2, 7.0, 7.01};
-  Channel& formula = add("speed_ms", ramp(1000, 0.0, 0.1));
+  Channel& formula = add("speed_ms", writer_ramp(1000, 0.0, 0.1));
   formula.is_virtual = true;
   formula.formula = "gps_speed_kmh / 3.6";
   add("empty", {});
@@ -220,11 +220,11 @@ TEST_F(V3dWriter, EmptyAndIrregularDatasetTimeBases) {
 
   // A time base holding NaN cannot be segments: stored as its times, read back as it was.
   Dataset ds;
-  ds.time = ramp(200, 0.0, 0.05);
-  ds.time[100] = kNaN;
+  ds.time = writer_ramp(200, 0.0, 0.05);
+  ds.time[100] = kWriterNaN;
   Channel c;
   c.name = "v";
-  c.values = ramp(200, 0.0, 1.0);
+  c.values = writer_ramp(200, 0.0, 1.0);
   ds.channels.push_back(c);
   auto bytes = encode_v3d_bytes(ds, LapConfig{}, {});
   ASSERT_TRUE(bytes.ok());
@@ -260,7 +260,7 @@ TEST_F(V3dWriter, NumbersJsonCannotHoldAreRefused) {
   };
   const Case cases[] = {
       {"calibration",
-       [](Dataset& d, LapConfig&, std::vector<AliasConfig>&) { d.channels[1].cal->scale = kNaN; },
+       [](Dataset& d, LapConfig&, std::vector<AliasConfig>&) { d.channels[1].cal->scale = kWriterNaN; },
        "V3D metadata: channel “rpm” has a calibration that is not finite.",
        "Méta V3D : le canal « rpm » a un étalonnage non fini."},
       {"offset",
@@ -271,11 +271,11 @@ TEST_F(V3dWriter, NumbersJsonCannotHoldAreRefused) {
        "Méta V3D : le canal « gps_lat » a un étalonnage non fini."},
       {"filter",
        [](Dataset& d, LapConfig&, std::vector<AliasConfig>&) {
-         d.channels[2].filter = FilterLowPass{kNaN};
+         d.channels[2].filter = FilterLowPass{kWriterNaN};
        },
        "V3D metadata: channel “throttle” has a filter setting that is not finite.",
        "Méta V3D : le canal « throttle » a un filtre non fini."},
-      {"laps", [](Dataset&, LapConfig& l, std::vector<AliasConfig>&) { l.gate->b[1] = kNaN; },
+      {"laps", [](Dataset&, LapConfig& l, std::vector<AliasConfig>&) { l.gate->b[1] = kWriterNaN; },
        "V3D metadata: the lap settings hold a number that is not finite.",
        "Méta V3D : les réglages de tours contiennent un nombre non fini."},
       {"alias",
@@ -306,7 +306,7 @@ TEST_F(V3dWriter, NumbersJsonCannotHoldAreRefused) {
   }
   // Clocks that are not finite are simply not stored.
   Dataset ds = sample_session();
-  ds.epoch_utc = kNaN;
+  ds.epoch_utc = kWriterNaN;
   auto bytes = encode_v3d_bytes(ds, LapConfig{}, {});
   ASSERT_TRUE(bytes.ok());
   EXPECT_FALSE(parse_v3d_bytes(*bytes, "x")->dataset.epoch_utc);
@@ -364,7 +364,7 @@ std::vector<std::string> split_tabs(const std::string& line) {
   return out;
 }
 
-std::string run_python_check(const fs::path& file) {
+std::string writer_python_check(const fs::path& file) {
   const std::string cmd = "/usr/bin/python3 '" VEXO_SOURCE_DIR "/tests/fixtures/v3d.py' --check '" +
                           file.string() + "' 2>&1";
   std::string out;
@@ -379,11 +379,11 @@ std::string run_python_check(const fs::path& file) {
 TEST_F(V3dWriter, IndependentDecoderReadsTheSameValues) {
   const fs::path path = dir_ / "checked.v3d";
   Dataset ds = sample_session();
-  ds.time[500] = kNaN;  // dataset times as an array too
+  ds.time[500] = kWriterNaN;  // dataset times as an array too
   ASSERT_TRUE(write_v3d_file(path, ds, sample_laps(), sample_aliases()).ok());
   auto ours = read_v3d_file(path);
   ASSERT_TRUE(ours.ok()) << ours.error();
-  std::istringstream lines(run_python_check(path));
+  std::istringstream lines(writer_python_check(path));
   std::size_t channel = 0;
   bool saw_time = false;
   bool saw_meta = false;

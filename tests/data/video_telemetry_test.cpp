@@ -28,20 +28,20 @@ fs::path temp_file(const std::string& name, const std::string& text) {
   return p;
 }
 
-std::vector<std::string> names(const Dataset& ds) {
+std::vector<std::string> telemetry_names(const Dataset& ds) {
   std::vector<std::string> out;
   for (const Channel& c : ds.channels) out.push_back(c.name);
   return out;
 }
 
-const Channel& channel(const Dataset& ds, const std::string& name) {
+const Channel& telemetry_channel(const Dataset& ds, const std::string& name) {
   auto i = find_channel_exact(ds, name);
   EXPECT_TRUE(i.has_value()) << name;
   static const Channel none;
   return i ? ds.channels[*i] : none;
 }
 
-TelemetryImport import_ok(const fs::path& p) {
+TelemetryImport telemetry_import_ok(const fs::path& p) {
   auto r = import_video_telemetry(p);
   if (!r) ADD_FAILURE() << r.error();
   return r ? std::move(r).value() : TelemetryImport{};
@@ -63,31 +63,31 @@ const char* kLog =
     "8 000001.50 3000 120 72 11 5100 91 8 0 2000\n";
 
 TEST_F(VideoTelemetry, VboxLogChannelsAndClock) {
-  const TelemetryImport imp = import_ok(temp_file("log.VBO", kLog));
+  const TelemetryImport imp = telemetry_import_ok(temp_file("log.VBO", kLog));
   const Dataset& ds = imp.dataset;
-  EXPECT_EQ(names(ds), (std::vector<std::string>{"gps_lat", "gps_lng", "gps_alt", "gps_speed_kmh",
+  EXPECT_EQ(telemetry_names(ds), (std::vector<std::string>{"gps_lat", "gps_lng", "gps_alt", "gps_speed_kmh",
                                                  "gps_valid", "gps_utc", "rpm", "heading",
                                                  "satellites", "vert-vel", "gps_unix"}));
-  EXPECT_EQ(channel(ds, "gps_lat").values[0], 50.0);
-  EXPECT_EQ(channel(ds, "gps_lng").values[0], -2.0);
-  EXPECT_DOUBLE_EQ(channel(ds, "gps_speed_kmh").values[1], 72.0);
-  EXPECT_EQ(channel(ds, "gps_valid").values, (std::vector<double>{1, 1}));
-  EXPECT_EQ(channel(ds, "gps_utc").values, (std::vector<double>{0.5, 1.5}));
-  EXPECT_EQ(*channel(ds, "gps_utc").time, (std::vector<double>{0, 1}));
-  EXPECT_EQ(channel(ds, "rpm").cal->unit, "tr/min");
+  EXPECT_EQ(telemetry_channel(ds, "gps_lat").values[0], 50.0);
+  EXPECT_EQ(telemetry_channel(ds, "gps_lng").values[0], -2.0);
+  EXPECT_DOUBLE_EQ(telemetry_channel(ds, "gps_speed_kmh").values[1], 72.0);
+  EXPECT_EQ(telemetry_channel(ds, "gps_valid").values, (std::vector<double>{1, 1}));
+  EXPECT_EQ(telemetry_channel(ds, "gps_utc").values, (std::vector<double>{0.5, 1.5}));
+  EXPECT_EQ(*telemetry_channel(ds, "gps_utc").time, (std::vector<double>{0, 1}));
+  EXPECT_EQ(telemetry_channel(ds, "rpm").cal->unit, "tr/min");
   // Five unit lines (blank ones dropped) belong to the last five columns.
-  EXPECT_EQ(channel(ds, "heading").cal->unit, "deg");
-  EXPECT_EQ(channel(ds, "satellites").cal->unit, "n");
+  EXPECT_EQ(telemetry_channel(ds, "heading").cal->unit, "deg");
+  EXPECT_EQ(telemetry_channel(ds, "satellites").cal->unit, "n");
   // 31/12/2023 plus the first time 0.5 s; the title's 23:59:50 is 86,389.5 s later in the
   // day than the first sample, so the log started after midnight: one more day.
   ASSERT_TRUE(ds.epoch_utc.has_value());
   EXPECT_DOUBLE_EQ(*ds.epoch_utc, 1704067200.5);
-  EXPECT_DOUBLE_EQ(channel(ds, "gps_unix").values[1], 1704067201.5);
+  EXPECT_DOUBLE_EQ(telemetry_channel(ds, "gps_unix").values[1], 1704067201.5);
   EXPECT_EQ(ds.time, (std::vector<double>{0, 1}));
   EXPECT_FALSE(ds.epoch_hint_utc.has_value());
   EXPECT_FALSE(imp.video.has_value());  // no [avi] section
-  EXPECT_TRUE(channel(ds, "rpm").time.has_value());
-  EXPECT_FALSE(channel(ds, "rpm").is_virtual);
+  EXPECT_TRUE(telemetry_channel(ds, "rpm").time.has_value());
+  EXPECT_FALSE(telemetry_channel(ds, "rpm").is_virtual);
 }
 
 TEST_F(VideoTelemetry, ReaderByExtension) {
@@ -112,7 +112,7 @@ TEST_F(VideoTelemetry, VboxDateWords) {
   for (const Case& c : cases) {
     const std::string text =
         std::string(c.title) + "\n[column names]\ntime x\n[data]\n000000 1\n000001 2\n";
-    const TelemetryImport imp = import_ok(temp_file("date.vbo", text));
+    const TelemetryImport imp = telemetry_import_ok(temp_file("date.vbo", text));
     EXPECT_EQ(imp.dataset.epoch_utc, c.clock) << c.title;
     EXPECT_EQ(find_channel_exact(imp.dataset, "gps_unix").has_value(), c.clock.has_value())
         << c.title;
@@ -148,15 +148,15 @@ TEST_F(VideoTelemetry, ErrorsInBothLanguages) {
 }
 
 TEST_F(VideoTelemetry, RealVboxLogs) {
-  const TelemetryImport imp = import_ok(VEXO_REALDATA_DIR "/vbo/thaabomb_sample.vbo");
+  const TelemetryImport imp = telemetry_import_ok(VEXO_REALDATA_DIR "/vbo/thaabomb_sample.vbo");
   // 3 December 2013 (day first) at the first sample's 10:56:33.68 UTC.
   ASSERT_TRUE(imp.dataset.epoch_utc.has_value());
   EXPECT_DOUBLE_EQ(*imp.dataset.epoch_utc, 1386028800.0 + 39393.68);
-  EXPECT_EQ(names(imp.dataset),
+  EXPECT_EQ(telemetry_names(imp.dataset),
             (std::vector<std::string>{"gps_lat", "gps_lng", "gps_alt", "gps_speed_kmh", "gps_valid",
                                       "gps_utc", "heading", "vert-vel", "event-1", "gps_unix"}));
-  const TelemetryImport big = import_ok(VEXO_REALDATA_DIR "/vbo/Lumbrer_Example_File.VBO");
-  EXPECT_EQ(channel(big.dataset, "gps_lat").values.size(), 1833u);
+  const TelemetryImport big = telemetry_import_ok(VEXO_REALDATA_DIR "/vbo/Lumbrer_Example_File.VBO");
+  EXPECT_EQ(telemetry_channel(big.dataset, "gps_lat").values.size(), 1833u);
   EXPECT_DOUBLE_EQ(*big.dataset.epoch_utc,
                    1456790400.0 + 14 * 3600 + 26 * 60 + 19.86);  // 01/03/2016
 }
@@ -167,7 +167,7 @@ TEST_F(VideoTelemetry, VboxCompanionVideo) {
       "[data]\n100000 5000 3\n100001 6000 3\n";
   const fs::path log = temp_file("with_video.vbo", text);
   std::ofstream(log.parent_path() / "run_0003.mp4") << "x";
-  const TelemetryImport imp = import_ok(log);
+  const TelemetryImport imp = telemetry_import_ok(log);
   ASSERT_TRUE(imp.video.has_value());
   EXPECT_EQ(imp.video->video_path, log.parent_path() / "run_0003.mp4");
   EXPECT_EQ(imp.video->video_offset_s, 5.0);
@@ -178,9 +178,9 @@ TEST_F(VideoTelemetry, VboxCompanionVideo) {
   shift_time_by_hours(shifted, 2);
   EXPECT_DOUBLE_EQ(*shifted.dataset.epoch_utc, *imp.dataset.epoch_utc + 7200);
   EXPECT_DOUBLE_EQ(*shifted.video->clock_utc, *imp.video->clock_utc + 7200);
-  EXPECT_DOUBLE_EQ(channel(shifted.dataset, "gps_unix").values[1],
-                   channel(imp.dataset, "gps_unix").values[1] + 7200);
-  EXPECT_EQ(channel(shifted.dataset, "gps_utc").values, channel(imp.dataset, "gps_utc").values);
+  EXPECT_DOUBLE_EQ(telemetry_channel(shifted.dataset, "gps_unix").values[1],
+                   telemetry_channel(imp.dataset, "gps_unix").values[1] + 7200);
+  EXPECT_EQ(telemetry_channel(shifted.dataset, "gps_utc").values, telemetry_channel(imp.dataset, "gps_utc").values);
   EXPECT_EQ(shifted.dataset.time, imp.dataset.time);
   for (double h : {0.0, double(NAN), double(INFINITY)}) {
     TelemetryImport same = imp;
@@ -214,24 +214,24 @@ fs::path hero7_video() {
 TEST_F(VideoTelemetry, GoproGps5VideoIsValidAndClocked) {
   // GPS5 cameras give their fix type, precision and time in GPSF, GPSP and GPSU: the fixes are
   // valid where the receiver had a lock and the camera clock comes from GPSU.
-  const TelemetryImport imp = import_ok(hero7_video());
+  const TelemetryImport imp = telemetry_import_ok(hero7_video());
   const Dataset& ds = imp.dataset;
-  const auto n = names(ds);
+  const auto n = telemetry_names(ds);
   ASSERT_GE(n.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(n.begin(), n.begin() + 8),
             (std::vector<std::string>{"gps_lat", "gps_lng", "gps_alt", "gps_speed_kmh", "gps_valid",
                                       "gps_dop", "gps_utc", "gps_unix"}));
-  const Channel& valid = channel(ds, "gps_valid");
+  const Channel& valid = telemetry_channel(ds, "gps_valid");
   ASSERT_EQ(valid.values.size(), 1767u);
   EXPECT_EQ(valid.values[0], 1.0);
   // Some payloads of the track are flagged without a lock (GPSF 0).
   EXPECT_GT(std::count(valid.values.begin(), valid.values.end(), 0.0), 0);
-  EXPECT_DOUBLE_EQ(channel(ds, "gps_dop").values[0], 1.54);  // GPSP 154
+  EXPECT_DOUBLE_EQ(telemetry_channel(ds, "gps_dop").values[0], 1.54);  // GPSP 154
   ASSERT_TRUE(ds.epoch_utc.has_value());
   EXPECT_NEAR(*ds.epoch_utc, 1551007195.644, 1e-3);  // 2019-02-24T11:19:55.644Z at time 0
-  EXPECT_NEAR(channel(ds, "gps_utc").values[0], 11 * 3600 + 19 * 60 + 55.644, 1e-3);
-  EXPECT_EQ(channel(ds, "gps_lat").cal->unit, "°");
-  EXPECT_EQ(channel(ds, "accl_x").cal->unit, "m/s²");
+  EXPECT_NEAR(telemetry_channel(ds, "gps_utc").values[0], 11 * 3600 + 19 * 60 + 55.644, 1e-3);
+  EXPECT_EQ(telemetry_channel(ds, "gps_lat").cal->unit, "°");
+  EXPECT_EQ(telemetry_channel(ds, "accl_x").cal->unit, "m/s²");
   for (const char* stream : {"gyro_x", "gyro_z", "wrgb_r", "wrgb_b", "shut", "isoe"}) {
     EXPECT_TRUE(find_channel_exact(ds, stream).has_value()) << stream;
   }
@@ -242,10 +242,10 @@ TEST_F(VideoTelemetry, GoproGps5VideoIsValidAndClocked) {
 }
 
 TEST_F(VideoTelemetry, GoproWithoutGps) {
-  const TelemetryImport imp = import_ok(VEXO_REALDATA_DIR "/gpmf/gpmf-parser_karma.mp4");
+  const TelemetryImport imp = telemetry_import_ok(VEXO_REALDATA_DIR "/gpmf/gpmf-parser_karma.mp4");
   const Dataset& ds = imp.dataset;
   EXPECT_FALSE(find_channel_exact(ds, "gps_lat").has_value());
-  EXPECT_EQ(names(ds)[0], "accl_x");
+  EXPECT_EQ(telemetry_names(ds)[0], "accl_x");
   EXPECT_TRUE(find_channel_exact(ds, "shut").has_value());
   EXPECT_TRUE(find_channel_exact(ds, "kbat_c14").has_value());  // 15 components
   EXPECT_FALSE(ds.epoch_utc.has_value());

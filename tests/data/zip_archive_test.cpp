@@ -17,12 +17,12 @@
 namespace vexo {
 namespace {
 
-std::string fixture(std::string_view name) {
+std::string zip_fixture(std::string_view name) {
   return fmt::format("{}/zip/{}", VEXO_FIXTURES_DIR, name);
 }
 
 std::vector<std::uint8_t> bytes_of(std::string_view name) {
-  auto r = read_file_bytes(fixture(name));
+  auto r = read_file_bytes(zip_fixture(name));
   EXPECT_TRUE(r.ok()) << name;
   return r.ok() ? std::move(*r) : std::vector<std::uint8_t>{};
 }
@@ -91,7 +91,7 @@ TEST_F(ZipArchiveTest, ListsEntriesOrGivesTheErrorText) {
     for (const Lang lang : {Lang::Fr, Lang::En}) {
       lang_.set(lang);
       const auto in_memory = zip_list_entries(bytes);
-      auto on_disk = ZipFile::open(fixture(c.file));
+      auto on_disk = ZipFile::open(zip_fixture(c.file));
       if (c.fr == nullptr) {
         ASSERT_TRUE(in_memory.ok()) << in_memory.error();
         EXPECT_EQ(names(*in_memory), c.names);
@@ -154,7 +154,7 @@ TEST_F(ZipArchiveTest, ExtractsStoredDeflatedAndDescribedEntriesUnchanged) {
     ASSERT_TRUE(data.ok()) << data.error();
     EXPECT_EQ(*data, original(entry));
 
-    auto file_form = ZipFile::open(fixture(file));
+    auto file_form = ZipFile::open(zip_fixture(file));
     ASSERT_TRUE(file_form.ok());
     const auto from_disk = file_form->read(*e);
     ASSERT_TRUE(from_disk.ok()) << from_disk.error();
@@ -165,7 +165,7 @@ TEST_F(ZipArchiveTest, ExtractsStoredDeflatedAndDescribedEntriesUnchanged) {
 TEST_F(ZipArchiveTest, DirectoryLargerThanOneReadWindow) {
   // 3,000 entries: the directory spans several read windows of the file form.
   const auto bytes = bytes_of("many.zip");
-  auto file = ZipFile::open(fixture("many.zip"));
+  auto file = ZipFile::open(zip_fixture("many.zip"));
   ASSERT_TRUE(file.ok()) << file.error();
   const auto entries = zip_list_entries(bytes);
   ASSERT_TRUE(entries.ok());
@@ -215,7 +215,7 @@ TEST_F(ZipArchiveTest, RefusesDamagedOrUnsupportedEntriesWithTheirText) {
     ASSERT_TRUE(entries.ok()) << entries.error();
     const ZipEntry* e = find(*entries, c.entry);
     ASSERT_NE(e, nullptr);
-    auto file = ZipFile::open(fixture(c.file));
+    auto file = ZipFile::open(zip_fixture(c.file));
     ASSERT_TRUE(file.ok());
     for (const Lang lang : {Lang::Fr, Lang::En}) {
       lang_.set(lang);
@@ -288,11 +288,11 @@ TEST_F(ZipArchiveTest, RunLapHeaderDetection) {
 // [SECTION] Files that cannot be opened
 
 TEST_F(ZipArchiveTest, FileThatCannotBeOpened) {
-  const auto missing = ZipFile::open(fixture("no_such_archive.zip"));
+  const auto missing = ZipFile::open(zip_fixture("no_such_archive.zip"));
   ASSERT_FALSE(missing.ok());
   EXPECT_TRUE(missing.error().starts_with("Ouverture impossible : ")) << missing.error();
   lang_.set(Lang::En);
-  const auto folder = ZipFile::open(fixture("src"));
+  const auto folder = ZipFile::open(zip_fixture("src"));
   ASSERT_FALSE(folder.ok());
   EXPECT_TRUE(folder.error().starts_with("Cannot open file: ")) << folder.error();
 }
@@ -300,7 +300,7 @@ TEST_F(ZipArchiveTest, FileThatCannotBeOpened) {
 TEST_F(ZipArchiveTest, FileThatShrinksAfterListing) {
   const TempDir dir("vexo_zip_test");
   const auto path = dir / "stored.zip";
-  std::filesystem::copy_file(fixture("stored.zip"), path,
+  std::filesystem::copy_file(zip_fixture("stored.zip"), path,
                              std::filesystem::copy_options::overwrite_existing);
   auto file = ZipFile::open(path);
   ASSERT_TRUE(file.ok());

@@ -19,7 +19,7 @@ namespace {
 
 using testing::ramp;
 using testing::session_of;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kDisplayNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(ChannelDisplayValues, ChainInOrderAndNoCopyWithoutOne) {
   Dataset ds = session_of(200, 0.01, {{"a", ramp(200)}});
@@ -107,7 +107,7 @@ TEST(DisplayValuesKey, EqualExactlyWhenTheInputsAre) {
 
 TEST(RefreshCurveCache, RangeMeanAndResets) {
   Dataset ds = session_of(
-      5, 1.0, {{"a", {4.0, kNaN, 2.0, INFINITY, 6.0}}, {"flat", {3.0, 3.0, 3.0, 3.0, 3.0}}});
+      5, 1.0, {{"a", {4.0, kDisplayNaN, 2.0, INFINITY, 6.0}}, {"flat", {3.0, 3.0, 3.0, 3.0, 3.0}}});
   PlotCurve c = new_plot_curve(0, {}, ds);
   EXPECT_EQ(c.full_min, 2.0);
   EXPECT_EQ(c.full_max, 6.0);

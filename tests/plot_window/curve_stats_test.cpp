@@ -16,10 +16,10 @@ namespace {
 
 using testing::ramp;
 using testing::session_of;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kStatsNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(CurveRangeStats, RangeWholeDataAndShift) {
-  Dataset ds = session_of(6, 1.0, {{"v", {5.0, 1.0, kNaN, 1.0, 9.0, 9.0}}});
+  Dataset ds = session_of(6, 1.0, {{"v", {5.0, 1.0, kStatsNaN, 1.0, 9.0, 9.0}}});
   ds.channels[0].cal = ChannelCal{1.0, 0.0, " m "};
   PlotCurve c = new_plot_curve(0, {1, 2, 3, 4}, ds);
   c.shift_x = 10.0;
@@ -46,7 +46,7 @@ TEST(CurveRangeStats, RangeWholeDataAndShift) {
 
 TEST(LapCurveStats, BothEndsBelongToTheLap) {
   const std::vector<double> t{0.0, 1.0, 2.0, 3.0, 4.0};
-  const std::vector<double> v{10.0, 20.0, kNaN, 40.0, 50.0};
+  const std::vector<double> v{10.0, 20.0, kStatsNaN, 40.0, 50.0};
   const LapCurveStats s = lap_curve_stats(t, v, 1.0, 3.0);
   EXPECT_EQ(s.count, 2u);
   EXPECT_EQ(s.min, 20.0);

@@ -13,7 +13,7 @@
 namespace vexo {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kAxisNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(TimeAxis, FullTimeRangeOfTheSession) {
@@ -54,7 +54,7 @@ TEST(TimeAxis, WheelZoomsAboutTheCursorClampedIntoTheView) {
       {"cursor at the right end keeps it", 100, 50, {100 - 100 * f, 100}},
       {"cursor beyond the view: its edge", 500, 50, {100 - 100 * f, 100}},
       {"no scroll", 50, 0, {0, 100}},
-      {"NaN cursor", kNaN, 50, {0, 100}},
+      {"NaN cursor", kAxisNaN, 50, {0, 100}},
   };
   for (const Case& c : cases) {
     const XRange r = wheel_zoomed({0, 100}, c.centre, c.dy);
@@ -70,7 +70,7 @@ TEST(TimeAxis, ViewKeptInsideTheData) {
   };
   for (const Case& c : {Case{{-50, 200}, full}, Case{{-10, 20}, {0, 30}},
                         Case{{90, 120}, {70, 100}}, Case{{10, 20}, {10, 20}},
-                        Case{{kNaN, 20}, full}, Case{{0, kInf}, full}, Case{{5, 5}, full}}) {
+                        Case{{kAxisNaN, 20}, full}, Case{{0, kInf}, full}, Case{{5, 5}, full}}) {
     EXPECT_EQ(clamp_view(c.view, full), c.want) << c.view.lo << " " << c.view.hi;
   }
 }

@@ -14,7 +14,7 @@
 namespace vexo {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kCompareNaN = std::numeric_limits<double>::quiet_NaN();
 
 ComparedTrace trace(const Dataset& ds, double start, double end, double offset = 0.0) {
   return {"lap", &ds, start, end, offset, {255, 0, 0, 255}, false};
@@ -45,7 +45,7 @@ TEST(CompareRezero, DeltaChannelsByTheNameAfterTheLastColon) {
   w.delta_rezero = false;
   EXPECT_FALSE(curve_is_rezeroed(w, ds, a));
 
-  const std::vector<double> t{0, 1, 2, 3}, v{kNaN, 5, 6, 7};
+  const std::vector<double> t{0, 1, 2, 3}, v{kCompareNaN, 5, 6, 7};
   EXPECT_DOUBLE_EQ(rezero_value(t, v, 0, 3), 5);  // the first finite value
   EXPECT_DOUBLE_EQ(rezero_value(t, v, 2.5, 3), 7);
   EXPECT_DOUBLE_EQ(rezero_value(t, v, 4, 5), 0);

@@ -15,7 +15,7 @@
 namespace vexo {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kReadoutNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(NearestSample, TiesGoToTheEarlierSample) {
   const std::vector<double> t{0, 1, 2, 3};
@@ -31,12 +31,12 @@ TEST(NearestSample, TiesGoToTheEarlierSample) {
   EXPECT_TRUE(std::isnan(value_nearest({}, {}, 1.0)));
   // A time base longer than the values: the nearest sample has no value.
   EXPECT_TRUE(std::isnan(value_nearest(t, std::vector<double>{5, 6}, 3.0)));
-  EXPECT_TRUE(std::isnan(value_nearest(t, std::vector<double>{5, 6, 7, 8}, kNaN)));
+  EXPECT_TRUE(std::isnan(value_nearest(t, std::vector<double>{5, 6, 7, 8}, kReadoutNaN)));
 }
 
 TEST(ReadoutValue, StatisticsOverTheWindow) {
   const std::vector<double> t{0, 1, 2, 3, 4};
-  const std::vector<double> ramp{1, kNaN, 3, 4, 5};
+  const std::vector<double> ramp{1, kReadoutNaN, 3, 4, 5};
   struct Case {
     ReadoutStat stat;
     double a, b, want;
@@ -78,7 +78,7 @@ TEST(SnapToSample, CurveWithMostSamplesTiesToTheLater) {
 TEST(ReadoutTexts, LinesAndCursorLabel) {
   EXPECT_EQ(readout_line_text("speed [km/h]", ReadoutStat::Max, 12.5, std::nullopt, false),
             "speed [km/h] max = 12.500");
-  EXPECT_EQ(readout_line_text("rpm", ReadoutStat::Current, kNaN, 1.0, true), "▶ rpm = —");
+  EXPECT_EQ(readout_line_text("rpm", ReadoutStat::Current, kReadoutNaN, 1.0, true), "▶ rpm = —");
   EXPECT_EQ(readout_line_text("rpm", ReadoutStat::Range, 3, 1.0, false),
             "rpm étendue = 3.000  Δ+2.000");
   EXPECT_EQ(cursor_label_text(12.5, 10.0, std::nullopt), "12.500 s  Δ+2.500 s");

@@ -20,15 +20,15 @@
 namespace vexo {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kTimeSettingsNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(FixedLayoutStart, OverEveryCurveOrZeroToOne) {
   const Dataset ds =
-      testing::session_of(3, 1.0, {{"a", {1, 2, 3}}, {"b", {-4, 0, 9}}, {"n", {kNaN, kNaN, kNaN}}});
+      testing::session_of(3, 1.0, {{"a", {1, 2, 3}}, {"b", {-4, 0, 9}}, {"n", {kTimeSettingsNaN, kTimeSettingsNaN, kTimeSettingsNaN}}});
   std::vector<PlotCurve> curves{new_plot_curve(0, {}, ds), new_plot_curve(1, {}, ds)};
   curves[1].hidden = true;  // hidden curves count too
   EXPECT_EQ(fixed_layout_start(curves), (YLayoutSharedFixed{-4, 9}));
-  curves[0].full_min = kNaN;
+  curves[0].full_min = kTimeSettingsNaN;
   EXPECT_EQ(fixed_layout_start(curves), (YLayoutSharedFixed{-4, 9}));
   EXPECT_EQ(fixed_layout_start({new_plot_curve(2, {}, ds)}), (YLayoutSharedFixed{0, 1}));
   EXPECT_EQ(fixed_layout_start({}), (YLayoutSharedFixed{0, 1}));
@@ -62,7 +62,7 @@ TEST(TimeAreasMenu, AddRemoveAndCurvesOfTheRemovedArea) {
 TEST(CurveBandRow, TopWinsAndTheBandKeepsTwoPercent) {
   EXPECT_EQ(band_edges_from_percent(99, 100, 0, 1), (std::pair{0.98f, 1.0f}));
   EXPECT_EQ(band_edges_from_percent(60, 50, 0.6f, 1), (std::pair{0.6f, 0.62f}));
-  EXPECT_EQ(band_edges_from_percent(kNaN, 50, 0.2f, 1), (std::pair{0.2f, 0.5f}));
+  EXPECT_EQ(band_edges_from_percent(kTimeSettingsNaN, 50, 0.2f, 1), (std::pair{0.2f, 0.5f}));
 }
 
 TEST(RefLines, ToggleKindsAndTheFirstCustomLevel) {

@@ -23,7 +23,7 @@ std::vector<double> wave(std::size_t n) {
 }
 
 // 100 s at 100 Hz, two channels.
-Dataset session() {
+Dataset frames_session() {
   return testing::session_of(10001, 0.01, {{"speed", wave(10001)}, {"rpm", testing::ramp(10001)}});
 }
 
@@ -32,7 +32,7 @@ const ImVec2 kOrigin{20, 20};
 constexpr float kPlotY = 250.0f;
 
 TEST(TimeWindowFrames, ChannelDroppedFromADragSourceBecomesADrawnCurve) {
-  TimeWindows t(session());
+  TimeWindows t(frames_session());
   PlotWindow& w = t.add({}, kOrigin);
   const std::size_t channel = 1;
   ImVec2 source{};
@@ -81,7 +81,7 @@ TEST(TimeWindowFrames, ChannelDroppedFromADragSourceBecomesADrawnCurve) {
 
 TEST(TimeWindowFrames, RightDragZoomsTheBoxWithoutOpeningTheMenuAndCtrlZUndoes) {
   for (const bool right_to_left : {false, true}) {
-    TimeWindows t(session());
+    TimeWindows t(frames_session());
     PlotWindow& w = t.add({0}, kOrigin);
     t.frames(2);
     const ImVec2 a{300, kPlotY}, b{500, kPlotY};
@@ -103,7 +103,7 @@ TEST(TimeWindowFrames, RightDragZoomsTheBoxWithoutOpeningTheMenuAndCtrlZUndoes) 
 }
 
 TEST(TimeWindowFrames, ShortRightDragChangesNothingAndARightClickOpensTheMenu) {
-  TimeWindows t(session());
+  TimeWindows t(frames_session());
   PlotWindow& w = t.add({0}, kOrigin);
   t.frames(2);
   t.drag(1, {300, kPlotY}, {306, kPlotY + 40});
@@ -115,7 +115,7 @@ TEST(TimeWindowFrames, ShortRightDragChangesNothingAndARightClickOpensTheMenu) {
 }
 
 TEST(TimeWindowFrames, CtrlBoxFixesTheSharedScaleOfASingleArea) {
-  TimeWindows t(session());
+  TimeWindows t(frames_session());
   PlotWindow& w = t.add({0}, kOrigin);
   t.frames(2);
   t.drag(1, {300, 150}, {500, 350}, fw::kCtrl);
@@ -127,7 +127,7 @@ TEST(TimeWindowFrames, CtrlBoxFixesTheSharedScaleOfASingleArea) {
 }
 
 TEST(TimeWindowFrames, PointerMovesTheCursorAndArrowKeysActOnlyOverThePlot) {
-  TimeWindows t(session());
+  TimeWindows t(frames_session());
   PlotWindow& w = t.add({0}, kOrigin);
   t.frames(2);
   t.ui.mouse_move({300, kPlotY});
@@ -156,7 +156,7 @@ TEST(TimeWindowFrames, PointerMovesTheCursorAndArrowKeysActOnlyOverThePlot) {
 }
 
 TEST(TimeWindowFrames, TwoTimeWindowsShareTheirRangeAndADistanceWindowZoomsAlone) {
-  Dataset ds = session();
+  Dataset ds = frames_session();
   ds.channels.push_back({.name = "distance", .values = testing::ramp(10001, 0.5)});
   TimeWindows t(std::move(ds));
   t.add({0}, kOrigin);

@@ -12,7 +12,7 @@
 namespace vexo {
 namespace {
 
-Result<fw::Settings> read(std::string_view doc) {
+Result<fw::Settings> settings_read(std::string_view doc) {
   return json::read_document(doc, read_settings);
 }
 
@@ -33,7 +33,7 @@ TEST(SettingsJson, AbsentMembersTakeTheRecordDefaultsNotTheUntouchedAppearance) 
        {fw::Theme::Paper, 13.0f, fw::ButtonStyle::Filled, 2.0f}},
   };
   for (const auto& c : cases) {
-    auto v = read(c.doc);
+    auto v = settings_read(c.doc);
     ASSERT_TRUE(v.ok()) << c.doc << ": " << v.error();
     EXPECT_TRUE(same_settings(*v, c.want)) << c.doc;
   }
@@ -50,8 +50,8 @@ TEST(SettingsJson, RefusesWrongNamesNullsAndRepeatedKeys) {
       R"(null)",
       R"(["Paper",13,"Filled",1,0])",
   };
-  for (auto doc : docs) EXPECT_FALSE(read(doc).ok()) << doc;
-  auto bad = read(R"({"theme":"night"})");
+  for (auto doc : docs) EXPECT_FALSE(settings_read(doc).ok()) << doc;
+  auto bad = settings_read(R"({"theme":"night"})");
   ASSERT_FALSE(bad.ok());
   EXPECT_NE(bad.error().find("unknown variant `night`"), std::string::npos) << bad.error();
 }
@@ -63,7 +63,7 @@ TEST(SettingsJson, WritesEveryMemberInOrderAtThirtyTwoBitPrecision) {
   const fw::Settings odd{fw::Theme::System, 0.55f, fw::ButtonStyle::Filled, 1.1f};
   EXPECT_EQ(json::write_document(odd, json::Form::Compact, write_settings),
             R"({"theme":"System","font_size":0.55,"buttons":"Filled","scale":1.1})");
-  auto back = read(json::write_document(odd, json::Form::Pretty, write_settings));
+  auto back = settings_read(json::write_document(odd, json::Form::Pretty, write_settings));
   ASSERT_TRUE(back.ok()) << back.error();
   EXPECT_TRUE(same_settings(*back, odd));
 }

@@ -21,7 +21,7 @@ using testing::Drawn;
 using testing::drawn_extent;
 using testing::HeadlessUi;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kWidgetNaN = std::numeric_limits<double>::quiet_NaN();
 const ImRect kRect{100, 100, 700, 500};
 const Color kRed = opaque(230, 20, 20);
 // A glyph's quad may start a little before the text's own box.
@@ -112,7 +112,7 @@ TEST(PlotWidget, UnusableRequestsAreIgnored) {
   ui.frame(in_window([&] {
     Plot p("p", bare());
     p.set_bounds({{0, 10}, {-1, 1}});
-    p.set_x_bounds({kNaN, 3});
+    p.set_x_bounds({kWidgetNaN, 3});
     p.set_y_bounds({-std::numeric_limits<double>::infinity(), 0});
     p.set_x_bounds({-1e308, 1e308});  // the span overflows
     EXPECT_EQ(p.bounds(), (Bounds{{0, 10}, {-1, 1}}));
@@ -120,12 +120,12 @@ TEST(PlotWidget, UnusableRequestsAreIgnored) {
     EXPECT_EQ(p.bounds().x, (Range{2, 5}));
     // Items with NaN and infinite coordinates draw without trouble.
     const double inf = std::numeric_limits<double>::infinity();
-    p.line("l", std::vector<Point>{{inf, 0}, {1, kNaN}, {3, 1e300}, {4, -1e300}}, {kRed});
-    p.markers("m", std::vector<Point>{{inf, inf}, {kNaN, 1}}, {.color = kRed});
+    p.line("l", std::vector<Point>{{inf, 0}, {1, kWidgetNaN}, {3, 1e300}, {4, -1e300}}, {kRed});
+    p.markers("m", std::vector<Point>{{inf, inf}, {kWidgetNaN, 1}}, {.color = kRed});
     p.rect_filled({-inf, -inf}, {inf, 0.5}, kRed);
-    p.text({kNaN, 0}, "x", {.color = kRed});
+    p.text({kWidgetNaN, 0}, "x", {.color = kRed});
     p.hline("", inf, {kRed});
-    p.vline("", kNaN, {kRed});
+    p.vline("", kWidgetNaN, {kRed});
     p.end();
   }));
 }
@@ -296,12 +296,12 @@ TEST(PlotWidget, NanBreaksTheLine) {
                      ui.count_vertices(to_im_u32(kRed))};
   };
   const auto [joined_gap, joined_all] = drawn({{1, 0.2}, {4, 0.5}, {6, 0.5}, {9, 0.2}});
-  const auto [broken_gap, broken_all] = drawn({{1, 0.2}, {4, 0.5}, {5, kNaN}, {6, 0.5}, {9, 0.2}});
+  const auto [broken_gap, broken_all] = drawn({{1, 0.2}, {4, 0.5}, {5, kWidgetNaN}, {6, 0.5}, {9, 0.2}});
   EXPECT_GT(joined_gap, 0u);
   EXPECT_EQ(broken_gap, 0u);
   EXPECT_LT(broken_all, joined_all);  // two segments instead of three
   // A NaN x breaks it as well.
-  EXPECT_EQ(drawn({{1, 0.2}, {4, 0.5}, {kNaN, 0.5}, {6, 0.5}, {9, 0.2}}).first, 0u);
+  EXPECT_EQ(drawn({{1, 0.2}, {4, 0.5}, {kWidgetNaN, 0.5}, {6, 0.5}, {9, 0.2}}).first, 0u);
 }
 
 TEST(PlotWidget, SharpZigzagsStayWithinTheirPeaks) {
