@@ -389,6 +389,24 @@ TEST(WindowedSlope, OnePassMatchesTheDirectSumsOnLongSeriesWithLargeOffsets) {
   }
 }
 
+TEST(WindowedSlope, TightClusterFarFromWhereTheSumsWereTaken) {
+  // The sums are taken about the first sample of the window they were rebuilt for (x = −0.3,
+  // at the window of x = 0.6, whose own value is missing); the windows of the cluster near
+  // 1.5 then hold only the cluster, a micrometre wide, 1.8 away from that point.
+  std::vector<double> x{-1.2, -0.3, 0.6};
+  std::vector<double> y{0.0, 0.0, kGpsAccNan};
+  for (int k = 0; k < 10; ++k) {
+    x.push_back(1.5 + k * 1e-6);
+    y.push_back(3.7 * x.back() + 1.0 + (k % 3) * 1e-7);
+  }
+  const auto got = windowed_slope(x, y, 1.0);
+  const auto want = gpsacc_direct_slope(x, y, 1.0);
+  for (std::size_t i = 3; i < x.size(); ++i) {
+    EXPECT_NEAR(want[i], 3.7018, 1e-4) << i;
+    EXPECT_NEAR(got[i], want[i], 1e-9) << i;  // the running sums alone are off by 1.5e-4
+  }
+}
+
 // [SECTION] channel_on_time_base
 
 TEST(ChannelOnTimeBase, CalibratedResampledAndRefused) {
