@@ -282,7 +282,7 @@ void run_formula_program(const FormulaProgram& p, const EvalContext& ctx, double
 std::vector<double> fresh_series(std::size_t n) {
   std::vector<double> v;
   v.reserve(n);
-  platform::prefer_large_pages(v.data(), n * sizeof(double));
+  platform::prefer_large_pages_for_new(v.data(), n * sizeof(double));
   v.resize(n);
   return v;
 }

@@ -79,7 +79,11 @@ std::optional<std::size_t> physical_memory_bytes() {
 #endif
 }
 
-void prefer_large_pages(const void* data, std::size_t bytes) {
+namespace {
+
+// Asks for large pages over the whole large pages inside [data, data + bytes), and merges the
+// pages in use when `merge`.
+void advise_large_pages(const void* data, std::size_t bytes, bool merge) {
 #if defined(__linux__)
   constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
   const auto first = reinterpret_cast<std::uintptr_t>(data);
@@ -90,11 +94,22 @@ void prefer_large_pages(const void* data, std::size_t bytes) {
   const std::size_t length = end - begin;
   // Pages not yet touched then come large; those in use are merged now (refused on older
   // kernels, and by a system that disabled large pages: either way nothing changes).
-  if (madvise(at, length, MADV_HUGEPAGE) == 0) madvise(at, length, MADV_COLLAPSE);
+  if (madvise(at, length, MADV_HUGEPAGE) == 0 && merge) madvise(at, length, MADV_COLLAPSE);
 #else
   (void)data;
   (void)bytes;
+  (void)merge;
 #endif
+}
+
+}  // namespace
+
+void prefer_large_pages(const void* data, std::size_t bytes) {
+  advise_large_pages(data, bytes, true);
+}
+
+void prefer_large_pages_for_new(const void* data, std::size_t bytes) {
+  advise_large_pages(data, bytes, false);
 }
 
 std::string path_display(const std::filesystem::path& path) {

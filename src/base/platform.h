@@ -40,6 +40,10 @@ std::optional<std::size_t> physical_memory_bytes();
 // nothing; after, it is about one copy of the array.
 void prefer_large_pages(const void* data, std::size_t bytes);
 
+// The same advice for an array not yet written, without merging pages: nothing is in use to
+// merge, and asking costs more than the advice saves on an array filled once.
+void prefer_large_pages_for_new(const void* data, std::size_t bytes);
+
 // A path given by the user shown as text (UTF-8 on every system).
 std::string path_display(const std::filesystem::path& path);
 
