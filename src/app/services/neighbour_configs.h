@@ -1,9 +1,9 @@
 #pragma once
 // Records of neighbouring features that the shell holds, moves and saves but does not
-// compute: the vehicle profile, the engine-sound analyser, the fusion settings, the attached
+// compute: the engine-sound analyser, the fusion settings, the attached
 // video and the track-elevation result. Each is the least the shell needs until its feature
-// lands; the feature replaces its record here. The circuit library has landed in
-// data/circuit_library.h and is included for the code that found it here.
+// lands; the feature replaces its record here. The circuit library and the vehicle profile
+// have landed in data/ and are included for the code that found them here.
 
 #include <array>
 #include <cstdint>
@@ -13,18 +13,9 @@
 
 #include "data/circuit_library.h"  // Circuit, Library
 #include "data/lap.h"
+#include "data/vehicle_config.h"  // VehicleConfig
 
 namespace vexo {
-
-struct VehicleConfig {
-  std::string name;
-  double mass_kg = 1300.0;
-  double wheelbase_m = 2.6;
-  double track_m = 1.55;
-  double cg_height_m = 0.5;
-  double front_mass_pct = 52.0;
-  double grip_g = 1.2;
-};
 
 enum class AnalyseurMode : std::uint8_t { Instantane, Rainfall };
 
