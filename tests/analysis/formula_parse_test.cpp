@@ -214,6 +214,8 @@ TEST(FormulaParse, RefusalTextsInBothLanguages) {
       {"acc_x # 1", "Caractère inattendu « # »", "Unexpected character « # »"},
       {"acc_x + .", "Caractère inattendu « . »", "Unexpected character « . »"},
       {"1 € 2", "Caractère inattendu « € »", "Unexpected character « € »"},
+      // A byte that is no UTF-8 is quoted as the replacement character.
+      {"1 + \xff", "Caractère inattendu « \uFFFD »", "Unexpected character « \uFFFD »"},
       {"1 +", "Expression incomplète", "Incomplete expression"},
       {"-", "Expression incomplète", "Incomplete expression"},
       {"* 2", "Symbole inattendu « * »", "Unexpected symbol « * »"},
