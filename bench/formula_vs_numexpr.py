@@ -61,7 +61,9 @@ def main():
     for v in data.values():
         v[rng.choice(n, n // 1000, replace=False)] = np.nan
     t = np.arange(n) * 0.001
-    cores = os.cpu_count() or 1
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
+    # Wall times: a machine busy with other work slows the many-thread runs of both sides.
+    print("load average at start: " + " ".join(f"{v:.1f}" for v in os.getloadavg()))
     with tempfile.TemporaryDirectory() as tmp:
         for k, v in data.items():
             v.astype("<f8").tofile(os.path.join(tmp, k + ".f64"))
