@@ -11,6 +11,7 @@
 #include "app/prefs_store.h"
 #include "app/central_area.h"
 #include "app/circuits_window.h"
+#include "app/vehicle_profile_window.h"
 #include "app/close_session_window.h"
 #include "app/formula_refresh.h"
 #include "app/frame_start.h"
@@ -68,6 +69,7 @@ void app_update(AppState& state) {
   about_step(state);
   if (state.dialogs.close_session_dialog.open) close_session_step(state);
   circuits_window(state);
+  vehicle_profile_step(state);
 
   // 18–21: command palette, tab keys, layout presets.
   command_palette_step(state);

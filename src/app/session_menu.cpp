@@ -51,8 +51,14 @@ void session_menu(AppState& state, bool session_loaded) {
     open_circuits_window(state);
     close_menu();
   }
-  // The vehicle profile has no window yet: its row stays dimmed.
-  menu_row("car", translate("Profil véhicule…", "Vehicle profile…"), false);
+  if (menu_row("car", translate("Profil véhicule…", "Vehicle profile…"), session_loaded,
+               {translate("Masse, empattement, voie, centre de gravité → canaux d'utilisation de "
+                          "l'adhérence, de charge aux roues et d'équilibre",
+                          "Mass, wheelbase, track, CG height → grip usage, wheel load and "
+                          "balance channels")})) {
+    state.dialogs.vehicle_open = true;
+    close_menu();
+  }
 }
 
 }  // namespace vexo

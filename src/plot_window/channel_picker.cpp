@@ -10,8 +10,8 @@
 #include "VexoFramework/icons.h"
 #include "VexoFramework/palette.h"
 #include "data/channel_search.h"
+#include "plot_window/channel_popups.h"
 #include "plot_window/curve_display.h"
-#include "plot_window/drag_value.h"
 #include "plot_window/menu_helpers.h"
 #include "windows/i18n.h"
 
@@ -95,32 +95,6 @@ void curve_channel_menu(const Dataset& data, std::string_view label, std::vector
   }
 }
 
-std::optional<Filter> filter_rows(const Filter& current) {
-  std::optional<Filter> out;
-  if (ImGui::Selectable(translate("Aucun", "None"), std::holds_alternative<FilterNone>(current),
-                        ImGuiSelectableFlags_DontClosePopups, {fw::pt(120), 0}))
-    out = FilterNone{};
-  const auto* low = std::get_if<FilterLowPass>(&current);
-  double cutoff = low ? low->cutoff_hz : 5.0;
-  if (ImGui::Selectable(translate("Passe-bas", "Low-pass"), low != nullptr,
-                        ImGuiSelectableFlags_DontClosePopups, {fw::pt(120), 0}))
-    out = FilterLowPass{cutoff};
-  ImGui::SameLine();
-  if (drag_value("lowpass_hz", cutoff,
-                 {.speed = 0.1, .min = 0.01, .max = 1000.0, .suffix = " Hz", .decimals = 2}))
-    out = FilterLowPass{cutoff};
-  const auto* avg = std::get_if<FilterMovingAverage>(&current);
-  double window_ms = avg ? avg->window_ms : 100.0;
-  if (ImGui::Selectable(translate("Moyenne mobile", "Moving average"), avg != nullptr,
-                        ImGuiSelectableFlags_DontClosePopups, {fw::pt(120), 0}))
-    out = FilterMovingAverage{window_ms};
-  ImGui::SameLine();
-  if (drag_value("average_ms", window_ms,
-                 {.speed = 1.0, .min = 1.0, .max = 60000.0, .suffix = " ms", .decimals = 0}))
-    out = FilterMovingAverage{window_ms};
-  return out;
-}
-
 void curve_filter_button(const Dataset& data, PlotCurve& curve) {
   const bool in_menu = inside_menu();
   ImGui::PushID("curve_filter");
@@ -134,9 +108,10 @@ void curve_filter_button(const Dataset& data, PlotCurve& curve) {
     open = ImGui::BeginPopup("curve_filter_popup");
   }
   if (open) {
-    menu_caption(translate("Filtre du signal", "Signal filter"));
-    if (auto f = filter_rows(curve.filter)) {
-      curve.filter = *f;
+    std::optional<Filter> picked;
+    curve_filter_popup(curve.filter, picked);
+    if (picked) {
+      curve.filter = std::move(*picked);
       refresh_curve_cache(curve, data);
     }
     end_piece(in_menu);
@@ -150,21 +125,8 @@ std::optional<CalibrationRequest> calibration_rows(const Dataset& data, std::siz
   double slope = calibrated ? ch->cal->scale : 1.0;
   double offset = calibrated ? ch->cal->offset : 0.0;
   std::string unit = calibrated ? ch->cal->unit : std::string();
-  menu_caption(translate("affiché = pente × brut + offset", "shown = slope × raw + offset"));
-  bool changed = drag_value_row(translate("pente", "slope"), "cal_slope", slope,
-                                {.speed = 0.001, .decimals = 4});
-  changed |= drag_value_row("offset", "cal_offset", offset, {.speed = 0.01, .decimals = 3});
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(translate("unité", "unit"));
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(fw::pt(90));
-  changed |= ImGui::InputTextWithHint("##cal_unit", "m/s², bar…", &unit);
   std::optional<CalibrationRequest> request;
-  if (changed) request = CalibrationRequest{channel, ChannelCal{slope, offset, unit}};
-  if (calibrated && ImGui::Button(translate("Remettre en brut", "Reset to raw"))) {
-    request = CalibrationRequest{channel, std::nullopt};
-    ImGui::CloseCurrentPopup();
-  }
+  channel_calibration_popup(slope, offset, unit, request, channel, calibrated);
   return request;
 }
 
@@ -193,10 +155,7 @@ std::optional<ChannelFilterRequest> channel_filter_menu(const Dataset& data, std
   ImGui::PushID("channel_filter");
   std::optional<ChannelFilterRequest> request;
   if (begin_piece(label)) {
-    menu_caption(translate("Appliqué partout où le canal est affiché",
-                           "Applied everywhere the channel is shown"));
-    if (auto f = filter_rows(ch ? ch->filter : Filter{FilterNone{}}))
-      request = ChannelFilterRequest{channel, *f};
+    channel_filter_popup(ch ? ch->filter : Filter{FilterNone{}}, request, channel);
     end_piece(in_menu);
   }
   ImGui::PopID();

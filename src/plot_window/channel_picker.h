@@ -12,15 +12,10 @@
 #include <vector>
 
 #include "data/dataset.h"
+#include "plot_window/channel_popups.h"  // ChannelFilterRequest
 #include "plot_window/plot_window.h"
 
 namespace vexo {
-
-struct ChannelFilterRequest {
-  std::size_t channel = 0;
-  Filter filter;
-  bool operator==(const ChannelFilterRequest&) const = default;
-};
 
 // The channels whose lower-cased name holds the trimmed, lower-cased text, sorted by name.
 std::vector<std::size_t> picker_matches(const Dataset& data, std::string_view text);
@@ -34,13 +29,8 @@ std::optional<CalibrationRequest> channel_calibration_menu(const Dataset& data,
                                                            std::size_t channel);
 std::optional<ChannelFilterRequest> channel_filter_menu(const Dataset& data, std::size_t channel);
 
-// The rows that edit a copy of a channel's calibration: "affiché = pente × brut + offset",
-// slope, offset and unit, then "Remettre en brut" when the channel has one. A request when
-// a row changed or the calibration was reset.
+// The calibration popup on a copy of the channel's calibration (slope 1, offset 0 and no
+// unit when it has none). A request when a row changed or the calibration was reset.
 std::optional<CalibrationRequest> calibration_rows(const Dataset& data, std::size_t channel);
-
-// The filter rows: "Aucun", low-pass with its cut-off, moving average with its window.
-// The filter chosen or edited this frame.
-std::optional<Filter> filter_rows(const Filter& current);
 
 }  // namespace vexo

@@ -70,8 +70,6 @@ TEST(Menus, RowsOfMissingWindowsStayDimmed) {
     bool (*set)(const AppState&);
   };
   const Case cases[] = {
-      {"vehicle", [](AppState& s) { session_menu(s, true); }, "car", 0,
-       [](const AppState& s) { return s.dialogs.vehicle_open; }},
       {"engine speed", [](AppState& s) { channels_menu(s, true, true); }, "gauge", 1,
        [](const AppState&) { return ImGui::GetCurrentContext()->OpenPopupStack.Size > 1; }},
       {"fusion", [](AppState& s) { channels_menu(s, true, true); }, "sigma", 0,

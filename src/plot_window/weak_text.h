@@ -1,0 +1,13 @@
+#pragma once
+// Small weak text: the dimmed notes under a menu's or window's rows.
+
+#include <string_view>
+
+namespace vexo {
+
+// One line in the small font and the muted text colour.
+void small_weak_text(std::string_view text);
+// The same, wrapped at the right edge of the window.
+void small_weak_wrapped(std::string_view text);
+
+}  // namespace vexo
