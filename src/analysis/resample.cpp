@@ -9,9 +9,17 @@ namespace vexo {
 std::vector<double> resample_linear(std::span<const double> source_times,
                                     std::span<const double> source_values,
                                     std::span<const double> target_times) {
-  std::vector<double> out(target_times.size(), std::numeric_limits<double>::quiet_NaN());
+  std::vector<double> out;
+  resample_linear_into(source_times, source_values, target_times, out);
+  return out;
+}
+
+void resample_linear_into(std::span<const double> source_times,
+                          std::span<const double> source_values,
+                          std::span<const double> target_times, std::vector<double>& out) {
+  out.assign(target_times.size(), std::numeric_limits<double>::quiet_NaN());
   const std::size_t m = std::min(source_times.size(), source_values.size());
-  if (out.empty() || m == 0) return out;
+  if (out.empty() || m == 0) return;
   const double first = source_times[0];
   const double last = source_times[m - 1];
   std::size_t i = 0;
@@ -31,7 +39,6 @@ std::vector<double> resample_linear(std::span<const double> source_times,
     const double t1 = source_times[i + 1];
     out[j] = t1 > t0 ? y0 + ((t - t0) * (y1 - y0)) / (t1 - t0) : y0;
   }
-  return out;
 }
 
 }  // namespace vexo

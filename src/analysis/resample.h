@@ -18,4 +18,10 @@ std::vector<double> resample_linear(std::span<const double> source_times,
                                     std::span<const double> source_values,
                                     std::span<const double> target_times);
 
+// The same, written into `out`, whose memory is reused: a list written for the first time
+// costs a page fault per page, which for long lists costs more than the interpolation.
+void resample_linear_into(std::span<const double> source_times,
+                          std::span<const double> source_values,
+                          std::span<const double> target_times, std::vector<double>& out);
+
 }  // namespace vexo

@@ -78,12 +78,13 @@ void fit_length(std::vector<double>& v, std::size_t n) {
   v.resize(n, kNaN);
 }
 
-// The source's series on the master time base: calibrated, filtered, then taken as it is when
-// it lives on the master time base itself, else interpolated onto it. "The same time base"
-// means the same stored list: a channel holding its own copy of equal times is interpolated
-// like any other, which is what the user expects of a channel with its own clock.
-std::vector<double> prepare_source(const Dataset& ds, const Channel& s,
-                                   std::span<const double> master) {
+// The source's series on the master time base, written into `out` (whose memory is reused):
+// calibrated, filtered, then taken as it is when it lives on the master time base itself, else
+// interpolated onto it. "The same time base" means the same stored list: a channel holding
+// its own copy of equal times is interpolated like any other, which is what the user expects
+// of a channel with its own clock.
+void prepare_source(const Dataset& ds, const Channel& s, std::span<const double> master,
+                    std::vector<double>& out) {
   const std::span<const double> times = effective_time(ds, s);
   const bool same_base = times.data() == master.data() && times.size() == master.size();
   const std::size_t n = master.size();
@@ -91,8 +92,8 @@ std::vector<double> prepare_source(const Dataset& ds, const Channel& s,
 
   if (same_base && !filtered) {
     // One pass from the raw values into the result: no intermediate list.
-    std::vector<double> out(n, kNaN);
     const std::size_t m = std::min(n, s.values.size());
+    out.resize(n);
     if (s.cal) {
       const double scale = s.cal->scale;
       const double offset = s.cal->offset;
@@ -101,7 +102,8 @@ std::vector<double> prepare_source(const Dataset& ds, const Channel& s,
     } else {
       std::copy_n(s.values.begin(), m, out.begin());
     }
-    return out;
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(m), out.end(), kNaN);
+    return;
   }
 
   std::vector<double> storage;
@@ -113,9 +115,10 @@ std::vector<double> prepare_source(const Dataset& ds, const Channel& s,
   }
   if (same_base) {
     fit_length(smoothed, n);
-    return smoothed;
+    out = std::move(smoothed);
+    return;
   }
-  return resample_linear(times, values, master);
+  resample_linear_into(times, values, master, out);
 }
 
 // Among the referenced channels, the one with the most raw values; on equal counts the later
@@ -130,7 +133,44 @@ std::optional<std::size_t> master_channel(const Dataset& ds,
   return best;
 }
 
-void compute_one(Dataset& ds, std::size_t f, std::vector<FormulaRefusal>& refusals) {
+// A source that needs no change at all (no calibration, no filter, exactly the master's
+// stored times and as many values) is read as stored.
+bool readable_as_stored(const Dataset& ds, const Channel& s, std::span<const double> master) {
+  const std::span<const double> times = effective_time(ds, s);
+  return !s.cal && std::holds_alternative<FilterNone>(s.filter) && times.data() == master.data() &&
+         times.size() == master.size() && s.values.size() == master.size();
+}
+
+// The values of channels read as stored are lent to the evaluation rather than copied, and
+// returned to their channels when it ends, however it ends. The evaluation reads only its
+// context, and the formula channel it writes is never lent.
+class LentSeries {
+ public:
+  LentSeries(Dataset& ds, EvalContext& ctx) : ds_(ds), ctx_(ctx) {}
+  LentSeries(const LentSeries&) = delete;
+  LentSeries& operator=(const LentSeries&) = delete;
+  ~LentSeries() { give_back(); }
+
+  void lend(std::size_t channel) {
+    ctx_.sources.push_back(EvalSource{channel, std::move(ds_.channels[channel].values)});
+    lent_.push_back(ctx_.sources.size() - 1);
+  }
+  void give_back() {
+    for (const std::size_t k : lent_) {
+      EvalSource& source = ctx_.sources[k];
+      ds_.channels[source.channel].values = std::move(source.values);
+    }
+    lent_.clear();
+  }
+
+ private:
+  Dataset& ds_;
+  EvalContext& ctx_;
+  std::vector<std::size_t> lent_;  // positions in the context's sources
+};
+
+void compute_one(Dataset& ds, std::size_t f, std::vector<FormulaRefusal>& refusals,
+                 FormulaScratch& pool) {
   auto parsed = parse_formula(ds, *ds.channels[f].formula);
   if (!parsed.ok() || !parsed->root) {
     fill_missing(ds.channels[f], ds.time.size());
@@ -152,23 +192,45 @@ void compute_one(Dataset& ds, std::size_t f, std::vector<FormulaRefusal>& refusa
   EvalContext ctx;
   ctx.times = master_times;
   ctx.sources.reserve(parsed->referenced.size());
+  LentSeries lent(ds, ctx);
   for (const std::size_t s : parsed->referenced) {
     if (s >= ds.channels.size()) continue;
-    ctx.sources.push_back(EvalSource{s, prepare_source(ds, ds.channels[s], master_times)});
+    Channel& source_channel = ds.channels[s];
+    if (s != f && readable_as_stored(ds, source_channel, master_times)) {
+      lent.lend(s);
+      continue;
+    }
+    EvalSource source{s, pool.take()};
+    prepare_source(ds, source_channel, master_times, source.values);
+    ctx.sources.push_back(std::move(source));
   }
-  std::vector<double> result = value_to_series(eval_formula(*parsed->root, ctx), n);
-  ctx.sources.clear();
-
+  // The channel's own list takes the result: its pages are already mapped when the channel
+  // was computed before. Its previous values, if the formula reads them, are in the sources.
   Channel& out = ds.channels[f];
-  if (master_own) {
-    if (*master != f) out.time = *ds.channels[*master].time;
-  } else {
+  eval_formula_into(*parsed->root, ctx, out.values);
+  if (!master_own) {
     out.time.reset();
+  } else if (*master != f) {
+    const std::vector<double>& times = *ds.channels[*master].time;
+    if (!out.time) out.time.emplace();
+    out.time->assign(times.begin(), times.end());
   }
-  out.values = std::move(result);
+  lent.give_back();
+  for (EvalSource& source : ctx.sources) pool.give(std::move(source.values));
 }
 
 }  // namespace
+
+std::vector<double> FormulaScratch::take() {
+  if (free_.empty()) return {};
+  std::vector<double> v = std::move(free_.back());
+  free_.pop_back();
+  return v;
+}
+
+void FormulaScratch::give(std::vector<double> v) {
+  if (v.capacity() > 0) free_.push_back(std::move(v));  // lent series come back empty
+}
 
 std::vector<std::size_t> formula_channel_indices(const Dataset& ds) {
   std::vector<std::size_t> out;
@@ -184,7 +246,7 @@ std::vector<std::size_t> recompute_virtual_channels(Dataset& ds) {
 
 std::vector<std::size_t> recompute_virtual_channels(Dataset& ds,
                                                     std::vector<FormulaRefusal>& refusals,
-                                                    std::stop_token stop) {
+                                                    std::stop_token stop, FormulaScratch* scratch) {
   const std::vector<std::size_t> formulas = formula_channel_indices(ds);
   if (formulas.empty()) return {};
 
@@ -204,12 +266,14 @@ std::vector<std::size_t> recompute_virtual_channels(Dataset& ds,
   }
 
   std::vector<std::size_t> order = evaluation_order(formulas, deps, ds.channels.size());
+  FormulaScratch own_scratch;
+  FormulaScratch& pool = scratch ? *scratch : own_scratch;
   for (std::size_t k = 0; k < order.size(); ++k) {
     if (stop.stop_requested()) {
       order.resize(k);
       break;
     }
-    compute_one(ds, order[k], refusals);
+    compute_one(ds, order[k], refusals, pool);
   }
   return order;
 }

@@ -26,10 +26,24 @@ struct FormulaRefusal {
   std::string text;
 };
 
+// Lists of samples in which the sources of formulas are prepared, kept by a caller that
+// recomputes often: a list written for the first time costs a page fault per page, more than
+// the copy into it. Holds nothing a run reads; only memory.
+class FormulaScratch {
+ public:
+  std::vector<double> take();
+  void give(std::vector<double> v);
+
+ private:
+  std::vector<std::vector<double>> free_;
+};
+
 // The same run, which also lists the refused formulas in the order computed. A stop request
 // ends the run between two channels; the channels not reached keep their previous values.
+// Without `scratch` the run uses its own, dropped at its end.
 std::vector<std::size_t> recompute_virtual_channels(Dataset& ds,
                                                     std::vector<FormulaRefusal>& refusals,
-                                                    std::stop_token stop = {});
+                                                    std::stop_token stop = {},
+                                                    FormulaScratch* scratch = nullptr);
 
 }  // namespace vexo

@@ -156,13 +156,14 @@ void recompute_formulas_and_refresh(AppState& state, std::vector<std::size_t> ch
   // answers.
   refresh_channels(state, refresh, false);
   std::shared_ptr<Dataset> data = pooled_copy(rec, ds);
+  if (!rec.scratch || rec.scratch.use_count() > 1) rec.scratch = std::make_shared<FormulaScratch>();
   std::stop_source stop;
   auto job = start_job<FormulaRecomputeResult>(
-      [data = std::move(data), generation = rec.generation,
+      [data = std::move(data), scratch = rec.scratch, generation = rec.generation,
        token = stop.get_token()]() mutable -> Result<FormulaRecomputeResult> {
         FormulaRecomputeResult out;
         out.generation = generation;
-        out.order = recompute_virtual_channels(*data, out.refusals, token);
+        out.order = recompute_virtual_channels(*data, out.refusals, token, scratch.get());
         if (token.stop_requested()) return Err(std::string("stopped"));
         out.data = std::move(data);
         return out;

@@ -55,6 +55,7 @@ struct FormulaRecompute {
   std::optional<FormulaJob> current;
   std::vector<FormulaJob> retiring;
   std::shared_ptr<Dataset> copy;
+  std::shared_ptr<FormulaScratch> scratch;  // the worker's, kept for the next one
 };
 
 // Samples the formulas of `ds` read, as counted against `kInlineFormulaSamples`.

@@ -8,6 +8,7 @@
 
 #include "analysis/distance_series.h"
 #include "analysis/gps_accel.h"
+#include "app/formula_refresh.h"
 #include "app/prefs_store.h"
 #include "app/services/laps.h"
 #include "app/services/layout_file.h"
@@ -170,6 +171,10 @@ void install_steps(AppState& state, Dataset dataset, std::optional<V3dHeaderExtr
       apply_channel_aliases(state);
     }
   }
+  // The formulas, from the file or the layout, get their values once the layout and the
+  // file's own aliases are in, whether or not a layout was applied: a session file carries
+  // formula channels without values.
+  recompute_formulas_and_refresh(state);
   // 16–18.
   recompute_laps(state);
   state.view.last_layout_bytes.clear();

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "analysis/dsp.h"
+#include "analysis/virtual_channels.h"
 #include "app/services/laps.h"
 #include "app/session_guard.h"
 #include "base/platform.h"
@@ -84,8 +85,9 @@ void adopt_session_channel_setup(Dataset& added, const Dataset* session) {
     ch.cal = main.cal;
     ch.filter = main.filter;
   }
-  // The formula channels are evaluated here once formulas can be evaluated outside the
-  // session; until then they stay empty.
+  // The formulas read the file's own channels, shown like the session's, before the shown
+  // values are baked in.
+  recompute_virtual_channels(added);
   bake_calibration_and_filter(added);
 }
 
