@@ -7,9 +7,10 @@
 //
 // With `--compare DIR THREADS`, times the formulas of DIR/formulas.txt (one per line) over the
 // channels a, b, c, d and the time base t of DIR (raw float64 files a.f64 … t.f64) and prints
-// one line per formula: its number, the best seconds of eval_formula and of eval_formula_into
-// over a few runs, then the count of finite samples and their sum, for the caller to check
-// the result. bench/formula_vs_numexpr.py drives it.
+// one line per formula: its number, the best wall seconds of eval_formula and of
+// eval_formula_into over a few runs, the count of finite samples and their sum, for the caller
+// to check the result, then the best processor seconds of the two. bench/formula_vs_numexpr.py
+// drives it.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -122,14 +124,27 @@ std::vector<double> read_f64(const std::string& path) {
   return v;
 }
 
+// The best wall and processor seconds of a few runs (processor time counts every thread of
+// the process, and is what a machine busy with other work disturbs least).
+struct Seconds {
+  double wall = INFINITY;
+  double cpu = INFINITY;
+};
+
+double process_cpu_seconds() {
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
 template <class F>
-double best_seconds(int runs, F&& f) {
-  double best = INFINITY;
+Seconds best_seconds(int runs, F&& f) {
+  Seconds best;
   for (int r = 0; r < runs; ++r) {
+    const double c0 = process_cpu_seconds();
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    best = std::min(best,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    const auto t1 = std::chrono::steady_clock::now();
+    best.cpu = std::min(best.cpu, process_cpu_seconds() - c0);
+    best.wall = std::min(best.wall, std::chrono::duration<double>(t1 - t0).count());
   }
   return best;
 }
@@ -153,10 +168,10 @@ int compare(const std::string& dir, std::size_t threads) {
     }
     const EvalContext ctx = context_of(ds, *parsed, threads);
     vexo::FormulaValue value;
-    const double fresh = best_seconds(5, [&] { value = vexo::eval_formula(*parsed->root, ctx); });
+    const Seconds fresh = best_seconds(5, [&] { value = vexo::eval_formula(*parsed->root, ctx); });
     std::vector<double> out;
     vexo::eval_formula_into(*parsed->root, ctx, out);
-    const double into = best_seconds(5, [&] { vexo::eval_formula_into(*parsed->root, ctx, out); });
+    const Seconds into = best_seconds(5, [&] { vexo::eval_formula_into(*parsed->root, ctx, out); });
     std::size_t finite = 0;
     double sum = 0.0;
     for (double v : out) {
@@ -165,7 +180,8 @@ int compare(const std::string& dir, std::size_t threads) {
         sum += v;
       }
     }
-    std::printf("%d %.6f %.6f %zu %.17g\n", index, fresh, into, finite, sum);
+    std::printf("%d %.6f %.6f %zu %.17g %.6f %.6f\n", index, fresh.wall, into.wall, finite, sum,
+                fresh.cpu, into.cpu);
   }
   return 0;
 }

@@ -3,7 +3,8 @@
 evaluator (formula_bench --compare), on the same data and with the same thread count: one
 thread, then every core. Prints each formula's best time on both sides and their ratio
 (numexpr time / ours: above 1 means ours is faster), for a fresh result array and for a
-result written into an existing one (numexpr's out=), and checks that both sides agree on
+result written into an existing one (numexpr's out=), the same ratios of processor time
+(which other work on the machine disturbs less; at one thread the fairest), and checks that both sides agree on
 the count and the sum of the finite samples.
 
 Usage: formula_vs_numexpr.py BUILD_DIR [SAMPLES]
@@ -44,12 +45,14 @@ RUNS = 5
 
 
 def best(f):
-    t = float("inf")
+    """The best wall and processor seconds of a few runs."""
+    wall = cpu = float("inf")
     for _ in range(RUNS):
-        t0 = time.perf_counter()
+        c0, t0 = time.process_time(), time.perf_counter()
         f()
-        t = min(t, time.perf_counter() - t0)
-    return t
+        wall = min(wall, time.perf_counter() - t0)
+        cpu = min(cpu, time.process_time() - c0)
+    return wall, cpu
 
 
 def main():
@@ -77,27 +80,33 @@ def main():
             lines = [l.split() for l in run.stdout.splitlines()]
             print(f"\n{n} samples, {threads} thread(s), numexpr {ne.__version__}")
             print(f"{'formula':40} {'ne ms':>8} {'ours ms':>8} {'ratio':>6}"
-                  f" {'ne out=':>8} {'into ms':>8} {'ratio':>6}  agree")
-            ratios, ratios_into = [], []
+                  f" {'ne out=':>8} {'into ms':>8} {'ratio':>6}  {'cpu ratios':>11}  agree")
+            ratios, ratios_into, cpu_ratios, cpu_ratios_into = [], [], [], []
             for (ours, theirs), line in zip(FORMULAS, lines):
                 fresh, into, finite, total = float(line[1]), float(line[2]), int(line[3]), float(line[4])
-                ne_fresh = best(lambda: ne.evaluate(theirs, local_dict=data))
+                fresh_cpu, into_cpu = float(line[5]), float(line[6])
+                ne_fresh, ne_fresh_cpu = best(lambda: ne.evaluate(theirs, local_dict=data))
                 out = np.empty(n)
-                ne_into = best(lambda: ne.evaluate(theirs, local_dict=data, out=out))
+                ne_into, ne_into_cpu = best(lambda: ne.evaluate(theirs, local_dict=data, out=out))
+                cpu_ratios.append(ne_fresh_cpu / fresh_cpu)
+                cpu_ratios_into.append(ne_into_cpu / into_cpu)
                 # numexpr's where() takes the else branch for a missing condition where ours
-                # gives NaN, so those two are compared on their finite samples' sum alone.
+                # gives NaN: those results differ by rule, not by fault, and are not compared.
                 mask = np.isfinite(out)
-                agree = (abs(out[mask].sum() - total) <= 1e-9 * max(1.0, abs(total)) and
-                         (mask.sum() == finite or "where" in theirs))
+                agree = ("n/a" if "where" in theirs else
+                         "yes" if (abs(out[mask].sum() - total) <= 1e-9 * max(1.0, abs(total))
+                                   and mask.sum() == finite) else "NO")
                 ratios.append(ne_fresh / fresh)
                 ratios_into.append(ne_into / into)
                 print(f"{ours:40} {ne_fresh * 1e3:8.1f} {fresh * 1e3:8.1f} {ne_fresh / fresh:6.2f}"
-                      f" {ne_into * 1e3:8.1f} {into * 1e3:8.1f} {ne_into / into:6.2f}  "
-                      f"{'yes' if agree else 'NO'}")
-            geo = float(np.exp(np.mean(np.log(ratios))))
-            geo_into = float(np.exp(np.mean(np.log(ratios_into))))
-            print(f"{'geometric mean of the ratios':40} {'':8} {'':8} {geo:6.2f}"
-                  f" {'':8} {'':8} {geo_into:6.2f}")
+                      f" {ne_into * 1e3:8.1f} {into * 1e3:8.1f} {ne_into / into:6.2f}"
+                      f"  {cpu_ratios[-1]:5.2f} {cpu_ratios_into[-1]:5.2f}  {agree}")
+
+            def geo(r):
+                return float(np.exp(np.mean(np.log(r))))
+            print(f"{'geometric mean of the ratios':40} {'':8} {'':8} {geo(ratios):6.2f}"
+                  f" {'':8} {'':8} {geo(ratios_into):6.2f}"
+                  f"  {geo(cpu_ratios):5.2f} {geo(cpu_ratios_into):5.2f}")
             print(f"slowest ratio: fresh {min(ratios):.2f}, into {min(ratios_into):.2f}")
 
 
