@@ -406,6 +406,31 @@ TEST(FormulaEval, ThreadsAndTheReusedBufferGiveTheSameSamples) {
   EXPECT_EQ(small, std::vector<double>(kLen, 2.5));
 }
 
+TEST(FormulaEval, TreesAsDeepAsTheParserAllowsEvaluate) {
+  // 250 levels leaning left and right, each with a whole-series call every tenth level, over
+  // more than one block: registers and recursion follow the depth.
+  constexpr std::size_t kLen = 3000;
+  const std::vector<double> times = fe_ramp(kLen, 0.01);
+  EvalContext ctx{times, {{0, std::vector<double>(kLen, 1.0)}}, 2};
+  FormulaExprPtr left = fe_ch(0), right = fe_ch(0);
+  for (int level = 1; level < 250; ++level) {
+    if (level % 10 == 0) {
+      left = fe_call(Func2::Lag, std::move(left), fe_num(0));
+      right = fe_call(Func1::Chmax, std::move(right));
+    }
+    left = fe_bin(BinaryOp::Add, std::move(left), fe_ch(0));
+    right = fe_bin(BinaryOp::Add, fe_ch(0), std::move(right));
+  }
+  // Left: 250 ones summed. Right: the aggregates turn the sum into a number on the way up.
+  const auto l = fe_series(eval_formula(*left, ctx));
+  ASSERT_EQ(l.size(), kLen);
+  EXPECT_EQ(l.front(), 250.0);
+  EXPECT_EQ(l.back(), 250.0);
+  const auto r = fe_series(eval_formula(*right, ctx));
+  ASSERT_EQ(r.size(), kLen);
+  EXPECT_EQ(r[kLen / 2], 250.0);
+}
+
 TEST(FormulaEval, ValueToSeriesRepeatsCutsAndPads) {
   EXPECT_EQ(value_to_series(FormulaScalar{4}, 3), (std::vector<double>{4, 4, 4}));
   EXPECT_EQ(value_to_series(FormulaSeries{{1, 2, 3}}, 2), (std::vector<double>{1, 2}));
