@@ -7,7 +7,7 @@
 #include "VexoFramework/panels.h"
 #include "VexoFramework/zoom.h"
 #include "app/about_window.h"
-#include "app/calibration_requests.h"
+#include "app/channel_changes.h"
 #include "app/prefs_store.h"
 #include "app/central_area.h"
 #include "app/circuits_window.h"
@@ -100,8 +100,8 @@ void app_update(AppState& state) {
   // 33: the lap-split window and the split confirmation.
   show_lap_split_windows(state);
 
-  // 40: calibration edits asked by the windows.
-  apply_window_calibration_edits(state);
+  // 40: calibration edits asked by the windows, then the windows that change channels.
+  apply_channel_changes(state);
 
 #ifndef NDEBUG
   check_requests_consumed(requests_at_start, state);

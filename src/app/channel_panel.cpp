@@ -18,6 +18,7 @@
 #include "app/channel_open.h"
 #include "app/channel_rows.h"
 #include "app/menu_rows.h"
+#include "app/virtual_channel_actions.h"
 #include "base/unicode.h"
 #include "plot_window/channel_picker.h"
 #include "windows/i18n.h"
@@ -140,10 +141,10 @@ void context_menu(const AppState& state, std::size_t index, ChannelPanelActions&
         cal->cal ? CalibrationChange{*cal->cal} : CalibrationChange{CalibrationRemoved{}},
         cal->channel, std::nullopt});
   }
-  // The formula editor belongs to the computed channels, which are not here yet: its row
-  // stays dimmed.
-  if (ch.formula) {
-    menu_row("square-function", translate("Modifier la formule…", "Edit formula…"), false);
+  if (ch.formula && menu_row("square-function", translate("Modifier la formule…", "Edit formula…"),
+                              true)) {
+    actions.formula_to_edit = index;
+    close_menu();
   }
   ImGui::EndPopup();
 }
@@ -326,6 +327,10 @@ void channel_list_body(AppState& state) {
 
 void apply_channel_panel_actions(AppState& state, ChannelPanelActions actions) {
   if (actions.double_clicked) open_channel_in_time_window(state, *actions.double_clicked);
+  if (actions.formula_to_edit && state.loaded.session) {
+    edit_virtual_channel(state.dialogs.virtual_channels, *state.loaded.session,
+                         *actions.formula_to_edit);
+  }
   apply_channel_edits(state, std::move(actions.edits));
   for (const std::string& name : actions.pin_toggles) {
     if (is_pinned(state, name)) {

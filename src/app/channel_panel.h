@@ -40,7 +40,7 @@ struct ChannelPanelActions {
 void channel_list_body(AppState& state);
 
 // The last step of the body, on its own for the command palette and tests: the double click,
-// the edits, then the pin and collapse toggles, in that order.
+// the formula to edit, the edits, then the pin and collapse toggles, in that order.
 void apply_channel_panel_actions(AppState& state, ChannelPanelActions actions);
 
 }  // namespace vexo

@@ -1,0 +1,85 @@
+#include "app/channel_changes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "app/calibration_requests.h"
+#include "app/function_reference_window.h"
+#include "app/services/curve_remap.h"
+#include "app/services/lap_selection_view.h"
+#include "app/session_install.h"
+#include "app/shell_helpers.h"
+#include "app/virtual_channels_window.h"
+
+namespace vexo {
+
+namespace {
+
+bool shows_formula(const std::vector<PlotCurve>& curves, const Dataset& ds) {
+  return std::any_of(curves.begin(), curves.end(), [&](const PlotCurve& c) {
+    return c.channel < ds.channels.size() && ds.channels[c.channel].formula.has_value();
+  });
+}
+
+CurveYModeFixed own_range(const PlotCurve& c) {
+  const double lo = c.full_min;
+  const double hi = c.full_max;
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return {0.0, 1.0};
+  if (lo < hi) return {lo, hi};
+  const double half = std::max(std::abs(lo) * 0.05, 0.5);
+  return {lo - half, lo + half};
+}
+
+// The virtual-channels window, shown only with a session. Curves name their channel by its
+// place in the table, and a deletion moves the later channels down, so after a change every
+// curve of every tab is pointed back at the channel of its name (or removed with it).
+void virtual_channels_step(AppState& state) {
+  if (!state.loaded.session || !state.dialogs.virtual_channels.open) return;
+  const std::vector<std::string> names_before = collect_channel_names(*shown_dataset(state.loaded));
+  std::vector<FormulaRefusal> refusals;
+  if (!show_virtual_channels_window(state.dialogs.virtual_channels, *state.loaded.session,
+                                    refusals)) {
+    return;
+  }
+  // The joined-laps view copies the session's channels: it is made again from them.
+  if (state.loaded.lap_view) rebuild_lap_selection_view(state);
+  const Dataset& shown = *shown_dataset(state.loaded);
+  remap_all_curves(state, names_before, collect_channel_names(shown));
+  refresh_all_curve_caches(state);
+  for (PlotWindow& w : state.view.windows) {
+    if (shows_formula_channel(w, shown)) apply_automatic_ranges(w);
+  }
+  if (!refusals.empty()) state.status.error_text = refusals.front().text;
+}
+
+}  // namespace
+
+bool shows_formula_channel(const PlotWindow& window, const Dataset& ds) {
+  return shows_formula(window.curves, ds) || shows_formula(window.xy_x_curves, ds);
+}
+
+void apply_automatic_ranges(PlotWindow& window) {
+  if (auto* shared = std::get_if<YLayoutSharedFixed>(&window.y_layout)) {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    for (const PlotCurve& c : window.curves) {
+      if (!std::isnan(c.full_min)) lo = std::min(lo, c.full_min);
+      if (!std::isnan(c.full_max)) hi = std::max(hi, c.full_max);
+    }
+    const bool usable = std::isfinite(lo) && std::isfinite(hi) && lo < hi;
+    *shared = usable ? YLayoutSharedFixed{lo, hi} : YLayoutSharedFixed{0.0, 1.0};
+  }
+  for (PlotCurve& c : window.curves) {
+    if (std::holds_alternative<CurveYModeFixed>(c.y_mode)) c.y_mode = own_range(c);
+  }
+}
+
+void apply_channel_changes(AppState& state) {
+  apply_window_calibration_edits(state);
+  show_function_reference_window(state.dialogs.virtual_channels);
+  virtual_channels_step(state);
+}
+
+}  // namespace vexo
