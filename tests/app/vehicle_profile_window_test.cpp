@@ -9,7 +9,10 @@
 #include <string_view>
 
 #include "VexoFramework/testing/headless.h"
+#include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "app/app_update.h"
 #include "app/menu_bodies.h"
+#include "app/new_app_state.h"
 #include "frame_lookup_support.h"
 #include "menus_test_support.h"
 #include "shell_test_support.h"
@@ -127,6 +130,21 @@ TEST(VehicleProfileMenu, SessionRowOpensTheWindow) {
   ui.frame(host.frame());
   EXPECT_TRUE(s.dialogs.vehicle_open);
   EXPECT_FALSE(host.open());
+}
+
+// The frame shows the window without a session too, with a new run's profile.
+TEST(VehicleProfileFrame, ShownByTheFrameWithoutASession) {
+  ScopedLang lang(Lang::Fr);
+  testing::TempHome home;
+  HeadlessUi ui;
+  AppState s = new_app_state(std::nullopt, std::make_unique<fw::testing::ScriptedFileDialogs>());
+  s.dialogs.about.open = false;
+  s.dialogs.vehicle_open = true;
+  ui.frames(3, [&] { app_update(s); });
+  EXPECT_EQ(ui.window_rect(kVehicleWindowFr).GetWidth(), 360.0f);
+  for (const char* shown : {"1300 kg", "2,60 m", "1,55 m", "0,50 m", "52,0 %", "1,20 g"})
+    EXPECT_FALSE(testing::text_rects(ui, shown).empty()) << shown;
+  EXPECT_TRUE(s.dialogs.vehicle_open);
 }
 
 }  // namespace
