@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "VexoFramework/theme.h"
+#include "app/computed_channel_commands.h"
 #include "app/menu_bodies.h"
 #include "app/menu_rows.h"
 #include "windows/i18n.h"
@@ -10,23 +11,55 @@
 namespace vexo {
 
 void channels_menu(AppState& state, bool session_loaded, bool has_position) {
-  // The distance, GPS-acceleration and delta-time commands belong to the computed channels,
-  // which are not here yet: their rows stay dimmed.
-  menu_row("ruler", translate("Canal distance (m)", "Distance channel (m)"), false);
-  menu_row("gauge",
-           translate("Accélérations GPS (repère véhicule)", "GPS accelerations (vehicle frame)"),
-           false);
+  if (menu_row("ruler", translate("Canal distance (m)", "Distance channel (m)"), session_loaded,
+               {translate("Ajoute un canal « distance » (intégration vitesse, sinon cumul GPS) "
+                          "pour superposer deux tours alignés sur la distance (axe X d'une "
+                          "fenêtre X/Y)",
+                          "Adds a “distance” channel (speed integration, else GPS sum) to "
+                          "overlay two laps aligned by distance (an X/Y window's X axis)")})) {
+    add_distance_channel(state);
+    close_menu();
+  }
+  if (menu_row(
+          "gauge",
+          translate("Accélérations GPS (repère véhicule)", "GPS accelerations (vehicle frame)"),
+          session_loaded,
+          {translate("Recalcule « gps_a_long » et « gps_a_lat » (g) depuis la trace GPS, dans "
+                     "l'axe de la voiture, pente comprise (« gps_slope », %). Créés d'office au "
+                     "chargement ; à refaire après un recalage GPS.",
+                     "Recomputes “gps_a_long” and “gps_a_lat” (g) from the GPS track, in the "
+                     "car's axes, slope included (“gps_slope”, %). Created automatically on "
+                     "load; redo after a GPS alignment.")})) {
+    add_gps_accel_channels(state);
+    close_menu();
+  }
   // The estimate reads the video's sound track, which is not here yet.
   if (submenu_row("gauge", translate("Estimation du régime", "Engine speed estimate"), false)) {
     engine_speed_menu(state);
     ImGui::EndMenu();
   }
-  menu_row("timer", translate("Piste de delta-temps", "Delta-time trace"), false);
-  menu_row("map-pin", translate("Écart de temps (par point GPS)", "Delta-time (by GPS point)"),
-           false);
+  const bool comparing = session_loaded && state.compare.compare_mode;
+  if (menu_row("timer", translate("Piste de delta-temps", "Delta-time trace"), comparing,
+               {translate("Ajoute un canal « delta_t » : temps perdu/gagné vs le tour de "
+                          "référence (barre de tours), en fonction de la distance — voir où le "
+                          "temps part. Demande le mode Comparaison.",
+                          "Adds a “delta_t” channel: time lost/gained vs the reference lap (lap "
+                          "bar), along distance — see where time goes")})) {
+    add_delta_channels(state, DeltaMode::ByDistance);
+    close_menu();
+  }
+  if (menu_row("map-pin", translate("Écart de temps (par point GPS)", "Delta-time (by GPS point)"),
+               comparing,
+               {translate("Ajoute un canal « delta_gps » : écart vs le tour de référence apparié "
+                          "par le point GPS le plus proche (et non par la distance calculée)",
+                          "Adds a “delta_gps” channel: delta vs the reference lap matched by "
+                          "nearest GPS point (not by computed distance)")})) {
+    add_delta_channels(state, DeltaMode::ByGps);
+    close_menu();
+  }
   ImGui::Separator();
-  // The fusion dock, the RTK, georeference, virtual-channel, function-reference, alias and
-  // glossary windows are not here yet: their rows stay dimmed.
+  // The fusion dock, the RTK, georeference, alias and glossary windows are not here yet: their
+  // rows stay dimmed.
   menu_row("sigma", "Fusion (Kalman)…", false);
   menu_row("satellite-dish", translate("Recalage GPS (DGNSS)…", "GPS alignment (DGNSS)…"), false);
   menu_row("pin", translate("Recaler position sur carte…", "Georeference position on map…"), false);
@@ -38,8 +71,18 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
     ImGui::EndMenu();
   }
   ImGui::Separator();
-  menu_row("square-function", translate("Canaux virtuels…", "Virtual channels…"), false);
-  menu_row("circle-help", translate("Référence des fonctions…", "Function reference…"), false);
+  if (menu_row("square-function", translate("Canaux virtuels…", "Virtual channels…"),
+               session_loaded,
+               {translate("Canaux calculés par une formule (sauvés dans la disposition)",
+                          "Channels computed from a formula (saved in the layout)")})) {
+    state.dialogs.virtual_channels.open = true;
+    close_menu();
+  }
+  if (menu_row("circle-help", translate("Référence des fonctions…", "Function reference…"),
+               session_loaded)) {
+    state.dialogs.virtual_channels.reference_open = true;
+    close_menu();
+  }
   ImGui::Separator();
   menu_row("link", translate("Alias de canaux…", "Channel aliases…"), false);
   menu_row("book-a", translate("Glossaire des canaux…", "Channel glossary…"), false);

@@ -1,0 +1,133 @@
+// The Channels menu's live rows: the distance, GPS-acceleration and delta-time commands run
+// from their rows (the delta rows only in the comparison mode), and the formula channel
+// windows open; each click closes the menu. Without a session they are dimmed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "VexoFramework/testing/headless.h"
+#include "app/menu_bodies.h"
+#include "menus_test_support.h"
+#include "shell_test_support.h"
+#include "testing/scoped_lang.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+using fw::testing::HeadlessUi;
+using testing::MenuHost;
+
+bool chm_has_channel(const AppState& s, const std::string& name) {
+  if (!s.loaded.session) return false;
+  for (const Channel& ch : s.loaded.session->channels) {
+    if (ch.name == name) return true;
+  }
+  return false;
+}
+
+// A run at 10 Hz with a speed channel (km/h, i) split into two laps.
+AppState chm_state(bool session, bool comparing) {
+  AppState s;
+  if (session) {
+    s.loaded.session = testing::small_session(400, {"speed"});
+    s.loaded.session_laps = {Lap{1, 0.0, 20.0, false}, Lap{2, 20.0, 39.9, false}};
+  }
+  s.compare.compare_mode = comparing;
+  return s;
+}
+
+TEST(ChannelsMenu, CommandAndWindowRowsAct) {
+  struct Case {
+    const char* what;
+    const char* icon;
+    std::size_t nth;
+    bool comparing;
+    std::function<bool(const AppState&)> acted;
+  };
+  const Case cases[] = {
+      {"distance", "ruler", 0, false,
+       [](const AppState& s) { return chm_has_channel(s, "distance"); }},
+      // No GPS here: the command says so.
+      {"GPS accelerations", "gauge", 0, false,
+       [](const AppState& s) {
+         return s.status.error_text ==
+                "Trace GPS inexploitable : les accélérations GPS en dépendent.";
+       }},
+      {"delta by distance", "timer", 0, true,
+       [](const AppState& s) { return chm_has_channel(s, "delta_t"); }},
+      // The delta by GPS finds no position on the reference lap.
+      {"delta by GPS", "map-pin", 0, true,
+       [](const AppState& s) {
+         return s.status.error_text ==
+                "Pas de position GPS exploitable sur le tour de référence : écart par GPS "
+                "impossible.";
+       }},
+      {"virtual channels", "square-function", 0, false,
+       [](const AppState& s) { return s.dialogs.virtual_channels.open; }},
+      {"function reference", "circle-help", 0, false,
+       [](const AppState& s) { return s.dialogs.virtual_channels.reference_open; }},
+  };
+  ScopedLang lang(Lang::Fr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessUi ui;
+    AppState s = chm_state(true, c.comparing);
+    s.dialogs.virtual_channels.name = "typed";
+    s.dialogs.virtual_channels.formula = "speed * 2";
+    s.dialogs.virtual_channels.reference_query = "clamp";
+    const VirtualChannelEditor editor_before = s.dialogs.virtual_channels;
+    MenuHost host([&] { channels_menu(s, true, false); });
+    ui.frames(2, host.frame());
+    const std::vector<ImRect> drawn = testing::icon_rects(ui, c.icon);
+    ASSERT_GT(drawn.size(), c.nth);
+    ui.click(drawn[c.nth].GetCenter(), host.frame());
+    ui.frames(2, host.frame());
+    EXPECT_TRUE(c.acted(s));
+    EXPECT_FALSE(host.open());
+    // Opening the windows leaves what the editor holds as it was.
+    EXPECT_EQ(s.dialogs.virtual_channels.name, editor_before.name);
+    EXPECT_EQ(s.dialogs.virtual_channels.formula, editor_before.formula);
+    EXPECT_EQ(s.dialogs.virtual_channels.reference_query, editor_before.reference_query);
+  }
+}
+
+TEST(ChannelsMenu, RowsDimmedWithoutSessionAndDeltaRowsOutsideComparison) {
+  struct Case {
+    const char* what;
+    const char* icon;
+    bool session;
+  };
+  const Case cases[] = {
+      {"distance", "ruler", false},
+      {"GPS accelerations", "gauge", false},
+      {"delta by distance", "timer", false},
+      {"delta by GPS", "map-pin", false},
+      {"virtual channels", "square-function", false},
+      {"function reference", "circle-help", false},
+      {"delta by distance in the raw view", "timer", true},
+      {"delta by GPS in the raw view", "map-pin", true},
+  };
+  ScopedLang lang(Lang::En);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessUi ui;
+    AppState s = chm_state(c.session, false);
+    MenuHost host([&] { channels_menu(s, c.session, false); });
+    ui.frames(2, host.frame());
+    ui.click(testing::icon_centre(ui, c.icon), host.frame());
+    ui.frames(2, host.frame());
+    EXPECT_TRUE(host.open());
+    EXPECT_FALSE(s.status.error_text);
+    EXPECT_FALSE(s.status.status_note);
+    EXPECT_FALSE(s.dialogs.virtual_channels.open);
+    EXPECT_FALSE(s.dialogs.virtual_channels.reference_open);
+    if (c.session) {
+      EXPECT_EQ(s.loaded.session->channels.size(), 1u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vexo
