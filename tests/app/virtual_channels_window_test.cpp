@@ -262,7 +262,9 @@ TEST_F(VirtualChannelsWindow, AvailableChannelsAreFilteredAndInsertedOnClick) {
   show();
   EXPECT_TRUE(drawn("engine_rpm"));
   EXPECT_FALSE(drawn("Speed FL"));
-  click(testing::text_rects(ui, "RPM").back().GetCenter());
+  const auto rpm_rects = testing::text_rects(ui, "RPM");
+  ASSERT_FALSE(rpm_rects.empty());
+  click(rpm_rects.back().GetCenter());
   EXPECT_EQ(editor.formula, "[Speed FL] RPM");
 
   editor.channel_filter = "zzz";
