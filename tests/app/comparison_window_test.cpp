@@ -253,7 +253,8 @@ TEST(ComparedFileSetup, SessionFormulasCalibrationsAndFiltersAreTakenOnce) {
   const std::vector<std::vector<double>> values = {
       {-1.0, -0.5, 0.0, 0.5, 1.0},  // 0.5 x - 1
       {1.5, 1.0, 2.0, 1.0, 1.5},    // centred mean over 3 samples (2 at the ends)
-      {1.0, 7.0, 13.0, 19.0, 25.0}, {0.0, 4.0, 8.0, 12.0, 16.0}, {},
+      {1.0, 7.0, 13.0, 19.0, 25.0}, {0.0, 4.0, 8.0, 12.0, 16.0},
+      {-2.0, -1.0, 0.0, 1.0, 2.0},  // the formula, computed from the shown rpm
   };
   for (std::size_t k = 0; k < added.channels.size(); ++k) {
     SCOPED_TRACE(added.channels[k].name);

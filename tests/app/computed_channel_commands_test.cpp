@@ -443,7 +443,8 @@ TEST(ComputedChannelCommands, FormulaChannelsAndCurvesFollowEveryCommand) {
   for (double& v : ds.channels[2].values) v *= 2.0;
   add_distance_channel(state);
   const double distance_max = ccc_finite_max(ccc_one(ds, "distance").values);
-  EXPECT_NEAR(distance_max, 2.0 * 12.0 * std::numbers::pi * 100.0, 2.0);
+  // Three laps of 2π·100 m, twice over.
+  EXPECT_NEAR(distance_max, 2.0 * 3.0 * 2.0 * std::numbers::pi * 100.0, 2.0);
   EXPECT_NEAR(state.view.windows[0].curves[0].full_max, 2.0 * full_max, 1e-6 * full_max);
   EXPECT_NEAR(ccc_finite_max(ccc_one(ds, "f_distance").values), 2.0 * distance_max, 1e-6);
 
