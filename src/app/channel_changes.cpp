@@ -12,6 +12,7 @@
 #include "app/session_install.h"
 #include "app/shell_helpers.h"
 #include "app/virtual_channels_window.h"
+#include "plot_window/curve_display.h"
 
 namespace vexo {
 
@@ -23,9 +24,9 @@ bool shows_formula(const std::vector<PlotCurve>& curves, const Dataset& ds) {
   });
 }
 
-CurveYModeFixed own_range(const PlotCurve& c) {
-  const double lo = c.full_min;
-  const double hi = c.full_max;
+CurveYModeFixed own_range(const ValueRange& r) {
+  const double lo = r.low;
+  const double hi = r.high;
   if (!std::isfinite(lo) || !std::isfinite(hi)) return {0.0, 1.0};
   if (lo < hi) return {lo, hi};
   const double half = std::max(std::abs(lo) * 0.05, 0.5);
@@ -49,7 +50,7 @@ void virtual_channels_step(AppState& state) {
   remap_all_curves(state, names_before, collect_channel_names(shown));
   refresh_all_curve_caches(state);
   for (PlotWindow& w : state.view.windows) {
-    if (shows_formula_channel(w, shown)) apply_automatic_ranges(w);
+    if (shows_formula_channel(w, shown)) apply_automatic_ranges(w, displayed_ranges(w, shown));
   }
   if (!refusals.empty()) state.status.error_text = refusals.front().text;
 }
@@ -60,19 +61,40 @@ bool shows_formula_channel(const PlotWindow& window, const Dataset& ds) {
   return shows_formula(window.curves, ds) || shows_formula(window.xy_x_curves, ds);
 }
 
-void apply_automatic_ranges(PlotWindow& window) {
+std::vector<ValueRange> displayed_ranges(const PlotWindow& window, const Dataset& ds) {
+  // The cached full range of a flat curve is widened for drawing; the scales want the
+  // values themselves.
+  std::vector<ValueRange> out;
+  out.reserve(window.curves.size());
+  for (const PlotCurve& c : window.curves) {
+    if (c.channel >= ds.channels.size()) {
+      out.emplace_back();
+      continue;
+    }
+    const ChannelValues shown = channel_display_values(ds, c.channel, c.filter);
+    out.push_back(finite_range(shown.values(), {0, shown.values().size()}));
+  }
+  return out;
+}
+
+void apply_automatic_ranges(PlotWindow& window, std::span<const ValueRange> curve_ranges) {
+  const auto range_of = [&](std::size_t i) {
+    return i < curve_ranges.size() ? curve_ranges[i] : ValueRange{};
+  };
   if (auto* shared = std::get_if<YLayoutSharedFixed>(&window.y_layout)) {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
-    for (const PlotCurve& c : window.curves) {
-      if (!std::isnan(c.full_min)) lo = std::min(lo, c.full_min);
-      if (!std::isnan(c.full_max)) hi = std::max(hi, c.full_max);
+    for (std::size_t i = 0; i < window.curves.size(); ++i) {
+      const ValueRange r = range_of(i);
+      if (!std::isnan(r.low)) lo = std::min(lo, r.low);
+      if (!std::isnan(r.high)) hi = std::max(hi, r.high);
     }
     const bool usable = std::isfinite(lo) && std::isfinite(hi) && lo < hi;
     *shared = usable ? YLayoutSharedFixed{lo, hi} : YLayoutSharedFixed{0.0, 1.0};
   }
-  for (PlotCurve& c : window.curves) {
-    if (std::holds_alternative<CurveYModeFixed>(c.y_mode)) c.y_mode = own_range(c);
+  for (std::size_t i = 0; i < window.curves.size(); ++i) {
+    PlotCurve& c = window.curves[i];
+    if (std::holds_alternative<CurveYModeFixed>(c.y_mode)) c.y_mode = own_range(range_of(i));
   }
 }
 

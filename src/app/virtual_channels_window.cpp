@@ -282,9 +282,13 @@ bool show_virtual_channels_window(VirtualChannelEditor& editor, Dataset& ds,
   if (!editor.open) return false;
   bool open = true;
   bool changed = false;
-  ImGui::SetNextWindowSize({fw::pt(460), 0}, ImGuiCond_FirstUseEver);
   const std::string title =
       fmt::format("{}###vexo_virtual_channels", translate("Canaux virtuels", "Virtual channels"));
+  // The height follows the contents every frame, so that opening the list of channels or a
+  // refusal below the editor is seen at once; the width stays the user's.
+  float width = fw::pt(460);
+  if (const ImGuiWindow* known = ImGui::FindWindowByName(title.c_str())) width = known->SizeFull.x;
+  ImGui::SetNextWindowSize({width, 0}, ImGuiCond_Always);
   if (ImGui::Begin(title.c_str(), &open)) changed = virtual_channels_list(editor, ds, refusals);
   ImGui::End();
   editor.open = open;

@@ -261,7 +261,7 @@ TEST_F(VirtualChannelsWindow, AvailableChannelsAreFilteredAndInsertedOnClick) {
   editor.channel_filter = "  RPM ";
   show();
   EXPECT_TRUE(drawn("engine_rpm"));
-  EXPECT_FALSE(drawn("Speed FL"));
+  EXPECT_EQ(testing::text_rects(ui, "Speed FL").size(), 1u);  // in the formula field alone
   const auto rpm_rects = testing::text_rects(ui, "RPM");
   ASSERT_FALSE(rpm_rects.empty());
   click(rpm_rects.back().GetCenter());
@@ -389,7 +389,8 @@ TEST_F(VirtualChannelsHost, DeletionRebindsLaterCurvesByNameInEveryTabAndDropsTh
   ASSERT_EQ(ds.channels.size(), 3u);
   EXPECT_EQ(names_of(state.view.windows[0].curves), (std::vector<std::string>{"c", "b"}));
   EXPECT_EQ(state.view.windows[0].curves[0].channel, 2u);
-  EXPECT_DOUBLE_EQ(state.view.windows[0].curves[0].full_max, 4.0);
+  // Refreshed against the table after the deletion: its mean is the flat channel's.
+  EXPECT_DOUBLE_EQ(state.view.windows[0].curves[0].mean, 4.0);
   EXPECT_EQ(names_of(state.view.windows[1].xy_x_curves), (std::vector<std::string>{"c"}));
   EXPECT_EQ(names_of(state.view.tabs[1].windows[0].curves), (std::vector<std::string>{"c"}));
 }
@@ -434,7 +435,7 @@ TEST_F(VirtualChannelsHost, AChangeFitsTheFixedScalesOfActiveWindowsShowingAForm
   EXPECT_EQ(fixed(state.view.tabs[1].windows[0].curves[1]), (CurveYModeFixed{-7.0, -6.0}));
 }
 
-TEST(VirtualChannelRanges, FixedScalesFromTheCachedRanges) {
+TEST(VirtualChannelRanges, FixedScalesFromTheDisplayedRanges) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
@@ -448,10 +449,9 @@ TEST(VirtualChannelRanges, FixedScalesFromTheCachedRanges) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.lo << " " << c.hi);
     PlotWindow w = new_plot_window(1, "w", {PlotCurve{}}, YLayoutSharedFixed{7.0, 8.0});
-    w.curves[0].full_min = c.lo;
-    w.curves[0].full_max = c.hi;
     w.curves[0].y_mode = CurveYModeFixed{};
-    apply_automatic_ranges(w);
+    const ValueRange range{c.lo, c.hi};
+    apply_automatic_ranges(w, {&range, 1});
     EXPECT_EQ(std::get<CurveYModeFixed>(w.curves[0].y_mode), c.own);
     const bool spans = std::isfinite(c.lo) && std::isfinite(c.hi) && c.lo < c.hi;
     const YLayoutSharedFixed shared = spans ? YLayoutSharedFixed{c.lo, c.hi} : YLayoutSharedFixed{};
@@ -475,16 +475,16 @@ TEST(VirtualChannelContextRow, EditFormulaIsOfferedForFormulaChannelsAndLoadsThe
   };
   const auto open_menu_on = [&](std::string_view name) {
     ui.frames(2, body);
-    ui.mouse_move(testing::text_centre(ui, name));
+    // The name stands twice, as its group's header and as its row: the row is the lower.
+    const auto rects = testing::text_rects(ui, name);
+    ASSERT_FALSE(rects.empty());
+    ui.mouse_move(rects.back().GetCenter());
     ui.frame(body);
     ui.mouse_down(1);
     ui.frame(body);
     ui.mouse_up(1);
     ui.frames(2, body);
   };
-  open_menu_on("rpm");
-  EXPECT_TRUE(testing::text_rects(ui, "Modifier la formule…").empty());
-  ui.press(fw::Key::Escape);
   open_menu_on("dbl");
   ui.click(testing::text_centre(ui, "Modifier la formule…"), body);
   ui.frame(body);
@@ -493,6 +493,12 @@ TEST(VirtualChannelContextRow, EditFormulaIsOfferedForFormulaChannelsAndLoadsThe
   EXPECT_EQ(editor.target_name, "dbl");
   EXPECT_EQ(editor.formula, "rpm * 2");
   EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0);
+  // A recorded channel's menu has no such row.
+  open_menu_on("rpm");
+  EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 1);
+  EXPECT_TRUE(testing::text_rects(ui, "Modifier la formule…").empty());
+  ui.press(fw::Key::Escape);
+  ui.frames(2, body);
 }
 
 }  // namespace
