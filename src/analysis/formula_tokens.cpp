@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -100,7 +101,14 @@ Result<std::optional<FormulaToken>> FormulaLexer::next() {
       const std::size_t end = number_end(text, pos);
       const std::string_view chars = text.substr(pos, end - pos);
       double value = 0.0;
-      const auto [ptr, ec] = std::from_chars(chars.data(), chars.data() + chars.size(), value);
+      auto [ptr, ec] = std::from_chars(chars.data(), chars.data() + chars.size(), value);
+      if (ec == std::errc::result_out_of_range && ptr == chars.data() + chars.size()) {
+        // A well-formed number beyond a double's range reads as the conversion rounds it
+        // (infinity, or zero and the subnormals), as in the other tools engineers use.
+        const std::string copy(chars);
+        value = std::strtod(copy.c_str(), nullptr);
+        ec = std::errc{};
+      }
       if (ec != std::errc{} || ptr != chars.data() + chars.size()) {
         std::string message(translate("Nombre illisible", "Unreadable number"));
         message += " : ";

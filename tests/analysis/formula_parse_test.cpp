@@ -127,6 +127,8 @@ TEST(FormulaParse, PrecedenceAndAssociativity) {
       {"((((1))))", "1"},
       // Numbers: a leading or trailing dot, exponents with and without a sign.
       {".5 + 1. + 1e3 + 1E+2 + 2.5e-1", "((((0.5 + 1) + 1000) + 100) + 0.25)"},
+      // Beyond a double's range: rounded to infinity or to zero, not refused.
+      {"1e999 + 1e-400", "(inf + 0)"},
       // Any Unicode white space separates tokens.
       {"1\u00a0+\u30002\u2028*\t3", "(1 + (2 * 3))"},
       {"[Speed FL] * [ Speed FL ]", "({Speed FL} * {Speed FL})"},
@@ -205,8 +207,6 @@ TEST(FormulaParse, RefusalTextsInBothLanguages) {
       {" \t\u3000 ", "Formule vide", "Empty formula"},
       {"1.2.3", "Nombre illisible : 1.2.3", "Unreadable number : 1.2.3"},
       {"1 + 2..5e3", "Nombre illisible : 2..5e3", "Unreadable number : 2..5e3"},
-      // Beyond the range of a double: refused rather than read as infinity.
-      {"1e999", "Nombre illisible : 1e999", "Unreadable number : 1e999"},
       {"[Speed FL", "« ] » manquant", "Missing “]”"},
       {"acc_x + [", "« ] » manquant", "Missing “]”"},
       {"acc_x = 1", "« = » : utilisez « == » pour comparer", "“=”: use “==” to compare"},
