@@ -7,7 +7,9 @@
 #include "analysis/delta_channels.h"
 #include "analysis/distance_series.h"
 #include "analysis/resample.h"
+#include "analysis/virtual_channels.h"
 #include "app/app_state.h"
+#include "app/formula_refresh.h"
 #include "app/services/comparison.h"
 #include "app/services/curve_remap.h"
 #include "app/services/lap_selection_view.h"
@@ -203,6 +205,12 @@ void install_comparison_channels(AppState& state, ComparisonChannels channels) {
     if (state.loaded.session) deltas_removed = remove_delta_channels(*state.loaded.session);
     for (ComparedFile& f : state.compare.compared_files) remove_delta_channels(f.dataset);
   }
+  // Formulas may read the distance and delta channels: a compared file's are computed again
+  // here, the session's below with its curves.
+  for (const SessionDeltaChannels& s : channels.sessions) {
+    if (!s.file) continue;
+    if (Dataset* ds = target_dataset(state, s.file)) recompute_virtual_channels(*ds);
+  }
   if (!main_changed && !deltas_removed) return;
 
   // The joined-laps view copies the session's channels: it is made again from them.
@@ -219,6 +227,7 @@ void install_comparison_channels(AppState& state, ComparisonChannels channels) {
     }
   }
   refresh_all_curve_caches(state);
+  recompute_formulas_and_refresh(state);
 }
 
 void start_comparison_rebuild(AppState& state, RebuildInputs inputs) {
