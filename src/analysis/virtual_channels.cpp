@@ -11,6 +11,7 @@
 #include "analysis/formula_eval.h"
 #include "analysis/formula_parse.h"
 #include "analysis/resample.h"
+#include "base/parallel_for.h"
 
 namespace vexo {
 
@@ -61,15 +62,31 @@ void fill_missing(Channel& f, std::size_t n) {
   f.time.reset();
 }
 
+// raw × scale + offset into out[0, raw.size()), shared among threads when long: after a
+// calibration change every formula reading the channel makes this copy.
+void calibrate_into(std::span<const double> raw, const ChannelCal& cal, double* out) {
+  const double scale = cal.scale;
+  const double offset = cal.offset;
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  const auto block = [&](std::size_t b) {
+    const std::size_t lo = b * kBlock;
+    const std::size_t hi = std::min(raw.size(), lo + kBlock);
+    for (std::size_t i = lo; i < hi; ++i) out[i] = raw[i] * scale + offset;
+  };
+  const std::size_t blocks = (raw.size() + kBlock - 1) / kBlock;
+  if (blocks < 4) {
+    for (std::size_t b = 0; b < blocks; ++b) block(b);
+  } else {
+    (void)parallel_for(blocks, block);  // the blocks write apart and cannot throw
+  }
+}
+
 // The values as the channel shows them; `storage` holds them when the calibration changes
 // them, else the raw values are read in place.
 std::span<const double> calibrated(const Channel& s, std::vector<double>& storage) {
   if (!s.cal) return s.values;
-  const double scale = s.cal->scale;
-  const double offset = s.cal->offset;
   storage.resize(s.values.size());
-  std::transform(s.values.begin(), s.values.end(), storage.begin(),
-                 [=](double v) { return v * scale + offset; });
+  calibrate_into(s.values, *s.cal, storage.data());
   return storage;
 }
 
@@ -95,10 +112,7 @@ void prepare_source(const Dataset& ds, const Channel& s, std::span<const double>
     const std::size_t m = std::min(n, s.values.size());
     out.resize(n);
     if (s.cal) {
-      const double scale = s.cal->scale;
-      const double offset = s.cal->offset;
-      std::transform(s.values.begin(), s.values.begin() + static_cast<std::ptrdiff_t>(m),
-                     out.begin(), [=](double v) { return v * scale + offset; });
+      calibrate_into(std::span<const double>(s.values).first(m), *s.cal, out.data());
     } else {
       std::copy_n(s.values.begin(), m, out.begin());
     }

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <random>
 
 #include "analysis/series_testing.h"
 
@@ -66,6 +67,37 @@ TEST(ResampleLinear, InterpolatesInTheGivenOrderOfOperations) {
   const double target = 0.3;
   const double want = 1e-3 + ((target - 0.1) * (3.3 - 1e-3)) / (0.7 - 0.1);
   EXPECT_EQ(resample_linear(t, v, std::vector<double>{target})[0], want);
+}
+
+// A long series is walked in blocks on several threads; each block must start where the one
+// forward walk would stand. Compared with short pieces, which take the single walk, over
+// repeated stamps, gaps, NaN values and NaN targets at block edges.
+TEST(ResampleLinear, BlocksOfALongSeriesMatchTheSingleWalk) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<double> st, sv;
+  double t = 0.0;
+  for (std::size_t i = 0; i < 200000; ++i) {
+    if (unit(rng) > 0.1) t += unit(rng) * 0.02;  // one stamp in ten repeated
+    st.push_back(t);
+    sv.push_back(unit(rng) < 0.01 ? std::nan("") : unit(rng));
+  }
+  std::vector<double> targets;
+  for (std::size_t j = 0; j < 700000; ++j) targets.push_back(-1.0 + (t + 2.0) * j / 700000.0);
+  for (std::size_t j = 65536; j < targets.size(); j += 65536) targets[j] = targets[j - 1] = std::nan("");
+  const std::vector<double> whole = resample_linear(st, sv, targets);
+  // Targets ascending from any start: the single walk of a short piece starts from the
+  // first source time, which gives the same cursor.
+  for (std::size_t edge = 0; edge < targets.size(); edge += 65536) {
+    const std::size_t j0 = edge < 500 ? 0 : edge - 500;
+    const std::size_t j1 = std::min(targets.size(), edge + 500);
+    const std::vector<double> piece = resample_linear(
+        st, sv, std::span<const double>(targets).subspan(j0, j1 - j0));
+    for (std::size_t j = j0; j < j1; ++j) {
+      ASSERT_TRUE(std::isnan(whole[j]) ? std::isnan(piece[j - j0]) : whole[j] == piece[j - j0])
+          << j;
+    }
+  }
 }
 
 }  // namespace
