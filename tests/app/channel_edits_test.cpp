@@ -10,23 +10,14 @@
 namespace vexo {
 namespace {
 
-PlotWindow window_with(const Dataset& ds, std::vector<std::size_t> channels,
-                       std::optional<std::size_t> x = {}) {
-  std::vector<PlotCurve> curves;
-  for (std::size_t c : channels) curves.push_back(new_plot_curve(c, {}, ds));
-  PlotWindow w = new_plot_window(1, "w", std::move(curves), YLayoutSharedAuto{});
-  if (x) w.xy_x_curves.push_back(new_plot_curve(*x, {}, ds));
-  return w;
-}
-
 struct Fixture {
   AppState state;
   Fixture() {
     state.loaded.session = testing::small_session(10, {"a", "b"});  // a = i, b = 2i
-    state.view.windows.push_back(window_with(*state.loaded.session, {0, 1}));
+    state.view.windows.push_back(testing::window_of_channels(*state.loaded.session, {0, 1}));
     state.view.tabs.push_back(new_panel_tab("live"));
     PanelTab parked = new_panel_tab("parked");
-    parked.windows.push_back(window_with(*state.loaded.session, {1}, 0));
+    parked.windows.push_back(testing::window_of_channels(*state.loaded.session, {1}, 0));
     state.view.tabs.push_back(std::move(parked));
   }
   const PlotCurve& live(std::size_t i) const { return state.view.windows[0].curves[i]; }

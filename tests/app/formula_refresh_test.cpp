@@ -16,15 +16,6 @@
 namespace vexo {
 namespace {
 
-PlotWindow fr_window(const Dataset& ds, std::vector<std::size_t> channels,
-                     std::optional<std::size_t> x = {}) {
-  std::vector<PlotCurve> curves;
-  for (std::size_t c : channels) curves.push_back(new_plot_curve(c, {}, ds));
-  PlotWindow w = new_plot_window(1, "w", std::move(curves), YLayoutSharedAuto{});
-  if (x) w.xy_x_curves.push_back(new_plot_curve(*x, {}, ds));
-  return w;
-}
-
 // Session a = i, b = 2i over n samples, and the formula channel f = a * 2 + b * 0.
 AppState fr_state(std::size_t n) {
   AppState state;
@@ -48,10 +39,10 @@ TEST(FormulaRefresh, CalibrationEditReachesTheFormulaAndItsCurvesInEveryTab) {
   recompute_formulas_and_refresh(state);
   EXPECT_EQ(state.loaded.session->channels[2].values.back(), 18.0);
   const Dataset& ds = *state.loaded.session;
-  state.view.windows.push_back(fr_window(ds, {0, 2}));
+  state.view.windows.push_back(testing::window_of_channels(ds, {0, 2}));
   state.view.tabs.push_back(new_panel_tab("live"));
   PanelTab parked = new_panel_tab("parked");
-  parked.windows.push_back(fr_window(ds, {1, 2}, 2));
+  parked.windows.push_back(testing::window_of_channels(ds, {1, 2}, 2));
   state.view.tabs.push_back(std::move(parked));
   const std::uint64_t b_version = state.view.tabs[1].windows[0].curves[0].data_version;
 
@@ -81,7 +72,7 @@ TEST(FormulaRefresh, LargeSessionRecomputesOnAWorkerAndDropsStaleAnswers) {
   constexpr std::size_t kFrN = 600'000;  // above the inline limit with its two sources
   AppState state = fr_state(kFrN);
   ASSERT_GE(formula_input_samples(*state.loaded.session), kInlineFormulaSamples);
-  state.view.windows.push_back(fr_window(*state.loaded.session, {2}));
+  state.view.windows.push_back(testing::window_of_channels(*state.loaded.session, {2}));
 
   // A newer change while the worker runs makes its answer stale: nothing is installed.
   recompute_formulas_and_refresh(state);

@@ -34,4 +34,13 @@ Dataset small_session(std::size_t n, const std::vector<std::string>& channels, s
   return ds;
 }
 
+PlotWindow window_of_channels(const Dataset& ds, const std::vector<std::size_t>& channels,
+                              std::optional<std::size_t> x) {
+  std::vector<PlotCurve> curves;
+  for (std::size_t c : channels) curves.push_back(new_plot_curve(c, {}, ds));
+  PlotWindow w = new_plot_window(1, "w", std::move(curves), YLayoutSharedAuto{});
+  if (x) w.xy_x_curves.push_back(new_plot_curve(*x, {}, ds));
+  return w;
+}
+
 }  // namespace vexo::testing

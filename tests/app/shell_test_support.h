@@ -2,11 +2,14 @@
 // Shell tests run in a private home folder, so preferences and layouts of the user are
 // never read or written, and build small sessions in memory.
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/dataset.h"
+#include "plot_window/plot_window.h"
 #include "testing/temp_dir.h"
 
 namespace vexo::testing {
@@ -29,5 +32,9 @@ class TempHome {
 // A session of `n` samples at 10 Hz with the given channels (values i * (k + 1)).
 Dataset small_session(std::size_t n, const std::vector<std::string>& channels,
                       std::string source = "memory");
+
+// A plot window (id 1) with one curve per channel, in order, and an X curve on `x` when given.
+PlotWindow window_of_channels(const Dataset& ds, const std::vector<std::size_t>& channels,
+                              std::optional<std::size_t> x = {});
 
 }  // namespace vexo::testing

@@ -14,6 +14,7 @@
 #include "plot_window/minmax_window.h"
 #include "plot_window/time_curve_menu.h"
 #include "plot_window/time_settings_popup.h"
+#include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
@@ -110,19 +111,7 @@ TEST(MoveTo, ReadsEitherFormClampsAndRefusesWhatIsNotAFiniteNumber) {
 void type_over(fw::testing::HeadlessUi& ui, const std::function<void()>& body, const ImVec2& field,
                int clicks, std::string_view text) {
   ui.frame(body);
-  ui.mouse_move(field);
-  ui.frame(body);
-  for (int i = 0; i < clicks; ++i) {
-    ui.mouse_down(0);
-    ui.frame(body);
-    ui.mouse_up(0);
-    ui.frame(body);
-  }
-  ui.frames(2, body);
-  ui.press(fw::Key::A, fw::kCtrl);
-  ui.frame(body);
-  ui.type(text);
-  ui.frame(body);
+  testing::type_over_field(ui, body, field, clicks, text);
 }
 
 // The same, then Enter.

@@ -8,12 +8,10 @@
 
 namespace vexo::testing {
 
-// Clicks `at` `clicks` times (twice opens a drag value's typing mode), replaces the field's
-// text by `text` and presses Enter. Starts after the double-click time, so these clicks never
-// continue an earlier pair.
-inline void type_into_field(fw::testing::HeadlessUi& ui, const std::function<void()>& body,
+// Clicks `at` `clicks` times (twice opens a drag value's typing mode) and replaces the field's
+// text by `text`, without committing it.
+inline void type_over_field(fw::testing::HeadlessUi& ui, const std::function<void()>& body,
                             ImVec2 at, int clicks, std::string_view text) {
-  ui.frames(30, body);
   ui.mouse_move(at);
   ui.frame(body);
   for (int i = 0; i < clicks; ++i) {
@@ -27,6 +25,14 @@ inline void type_into_field(fw::testing::HeadlessUi& ui, const std::function<voi
   ui.frame(body);
   ui.type(text);
   ui.frame(body);
+}
+
+// The same, then Enter. Starts after the double-click time, so these clicks never continue an
+// earlier pair.
+inline void type_into_field(fw::testing::HeadlessUi& ui, const std::function<void()>& body,
+                            ImVec2 at, int clicks, std::string_view text) {
+  ui.frames(30, body);
+  type_over_field(ui, body, at, clicks, text);
   ui.press(fw::Key::Enter);
   ui.frames(3, body);
 }
