@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/calibration_requests.h"
+#include "app/formula_refresh.h"
 #include "app/function_reference_window.h"
 #include "app/services/curve_remap.h"
 #include "app/services/lap_selection_view.h"
@@ -52,7 +53,7 @@ void virtual_channels_step(AppState& state) {
   for (PlotWindow& w : state.view.windows) {
     if (shows_formula_channel(w, shown)) apply_automatic_ranges(w, displayed_ranges(w, shown));
   }
-  if (!refusals.empty()) state.status.error_text = refusals.front().text;
+  report_formula_refusals(state, refusals);
 }
 
 }  // namespace

@@ -45,18 +45,6 @@ void refresh_channels(AppState& state, const std::set<std::size_t>& channels,
   for (PanelTab& tab : state.view.tabs) refresh_listed(tab.windows, channels, *shown);
 }
 
-void report_refusals(AppState& state, const std::vector<FormulaRefusal>& refusals) {
-  if (refusals.empty() || !state.loaded.session) return;
-  const Dataset& ds = *state.loaded.session;
-  std::string text;
-  for (const FormulaRefusal& r : refusals) {
-    if (!text.empty()) text += " · ";
-    const std::string name = r.channel < ds.channels.size() ? ds.channels[r.channel].name : "";
-    text += fmt::format(fmt::runtime(translate("{} : {}", "{}: {}")), name, r.text);
-  }
-  state.status.error_text = std::move(text);
-}
-
 // Asks the worker in flight to stop and keeps it until it ends.
 void retire_current(FormulaRecompute& rec) {
   if (!rec.current) return;
@@ -131,6 +119,18 @@ void formula_inputs_copy(const Dataset& ds, Dataset& out) {
   }
 }
 
+void report_formula_refusals(AppState& state, const std::vector<FormulaRefusal>& refusals) {
+  if (refusals.empty() || !state.loaded.session) return;
+  const Dataset& ds = *state.loaded.session;
+  std::string text;
+  for (const FormulaRefusal& r : refusals) {
+    if (!text.empty()) text += " · ";
+    const std::string name = r.channel < ds.channels.size() ? ds.channels[r.channel].name : "";
+    text += fmt::format(fmt::runtime(translate("{} : {}", "{}: {}")), name, r.text);
+  }
+  state.status.error_text = std::move(text);
+}
+
 void recompute_formulas_and_refresh(AppState& state, std::vector<std::size_t> changed) {
   if (!state.loaded.session) return;
   FormulaRecompute& rec = state.jobs.formula_recompute;
@@ -147,7 +147,7 @@ void recompute_formulas_and_refresh(AppState& state, std::vector<std::size_t> ch
     std::vector<FormulaRefusal> refusals;
     const std::vector<std::size_t> order = recompute_virtual_channels(ds, refusals);
     refresh.insert(order.begin(), order.end());
-    report_refusals(state, refusals);
+    report_formula_refusals(state, refusals);
     refresh_channels(state, refresh, !order.empty());
     return;
   }
@@ -198,7 +198,7 @@ bool poll_formula_recompute(AppState& state) {
     to.time.swap(from.time);
     installed.insert(i);
   }
-  report_refusals(state, result.refusals);
+  report_formula_refusals(state, result.refusals);
   refresh_channels(state, installed, !installed.empty());
   return !installed.empty();
 }

@@ -72,6 +72,9 @@ void formula_inputs_copy(const Dataset& ds, Dataset& out);
 // formula's text goes to the status line. Without a session nothing happens.
 void recompute_formulas_and_refresh(AppState& state, std::vector<std::size_t> changed = {});
 
+// The refusals in the status line, each after its channel's name; nothing when there is none.
+void report_formula_refusals(AppState& state, const std::vector<FormulaRefusal>& refusals);
+
 // Once per frame: installs a finished worker's channels when they are of the current
 // generation and drops superseded workers that ended; true when channels were installed.
 bool poll_formula_recompute(AppState& state);
