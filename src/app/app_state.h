@@ -34,6 +34,9 @@
 #include "app/background_job.h"
 #include "app/channel_list_cache.h"
 #include "app/formula_refresh.h"
+#include "app/alias_glossary_state.h"
+#include "app/layout_save_state.h"
+#include "app/minimap_state.h"
 #include "app/services/comparison_rebuild.h"
 #include "app/services/gps_map_state.h"
 #include "app/services/neighbour_configs.h"
@@ -48,11 +51,10 @@
 #include "data/video_telemetry.h"
 #include "plot_window/decimation_share.h"
 #include "plot_window/plot_window.h"
+#include "settings/layout_config.h"
 #include "windows/i18n.h"
 
 namespace vexo {
-
-enum class WindowArrangement : std::uint8_t { Floating, Tiles };
 
 // The function-key layouts: which panes the central area keeps.
 enum class LayoutPreset : std::uint8_t { All = 0, Graphs = 1, Video = 2, Map = 3, VideoGraphs = 4 };
@@ -215,7 +217,7 @@ struct AnalysisSettings {
   std::vector<AliasConfig> aliases;
   VehicleConfig vehicle;
   std::string maptiler_key;
-  bool minimap_open = false;
+  MinimapState minimap;
   AnalyseurConfig analyseur;
   std::optional<FusionConfig> fusion;
   bool fusion_dock_open = false;
@@ -243,6 +245,7 @@ struct ViewState {
   std::optional<XRange> shared_x_range;
   bool lap_strip_shown = true;
   std::vector<char> last_layout_bytes;
+  LayoutSaveState layout_save;
 };
 
 // Appearance and what the preferences file keeps.
@@ -282,6 +285,7 @@ struct DialogStates {
   bool splat_open = false;
   std::string circuit_name;  // the circuit library's name field
   VirtualChannelEditor virtual_channels;  // with the function reference's state
+  AliasGlossaryState alias_glossary;      // the alias and glossary windows' own state
 };
 
 // The channel list: its search, sort, groups and caches, and the pins and glossary.

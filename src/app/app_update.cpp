@@ -19,6 +19,8 @@
 #include "app/lap_strip_step.h"
 #include "app/main_panels.h"
 #include "app/one_shot_requests.h"
+#include "app/palette_step.h"
+#include "app/services/layout_file.h"
 #include "app/services/comparison.h"
 #include "app/tabs.h"
 #include "app/window_refresh.h"
@@ -27,24 +29,6 @@
 #include "windows/i18n.h"
 
 namespace vexo {
-
-namespace {
-
-// The palette's entries until the shell's own command list lands: the zoom commands.
-void command_palette_step(AppState& state) {
-  // The toggle consumes Ctrl/Cmd+K itself; consuming it here first would leave it nothing.
-  fw::toggle_command_palette(state.dialogs.command_palette);
-  if (!state.dialogs.command_palette.open) return;
-  const std::vector<fw::PaletteCommand> commands = fw::zoom_commands(translate("Affichage", "View"));
-  if (auto chosen = fw::show_command_palette(state.dialogs.command_palette, commands)) {
-    if (*chosen < commands.size() &&
-        fw::run_zoom_command(commands[*chosen].id, state.prefs.settings)) {
-      store_prefs(state);
-    }
-  }
-}
-
-}  // namespace
 
 void app_update(AppState& state) {
 #ifndef NDEBUG
@@ -102,6 +86,9 @@ void app_update(AppState& state) {
 
   // 40: calibration edits asked by the windows, then the windows that change channels.
   apply_channel_changes(state);
+
+  // Last: the automatic layout save, after every window and dialog of the frame.
+  autosave_layout(state);
 
 #ifndef NDEBUG
   check_requests_consumed(requests_at_start, state);

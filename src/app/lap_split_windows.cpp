@@ -8,6 +8,7 @@
 
 #include "VexoFramework/icons.h"
 #include "VexoFramework/theme.h"
+#include "app/alias_glossary_windows.h"
 #include "app/laps_split_window.h"
 #include "app/prefs_store.h"
 #include "app/services/laps.h"
@@ -81,6 +82,8 @@ void split_confirm_buttons(bool& confirm, bool& cancel) {
 
 void show_lap_split_windows(AppState& state) {
   if (state.dialogs.laps_split_open) laps_settings_window(state);
+  alias_window_step(state);
+  glossary_window_step(state);
   if (state.loaded.split_mode.confirm_requested) split_confirm_window(state);
 }
 

@@ -11,6 +11,7 @@
 #include "app/formula_refresh.h"
 #include "app/prefs_store.h"
 #include "app/services/laps.h"
+#include "app/layout_apply.h"
 #include "app/services/layout_file.h"
 #include "app/services/neighbours.h"
 #include "app/session_guard.h"
@@ -156,7 +157,9 @@ void install_steps(AppState& state, Dataset dataset, std::optional<V3dHeaderExtr
     }
   }
   // 14: the user's saved layout.
-  if (auto layout = read_layout_file(layout_file_path())) apply_layout(state, *layout);
+  if (auto layout = read_layout_file(layout_file_path())) {
+    apply_layout(state, *layout, ApplyLayoutOptions{.keep_session_channel_settings = true});
+  }
   // 15: a V3D file's own lap settings and aliases win over the layout's.
   if (extras) {
     if (extras->laps) {

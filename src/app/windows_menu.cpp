@@ -132,7 +132,7 @@ void windows_menu(AppState& state, bool session_loaded) {
   // The circuit thumbnail, the 3D view and the 3D environment are not here yet: their rows
   // stay dimmed.
   menu_check_row("route", translate("Miniature circuit", "Circuit thumbnail"),
-                 state.analysis.minimap_open, false);
+                 state.analysis.minimap.open, false);
   menu_row("rotate-3d", translate("Vue 3D…", "3D view…"), false);
   menu_row("sparkles", "3D Render…", false);
   if (menu_row("video", translate("Vue vidéo", "Video view"), state.media.video.has_value(),

@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -75,6 +76,42 @@ Member required(std::string_view name, T& field) {
 template <auto ReadFn, class T>
 Member with_default(std::string_view name, T& field) {
   return member<ReadFn>(name, Presence::Default, field);
+}
+
+// A number member whose null keeps the member's default. The writers give a non-finite
+// value as null; reading it back as the default keeps one odd value from voiding the whole
+// document.
+template <auto ReadFn, class T>
+Member null_as_default(std::string_view name, T& field) {
+  static_assert(std::is_same_v<read_type_t<ReadFn>, T>, "reader and field types differ");
+  return Member{name, Presence::Default, &field, [](Reader& r, void* target) -> Result<void> {
+                  auto null = r.read_null_if_present();
+                  if (!null) return std::move(null).take_error();
+                  if (*null) return Ok();
+                  auto v = ReadFn(r);
+                  if (!v) return std::move(v).take_error();
+                  *static_cast<T*>(target) = std::move(v).value();
+                  return Ok();
+                }};
+}
+
+// A required number member whose null reads as NaN: the value the writers wrote as null.
+template <auto ReadFn, class T>
+Member required_null_as_nan(std::string_view name, T& field) {
+  static_assert(std::is_floating_point_v<T>, "only float members read null as NaN");
+  static_assert(std::is_same_v<read_type_t<ReadFn>, T>, "reader and field types differ");
+  return Member{name, Presence::Required, &field, [](Reader& r, void* target) -> Result<void> {
+                  auto null = r.read_null_if_present();
+                  if (!null) return std::move(null).take_error();
+                  if (*null) {
+                    *static_cast<T*>(target) = std::numeric_limits<T>::quiet_NaN();
+                    return Ok();
+                  }
+                  auto v = ReadFn(r);
+                  if (!v) return std::move(v).take_error();
+                  *static_cast<T*>(target) = std::move(v).value();
+                  return Ok();
+                }};
 }
 
 // Reads a record given as an object or as an array (rules above). `description` is the

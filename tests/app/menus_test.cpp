@@ -83,7 +83,7 @@ TEST(Menus, RowsOfMissingWindowsStayDimmed) {
       {"glossary", [](AppState& s) { channels_menu(s, true, true); }, "book-a", 0,
        [](const AppState& s) { return s.dialogs.glossary_open; }},
       {"thumbnail", [](AppState& s) { windows_menu(s, true); }, "route", 0,
-       [](const AppState& s) { return s.analysis.minimap_open; }},
+       [](const AppState& s) { return s.analysis.minimap.open; }},
       {"3D view", [](AppState& s) { windows_menu(s, true); }, "rotate-3d", 0,
        [](const AppState& s) { return s.dialogs.view3d_open; }},
       {"3D environment", [](AppState& s) { windows_menu(s, true); }, "sparkles", 0,

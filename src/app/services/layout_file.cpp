@@ -2,6 +2,7 @@
 
 #include "base/platform.h"
 
+// Placeholder until the layout file lands.
 namespace vexo {
 
 std::filesystem::path layout_file_path() {
@@ -9,8 +10,12 @@ std::filesystem::path layout_file_path() {
   return "vexo3d_layout.json";
 }
 
-std::optional<LayoutConfig> read_layout_file(const std::filesystem::path&) { return std::nullopt; }
-
-void apply_layout(AppState&, const LayoutConfig&) {}
+std::optional<LayoutConfig> read_layout_file(const std::filesystem::path&) {
+  return std::nullopt;
+}
+Result<void> write_layout_file(const LayoutConfig&, const std::filesystem::path&) {
+  return Ok();
+}
+void autosave_layout(AppState&) {}
 
 }  // namespace vexo

@@ -1,22 +1,27 @@
 #pragma once
-// The automatic layout file. Its records and their stored form come with the layout
-// feature; until then no layout is read, applied or written, and a session always starts
-// with the single default tab.
+// The automatic layout file and user layout files: where they live, reading and writing
+// them whole, and the save at the end of every frame.
 
 #include <filesystem>
 #include <optional>
 
 #include "app/app_state.h"
+#include "base/result.h"
+#include "settings/layout_config.h"
 
 namespace vexo {
-
-struct LayoutConfig {};
 
 // `USERPROFILE`, else `HOME`, joined with ".vexo3d_viewer_layout.json"; the bare
 // "vexo3d_layout.json" when neither is set.
 std::filesystem::path layout_file_path();
 
+// None when the file cannot be read or is not a layout document.
 std::optional<LayoutConfig> read_layout_file(const std::filesystem::path& path);
-void apply_layout(AppState& state, const LayoutConfig& layout);
+// The pretty text, written whole through a temporary file.
+Result<void> write_layout_file(const LayoutConfig& layout, const std::filesystem::path& path);
+
+// The last step of every frame while a session is loaded: writes the automatic file when the
+// captured layout's compact text differs from the last written one.
+void autosave_layout(AppState& state);
 
 }  // namespace vexo

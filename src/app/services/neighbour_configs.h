@@ -11,31 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "data/analyseur_config.h"
 #include "data/circuit_library.h"  // Circuit, Library
+#include "data/fusion_config.h"
 #include "data/lap.h"
 #include "data/vehicle_config.h"  // VehicleConfig
 
 namespace vexo {
-
-enum class AnalyseurMode : std::uint8_t { Instantane, Rainfall };
-
-struct AnalyseurConfig {
-  bool open = false;
-  AnalyseurMode mode = AnalyseurMode::Instantane;
-  std::uint32_t nfft = 2048;
-  double duree_s = 10.0;
-  double pics_min = 30.0;
-  double pics_max = 300.0;
-  double saut_max_pct = 20.0;
-  double plage_db = 80.0;
-  std::uint32_t cylindres = 4;
-  bool estimer_regime = false;
-};
-
-// The fusion settings with the IMU channel names found in the session.
-struct FusionConfig {
-  std::vector<std::string> imu_channels;
-};
 
 // A 360-degree view of the attached video.
 struct View360 {

@@ -1,0 +1,18 @@
+#pragma once
+// The running program as one layout record: tabs with their windows and maps, channel
+// settings, computed channels, aliases, pins, glossary and the other windows' settings.
+// Reads the state only; never fails. Without a session the result is the default layout.
+
+#include <cstddef>
+
+#include "app/app_state.h"
+#include "settings/layout_config.h"
+
+namespace vexo {
+
+LayoutConfig capture_layout(const AppState& state);
+// One tab by its index; the active tab is taken from the live windows and map.
+TabConfig tab_to_config(const AppState& state, std::size_t index);
+WindowConfig window_config_from_window(const Dataset& session, const PlotWindow& window);
+
+}  // namespace vexo

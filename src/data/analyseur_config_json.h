@@ -1,0 +1,14 @@
+#pragma once
+// Stored form of the engine-sound analyser's settings; every member has its default.
+
+#include "base/result.h"
+#include "data/analyseur_config.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
+
+namespace vexo {
+
+void write_analyseur_config(json::Writer& w, const AnalyseurConfig& v);
+Result<AnalyseurConfig> read_analyseur_config(json::Reader& r);
+
+}  // namespace vexo

@@ -1,0 +1,222 @@
+#pragma once
+// The records of the working layout, in the order and with the defaults of their stored
+// form: the layout with its tabs, the plot windows and their curves, the channel settings
+// that travel with a layout, the video, the circuit miniature. Members are declared in
+// stored order; a default here is the value an absent key reads as.
+//
+// Records of features that are not all built yet (the video, the map views) are kept whole
+// so that a layout written by a later version loses nothing when it is read and written
+// back.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/alias_config.h"
+#include "data/analyseur_config.h"
+#include "data/corner_config.h"
+#include "data/filter.h"
+#include "data/fusion_config.h"
+#include "data/lap_config.h"
+#include "data/vehicle_config.h"
+#include "plot_window/plot_curve.h"  // CurveColor
+#include "plot_window/plot_settings.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+enum class WindowArrangement : std::uint8_t { Floating, Tiles };
+enum class MapBackground : std::uint8_t { Plan, Satellite, Aucun };
+enum class DecodeQuality : std::uint8_t { Auto, Max, Balanced, Smooth };
+enum class LaneDetail : std::uint8_t { Auto, Full, Light };
+
+// [left, top, width, height] as fractions of the central area (plot windows, maps).
+using StoredRect = std::array<float, 4>;
+
+// [SECTION] Plot windows
+
+struct CurveConfig {
+  std::string channel;  // empty: the curve's channel had gone when it was captured
+  CurveColor color;
+  Filter filter = FilterNone{};
+  CurveYMode y_mode = CurveYModeAutoFull{};
+  bool hidden = false;
+  double shift_x = 0.0;
+  std::vector<RefLine> ref_lines;
+  std::uint64_t area = 0;
+  float man_top = 0.0f;
+  float man_bottom = 1.0f;
+  std::optional<std::uint64_t> best_fit;
+  std::uint64_t x_axis = 0;
+  bool operator==(const CurveConfig&) const = default;
+};
+
+// The settings of every plot kind, whatever the window's own kind.
+struct WindowConfig {
+  std::string title;
+  YLayout y_layout = YLayoutSharedAuto{};
+  std::vector<CurveConfig> curves;
+  PlotKind kind = PlotKind::Time;
+  std::optional<StoredRect> rect;
+  CursorMode cursor_mode = CursorMode::Vertical;
+  ValueMode value_mode = ValueMode::Right;
+  double step_ms = 10.0;
+  bool snap_auto = false;
+  bool show_minmax = false;
+  bool linked = true;
+  bool x_dist = false;
+  XAxisMode x_axis = XAxisMode::Time;
+  bool delta_rezero = true;
+  bool lap_bands = true;
+  std::optional<CornerConfig> corner_cfg;
+  std::optional<SegMode> seg_mode;
+  std::optional<double> seg_step_m;
+  std::optional<double> keep_pct;
+  std::vector<float> area_heights;
+  bool fx3d = false;
+  float fx3d_yaw = 0.55f;
+  float fx3d_pitch = 0.35f;
+  float fx3d_zoom = 1.0f;
+  XyMode xy_mode = XyMode::Graph;
+  bool xy_points = false;
+  XyMarker xy_marker = XyMarker::Circle;
+  float xy_point_radius = 2.0f;
+  bool xy_point_filled = true;
+  std::vector<CurveConfig> xy_x_curves;
+  double table_hz = 1.0;
+  std::uint64_t hist_bins = 40;
+  bool hist_percent = true;
+  bool hist_overlay = false;
+  bool hist_follow = true;
+  std::uint64_t psd_nfft = 1024;
+  bool psd_db = true;
+  PsdWindow psd_window = PsdWindow::Hann;
+  bool psd_follow = true;
+  std::uint64_t rain_nfft = 256;
+  float rain_db = 80.0f;
+  bool rain_follow = true;
+  bool gg_follow = true;
+  double gg_max = 0.0;
+  TrendStat trend_stat = TrendStat::Max;
+  bool bars_follow = true;
+  float xyz_yaw = 0.7f;
+  float xyz_pitch = 0.42f;
+  float xyz_zoom = 1.0f;
+  bool xyz_persp = false;
+  bool xyz_connect = false;
+  bool xyz_follow = true;
+  bool operator==(const WindowConfig&) const = default;
+};
+
+// [SECTION] Channel settings
+
+struct ChannelCalConfig {
+  std::string channel;
+  double scale = 1.0;
+  double offset = 0.0;
+  std::string unit;
+  bool operator==(const ChannelCalConfig&) const = default;
+};
+
+struct ChannelFilterConfig {
+  std::string channel;
+  Filter filter = FilterNone{};
+  bool operator==(const ChannelFilterConfig&) const = default;
+};
+
+struct VirtualChannelConfig {
+  std::string channel;
+  std::string formula;
+  bool operator==(const VirtualChannelConfig&) const = default;
+};
+
+struct GlossaryEntry {
+  std::string channel;
+  std::string description;  // as typed, surrounding white space included
+  bool operator==(const GlossaryEntry&) const = default;
+};
+
+// [SECTION] Video and miniature
+
+struct VideoViewConfig {
+  float yaw = 0.0f;  // degrees
+  float pitch = 0.0f;
+  float fov = 100.0f;
+  bool operator==(const VideoViewConfig&) const = default;
+};
+
+struct VideoConfig {
+  std::string path;
+  bool spherical = false;
+  double offset_s = 0.0;
+  std::optional<double> epoch_utc;
+  bool open = false;
+  std::vector<VideoViewConfig> views;
+  std::optional<double> duration_s;
+  bool linked = true;
+  std::optional<DecodeQuality> quality;
+  std::optional<bool> level;
+  std::optional<float> mount_deg;
+  std::optional<LaneDetail> lane_detail;
+  bool angle_locked = false;
+  bool operator==(const VideoConfig&) const = default;
+};
+
+struct MinimapConfig {
+  bool open = false;
+  bool transparent = false;
+  std::optional<std::array<float, 4>> rect;  // [left, top, width, height], points
+  bool operator==(const MinimapConfig&) const = default;
+};
+
+// [SECTION] Tabs and the layout
+
+struct TabConfig {
+  std::string name;
+  std::vector<WindowConfig> windows;
+  bool map_open = false;
+  std::optional<StoredRect> map_rect;
+  std::optional<std::string> map_lat;
+  std::optional<std::string> map_lng;
+  bool map_gps_manual = false;
+  bool map_car = true;
+  std::optional<std::string> map_slip;
+  std::optional<double> map_slip_sign;
+  std::optional<std::string> map_color;
+  std::optional<bool> map_color_auto;
+  std::optional<double> map_color_lo;
+  std::optional<double> map_color_hi;
+  std::optional<bool> map_corners;
+  std::optional<CornerConfig> map_corner_cfg;
+  std::optional<MapBackground> map_background;
+  bool operator==(const TabConfig&) const = default;
+};
+
+struct LayoutConfig {
+  std::vector<TabConfig> tabs;
+  std::uint64_t active_tab = 0;
+  WindowArrangement mode = WindowArrangement::Tiles;
+  Lang lang = Lang::Fr;
+  std::optional<std::string> theme;  // legacy: read, never written
+  std::optional<FusionConfig> fusion;
+  std::optional<VehicleConfig> vehicle;
+  std::optional<VideoConfig> video;
+  std::vector<ChannelCalConfig> channel_cals;
+  std::vector<ChannelFilterConfig> channel_filters;
+  std::vector<VirtualChannelConfig> virtual_channels;
+  std::string maptiler_key;  // always written empty; the key lives in the user's key file
+  LapConfig laps;
+  bool channel_sort_az = false;
+  std::optional<MinimapConfig> minimap;
+  std::optional<AnalyseurConfig> analyseur_son;
+  std::vector<std::string> pins;
+  std::vector<AliasConfig> aliases;
+  std::vector<GlossaryEntry> glossary;
+  std::vector<WindowConfig> windows;  // the older single-panel layout, read when no tab
+  bool map_open = false;              // idem
+  bool operator==(const LayoutConfig&) const = default;
+};
+
+}  // namespace vexo

@@ -1,0 +1,29 @@
+#pragma once
+// Stored form of the working layout and of its tabs. The writers write every member in
+// declared order (twenty keys: the legacy `theme` is never written), compact or pretty as
+// the Writer is; the readers take an object or an array of the members, give every absent
+// member its default and refuse a repeated key.
+
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
+#include "settings/layout_config.h"
+
+namespace vexo {
+
+void write_layout_config(json::Writer& w, const LayoutConfig& v);
+Result<LayoutConfig> read_layout_config(json::Reader& r);
+
+// Whole documents: the compact text of the automatic save, the pretty text of a saved
+// layout file, and the reading of either (only white space may follow the record).
+std::string write_layout_config_compact(const LayoutConfig& v);
+std::string write_layout_config_pretty(const LayoutConfig& v);
+Result<LayoutConfig> read_layout_document(std::string_view bytes);
+
+void write_tab_config(json::Writer& w, const TabConfig& v);
+Result<TabConfig> read_tab_config(json::Reader& r);
+
+}  // namespace vexo
