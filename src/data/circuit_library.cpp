@@ -41,15 +41,18 @@ std::string folded_name(std::string_view name) {
 
 }  // namespace
 
-// A segment is stored exactly as the lap gate is.
+// A segment has the lap gate's form; its errors name the segment.
 void write_seg(json::Writer& w, const Seg& v) {
   write_gate_config(w, GateConfig{v.a, v.b});
 }
 
 Result<Seg> read_seg(json::Reader& r) {
-  auto gate = read_gate_config(r);
-  if (!gate) return std::move(gate).take_error();
-  return Seg{gate->a, gate->b};
+  Seg v;
+  const json::Member members[] = {
+      json::required<json::read_array<json::read_f64, 2>>("a", v.a),
+      json::required<json::read_array<json::read_f64, 2>>("b", v.b),
+  };
+  return json::value_or_error(json::read_record(r, "struct Seg", members), std::move(v));
 }
 
 void write_geo_transform(json::Writer& w, const GeoTransform& v) {

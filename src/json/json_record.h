@@ -114,6 +114,18 @@ Member required_null_as_nan(std::string_view name, T& field) {
                 }};
 }
 
+// A number element of a fixed group (a lever arm, a rectangle) whose null reads as NaN: the
+// writers give a non-finite element as null, and the group then reads back whole.
+template <auto ReadFn>
+Result<read_type_t<ReadFn>> read_null_as_nan(Reader& r) {
+  using T = read_type_t<ReadFn>;
+  static_assert(std::is_floating_point_v<T>, "only float elements read null as NaN");
+  auto null = r.read_null_if_present();
+  if (!null) return std::move(null).take_error();
+  if (*null) return std::numeric_limits<T>::quiet_NaN();
+  return ReadFn(r);
+}
+
 // Reads a record given as an object or as an array (rules above). `description` is the
 // record as error texts name it: "struct TriggerConfig", or for the fields of an
 // enumeration variant "struct variant Filter::LowPass". At most 128 members.

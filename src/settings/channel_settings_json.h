@@ -26,6 +26,12 @@ Result<ChannelFilterConfig> read_channel_filter_config(json::Reader& r);
 void write_virtual_channel_config(json::Writer& w, const VirtualChannelConfig& v);
 Result<VirtualChannelConfig> read_virtual_channel_config(json::Reader& r);
 
+// The lists of the layout's `channel_cals`, `channel_filters` and `virtual_channels`: the
+// first element that fails fails the list.
+Result<std::vector<ChannelCalConfig>> read_channel_cal_config_list(json::Reader& r);
+Result<std::vector<ChannelFilterConfig>> read_channel_filter_config_list(json::Reader& r);
+Result<std::vector<VirtualChannelConfig>> read_virtual_channel_config_list(json::Reader& r);
+
 void write_glossary_entry(json::Writer& w, const GlossaryEntry& v);
 Result<GlossaryEntry> read_glossary_entry(json::Reader& r);
 

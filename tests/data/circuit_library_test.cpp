@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/atomic_file.h"
+#include "base/platform.h"
 #include "json/error_cases.h"
 #include "testing/temp_dir.h"
 
@@ -226,7 +227,7 @@ TEST(CircuitLibrary, AnyFaultRejectsTheWholeFile) {
           {R"({"circuits":[["n"]]})",
            "invalid length 1, expected struct Circuit with 5 elements at line 1 column 18"},
           {R"({"circuits":[{"name":"n","bbox":[0,1,0,1],"finish":[[1,2]]}]})",
-           "invalid length 1, expected struct GateConfig with 2 elements at line 1 column 58"},
+           "invalid length 1, expected struct Seg with 2 elements at line 1 column 58"},
           {R"({"circuits":[{"name":"n","bbox":[0,1,0,1],"finish":[[1,2],[3,4],[5,6]]}]})",
            "trailing characters at line 1 column 65"},
           {R"({"circuits":[{"name":"n","bbox":[0,1,0,1],"georef":[1,2,3]}]})",
@@ -277,9 +278,12 @@ TEST(CircuitLibraryFile, PathFollowsTheProfileThenHome) {
     ScopedEnv home("HOME", "/h/me");
     EXPECT_EQ(circuit_library_path(), fs::path("/p/me/.vexoviewer/circuits.json"));
   }
+  // Without either, the home folder the system gives the user, never the working folder.
   ScopedEnv profile("USERPROFILE", nullptr);
   ScopedEnv home("HOME", nullptr);
-  EXPECT_FALSE(circuit_library_path());
+  const auto passwd_home = platform::password_home_dir();
+  ASSERT_TRUE(passwd_home);
+  EXPECT_EQ(circuit_library_path(), *passwd_home / ".vexoviewer" / "circuits.json");
 }
 
 TEST(CircuitLibraryFile, WriteMakesTheFolderAndReplacesAReadableFile) {
