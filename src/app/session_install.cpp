@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "analysis/distance_series.h"
+#include "analysis/fusion_setup.h"
 #include "analysis/gps_accel.h"
 #include "app/formula_refresh.h"
 #include "app/prefs_store.h"

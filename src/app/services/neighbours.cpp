@@ -2,8 +2,6 @@
 
 namespace vexo {
 
-FusionConfig find_imu_channels(const Dataset&) { return FusionConfig{}; }
-
 Library load_circuit_library() {
   const auto path = circuit_library_path();
   if (!path) return Library{};

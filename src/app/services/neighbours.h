@@ -1,5 +1,5 @@
 #pragma once
-// Services of features that come later (IMU fusion, circuits and their georeference), in the
+// Services of features that come later (circuits and their georeference), in the
 // least form the shell needs: each says "nothing to add" until its feature replaces it.
 
 #include <optional>
@@ -10,9 +10,6 @@
 #include "data/dataset.h"
 
 namespace vexo {
-
-// The fusion settings with the session's IMU channels.
-FusionConfig find_imu_channels(const Dataset& ds);
 
 // The circuits of "circuits.json" in the user's folder; empty when there is no such folder or
 // the file is missing or unreadable.
