@@ -1,9 +1,7 @@
 #include "settings/video_config_json.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "json/json_record.h"
+#include "settings/plot_settings_json.h"  // the rectangle, stored as a window's is
 
 namespace vexo {
 namespace {
@@ -11,18 +9,6 @@ namespace {
 constexpr std::array<std::string_view, 4> kDecodeQualityNames = {"Auto", "Max", "Balanced",
                                                                  "Smooth"};
 constexpr std::array<std::string_view, 3> kLaneDetailNames = {"Auto", "Full", "Light"};
-
-using MinimapRect = std::array<float, 4>;
-
-Result<std::optional<MinimapRect>> read_minimap_rect(json::Reader& r) {
-  auto rect = json::read_optional<json::read_array<json::read_null_as_nan<json::read_f32>, 4>>(r);
-  if (!rect) return rect;
-  if (*rect &&
-      !std::all_of((*rect)->begin(), (*rect)->end(), [](float x) { return std::isfinite(x); })) {
-    return std::optional<MinimapRect>{};
-  }
-  return rect;
-}
 
 }  // namespace
 
@@ -124,9 +110,7 @@ void write_minimap_config(json::Writer& w, const MinimapConfig& v) {
   w.field_bool("open", v.open);
   w.field_bool("transparent", v.transparent);
   w.key("rect");
-  json::write_optional(w, v.rect, [](json::Writer& out, const MinimapRect& rect) {
-    json::write_list(out, rect, json::write_f32);
-  });
+  write_optional_stored_rect(w, v.rect);
   w.end_object();
 }
 
@@ -135,7 +119,7 @@ Result<MinimapConfig> read_minimap_config(json::Reader& r) {
   const json::Member members[] = {
       json::with_default<json::read_bool>("open", v.open),
       json::with_default<json::read_bool>("transparent", v.transparent),
-      json::with_default<read_minimap_rect>("rect", v.rect),
+      json::with_default<read_optional_stored_rect>("rect", v.rect),
   };
   return json::value_or_error(json::read_record(r, "struct MinimapConfig", members), std::move(v));
 }
