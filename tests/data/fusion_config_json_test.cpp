@@ -29,7 +29,7 @@ std::string fusion_json_required(std::string_view extra = {}) {
   std::string doc = R"({"ax":{"channel":"bno_ax","mult":9.80665},"ay":{"mult":1},"az":{"mult":1},)"
                     R"("wx":{"mult":1},"wy":{"mult":1},"wz":{"mult":1},"gps_lat":{"mult":1},)"
                     R"("gps_lon":{"mult":1},"gps_alt":{"mult":1},"gps_speed":{"mult":1},)"
-                    R"("gps_course":{"channel":null,"mult":-1},"lever":[1,0.5,-0.25],)"
+                    R"("gps_course":{"channel":null,"mult":-1},"lever":[1,2,-3],)"
                     R"("gyro_noise":0.01,"accel_noise":0.1,"gyro_bias_std":0.001,)"
                     R"("gyro_bias_tau":100,"accel_bias_std":0.01,"accel_bias_tau":200,)"
                     R"("scale_std":0.002,"scale_tau":300,"gnss_horiz_std":2,"gnss_vert_std":4,)"
@@ -43,7 +43,7 @@ FusionConfig fusion_json_expected_required() {
   FusionConfig v;
   v.ax = InputRef{"bno_ax", 9.80665};
   v.gps_course = InputRef{std::nullopt, -1.0};
-  v.lever = {1.0, 0.5, -0.25};
+  v.lever = {1.0, 2.0, -3.0};  // integers read as metres
   v.gyro_noise = 0.01;
   v.accel_noise = 0.1;
   v.gyro_bias_std = 0.001;
@@ -175,7 +175,7 @@ TEST(FusionConfigJson, NonFiniteNumbersReadBackWithoutVoidingTheRecord) {
   v.gnss_vel_std = nan;    // has a default
   v.mono.sigma_acc = nan;  // idem
   const std::string text = fusion_json_write(v, json::Form::Compact);
-  EXPECT_NE(text.find(R"("lever":[1.0,null,-0.25])"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("lever":[1.0,null,-3.0])"), std::string::npos) << text;
   auto back = fusion_json_read(text);
   ASSERT_TRUE(back.ok()) << back.error();
   EXPECT_TRUE(std::isnan(back->ax.mult));
@@ -193,7 +193,7 @@ TEST(FusionConfigJson, NonFiniteNumbersReadBackWithoutVoidingTheRecord) {
 
 TEST(FusionConfigJson, MissingOrMalformedMembersVoidTheRecord) {
   std::string no_lever = fusion_json_required();
-  const std::string_view lever_member = R"("lever":[1,0.5,-0.25],)";
+  const std::string_view lever_member = R"("lever":[1,2,-3],)";
   no_lever.replace(no_lever.find(lever_member), lever_member.size(), "");
   auto missing_lever = fusion_json_read(no_lever);
   ASSERT_FALSE(missing_lever.ok());
@@ -205,16 +205,16 @@ TEST(FusionConfigJson, MissingOrMalformedMembersVoidTheRecord) {
     std::string error;
   } cases[] = {
       {fusion_json_required(R"(,"mono":null)"),
-       "invalid type: null, expected struct MonoConfig at line 1 column 495"},
+       "invalid type: null, expected struct MonoConfig at line 1 column 490"},
       {fusion_json_required(R"(,"mode":"navigation")"),
        "unknown variant `navigation`, expected one of `Orientation`, `Navigation`, "
-       "`MonoAntenna` at line 1 column 503"},
+       "`MonoAntenna` at line 1 column 498"},
       {fusion_json_required(R"(,"gps_exact":null)"),
-       "invalid type: null, expected a boolean at line 1 column 500"},
-      {fusion_json_required(R"(,"accel_filter":null)"), "expected value at line 1 column 500"},
-      {fusion_json_required(R"(,"ax":{"mult":1})"), "duplicate field `ax` at line 1 column 489"},
+       "invalid type: null, expected a boolean at line 1 column 495"},
+      {fusion_json_required(R"(,"accel_filter":null)"), "expected value at line 1 column 495"},
+      {fusion_json_required(R"(,"ax":{"mult":1})"), "duplicate field `ax` at line 1 column 484"},
       {fusion_json_required(R"(,"mono":{"straight_recal":1})"),
-       "invalid type: integer `1`, expected a boolean at line 1 column 510"},
+       "invalid type: integer `1`, expected a boolean at line 1 column 505"},
   };
   for (const auto& c : cases) {
     auto got = fusion_json_read(c.doc);
@@ -247,7 +247,7 @@ TEST(FusionConfigJson, MissingOrMalformedMembersVoidTheRecord) {
           {"[1,2,3,4]", "trailing characters at line 1 column 8"},
       });
   std::string two_lever = fusion_json_required();
-  two_lever.replace(two_lever.find("[1,0.5,-0.25]"), 13, "[1,0.5]");
+  two_lever.replace(two_lever.find("[1,2,-3]"), 8, "[1,2]");
   auto short_lever = fusion_json_read(two_lever);
   ASSERT_FALSE(short_lever.ok());
   EXPECT_TRUE(short_lever.error().starts_with("invalid length 2, expected an array of length 3 "))
