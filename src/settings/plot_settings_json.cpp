@@ -1,7 +1,7 @@
 #include "settings/plot_settings_json.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 #include <variant>
 
@@ -171,13 +171,7 @@ void write_ref_line(json::Writer& w, const RefLine& v) {
 Result<RefLine> read_ref_line(json::Reader& r) {
   RefLineCustom custom;
   auto index = json::read_variant(r, kRefLineVariants, [&](std::size_t) -> Result<void> {
-    auto null = r.read_null_if_present();
-    if (!null) return std::move(null).take_error();
-    if (*null) {
-      custom.value = std::numeric_limits<double>::quiet_NaN();
-      return Ok();
-    }
-    auto value = json::read_f64(r);
+    auto value = json::read_null_as_nan<json::read_f64>(r);
     if (!value) return std::move(value).take_error();
     custom.value = *value;
     return Ok();
@@ -247,22 +241,13 @@ void write_optional_stored_rect(json::Writer& w, const std::optional<StoredRect>
 }
 
 Result<std::optional<StoredRect>> read_optional_stored_rect(json::Reader& r) {
-  auto null = r.read_null_if_present();
-  if (!null) return std::move(null).take_error();
-  if (*null) return std::optional<StoredRect>{};
-  StoredRect rect{};
-  const json::Member elements[] = {
-      json::required_null_as_nan<json::read_f32>({}, rect[0]),
-      json::required_null_as_nan<json::read_f32>({}, rect[1]),
-      json::required_null_as_nan<json::read_f32>({}, rect[2]),
-      json::required_null_as_nan<json::read_f32>({}, rect[3]),
-  };
-  auto status = json::read_tuple(r, json::array_of_length(4), elements);
-  if (!status) return std::move(status).take_error();
-  for (const float x : rect) {
-    if (!std::isfinite(x)) return std::optional<StoredRect>{};
+  auto rect = json::read_optional<json::read_array<json::read_null_as_nan<json::read_f32>, 4>>(r);
+  if (!rect) return rect;
+  if (*rect &&
+      !std::all_of((*rect)->begin(), (*rect)->end(), [](float x) { return std::isfinite(x); })) {
+    return std::optional<StoredRect>{};
   }
-  return std::optional<StoredRect>{rect};
+  return rect;
 }
 
 }  // namespace vexo

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/atomic_file.h"
+#include "base/platform.h"
 #include "json/error_cases.h"
 #include "testing/temp_dir.h"
 
@@ -277,9 +278,12 @@ TEST(CircuitLibraryFile, PathFollowsTheProfileThenHome) {
     ScopedEnv home("HOME", "/h/me");
     EXPECT_EQ(circuit_library_path(), fs::path("/p/me/.vexoviewer/circuits.json"));
   }
+  // Without either, the home folder the system gives the user, never the working folder.
   ScopedEnv profile("USERPROFILE", nullptr);
   ScopedEnv home("HOME", nullptr);
-  EXPECT_FALSE(circuit_library_path());
+  const auto passwd_home = platform::password_home_dir();
+  ASSERT_TRUE(passwd_home);
+  EXPECT_EQ(circuit_library_path(), *passwd_home / ".vexoviewer" / "circuits.json");
 }
 
 TEST(CircuitLibraryFile, WriteMakesTheFolderAndReplacesAReadableFile) {
