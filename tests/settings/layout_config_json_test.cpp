@@ -360,6 +360,24 @@ TEST(LayoutConfigJson, TabsAndVariantForms) {
   EXPECT_EQ(panels->mode, WindowArrangement::Tiles);
 }
 
+TEST(LayoutConfigJson, NullOptionalsAndCaseVariantKeysReadAsAbsent) {
+  auto l = lcj_read(
+      R"({"theme":null,"fusion":null,"vehicle":null,"video":null,"minimap":null,)"
+      R"("analyseur_son":null,"Mode":"Floating","TABS":7,"tabs":[{"map_rect":null,)"
+      R"("map_lat":null,"map_lng":null,"map_slip":null,"map_slip_sign":null,"map_color":null,)"
+      R"("map_color_auto":null,"map_color_lo":null,"map_color_hi":null,"map_corners":null,)"
+      R"("map_corner_cfg":null,"map_background":null,"Map_Car":false}]})");
+  ASSERT_TRUE(l.ok()) << l.error();
+  LayoutConfig expected;
+  expected.tabs.emplace_back();
+  EXPECT_EQ(*l, expected);
+  // The largest count reads; one more is refused.
+  auto largest = lcj_read(R"({"active_tab":18446744073709551615})");
+  ASSERT_TRUE(largest.ok()) << largest.error();
+  EXPECT_EQ(largest->active_tab, 18446744073709551615u);
+  EXPECT_FALSE(lcj_read(R"({"active_tab":18446744073709551616})").ok());
+}
+
 TEST(LayoutConfigJson, RefusalsVoidTheWholeLayout) {
   json::expect_read_errors(
       read_layout_config,
