@@ -185,7 +185,7 @@ void wcj_expect_names(std::initializer_list<std::string_view> names, Write write
     const auto value = static_cast<E>(index++);
     EXPECT_EQ(json::write_document(value, json::Form::Compact, write),
               "\"" + std::string(name) + "\"");
-    for (const std::string doc :
+    for (const std::string& doc :
          {"\"" + std::string(name) + "\"", "{\"" + std::string(name) + "\":null}"}) {
       auto back = json::read_document(doc, read);
       ASSERT_TRUE(back.ok()) << doc << ": " << back.error();
