@@ -1,9 +1,16 @@
 #include "base/platform.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <thread>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 #if defined(__linux__)
 #include <sched.h>
@@ -22,9 +29,54 @@ std::optional<std::string> env(const char* name) {
   return std::string(v);
 }
 
+std::optional<std::filesystem::path> password_home_dir() {
+#if defined(_WIN32)
+  return std::nullopt;
+#else
+  const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 4096);
+  passwd entry{};
+  passwd* found = nullptr;
+  for (;;) {
+    const int rc = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (rc == ERANGE && buffer.size() < (std::size_t{1} << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (rc != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
+      return std::nullopt;
+    }
+    return std::filesystem::path(found->pw_dir);
+  }
+#endif
+}
+
+namespace {
+
+// An empty or relative value would name the working folder or a folder below it.
+std::optional<std::filesystem::path> absolute_env_dir(const char* name) {
+  auto v = env(name);
+  if (!v || !std::filesystem::path(*v).is_absolute()) return std::nullopt;
+  return std::filesystem::path(*v);
+}
+
+std::optional<std::filesystem::path> home_for_dot_folders() {
+  if (auto home = absolute_env_dir("HOME")) return home;
+  return password_home_dir();
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> user_profile_dir() {
-  if (auto v = env("USERPROFILE")) return std::filesystem::path(*v);
-  if (auto v = env("HOME")) return std::filesystem::path(*v);
+  if (auto profile = absolute_env_dir("USERPROFILE")) return profile;
+  // A program started without an environment (a service, `env -i`) would otherwise drop
+  // the user's files into whatever folder it was started in.
+  return home_for_dot_folders();
+}
+
+std::optional<std::filesystem::path> user_config_dir() {
+  if (auto config = absolute_env_dir("XDG_CONFIG_HOME")) return config;
+  if (auto home = home_for_dot_folders()) return *home / ".config";
   return std::nullopt;
 }
 
@@ -48,7 +100,7 @@ std::optional<std::filesystem::path> executable_dir() {
 std::optional<std::filesystem::path> local_app_data_dir() {
   if (auto v = env("LOCALAPPDATA"); v && !v->empty()) return std::filesystem::path(*v);
   if (auto v = env("XDG_CACHE_HOME"); v && !v->empty()) return std::filesystem::path(*v);
-  if (auto v = env("HOME"); v && !v->empty()) return std::filesystem::path(*v) / ".cache";
+  if (auto home = home_for_dot_folders()) return *home / ".cache";
   return std::nullopt;
 }
 

@@ -19,11 +19,22 @@ void set_env(const char* name, const std::string& value);
 // The folder of the running executable; absent when the system cannot tell.
 std::optional<std::filesystem::path> executable_dir();
 
-// The per-user profile folder: `USERPROFILE`, else `HOME`; absent when neither is set.
+// The per-user profile folder: `USERPROFILE`, else `HOME`, else the home folder the
+// password database gives the current user; an empty or relative value counts as unset.
+// Never the working folder: without any of them it is absent, and nothing of the user's is
+// read or written.
 std::optional<std::filesystem::path> user_profile_dir();
 
+// The current user's home folder in the password database; absent when it has none.
+std::optional<std::filesystem::path> password_home_dir();
+
+// The per-user configuration folder: `XDG_CONFIG_HOME`, else `.config` in `HOME` or the
+// password database's home folder (relative values count as unset).
+std::optional<std::filesystem::path> user_config_dir();
+
 // The per-user local application-data folder: `LOCALAPPDATA` where it exists (Windows);
-// on other systems the XDG cache folder (`XDG_CACHE_HOME`, else `~/.cache`).
+// on other systems the XDG cache folder (`XDG_CACHE_HOME`, else `.cache` in `HOME` or the
+// password database's home folder).
 std::optional<std::filesystem::path> local_app_data_dir();
 
 // Processor cores available to this process; 1 when the system cannot tell.

@@ -58,7 +58,8 @@ std::string circuit_library_bytes(const Library& library);
 Result<Library> parse_circuit_library(std::string_view bytes);
 
 // [SECTION] The file
-// `USERPROFILE`, else `HOME`, then ".vexoviewer/circuits.json"; absent with neither.
+// The profile folder (`USERPROFILE`, else `HOME`, else the password database's home), then
+// ".vexoviewer/circuits.json"; absent when the user has none.
 std::optional<std::filesystem::path> circuit_library_path();
 
 // The file's library; an error when it cannot be read or is not a library.

@@ -10,13 +10,15 @@
 #include "json/json_reader.h"
 #include "json/json_writer.h"
 #include "settings/prefs_json.h"
+#include "settings/settings_file_limit.h"
 #include "settings/settings_json.h"
 
 namespace vexo {
 namespace {
 
+// A file beyond the limit is treated as absent, like any other unusable file.
 std::optional<Prefs> read_prefs_file(const std::filesystem::path& file) {
-  auto bytes = read_file_bytes(file);
+  auto bytes = read_file_bytes_at_most(file, kSettingsFileLimitBytes);
   if (!bytes) return std::nullopt;
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   auto prefs = json::read_document(text, read_prefs);
@@ -79,7 +81,7 @@ fw::Theme theme_from_name(std::string_view name) {
 
 std::filesystem::path prefs_file_path() {
   if (auto dir = platform::user_profile_dir()) return *dir / ".vexo3d_viewer_prefs.json";
-  return "vexo3d_prefs.json";
+  return {};
 }
 
 Prefs load_prefs() {

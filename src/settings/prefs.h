@@ -35,8 +35,9 @@ struct Prefs {
 // anything else is Night.
 fw::Theme theme_from_name(std::string_view name);
 
-// `USERPROFILE`, else `HOME`, joined with ".vexo3d_viewer_prefs.json"; the bare
-// "vexo3d_prefs.json" in the working folder when neither is set.
+// The profile folder (`USERPROFILE`, else `HOME`, else the password database's home) joined
+// with ".vexo3d_viewer_prefs.json"; empty, so nothing is read or written, when the user has
+// no profile folder at all: the working folder is never used.
 std::filesystem::path prefs_file_path();
 
 // What the fallback takes from the automatic layout file: its language and its legacy

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "base/platform.h"
+#include "settings/settings_file_limit.h"
 #include "settings/settings_json.h"
 #include "testing/temp_dir.h"
 
@@ -62,13 +64,34 @@ class PrefsFile : public ::testing::Test {
 
 const auto no_layout = []() -> std::optional<LayoutPrefs> { return std::nullopt; };
 
-TEST_F(PrefsFile, PathPrefersUserProfileThenHomeThenTheWorkingFolder) {
+TEST_F(PrefsFile, PathPrefersUserProfileThenHomeThenThePasswordDatabase) {
   EXPECT_EQ(prefs_file_path(), dir_ / ".vexo3d_viewer_prefs.json");
   setenv("USERPROFILE", "/profiles/ana", 1);
   EXPECT_EQ(prefs_file_path(), fs::path("/profiles/ana") / ".vexo3d_viewer_prefs.json");
   unsetenv("USERPROFILE");
   unsetenv("HOME");
-  EXPECT_EQ(prefs_file_path(), fs::path("vexo3d_prefs.json"));
+  // Never the working folder: the user's home as the system knows it.
+  const auto passwd_home = platform::password_home_dir();
+  ASSERT_TRUE(passwd_home);
+  EXPECT_EQ(prefs_file_path(), *passwd_home / ".vexo3d_viewer_prefs.json");
+}
+
+TEST_F(PrefsFile, AFileBeyondTheLimitIsTreatedAsAbsent) {
+  Prefs chosen;
+  chosen.lang = Lang::En;
+  chosen.vbo_utc_offset_h = 2.0;
+  save_prefs(chosen);
+  const std::string text = saved_text();
+  // Trailing white space keeps the document valid whatever its length.
+  {
+    std::ofstream out(file(), std::ios::binary);
+    out << text << std::string(kSettingsFileLimitBytes - text.size(), ' ');
+  }
+  EXPECT_EQ(load_prefs(no_layout).lang, Lang::En);
+  std::ofstream(file(), std::ios::binary | std::ios::app) << ' ';
+  const Prefs loaded = load_prefs(no_layout);
+  EXPECT_EQ(loaded.lang, Lang::Fr);
+  EXPECT_EQ(loaded.vbo_utc_offset_h, 0.0);
 }
 
 TEST(ThemeFromName, LegacyNamesAreMatchedExactly) {
