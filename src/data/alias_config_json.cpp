@@ -16,8 +16,8 @@ Result<AliasCandidate> read_alias_candidate(json::Reader& r) {
   AliasCandidate v;  // scale 1.0, offset 0.0 when absent
   const json::Member members[] = {
       json::required<json::read_text>("channel", v.channel),
-      json::with_default<json::read_f64>("scale", v.scale),
-      json::with_default<json::read_f64>("offset", v.offset),
+      json::null_as_default<json::read_f64>("scale", v.scale),
+      json::null_as_default<json::read_f64>("offset", v.offset),
   };
   return json::value_or_error(json::read_record(r, "struct AliasCandidate", members), std::move(v));
 }

@@ -15,9 +15,9 @@ void write_corner_config(json::Writer& w, const CornerConfig& v) {
 Result<CornerConfig> read_corner_config(json::Reader& r) {
   CornerConfig v;
   const json::Member members[] = {
-      json::required<json::read_f64>("r_enter", v.r_enter),
-      json::required<json::read_f64>("min_angle_deg", v.min_angle_deg),
-      json::required<json::read_f64>("merge_gap_m", v.merge_gap_m),
+      json::required_null_as_nan<json::read_f64>("r_enter", v.r_enter),
+      json::required_null_as_nan<json::read_f64>("min_angle_deg", v.min_angle_deg),
+      json::required_null_as_nan<json::read_f64>("merge_gap_m", v.merge_gap_m),
   };
   return json::value_or_error(json::read_record(r, "struct CornerConfig", members), std::move(v));
 }

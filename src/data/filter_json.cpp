@@ -41,7 +41,7 @@ Result<Filter> read_filter(json::Reader& r) {
     double value = 0.0;
     const bool low_pass = i == 1;
     const json::Member fields[] = {
-        json::required<json::read_f64>(low_pass ? "cutoff_hz" : "window_ms", value)};
+        json::required_null_as_nan<json::read_f64>(low_pass ? "cutoff_hz" : "window_ms", value)};
     auto ok = json::read_record(
         r, low_pass ? "struct variant Filter::LowPass" : "struct variant Filter::MovingAverage",
         fields);

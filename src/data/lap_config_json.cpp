@@ -35,7 +35,7 @@ Result<TriggerConfig> read_trigger_config(json::Reader& r) {
   TriggerConfig v;
   const json::Member members[] = {
       json::required<json::read_text>("channel", v.channel),
-      json::required<json::read_f64>("threshold", v.threshold),
+      json::required_null_as_nan<json::read_f64>("threshold", v.threshold),
       json::with_default<read_trigger_edge>("edge", v.edge),
   };
   return json::value_or_error(json::read_record(r, "struct TriggerConfig", members), std::move(v));
@@ -69,8 +69,8 @@ void write_lap0_config(json::Writer& w, const Lap0Config& v) {
 Result<Lap0Config> read_lap0_config(json::Reader& r) {
   Lap0Config v;
   const json::Member members[] = {
-      json::required<json::read_f64>("stop_kmh", v.stop_kmh),
-      json::required<json::read_f64>("go_kmh", v.go_kmh),
+      json::required_null_as_nan<json::read_f64>("stop_kmh", v.stop_kmh),
+      json::required_null_as_nan<json::read_f64>("go_kmh", v.go_kmh),
   };
   return json::value_or_error(json::read_record(r, "struct Lap0Config", members), std::move(v));
 }
@@ -95,7 +95,7 @@ Result<LapConfig> read_lap_config(json::Reader& r) {
       json::with_default<json::read_list<json::read_f64>>("manual", v.manual),
       json::with_default<json::read_optional<read_trigger_config>>("trigger", v.trigger),
       json::with_default<json::read_optional<read_gate_config>>("gate", v.gate),
-      json::with_default<json::read_f64>("min_lap_s", v.min_lap_s),
+      json::null_as_default<json::read_f64>("min_lap_s", v.min_lap_s),
       json::with_default<json::read_optional<read_lap0_config>>("lap0", v.lap0),
   };
   return json::value_or_error(json::read_record(r, "struct LapConfig", members), std::move(v));

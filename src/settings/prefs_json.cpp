@@ -28,7 +28,7 @@ Result<Prefs> read_prefs(json::Reader& r) {
       json::with_default<json::read_optional<json::read_text>>("theme", v.theme),
       json::with_default<read_lang>("lang", v.lang),
       json::with_default<json::read_optional<json::read_text>>("last_file", v.last_file),
-      json::with_default<json::read_f64>("vbo_utc_offset_h", v.vbo_utc_offset_h),
+      json::null_as_default<json::read_f64>("vbo_utc_offset_h", v.vbo_utc_offset_h),
       json::with_default<json::read_bool>("hide_about_on_startup", v.hide_about_on_startup),
       json::with_default<json::read_optional<read_lap0_config>>("lap0", v.lap0),
   };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "json/error_cases.h"
@@ -52,6 +53,15 @@ TEST(FilterJson, AcceptedVariations) {
   }
 }
 
+// A non-finite cut-off is written as null; it reads back as NaN instead of voiding the
+// record that holds the filter (a whole layout).
+TEST(FilterJson, ANullValueReadsBackAsNaN) {
+  auto v = filter_read(R"({"LowPass":{"cutoff_hz":null}})");
+  ASSERT_TRUE(v.ok()) << v.error();
+  ASSERT_TRUE(std::holds_alternative<FilterLowPass>(*v));
+  EXPECT_TRUE(std::isnan(std::get<FilterLowPass>(*v).cutoff_hz));
+}
+
 TEST(FilterJson, Refusals) {
   json::expect_read_errors(
       read_filter,
@@ -68,8 +78,6 @@ TEST(FilterJson, Refusals) {
            "invalid type: integer `5`, expected struct variant Filter::MovingAverage at line 1 "
            "column "
            "18"},
-          {R"({"LowPass":{"cutoff_hz":null}})",
-           "invalid type: null, expected f64 at line 1 column 28"},
           {R"("Median")",
            "unknown variant `Median`, expected one of `None`, `LowPass`, `MovingAverage` at line 1 "
            "column 8"},

@@ -76,6 +76,20 @@ TEST(LapConfigJson, NonFiniteNumbersAreWrittenAsNull) {
             R"("lap0":{"stop_kmh":null,"go_kmh":3.0}})");
 }
 
+// What a non-finite number was written as reads back instead of voiding the layout or the
+// session header: a number with a default takes it, a required one is NaN again.
+TEST(LapConfigJson, NullNumbersReadAsTheDefaultOrNaN) {
+  auto v = lap_config_read(
+      R"({"trigger":{"channel":"t","threshold":null},"min_lap_s":null,)"
+      R"("lap0":{"stop_kmh":null,"go_kmh":3.0}})");
+  ASSERT_TRUE(v.ok()) << v.error();
+  EXPECT_EQ(v->min_lap_s, 5.0);
+  ASSERT_TRUE(v->trigger && v->lap0);
+  EXPECT_TRUE(std::isnan(v->trigger->threshold));
+  EXPECT_TRUE(std::isnan(v->lap0->stop_kmh));
+  EXPECT_EQ(v->lap0->go_kmh, 3.0);
+}
+
 TEST(LapConfigJson, RoundTripsInBothForms) {
   LapConfig v = sample_with_gate();
   v.trigger = TriggerConfig{"lap \"beacon\"\n", -1e-7, TriggerEdge::Both};
@@ -131,7 +145,6 @@ TEST(LapConfigJson, Refusals) {
           {R"({"lap0":{"stop_kmh":1}})", "missing field `go_kmh` at line 1 column 22"},
           {R"({"lap0":7})",
            "invalid type: integer `7`, expected struct Lap0Config at line 1 column 9"},
-          {R"({"min_lap_s":null})", "invalid type: null, expected f64 at line 1 column 17"},
           {R"({"manual":[1,"2"]})", "invalid type: string \"2\", expected f64 at line 1 column 16"},
           {R"({"manual":[1,2,]})", "trailing comma at line 1 column 16"},
           {R"({"min_lap_s":1,"min_lap_s":1})", "duplicate field `min_lap_s` at line 1 column 27"},

@@ -61,12 +61,20 @@ TEST(PrefsJson, ArrayFormFollowsDeclarationOrderAndLegacyThemeIsKeptVerbatim) {
   EXPECT_EQ(full->lap0, (Lap0Config{2.0, 5.0}));
 }
 
+// A non-finite offset is written as null; reading it back gives the default instead of
+// losing every preference.
+TEST(PrefsJson, ANullOffsetReadsAsTheDefault) {
+  auto p = read(R"({"vbo_utc_offset_h":null,"hide_about_on_startup":true})");
+  ASSERT_TRUE(p.ok()) << p.error();
+  EXPECT_EQ(p->vbo_utc_offset_h, 0.0);
+  EXPECT_TRUE(p->hide_about_on_startup);
+}
+
 TEST(PrefsJson, RefusesTheWholeDocument) {
   const std::string_view docs[] = {
       R"({"appearance":null})",
       R"({"lang":"EN"})",
       R"({"lang":null})",
-      R"({"vbo_utc_offset_h":null})",
       R"({"hide_about_on_startup":null})",
       R"({"hide_about_on_startup":1})",
       R"({"appearance":{"theme":"night"}})",
