@@ -1,16 +1,266 @@
 #include "app/layout_apply.h"
 
-// Placeholder until applying a layout lands.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "app/formula_refresh.h"
+#include "app/layout_tabs_apply.h"
+#include "app/services/laps.h"
+#include "app/services/map_key_store.h"
+#include "app/services/video_config_io.h"
+#include "app/session_install.h"
+#include "app/tabs.h"
+#include "plot_window/curve_display.h"
+
 namespace vexo {
 
-void apply_layout(AppState&, const LayoutConfig&, ApplyLayoutOptions) {}
+namespace {
 
-std::optional<PlotWindow> plot_window_from_config(const Dataset&, std::uint64_t&,
-                                                  const WindowConfig&) {
-  return std::nullopt;
+// A stored count wider than the live setting saturates rather than wrapping round to a small
+// number.
+unsigned narrow_count(std::uint64_t v) {
+  return static_cast<unsigned>(std::min<std::uint64_t>(v, std::numeric_limits<unsigned>::max()));
 }
-std::optional<PlotCurve> curve_from_config(const Dataset&, const CurveConfig&) {
-  return std::nullopt;
+
+std::vector<PlotCurve> curves_from_configs(const Dataset& session,
+                                           const std::vector<CurveConfig>& configs) {
+  std::vector<PlotCurve> out;
+  out.reserve(configs.size());
+  for (const CurveConfig& c : configs) {
+    if (auto curve = curve_from_config(session, c)) out.push_back(std::move(*curve));
+  }
+  return out;
+}
+
+bool dropped_without_curves(PlotKind kind) {
+  return kind == PlotKind::Time || kind == PlotKind::Xy || kind == PlotKind::Table;
+}
+
+// Without `overlay` the session's formula channels go and every calibration and filter is
+// cleared: the layout's lists are the whole truth. With it (a session being installed) the
+// session file's own settings stay and the layout's entries are laid over them.
+void apply_channel_settings(Dataset& ds, const LayoutConfig& layout, bool overlay) {
+  if (!overlay) {
+    std::erase_if(ds.channels, [](const Channel& ch) { return ch.formula.has_value(); });
+    for (Channel& ch : ds.channels) {
+      ch.cal.reset();
+      ch.filter = FilterNone{};
+    }
+  }
+  const std::size_t session_channels = ds.channels.size();
+  for (const VirtualChannelConfig& v : layout.virtual_channels) {
+    if (const auto index = find_channel_exact(ds, v.channel)) {
+      // A recorded channel of that name keeps its data; a formula channel of the session
+      // takes the layout's formula; a name listed twice keeps its first entry.
+      Channel& existing = ds.channels[*index];
+      if (overlay && existing.formula && *index < session_channels) existing.formula = v.formula;
+      continue;
+    }
+    Channel ch;
+    ch.name = v.channel;
+    ch.formula = v.formula;
+    ds.channels.push_back(std::move(ch));
+  }
+  for (const ChannelCalConfig& c : layout.channel_cals) {
+    if (const auto index = find_channel_exact(ds, c.channel)) {
+      ds.channels[*index].cal = ChannelCal{c.scale, c.offset, c.unit};
+    }
+  }
+  for (const ChannelFilterConfig& f : layout.channel_filters) {
+    if (const auto index = find_channel_exact(ds, f.channel)) ds.channels[*index].filter = f.filter;
+  }
+}
+
+// The session's UTC span against the video's; a NaN end yields to the other operand.
+bool video_overlaps_session(const Dataset& session, double start, double duration) {
+  const double epoch = *session.epoch_utc;
+  const double first = session.time.empty() ? 0.0 : session.time.front();
+  const double last = session.time.empty() ? 0.0 : session.time.back();
+  const double lo = std::fmax(epoch + first, start);
+  const double hi = std::fmin(epoch + last, start + duration);
+  return !(lo >= hi);
+}
+
+void apply_video(AppState& state, const VideoConfig& config) {
+  std::optional<VideoPlayer> rebuilt = restore_video_window(config);
+  const Dataset& session = *state.loaded.session;
+  if (rebuilt && session.epoch_utc && rebuilt->config.epoch_utc && rebuilt->config.duration_s &&
+      !video_overlaps_session(session, *rebuilt->config.epoch_utc, *rebuilt->config.duration_s)) {
+    state.media.video.reset();
+    return;
+  }
+  state.media.video = std::move(rebuilt);
+}
+
+// A key read from a layout is taken only when the user's store holds none: an old layout
+// hands its key over once and never overrides the one the user keeps.
+void apply_map_key(AppState& state, const std::string& layout_key) {
+  const std::optional<std::string> stored = read_stored_map_key();
+  if (stored && !stored->empty()) {
+    state.analysis.maptiler_key = *stored;
+  } else if (!layout_key.empty()) {
+    state.analysis.maptiler_key = layout_key;
+  }
+}
+
+void apply_minimap(MinimapState& minimap, const std::optional<MinimapConfig>& config) {
+  minimap.open = config && config->open;
+  minimap.transparent = config && config->transparent;
+  minimap.rect.reset();
+  if (config && config->rect) {
+    const auto& r = *config->rect;
+    minimap.rect = CornerRect{r[0], r[1], r[0] + r[2], r[1] + r[3]};
+  }
+  minimap.take_rect = minimap.rect.value_or(kMinimapDefaultRect);
+  ++minimap.id_counter;
+}
+
+AnalyseurConfig analyser_from(const std::optional<AnalyseurConfig>& config) {
+  AnalyseurConfig out = config.value_or(AnalyseurConfig{});
+  // 15 % was the default of older versions, too tight for a gear change.
+  if (out.saut_max_pct == 15.0) out.saut_max_pct = 20.0;
+  return out;
+}
+
+void apply_tabs(AppState& state, const LayoutConfig& layout) {
+  ViewState& view = state.view;
+  std::uint64_t counter = 0;
+  std::vector<PanelTab> tabs = build_layout_tabs(*state.loaded.session, layout, counter);
+  const std::size_t active =
+      static_cast<std::size_t>(std::min<std::uint64_t>(layout.active_tab, tabs.size() - 1));
+  view.windows.clear();
+  view.map_state.reset();
+  view.tabs = std::move(tabs);
+  activate_tab(view, active);
+  view.next_window_id = counter;
+  // Maps made later continue the same numbering.
+  view.map_counter = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(counter, std::numeric_limits<std::uint32_t>::max()));
+  view.renaming_tab.reset();
+  view.rename_focus = false;
+  // Pane references name windows of the previous numbering.
+  view.maximized_pane.reset();
+  view.central.focused_pane.reset();
+}
+
+}  // namespace
+
+std::optional<PlotCurve> curve_from_config(const Dataset& session, const CurveConfig& config) {
+  const auto index = find_channel_exact(session, config.channel);
+  if (!index) return std::nullopt;
+  PlotCurve curve;
+  curve.channel = *index;
+  curve.color = config.color;
+  curve.filter = config.filter;
+  refresh_curve_cache(curve, session);
+  curve.y_mode = config.y_mode;
+  curve.hidden = config.hidden;
+  curve.shift_x = config.shift_x;
+  curve.ref_lines = config.ref_lines;
+  curve.area = narrow_count(config.area);
+  curve.man_top = config.man_top;
+  curve.man_bottom = config.man_bottom;
+  if (config.best_fit) curve.best_fit = narrow_count(*config.best_fit);
+  curve.x_axis = narrow_count(config.x_axis);
+  return curve;
+}
+
+std::optional<PlotWindow> plot_window_from_config(const Dataset& session, std::uint64_t& counter,
+                                                  const WindowConfig& c) {
+  std::vector<PlotCurve> curves = curves_from_configs(session, c.curves);
+  if (curves.empty() && dropped_without_curves(c.kind)) return std::nullopt;
+  const std::uint64_t id = counter++;
+  PlotWindow w = new_plot_window(id, c.title, std::move(curves), c.y_layout);
+  w.kind = c.kind;
+  // Taken as the current rectangle too, so that a capture before the first display gives
+  // back what was applied.
+  w.current_rect = c.rect;
+  w.restore_rect = c.rect;
+  w.cursor_mode = c.cursor_mode;
+  w.value_mode = c.value_mode;
+  w.step_ms = c.step_ms;
+  w.snap_auto = c.snap_auto;
+  w.show_minmax = c.show_minmax;
+  w.linked = c.linked;
+  w.x_dist = c.x_dist;
+  w.x_axis = c.x_axis;
+  w.delta_rezero = c.delta_rezero;
+  w.lap_bands = c.lap_bands;
+  w.fx3d = c.fx3d;
+  w.fx3d_yaw = c.fx3d_yaw;
+  w.fx3d_pitch = c.fx3d_pitch;
+  w.fx3d_zoom = c.fx3d_zoom;
+  w.xy_mode = c.xy_mode;
+  w.xy_points = c.xy_points;
+  w.xy_marker = c.xy_marker;
+  w.xy_point_radius = c.xy_point_radius;
+  w.xy_point_filled = c.xy_point_filled;
+  w.table_hz = c.table_hz;
+  w.hist_bins = narrow_count(c.hist_bins);
+  w.hist_percent = c.hist_percent;
+  w.hist_overlay = c.hist_overlay;
+  w.hist_follow = c.hist_follow;
+  w.psd_nfft = narrow_count(c.psd_nfft);
+  w.psd_db = c.psd_db;
+  w.psd_window = c.psd_window;
+  w.psd_follow = c.psd_follow;
+  w.rain_nfft = narrow_count(c.rain_nfft);
+  w.rain_db = c.rain_db;
+  w.rain_follow = c.rain_follow;
+  w.gg_follow = c.gg_follow;
+  w.gg_max = c.gg_max;
+  w.trend_stat = c.trend_stat;
+  w.bars_follow = c.bars_follow;
+  w.xyz_yaw = c.xyz_yaw;
+  w.xyz_pitch = c.xyz_pitch;
+  w.xyz_zoom = c.xyz_zoom;
+  w.xyz_persp = c.xyz_persp;
+  w.xyz_connect = c.xyz_connect;
+  w.xyz_follow = c.xyz_follow;
+  if (c.corner_cfg) w.corner_cfg = *c.corner_cfg;
+  if (c.seg_mode) w.seg_mode = *c.seg_mode;
+  if (c.seg_step_m) w.seg_step_m = *c.seg_step_m;
+  if (c.keep_pct) w.keep_pct = *c.keep_pct;
+  if (!c.area_heights.empty()) w.area_heights = c.area_heights;
+  w.xy_x_curves = curves_from_configs(session, c.xy_x_curves);
+  return w;
+}
+
+void apply_layout(AppState& state, const LayoutConfig& layout, ApplyLayoutOptions options) {
+  if (!layout.aliases.empty()) state.analysis.aliases = layout.aliases;
+  apply_channel_aliases(state);
+  if (!layout.glossary.empty()) {
+    std::unordered_map<std::string, std::string> glossary;
+    for (const GlossaryEntry& e : layout.glossary) glossary[e.channel] = e.description;
+    state.channel_list.glossary = std::move(glossary);
+  }
+  if (!state.loaded.session) return;
+
+  // The windows are all replaced below; their curves name channels by index, which the
+  // channel steps shift, so they go first rather than be refreshed on the wrong channels.
+  state.view.windows.clear();
+  state.view.map_state.reset();
+  for (PanelTab& tab : state.view.tabs) {
+    tab.windows.clear();
+    tab.map_state.reset();
+  }
+  apply_channel_settings(*state.loaded.session, layout, options.keep_session_channel_settings);
+  recompute_formulas_and_refresh(state);
+
+  apply_tabs(state, layout);
+  state.view.arrangement = layout.mode;
+  if (layout.fusion) state.analysis.fusion = *layout.fusion;
+  if (layout.vehicle) state.analysis.vehicle = *layout.vehicle;
+  if (layout.video) apply_video(state, *layout.video);
+  apply_map_key(state, layout.maptiler_key);
+  state.channel_list.channel_sort_az = layout.channel_sort_az;
+  apply_minimap(state.analysis.minimap, layout.minimap);
+  state.analysis.analyseur = analyser_from(layout.analyseur_son);
+  state.channel_list.pins.clear();
+  for (const std::string& name : layout.pins) state.channel_list.pins[name] = true;
+  recompute_laps(state);
 }
 
 }  // namespace vexo

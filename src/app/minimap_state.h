@@ -10,6 +10,9 @@ namespace vexo {
 // Rectangles as corners: [left, top, right, bottom], points.
 using CornerRect = std::array<float, 4>;
 
+// Where the miniature opens when it has no remembered rectangle.
+inline constexpr CornerRect kMinimapDefaultRect{0.0f, 0.0f, 220.0f, 160.0f};
+
 struct MinimapState {
   bool open = false;
   bool transparent = false;

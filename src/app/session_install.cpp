@@ -16,6 +16,7 @@
 #include "app/services/layout_file.h"
 #include "app/services/neighbours.h"
 #include "app/session_guard.h"
+#include "app/shell_helpers.h"
 #include "app/tabs.h"
 #include "base/platform.h"
 #include "base/unicode.h"
@@ -172,7 +173,9 @@ void install_steps(AppState& state, Dataset dataset, std::optional<V3dHeaderExtr
     }
     if (!extras->aliases.empty()) {
       state.analysis.aliases = std::move(extras->aliases);
-      apply_channel_aliases(state);
+      // The alias channels move to the end of the table: the layout's windows follow their
+      // channels by name.
+      with_curves_rebound(state, [&] { apply_channel_aliases(state); });
     }
   }
   // The formulas, from the file or the layout, get their values once the layout and the

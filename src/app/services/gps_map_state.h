@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "data/corner_config.h"
 #include "data/dataset.h"
 #include "data/lap.h"
 #include "data/lap_config.h"
 #include "plot_window/plot_window.h"
+#include "settings/layout_config.h"  // MapBackground
 
 namespace vexo {
 
@@ -20,7 +22,7 @@ struct GpsMapState {
   bool open = true;
   std::optional<std::string> map_lat;  // chosen by hand when `map_gps_manual`
   std::optional<std::string> map_lng;
-  bool map_gps_manual = false;
+  bool map_gps_manual = false;  // false: the position channels were chosen automatically
   std::optional<RelativeRect> current_rect;
   std::optional<RelativeRect> restore_rect;  // a saved rectangle to apply once
   std::optional<PlotWindowPlacement> placement;
@@ -31,10 +33,32 @@ struct GpsMapState {
   std::optional<GateConfig> gate_request;
   std::optional<Seg> split_request;
   bool placing_split = false;
+
+  // Saved settings of the view.
+  std::optional<std::string> map_slip;   // slip-angle channel drawn on the car
+  double map_slip_sign = 1.0;            // +1 or −1, the view's invert option
+  std::optional<std::string> map_color;  // channel that colours the track
+  bool map_color_auto = true;            // the colour scale follows the channel's range
+  double map_color_lo = 0.0;
+  double map_color_hi = 1.0;
+  std::array<double, 2> color_range{0.0, 1.0};  // the colour channel's finite range
+  bool map_car = true;
+  bool map_corners = false;
+  CornerConfig map_corner_cfg;
+  MapBackground map_background = MapBackground::Plan;
 };
 
 // A map state on the session's best position pair ("gps_lat" and "gps_lng" without one),
 // identified by `id_salt`; the caller advances its counter.
 GpsMapState new_gps_map_state_auto(const Dataset& ds, std::uint32_t id_salt);
+
+// A map state on the given position channels with its track built; the slip channel is
+// "fus_slip" inverted when the session has it, else "fused_beta" as it is, else none.
+GpsMapState new_gps_map_state(const Dataset& ds, std::uint32_t id, std::string lat,
+                              std::string lng);
+
+// Rebuilds what the state derives from its channels: the colour channel's finite range (0 to
+// 1 when it has no value or a single one), copied into the colour scale when it is automatic.
+void refresh_map_track(GpsMapState& map, const Dataset& ds);
 
 }  // namespace vexo

@@ -16,6 +16,7 @@
 #include "data/fusion_config.h"
 #include "data/lap.h"
 #include "data/vehicle_config.h"  // VehicleConfig
+#include "settings/layout_config.h"  // VideoConfig
 
 namespace vexo {
 
@@ -28,6 +29,9 @@ struct VideoPlayer {
   std::string path;
   std::vector<View360> views;
   std::uint64_t next_view_id = 1;
+  // The saved settings, kept whole until the video window uses them (its `path` is the
+  // one above).
+  VideoConfig config;
 };
 
 struct PendingVideo {
