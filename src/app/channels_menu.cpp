@@ -58,8 +58,7 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
     close_menu();
   }
   ImGui::Separator();
-  // The fusion dock, the RTK, georeference, alias and glossary windows are not here yet: their
-  // rows stay dimmed.
+  // The fusion dock, the RTK and georeference windows are not here yet: their rows stay dimmed.
   menu_row("sigma", "Fusion (Kalman)…", false);
   menu_row("satellite-dish", translate("Recalage GPS (DGNSS)…", "GPS alignment (DGNSS)…"), false);
   menu_row("pin", translate("Recaler position sur carte…", "Georeference position on map…"), false);
@@ -84,8 +83,14 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
     close_menu();
   }
   ImGui::Separator();
-  menu_row("link", translate("Alias de canaux…", "Channel aliases…"), false);
-  menu_row("book-a", translate("Glossaire des canaux…", "Channel glossary…"), false);
+  if (menu_row("link", translate("Alias de canaux…", "Channel aliases…"), session_loaded)) {
+    state.dialogs.aliases_open = true;
+    close_menu();
+  }
+  if (menu_row("book-a", translate("Glossaire des canaux…", "Channel glossary…"), true)) {
+    state.dialogs.glossary_open = true;
+    close_menu();
+  }
 }
 
 void engine_speed_menu(AppState& state) {

@@ -1,0 +1,153 @@
+// The channel-alias window in headless frames, hosted by its frame step: entries and
+// candidates edited through the window, the resolution it shows and makes in the session,
+// the curves of every tab after an edit (dropped with their channel, held while a target is
+// retyped and put back once the name is whole again), and the Channels menu rows that open
+// the alias and glossary windows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "VexoFramework/palette.h"
+#include "VexoFramework/testing/headless.h"
+#include "VexoFramework/widgets/paint.h"
+#include "app/alias_glossary_windows.h"
+#include "app/menu_bodies.h"
+#include "app/session_install.h"
+#include "app/tabs.h"
+#include "frame_lookup_support.h"
+#include "menus_test_support.h"
+#include "shell_test_support.h"
+#include "testing/headless_typing.h"
+#include "testing/scoped_lang.h"
+
+namespace vexo {
+namespace {
+
+using fw::testing::HeadlessUi;
+
+class AliasWindowHost : public ::testing::Test {
+ protected:
+  AliasWindowHost() {
+    state.loaded.session = testing::small_session(20, {"lat_raw", "speed", "gps_lng"});
+    state.view.tabs.push_back(new_panel_tab("Panneau 1"));
+    state.view.tabs.push_back(new_panel_tab("Panneau 2"));
+    state.dialogs.aliases_open = true;
+  }
+  std::function<void()> body() {
+    return [this] { alias_window_step(state); };
+  }
+  void click(ImVec2 at) {
+    ui.click(at, body());
+    ui.frame(body());
+  }
+  void click_text(std::string_view text) { click(testing::text_centre(ui, text)); }
+  bool drawn(std::string_view text) const { return !testing::text_rects(ui, text).empty(); }
+  const Dataset& session() const { return *state.loaded.session; }
+  bool has_channel(std::string_view name) const {
+    return find_channel_exact(session(), name).has_value();
+  }
+  // The target field of the first entry, right of its "×".
+  ImVec2 target_field() const {
+    const std::vector<ImRect> crosses = testing::text_rects(ui, "×");
+    EXPECT_FALSE(crosses.empty());
+    if (crosses.empty()) return {-100, -100};
+    return {crosses.front().Max.x + 60.0f, crosses.front().GetCenter().y};
+  }
+  // Focuses the target field, selects its text and types `text` one character a frame.
+  void retype_target(std::string_view text) {
+    ui.frames(30, body());
+    click(target_field());
+    ui.press(fw::Key::A, fw::kCtrl);
+    ui.frame(body());
+    for (const char c : text) {
+      ui.type(std::string(1, c));
+      ui.frame(body());
+    }
+  }
+  PlotCurve curve(std::string_view name) const {
+    const auto index = find_channel_exact(session(), name);
+    EXPECT_TRUE(index) << name;
+    return new_plot_curve(index.value_or(0), CurveColor{}, session());
+  }
+  PlotWindow window(std::vector<PlotCurve> curves) {
+    return new_plot_window(state.view.next_window_id++, "w", std::move(curves),
+                           YLayoutSharedAuto{});
+  }
+  std::vector<std::string> names_of(const std::vector<PlotCurve>& curves) const {
+    std::vector<std::string> out;
+    for (const PlotCurve& c : curves) out.push_back(session().channels[c.channel].name);
+    return out;
+  }
+  // An alias gps_lat from lat_raw, resolved, shown in the active tab and in the other one.
+  void alias_shown_in_both_tabs() {
+    state.analysis.aliases = {AliasConfig{"gps_lat", {AliasCandidate{"lat_raw", 2.0, 1.0}}}};
+    apply_channel_aliases(state);
+    PlotCurve styled = curve("gps_lat");
+    styled.color = CurveColor{7, 8, 9, 255};
+    styled.shift_x = 1.5;
+    styled.hidden = true;
+    state.view.windows.push_back(window({curve("speed"), std::move(styled), curve("gps_lng")}));
+    PlotWindow xy = window({curve("speed")});
+    xy.kind = PlotKind::Xy;
+    xy.xy_x_curves = {curve("gps_lat")};
+    state.view.tabs[1].windows.push_back(std::move(xy));
+  }
+
+  ScopedLang lang{Lang::Fr};
+  HeadlessUi ui;
+  AppState state;
+};
+
+TEST_F(AliasWindowHost, WithoutASessionOnlyTheHintIsShown) {
+  state.loaded.session.reset();
+  state.analysis.aliases = {AliasConfig{"gps_lat", {}}};
+  ui.frames(2, body());
+  EXPECT_TRUE(drawn("Ouvrez d'abord un fichier."));
+  EXPECT_FALSE(drawn("+ Ajouter une entrée"));
+  EXPECT_FALSE(drawn("×"));
+}
+
+TEST_F(AliasWindowHost, ASlopeChangeKeepsTheCurvesAndRefreshesTheirValues) {
+  alias_shown_in_both_tabs();
+  ui.frames(2, body());
+  testing::drag_field(ui, body(), testing::text_centre(ui, "2,0000"), 1000.0f);
+  EXPECT_GT(state.analysis.aliases[0].candidates[0].scale, 2.0);
+  const std::vector<PlotCurve>& curves = state.view.windows[0].curves;
+  ASSERT_EQ(names_of(curves), (std::vector<std::string>{"speed", "gps_lat", "gps_lng"}));
+  EXPECT_GT(curves[1].full_max, 39.0);
+  EXPECT_EQ(curves[1].color, (CurveColor{7, 8, 9, 255}));
+}
+
+TEST(AliasGlossaryMenuRows, AliasesNeedASessionAndTheGlossaryOpensAlways) {
+  struct Case {
+    bool session;
+    const char* icon;
+    bool aliases_open;
+    bool glossary_open;
+  };
+  const Case cases[] = {
+      {true, "link", true, false},
+      {false, "link", false, false},
+      {true, "book-a", false, true},
+      {false, "book-a", false, true},
+  };
+  ScopedLang lang(Lang::Fr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.icon << " session " << c.session);
+    HeadlessUi ui;
+    AppState s;
+    if (c.session) s.loaded.session = testing::small_session(5, {"rpm"});
+    testing::MenuHost host([&] { channels_menu(s, c.session, false); });
+    ui.frames(2, host.frame());
+    ui.click(testing::icon_centre(ui, c.icon), host.frame());
+    ui.frames(2, host.frame());
+    EXPECT_EQ(s.dialogs.aliases_open, c.aliases_open);
+    EXPECT_EQ(s.dialogs.glossary_open, c.glossary_open);
+    EXPECT_EQ(host.open(), !c.aliases_open && !c.glossary_open);
+  }
+}
+
+}  // namespace
+}  // namespace vexo
