@@ -3,6 +3,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/zoom.h"
+#include "app/layout_file_commands.h"
 #include "app/menu_bodies.h"
 #include "app/menu_rows.h"
 #include "app/prefs_store.h"
@@ -54,9 +55,15 @@ void display_menu(AppState& state, bool session_loaded) {
   }
   ImGui::Separator();
   fw::menu_section_label(translate("Disposition", "Layout"));
-  // Saving and loading a layout file need the layout records, which are not here yet.
-  menu_row("save", translate("Sauver la disposition…", "Save layout…"), false);
-  menu_row("folder-open", translate("Charger une disposition…", "Load layout…"), false);
+  if (menu_row("save", translate("Sauver la disposition…", "Save layout…"), session_loaded)) {
+    save_layout_command(state);
+    close_menu();
+  }
+  if (menu_row("folder-open", translate("Charger une disposition…", "Load layout…"),
+               session_loaded)) {
+    load_layout_command(state);
+    close_menu();
+  }
 }
 
 void theme_menu(AppState& state) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/services/map_key_store.h"
 #include "app/services/neighbours.h"
 #include "app/session_install.h"
 #include "app/tabs.h"
@@ -33,6 +34,10 @@ AppState new_app_state(std::optional<std::string> startup_file,
   state.view.lap_strip_shown = true;
   state.analysis.aliases = default_aliases();
   state.analysis.circuits = load_circuit_library();
+  // The MapTiler key lives in the user's key file, never in a layout; counted as handed to
+  // the store already, so that the first save does not write it back.
+  if (auto key = read_stored_map_key()) state.analysis.maptiler_key = std::move(*key);
+  state.view.layout_save.last_handed_map_key = state.analysis.maptiler_key;
   state.file_dialogs = std::move(dialogs);
   if (startup_file) {
     open_path(state, std::filesystem::path(*startup_file));

@@ -1,0 +1,199 @@
+// The working layout across a restart, in whole headless frames: a session is opened, its
+// tabs and windows arranged, the frames save the automatic layout file in a private home
+// folder, and a new program state opening the same session finds the same arrangement. Also
+// the Display menu's save and load of a layout file through scripted dialogs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "VexoFramework/testing/headless.h"
+#include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "app/app_update.h"
+#include "app/layout_capture.h"
+#include "app/layout_file_commands.h"
+#include "app/menu_bodies.h"
+#include "app/new_app_state.h"
+#include "app/services/layout_file.h"
+#include "app/tabs.h"
+#include "data/v3d_writer.h"
+#include "menus_test_support.h"
+#include "shell_test_support.h"
+#include "testing/scoped_env_var.h"
+#include "testing/scoped_lang.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+namespace fs = std::filesystem;
+using fw::testing::DialogKind;
+using fw::testing::HeadlessUi;
+using fw::testing::ScriptedFileDialogs;
+
+std::string layout_restart_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class LayoutRestart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(write_v3d_file(sample_, testing::small_session(200, {"rpm", "speed", "gear"}),
+                               LapConfig{}, {}));
+  }
+  AppState start() {
+    auto dialogs = std::make_unique<ScriptedFileDialogs>();
+    dialogs_ = dialogs.get();
+    AppState s = new_app_state(sample_.string(), std::move(dialogs));
+    s.dialogs.about.open = false;
+    return s;
+  }
+  void run(AppState& s, int frames = 1) {
+    ui_.frames(frames, [&] { app_update(s); });
+  }
+  fs::path auto_file() const { return home_.path() / ".vexo3d_viewer_layout.json"; }
+  // Two tabs, the first renamed, the second active with a window of two curves.
+  void arrange(AppState& s) {
+    s.view.tabs[0].name = "Moteur";
+    apply_tab_requests(s.view, TabRequests{.add_tab = true});
+    PlotWindow window = testing::window_of_channels(*s.loaded.session, {0, 1});
+    window.id = s.view.next_window_id++;
+    window.title = "Régime et vitesse";
+    s.view.windows.push_back(std::move(window));
+  }
+
+  ScopedLang lang_{Lang::Fr};
+  testing::TempHome home_;
+  // The key store must not reach the user's own configuration folder either.
+  testing::ScopedEnvVar config_{"XDG_CONFIG_HOME", (home_.path() / "config").c_str()};
+  fs::path sample_ = home_.path() / "run.v3d";
+  ScriptedFileDialogs* dialogs_ = nullptr;
+  HeadlessUi ui_;
+};
+
+TEST_F(LayoutRestart, TheArrangementComesBackAfterARestart) {
+  {
+    AppState s = start();
+    ASSERT_TRUE(s.loaded.session);
+    run(s, 2);
+    ASSERT_TRUE(fs::exists(auto_file()));  // the first frame after the install writes
+    arrange(s);
+    run(s);
+    const std::string saved = layout_restart_text(auto_file());
+    EXPECT_NE(saved.find("Moteur"), std::string::npos);
+    EXPECT_EQ(saved, std::string(s.view.last_layout_bytes.begin(), s.view.last_layout_bytes.end()));
+    EXPECT_FALSE(s.status.error_text);
+  }
+  AppState again = start();
+  ASSERT_TRUE(again.loaded.session);
+  run(again);
+  ASSERT_EQ(again.view.tabs.size(), 2u);
+  EXPECT_EQ(again.view.tabs[0].name, "Moteur");
+  EXPECT_EQ(again.view.active_tab, 1u);
+  ASSERT_EQ(again.view.windows.size(), 1u);
+  EXPECT_EQ(again.view.windows[0].title, "Régime et vitesse");
+  ASSERT_EQ(again.view.windows[0].curves.size(), 2u);
+  const Dataset& session = *again.loaded.session;
+  EXPECT_EQ(session.channels[again.view.windows[0].curves[0].channel].name, "rpm");
+  EXPECT_EQ(session.channels[again.view.windows[0].curves[1].channel].name, "speed");
+}
+
+TEST_F(LayoutRestart, WhileTheMouseIsHeldTheFileIsWrittenAFewTimesASecondAndOnRelease) {
+  AppState s = start();
+  run(s, 2);
+  // The pointer held away from every window, as in a drag that changes the layout each frame.
+  ui_.mouse_move({5, 790});
+  ui_.mouse_down(0);
+  run(s);
+  int writes = 0;
+  std::string last_seen = layout_restart_text(auto_file());
+  for (int i = 0; i < 30; ++i) {  // half a second at 60 frames a second
+    s.view.tabs[0].name = "Tour " + std::to_string(i);
+    run(s);
+    const std::string now = layout_restart_text(auto_file());
+    if (now != last_seen) ++writes;
+    last_seen = now;
+  }
+  EXPECT_GE(writes, 1);
+  EXPECT_LE(writes, 3);
+  EXPECT_EQ(last_seen.find("Tour 29"), std::string::npos);
+  ui_.mouse_up(0);
+  run(s);
+  EXPECT_NE(layout_restart_text(auto_file()).find("Tour 29"), std::string::npos);
+}
+
+TEST_F(LayoutRestart, DisplayMenuSavesALayoutAndLoadsItBack) {
+  AppState s = start();
+  run(s);
+  arrange(s);
+  const LayoutConfig arranged = capture_layout(s);
+  const fs::path chosen = home_.path() / "mine.json";
+  dialogs_->answer(chosen);
+  testing::MenuHost save_host([&] { display_menu(s, true); });
+  ui_.frames(2, save_host.frame());
+  ui_.click(testing::icon_centre(ui_, "save"), save_host.frame());
+  ui_.frame(save_host.frame());
+  ASSERT_EQ(dialogs_->asked().size(), 1u);
+  EXPECT_EQ(dialogs_->asked()[0].kind, DialogKind::Save);
+  EXPECT_EQ(dialogs_->asked()[0].filters, (std::vector<fw::FileFilter>{{"JSON", {"json"}}}));
+  EXPECT_EQ(dialogs_->asked()[0].default_extension, "json");
+  EXPECT_EQ(dialogs_->asked()[0].default_name, "vexo3d_layout.json");
+  EXPECT_FALSE(save_host.open());
+  EXPECT_EQ(read_layout_file(chosen), arranged);
+  EXPECT_NE(layout_restart_text(chosen).find("\n  "), std::string::npos);  // pretty
+
+  // Back to one tab, then the saved file loads the arrangement again.
+  reset_to_single_tab(s.view);
+  dialogs_->answer(chosen);
+  testing::MenuHost load_host([&] { display_menu(s, true); });
+  ui_.frames(2, load_host.frame());
+  ui_.click(testing::icon_centre(ui_, "folder-open"), load_host.frame());
+  ui_.frame(load_host.frame());
+  ASSERT_EQ(dialogs_->asked().size(), 2u);
+  EXPECT_EQ(dialogs_->asked()[1].kind, DialogKind::Open);
+  EXPECT_EQ(dialogs_->asked()[1].filters, (std::vector<fw::FileFilter>{{"JSON", {"json"}}}));
+  EXPECT_FALSE(load_host.open());
+  ASSERT_EQ(s.view.tabs.size(), 2u);
+  EXPECT_EQ(s.view.tabs[0].name, "Moteur");
+
+  // The next frame saves the loaded layout to the automatic file.
+  run(s);
+  EXPECT_NE(layout_restart_text(auto_file()).find("Moteur"), std::string::npos);
+}
+
+TEST_F(LayoutRestart, LoadingWhatIsNoLayoutOrCancellingChangesNothing) {
+  AppState s = start();
+  run(s);
+  arrange(s);
+  const LayoutConfig before = capture_layout(s);
+  const fs::path text_file = home_.path() / "notes.json";
+  std::ofstream(text_file, std::ios::binary) << "{\"tabs\": [] } trailing words";
+  dialogs_->answer(text_file);
+  load_layout_command(s);
+  dialogs_->cancel();
+  load_layout_command(s);
+  dialogs_->cancel();
+  save_layout_command(s);
+  EXPECT_EQ(dialogs_->unused_answers(), 0u);
+  EXPECT_EQ(capture_layout(s), before);
+  EXPECT_FALSE(s.status.error_text);
+}
+
+TEST_F(LayoutRestart, WithoutASessionTheLayoutRowsAreDimmed) {
+  AppState s = start();
+  s.loaded.session.reset();
+  dialogs_->answer(home_.path() / "never.json");
+  testing::MenuHost host([&] { display_menu(s, false); });
+  ui_.frames(2, host.frame());
+  ui_.click(testing::icon_centre(ui_, "save"), host.frame());
+  ui_.click(testing::icon_centre(ui_, "folder-open"), host.frame());
+  EXPECT_TRUE(dialogs_->asked().empty());
+  EXPECT_TRUE(host.open());
+}
+
+}  // namespace
+}  // namespace vexo
