@@ -36,7 +36,7 @@ TEST(FusionSetup, FirstPresentCandidateWinsWhateverTheChannelOrder) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(first_present_input(fusion_setup_session(c.channels), candidates), c.want)
-        << testing::PrintToString(c.channels);
+        << ::testing::PrintToString(c.channels);
   }
   EXPECT_EQ(first_present_input(fusion_setup_session({"a"}), {}), std::nullopt);
 }
