@@ -4,7 +4,17 @@ namespace vexo {
 
 CurveConfig curve_config_of(const PlotCurve& curve, std::span<const Channel> channels) {
   CurveConfig out;
-  if (curve.channel < channels.size()) out.channel = channels[curve.channel].name;
+  curve_config_into(out, curve, channels);
+  return out;
+}
+
+void curve_config_into(CurveConfig& out, const PlotCurve& curve,
+                       std::span<const Channel> channels) {
+  if (curve.channel < channels.size()) {
+    out.channel = channels[curve.channel].name;
+  } else {
+    out.channel.clear();
+  }
   out.color = curve.color;
   out.filter = curve.filter;
   out.y_mode = curve.y_mode;
@@ -16,7 +26,6 @@ CurveConfig curve_config_of(const PlotCurve& curve, std::span<const Channel> cha
   out.man_bottom = curve.man_bottom;
   out.best_fit = curve.best_fit;
   out.x_axis = curve.x_axis;
-  return out;
 }
 
 }  // namespace vexo

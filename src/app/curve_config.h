@@ -18,5 +18,7 @@ namespace vexo {
 // A curve whose index is past the end of the table (a file with fewer channels was opened
 // since) keeps its settings under an empty channel name.
 CurveConfig curve_config_of(const PlotCurve& curve, std::span<const Channel> channels);
+// The same into an existing record, reusing its texts' and lists' storage.
+void curve_config_into(CurveConfig& out, const PlotCurve& curve, std::span<const Channel> channels);
 
 }  // namespace vexo

@@ -11,12 +11,40 @@ namespace vexo {
 
 namespace {
 
-std::vector<CurveConfig> curve_configs_of(const std::vector<PlotCurve>& curves,
-                                          const Dataset& session) {
-  std::vector<CurveConfig> out;
-  out.reserve(curves.size());
-  for (const PlotCurve& c : curves) out.push_back(curve_config_of(c, session.channels));
-  return out;
+// Every capture writes into the records of the previous one: the automatic save captures the
+// whole layout each frame, and records made afresh cost more in allocations and page faults
+// than the copying itself.
+void curve_configs_into(std::vector<CurveConfig>& out, const std::vector<PlotCurve>& curves,
+                        const Dataset& session) {
+  out.resize(curves.size());
+  for (std::size_t i = 0; i < curves.size(); ++i)
+    curve_config_into(out[i], curves[i], session.channels);
+}
+
+// The next element of a list being refilled: an existing one when there is one.
+template <class T>
+T& next_slot(std::vector<T>& list, std::size_t& used) {
+  if (used == list.size()) list.emplace_back();
+  return list[used++];
+}
+
+void capture_no_map(TabConfig& tab) {
+  const TabConfig none;
+  tab.map_open = none.map_open;
+  tab.map_rect.reset();
+  tab.map_lat.reset();
+  tab.map_lng.reset();
+  tab.map_gps_manual = none.map_gps_manual;
+  tab.map_car = none.map_car;
+  tab.map_slip.reset();
+  tab.map_slip_sign.reset();
+  tab.map_color.reset();
+  tab.map_color_auto.reset();
+  tab.map_color_lo.reset();
+  tab.map_color_hi.reset();
+  tab.map_corners.reset();
+  tab.map_corner_cfg.reset();
+  tab.map_background.reset();
 }
 
 void capture_map(TabConfig& tab, const GpsMapState& map) {
@@ -46,35 +74,78 @@ MinimapConfig minimap_config_of(const MinimapState& minimap) {
   return out;
 }
 
-std::vector<std::string> sorted_pins(const std::unordered_map<std::string, bool>& pins) {
-  std::vector<std::string> out;
+void sorted_pins_into(std::vector<std::string>& out,
+                      const std::unordered_map<std::string, bool>& pins) {
+  std::size_t used = 0;
   for (const auto& [name, pinned] : pins) {
-    if (pinned) out.push_back(name);
+    if (pinned) next_slot(out, used) = name;
   }
+  out.resize(used);
   // std::string compares as unsigned bytes, so upper case sorts before lower case.
   std::sort(out.begin(), out.end());
-  return out;
 }
 
-std::vector<GlossaryEntry> sorted_glossary(
-    const std::unordered_map<std::string, std::string>& glossary) {
-  std::vector<GlossaryEntry> out;
+void sorted_glossary_into(std::vector<GlossaryEntry>& out,
+                          const std::unordered_map<std::string, std::string>& glossary) {
+  std::size_t used = 0;
   for (const auto& [channel, description] : glossary) {
     if (unicode::trim(description).empty()) continue;
-    out.push_back(GlossaryEntry{channel, description});
+    GlossaryEntry& e = next_slot(out, used);
+    e.channel = channel;
+    e.description = description;
   }
+  out.resize(used);
   std::sort(out.begin(), out.end(),
             [](const GlossaryEntry& a, const GlossaryEntry& b) { return a.channel < b.channel; });
-  return out;
+}
+
+void channel_lists_into(LayoutConfig& out, const Dataset& session) {
+  std::size_t cals = 0, filters = 0, formulas = 0;
+  for (const Channel& ch : session.channels) {
+    if (ch.cal) {
+      ChannelCalConfig& c = next_slot(out.channel_cals, cals);
+      c.channel = ch.name;
+      c.scale = ch.cal->scale;
+      c.offset = ch.cal->offset;
+      c.unit = ch.cal->unit;
+    }
+  }
+  for (const Channel& ch : session.channels) {
+    if (!std::holds_alternative<FilterNone>(ch.filter)) {
+      ChannelFilterConfig& f = next_slot(out.channel_filters, filters);
+      f.channel = ch.name;
+      f.filter = ch.filter;
+    }
+  }
+  for (const Channel& ch : session.channels) {
+    if (ch.formula) {
+      VirtualChannelConfig& v = next_slot(out.virtual_channels, formulas);
+      v.channel = ch.name;
+      v.formula = *ch.formula;
+    }
+  }
+  out.channel_cals.resize(cals);
+  out.channel_filters.resize(filters);
+  out.virtual_channels.resize(formulas);
+}
+
+const Dataset& session_or_empty(const AppState& state) {
+  static const Dataset kNoSession;
+  return state.loaded.session ? *state.loaded.session : kNoSession;
 }
 
 }  // namespace
 
 WindowConfig window_config_from_window(const Dataset& session, const PlotWindow& w) {
   WindowConfig c;
+  window_config_into(c, session, w);
+  return c;
+}
+
+void window_config_into(WindowConfig& c, const Dataset& session, const PlotWindow& w) {
   c.title = w.title;
   c.y_layout = w.y_layout;
-  c.curves = curve_configs_of(w.curves, session);
+  curve_configs_into(c.curves, w.curves, session);
   c.kind = w.kind;
   c.rect = w.current_rect;
   c.cursor_mode = w.cursor_mode;
@@ -101,7 +172,7 @@ WindowConfig window_config_from_window(const Dataset& session, const PlotWindow&
   c.xy_marker = w.xy_marker;
   c.xy_point_radius = w.xy_point_radius;
   c.xy_point_filled = w.xy_point_filled;
-  c.xy_x_curves = curve_configs_of(w.xy_x_curves, session);
+  curve_configs_into(c.xy_x_curves, w.xy_x_curves, session);
   c.table_hz = w.table_hz;
   c.hist_bins = w.hist_bins;
   c.hist_percent = w.hist_percent;
@@ -124,56 +195,73 @@ WindowConfig window_config_from_window(const Dataset& session, const PlotWindow&
   c.xyz_persp = w.xyz_persp;
   c.xyz_connect = w.xyz_connect;
   c.xyz_follow = w.xyz_follow;
-  return c;
 }
 
 TabConfig tab_to_config(const AppState& state, std::size_t index) {
   TabConfig out;
+  tab_config_into(out, state, index);
+  return out;
+}
+
+void tab_config_into(TabConfig& out, const AppState& state, std::size_t index) {
   const ViewState& view = state.view;
-  if (index >= view.tabs.size()) return out;
+  if (index >= view.tabs.size()) {
+    out = TabConfig{};
+    return;
+  }
   const PanelTab& tab = view.tabs[index];
   const bool live = index == view.active_tab;
   const std::vector<PlotWindow>& windows = live ? view.windows : tab.windows;
   const std::optional<GpsMapState>& map = live ? view.map_state : tab.map_state;
-  static const Dataset kNoSession;
-  const Dataset& session = state.loaded.session ? *state.loaded.session : kNoSession;
+  const Dataset& session = session_or_empty(state);
   out.name = tab.name;
-  out.windows.reserve(windows.size());
-  for (const PlotWindow& w : windows) out.windows.push_back(window_config_from_window(session, w));
-  if (map) capture_map(out, *map);
-  return out;
+  out.windows.resize(windows.size());
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    window_config_into(out.windows[i], session, windows[i]);
+  if (map) {
+    capture_map(out, *map);
+  } else {
+    capture_no_map(out);
+  }
 }
 
 LayoutConfig capture_layout(const AppState& state) {
   LayoutConfig out;
-  if (!state.loaded.session) return out;
+  capture_layout_into(out, state);
+  return out;
+}
+
+void capture_layout_into(LayoutConfig& out, const AppState& state) {
+  if (!state.loaded.session) {
+    out = LayoutConfig{};
+    return;
+  }
   const Dataset& session = *state.loaded.session;
-  for (std::size_t i = 0; i < state.view.tabs.size(); ++i)
-    out.tabs.push_back(tab_to_config(state, i));
-  for (const Channel& ch : session.channels) {
-    if (ch.cal) out.channel_cals.push_back({ch.name, ch.cal->scale, ch.cal->offset, ch.cal->unit});
-  }
-  for (const Channel& ch : session.channels) {
-    if (!std::holds_alternative<FilterNone>(ch.filter))
-      out.channel_filters.push_back({ch.name, ch.filter});
-  }
-  for (const Channel& ch : session.channels) {
-    if (ch.formula) out.virtual_channels.push_back({ch.name, *ch.formula});
-  }
+  out.tabs.resize(state.view.tabs.size());
+  for (std::size_t i = 0; i < state.view.tabs.size(); ++i) tab_config_into(out.tabs[i], state, i);
+  channel_lists_into(out, session);
   out.active_tab = state.view.active_tab;
   out.mode = state.view.arrangement;
   out.lang = state.prefs.lang;
+  out.theme.reset();
   out.fusion = state.analysis.fusion;
   out.vehicle = state.analysis.vehicle;
-  if (state.media.video) out.video = video_window_to_config(*state.media.video);
+  if (state.media.video) {
+    out.video = video_window_to_config(*state.media.video);
+  } else {
+    out.video.reset();
+  }
+  out.maptiler_key.clear();
+  out.laps = LapConfig{};
   out.channel_sort_az = state.channel_list.channel_sort_az;
   out.minimap = minimap_config_of(state.analysis.minimap);
   out.analyseur_son = state.analysis.analyseur;
-  out.pins = sorted_pins(state.channel_list.pins);
+  sorted_pins_into(out.pins, state.channel_list.pins);
   out.aliases = state.analysis.aliases;
-  out.glossary = sorted_glossary(state.channel_list.glossary);
+  sorted_glossary_into(out.glossary, state.channel_list.glossary);
   // The key, the lap settings and the single-panel members never travel with a layout.
-  return out;
+  out.windows.clear();
+  out.map_open = false;
 }
 
 }  // namespace vexo

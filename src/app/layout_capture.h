@@ -15,4 +15,10 @@ LayoutConfig capture_layout(const AppState& state);
 TabConfig tab_to_config(const AppState& state, std::size_t index);
 WindowConfig window_config_from_window(const Dataset& session, const PlotWindow& window);
 
+// The same into the records of an earlier capture, reusing their storage: the automatic save
+// captures every frame. The result equals a fresh capture.
+void capture_layout_into(LayoutConfig& out, const AppState& state);
+void tab_config_into(TabConfig& out, const AppState& state, std::size_t index);
+void window_config_into(WindowConfig& out, const Dataset& session, const PlotWindow& window);
+
 }  // namespace vexo

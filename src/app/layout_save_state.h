@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "settings/layout_config.h"
+
 namespace vexo {
 
 struct LayoutSaveState {
@@ -19,6 +21,9 @@ struct LayoutSaveState {
   std::optional<std::filesystem::path> checked_file;
   // The MapTiler key last handed to the key store; the store is called when the key differs.
   std::string last_handed_map_key;
+  // Each frame's capture and its text, kept with their storage from frame to frame.
+  LayoutConfig captured;
+  std::string scratch;
 };
 
 }  // namespace vexo

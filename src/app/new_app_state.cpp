@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/services/layout_file.h"
 #include "app/services/map_key_store.h"
 #include "app/services/neighbours.h"
 #include "app/session_install.h"
@@ -13,13 +14,20 @@ namespace vexo {
 
 std::vector<AliasConfig> default_aliases() {
   std::vector<AliasConfig> out;
-  for (const char* target : {"gps_lat", "gps_lng", "acc_y", "acc_x"}) out.push_back(AliasConfig{target, {}});
+  for (const char* target : {"gps_lat", "gps_lng", "acc_y", "acc_x"})
+    out.push_back(AliasConfig{target, {}});
   return out;
 }
 
 AppState new_app_state(std::optional<std::string> startup_file,
                        std::unique_ptr<fw::FileDialogs> dialogs) {
-  const Prefs prefs = load_prefs();
+  // Without a preferences file the automatic layout's language and legacy theme name choose
+  // the start.
+  const Prefs prefs = load_prefs([]() -> std::optional<LayoutPrefs> {
+    auto layout = read_layout_file(layout_file_path());
+    if (!layout) return std::nullopt;
+    return LayoutPrefs{layout->lang, layout->theme};
+  });
   set_language(prefs.lang);
   AppState state;
   state.view.tabs.push_back(new_panel_tab(default_tab_name(1)));

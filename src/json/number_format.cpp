@@ -20,6 +20,21 @@ void append_float(std::string& out, F value, int min_fixed, int max_fixed) {
     out += "null";
     return;
   }
+  // Whole values below 2^24 (float) or 2^53 (double) are exact, and no shorter digits read
+  // back to them: their integer digits are the shortest form. Most stored numbers are such
+  // (counts, flags' sizes, 0.0, 1.0), and the layout is written every frame.
+  constexpr F kExactWhole = sizeof(F) == 4 ? F(16777216.0) : F(9007199254740992.0);
+  if (value == std::trunc(value) && std::fabs(value) < kExactWhole) {
+    if (value == 0 && std::signbit(value)) {
+      out += "-0.0";
+      return;
+    }
+    char whole[24];
+    const auto w = std::to_chars(whole, whole + sizeof whole, static_cast<long long>(value));
+    out.append(whole, w.ptr);
+    out += ".0";
+    return;
+  }
   // Scientific shortest form: [-]d[.ddd]e±XX.
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);

@@ -153,6 +153,12 @@ Result<LayoutConfig> read_layout_config(json::Reader& r) {
   return json::value_or_error(json::read_record(r, "struct LayoutConfig", members), std::move(v));
 }
 
+void write_layout_config_compact_into(std::string& out, const LayoutConfig& v) {
+  out.clear();
+  json::Writer w(out, json::Form::Compact);
+  write_layout_config(w, v);
+}
+
 std::string write_layout_config_compact(const LayoutConfig& v) {
   return json::write_document(v, json::Form::Compact, write_layout_config);
 }

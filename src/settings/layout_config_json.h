@@ -20,6 +20,10 @@ Result<LayoutConfig> read_layout_config(json::Reader& r);
 // Whole documents: the compact text of the automatic save, the pretty text of a saved
 // layout file, and the reading of either (only white space may follow the record).
 std::string write_layout_config_compact(const LayoutConfig& v);
+// The same text into `out`, emptied first, keeping its capacity: the automatic save writes the
+// layout every frame, and a fresh buffer of a large layout costs more in page faults than the
+// writing itself.
+void write_layout_config_compact_into(std::string& out, const LayoutConfig& v);
 std::string write_layout_config_pretty(const LayoutConfig& v);
 Result<LayoutConfig> read_layout_document(std::string_view bytes);
 

@@ -100,6 +100,40 @@ class AliasWindowHost : public ::testing::Test {
   AppState state;
 };
 
+TEST_F(AliasWindowHost, AnEntryTypedAndPickedMakesItsChannelAndShowsResolved) {
+  ui.frames(2, body());
+  EXPECT_TRUE(drawn("Si le canal cible n'existe pas"));
+  click_text("+ Ajouter une entrée");
+  ASSERT_EQ(state.analysis.aliases.size(), 1u);
+  EXPECT_EQ(state.analysis.aliases[0], AliasConfig{});
+  EXPECT_EQ(session().channels.size(), 3u);
+
+  testing::type_into_field(ui, body(), target_field(), 1, "  gps_lat ");
+  EXPECT_EQ(state.analysis.aliases[0].target, "  gps_lat ");
+  EXPECT_TRUE(drawn("— non résolu"));
+  EXPECT_FALSE(has_channel("gps_lat"));
+
+  click_text("+ canal équivalent");
+  ASSERT_EQ(state.analysis.aliases[0].candidates.size(), 1u);
+  EXPECT_EQ(state.analysis.aliases[0].candidates[0], (AliasCandidate{"", 1.0, 0.0}));
+  EXPECT_EQ(session().channels.size(), 3u);  // adding changes nothing until a field is edited
+  click_text("(choisir un canal…)");
+  ui.frames(2, body());
+  click_text("lat_raw");
+  ui.frames(2, body());
+
+  EXPECT_EQ(state.analysis.aliases[0].candidates[0].channel, "lat_raw");
+  ASSERT_TRUE(has_channel("gps_lat"));  // under the trimmed target
+  const Channel& made = session().channels[*find_channel_exact(session(), "gps_lat")];
+  EXPECT_EQ(made.values, session().channels[0].values);
+  EXPECT_EQ(state.loaded.alias_channels, std::vector<std::string>{"gps_lat"});
+  ASSERT_TRUE(drawn("résolu"));
+  EXPECT_FALSE(drawn("non résolu"));
+  // In palette colour 42, the cursor and highlight colour.
+  const ImRect mark = testing::text_rects(ui, "résolu").front();
+  EXPECT_GT(ui.count_vertices(fw::widget_color(fw::current_palette().cursor), mark), 0u);
+}
+
 TEST_F(AliasWindowHost, WithoutASessionOnlyTheHintIsShown) {
   state.loaded.session.reset();
   state.analysis.aliases = {AliasConfig{"gps_lat", {}}};
@@ -107,6 +141,67 @@ TEST_F(AliasWindowHost, WithoutASessionOnlyTheHintIsShown) {
   EXPECT_TRUE(drawn("Ouvrez d'abord un fichier."));
   EXPECT_FALSE(drawn("+ Ajouter une entrée"));
   EXPECT_FALSE(drawn("×"));
+}
+
+TEST_F(AliasWindowHost, RemovingAnEntryRemovesItsChannelAndItsCurvesInEveryTab) {
+  alias_shown_in_both_tabs();
+  ui.frames(2, body());
+  click(testing::text_rects(ui, "×").front().GetCenter());
+  EXPECT_TRUE(state.analysis.aliases.empty());
+  EXPECT_FALSE(has_channel("gps_lat"));
+  EXPECT_EQ(names_of(state.view.windows[0].curves), (std::vector<std::string>{"speed", "gps_lng"}));
+  EXPECT_TRUE(state.view.tabs[1].windows[0].xy_x_curves.empty());
+  EXPECT_EQ(names_of(state.view.tabs[1].windows[0].curves), std::vector<std::string>{"speed"});
+}
+
+TEST_F(AliasWindowHost, RemovingACandidateLeavesTheEntryUnresolved) {
+  alias_shown_in_both_tabs();
+  ui.frames(2, body());
+  click(testing::text_rects(ui, "×")[1].GetCenter());  // the candidate's
+  ASSERT_EQ(state.analysis.aliases.size(), 1u);
+  EXPECT_TRUE(state.analysis.aliases[0].candidates.empty());
+  EXPECT_FALSE(has_channel("gps_lat"));
+  EXPECT_TRUE(drawn("— non résolu"));
+  EXPECT_EQ(state.view.windows[0].curves.size(), 2u);
+}
+
+TEST_F(AliasWindowHost, RetypingATargetLetterByLetterBringsItsCurvesBackWithTheirSettings) {
+  alias_shown_in_both_tabs();
+  ui.frames(2, body());
+  retype_target("gps_la");
+  EXPECT_FALSE(has_channel("gps_lat"));
+  EXPECT_EQ(names_of(state.view.windows[0].curves), (std::vector<std::string>{"speed", "gps_lng"}));
+  EXPECT_TRUE(state.view.tabs[1].windows[0].xy_x_curves.empty());
+
+  ui.type("t");
+  ui.frame(body());
+  ASSERT_TRUE(has_channel("gps_lat"));
+  const std::vector<PlotCurve>& curves = state.view.windows[0].curves;
+  ASSERT_EQ(names_of(curves), (std::vector<std::string>{"speed", "gps_lat", "gps_lng"}));
+  EXPECT_EQ(curves[1].color, (CurveColor{7, 8, 9, 255}));
+  EXPECT_EQ(curves[1].shift_x, 1.5);
+  EXPECT_TRUE(curves[1].hidden);
+  // Its values are those of the channel now in the table: lat_raw × 2 + 1.
+  EXPECT_DOUBLE_EQ(curves[1].full_max, 39.0);
+  EXPECT_EQ(names_of(state.view.tabs[1].windows[0].xy_x_curves),
+            std::vector<std::string>{"gps_lat"});
+  EXPECT_TRUE(state.dialogs.alias_glossary.held_curves.empty());
+}
+
+TEST_F(AliasWindowHost, ClosingTheWindowDropsTheHeldCurves) {
+  alias_shown_in_both_tabs();
+  ui.frames(2, body());
+  retype_target("g");
+  EXPECT_FALSE(state.dialogs.alias_glossary.held_curves.empty());
+  click(testing::close_button_centre(ui, "Alias de canaux"));
+  EXPECT_FALSE(state.dialogs.aliases_open);
+  EXPECT_TRUE(state.dialogs.alias_glossary.held_curves.empty());
+
+  state.dialogs.aliases_open = true;
+  ui.frames(2, body());
+  retype_target("gps_lat");
+  EXPECT_TRUE(has_channel("gps_lat"));
+  EXPECT_EQ(names_of(state.view.windows[0].curves), (std::vector<std::string>{"speed", "gps_lng"}));
 }
 
 TEST_F(AliasWindowHost, ASlopeChangeKeepsTheCurvesAndRefreshesTheirValues) {

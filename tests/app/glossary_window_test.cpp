@@ -122,6 +122,25 @@ TEST_F(GlossaryWindowHost, SearchIgnoresCaseAndSurroundingSpacesButNotDescriptio
   EXPECT_EQ(matching_glossary_names({"Été", "ete"}, "été"), std::vector<std::string>{"Été"});
 }
 
+TEST_F(GlossaryWindowHost, ATypedDescriptionIsStoredAsTypedAndABlankOneRemovesTheEntry) {
+  state.channel_list.glossary = {{"speed", "vitesse"}, {"old", "ancien"}};
+  ui.frames(2, body());
+  testing::type_into_field(ui, body(), description_field("gps_lat"), 1, " latitude ");
+  EXPECT_EQ(state.channel_list.glossary.at("gps_lat"), " latitude ");
+
+  // Blank: a session channel keeps its row, a name of the glossary alone leaves the list.
+  testing::type_into_field(ui, body(), description_field("speed"), 1, "   ");
+  EXPECT_FALSE(state.channel_list.glossary.contains("speed"));
+  testing::type_into_field(ui, body(), description_field("old"), 1, "");
+  ui.press(fw::Key::Backspace);
+  ui.frames(3, body());
+  EXPECT_FALSE(state.channel_list.glossary.contains("old"));
+  ui.frames(30, body());
+  EXPECT_TRUE(drawn("speed"));
+  EXPECT_FALSE(drawn("old"));
+  EXPECT_EQ(state.channel_list.glossary.size(), 1u);
+}
+
 TEST_F(GlossaryWindowHost, ExportWritesThePrettySortedArrayAndAnEmptyGlossaryAsBrackets) {
   const std::filesystem::path path = dir / "out.json";
   dialogs->answer(path);

@@ -233,5 +233,33 @@ TEST(LayoutCapture, OtherWindowsSettings) {
   EXPECT_FALSE(capture_layout(s).minimap->rect);
 }
 
+// The automatic save captures into the record of the previous frame; whatever that record
+// held, the result is the fresh capture.
+TEST(LayoutCapture, CapturingIntoAnEarlierRecordGivesTheFreshCapture) {
+  AppState big = capture_state_with_session();
+  const Dataset& ds = *big.loaded.session;
+  big.view.tabs.push_back(new_panel_tab("second"));
+  big.view.tabs[1].windows.push_back(window_of_channels(ds, {0, 1, 2}, 1));
+  big.view.tabs[1].map_state = new_gps_map_state(ds, 4, "speed", "rpm");
+  big.view.windows.push_back(window_of_channels(ds, {2, 1}));
+  big.view.windows.push_back(window_of_channels(ds, {0}));
+  big.channel_list.pins = {{"rpm", true}, {"speed", true}};
+  big.channel_list.glossary = {{"rpm", "engine"}};
+  big.loaded.session->channels[1].cal = ChannelCal{2.0, 1.0, "tr/min"};
+  big.loaded.session->channels[2].formula = "speed * 2";
+
+  AppState small = capture_state_with_session();
+  small.view.windows.push_back(window_of_channels(*small.loaded.session, {1}));
+
+  AppState none;  // no session: the default layout
+  for (const auto& [first, second] : {std::pair{&big, &small}, std::pair{&small, &big},
+                                      std::pair{&big, &none}, std::pair{&none, &big}}) {
+    LayoutConfig reused;
+    capture_layout_into(reused, *first);
+    capture_layout_into(reused, *second);
+    EXPECT_EQ(reused, capture_layout(*second));
+  }
+}
+
 }  // namespace
 }  // namespace vexo

@@ -75,11 +75,13 @@ AutosaveOutcome autosave_layout_bytes(std::string_view bytes, const std::filesys
 
 void autosave_layout_at(AppState& state, const AutosavePlaces& places, const AutosaveFrame& frame) {
   if (!state.loaded.session) return;
-  LayoutConfig layout = capture_layout(state);
   LayoutSaveState& save = state.view.layout_save;
+  LayoutConfig& layout = save.captured;
+  capture_layout_into(layout, state);
   hand_map_key(state.analysis.maptiler_key, places.key_folder, save);
   layout.maptiler_key.clear();
-  const std::string bytes = write_layout_config_compact(layout);
+  write_layout_config_compact_into(save.scratch, layout);
+  const std::string& bytes = save.scratch;
   const bool was_failing = save.failing;
   const AutosaveOutcome outcome =
       autosave_layout_bytes(bytes, places.layout_file, frame, state.view.last_layout_bytes, save);
