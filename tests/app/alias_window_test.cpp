@@ -19,6 +19,7 @@
 #include "frame_lookup_support.h"
 #include "menus_test_support.h"
 #include "shell_test_support.h"
+#include "testing/headless_item_lookup.h"
 #include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
 
@@ -48,12 +49,30 @@ class AliasWindowHost : public ::testing::Test {
   bool has_channel(std::string_view name) const {
     return find_channel_exact(session(), name).has_value();
   }
+  // Items of the window found by their ids (the help text holds a "×" too, so the first one
+  // drawn is no button).
+  ImGuiID aw_item_id(const std::vector<testing::IdPart>& path) const {
+    return testing::window_item_id(ImGui::FindWindowByName("Alias de canaux"), path);
+  }
+  ImVec2 aw_cross(const std::vector<testing::IdPart>& path) {
+    std::vector<ImVec2> centres;
+    for (const ImRect& r : testing::text_rects(ui, "×")) centres.push_back(r.GetCenter());
+    const auto at = testing::point_on_item(ui, body(), aw_item_id(path), centres);
+    EXPECT_TRUE(at) << "no such remove button";
+    return at.value_or(ImVec2{-100, -100});
+  }
+  // The "×" of entry `entry`, and of its candidate `candidate`.
+  ImVec2 entry_cross(int entry) { return aw_cross({entry, "vexo_icon_button×"}); }
+  ImVec2 candidate_cross(int entry, int candidate) {
+    return aw_cross({"alias_cands", entry, candidate, "vexo_icon_button×"});
+  }
   // The target field of the first entry, right of its "×".
-  ImVec2 target_field() const {
-    const std::vector<ImRect> crosses = testing::text_rects(ui, "×");
-    EXPECT_FALSE(crosses.empty());
-    if (crosses.empty()) return {-100, -100};
-    return {crosses.front().Max.x + 60.0f, crosses.front().GetCenter().y};
+  ImVec2 target_field() {
+    const ImVec2 cross = entry_cross(0);
+    const auto at = testing::point_on_item_rightwards(ui, body(), aw_item_id({0, "##alias_target"}),
+                                                      cross, cross.x + 400.0f);
+    EXPECT_TRUE(at) << "no target field";
+    return at.value_or(ImVec2{-100, -100});
   }
   // Focuses the target field, selects its text and types `text` one character a frame.
   void retype_target(std::string_view text) {
@@ -102,6 +121,12 @@ class AliasWindowHost : public ::testing::Test {
 
 TEST_F(AliasWindowHost, AnEntryTypedAndPickedMakesItsChannelAndShowsResolved) {
   ui.frames(2, body());
+  // Without a default height the window fits its first contents only; room for the rows
+  // added below.
+  ui.frame([this] {
+    alias_window_step(state);
+    ImGui::SetWindowSize("Alias de canaux", {560, 400});
+  });
   EXPECT_TRUE(drawn("Si le canal cible n'existe pas"));
   click_text("+ Ajouter une entrée");
   ASSERT_EQ(state.analysis.aliases.size(), 1u);
@@ -146,7 +171,7 @@ TEST_F(AliasWindowHost, WithoutASessionOnlyTheHintIsShown) {
 TEST_F(AliasWindowHost, RemovingAnEntryRemovesItsChannelAndItsCurvesInEveryTab) {
   alias_shown_in_both_tabs();
   ui.frames(2, body());
-  click(testing::text_rects(ui, "×").front().GetCenter());
+  click(entry_cross(0));
   EXPECT_TRUE(state.analysis.aliases.empty());
   EXPECT_FALSE(has_channel("gps_lat"));
   EXPECT_EQ(names_of(state.view.windows[0].curves), (std::vector<std::string>{"speed", "gps_lng"}));
@@ -157,7 +182,7 @@ TEST_F(AliasWindowHost, RemovingAnEntryRemovesItsChannelAndItsCurvesInEveryTab) 
 TEST_F(AliasWindowHost, RemovingACandidateLeavesTheEntryUnresolved) {
   alias_shown_in_both_tabs();
   ui.frames(2, body());
-  click(testing::text_rects(ui, "×")[1].GetCenter());  // the candidate's
+  click(candidate_cross(0, 0));
   ASSERT_EQ(state.analysis.aliases.size(), 1u);
   EXPECT_TRUE(state.analysis.aliases[0].candidates.empty());
   EXPECT_FALSE(has_channel("gps_lat"));

@@ -17,6 +17,7 @@
 #include "app/alias_glossary_windows.h"
 #include "frame_lookup_support.h"
 #include "shell_test_support.h"
+#include "testing/headless_item_lookup.h"
 #include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
@@ -69,12 +70,18 @@ class GlossaryWindowHost : public ::testing::Test {
     for (auto& [y, name] : at) out.push_back(name);
     return out;
   }
-  // The description field of a row, right of its 230-point name box.
-  ImVec2 description_field(std::string_view name) const {
-    const std::vector<ImRect> rects = testing::text_rects(ui, name);
-    EXPECT_FALSE(rects.empty()) << name;
-    if (rects.empty()) return {-100, -100};
-    return {rects.front().Min.x + 300.0f, rects.front().GetCenter().y};
+  // The description field of a row, found by its id right of a drawing of the row's name
+  // (the name may be drawn elsewhere too, inside a longer text).
+  ImVec2 description_field(std::string_view name) {
+    const ImGuiID id = testing::window_item_id(testing::find_window_by_part("/glossary_rows"),
+                                               {name, "##description"});
+    for (const ImRect& r : testing::text_rects(ui, name)) {
+      const ImVec2 from = r.GetCenter();
+      if (const auto at = testing::point_on_item_rightwards(ui, body(), id, from, from.x + 600.0f))
+        return *at;
+    }
+    ADD_FAILURE() << "no description field for " << name;
+    return {-100, -100};
   }
 
   ScopedLang lang{Lang::Fr};
@@ -123,7 +130,7 @@ TEST_F(GlossaryWindowHost, SearchIgnoresCaseAndSurroundingSpacesButNotDescriptio
 }
 
 TEST_F(GlossaryWindowHost, ATypedDescriptionIsStoredAsTypedAndABlankOneRemovesTheEntry) {
-  state.channel_list.glossary = {{"speed", "vitesse"}, {"old", "ancien"}};
+  state.channel_list.glossary = {{"speed", "vitesse"}, {"boost", "ancien"}};
   ui.frames(2, body());
   testing::type_into_field(ui, body(), description_field("gps_lat"), 1, " latitude ");
   EXPECT_EQ(state.channel_list.glossary.at("gps_lat"), " latitude ");
@@ -131,13 +138,17 @@ TEST_F(GlossaryWindowHost, ATypedDescriptionIsStoredAsTypedAndABlankOneRemovesTh
   // Blank: a session channel keeps its row, a name of the glossary alone leaves the list.
   testing::type_into_field(ui, body(), description_field("speed"), 1, "   ");
   EXPECT_FALSE(state.channel_list.glossary.contains("speed"));
-  testing::type_into_field(ui, body(), description_field("old"), 1, "");
+  // Emptied: its text selected and deleted, then Enter.
+  ui.frames(30, body());
+  testing::type_over_field(ui, body(), description_field("boost"), 1, "");
   ui.press(fw::Key::Backspace);
+  ui.frame(body());
+  ui.press(fw::Key::Enter);
   ui.frames(3, body());
-  EXPECT_FALSE(state.channel_list.glossary.contains("old"));
+  EXPECT_FALSE(state.channel_list.glossary.contains("boost"));
   ui.frames(30, body());
   EXPECT_TRUE(drawn("speed"));
-  EXPECT_FALSE(drawn("old"));
+  EXPECT_FALSE(drawn("boost"));
   EXPECT_EQ(state.channel_list.glossary.size(), 1u);
 }
 
