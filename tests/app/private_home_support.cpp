@@ -1,0 +1,36 @@
+// Every application test process runs with a home folder of its own: the program writes its
+// preferences, its automatic layout and the map key there at the end of frames, and reads
+// them when a session is installed. Without this, tests would write into the user's real
+// home and, run side by side by ctest, read each other's layouts.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "testing/temp_dir.h"
+
+namespace vexo::testing {
+namespace {
+
+class PrivateHome : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    dir_ = std::make_unique<TempDir>("vexo_test_home");
+    setenv("HOME", dir_->path().c_str(), 1);
+    unsetenv("USERPROFILE");
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  void TearDown() override { dir_.reset(); }
+
+ private:
+  std::unique_ptr<TempDir> dir_;
+};
+
+// Registered before gtest's main runs the tests.
+[[maybe_unused]] ::testing::Environment* const kPrivateHome =
+    ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+}  // namespace
+}  // namespace vexo::testing
