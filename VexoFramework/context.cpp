@@ -10,6 +10,7 @@ FrameworkContext::FrameworkContext(std::unique_ptr<TextureBackend> tex) : textur
   ImGui::SetCurrentContext(imgui_);
   ImGuiIO& io = ImGui::GetIO();
   io.UserData = this;
+  own_atlas_ = io.Fonts;
   io.IniFilename = nullptr;  // the layout file is the application's, not ImGui's
   io.LogFilename = nullptr;
   install_glfw_key_map(io);
@@ -19,6 +20,9 @@ FrameworkContext::FrameworkContext(std::unique_ptr<TextureBackend> tex) : textur
 FrameworkContext::~FrameworkContext() {
   if (textures) icons.release(*textures);
   ImGuiContext* previous = ImGui::GetCurrentContext();
+  // A shared atlas belongs to its cache: the context deletes only its own.
+  ImGui::SetCurrentContext(imgui_);
+  ImGui::GetIO().Fonts = own_atlas_;
   ImGui::DestroyContext(imgui_);
   if (previous != imgui_) ImGui::SetCurrentContext(previous);
 }
@@ -35,7 +39,8 @@ bool FrameworkContext::prepare_frame() {
                       TextStyle::Monospace, TextStyle::Micro}) {
     fonts->want(text_styles.of(s));
   }
-  const bool rebuilt = fonts->rebuild_if_needed(*io.Fonts);
+  const bool rebuilt = fonts->rebuild_if_needed(*own_atlas_);
+  io.Fonts = fonts->shared_atlas() ? fonts->shared_atlas() : own_atlas_;
   io.FontDefault = fonts->font(text_styles.body);
   return rebuilt;
 }

@@ -99,6 +99,7 @@ class FrameworkContext {
 
  private:
   ImGuiContext* imgui_ = nullptr;
+  ImFontAtlas* own_atlas_ = nullptr;  // made with the context; io.Fonts may point elsewhere
   double repaint_after_ = std::numeric_limits<double>::infinity();
   bool close_requested_ = false;
 };

@@ -158,13 +158,30 @@ void FontLibrary::set_zoom(float zoom) {
 
 bool FontLibrary::rebuild_if_needed(ImFontAtlas& atlas) {
   if (!dirty_ && baked_zoom_ == zoom_) return false;
+  if (cache_) {
+    FontAtlasCache::Entry& entry = cache_->entries[{wanted_, zoom_}];
+    if (!entry.atlas) {
+      entry.atlas = std::make_unique<ImFontAtlas>();
+      build_into(*entry.atlas, entry.baked);
+    }
+    baked_ = entry.baked;
+    shared_atlas_ = entry.atlas.get();
+  } else {
+    build_into(atlas, baked_);
+  }
+  baked_zoom_ = zoom_;
+  dirty_ = false;
+  return true;
+}
+
+void FontLibrary::build_into(ImFontAtlas& atlas, std::map<Key, ImFont*>& baked) const {
   atlas.Clear();
-  baked_.clear();
+  baked.clear();
   for (const Key& key : wanted_) {
     const float pixels = static_cast<float>(key.second) / 100.0f * zoom_;
     const auto it = definitions_.families.find(key.first);
     if (it == definitions_.families.end()) continue;
-    ImFont* baked = nullptr;
+    ImFont* made = nullptr;
     bool first = true;
     for (const std::string& face_name : it->second) {
       const FontFace* face = definitions_.face(face_name);
@@ -180,16 +197,13 @@ bool FontLibrary::rebuild_if_needed(ImFontAtlas& atlas) {
       ImFont* f = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(face->data),
                                              static_cast<int>(face->size), pixels, &config,
                                              text_glyph_ranges());
-      if (first) baked = f;
+      if (first) made = f;
       first = false;
     }
-    if (baked) baked_[key] = baked;
+    if (made) baked[key] = made;
   }
-  if (baked_.empty()) atlas.AddFontDefault();
+  if (baked.empty()) atlas.AddFontDefault();
   atlas.Build();
-  baked_zoom_ = zoom_;
-  dirty_ = false;
-  return true;
 }
 
 }  // namespace vexo::fw

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -58,6 +59,20 @@ std::string_view family_name(Family family);
 // Glyph ranges baked for every font: French, typographic quotes and dashes, arrows, maths.
 const ImWchar* text_glyph_ranges();
 
+// Atlases built once per set of baked sizes and zoom and kept for as long as the cache lives.
+// Libraries given the same cache share them: headless test frames make hundreds of contexts
+// that all want the same few fonts, and baking an atlas is most of a short test's time. A
+// cached atlas is never changed after it is built, so the fonts it holds stay valid.
+class FontAtlasCache {
+ public:
+  struct Entry {
+    std::unique_ptr<ImFontAtlas> atlas;
+    std::map<std::pair<Family, int>, ImFont*> baked;
+  };
+  using Key = std::pair<std::set<std::pair<Family, int>>, float>;
+  std::map<Key, Entry> entries;
+};
+
 class FontLibrary {
  public:
   explicit FontLibrary(FontDefinitions definitions);
@@ -73,6 +88,10 @@ class FontLibrary {
   // Rebuilds the atlas when needed. Only between frames. True when it rebuilt, so the
   // renderer must upload the atlas texture again.
   bool rebuild_if_needed(ImFontAtlas& atlas);
+  // From now on the atlases come from the cache (built there on first use) instead of the
+  // context's own; `atlas_in_use` is then the one to draw with.
+  void share_atlases(std::shared_ptr<FontAtlasCache> cache) { cache_ = std::move(cache); }
+  ImFontAtlas* shared_atlas() const { return shared_atlas_; }
   bool needs_rebuild() const { return dirty_; }
   const FontDefinitions& definitions() const { return definitions_; }
 
@@ -86,6 +105,10 @@ class FontLibrary {
   float zoom_ = 1.0f;
   float baked_zoom_ = 0.0f;
   bool dirty_ = true;
+  std::shared_ptr<FontAtlasCache> cache_;
+  ImFontAtlas* shared_atlas_ = nullptr;
+  // Bakes the wanted fonts into `atlas`, cleared first.
+  void build_into(ImFontAtlas& atlas, std::map<Key, ImFont*>& baked) const;
 };
 
 }  // namespace vexo::fw

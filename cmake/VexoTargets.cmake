@@ -107,6 +107,9 @@ set(VEXO_UNITY_BATCH 8 CACHE STRING "Test files per compiled batch when VEXO_UNI
 # libraries under test keep the build type's optimisation.
 set(VEXO_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the test executables")
 
+# 0: one ctest test per case; N: each executable runs as N ctest tests, GoogleTest shards.
+set(VEXO_TEST_SHARDS 0 CACHE STRING "ctest tests per test executable (0: one per case)")
+
 # vexo_tests(NAME name DIR dir [ONLY stems... | EXCEPT stems...] LIBS libs... [PCH headers...])
 # One GoogleTest executable per test folder; every *_test.cpp below it is a part of it, or
 # only the <stem>_test.cpp files of ONLY, or all but those of EXCEPT (a folder whose sources
@@ -147,8 +150,19 @@ function(vexo_tests)
     add_dependencies(${ARG_NAME} vexo_fixtures)
   endif()
   # Labelled by executable, so that a pass can run the cases of some executables only.
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 LABELS ${ARG_NAME})
+  if(VEXO_TEST_SHARDS GREATER 0)
+    # A few processes per executable, each running its share of the cases: under the
+    # sanitizers starting a process (and baking its fonts) cost more than most cases.
+    math(EXPR last_shard "${VEXO_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last_shard})
+      add_test(NAME ${ARG_NAME}.shard${shard} COMMAND ${ARG_NAME})
+      set_tests_properties(${ARG_NAME}.shard${shard} PROPERTIES TIMEOUT 1800 LABELS ${ARG_NAME}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${VEXO_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300 LABELS ${ARG_NAME})
+  endif()
 endfunction()
 
 # vexo_benchmark(NAME name SOURCES files... LIBS libs...)

@@ -14,6 +14,10 @@ HeadlessUi::HeadlessUi(Settings s, ImVec2 display) : settings(s) {
   io.DeltaTime = 1.0f / 60.0f;
   io.MousePos = {-FLT_MAX, -FLT_MAX};
   install_framework(*fw_, settings);
+  // One cache for the whole test process: every headless frame wants the same few fonts,
+  // and baking them again for each test was most of the time of the short ones.
+  static const auto atlases = std::make_shared<FontAtlasCache>();
+  if (fw_->fonts) fw_->fonts->share_atlases(atlases);
 }
 
 HeadlessUi::~HeadlessUi() {
