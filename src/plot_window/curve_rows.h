@@ -16,5 +16,9 @@ std::pair<float, float> band_edges_from_percent(double top_percent, double botto
 bool curve_color_row(PlotCurve& curve);
 // "haut/bas %" and two drag values on man_top and man_bottom.
 bool curve_band_row(PlotCurve& curve);
+// "Best Fit" and the degree (1 to 6): sets or clears best_fit and drops the cached fit.
+bool curve_best_fit_row(PlotCurve& curve);
+// "Diamètre": the marker diameter in pixels (1 to 40) on the radius.
+bool marker_diameter_row(float& point_radius);
 
 }  // namespace vexo

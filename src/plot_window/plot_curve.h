@@ -76,6 +76,15 @@ struct DisplayedValues {
   DisplayValuesKey made_from;
 };
 
+// What a Y curve's fit was computed against on the X side: any change of the X curve (its
+// channel, filter, calibration or data) refits.
+struct FitXKey {
+  std::size_t channel = 0;
+  std::uint64_t data_version = 0;
+  SeriesAddress values;
+  bool operator==(const FitXKey&) const = default;
+};
+
 struct PlotCurve {
   std::size_t channel = 0;  // index into the session's channel list
   CurveColor color;
@@ -98,6 +107,7 @@ struct PlotCurve {
   double mean = 0.0;
   unsigned fit_degree = 0;
   std::optional<std::vector<double>> fit_coeffs;  // cleared whenever the values are recomputed
+  std::optional<FitXKey> fit_x;                   // the X curve of fit_coeffs
 
   // Bumped by every refresh of the displayed values; the caches built from them carry it.
   std::uint64_t data_version = 0;

@@ -13,6 +13,7 @@
 #include "VexoFramework/widgets/paint.h"
 #include "plot_window/menu_helpers.h"
 #include "plot_window/time_view.h"
+#include "plot_window/xy_view.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -78,6 +79,8 @@ void kind_view(PlotWindow& w, const Dataset& shown, double& cursor,
                std::span<const ComparedEntryLabel> labels, DecimationShare* share) {
   if (w.kind == PlotKind::Time && !w.fx3d) {
     time_plot(w, shown, cursor, labels, share);
+  } else if (w.kind == PlotKind::Xy) {
+    xy_plot(w, shown, cursor);
   } else {
     placeholder_view(w);
   }

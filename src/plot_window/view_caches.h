@@ -2,8 +2,12 @@
 // Caches that the views of the other plot kinds keep in their window. They are runtime state,
 // absent or empty in a new window and never saved.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "analysis/xy_grid.h"
 
 namespace vexo {
 
@@ -21,8 +25,31 @@ struct GgPointCache {
   std::uint64_t change_stamp = 0;
 };
 
+// What an X/Y density grid was counted from: both curves' channels, data versions and
+// series, the value ranges and the grid size. Equal keys count equal grids.
+struct XyGridKey {
+  std::size_t x_channel = 0;
+  std::size_t y_channel = 0;
+  std::uint64_t x_version = 0;
+  std::uint64_t y_version = 0;
+  const double* x_data = nullptr;
+  const double* y_data = nullptr;
+  std::size_t x_size = 0;
+  std::size_t y_size = 0;
+  GridAxis x;
+  GridAxis y;
+  bool operator==(const XyGridKey&) const = default;
+};
+
+struct XyGridCache {
+  std::optional<XyGridKey> key;
+  XyGrid grid;
+};
+
 // The per-window state and caches of the table, histogram, spectrum, spectrogram, 3D and
 // report views live here, each added by the view that owns it.
-struct ViewCaches {};
+struct ViewCaches {
+  XyGridCache xy_grid;
+};
 
 }  // namespace vexo

@@ -1,0 +1,3 @@
+#include "analysis/poly_fit.h"
+
+namespace vexo {}  // namespace vexo

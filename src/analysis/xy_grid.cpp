@@ -1,0 +1,3 @@
+#include "analysis/xy_grid.h"
+
+namespace vexo {}  // namespace vexo

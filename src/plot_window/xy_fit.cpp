@@ -1,0 +1,3 @@
+#include "plot_window/xy_fit.h"
+
+namespace vexo {}  // namespace vexo

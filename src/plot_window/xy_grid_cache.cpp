@@ -1,0 +1,3 @@
+#include "plot_window/xy_grid_cache.h"
+
+namespace vexo {}  // namespace vexo

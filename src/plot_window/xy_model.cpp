@@ -1,0 +1,3 @@
+#include "plot_window/xy_model.h"
+
+namespace vexo {}  // namespace vexo

@@ -1,0 +1,3 @@
+#include "plot_window/xy_settings_popup.h"
+
+namespace vexo {}  // namespace vexo
