@@ -58,4 +58,8 @@ bool curve_band_row(PlotCurve& curve) {
   return changed;
 }
 
+bool curve_best_fit_row(PlotCurve&) { return false; }
+
+bool marker_diameter_row(float&) { return false; }
+
 }  // namespace vexo

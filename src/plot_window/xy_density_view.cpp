@@ -1,3 +1,7 @@
 #include "plot_window/xy_density_view.h"
 
-namespace vexo {}  // namespace vexo
+namespace vexo {
+
+void xy_density_view(PlotWindow&, const Dataset&, double) {}
+
+}  // namespace vexo
