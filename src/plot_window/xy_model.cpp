@@ -16,15 +16,15 @@ const Channel* xy_channel(const Dataset& session, std::size_t index) {
   return index < session.channels.size() ? &session.channels[index] : nullptr;
 }
 
-// std::clamp would pass a NaN through; fmax/fmin give the bound instead, so a damaged
-// layout value still yields a band inside the plot.
-double clamp_fraction(double v, double lo, double hi) {
-  return std::fmin(std::fmax(v, lo), hi);
+// std::clamp would pass a NaN through: a damaged layout value takes the default of a new
+// curve (the whole height) instead, so the band stays inside the plot.
+double clamp_fraction(double v, double lo, double hi, double if_nan) {
+  return std::isnan(v) ? if_nan : std::clamp(v, lo, hi);
 }
 
 XyBand manual_band(const PlotCurve& curve) {
-  const double top = clamp_fraction(curve.man_top, 0.0, 0.98);
-  const double bottom = clamp_fraction(curve.man_bottom, top + 0.02, 1.0);
+  const double top = clamp_fraction(curve.man_top, 0.0, 0.98, 0.0);
+  const double bottom = clamp_fraction(curve.man_bottom, top + 0.02, 1.0, 1.0);
   return {1.0 - bottom, 1.0 - top};
 }
 
