@@ -23,6 +23,15 @@ inline unsigned cell_of(double v, const GridAxis& axis) {
   return std::min(saturating_cast<unsigned>(q), axis.cells - 1);
 }
 
+// The same cell for a finite value of an axis with cells: the comparisons saturate the
+// conversion (a finite q below 0 gives 0, one from cells up the last cell) in fewer steps
+// than the general form, which also takes NaN and empty axes.
+inline unsigned finite_cell_of(double v, const GridAxis& axis) {
+  const double q = static_cast<double>(axis.cells) * (v - axis.lo) / axis.span;
+  if (!(q > 0.0)) return 0;
+  return q < static_cast<double>(axis.cells) ? static_cast<unsigned>(q) : axis.cells - 1;
+}
+
 // Adds the pairs [begin, end) into `counts` (one per cell); returns how many were counted.
 template <class Count>
 std::uint64_t count_range(std::span<const double> xs, std::span<const double> ys, std::size_t begin,
@@ -32,7 +41,7 @@ std::uint64_t count_range(std::span<const double> xs, std::span<const double> ys
     const double xv = xs[i];
     const double yv = ys[i];
     if (!(std::isfinite(xv) && std::isfinite(yv))) continue;
-    ++counts[cell_of(xv, x) + static_cast<std::size_t>(x.cells) * cell_of(yv, y)];
+    ++counts[finite_cell_of(xv, x) + static_cast<std::size_t>(x.cells) * finite_cell_of(yv, y)];
     ++total;
   }
   return total;
