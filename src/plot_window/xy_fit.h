@@ -20,7 +20,8 @@ unsigned xy_fit_working_degree(unsigned requested);
 void update_xy_fits(PlotWindow& window, const Dataset& session);
 
 // "y = " and the terms from the highest power down, zero coefficients left out, each as
-// +1.234568e3·x^2 through localize_numbers; "y = 0" without a term.
+// +1.234568e3·x^2 through localize_numbers; "y = 0" without a term. A coefficient that is
+// not finite is written +nan, +inf or -inf.
 std::string format_polynomial(std::span<const double> coeffs);
 
 // One line per Y curve with coefficients: label, tab, degree, tab, polynomial, line feed.

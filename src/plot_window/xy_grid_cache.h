@@ -8,7 +8,7 @@
 
 namespace vexo {
 
-// Grid size of the Smooth (48 × 36) and Percent (12 × 9) modes; Graph has none.
+// Grid size of the Smooth (48 × 36) and Percent (12 × 9) modes; Graph has none (0 × 0).
 struct XyGridSize {
   unsigned columns = 48;
   unsigned rows = 36;
@@ -16,8 +16,8 @@ struct XyGridSize {
 XyGridSize xy_grid_size(XyMode mode);
 
 // The grid of the X curve against the first Y curve (hidden or not) over their value ranges,
-// from the window's cache when its key still holds. The window must have an X curve and a
-// Y curve (after xy_prepare_curves).
+// from the window's cache when its key still holds. Meant for a window with an X curve and a
+// Y curve (after xy_prepare_curves); without them the grid has the mode's cells, all empty.
 const XyGrid& xy_density_grid(PlotWindow& window, const Dataset& session);
 
 }  // namespace vexo
