@@ -63,7 +63,9 @@ void update_xy_fits(PlotWindow& window, const Dataset& session) {
     x_key = FitXKey{x.channel, x.data_version, SeriesAddress::of(xs)};
   }
   for (PlotCurve& curve : window.curves) {
-    if (!curve.best_fit || !x_key) {
+    // A curve whose channel left the session keeps no fit: the refresh that drops its values
+    // then leaves the coefficients in place.
+    if (!curve.best_fit || !x_key || xy_samples(curve, session).empty()) {
       curve.fit_coeffs.reset();
       curve.fit_x.reset();
       continue;

@@ -146,6 +146,21 @@ TEST(UpdateXyFits, RefitsWhenTheXCurveChanges) {
   }
 }
 
+// A new session without the Y curve's channel: its refresh drops the values but not the
+// coefficients, and the X curve may be unchanged; the fit must still go.
+TEST(UpdateXyFits, ACurveWithoutSamplesKeepsNoFit) {
+  Dataset ds = xy_fit_line_session(50);
+  PlotWindow w = xy_fit_window(ds, 1);
+  w.curves[0].channel = 2;
+  update_xy_fits(w, ds);
+  ASSERT_TRUE(w.curves[0].fit_coeffs.has_value());
+  ds.channels.pop_back();  // the X channel's values stay where they are
+  refresh_curve_cache(w.curves[0], ds);
+  update_xy_fits(w, ds);
+  EXPECT_FALSE(w.curves[0].fit_coeffs.has_value());
+  EXPECT_FALSE(w.curves[0].fit_x.has_value());
+}
+
 TEST(FormatPolynomial, HighestPowerFirstZerosLeftOut) {
   struct Case {
     std::vector<double> c;
