@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "VexoFramework/color.h"
 #include "plot_window/drag_value.h"
@@ -58,8 +59,50 @@ bool curve_band_row(PlotCurve& curve) {
   return changed;
 }
 
-bool curve_best_fit_row(PlotCurve&) { return false; }
+bool curve_best_fit_row(PlotCurve& curve) {
+  bool enabled = curve.best_fit.has_value();
+  const unsigned stored = curve.best_fit.value_or(2u);
+  bool changed = false;
+  if (ImGui::Checkbox("Best Fit", &enabled)) {
+    curve.best_fit = enabled ? std::optional<unsigned>(stored) : std::nullopt;
+    curve.fit_coeffs.reset();
+    changed = true;
+  }
+  ImGui::SameLine();
+  // The degree is whole while the drag moves a quarter per pixel: the fraction dragged so
+  // far is kept beside the field until the button is released.
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID fraction_key = ImGui::GetID("best_fit_degree_fraction");
+  const double fraction = enabled ? storage->GetFloat(fraction_key, 0.0f) : 0.0;
+  double shown = static_cast<double>(enabled ? stored : 2u) + fraction;
+  const bool dragged = drag_value(
+      "best_fit_degree", shown,
+      {.speed = 0.25, .min = 1.0, .max = 6.0, .suffix = "° ", .decimals = 0, .width = 60.0f});
+  const bool held = ImGui::IsItemActive();
+  if (dragged && enabled) {
+    const double moved = shown - static_cast<double>(stored);
+    const double steps = std::trunc(moved);
+    storage->SetFloat(fraction_key, held ? static_cast<float>(moved - steps) : 0.0f);
+    const auto degree =
+        static_cast<unsigned>(std::clamp(static_cast<double>(stored) + steps, 1.0, 6.0));
+    if (degree != stored) {
+      curve.best_fit = degree;
+      curve.fit_coeffs.reset();
+      changed = true;
+    }
+  } else if (!held) {
+    storage->SetFloat(fraction_key, 0.0f);
+  }
+  return changed;
+}
 
-bool marker_diameter_row(float&) { return false; }
+bool marker_diameter_row(float& point_radius) {
+  double diameter = static_cast<double>(point_radius) * 2.0;
+  if (!drag_value_row(translate("Diamètre", "Diameter"), "marker_diameter", diameter,
+                      {.speed = 0.2, .min = 1.0, .max = 40.0, .suffix = " px", .decimals = 1}))
+    return false;
+  point_radius = static_cast<float>(std::max(diameter * 0.5, 0.5));
+  return true;
+}
 
 }  // namespace vexo

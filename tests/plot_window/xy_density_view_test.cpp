@@ -1,0 +1,109 @@
+// The Smooth and Percent modes of the X/Y view drawn in headless frames: the cells, their
+// shares and colours, and the cursor's ring and share.
+
+#include "plot_window/xy_density_view.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "VexoFramework/palette.h"
+#include "VexoFramework/testing/drawn_shapes.h"
+#include "VexoFramework/testing/headless.h"
+#include "plot_testing.h"
+#include "plot_window/xy_model.h"
+#include "testing/scoped_lang.h"
+
+namespace vexo {
+namespace {
+
+ImU32 xy_density_u32(PremulRgba c) {
+  return fw::to_im_u32({c.r, c.g, c.b, c.a});
+}
+
+struct XyDensityHost {
+  fw::testing::HeadlessUi ui;
+  Dataset ds;
+  PlotWindow w = new_plot_window(9, "xy", {}, YLayoutLanes{});
+  double cursor = -1.0;
+  std::function<void()> body = [this] {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({640, 480});
+    ImGui::Begin("xy_density_host", nullptr, ImGuiWindowFlags_NoDecoration);
+    xy_density_view(w, ds, cursor);
+    ImGui::End();
+  };
+
+  XyDensityHost(std::vector<double> xs, std::vector<double> ys, XyMode mode) {
+    const std::size_t n = xs.size();
+    ds = testing::session_of(n, 1.0,
+                             {{"x", std::move(xs)}, {"y", std::move(ys)}, {"z", testing::ramp(n)}});
+    w.kind = PlotKind::Xy;
+    w.xy_mode = mode;
+    for (std::size_t c : {0u, 1u, 2u}) w.curves.push_back(new_plot_curve(c, {}, ds));
+    xy_prepare_curves(w);
+  }
+  std::size_t glyphs(const fw::Color& c, ImRect within = {}) {
+    return fw::testing::drawn_extent(ui, fw::to_im_u32(c), fw::testing::Drawn::Glyphs, within)
+        .count;
+  }
+  // Where the cells of a colour were painted, a pixel wider on every side.
+  ImRect cells_of(ImU32 colour) {
+    ImRect r = fw::testing::drawn_extent(ui, colour, fw::testing::Drawn::Shapes).bounds;
+    r.Expand(1.0f);
+    return r;
+  }
+};
+
+TEST(XyDensityText, ShareOfTheCountedPairsWithOneDecimal) {
+  ScopedLang lang(Lang::En);
+  EXPECT_EQ(xy_cell_share_text(2, 8), "25.0");
+  EXPECT_EQ(xy_cell_share_text(3, 0), "300.0");  // never a division by zero
+  lang.set(Lang::Fr);
+  EXPECT_EQ(xy_cell_share_text(1, 8), "12,5");
+}
+
+TEST(XyDensityColour, FullestCellTakesTheRampsEndAQuarterItsMiddle) {
+  EXPECT_EQ(xy_density_color(40, 40), heat_color(1.0f));
+  EXPECT_EQ(xy_density_color(10, 40), heat_color(0.5f));
+  EXPECT_EQ(xy_density_color(0, 0), heat_color(0.0f));
+}
+
+// Six vertices per filled cell (two triangles): one fullest cell and four holding a quarter
+// of its count. Neither hidden flags nor the single-curve choice change the pair counted.
+TEST(XyDensityView, SmoothFillsTheOccupiedCellsOnTheHeatRamp) {
+  XyDensityHost h({0, 0, 0, 0, 10, 3, 6, 8}, {0, 0, 0, 0, 10, 3, 6, 8}, XyMode::Smooth);
+  h.w.curves[0].hidden = true;
+  h.w.single_curve = 1;
+  h.ui.frames(3, h.body);
+  EXPECT_EQ(h.ui.count_vertices(xy_density_u32(heat_color(1.0f))), 6u);
+  EXPECT_EQ(h.ui.count_vertices(xy_density_u32(heat_color(0.5f))), 24u);
+  const ImRect cells = h.cells_of(xy_density_u32(heat_color(0.5f)));
+  EXPECT_GT(cells.GetWidth(), 100.0f);
+  EXPECT_EQ(h.glyphs(fw::current_palette().title_text, cells), 0u);  // no shares in this mode
+}
+
+// Seven occupied cells of eight pairs: "25.0" once and "12.5" six times, four glyphs each,
+// inside the outlined grid; the cursor's share, "(12,5 %)", has seven glyphs.
+TEST(XyDensityView, PercentWritesTheSharesAndTheCursorCellsShare) {
+  ScopedLang lang(Lang::Fr);
+  XyDensityHost h({0, 0, 1, 2, 3, 4, 5, 7}, {0, 0, 1, 2, 3, 4, 5, 7}, XyMode::Percent);
+  h.cursor = 3.2;  // sample 3, the pair (2, 2)
+  h.ui.frames(3, h.body);
+  const fw::Palette& pal = fw::current_palette();
+  const ImRect grid = h.cells_of(fw::to_im_u32(pal.grid_minor));
+  EXPECT_GT(grid.GetWidth(), 100.0f);
+  EXPECT_EQ(h.glyphs(pal.title_text, grid), 7u * 4u * 6u);
+  EXPECT_EQ(h.glyphs(pal.cursor), 7u * 6u);
+  EXPECT_GT(h.ui.count_vertices(IM_COL32_WHITE, grid), 0u);
+  // The share's bottom-left corner sits 10 pixels right of and above the ring's centre.
+  const ImRect label =
+      fw::testing::drawn_extent(h.ui, fw::to_im_u32(pal.cursor), fw::testing::Drawn::Glyphs).bounds;
+  const ImRect ring =
+      fw::testing::drawn_extent(h.ui, IM_COL32_WHITE, fw::testing::Drawn::Shapes, grid).bounds;
+  EXPECT_NEAR(label.Min.x, ring.GetCenter().x + 10.0f, 2.0f);
+  EXPECT_NEAR(label.Max.y, ring.GetCenter().y - 10.0f, 3.0f);
+}
+
+}  // namespace
+}  // namespace vexo
