@@ -331,13 +331,19 @@ void Plot::line(std::string_view, std::span<const double> xs, std::span<const do
                 const LineStyle& style) {
   const std::size_t n = std::min(xs.size(), ys.size());
   if (!recording() || n < 2 || !fits_offsets(scratch_->points.size(), n)) return;
-  Scratch& s = *scratch_;
-  const auto first = static_cast<std::uint32_t>(s.points.size());
-  s.points.resize(s.points.size() + n);
-  Point* out = s.points.data() + first;
-  for (std::size_t i = 0; i < n; ++i) out[i] = {xs[i], ys[i]};
-  s.items.emplace_back(LineItem{first, static_cast<std::uint32_t>(n), style});
+  const std::uint32_t first = append_pairs(xs, ys, n);
+  scratch_->items.emplace_back(LineItem{first, static_cast<std::uint32_t>(n), style});
   note_item();
+}
+
+std::uint32_t Plot::append_pairs(std::span<const double> xs, std::span<const double> ys,
+                                 std::size_t n) {
+  std::vector<Point>& points = scratch_->points;
+  const auto first = static_cast<std::uint32_t>(points.size());
+  points.resize(points.size() + n);
+  Point* out = points.data() + first;
+  for (std::size_t i = 0; i < n; ++i) out[i] = {xs[i], ys[i]};
+  return first;
 }
 
 void Plot::markers(std::string_view, std::span<const Point> points, const MarkerStyle& style) {
@@ -347,6 +353,15 @@ void Plot::markers(std::string_view, std::span<const Point> points, const Marker
   const auto first = static_cast<std::uint32_t>(s.points.size());
   s.points.insert(s.points.end(), points.begin(), points.end());
   s.items.emplace_back(MarkerItem{first, static_cast<std::uint32_t>(points.size()), style});
+  note_item();
+}
+
+void Plot::markers(std::string_view, std::span<const double> xs, std::span<const double> ys,
+                   const MarkerStyle& style) {
+  const std::size_t n = std::min(xs.size(), ys.size());
+  if (!recording() || n == 0 || !fits_offsets(scratch_->points.size(), n)) return;
+  const std::uint32_t first = append_pairs(xs, ys, n);
+  scratch_->items.emplace_back(MarkerItem{first, static_cast<std::uint32_t>(n), style});
   note_item();
 }
 

@@ -199,6 +199,9 @@ class Plot {
   void line(std::string_view name, std::span<const double> xs, std::span<const double> ys,
             const LineStyle& style);
   void markers(std::string_view name, std::span<const Point> points, const MarkerStyle& style);
+  // Markers at (xs[i], ys[i]) up to the shorter of the two.
+  void markers(std::string_view name, std::span<const double> xs, std::span<const double> ys,
+               const MarkerStyle& style);
   void hline(std::string_view name, double y, const LineStyle& style);  // across the plot
   void vline(std::string_view name, double x, const LineStyle& style);  // top to bottom
   // A filled rectangle between two corners; infinite coordinates reach the plot's edges
@@ -212,6 +215,9 @@ class Plot {
  private:
   void begin();
   void note_item();
+  // Appends the pairs (xs[i], ys[i]) for i < n to the item points; the offset of the first.
+  std::uint32_t append_pairs(std::span<const double> xs, std::span<const double> ys,
+                             std::size_t n);
   bool recording() const;
   void interact();
   void navigate();

@@ -46,10 +46,28 @@ struct XyGridCache {
   XyGrid grid;
 };
 
+// Buffers the X/Y view refills every frame, kept for their capacity so that a frame of a
+// million pairs allocates nothing once warm: the usable pairs of one curve (X values, Y values
+// in band space), the shown curves and the ticks of one value axis. Only their capacity
+// matters, so a copied window starts with empty ones rather than copying megabytes.
+struct XyViewBuffers {
+  XyViewBuffers() = default;
+  XyViewBuffers(const XyViewBuffers&) {}
+  XyViewBuffers(XyViewBuffers&&) = default;
+  XyViewBuffers& operator=(const XyViewBuffers&) { return *this; }
+  XyViewBuffers& operator=(XyViewBuffers&&) = default;
+
+  std::vector<double> xs;
+  std::vector<double> ys;
+  std::vector<std::size_t> shown;
+  std::vector<double> ticks;
+};
+
 // The per-window state and caches of the table, histogram, spectrum, spectrogram, 3D and
 // report views live here, each added by the view that owns it.
 struct ViewCaches {
   XyGridCache xy_grid;
+  XyViewBuffers xy_view;
 };
 
 }  // namespace vexo

@@ -1,7 +1,256 @@
+// The X/Y view's frame: curve bookkeeping and fits, then the empty hint, the density modes,
+// or the Graph mode's plot with its axis column, navigation, readout and popups.
+//
+// Index of this file:
+//   [SECTION] Helpers
+//   [SECTION] Empty state
+//   [SECTION] Items of the Graph plot
+//   [SECTION] Graph mode
+//   [SECTION] Entry point
+
 #include "plot_window/xy_view.h"
 
-namespace vexo {
+#include <imgui.h>
+#include <imgui_internal.h>
 
-void xy_plot(PlotWindow&, const Dataset&, double&) {}
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "VexoFramework/color.h"
+#include "VexoFramework/context.h"
+#include "VexoFramework/palette.h"
+#include "VexoFramework/plot/plot.h"
+#include "VexoFramework/plot_background.h"
+#include "plot_window/curve_display.h"
+#include "plot_window/tick_labels.h"
+#include "plot_window/xy_axis_column.h"
+#include "plot_window/xy_density_view.h"
+#include "plot_window/xy_fit.h"
+#include "plot_window/xy_fit_window.h"
+#include "plot_window/xy_graph_points.h"
+#include "plot_window/xy_model.h"
+#include "plot_window/xy_navigation.h"
+#include "plot_window/xy_readout.h"
+#include "plot_window/xy_settings_popup.h"
+#include "plot_window/xy_view_frame.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+namespace plot = fw::plot;
+
+// The vertical extent every Graph view shows at least: the bands with a small margin.
+constexpr plot::Range kBandSpace{-0.02, 1.02};
+
+// [SECTION] Helpers
+
+fw::Color to_fw_colour(CurveColor c) {
+  return {c.r, c.g, c.b, c.a};
+}
+
+// An id of the window's ImGui scope salted with the plot window's id.
+ImGuiID salted_id(const char* name, std::uint64_t window_id) {
+  ImGui::PushID(name);
+  const ImGuiID id = ImGui::GetCurrentWindow()->GetID(static_cast<int>(window_id));
+  ImGui::PopID();
+  return id;
+}
+
+plot::MarkerShape marker_shape(XyMarker marker) {
+  switch (marker) {
+    case XyMarker::Circle:
+      return plot::MarkerShape::Circle;
+    case XyMarker::Diamond:
+      return plot::MarkerShape::Diamond;
+    case XyMarker::Square:
+      return plot::MarkerShape::Square;
+    case XyMarker::Cross:
+      return plot::MarkerShape::Cross;
+    case XyMarker::Plus:
+      return plot::MarkerShape::Plus;
+    case XyMarker::Asterisk:
+      return plot::MarkerShape::Asterisk;
+  }
+  return plot::MarkerShape::Circle;
+}
+
+// The view's area is claimed in the enclosing layout, whatever was painted in it.
+void claim_area(const ImRect& body) {
+  ImGui::SetCursorScreenPos(body.Min);
+  ImGui::ItemSize(body.GetSize());
+}
+
+// [SECTION] Empty state
+
+void empty_state(PlotWindow& w, const Dataset& session, const ImRect& body) {
+  const char* hint =
+      translate("Choisissez les canaux X et Y (clic droit), ou glissez des canaux ici.",
+                "Choose the X and Y channels (right-click), or drop channels here.");
+  ImFont* font = ImGui::GetFont();
+  const float size = ImGui::GetFontSize();
+  const float wrap = std::max(body.GetWidth() - 16.0f, 1.0f);
+  const ImVec2 text = font->CalcTextSizeA(size, FLT_MAX, wrap, hint);
+  const ImVec2 at{body.Min.x + std::max((body.GetWidth() - text.x) * 0.5f, 0.0f),
+                  body.Min.y + std::max((body.GetHeight() - text.y) * 0.5f, 0.0f)};
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PushClipRect(body.Min, body.Max, true);
+  dl->AddText(font, size, at, ImGui::GetColorU32(ImGuiCol_TextDisabled), hint, nullptr, wrap);
+  dl->PopClipRect();
+
+  claim_area(body);
+  const ImGuiID id = salted_id("xy_emptyx", w.id);
+  bool right_click = false;
+  if (ImGui::ItemAdd(body, id)) {
+    bool hovered = false, held = false;
+    right_click =
+        ImGui::ButtonBehavior(body, id, &hovered, &held, ImGuiButtonFlags_MouseButtonRight);
+  }
+  xy_context_menu(w, right_click, session, 0.0, 1.0, std::nullopt);
+}
+
+// [SECTION] Items of the Graph plot
+
+struct ViewRequests {
+  std::optional<PlotBounds> pending;
+  bool reset = false;
+};
+
+void add_curve_items(XyFrame& f, plot::Plot& p, std::size_t i, double u, double w) {
+  const PlotCurve& c = f.w.curves[i];
+  XyViewBuffers& buffers = f.w.view_caches.xy_view;
+  const std::span<const double> ys = f.y_series(i);
+  const XyValueRange range = f.range_of(i);
+  const XyBand band = f.bands[i];
+  const XyPointSpans points = xy_curve_points(f.x_series, ys, range, band, buffers.xs, buffers.ys);
+  const std::string label = channel_label(f.data, c.channel);
+  const fw::Color colour = to_fw_colour(c.color);
+  const bool selected = f.w.selected_curve == i;
+  if (f.w.xy_points) {
+    const float radius = f.w.xy_point_radius + (selected ? 1.5f : 0.0f);
+    p.markers(label, points.x, points.y,
+              {marker_shape(f.w.xy_marker), radius, f.w.xy_point_filled, colour});
+  } else {
+    p.line(label, points.x, points.y, {colour, selected ? 2.6f : 1.2f});
+  }
+  if (c.fit_coeffs) {
+    std::array<plot::Point, kXyFitPoints> fit;
+    xy_fit_points(*c.fit_coeffs, u, w, range, band, fit);
+    p.line("best fit", fit, {fw::scaled(colour, 0.75f), 2.0f, 8.0f});
+  }
+  if (!f.cursor_index) return;
+  if (const auto dot = xy_pair_point(f.x_series, ys, *f.cursor_index, range, band)) {
+    p.markers("curseur", std::span(&*dot, 1),
+              {plot::MarkerShape::Circle, 5.0f, true, fw::current_palette().cursor});
+  }
+}
+
+// The plot's content: the view requests of this frame, then every shown curve, then the lane
+// separators. Returns the X range the fit curves were drawn over.
+plot::Range add_xy_graph_items(XyFrame& f, plot::Plot& p, const ViewRequests& requests) {
+  if (requests.pending) {
+    p.set_x_bounds({requests.pending->x_lo, requests.pending->x_hi});
+    p.set_y_bounds({requests.pending->y_lo, requests.pending->y_hi});
+  } else if (requests.reset) {
+    p.set_x_bounds({f.x_range.lo, f.x_range.hi});
+    p.set_y_bounds(kBandSpace);
+  }
+  const plot::Range fit_x = p.bounds().x;
+  for (const std::size_t i : f.shown()) add_curve_items(f, p, i, fit_x.min, fit_x.max);
+  if (std::holds_alternative<YLayoutLanes>(f.w.y_layout)) {
+    const std::size_t n = f.w.curves.size();
+    const fw::Color minor = fw::current_palette().grid_minor;
+    for (std::size_t i = 1; i < n; ++i)
+      p.hline("", static_cast<double>(i) / static_cast<double>(n), {minor, 1.0f});
+  }
+  return fit_x;
+}
+
+// [SECTION] Graph mode
+
+plot::PlotSetup graph_setup(const XyFrame& f, float plot_left, bool decorated) {
+  plot::PlotSetup s;
+  s.rect = ImRect(plot_left, f.body.Min.y, f.body.Max.x, f.body.Max.y);
+  s.x_title = f.x_label;
+  s.show_y_axis = false;
+  s.background = !decorated;
+  s.grid = decorated ? plot::AxisPair{false, false} : plot::AxisPair{true, false};
+  // The widget's own primary-button pan and wheel zoom stay; the right button is the box's.
+  s.pan = {true, true};
+  s.wheel_zoom = {true, true};
+  s.include_x = plot::Range{f.x_range.lo, f.x_range.hi};
+  s.include_y = kBandSpace;
+  s.x_tick_label = [](double v, double step) { return value_tick_label(v, step); };
+  return s;
+}
+
+void graph_mode(PlotWindow& w, const Dataset& session, double& cursor, const ImRect& body) {
+  XyFrame f{w, session, cursor, body};
+  const PlotCurve& x = f.x_curve();
+  xy_bands(w, f.bands);
+  xy_shown_curves(w, w.view_caches.xy_view.shown);
+  f.x_range = {x.full_min, x.full_max};
+  f.x_series = xy_samples(x, session);
+  f.x_label = channel_label(session, x.channel);
+
+  // Layout.
+  f.margin = xy_axis_margin(w, f.shown().size());
+  const float plot_left =
+      std::max(body.Min.x, std::min(body.Min.x + f.margin + 4.0f, body.Max.x - 60.0f));
+  const bool decorated = fw::theme_has_plot_decoration();
+  if (decorated) fw::paint_plot_background(ImGui::GetWindowDrawList(), body.Min, body.Max);
+  const ViewRequests requests{std::exchange(w.pending_view, std::nullopt),
+                              std::exchange(w.reset_view_request, false)};
+  f.cursor_index = xy_cursor_index(xy_time_base(x, session), cursor);
+
+  // The plot.
+  {
+    plot::Plot p(salted_id("xy_plot", w.id), graph_setup(f, plot_left, decorated));
+    const plot::Range fit_x = add_xy_graph_items(f, p, requests);
+    f.r = p.end();
+    // The fit curves span the view they were drawn for; a view fitted or moved at the end of
+    // the plot is theirs from the next frame.
+    const bool fitted = std::any_of(w.curves.begin(), w.curves.end(),
+                                    [](const PlotCurve& c) { return c.fit_coeffs.has_value(); });
+    if (fitted && f.r.bounds.x != fit_x) fw::context().request_repaint();
+  }
+
+  // Over and around the plot.
+  paint_xy_axis_column(f);
+  xy_box_zoom(f);
+  if (f.r.hovered) xy_plot_keys(w, f.bounds(), f.x_range);
+  xy_hover(f);
+  paint_xy_readout(f);
+  paint_xy_hint(f);
+  claim_area(body);
+  xy_context_menu(w, f.r.clicked(plot::Button::Right), session, f.x_range.lo, f.x_range.hi,
+                  f.bounds());
+  best_fit_window(w, session);
+}
+
+}  // namespace
+
+// [SECTION] Entry point
+
+void xy_plot(PlotWindow& window, const Dataset& session, double& cursor_time) {
+  ImGuiWindow* imgui_window = ImGui::GetCurrentWindow();
+  if (imgui_window->SkipItems) return;
+  const ImVec2 origin = imgui_window->DC.CursorPos;
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const ImRect body(origin,
+                    {origin.x + std::max(avail.x, 1.0f), origin.y + std::max(avail.y, 1.0f)});
+
+  if (!xy_prepare_curves(window)) {
+    empty_state(window, session, body);
+    return;
+  }
+  update_xy_fits(window, session);
+  if (window.xy_mode != XyMode::Graph) {
+    xy_density_view(window, session, cursor_time);
+    return;
+  }
+  graph_mode(window, session, cursor_time, body);
+}
 
 }  // namespace vexo

@@ -1,0 +1,126 @@
+// Frames of one X/Y window of 10^6 pairs drawn headless as the main window draws it, the
+// pointer moving over the plot every frame (crosshair, nearest-sample search, the cursor
+// following it, the readout).
+//
+//   BM_XyFrame/0   the pairs as a line
+//   BM_XyFrame/1   the pairs as filled circle markers
+//
+// A frame must stay under 8 ms of CPU and, once warm, allocate nothing that grows with the
+// pairs: counter alloc_bytes is what the frame asked the heap for, per frame.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "VexoFramework/testing/headless.h"
+#include "plot_window/plot_host.h"
+#include "plot_window/plot_window.h"
+
+namespace {
+
+std::atomic<std::size_t> g_xy_bench_alloc_bytes{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_xy_bench_alloc_bytes.fetch_add(size, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return ::operator new(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+using namespace vexo;
+
+constexpr std::size_t kPairs = 1'000'000;
+
+// A lap-like path: X and Y trace a closed figure with some noise, so that the line crosses
+// itself and the markers cover much of the plot.
+Dataset xy_bench_session() {
+  Dataset ds;
+  ds.time.resize(kPairs);
+  Channel x{.name = "lat_g"};
+  Channel y{.name = "long_g"};
+  x.values.resize(kPairs);
+  y.values.resize(kPairs);
+  for (std::size_t i = 0; i < kPairs; ++i) {
+    const double t = static_cast<double>(i) * 0.001;
+    ds.time[i] = t;
+    x.values[i] = 1.5 * std::sin(t * 0.7) + 0.05 * std::sin(t * 91.0);
+    y.values[i] = 1.2 * std::cos(t * 1.3) + 0.05 * std::cos(t * 77.0);
+  }
+  ds.channels.push_back(std::move(x));
+  ds.channels.push_back(std::move(y));
+  return ds;
+}
+
+struct XyScene {
+  fw::testing::HeadlessUi ui;
+  Dataset data = xy_bench_session();
+  PlotWindow window = new_plot_window(0, "xy", {}, YLayoutSharedAuto{});
+  double cursor = 0.0;
+
+  explicit XyScene(bool markers) {
+    ui.set_output(fw::testing::HeadlessUi::Output::Upload);
+    window.kind = PlotKind::Xy;
+    window.xy_points = markers;
+    add_dropped_channel(window, data, 0);
+    add_dropped_channel(window, data, 1);
+    window.placement = PlotWindowPlacement{{10.0f, 10.0f}, true, {1200.0f, 760.0f}};
+    for (int i = 0; i < 4; ++i) frame(0);
+  }
+  void frame(int step) {
+    // The pointer sweeps across the plot and back, 4 points a frame.
+    const float dir = (step / 100) % 2 == 0 ? 1.0f : -1.0f;
+    ui.mouse_move({300.0f + dir * static_cast<float>(step % 100) * 4.0f, 380.0f});
+    ui.frame([&] { show_plot_window(window, data, cursor, {0, 0, 1280, 800}, {}); });
+  }
+};
+
+void BM_XyFrame(benchmark::State& state) {
+  XyScene scene(state.range(0) == 1);
+  int step = 0;
+  for (int i = 0; i < 20; ++i) scene.frame(step++);  // warm: every buffer at its size
+  const std::size_t before = g_xy_bench_alloc_bytes.load();
+  int frames = 0;
+  for (auto _ : state) {
+    scene.frame(step++);
+    ++frames;
+  }
+  const std::size_t bytes = g_xy_bench_alloc_bytes.load() - before;
+  state.counters["alloc_bytes"] = static_cast<double>(bytes) / static_cast<double>(frames);
+  state.counters["pairs"] = static_cast<double>(kPairs);
+  state.counters["vertices"] = static_cast<double>(scene.ui.uploaded_vertices());
+}
+
+BENCHMARK(BM_XyFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,322 @@
+// X/Y windows in headless frames: the empty hint until two curves exist, the view keys and
+// their history through real key presses over the plot, the right-button box, the hover that
+// snaps the cursor to a drawn sample, clicks on the readout lines and the single-curve arrows.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "VexoFramework/color.h"
+#include "VexoFramework/palette.h"
+#include "VexoFramework/plot/plot_store.h"
+#include "VexoFramework/testing/drawn_shapes.h"
+#include "plot_window/xy_model.h"
+#include "testing/headless_item_lookup.h"
+#include "time_window_fixture.h"
+
+namespace vexo {
+namespace {
+
+namespace plot = fw::plot;
+using testing::TimeWindows;
+
+// 10 s at 100 Hz: X a ramp 0 … 1000, Y curves a ramp 0 … 500, a wave and a constant.
+Dataset xyv_session() {
+  const std::size_t n = 1001;
+  std::vector<double> wave(n);
+  for (std::size_t i = 0; i < n; ++i) wave[i] = std::sin(static_cast<double>(i) * 0.02) * 40.0;
+  return testing::session_of(n, 0.01,
+                             {{"rpm", testing::ramp(n)},
+                              {"speed", testing::ramp(n, 0.5)},
+                              {"lat", std::move(wave)},
+                              {"flat", std::vector<double>(n, 3.0)}});
+}
+
+const ImVec2 kXyvOrigin{20, 20};
+const ImVec2 kXyvContent{760, 420};
+
+// An X/Y window: the first channel dropped becomes its X curve, the others its Y curves.
+PlotWindow& xyv_add(TimeWindows& t, std::size_t x, const std::vector<std::size_t>& ys) {
+  PlotWindow w = new_plot_window(t.windows.size(), "xy", {}, YLayoutSharedAuto{});
+  w.kind = PlotKind::Xy;
+  add_dropped_channel(w, t.data, x);
+  for (std::size_t y : ys) add_dropped_channel(w, t.data, y);
+  w.placement =
+      PlotWindowPlacement{{kXyvOrigin.x, kXyvOrigin.y}, true, {kXyvContent.x, kXyvContent.y}};
+  t.windows.push_back(std::move(w));
+  return t.windows.back();
+}
+
+// What one frame of the fixture draws, for the item lookups that run the frames themselves.
+std::function<void()> xyv_body(TimeWindows& t) {
+  return [&t] {
+    for (PlotWindow& w : t.windows) show_plot_window(w, t.data, t.cursor, {0, 0, 1280, 800}, {});
+  };
+}
+
+ImGuiWindow* xyv_imgui_window(const PlotWindow& w) {
+  return testing::find_window_by_part("###plot_window" + std::to_string(w.id));
+}
+
+ImGuiID xyv_plot_id(const PlotWindow& w) {
+  return testing::window_item_id(xyv_imgui_window(w),
+                                 {"plot_body", "xy_plot", static_cast<int>(w.id)});
+}
+
+plot::Bounds xyv_bounds(const PlotWindow& w) {
+  return plot::plot_store().plots.at(xyv_plot_id(w)).bounds;
+}
+
+// The plot rectangle, read from the hover crosshair that spans it when the pointer rests at
+// the middle of the window.
+ImRect xyv_plot_rect(TimeWindows& t) {
+  t.ui.mouse_move({kXyvOrigin.x + kXyvContent.x * 0.5f, kXyvOrigin.y + kXyvContent.y * 0.55f});
+  t.frames(2);
+  const ImU32 hair = fw::to_im_u32(fw::scaled(fw::current_palette().cursor, 110.0f / 255.0f));
+  const fw::testing::DrawnExtent e =
+      fw::testing::drawn_extent(t.ui, hair, fw::testing::Drawn::Shapes);
+  EXPECT_GT(e.count, 0u);
+  return e.bounds;
+}
+
+// The screen point of a pair (x, band-space y) in the current view.
+ImVec2 xyv_screen(const PlotWindow& w, const ImRect& pr, double x, double y) {
+  const plot::Transform tr(pr, xyv_bounds(w));
+  return tr.to_screen({x, y});
+}
+
+TEST(XyViewFrames, OneCurveShowsTheHintAndASecondCurveMakesTheFirstTheXCurve) {
+  TimeWindows t(xyv_session());
+  PlotWindow& w = xyv_add(t, 0, {});
+  // A window restored with one curve and no X curve.
+  w.curves.push_back(std::move(w.xy_x_curves.front()));
+  w.xy_x_curves.clear();
+  t.frames(2);
+  ImGuiWindow* win = xyv_imgui_window(w);
+  ASSERT_NE(win, nullptr);
+  const ImGuiID empty_id =
+      testing::window_item_id(win, {"plot_body", "xy_emptyx", static_cast<int>(w.id)});
+  const ImVec2 middle{kXyvOrigin.x + kXyvContent.x * 0.5f, kXyvOrigin.y + kXyvContent.y * 0.6f};
+  EXPECT_TRUE(testing::hovers_item(t.ui, xyv_body(t), middle, empty_id));
+  EXPECT_FALSE(plot::plot_store().plots.contains(xyv_plot_id(w)));
+  EXPECT_TRUE(w.xy_x_curves.empty());
+  ASSERT_EQ(w.curves.size(), 1u);
+
+  w.curves.push_back(new_plot_curve(2, {200, 30, 30, 255}, t.data));
+  t.frames(2);
+  ASSERT_EQ(w.xy_x_curves.size(), 1u);
+  EXPECT_EQ(w.xy_x_curves[0].channel, 0u);
+  ASSERT_EQ(w.curves.size(), 1u);
+  EXPECT_EQ(w.curves[0].channel, 2u);
+  EXPECT_TRUE(plot::plot_store().plots.contains(xyv_plot_id(w)));
+  EXPECT_NE(GImGui->HoveredId, empty_id);
+}
+
+TEST(XyViewFrames, ViewKeysOverThePlotZoomAndWalkTheHistory) {
+  TimeWindows t(xyv_session());
+  PlotWindow& w = xyv_add(t, 0, {1});
+  const ImRect pr = xyv_plot_rect(t);
+  const plot::Bounds start = xyv_bounds(w);
+  const auto press = [&](fw::Key key, std::uint8_t mods = 0) {
+    t.ui.press(key, mods);
+    t.frames(2);
+  };
+  const auto near_bounds = [](const plot::Bounds& a, const plot::Bounds& b) {
+    const double tx = 1e-9 * a.x.span(), ty = 1e-9 * a.y.span();
+    return std::abs(a.x.min - b.x.min) < tx && std::abs(a.x.max - b.x.max) < tx &&
+           std::abs(a.y.min - b.y.min) < ty && std::abs(a.y.max - b.y.max) < ty;
+  };
+  const auto scaled = [](const plot::Bounds& b, double f) {
+    const auto axis = [f](plot::Range r) {
+      const double c = 0.5 * (r.min + r.max);
+      return plot::Range{c - f * (c - r.min), c + f * (r.max - c)};
+    };
+    return plot::Bounds{axis(b.x), axis(b.y)};
+  };
+  // The pointer rests away from the curve, so that the plot is hovered and nothing else.
+  t.ui.mouse_move({pr.Min.x + pr.GetWidth() * 0.2f, pr.Min.y + pr.GetHeight() * 0.2f});
+  t.frame();
+
+  press(fw::Key::Equal);
+  const plot::Bounds in = scaled(start, 0.6);
+  EXPECT_TRUE(near_bounds(xyv_bounds(w), in));
+  EXPECT_EQ(w.view_undo.size(), 1u);
+  press(fw::Key::Minus);
+  EXPECT_TRUE(near_bounds(xyv_bounds(w), scaled(in, 1.6666666666666667)));
+  EXPECT_EQ(w.view_undo.size(), 2u);
+  press(static_cast<fw::Key>('Z'), fw::kCtrl);
+  EXPECT_TRUE(near_bounds(xyv_bounds(w), in));
+  EXPECT_EQ(w.view_undo.size(), 1u);
+  EXPECT_EQ(w.view_redo.size(), 1u);
+  press(static_cast<fw::Key>('Y'), fw::kCtrl);
+  EXPECT_TRUE(near_bounds(xyv_bounds(w), scaled(in, 1.6666666666666667)));
+  EXPECT_EQ(w.view_undo.size(), 2u);
+  EXPECT_TRUE(w.view_redo.empty());
+  // Home shows the X range and the whole band space, and clears the way forward.
+  press(static_cast<fw::Key>('Z'), fw::kCtrl);
+  EXPECT_EQ(w.view_redo.size(), 1u);
+  press(fw::Key::Home);
+  const plot::Bounds home = xyv_bounds(w);
+  EXPECT_DOUBLE_EQ(home.x.min, 0.0);
+  EXPECT_DOUBLE_EQ(home.x.max, 1000.0);
+  EXPECT_DOUBLE_EQ(home.y.min, -0.02);
+  EXPECT_DOUBLE_EQ(home.y.max, 1.02);
+  EXPECT_EQ(w.view_undo.size(), 2u);
+  EXPECT_TRUE(w.view_redo.empty());
+  // Undo down to an empty history; one more Ctrl+Z changes nothing.
+  press(static_cast<fw::Key>('Z'), fw::kCtrl);
+  press(static_cast<fw::Key>('Z'), fw::kCtrl);
+  EXPECT_TRUE(near_bounds(xyv_bounds(w), start));
+  press(static_cast<fw::Key>('Z'), fw::kCtrl);
+  EXPECT_TRUE(near_bounds(xyv_bounds(w), start));
+  EXPECT_TRUE(w.view_undo.empty());
+  EXPECT_EQ(w.view_redo.size(), 2u);
+
+  // Away from the plot the keys are left alone.
+  t.ui.mouse_move({1200, 780});
+  t.frame();
+  press(fw::Key::Home);
+  EXPECT_TRUE(w.view_undo.empty());
+  EXPECT_FALSE(t.ui.fw().keyboard.consumed(fw::Key::Home));
+}
+
+TEST(XyViewFrames, RightButtonBoxZoomsOnlyWhenBothSidesExceedEightPixels) {
+  TimeWindows t(xyv_session());
+  PlotWindow& w = xyv_add(t, 0, {1});
+  const ImRect pr = xyv_plot_rect(t);
+  const plot::Bounds start = xyv_bounds(w);
+  const ImVec2 a{pr.Min.x + 100.0f, pr.Min.y + 60.0f};
+
+  // 30 × 6 pixels: a slip, no zoom, no history, and no menu either (it was a drag).
+  t.drag(1, a, {a.x + 30.0f, a.y + 6.0f});
+  t.frames(2);
+  EXPECT_EQ(xyv_bounds(w), start);
+  EXPECT_TRUE(w.view_undo.empty());
+  EXPECT_FALSE(w.box_start);
+  EXPECT_FALSE(t.any_popup_open());
+
+  // A real box, drawn from its bottom-right corner: its plot corners become the view.
+  const ImVec2 b{a.x + 200.0f, a.y + 150.0f};
+  const plot::Transform before(pr, start);
+  const plot::Point pa = before.to_plot(a), pb = before.to_plot(b);
+  t.drag(1, b, a);
+  t.frames(2);
+  EXPECT_FALSE(w.box_start);
+  ASSERT_EQ(w.view_undo.size(), 1u);
+  EXPECT_EQ(w.view_undo[0], (PlotBounds{start.x.min, start.x.max, start.y.min, start.y.max}));
+  const plot::Bounds boxed = xyv_bounds(w);
+  EXPECT_NEAR(boxed.x.min, pa.x, 1e-6 * start.x.span());
+  EXPECT_NEAR(boxed.x.max, pb.x, 1e-6 * start.x.span());
+  EXPECT_NEAR(boxed.y.min, pb.y, 1e-6 * start.y.span());
+  EXPECT_NEAR(boxed.y.max, pa.y, 1e-6 * start.y.span());
+
+  // Ctrl+Z over the plot gives the view before the box back.
+  t.ui.mouse_move({pr.Min.x + 20.0f, pr.Min.y + 20.0f});
+  t.frame();
+  t.ui.press(static_cast<fw::Key>('Z'), fw::kCtrl);
+  t.frames(2);
+  EXPECT_EQ(xyv_bounds(w), start);
+  EXPECT_EQ(w.view_redo.size(), 1u);
+}
+
+void xyv_hover_case(bool markers);
+
+TEST(XyViewFrames, HoverNearADrawnSampleMovesTheCursorAndThirtyPixelsAwayDoesNot) {
+  for (const bool markers : {false, true}) {
+    SCOPED_TRACE(markers ? "markers" : "line");
+    xyv_hover_case(markers);
+  }
+}
+
+void xyv_hover_case(bool markers) {
+  TimeWindows t(xyv_session());
+  PlotWindow& w = xyv_add(t, 0, {1});
+  w.xy_points = markers;
+  const ImRect pr = xyv_plot_rect(t);
+  // The curve is drawn, as a line (one straight diagonal, few vertices) or as markers.
+  EXPECT_GT(t.ui.count_vertices(fw::to_im_u32(fw::Color{w.curves[0].color.r, w.curves[0].color.g,
+                                                        w.curves[0].color.b, w.curves[0].color.a}),
+                                pr),
+            20u);
+  const XyBand band{0.02, 0.98};
+  const PlotCurve& y = w.curves[0];
+  // Sample 300 (X 300, Y 150) drawn on the diagonal of the plot.
+  const ImVec2 s = xyv_screen(w, pr, 300.0, xy_band_y(150.0, y.full_min, y.full_max, band));
+  t.cursor = 0.0;
+  t.ui.mouse_move({s.x + 3.0f, s.y + 2.0f});
+  t.frames(2);
+  // Within a few pixels of sample 300 the nearest one is at most a couple of samples away.
+  EXPECT_NEAR(t.cursor, 3.0, 0.06);
+  EXPECT_NEAR(t.cursor * 100.0, std::round(t.cursor * 100.0), 1e-9);
+  EXPECT_GT(t.ui.count_vertices(IM_COL32(255, 255, 255, 255), pr), 0u);
+
+  // Far above the diagonal: the crosshair still shows, the ring does not, the cursor stays.
+  t.cursor = 1.234;
+  const ImVec2 far = xyv_screen(w, pr, 100.0, 0.9);
+  const ImVec2 diagonal = xyv_screen(w, pr, 100.0, xy_band_y(50.0, y.full_min, y.full_max, band));
+  ASSERT_GT(std::abs(diagonal.y - far.y), 60.0f);
+  t.ui.mouse_move(far);
+  t.frames(2);
+  EXPECT_DOUBLE_EQ(t.cursor, 1.234);
+  const ImU32 hair = fw::to_im_u32(fw::scaled(fw::current_palette().cursor, 110.0f / 255.0f));
+  EXPECT_GT(t.ui.count_vertices(hair), 0u);
+  EXPECT_EQ(t.ui.count_vertices(IM_COL32(255, 255, 255, 255), pr), 0u);
+}
+
+TEST(XyViewFrames, AClickOnAReadoutLineTogglesTheSelection) {
+  TimeWindows t(xyv_session());
+  PlotWindow& w = xyv_add(t, 0, {1, 2});
+  const ImRect pr = xyv_plot_rect(t);
+  ImGuiWindow* win = xyv_imgui_window(w);
+  const auto line_id = [&](int j) {
+    return testing::window_item_id(win, {"plot_body", "xy_readout", static_cast<int>(w.id), j});
+  };
+  const auto body = xyv_body(t);
+  // The second Y line is the third readout line, right-aligned 8 pixels from the plot edge.
+  const float top = pr.Min.y + 6.0f + 17.0f * 2.0f;
+  const auto on_line = testing::point_on_item_rightwards(
+      t.ui, body, line_id(1), {pr.Max.x - 200.0f, top + 7.0f}, pr.Max.x - 9.0f, 4.0f);
+  ASSERT_TRUE(on_line);
+  t.ui.click(*on_line, body);
+  t.frame();
+  EXPECT_EQ(w.selected_curve, 1u);
+  t.ui.click(*on_line, body);
+  t.frame();
+  EXPECT_FALSE(w.selected_curve);
+  // A click on the line toggles the selection only; it neither zooms nor opens the menu.
+  EXPECT_TRUE(w.view_undo.empty());
+  EXPECT_FALSE(t.any_popup_open());
+}
+
+TEST(XyViewFrames, ArrowsWalkTheSingleCurveAndTabAndHHideTheSelected) {
+  TimeWindows t(xyv_session());
+  PlotWindow& w = xyv_add(t, 0, {1, 2, 3});
+  const ImRect pr = xyv_plot_rect(t);
+  t.ui.mouse_move({pr.Min.x + pr.GetWidth() * 0.3f, pr.Min.y + pr.GetHeight() * 0.9f});
+  t.frame();
+  const auto press = [&](fw::Key key) {
+    t.ui.press(key);
+    t.frame();
+  };
+  std::vector<std::optional<std::size_t>> walked;
+  for (int i = 0; i < 4; ++i) {
+    press(fw::Key::Right);
+    walked.push_back(w.single_curve);
+  }
+  EXPECT_EQ(walked, (std::vector<std::optional<std::size_t>>{0u, 1u, 2u, std::nullopt}));
+  press(fw::Key::Left);
+  EXPECT_EQ(w.single_curve, 2u);
+  press(fw::Key::Escape);
+  EXPECT_FALSE(w.single_curve);
+
+  press(fw::Key::Tab);
+  press(fw::Key::Tab);
+  EXPECT_EQ(w.selected_curve, 1u);
+  press(static_cast<fw::Key>('H'));
+  EXPECT_TRUE(w.curves[1].hidden);
+  EXPECT_FALSE(w.curves[0].hidden);
+}
+
+}  // namespace
+}  // namespace vexo
