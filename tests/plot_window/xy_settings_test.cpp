@@ -306,6 +306,36 @@ TEST(XySettingsPopup, CoefficientsEntryFlipsTheWindowFlag) {
   }
 }
 
+// The linearization submenus of the X axis and of a Y curve hand their request to the window,
+// replacing one still waiting there; "Remettre en brut" asks to drop the calibration.
+TEST(XySettingsPopup, LinearizationRequestsReachTheWindow) {
+  struct Case {
+    bool on_x_axis;
+    std::size_t channel;
+  };
+  for (const Case c : {Case{true, 0}, Case{false, 0}}) {
+    XySettingsHost h;
+    h.add_x();
+    h.add_y(c.channel, 1);
+    h.add_y(1, 2);
+    h.w.pending_calibration = CalibrationRequest{2, ChannelCal{3.0, 0.0, "g"}};
+    std::size_t depth = 1;
+    if (c.on_x_axis) {
+      h.open();
+      ASSERT_TRUE(h.enter(0, {"###xy_x_axis"}));
+    } else {
+      ASSERT_TRUE(h.open_y_curve(0));
+      depth = 2;
+    }
+    ASSERT_TRUE(h.enter(depth, {"channel_calibration", "Linéarisation ✔"})) << c.on_x_axis;
+    ASSERT_TRUE(h.click(depth + 1, {"Remettre en brut"})) << c.on_x_axis;
+    EXPECT_EQ(h.w.pending_calibration, (CalibrationRequest{c.channel, std::nullopt}))
+        << c.on_x_axis;
+    EXPECT_FALSE(h.is_open());
+    EXPECT_EQ(h.w.curves.size(), 2u);
+  }
+}
+
 // A row drawn alone in a window; `field` is a point on its drag value, `start` on its
 // first control.
 struct XyRowHost {
