@@ -105,5 +105,43 @@ TEST(XyDensityView, PercentWritesTheSharesAndTheCursorCellsShare) {
   EXPECT_NEAR(label.Max.y, ring.GetCenter().y - 10.0f, 3.0f);
 }
 
+// The cells hold no items: the ranges they cover are what the automatic bounds fit, so that
+// the header's "Auto-zoom" brings them back after a pan has taken them out of view.
+TEST(XyDensityView, AutoZoomBringsTheCellsBackAfterAPan) {
+  XyDensityHost h({0, 0, 0, 0, 10, 3, 6, 8}, {0, 0, 0, 0, 10, 3, 6, 8}, XyMode::Smooth);
+  h.ui.frames(3, h.body);
+  const ImU32 fullest = xy_density_u32(heat_color(1.0f));
+  ASSERT_EQ(h.ui.count_vertices(fullest), 6u);
+  h.ui.mouse_move({320, 240});
+  h.ui.frame(h.body);
+  h.ui.mouse_down(0);
+  for (int i = 1; i <= 6; ++i) {
+    h.ui.mouse_move({320.0f - 100.0f * static_cast<float>(i), 240});
+    h.ui.frame(h.body);
+  }
+  h.ui.mouse_up(0);
+  h.ui.frames(2, h.body);
+  EXPECT_EQ(h.ui.count_vertices(fullest), 0u);  // panned off the plot
+  h.w.reset_view_request = true;
+  h.ui.frames(2, h.body);
+  EXPECT_FALSE(h.w.reset_view_request);
+  EXPECT_EQ(h.ui.count_vertices(fullest), 6u);
+}
+
+TEST(XyDensityView, RightClickOpensTheWindowsSettingsPopup) {
+  XyDensityHost h({0, 1, 2}, {2, 1, 0}, XyMode::Percent);
+  h.ui.frames(2, h.body);
+  EXPECT_TRUE(GImGui->OpenPopupStack.empty());
+  h.ui.mouse_move({320, 240});
+  h.ui.frame(h.body);
+  h.ui.mouse_down(1);
+  h.ui.frame(h.body);
+  h.ui.mouse_up(1);
+  h.ui.frames(2, h.body);
+  ASSERT_EQ(GImGui->OpenPopupStack.Size, 1);
+  EXPECT_EQ(GImGui->OpenPopupStack[0].PopupId,
+            ImHashStr("xy_settings9", 0, GImGui->OpenPopupStack[0].OpenParentId));
+}
+
 }  // namespace
 }  // namespace vexo
