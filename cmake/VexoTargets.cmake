@@ -62,13 +62,23 @@ function(vexo_pick_stems out)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
+# Nearly every file of a library parses the same heavy headers (the standard library, ImGui,
+# fmt, the application's state): precompiled once per library, they cost most of a file's
+# compile time only once.
+option(VEXO_LIBRARY_PCH "Precompile each library's common headers" OFF)
+set(VEXO_LIBRARY_PCH_HEADERS <algorithm> <cmath> <cstdint> <functional> <memory> <optional>
+  <span> <string> <string_view> <unordered_map> <variant> <vector> <fmt/format.h>)
+# Libraries of fewer files gain nothing from it.
+set(VEXO_LIBRARY_PCH_MIN_FILES 6)
+
 # vexo_library(NAME name [DIR dir] [ONLY stems... | EXCEPT stems...] [PUBLIC libs...]
-#              [PRIVATE libs...])
+#              [PRIVATE libs...] [PCH headers...])
 # Compiles every .cpp below the folder (default: the current one) and exports the folder as its
 # include root. ONLY takes the files of the listed stems alone, EXCEPT all but those, so that
-# one folder can hold two layers; each then exports its own headers only.
+# one folder can hold two layers; each then exports its own headers only. PCH adds headers of
+# the library's own to its precompiled ones (a file with options of its own skips them).
 function(vexo_library)
-  cmake_parse_arguments(ARG "" "NAME;DIR" "ONLY;EXCEPT;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;DIR" "ONLY;EXCEPT;PUBLIC;PRIVATE;PCH" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -91,6 +101,10 @@ function(vexo_library)
   endif()
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   target_compile_definitions(${ARG_NAME} PRIVATE VEXO_BUILD_NUMBER=${VEXO_BUILD_NUMBER})
+  list(LENGTH srcs file_count)
+  if(VEXO_LIBRARY_PCH AND file_count GREATER_EQUAL VEXO_LIBRARY_PCH_MIN_FILES)
+    target_precompile_headers(${ARG_NAME} PRIVATE ${VEXO_LIBRARY_PCH_HEADERS} ${ARG_PCH})
+  endif()
 endfunction()
 
 # Every test file parses the same heavy headers (the test framework, ImGui, the application's
