@@ -13,6 +13,8 @@
 #include "plot_testing.h"
 #include "plot_window/xy_model.h"
 #include "testing/scoped_lang.h"
+#include "time_window_fixture.h"
+#include "xy_item_probe.h"
 
 namespace vexo {
 namespace {
@@ -141,6 +143,35 @@ TEST(XyDensityView, RightClickOpensTheWindowsSettingsPopup) {
   ASSERT_EQ(GImGui->OpenPopupStack.Size, 1);
   EXPECT_EQ(GImGui->OpenPopupStack[0].PopupId,
             ImHashStr("xy_settings9", 0, GImGui->OpenPopupStack[0].OpenParentId));
+}
+
+// The graph and the grids share one plot per window, the graph's vertical axis being the
+// band space and the grids' the Y values: a mode chosen in the popup shows its whole content,
+// also after the graph's view was moved by hand.
+TEST(XyDensityView, ModeChosenFromTheGraphShowsEveryCell) {
+  ScopedLang lang(Lang::Fr);
+  testing::TimeWindows t(testing::session_of(
+      8, 1.0, {{"x", {0, 0, 0, 0, 10, 3, 6, 8}}, {"y", {0, 0, 0, 0, 900, 300, 600, 800}}}));
+  PlotWindow& w = t.add({0, 1}, {20, 20});
+  w.kind = PlotKind::Xy;
+  t.frames(3);
+  ASSERT_EQ(w.xy_x_curves.size(), 1u);
+  t.drag(0, {400, 250}, {380, 240});  // a pan: the graph's view is the user's from now on
+  t.right_click({400, 250});
+  const std::function<void()> body = [&] {
+    show_plot_window(w, t.data, t.cursor, {0, 0, 1280, 800}, t.traces);
+  };
+  ASSERT_TRUE(testing::xy_probe_item(t.ui, body, testing::xy_probe_popup_level(0), {"Mode"}));
+  t.frames(2);
+  const auto smooth =
+      testing::xy_probe_item(t.ui, body, testing::xy_probe_popup_level(1), {"Lissé (densité)"});
+  ASSERT_TRUE(smooth);
+  t.ui.click(*smooth, body);
+  t.ui.mouse_move({1200, 780});  // off the plot, whose hover would move the cursor
+  t.frames(3);
+  EXPECT_EQ(w.xy_mode, XyMode::Smooth);
+  EXPECT_EQ(t.ui.count_vertices(xy_density_u32(heat_color(1.0f))), 6u);
+  EXPECT_EQ(t.ui.count_vertices(xy_density_u32(heat_color(0.5f))), 24u);
 }
 
 }  // namespace
