@@ -2,8 +2,9 @@
 // pointer moving over the plot every frame (crosshair, nearest-sample search, the cursor
 // following it, the readout).
 //
-//   BM_XyFrame/0   the pairs as a line
-//   BM_XyFrame/1   the pairs as filled circle markers
+//   BM_XyFrame/0/<ripple>   the pairs as a line
+//   BM_XyFrame/1/<ripple>   the pairs as filled circle markers
+//   ripple 0: a smooth figure; 1: the same figure with a fast ripple
 //
 // A frame must stay under 8 ms of CPU and, once warm, allocate nothing that grows with the
 // pairs: counter alloc_bytes is what the frame asked the heap for, per frame.
@@ -54,9 +55,11 @@ using namespace vexo;
 
 constexpr std::size_t kPairs = 1'000'000;
 
-// A lap-like path: X and Y trace a closed figure with some noise, so that the line crosses
-// itself and the markers cover much of the plot.
-Dataset xy_bench_session() {
+// X and Y trace a closed figure, smooth (a sample moves the point by about a third of a pixel,
+// as slow channels logged fast do) or with a fast ripple (about two pixels a sample, as noisy
+// accelerations do), so that the line crosses itself and the markers cover much of the plot.
+Dataset xy_bench_session(bool ripple) {
+  const double a = ripple ? 0.05 : 0.0;
   Dataset ds;
   ds.time.resize(kPairs);
   Channel x{.name = "lat_g"};
@@ -66,8 +69,8 @@ Dataset xy_bench_session() {
   for (std::size_t i = 0; i < kPairs; ++i) {
     const double t = static_cast<double>(i) * 0.001;
     ds.time[i] = t;
-    x.values[i] = 1.5 * std::sin(t * 0.7) + 0.05 * std::sin(t * 91.0);
-    y.values[i] = 1.2 * std::cos(t * 1.3) + 0.05 * std::cos(t * 77.0);
+    x.values[i] = 1.5 * std::sin(t * 0.7) + a * std::sin(t * 91.0);
+    y.values[i] = 1.2 * std::cos(t * 1.3) + a * std::cos(t * 77.0);
   }
   ds.channels.push_back(std::move(x));
   ds.channels.push_back(std::move(y));
@@ -76,11 +79,11 @@ Dataset xy_bench_session() {
 
 struct XyScene {
   fw::testing::HeadlessUi ui;
-  Dataset data = xy_bench_session();
+  Dataset data;
   PlotWindow window = new_plot_window(0, "xy", {}, YLayoutSharedAuto{});
   double cursor = 0.0;
 
-  explicit XyScene(bool markers) {
+  XyScene(bool markers, bool ripple) : data(xy_bench_session(ripple)) {
     ui.set_output(fw::testing::HeadlessUi::Output::Upload);
     window.kind = PlotKind::Xy;
     window.xy_points = markers;
@@ -98,7 +101,7 @@ struct XyScene {
 };
 
 void BM_XyFrame(benchmark::State& state) {
-  XyScene scene(state.range(0) == 1);
+  XyScene scene(state.range(0) == 1, state.range(1) == 1);
   int step = 0;
   for (int i = 0; i < 20; ++i) scene.frame(step++);  // warm: every buffer at its size
   const std::size_t before = g_xy_bench_alloc_bytes.load();
@@ -114,8 +117,10 @@ void BM_XyFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_XyFrame)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime()

@@ -48,7 +48,8 @@ struct XyGridCache {
 
 // Buffers the X/Y view refills every frame, kept for their capacity so that a frame of a
 // million pairs allocates nothing once warm: the usable pairs of one curve (X values, Y values
-// in band space), the shown curves and the ticks of one value axis. Only their capacity
+// in band space), the pixels its markers cover, the shown curves and the ticks of one value
+// axis. Only their capacity
 // matters, so a copied window starts with empty ones rather than copying megabytes.
 struct XyViewBuffers {
   XyViewBuffers() = default;
@@ -59,6 +60,7 @@ struct XyViewBuffers {
 
   std::vector<double> xs;
   std::vector<double> ys;
+  std::vector<std::uint64_t> cells;  // pixels of the plot that hold a marker of the curve
   std::vector<std::size_t> shown;
   std::vector<double> ticks;
 };

@@ -3,6 +3,7 @@
 // pointer is nearest to. Pure functions over the series; the buffers are the caller's.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -24,12 +25,24 @@ struct XyPointSpans {
   std::span<const double> y;
 };
 
+// How the pairs are thinned on the screen before the plot widget gets them, so that a frame
+// costs what its pixels hold rather than what the series hold. A line keeps a pair only when it
+// leaves the pixel of the pair kept before it, and always keeps its last pair; markers keep
+// the first pair of every pixel of the plot rectangle (pairs outside it pass, the widget clips
+// them). Either way the picture differs from the unthinned one by less than a pixel.
+struct XyScreenFold {
+  fw::plot::Transform transform;
+  bool markers = false;
+  std::vector<std::uint64_t>* cells = nullptr;  // the markers' pixel bits, the caller's buffer
+};
+
 // Every usable pair (X value, band-mapped Y value) of the two series, by index up to the
-// shorter one, in sample order, pairs with a non-finite value left out. The Y values go to
-// `ys`; the X values are the X series itself when no pair is left out, else they go to `xs`.
+// shorter one, in sample order, pairs with a non-finite value left out; thinned by `fold` when
+// one is given. The Y values go to `ys`; the X values are the X series itself when nothing is
+// left out, else they go to `xs`. The buffers only grow, so a warm frame allocates nothing.
 XyPointSpans xy_curve_points(std::span<const double> x_series, std::span<const double> y_series,
                              XyValueRange range, XyBand band, std::vector<double>& xs,
-                             std::vector<double>& ys);
+                             std::vector<double>& ys, const XyScreenFold* fold = nullptr);
 
 // The fitted polynomial over [u, w] in 201 evenly spaced points, Y mapped into the band.
 inline constexpr std::size_t kXyFitPoints = 201;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "VexoFramework/color.h"
@@ -123,7 +124,9 @@ void add_curve_items(XyFrame& f, plot::Plot& p, std::size_t i, double u, double 
   const std::span<const double> ys = f.y_series(i);
   const XyValueRange range = f.range_of(i);
   const XyBand band = f.bands[i];
-  const XyPointSpans points = xy_curve_points(f.x_series, ys, range, band, buffers.xs, buffers.ys);
+  const XyScreenFold fold{p.transform(), f.w.xy_points, &buffers.cells};
+  const XyPointSpans points =
+      xy_curve_points(f.x_series, ys, range, band, buffers.xs, buffers.ys, &fold);
   const std::string label = channel_label(f.data, c.channel);
   const fw::Color colour = to_fw_colour(c.color);
   const bool selected = f.w.selected_curve == i;
@@ -147,8 +150,8 @@ void add_curve_items(XyFrame& f, plot::Plot& p, std::size_t i, double u, double 
 }
 
 // The plot's content: the view requests of this frame, then every shown curve, then the lane
-// separators. Returns the X range the fit curves were drawn over.
-plot::Range add_xy_graph_items(XyFrame& f, plot::Plot& p, const ViewRequests& requests) {
+// separators. Returns the view the items were made for.
+plot::Bounds add_xy_graph_items(XyFrame& f, plot::Plot& p, const ViewRequests& requests) {
   if (requests.pending) {
     p.set_x_bounds({requests.pending->x_lo, requests.pending->x_hi});
     p.set_y_bounds({requests.pending->y_lo, requests.pending->y_hi});
@@ -156,18 +159,27 @@ plot::Range add_xy_graph_items(XyFrame& f, plot::Plot& p, const ViewRequests& re
     p.set_x_bounds({f.x_range.lo, f.x_range.hi});
     p.set_y_bounds(kBandSpace);
   }
-  const plot::Range fit_x = p.bounds().x;
-  for (const std::size_t i : f.shown()) add_curve_items(f, p, i, fit_x.min, fit_x.max);
+  const plot::Bounds view = p.bounds();
+  for (const std::size_t i : f.shown()) add_curve_items(f, p, i, view.x.min, view.x.max);
   if (std::holds_alternative<YLayoutLanes>(f.w.y_layout)) {
     const std::size_t n = f.w.curves.size();
     const fw::Color minor = fw::current_palette().grid_minor;
     for (std::size_t i = 1; i < n; ++i)
       p.hline("", static_cast<double>(i) / static_cast<double>(n), {minor, 1.0f});
   }
-  return fit_x;
+  return view;
 }
 
 // [SECTION] Graph mode
+
+// Whether the view moved by two pixels or more along an axis.
+bool view_moved(const plot::Bounds& a, const plot::Bounds& b, const ImRect& plot_rect) {
+  const auto moved = [](plot::Range u, plot::Range v, float pixels) {
+    const double pixel = u.span() / std::max(static_cast<double>(pixels), 1.0);
+    return !(std::abs(u.min - v.min) < 2.0 * pixel && std::abs(u.max - v.max) < 2.0 * pixel);
+  };
+  return moved(a.x, b.x, plot_rect.GetWidth()) || moved(a.y, b.y, plot_rect.GetHeight());
+}
 
 plot::PlotSetup graph_setup(const XyFrame& f, float plot_left, bool decorated) {
   plot::PlotSetup s;
@@ -207,13 +219,12 @@ void graph_mode(PlotWindow& w, const Dataset& session, double& cursor, const ImR
   // The plot.
   {
     plot::Plot p(salted_id("xy_plot", w.id), graph_setup(f, plot_left, decorated));
-    const plot::Range fit_x = add_xy_graph_items(f, p, requests);
+    const plot::Bounds item_view = add_xy_graph_items(f, p, requests);
     f.r = p.end();
-    // The fit curves span the view they were drawn for; a view fitted or moved at the end of
-    // the plot is theirs from the next frame.
-    const bool fitted = std::any_of(w.curves.begin(), w.curves.end(),
-                                    [](const PlotCurve& c) { return c.fit_coeffs.has_value(); });
-    if (fitted && f.r.bounds.x != fit_x) fw::context().request_repaint();
+    // The points were thinned and the fit curves drawn for the view as it stood while they
+    // were added; a view the plot fitted anew at its end gets them at the next frame. Changes
+    // below a pixel are left alone, or the automatic bounds would repaint forever.
+    if (view_moved(item_view, f.r.bounds, f.r.plot_rect)) fw::context().request_repaint();
   }
 
   // Over and around the plot.

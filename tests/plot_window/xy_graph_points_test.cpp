@@ -69,6 +69,37 @@ TEST(XyGraphPoints, AThousandXSamplesAgainstFourHundredYSamplesGiveFourHundredPo
   }
 }
 
+TEST(XyGraphPoints, ScreenFoldKeepsOnePairPerPixelAndTheLineItsLastPair) {
+  // Plot [0, 10] × [0, 1] over a 100 × 100 rectangle: one x unit is 10 pixels.
+  const plot::Transform t(ImRect(0, 0, 100, 100), {{0.0, 10.0}, {0.0, 1.0}});
+  std::vector<std::uint64_t> cells;
+  struct Case {
+    const char* name;
+    bool markers;
+    std::vector<double> xs;
+    std::vector<double> want_x;
+  };
+  const std::vector<Case> cases = {
+      // 1.00 … 1.09 share a pixel column and row: the line keeps the first and the last.
+      {"line in one pixel", false, {1.0, 1.02, 1.05, 1.09}, {1.0, 1.09}},
+      {"line leaving and coming back", false, {1.0, 1.05, 2.0, 1.02}, {1.0, 2.0, 1.02}},
+      {"line through distinct pixels", false, {1.0, 2.0, 3.0}, {1.0, 2.0, 3.0}},
+      // Markers keep the first pair of every pixel, wherever in the series it comes back.
+      {"markers coming back", true, {1.0, 2.0, 1.05, 2.02, 3.0}, {1.0, 2.0, 3.0}},
+      // Outside the rectangle nothing is folded: the widget clips those.
+      {"markers outside", true, {-5.0, -5.01, 20.0, 20.0}, {-5.0, -5.01, 20.0, 20.0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> ys(c.xs.size(), 0.5);
+    const XyScreenFold fold{t, c.markers, &cells};
+    std::vector<double> bx, by;
+    const XyPointSpans p = xy_curve_points(c.xs, ys, {0.0, 1.0}, {0.0, 1.0}, bx, by, &fold);
+    EXPECT_EQ(std::vector<double>(p.x.begin(), p.x.end()), c.want_x) << c.name;
+    ASSERT_EQ(p.y.size(), c.want_x.size()) << c.name;
+    for (const double y : p.y) EXPECT_NEAR(y, 0.5, 1e-12) << c.name;
+  }
+}
+
 TEST(XyGraphPoints, BandMappingAndCursorPair) {
   // 120 in [20, 220] over the band [0.02, 0.98] sits at half the plot height.
   const std::vector<double> xs = {5.0, 6.0, kXgpNaN};
