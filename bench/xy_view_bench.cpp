@@ -10,6 +10,9 @@
 // pairs: counter alloc_bytes is what the frame asked the heap for, per frame.
 
 #include <benchmark/benchmark.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <atomic>
 #include <cmath>
@@ -128,4 +131,16 @@ BENCHMARK(BM_XyFrame)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// As in the time windows' frame benchmark: large buffers stay with the process between frames,
+// as a renderer's do, rather than going back to the system and faulting in again.
+int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
