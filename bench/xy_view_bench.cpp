@@ -2,9 +2,10 @@
 // pointer moving over the plot every frame (crosshair, nearest-sample search, the cursor
 // following it, the readout).
 //
-//   BM_XyFrame/0/<ripple>   the pairs as a line
-//   BM_XyFrame/1/<ripple>   the pairs as filled circle markers
+//   BM_XyFrame/0/<ripple>/<pan>   the pairs as a line
+//   BM_XyFrame/1/<ripple>/<pan>   the pairs as filled circle markers
 //   ripple 0: a smooth figure; 1: the same figure with a fast ripple
+//   pan 0: the pointer only hovers (the view stands still); 1: it drags the plot every frame
 //
 // A frame must stay under 8 ms of CPU and, once warm, allocate nothing that grows with the
 // pairs: counter alloc_bytes is what the frame asked the heap for, per frame.
@@ -96,7 +97,7 @@ struct XyScene {
     for (int i = 0; i < 4; ++i) frame(0);
   }
   void frame(int step) {
-    // The pointer sweeps across the plot and back, 4 points a frame.
+    // The pointer sweeps across the plot and back, 4 points a frame (held down: a pan).
     const float dir = (step / 100) % 2 == 0 ? 1.0f : -1.0f;
     ui.mouse_move({300.0f + dir * static_cast<float>(step % 100) * 4.0f, 380.0f});
     ui.frame([&] { show_plot_window(window, data, cursor, {0, 0, 1280, 800}, {}); });
@@ -107,6 +108,10 @@ void BM_XyFrame(benchmark::State& state) {
   XyScene scene(state.range(0) == 1, state.range(1) == 1);
   int step = 0;
   for (int i = 0; i < 20; ++i) scene.frame(step++);  // warm: every buffer at its size
+  if (state.range(2) == 1) {
+    scene.ui.mouse_down(0);
+    scene.frame(step++);
+  }
   const std::size_t before = g_xy_bench_alloc_bytes.load();
   int frames = 0;
   for (auto _ : state) {
@@ -120,10 +125,7 @@ void BM_XyFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_XyFrame)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime()

@@ -2,6 +2,7 @@
 // Caches that the views of the other plot kinds keep in their window. They are runtime state,
 // absent or empty in a new window and never saved.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -46,11 +47,34 @@ struct XyGridCache {
   XyGrid grid;
 };
 
-// Buffers the X/Y view refills every frame, kept for their capacity so that a frame of a
-// million pairs allocates nothing once warm: the usable pairs of one curve (X values, Y values
-// in band space), the pixels its markers cover, the shown curves and the ticks of one value
-// axis. Only their capacity
-// matters, so a copied window starts with empty ones rather than copying megabytes.
+// What one curve's drawn X/Y points were thinned for: both series (where they live, their
+// data versions), the view and the plot rectangle, the value range and band, the item kind.
+// Equal keys thin to equal points, so a frame in which only the pointer moved reuses them.
+struct XyCurvePointsKey {
+  const double* x_data = nullptr;
+  std::size_t x_size = 0;
+  std::uint64_t x_version = 0;
+  const double* y_data = nullptr;
+  std::size_t y_size = 0;
+  std::uint64_t y_version = 0;
+  std::array<double, 4> view{};     // x min, x max, y min, y max
+  std::array<float, 4> rect{};      // the plot rectangle on the screen
+  std::array<double, 4> mapping{};  // value range low, high; band low, high
+  bool markers = false;
+  bool operator==(const XyCurvePointsKey&) const = default;
+};
+
+struct XyCurvePoints {
+  std::optional<XyCurvePointsKey> key;
+  std::vector<double> xs;  // X values of the kept pairs, then unused room
+  std::vector<double> ys;  // their Y values in band space
+  std::size_t count = 0;
+};
+
+// The X/Y view's buffers, kept between frames so that a frame of a million pairs allocates
+// nothing once warm: the thinned points of every Y curve, the pixels a curve's markers cover,
+// the shown curves and the ticks of one value axis. They are derived and large, so a copied
+// window starts without them rather than copying megabytes.
 struct XyViewBuffers {
   XyViewBuffers() = default;
   XyViewBuffers(const XyViewBuffers&) {}
@@ -58,9 +82,8 @@ struct XyViewBuffers {
   XyViewBuffers& operator=(const XyViewBuffers&) { return *this; }
   XyViewBuffers& operator=(XyViewBuffers&&) = default;
 
-  std::vector<double> xs;
-  std::vector<double> ys;
-  std::vector<std::uint64_t> cells;  // pixels of the plot that hold a marker of the curve
+  std::vector<XyCurvePoints> curves;  // by Y curve index
+  std::vector<std::uint64_t> cells;
   std::vector<std::size_t> shown;
   std::vector<double> ticks;
 };

@@ -118,15 +118,43 @@ struct ViewRequests {
   bool reset = false;
 };
 
-void add_curve_items(XyFrame& f, plot::Plot& p, std::size_t i, double u, double w) {
-  const PlotCurve& c = f.w.curves[i];
+// The curve's points thinned for the plot's view, made again only when something they depend
+// on changed: hovering a still view costs no pass over the pairs.
+XyPointSpans thinned_points(XyFrame& f, const plot::Plot& p, std::size_t i) {
   XyViewBuffers& buffers = f.w.view_caches.xy_view;
+  if (buffers.curves.size() < f.w.curves.size()) buffers.curves.resize(f.w.curves.size());
+  XyCurvePoints& slot = buffers.curves[i];
   const std::span<const double> ys = f.y_series(i);
   const XyValueRange range = f.range_of(i);
   const XyBand band = f.bands[i];
-  const XyScreenFold fold{p.transform(), f.w.xy_points, &buffers.cells};
-  const XyPointSpans points =
-      xy_curve_points(f.x_series, ys, range, band, buffers.xs, buffers.ys, &fold);
+  const plot::Transform t = p.transform();
+  const plot::Bounds& b = t.bounds();
+  const ImRect& r = t.rect();
+  const XyCurvePointsKey key{f.x_series.data(),
+                             f.x_series.size(),
+                             f.x_curve().data_version,
+                             ys.data(),
+                             ys.size(),
+                             f.w.curves[i].data_version,
+                             {b.x.min, b.x.max, b.y.min, b.y.max},
+                             {r.Min.x, r.Min.y, r.Max.x, r.Max.y},
+                             {range.lo, range.hi, band.lo, band.hi},
+                             f.w.xy_points};
+  if (slot.key != key) {
+    const XyScreenFold fold{t, f.w.xy_points, &buffers.cells};
+    slot.count = xy_curve_points(f.x_series, ys, range, band, slot.xs, slot.ys, &fold).x.size();
+    slot.key = key;
+  }
+  return {std::span<const double>(slot.xs).first(slot.count),
+          std::span<const double>(slot.ys).first(slot.count)};
+}
+
+void add_curve_items(XyFrame& f, plot::Plot& p, std::size_t i, double u, double w) {
+  const PlotCurve& c = f.w.curves[i];
+  const std::span<const double> ys = f.y_series(i);
+  const XyValueRange range = f.range_of(i);
+  const XyBand band = f.bands[i];
+  const XyPointSpans points = thinned_points(f, p, i);
   const std::string label = channel_label(f.data, c.channel);
   const fw::Color colour = to_fw_colour(c.color);
   const bool selected = f.w.selected_curve == i;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -262,6 +264,40 @@ void xyv_hover_case(bool markers) {
   const ImU32 hair = fw::to_im_u32(fw::scaled(fw::current_palette().cursor, 110.0f / 255.0f));
   EXPECT_GT(t.ui.count_vertices(hair), 0u);
   EXPECT_EQ(t.ui.count_vertices(IM_COL32(255, 255, 255, 255), pr), 0u);
+}
+
+TEST(XyViewFrames, DrawnPointsFollowTheBandAndTheViewWhileAStillViewKeepsThem) {
+  TimeWindows t(xyv_session());
+  PlotWindow& w = xyv_add(t, 0, {1, 2});
+  const ImRect pr = xyv_plot_rect(t);
+  const auto& slots = w.view_caches.xy_view.curves;
+  ASSERT_EQ(slots.size(), 2u);
+  const auto band_of_drawn = [&] {
+    const XyCurvePoints& s = slots[0];
+    EXPECT_GT(s.count, 10u);
+    const auto [lo, hi] = std::minmax_element(s.ys.begin(), s.ys.begin() + s.count);
+    return std::pair(*lo, *hi);
+  };
+  EXPECT_NEAR(band_of_drawn().first, 0.02, 1e-9);
+  EXPECT_NEAR(band_of_drawn().second, 0.98, 1e-9);
+  // Hovering keeps the points as they were made.
+  const std::optional<XyCurvePointsKey> still = slots[0].key;
+  t.ui.mouse_move({pr.Min.x + 50.0f, pr.Min.y + 40.0f});
+  t.frames(2);
+  EXPECT_EQ(slots[0].key, still);
+  // Lanes put the first of two curves in the upper lane: its points are made again there.
+  w.y_layout = YLayoutLanes{};
+  t.frames(2);
+  EXPECT_NEAR(band_of_drawn().first, 1.06 / 2.0, 1e-9);
+  EXPECT_NEAR(band_of_drawn().second, 1.96 / 2.0, 1e-9);
+  // A pan moves the view: the points are thinned for the new one.
+  const plot::Bounds before = xyv_bounds(w);
+  t.drag(0, {pr.Min.x + 300.0f, pr.Min.y + 200.0f}, {pr.Min.x + 200.0f, pr.Min.y + 200.0f});
+  ASSERT_NE(xyv_bounds(w), before);
+  const plot::Bounds after = xyv_bounds(w);
+  ASSERT_TRUE(slots[0].key);
+  EXPECT_EQ(slots[0].key->view,
+            (std::array<double, 4>{after.x.min, after.x.max, after.y.min, after.y.max}));
 }
 
 TEST(XyViewFrames, AClickOnAReadoutLineTogglesTheSelection) {
