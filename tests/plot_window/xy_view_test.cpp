@@ -104,6 +104,12 @@ TEST(XyViewFrames, OneCurveShowsTheHintAndASecondCurveMakesTheFirstTheXCurve) {
   EXPECT_FALSE(plot::plot_store().plots.contains(xyv_plot_id(w)));
   EXPECT_TRUE(w.xy_x_curves.empty());
   ASSERT_EQ(w.curves.size(), 1u);
+  // A right click there opens the settings popup, where the channels are chosen.
+  t.right_click(middle);
+  EXPECT_TRUE(t.any_popup_open());
+  t.ui.click({1200, 780}, xyv_body(t));
+  t.frame();
+  EXPECT_FALSE(t.any_popup_open());
 
   w.curves.push_back(new_plot_curve(2, {200, 30, 30, 255}, t.data));
   t.frames(2);
