@@ -208,92 +208,38 @@ namespace {
 
 constexpr std::size_t kBlockLevels = 6;  // 2^6 = kPyramidBlockLeaves
 static_assert(std::size_t{1} << kBlockLevels == kPyramidBlockLeaves);
-constexpr std::size_t kBlockSamples = kPyramidLeaf * kPyramidBlockLeaves;
-constexpr std::uint16_t kNoOffset = PyramidLeafRecord::kNoOffset;
-constexpr std::uint16_t kMissingOffsetBit = 0x8000;
 
 std::size_t floor_log2(std::size_t x) {
   return static_cast<std::size_t>(std::bit_width(x)) - 1;
 }
 
-// The first sample of the block of a leaf: where the offsets of its running joins count from.
-inline std::size_t block_base(std::size_t leaf) {
-  return leaf / kPyramidBlockLeaves * kBlockSamples;
-}
-
-// A running join as a record keeps it, widened.
-inline PyramidNode join_of(double low, double high, std::uint16_t low_at,
-                           std::uint16_t high_at_missing, std::size_t base) {
-  const std::uint16_t high_at = high_at_missing & ~kMissingOffsetBit;
-  PyramidNode out;
-  out.min_value = low;
-  out.max_value = high;
-  out.min_index = low_at == kNoOffset ? kNoIndex : base + low_at;
-  out.max_index = high_at == kNoOffset ? kNoIndex : base + high_at;
-  out.has_missing = (high_at_missing & kMissingOffsetBit) != 0;
-  return out;
-}
-
-// The offsets of a running join over leaves of the block starting at sample `base`.
-struct JoinOffsets {
-  std::uint16_t low_at = kNoOffset;
-  std::uint16_t high_at_missing = kNoOffset;
-};
-JoinOffsets offsets_of(const PyramidNode& node, std::size_t base) {
-  JoinOffsets out;
-  if (node.min_index != kNoIndex) {
-    out.low_at = static_cast<std::uint16_t>(node.min_index - base);
-    out.high_at_missing = static_cast<std::uint16_t>(node.max_index - base);
-  }
-  if (node.has_missing) out.high_at_missing |= kMissingOffsetBit;
-  return out;
-}
-
-// Where the running joins of a leaf are kept: from its block's start up to leaf x in the
-// record after the next one, from leaf x to its block's end in the record before its own.
-inline const PyramidLeafRecord& record_with_join_to(const MinMaxPyramid& p, std::size_t x) {
-  return p.records[x + 2];
-}
-inline const PyramidLeafRecord& record_with_join_from(const MinMaxPyramid& p, std::size_t x) {
-  return p.records[x];
-}
-inline const StoredPyramidNode& leaf_node(const MinMaxPyramid& p, std::size_t leaf) {
-  return p.records[leaf + 1].leaf;
-}
-
-// The join of whole leaves [l, r), l < r: `node` is given the stored nodes to join, `join_to`
-// and `join_from` the leaves whose running joins (from the block's start up to the leaf,
-// from the leaf to the block's end) are to be joined.
-template <class Node, class JoinTo, class JoinFrom>
-void visit_leaf_range(const MinMaxPyramid& p, std::size_t l, std::size_t r, const Node& node,
-                      const JoinTo& join_to, const JoinFrom& join_from) {
+// The join of whole leaves [l, r), l < r.
+template <class Visit>
+void visit_leaf_range(const MinMaxPyramid& p, std::size_t l, std::size_t r, const Visit& visit) {
   const std::size_t first_block = l / kPyramidBlockLeaves;
   const std::size_t last_block = (r - 1) / kPyramidBlockLeaves;
   if (first_block == last_block) {
     // Inside one aligned block the walk up stays within the kept levels, but for the block
     // as a whole, which is its own node.
-    if (l & 1) node(&leaf_node(p, l++));
-    if (r & 1) node(&leaf_node(p, --r));
-    l >>= 1;
-    r >>= 1;
-    for (std::size_t k = 0; l < r && k < p.levels.size(); ++k, l >>= 1, r >>= 1) {
+    std::size_t k = 0;
+    for (; l < r && k < p.levels.size(); ++k, l >>= 1, r >>= 1) {
       const StoredPyramidNode* level = p.levels[k].data();
-      if (l & 1) node(level + l++);
-      if (r & 1) node(level + --r);
+      if (l & 1) visit(level + l++);
+      if (r & 1) visit(level + --r);
     }
-    if (l < r) node(&p.blocks[0][l]);
+    if (l < r) visit(&p.blocks[0][l]);
     return;
   }
-  join_from(l);
-  join_to(r - 1);
+  visit(&p.to_block_end[l]);
+  visit(&p.from_block_start[r - 1]);
   if (last_block - first_block >= 2) {
     const std::size_t between = last_block - first_block - 1;
     const std::size_t k = floor_log2(between);
     const StoredPyramidNode* spans = p.blocks[k].data();
-    node(spans + first_block + 1);
+    visit(spans + first_block + 1);
     // Overlaps the first span unless `between` is a power of two: joining a node twice
     // changes nothing, ties included.
-    node(spans + last_block - (std::size_t{1} << k));
+    visit(spans + last_block - (std::size_t{1} << k));
   }
 }
 
@@ -305,10 +251,10 @@ MinMaxPyramid build_min_max_pyramid(std::span<const double> values) {
   if (values.empty() || values.size() > kMaxPyramidSamples) return pyramid;
   // The nodes are read at scattered places by every redraw: large pages, asked for before
   // the nodes are first written, spare those reads a page-table walk each.
-  const auto level_of = [](std::size_t n, auto empty_node) {
-    std::vector<decltype(empty_node)> level;
+  const auto level_of = [](std::size_t n) {
+    std::vector<StoredPyramidNode> level;
     level.reserve(n);
-    platform::prefer_large_pages(level.data(), n * sizeof(empty_node));
+    platform::prefer_large_pages(level.data(), n * sizeof(StoredPyramidNode));
     level.resize(n);
     return level;
   };
@@ -319,64 +265,45 @@ MinMaxPyramid build_min_max_pyramid(std::span<const double> values) {
     return stored(run);
   };
   const std::size_t leaf_count = (values.size() + kPyramidLeaf - 1) / kPyramidLeaf;
-  pyramid.records = level_of(leaf_count + 2, PyramidLeafRecord{});
-  std::vector<PyramidLeafRecord>& records = pyramid.records;
-  for (std::size_t j = 0; j < leaf_count; ++j) {
+  std::vector<StoredPyramidNode> leaves = level_of(leaf_count);
+  for (std::size_t j = 0; j < leaves.size(); ++j) {
     const std::size_t begin = j * kPyramidLeaf;
-    records[j + 1].leaf =
-        stored(scan_node(values, {begin, std::min(begin + kPyramidLeaf, values.size())}));
+    leaves[j] = stored(scan_node(values, {begin, std::min(begin + kPyramidLeaf, values.size())}));
   }
-  if (leaf_count > 1) {
-    std::vector<StoredPyramidNode> level = level_of((leaf_count + 1) / 2, StoredPyramidNode{});
-    for (std::size_t j = 0; j < level.size(); ++j) {
-      level[j] = 2 * j + 1 < leaf_count
-                     ? join(leaf_node(pyramid, 2 * j), leaf_node(pyramid, 2 * j + 1))
-                     : leaf_node(pyramid, 2 * j);
-    }
-    pyramid.levels.push_back(std::move(level));
-  }
-  while (!pyramid.levels.empty() && pyramid.levels.size() + 1 < kBlockLevels &&
-         pyramid.levels.back().size() > 1) {
+  pyramid.levels.push_back(std::move(leaves));
+  while (pyramid.levels.size() < kBlockLevels && pyramid.levels.back().size() > 1) {
     const std::vector<StoredPyramidNode>& below = pyramid.levels.back();
-    std::vector<StoredPyramidNode> level = level_of((below.size() + 1) / 2, StoredPyramidNode{});
+    std::vector<StoredPyramidNode> level = level_of((below.size() + 1) / 2);
     for (std::size_t j = 0; j < level.size(); ++j) {
       level[j] = 2 * j + 1 < below.size() ? join(below[2 * j], below[2 * j + 1]) : below[2 * j];
     }
     pyramid.levels.push_back(std::move(level));
   }
 
+  const std::vector<StoredPyramidNode>& leaf = pyramid.levels.front();
+  pyramid.from_block_start = level_of(leaf_count);
+  pyramid.to_block_end = level_of(leaf_count);
   const std::size_t block_count = (leaf_count + kPyramidBlockLeaves - 1) / kPyramidBlockLeaves;
-  std::vector<StoredPyramidNode> whole = level_of(block_count, StoredPyramidNode{});
+  std::vector<StoredPyramidNode> whole = level_of(block_count);
   for (std::size_t b = 0; b < block_count; ++b) {
     const std::size_t begin = b * kPyramidBlockLeaves;
     const std::size_t end = std::min(begin + kPyramidBlockLeaves, leaf_count);
-    const std::size_t base = b * kBlockSamples;
     PyramidNode run;
     for (std::size_t j = begin; j < end; ++j) {
-      merge_into(run, leaf_node(pyramid, j));
-      PyramidLeafRecord& at = records[j + 2];
-      const JoinOffsets o = offsets_of(run, base);
-      at.before_min = run.min_value;
-      at.before_max = run.max_value;
-      at.before_min_at = o.low_at;
-      at.before_max_at_missing = o.high_at_missing;
+      merge_into(run, leaf[j]);
+      pyramid.from_block_start[j] = stored(run);
     }
     run = PyramidNode{};
     for (std::size_t j = end; j-- > begin;) {
-      merge_into(run, leaf_node(pyramid, j));
-      PyramidLeafRecord& at = records[j];
-      const JoinOffsets o = offsets_of(run, base);
-      at.after_min = run.min_value;
-      at.after_max = run.max_value;
-      at.after_min_at = o.low_at;
-      at.after_max_at_missing = o.high_at_missing;
+      merge_into(run, leaf[j]);
+      pyramid.to_block_end[j] = stored(run);
     }
     whole[b] = stored(run);
   }
   pyramid.blocks.push_back(std::move(whole));
   for (std::size_t span = 2; span <= block_count; span *= 2) {
     const std::vector<StoredPyramidNode>& half = pyramid.blocks.back();
-    std::vector<StoredPyramidNode> next = level_of(block_count - span + 1, StoredPyramidNode{});
+    std::vector<StoredPyramidNode> next = level_of(block_count - span + 1);
     for (std::size_t m = 0; m < next.size(); ++m) next[m] = join(half[m], half[m + span / 2]);
     pyramid.blocks.push_back(std::move(next));
   }
@@ -384,10 +311,10 @@ MinMaxPyramid build_min_max_pyramid(std::span<const double> values) {
 }
 
 std::size_t MinMaxPyramid::node_bytes() const {
-  std::size_t nodes = 0;
+  std::size_t nodes = from_block_start.size() + to_block_end.size();
   for (const auto& level : levels) nodes += level.size();
   for (const auto& span : blocks) nodes += span.size();
-  return nodes * sizeof(StoredPyramidNode) + records.size() * sizeof(PyramidLeafRecord);
+  return nodes * sizeof(StoredPyramidNode);
 }
 
 PyramidNode pyramid_range_node(const MinMaxPyramid& pyramid, std::span<const double> values,
@@ -395,23 +322,13 @@ PyramidNode pyramid_range_node(const MinMaxPyramid& pyramid, std::span<const dou
   // Whole leaves strictly inside the range come from the pyramid, the ragged ends are walked.
   const std::size_t first_leaf = (range.begin + kPyramidLeaf - 1) / kPyramidLeaf;
   const std::size_t end_leaf = range.end / kPyramidLeaf;
-  if (pyramid.value_count != values.size() || pyramid.records.empty() || first_leaf >= end_leaf) {
+  if (pyramid.value_count != values.size() || pyramid.levels.empty() || first_leaf >= end_leaf) {
     return scan_node(values, range);
   }
   PyramidNode out = scan_node(values, {range.begin, first_leaf * kPyramidLeaf});
   merge_into(out, scan_node(values, {end_leaf * kPyramidLeaf, range.end}));
-  visit_leaf_range(
-      pyramid, first_leaf, end_leaf, [&](const StoredPyramidNode* node) { merge_into(out, *node); },
-      [&](std::size_t x) {
-        const PyramidLeafRecord& at = record_with_join_to(pyramid, x);
-        merge_into(out, join_of(at.before_min, at.before_max, at.before_min_at,
-                                at.before_max_at_missing, block_base(x)));
-      },
-      [&](std::size_t x) {
-        const PyramidLeafRecord& at = record_with_join_from(pyramid, x);
-        merge_into(out, join_of(at.after_min, at.after_max, at.after_min_at,
-                                at.after_max_at_missing, block_base(x)));
-      });
+  visit_leaf_range(pyramid, first_leaf, end_leaf,
+                   [&](const StoredPyramidNode* node) { merge_into(out, *node); });
   return out;
 }
 
@@ -426,16 +343,13 @@ void prefetch_pyramid_range(const MinMaxPyramid& pyramid, std::span<const double
   const double* v = values.data();
   const std::size_t first_leaf = (range.begin + kPyramidLeaf - 1) / kPyramidLeaf;
   const std::size_t end_leaf = range.end / kPyramidLeaf;
-  if (pyramid.value_count != values.size() || pyramid.records.empty() || first_leaf >= end_leaf) {
+  if (pyramid.value_count != values.size() || pyramid.levels.empty() || first_leaf >= end_leaf) {
     prefetch_values(v + range.begin, v + range.end);
     return;
   }
   prefetch_values(v + range.begin, v + first_leaf * kPyramidLeaf);
   prefetch_values(v + end_leaf * kPyramidLeaf, v + range.end);
-  visit_leaf_range(
-      pyramid, first_leaf, end_leaf, prefetch_node,
-      [&](std::size_t x) { __builtin_prefetch(&record_with_join_to(pyramid, x)); },
-      [&](std::size_t x) { __builtin_prefetch(&record_with_join_from(pyramid, x)); });
+  visit_leaf_range(pyramid, first_leaf, end_leaf, prefetch_node);
 }
 
 void merge_pyramid_nodes(PyramidNode& acc, const PyramidNode& other) {

@@ -42,10 +42,10 @@ struct PyramidNode {
 };
 
 // A node as the pyramid keeps it: 32-bit indices, the missing flag in the top bit of the
-// largest value's index. With the leaves' records of 64 bytes, under 3 bytes per sample in
-// all, well under half the 8 of the sample itself. Leaves this short keep the raw values a
-// query reads at each end (on a long recording, most of its cache misses) to a few cache
-// lines.
+// largest value's index. 24 bytes per leaf on each of about four levels' worth of nodes:
+// 3 bytes per sample, under half the 8 of the sample itself. Leaves this short keep the raw
+// values a query reads at each end (on a long recording, most of its cache misses) to a few
+// cache lines.
 struct StoredPyramidNode {
   double min_value = std::numeric_limits<double>::infinity();
   double max_value = -std::numeric_limits<double>::infinity();
@@ -66,41 +66,15 @@ inline constexpr std::size_t kMaxPyramidSamples = StoredPyramidNode::kNoStoredIn
 // on a long recording those reads are what a redraw waits for.
 inline constexpr std::size_t kPyramidBlockLeaves = 64;
 
-// What the queries need about one leaf, in one cache line: the leaf's own node, for ranges
-// inside a block, and the running joins on either side of it, for ranges across blocks, one
-// of which ends in the leaf where the next one starts: the join from the start of its
-// neighbour's block up to the leaf before it, and from the leaf after it to the end of that
-// leaf's block. Drawing a long view then reads, at each column boundary, the samples of one
-// leaf and one line beside them, on two pages; with the joins in arrays of their own it read
-// three lines on three pages, and every page a redraw touches may cost a walk of the page
-// tables. The joins' indices are offsets from the first sample of their block, with the
-// missing flag in the top bit of the largest value's.
-struct alignas(64) PyramidLeafRecord {
-  StoredPyramidNode leaf;
-  double before_min = std::numeric_limits<double>::infinity();
-  double before_max = -std::numeric_limits<double>::infinity();
-  double after_min = std::numeric_limits<double>::infinity();
-  double after_max = -std::numeric_limits<double>::infinity();
-  std::uint16_t before_min_at = kNoOffset;
-  std::uint16_t before_max_at_missing = kNoOffset;  // top bit: a value is not finite
-  std::uint16_t after_min_at = kNoOffset;
-  std::uint16_t after_max_at_missing = kNoOffset;
-  static constexpr std::uint16_t kNoOffset = 0x7fff;
-};
-static_assert(sizeof(PyramidLeafRecord) == 64);
-static_assert(kPyramidLeaf * kPyramidBlockLeaves < PyramidLeafRecord::kNoOffset);
-
 struct MinMaxPyramid {
   std::size_t value_count = 0;  // length of the series it was built from
-  // records[k + 1] is leaf k's, for the leaves of kPyramidLeaf samples (the last may be
-  // shorter); records[0] holds only the join after it (from leaf 0 to its block's end), the
-  // last record only the join before it (up to the last leaf). Empty for a series longer
-  // than kMaxPyramidSamples.
-  std::vector<PyramidLeafRecord> records;
-  // The levels above the leaves: node j of levels[0] joins leaves 2j and 2j + 1, node j of
-  // levels[k + 1] nodes 2j and 2j + 1 of levels[k]. Only the levels whose nodes fit in a
-  // block are kept.
+  // levels[0] holds one node per leaf of kPyramidLeaf samples (the last may be shorter);
+  // node j of level k + 1 joins nodes 2j and 2j + 1 of level k. Only the levels whose nodes
+  // fit in a block are kept. Empty for a series longer than kMaxPyramidSamples.
   std::vector<std::vector<StoredPyramidNode>> levels;
+  // Per leaf: the join from its block's first leaf to it, and from it to its block's last.
+  std::vector<StoredPyramidNode> from_block_start;
+  std::vector<StoredPyramidNode> to_block_end;
   // blocks[k][m] joins the 2^k blocks from block m (as far as there are blocks).
   std::vector<std::vector<StoredPyramidNode>> blocks;
 
