@@ -21,6 +21,7 @@
 #include "plot_window/xy_grid_cache.h"
 #include "plot_window/xy_model.h"
 #include "plot_window/xy_settings_popup.h"
+#include "plot_window/xy_view_frame.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -144,10 +145,7 @@ void xy_density_view(PlotWindow& w, const Dataset& session, double cursor_time) 
   if (decorated) fw::paint_plot_background(window->DrawList, area.Min, area.Max);
 
   const bool reset = std::exchange(w.reset_view_request, false);
-  // The Graph mode's plot id: one view per window whatever its mode.
-  ImGui::PushID("xy_plot");
-  const ImGuiID id = window->GetID(static_cast<int>(w.id));
-  ImGui::PopID();
+  const ImGuiID id = xy_salted_id("xy_plot", w.id);
   plot::PlotResponse r;
   {
     plot::Plot p(id, xy_density_setup(area, session, w, xr, yr, decorated));

@@ -51,14 +51,6 @@ fw::Color to_fw_colour(CurveColor c) {
   return {c.r, c.g, c.b, c.a};
 }
 
-// An id of the window's ImGui scope salted with the plot window's id.
-ImGuiID salted_id(const char* name, std::uint64_t window_id) {
-  ImGui::PushID(name);
-  const ImGuiID id = ImGui::GetCurrentWindow()->GetID(static_cast<int>(window_id));
-  ImGui::PopID();
-  return id;
-}
-
 plot::MarkerShape marker_shape(XyMarker marker) {
   switch (marker) {
     case XyMarker::Circle:
@@ -101,7 +93,7 @@ void empty_state(PlotWindow& w, const Dataset& session, const ImRect& body) {
   dl->PopClipRect();
 
   claim_area(body);
-  const ImGuiID id = salted_id("xy_emptyx", w.id);
+  const ImGuiID id = xy_salted_id("xy_emptyx", w.id);
   bool right_click = false;
   if (ImGui::ItemAdd(body, id)) {
     bool hovered = false, held = false;
@@ -246,7 +238,7 @@ void graph_mode(PlotWindow& w, const Dataset& session, double& cursor, const ImR
 
   // The plot.
   {
-    plot::Plot p(salted_id("xy_plot", w.id), graph_setup(f, plot_left, decorated));
+    plot::Plot p(xy_salted_id("xy_plot", w.id), graph_setup(f, plot_left, decorated));
     const plot::Bounds item_view = add_xy_graph_items(f, p, requests);
     f.r = p.end();
     // The points were thinned and the fit curves drawn for the view as it stood while they

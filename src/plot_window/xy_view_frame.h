@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,16 @@
 #include "plot_window/xy_model.h"
 
 namespace vexo {
+
+// An id of the current ImGui window's scope salted with the plot window's id. The Graph and
+// grid modes open their plot with xy_salted_id("xy_plot", id): one view per window, whatever
+// its mode.
+inline ImGuiID xy_salted_id(const char* name, std::uint64_t window_id) {
+  ImGui::PushID(name);
+  const ImGuiID id = ImGui::GetCurrentWindow()->GetID(static_cast<int>(window_id));
+  ImGui::PopID();
+  return id;
+}
 
 struct XyFrame {
   PlotWindow& w;
