@@ -34,6 +34,8 @@ constexpr OneShotRequest kRequests[] = {
     {"drag_shift", [](const AppState& s) { return windows_with(s, &PlotWindow::drag_shift); }},
     {"zoom_all_request",
      [](const AppState& s) { return windows_with(s, &PlotWindow::zoom_all_request); }},
+    {"pending_time_range",
+     [](const AppState& s) { return windows_with(s, &PlotWindow::pending_time_range); }},
     {"gate_request",
      [](const AppState& s) -> unsigned {
        return s.view.map_state && s.view.map_state->gate_request.has_value();

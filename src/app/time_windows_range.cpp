@@ -4,14 +4,26 @@
 
 namespace vexo {
 
-void set_time_windows_range(AppState& state, double start, double end) {
-  if (start < end) {
-    for (PlotWindow& w : state.view.windows) {
-      if (w.kind != PlotKind::Time) continue;
-      record_view_step(w.zoom_undo, w.zoom_redo, XRange{w.view_start, w.view_end});
-      w.pending_x_range = XRange{start, end};
-    }
+namespace {
+
+void queue_time_windows_range(AppState& state, double start, double end) {
+  for (PlotWindow& w : state.view.windows) {
+    if (w.kind != PlotKind::Time) continue;
+    record_view_step(w.zoom_undo, w.zoom_redo, XRange{w.view_start, w.view_end});
+    w.pending_x_range = XRange{start, end};
   }
+}
+
+}  // namespace
+
+void show_time_windows_range(AppState& state, double start, double end) {
+  if (!(start < end)) return;
+  queue_time_windows_range(state, start, end);
+  state.view.shared_x_range = XRange{start, end};
+}
+
+void set_time_windows_range(AppState& state, double start, double end) {
+  if (start < end) queue_time_windows_range(state, start, end);
   state.loaded.cursor_time = start;
 }
 

@@ -22,13 +22,16 @@ void apply_window_requests(AppState& state) {
   std::vector<double> cuts;
   double shift = 0.0;
   std::optional<XRange> zoom_all;
+  std::optional<XRange> time_range;  // the last window in order wins
   for (PlotWindow& w : state.view.windows) {
     if (w.pending_lap_cut) cuts.push_back(*w.pending_lap_cut);
     if (w.drag_shift) shift += *w.drag_shift;
     if (w.zoom_all_request) zoom_all = w.zoom_all_request;
+    if (w.pending_time_range) time_range = w.pending_time_range;
     w.pending_lap_cut.reset();
     w.drag_shift.reset();
     w.zoom_all_request.reset();
+    w.pending_time_range.reset();
   }
   // 3. Time shift of the selected compared entry. A shift measured on a degenerate axis would
   // leave an offset that is not a number, and the selection could never be drawn again.
@@ -55,6 +58,8 @@ void apply_window_requests(AppState& state) {
   }
   // 6. Zoom every time window to one range.
   if (zoom_all) set_time_windows_range(state, zoom_all->lo, zoom_all->hi);
+  // 7. A row or lap clicked in a report, table or trend.
+  if (time_range) show_time_windows_range(state, time_range->lo, time_range->hi);
 }
 
 }  // namespace vexo

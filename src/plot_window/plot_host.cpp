@@ -11,8 +11,15 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/glyph_buttons.h"
 #include "VexoFramework/widgets/paint.h"
+#include "plot_window/corner_report_view.h"
+#include "plot_window/delta_report_view.h"
+#include "plot_window/histogram_view.h"
+#include "plot_window/lap_report_view.h"
 #include "plot_window/menu_helpers.h"
+#include "plot_window/session_stats_view.h"
+#include "plot_window/table_view.h"
 #include "plot_window/time_view.h"
+#include "plot_window/trend_view.h"
 #include "plot_window/xy_view.h"
 #include "windows/i18n.h"
 
@@ -79,10 +86,18 @@ void kind_view(PlotWindow& w, const Dataset& shown, double& cursor,
                std::span<const ComparedEntryLabel> labels, DecimationShare* share) {
   if (w.kind == PlotKind::Time && !w.fx3d) {
     time_plot(w, shown, cursor, labels, share);
-  } else if (w.kind == PlotKind::Xy) {
-    xy_plot(w, shown, cursor);
-  } else {
-    placeholder_view(w);
+    return;
+  }
+  switch (w.kind) {
+    case PlotKind::Xy: return xy_plot(w, shown, cursor);
+    case PlotKind::Table: return table_plot(w, shown, cursor);
+    case PlotKind::Histogram: return histogram_plot(w, shown, cursor);
+    case PlotKind::LapReport: return lap_report(w, shown);
+    case PlotKind::CornerReport: return corner_report(w, shown, cursor, labels);
+    case PlotKind::DeltaReport: return delta_report(w, shown, cursor, labels);
+    case PlotKind::SessionStats: return session_stats(w, shown);
+    case PlotKind::Trend: return trend_plot(w, shown);
+    default: return placeholder_view(w);
   }
 }
 

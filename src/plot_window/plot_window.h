@@ -171,6 +171,8 @@ struct PlotWindow {
   MinMaxRows minmax_rows;
   ReadoutStat readout_stat = ReadoutStat::Current;
   bool fit_window_open = false;
+  bool table_follow_cursor = true;
+  std::optional<std::size_t> table_last_row;  // the cursor row of the previous frame
   double cursor_x = 0.0;                // the cursor in plot units at the end of the frame
   bool cursor_on_lap_distance = false;  // cursor_x is a distance on compared laps
 
@@ -179,6 +181,9 @@ struct PlotWindow {
   std::optional<CalibrationRequest> pending_calibration;
   std::optional<double> drag_shift;  // s, comparison time shift
   std::optional<XRange> zoom_all_request;
+  // A span of session time for every time window to show, without moving the cursor: a row
+  // or lap clicked in a report, table or trend.
+  std::optional<XRange> pending_time_range;
 
   // Caches.
   std::uint64_t lap_stats_key = 0;

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "analysis/xy_grid.h"
+#include "plot_window/corner_report_model.h"
+#include "plot_window/delta_report_model.h"
+#include "plot_window/histogram_model.h"
+#include "plot_window/session_stats_model.h"
 
 namespace vexo {
 
@@ -93,6 +97,10 @@ struct XyViewBuffers {
 struct ViewCaches {
   XyGridCache xy_grid;
   XyViewBuffers xy_view;
+  std::optional<DeltaReportCache> delta_report;
+  std::optional<CornerReportCache> corner_report;
+  std::vector<HistogramCache> hist_caches;  // by curve position
+  SessionStatsCache session_stats;
 };
 
 }  // namespace vexo

@@ -102,6 +102,29 @@ TEST(WindowRequests, ZoomAllNeedsARangeButAlwaysMovesTheCursor) {
   EXPECT_EQ(s.view.shared_x_range, (XRange{1, 2}));
 }
 
+TEST(WindowRequests, TimeRangeOfTheLastWindowZoomsTimeWindowsWithoutMovingTheCursor) {
+  AppState s;
+  s.loaded.cursor_time = 42.0;
+  PlotWindow time_w, report_a, report_b;
+  time_w.view_start = 1;
+  time_w.view_end = 2;
+  report_a.kind = report_b.kind = PlotKind::LapReport;
+  report_a.pending_time_range = XRange{10, 20};
+  report_b.pending_time_range = XRange{30, 40};
+  s.view.windows = {time_w, report_a, report_b};
+  apply_window_requests(s);
+  EXPECT_EQ(s.view.windows[0].pending_x_range, (XRange{30, 40}));
+  EXPECT_EQ(s.view.windows[0].zoom_undo.size(), 1u);
+  EXPECT_FALSE(s.view.windows[1].pending_time_range || s.view.windows[2].pending_time_range);
+  EXPECT_FALSE(s.view.windows[1].pending_x_range);  // only time windows follow
+  EXPECT_EQ(s.view.shared_x_range, (XRange{30, 40}));
+  EXPECT_EQ(s.loaded.cursor_time, 42.0);
+  // An empty span changes nothing.
+  s.view.windows[1].pending_time_range = XRange{5, 5};
+  apply_window_requests(s);
+  EXPECT_EQ(s.view.windows[0].zoom_undo.size(), 1u);
+}
+
 TEST(WindowRequests, CutsLandInSessionTimeSortedAndBeyondTheJoinedEndAtItsEnd) {
   AppState s;
   s.loaded.joined_segments = {{100, 160, 0}, {300, 350, 60}};
