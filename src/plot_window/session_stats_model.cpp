@@ -1,0 +1,260 @@
+#include "plot_window/session_stats_model.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <string_view>
+
+#include "analysis/corners.h"
+#include "base/saturate.h"
+#include "data/position_source.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+constexpr std::string_view kDash = "—";
+// The channels speed_series_kmh reads, in its order.
+constexpr std::array<std::string_view, 5> kSpeedNames = {"gps_speed_kmh", "fus_speed_kmh", "speed",
+                                                         "fused_speed", "Speed"};
+
+ChannelFingerprint fingerprint(const Dataset& session, std::optional<std::size_t> index) {
+  ChannelFingerprint f;
+  if (!index || *index >= session.channels.size()) return f;
+  const Channel& ch = session.channels[*index];
+  f.index = index;
+  f.values = SeriesAddress::of(ch.values);
+  f.times = SeriesAddress::of(effective_time(session, ch));
+  f.cal = ch.cal;
+  return f;
+}
+
+SessionStatsRow row(const char* fr, const char* en, std::optional<std::string> value,
+                    bool highlight = false, const char* hover_fr = nullptr,
+                    const char* hover_en = nullptr) {
+  SessionStatsRow r;
+  r.label = translate(fr, en);
+  r.value = value ? localize_numbers(std::move(*value)) : std::string(kDash);
+  r.highlight = highlight;
+  if (hover_fr) r.hover = translate(hover_fr, hover_en);
+  return r;
+}
+
+std::optional<std::string> lap_time_value(const std::optional<double>& t) {
+  if (!t) return std::nullopt;
+  return lap_time_text(*t);
+}
+
+std::vector<SessionStatsRow> lap_rows(const SessionStatistics& st) {
+  std::vector<SessionStatsRow> rows;
+  std::optional<std::string> best;
+  if (st.best_lap_s)
+    best = fmt::format("{}   (Lap {})", lap_time_text(*st.best_lap_s), st.best_lap_number);
+  rows.push_back(row("Meilleur tour", "Best lap", best, true));
+
+  std::optional<std::string> theoretical;
+  if (st.theoretical_best_s && st.gap_to_theoretical_s) {
+    // The minus of the gain is part of the wording and stays U+2212 in English too.
+    theoretical = fmt::format("{}   (\u2212{:.3f} s)", lap_time_text(*st.theoretical_best_s),
+                              *st.gap_to_theoretical_s);
+  }
+  rows.push_back(row("Meilleur théorique", "Theoretical best", theoretical,
+                     st.theoretical_best_s.has_value(),
+                     "Somme des meilleurs secteurs : le tour qu'on avait dans les mains. "
+                     "Nécessite des lignes de split.",
+                     "Sum of the best sectors: the lap that was there for the taking. Requires "
+                     "split lines."));
+  rows.push_back(
+      row("Médiane des tours retenus", "Median of kept laps", lap_time_value(st.median_s)));
+  rows.push_back(row("Moyenne des tours retenus", "Mean of kept laps", lap_time_value(st.mean_s)));
+
+  std::optional<std::string> spread;
+  if (st.std_dev_s && st.cv_pct)
+    spread = fmt::format("{:.3f} s   ({:.2f} %)", *st.std_dev_s, *st.cv_pct);
+  rows.push_back(row("Régularité (écart-type)", "Consistency (std dev)", spread, false,
+                     "Dispersion des chronos retenus : plus c'est bas, plus le pilote répète le "
+                     "même tour",
+                     "Spread of the kept lap times: the lower, the more the driver repeats the "
+                     "same lap"));
+
+  std::optional<std::string> drift;
+  if (st.drift_s_per_lap)
+    drift = fmt::format("{:+.3f} s / {}", *st.drift_s_per_lap, translate("tour", "lap"));
+  rows.push_back(row("Dérive des chronos", "Lap time drift", drift, false,
+                     "Pente des chronos au fil des tours : positif = ça se dégrade (pneus, "
+                     "essence, pilote)",
+                     "Slope of lap times over the session: positive = degrading (tyres, fuel, "
+                     "driver)"));
+  return rows;
+}
+
+std::vector<SessionStatsRow> sector_rows(const SessionStatistics& st) {
+  std::vector<SessionStatsRow> rows;
+  for (std::size_t s = 0; s < st.sector_bests.size(); ++s) {
+    const SectorBest& b = st.sector_bests[s];
+    SessionStatsRow r;
+    r.label = fmt::format("S{}", s + 1);
+    r.value = b.best_s ? localize_numbers(fmt::format("{:.3f} s   (Lap {})", *b.best_s, b.lap_no))
+                       : std::string(kDash);
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+std::vector<SessionStatsRow> speed_rows(const SessionStatistics& st,
+                                        const SessionSpeedFigures& speed) {
+  std::vector<SessionStatsRow> rows;
+  std::optional<std::string> top;
+  if (speed.top) top = fmt::format("{:.1f} km/h   (Lap {})", speed.top->kmh, speed.top->lap_number);
+  rows.push_back(row("Vitesse maximale", "Top speed", top));
+  if (st.best_lap_s) {
+    std::optional<std::string> average;
+    if (speed.best_average) {
+      average = fmt::format("{:.1f} km/h   ({:.0f} m)", speed.best_average->kmh,
+                            speed.best_average->distance_m);
+    }
+    rows.push_back(row("Moyenne du meilleur tour", "Best lap average", average));
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::string lap_time_text(double seconds) {
+  if (!std::isfinite(seconds)) return std::string(kDash);
+  const double minutes = std::floor(seconds / 60.0);
+  // A negative time is written as it is: the seconds of a negative minute would read as a
+  // positive time.
+  if (!(minutes > 0.0)) return fmt::format("{:.3f}", seconds);
+  const auto m = saturating_cast<std::uint64_t>(minutes);
+  const std::string sec = fmt::format("{:06.3f}", seconds - 60.0 * minutes);
+  // Just under a whole minute the seconds round up to 60.000: that is the next minute.
+  if (sec == "60.000") return fmt::format("{}:00.000", m + 1);
+  return fmt::format("{}:{}", m, sec);
+}
+
+std::optional<std::vector<Lap>> session_stats_laps(std::span<const Lap> laps,
+                                                   std::span<const double> session_time) {
+  if (!laps.empty()) return std::vector<Lap>(laps.begin(), laps.end());
+  if (session_time.empty() || !(session_time.back() > session_time.front())) return std::nullopt;
+  return std::vector<Lap>{Lap{1, session_time.front(), session_time.back(), false}};
+}
+
+std::optional<TopSpeed> laps_top_speed(std::span<const double> times, std::span<const double> kmh,
+                                       std::span<const Lap> laps) {
+  const std::size_t n = std::min(times.size(), kmh.size());
+  const auto t_begin = times.begin();
+  const auto t_end = times.begin() + static_cast<std::ptrdiff_t>(n);
+  std::optional<TopSpeed> top;
+  for (const Lap& lap : laps) {
+    const auto from =
+        static_cast<std::size_t>(std::lower_bound(t_begin, t_end, lap.start) - t_begin);
+    const auto to = static_cast<std::size_t>(std::upper_bound(t_begin, t_end, lap.end) - t_begin);
+    for (std::size_t i = from; i < to; ++i) {
+      const double v = kmh[i];
+      // Strictly higher: the first lap to reach the top keeps it.
+      if (std::isfinite(v) && (!top || v > top->kmh)) top = TopSpeed{v, lap.number};
+    }
+  }
+  return top;
+}
+
+std::optional<std::size_t> shortest_lap(std::span<const Lap> laps) {
+  std::optional<std::size_t> best;
+  double best_time = 0.0;
+  for (std::size_t i = 0; i < laps.size(); ++i) {
+    const double d = laps[i].end - laps[i].start;
+    if (std::isfinite(d) && d > 0.0 && (!best || d < best_time)) {
+      best = i;
+      best_time = d;
+    }
+  }
+  return best;
+}
+
+std::optional<LapAverage> best_lap_average(const Dataset& session, const Lap& best) {
+  const double time = best.end - best.start;
+  const auto [lat, lng] = best_position_channel_names(session);
+  const std::optional<LapPath> path = build_lap_path(session, best.start, best.end, lat, lng);
+  if (!path || !(time > 0.0)) return std::nullopt;
+  const double distance = path->s.empty() ? 0.0 : path->s.back();
+  return LapAverage{distance / time * 3.6, distance};
+}
+
+SessionSpeedFigures session_speed_figures(const Dataset& session, std::span<const Lap> laps) {
+  SessionSpeedFigures f;
+  const std::optional<SpeedSeries> speed = speed_series_kmh(session);
+  if (!speed) return f;
+  f.has_speed = true;
+  f.top = laps_top_speed(speed->times, speed->kmh, laps);
+  if (const auto best = shortest_lap(laps)) f.best_average = best_lap_average(session, laps[*best]);
+  return f;
+}
+
+SessionStatsSheet session_stats_sheet(const SessionStatistics& stats,
+                                      const SessionSpeedFigures& speed) {
+  SessionStatsSheet sheet;
+  sheet.no_data = false;
+  sheet.kept_text =
+      fmt::format("{} / {} {}", stats.kept_count, stats.lap_count, translate("tours", "laps"));
+  sheet.rows = lap_rows(stats);
+  sheet.sector_rows = sector_rows(stats);
+  sheet.has_speed = speed.has_speed;
+  if (speed.has_speed) sheet.speed_rows = speed_rows(stats, speed);
+  return sheet;
+}
+
+SessionSpeedKey session_speed_key(const Dataset& session, std::span<const Lap> laps) {
+  SessionSpeedKey key;
+  key.laps.assign(laps.begin(), laps.end());
+  key.session_time = SeriesAddress::of(session.time);
+  for (std::size_t k = 0; k < kSpeedNames.size(); ++k)
+    key.speed[k] = fingerprint(session, find_channel(session, kSpeedNames[k]));
+  const auto [lat, lng] = best_position_channel_names(session);
+  key.position = {fingerprint(session, find_channel_exact(session, lat)),
+                  fingerprint(session, find_channel_exact(session, lng)),
+                  fingerprint(session, find_channel_exact(session, "gps_valid"))};
+  return key;
+}
+
+const SessionStatsSheet& session_stats_cached(SessionStatsCache& cache, const Dataset& session,
+                                              std::span<const Lap> window_laps,
+                                              std::span<const std::vector<double>> sectors,
+                                              double keep_pct) {
+  const std::optional<std::vector<Lap>> laps = session_stats_laps(window_laps, session.time);
+  if (!laps) {
+    cache.key.reset();
+    cache.speed_key.reset();
+    cache.sheet = SessionStatsSheet{};
+    return cache.sheet;
+  }
+  SessionSpeedKey speed_key = session_speed_key(session, *laps);
+  bool changed = false;
+  if (cache.speed_key != speed_key) {
+    cache.speed = session_speed_figures(session, *laps);
+    cache.speed_key = std::move(speed_key);
+    ++cache.speed_computations;
+    changed = true;
+  }
+  SessionStatsKey key{*laps, std::vector<std::vector<double>>(sectors.begin(), sectors.end()),
+                      std::bit_cast<std::uint64_t>(keep_pct), is_english()};
+  if (changed || cache.key != key) {
+    std::vector<double> durations;
+    std::vector<std::uint64_t> numbers;
+    durations.reserve(laps->size());
+    numbers.reserve(laps->size());
+    for (const Lap& lap : *laps) {
+      durations.push_back(lap.end - lap.start);
+      numbers.push_back(lap.number);
+    }
+    const SessionStatistics stats = compute_session_stats(durations, numbers, sectors, keep_pct);
+    cache.sheet = session_stats_sheet(stats, cache.speed);
+    cache.key = std::move(key);
+    ++cache.sheet_computations;
+  }
+  return cache.sheet;
+}
+
+}  // namespace vexo
