@@ -2,8 +2,10 @@
 // Which laps the delta and corner reports cover, in which order, under which label and in
 // which colour. The first entry is the reference the others are measured against.
 
+#include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/dataset.h"
@@ -31,9 +33,39 @@ struct ReportLapColours {
 
 // In comparison mode one entry per compared selection; otherwise the lap under the cursor
 // (the first lap when none holds it), then with `add_best` the fastest other lap; without
-// laps the whole recording. Empty when there is nothing to report on.
+// laps the whole recording. Empty when there is nothing to report on. A compared selection
+// without a data set has nothing to report on and is left out.
 std::vector<ReportLap> report_laps(std::span<const Lap> laps, const Dataset& session,
                                    double cursor_time, std::span<const ComparedTrace> compared,
                                    bool add_best, const ReportLapColours& colours);
+
+// The data set of each entry `report_laps` returned for the same selections: the k-th
+// compared selection that has one while k is below their number, else the main session.
+std::vector<const Dataset*> report_lap_sessions(std::size_t lap_count, const Dataset& session,
+                                                std::span<const ComparedTrace> compared);
+
+// A fingerprint of what the reports read of a session: where its time base, position,
+// validity and speed channels live and how long they are, their calibrations and a sparse
+// probe of their values. A refresh of any of these channels (calibration, formula, a new
+// import) changes it, so cached rows are rebuilt instead of showing stale numbers.
+std::uint64_t report_session_fingerprint(const Dataset& session, std::string_view lat_name,
+                                         std::string_view lng_name);
+
+// Where the reports read their laps: each lap's session, the main session's position
+// channel names (they serve every lap, compared ones included) and each lap's session
+// fingerprint, for the caches' keys.
+struct ReportSources {
+  std::vector<const Dataset*> sessions;
+  std::string lat;
+  std::string lng;
+  std::vector<std::uint64_t> fingerprints;
+};
+
+ReportSources report_sources(std::size_t lap_count, const Dataset& session,
+                             std::span<const ComparedTrace> compared);
+
+// A signed time in seconds, three decimals, in the language's notation; a value that rounds
+// to zero at three decimals reads "+0.000", never "-0.000". Finite values only.
+std::string signed_millis_text(double seconds);
 
 }  // namespace vexo

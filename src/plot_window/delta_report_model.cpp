@@ -1,0 +1,133 @@
+#include "plot_window/delta_report_model.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "analysis/corners.h"
+#include "analysis/delta_segments.h"
+#include "analysis/dist.h"
+#include "analysis/laps.h"
+#include "plot_window/plot_window.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Each distinct session's GPS track, taken once however many laps it gives.
+class SessionTracks {
+ public:
+  SessionTracks(std::string_view lat, std::string_view lng) : lat_(lat), lng_(lng) {}
+  const TrackPoints& of(const Dataset& session) {
+    for (const auto& [ds, track] : tracks_) {
+      if (ds == &session) return track;
+    }
+    tracks_.emplace_back(&session, gps_track_points(session, lat_, lng_));
+    return tracks_.back().second;
+  }
+
+ private:
+  std::string_view lat_;
+  std::string_view lng_;
+  std::vector<std::pair<const Dataset*, TrackPoints>> tracks_;
+};
+
+double path_length(const LapPath& path) {
+  return path.s.empty() ? 0.0 : path.s.back();
+}
+
+}  // namespace
+
+DeltaReportTable delta_report_table(std::span<const ReportLap> laps,
+                                    std::span<const Dataset* const> sessions,
+                                    std::string_view lat_name, std::string_view lng_name,
+                                    const DeltaCutting& cutting) {
+  DeltaReportTable out;
+  const std::size_t n = std::min(laps.size(), sessions.size());
+  SessionTracks tracks(lat_name, lng_name);
+  std::vector<std::optional<LapPath>> paths(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (sessions[k])
+      paths[k] = lap_path_from_track(tracks.of(*sessions[k]), laps[k].start, laps[k].end);
+    if (paths[k] && !out.reference) out.reference = k;
+  }
+  if (!out.reference) return out;
+  const std::size_t r = *out.reference;
+  const LapPath& ref_path = *paths[r];
+  const Dataset& ref_session = *sessions[r];
+  const double length = path_length(ref_path);
+
+  std::vector<Corner> corners;
+  std::vector<double> splits;
+  if (cutting.mode == SegMode::Corners) {
+    corners = detect_corners(ref_path, speed_series_kmh(ref_session), cutting.corner_cfg);
+  } else if (cutting.mode == SegMode::Sectors && !cutting.splits.empty()) {
+    splits = split_crossing_distances(tracks.of(ref_session), ref_path, laps[r].start, laps[r].end,
+                                      cutting.splits);
+    std::sort(splits.begin(), splits.end());
+  }
+  const std::vector<DeltaSegment> segments =
+      delta_report_segments(length, corners, splits, cutting.mode, cutting.step_m);
+  if (segments.empty()) return out;
+
+  std::vector<std::vector<double>> elapsed(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (paths[k]) elapsed[k] = segment_end_times(*paths[k], segments);
+  }
+  const std::vector<double>& ref = elapsed[r];
+  const double t0 = interpolate_sorted(ref_path.s, ref_path.t, 0.0);
+
+  out.rows.reserve(segments.size());
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    DeltaRow row;
+    row.label = segments[i].label;
+    row.reference_time = ref[i + 1] - ref[i];
+    row.time_range = std::pair{ref[i] + t0, ref[i + 1] + t0};
+    for (std::size_t k = 0; k < n; ++k) {
+      if (k == r) continue;
+      SegmentDelta d;
+      if (!elapsed[k].empty()) {
+        const std::vector<double>& e = elapsed[k];
+        d.segment_delta = (e[i + 1] - e[i]) - row.reference_time;
+        d.cumulative_delta = e[i + 1] - ref[i + 1];
+      }
+      row.deltas.push_back(d);
+    }
+    if (std::isfinite(row.reference_time)) out.total += row.reference_time;
+    out.rows.push_back(std::move(row));
+  }
+  return out;
+}
+
+const DeltaReportCache& delta_report_cache(PlotWindow& window, std::span<const ReportLap> laps,
+                                           const Dataset& session,
+                                           std::span<const ComparedTrace> compared) {
+  ReportSources sources = report_sources(laps.size(), session, compared);
+  DeltaReportKey key{
+      {laps.begin(), laps.end()}, window.split_lines, window.seg_step_m,
+      window.corner_cfg,          window.seg_mode,    std::move(sources.fingerprints)};
+  std::optional<DeltaReportCache>& cache = window.view_caches.delta_report;
+  if (cache && cache->key == key) return *cache;
+  DeltaReportTable table = delta_report_table(
+      laps, sources.sessions, sources.lat, sources.lng,
+      {window.seg_mode, window.seg_step_m, window.corner_cfg, window.split_lines});
+  cache = DeltaReportCache{std::move(key), std::move(table.rows), table.total, table.reference};
+  return *cache;
+}
+
+DeltaCellText delta_cell_text(double seconds) {
+  if (!std::isfinite(seconds)) return {"\u2014", DeltaTone::Neutral};
+  DeltaCellText out{signed_millis_text(seconds), DeltaTone::Neutral};
+  if (seconds > 0.001) out.tone = DeltaTone::Loss;
+  if (seconds < -0.001) out.tone = DeltaTone::Gain;
+  return out;
+}
+
+std::string delta_seconds_text(double seconds) {
+  if (!std::isfinite(seconds)) return "\u2014";
+  return localize_numbers(fmt::format("{:.3f}", seconds));
+}
+
+}  // namespace vexo
