@@ -59,68 +59,158 @@ inline std::size_t finite_bin(double v, double min, double span, double bins_d, 
   return q < bins_d ? static_cast<std::size_t>(q) : last;
 }
 
-// Adds the finite values into `counts` (one per bin); returns how many were counted.
+// Neighbouring samples of a smooth channel nearly always fall in one bin: counting them into
+// one counter makes every increment wait for the one before. Four lanes of counters, summed at
+// the end, let four increments run at once.
+constexpr std::size_t kHistogramLanes = 4;
+
+// Adds the finite values into `counts` (kHistogramLanes × bins, lane by lane); returns how
+// many were counted.
 std::uint64_t count_into(std::span<const double> values, double min, double span, std::size_t bins,
                          std::uint64_t* counts) {
   const double bins_d = static_cast<double>(bins);
+  const std::size_t last = bins - 1;
   std::uint64_t counted = 0;
-  for (const double v : values) {
-    if (!histogram_finite(v)) continue;
-    ++counts[finite_bin(v, min, span, bins_d, bins - 1)];
+  std::size_t i = 0;
+  const std::size_t n = values.size();
+  for (; i + kHistogramLanes <= n; i += kHistogramLanes) {
+    for (std::size_t lane = 0; lane < kHistogramLanes; ++lane) {
+      const double v = values[i + lane];
+      if (!histogram_finite(v)) continue;
+      ++counts[lane * bins + finite_bin(v, min, span, bins_d, last)];
+      ++counted;
+    }
+  }
+  for (; i < n; ++i) {
+    if (!histogram_finite(values[i])) continue;
+    ++counts[finite_bin(values[i], min, span, bins_d, last)];
     ++counted;
   }
   return counted;
 }
 
-std::size_t task_count(std::size_t n) {
-  return (n + kHistogramSamplesPerTask - 1) / kHistogramSamplesPerTask;
-}
+// One histogram being counted: its record, what it counts, and what the passes found.
+struct HistogramJob {
+  HistogramCache* cache = nullptr;
+  HistogramSource source;
+  std::size_t bins = 1;
+  std::optional<HistogramPeriod> period;
+  HistogramRange range;
+  std::span<const double> values;  // those of the range
+  double min = 0.0;
+  double max = 1.0;
+  std::size_t counter_offset = 0;  // of its lanes among one worker's counters
+};
 
-std::span<const double> task_slice(std::span<const double> values, std::size_t t) {
-  const std::size_t begin = t * kHistogramSamplesPerTask;
-  return values.subspan(begin, std::min(kHistogramSamplesPerTask, values.size() - begin));
-}
-
-// Each worker keeps its own extremes and counts, joined once every task is done, so that no
-// two threads ever write one slot. The tasks do not throw; a failed run is done again on the
-// calling thread.
-HistogramExtremes parallel_extremes(std::span<const double> values) {
-  if (values.size() >= kHistogramParallelSamples) {
-    const std::size_t tasks = task_count(values.size());
-    std::vector<HistogramExtremes> per_worker(parallel_workers(tasks));
-    const auto task = [&](std::size_t t, std::size_t worker) {
-      per_worker[worker].join(extremes_of(task_slice(values, t)));
-    };
-    if (parallel_for(tasks, task)) {
-      HistogramExtremes all;
-      for (const HistogramExtremes& e : per_worker) all.join(e);
-      return all;
+// The samples of every job cut in tasks of at most kHistogramSamplesPerTask, numbered job
+// after job, so that one run of the pool covers every curve whatever their lengths.
+class HistogramTasks {
+ public:
+  explicit HistogramTasks(std::span<const HistogramJob> jobs) {
+    starts_.push_back(0);
+    for (const HistogramJob& j : jobs) {
+      const std::size_t n = j.values.size();
+      starts_.push_back(starts_.back() +
+                        (n + kHistogramSamplesPerTask - 1) / kHistogramSamplesPerTask);
+      samples_ += n;
     }
   }
-  return extremes_of(values);
+  std::size_t count() const { return starts_.back(); }
+  std::size_t samples() const { return samples_; }
+  // The job of task t and its slice of the job's values.
+  std::size_t job_of(std::size_t t) const {
+    return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), t) -
+                                    starts_.begin()) -
+           1;
+  }
+  std::span<const double> slice(const HistogramJob& job, std::size_t j, std::size_t t) const {
+    const std::size_t begin = (t - starts_[j]) * kHistogramSamplesPerTask;
+    return job.values.subspan(begin, std::min(kHistogramSamplesPerTask, job.values.size() - begin));
+  }
+
+ private:
+  std::vector<std::size_t> starts_;  // first task of each job, then the task count
+  std::size_t samples_ = 0;
+};
+
+// Runs task(t, worker) for every task: on the worker pool when there are enough samples to
+// share, else on the calling thread (worker 0). Each worker writes only its own slots. The
+// tasks do not throw; should a run fail all the same, the slots are cleared and every task is
+// run again on the calling thread.
+template <class Task, class Reset>
+void run_histogram_tasks(const HistogramTasks& tasks, std::size_t workers, const Task& task,
+                         const Reset& reset) {
+  if (workers > 1 && parallel_for(tasks.count(), task)) return;
+  if (workers > 1) reset();
+  for (std::size_t t = 0; t < tasks.count(); ++t) task(t, 0);
 }
 
-std::uint64_t parallel_count(std::span<const double> values, double min, double span,
-                             std::size_t bins, std::vector<std::uint64_t>& counts) {
-  counts.assign(bins, 0);
-  if (values.size() >= kHistogramParallelSamples) {
-    const std::size_t tasks = task_count(values.size());
-    const std::size_t workers = parallel_workers(tasks);
-    std::vector<std::uint64_t> per_worker(workers * bins, 0);
-    std::vector<std::uint64_t> counted(workers, 0);
-    const auto task = [&](std::size_t t, std::size_t worker) {
-      counted[worker] +=
-          count_into(task_slice(values, t), min, span, bins, per_worker.data() + worker * bins);
-    };
-    if (parallel_for(tasks, task)) {
+std::size_t histogram_workers(const HistogramTasks& tasks) {
+  return tasks.samples() >= kHistogramParallelSamples ? parallel_workers(tasks.count()) : 1;
+}
+
+// The value range of every job: the finite extremes of its range, 0 … 1 without any, and a
+// range around the value of a constant signal.
+void find_ranges(std::span<HistogramJob> jobs, const HistogramTasks& tasks, std::size_t workers) {
+  std::vector<HistogramExtremes> found(workers * jobs.size());
+  run_histogram_tasks(
+      tasks, workers,
+      [&](std::size_t t, std::size_t worker) {
+        const std::size_t j = tasks.job_of(t);
+        found[worker * jobs.size() + j].join(extremes_of(tasks.slice(jobs[j], j, t)));
+      },
+      [&] { std::fill(found.begin(), found.end(), HistogramExtremes{}); });
+  for (std::size_t j = 0; j < jobs.size(); ++j) {
+    HistogramExtremes e;
+    for (std::size_t w = 0; w < workers; ++w) e.join(found[w * jobs.size() + j]);
+    if (!(e.lo <= e.hi)) continue;  // no finite value: 0 … 1
+    jobs[j].min = e.lo;
+    jobs[j].max = e.hi;
+    if (e.lo == e.hi) {
+      const double half = std::max(std::abs(e.lo) * 0.05, 0.5);
+      jobs[j].min = e.lo - half;
+      jobs[j].max = e.lo + half;
+    }
+  }
+}
+
+// The shares of every job's bins, each worker counting into its own 64-bit counters.
+void count_bins(std::span<HistogramJob> jobs, const HistogramTasks& tasks, std::size_t workers) {
+  std::size_t stride = 0;  // counters of one worker
+  for (HistogramJob& j : jobs) {
+    j.counter_offset = stride;
+    stride += kHistogramLanes * j.bins;
+  }
+  std::vector<std::uint64_t> counts(workers * stride, 0);
+  std::vector<std::uint64_t> counted(workers * jobs.size(), 0);
+  run_histogram_tasks(
+      tasks, workers,
+      [&](std::size_t t, std::size_t worker) {
+        const std::size_t j = tasks.job_of(t);
+        const HistogramJob& job = jobs[j];
+        counted[worker * jobs.size() + j] += count_into(
+            tasks.slice(job, j, t), job.min, std::max(job.max - job.min, kHistogramMinSpan),
+            job.bins, counts.data() + worker * stride + job.counter_offset);
+      },
+      [&] {
+        std::fill(counts.begin(), counts.end(), 0);
+        std::fill(counted.begin(), counted.end(), 0);
+      });
+  for (std::size_t j = 0; j < jobs.size(); ++j) {
+    const HistogramJob& job = jobs[j];
+    std::uint64_t k = 0;
+    for (std::size_t w = 0; w < workers; ++w) k += counted[w * jobs.size() + j];
+    std::vector<float>& fractions = job.cache->fractions;
+    fractions.assign(job.bins, 0.0f);
+    if (k == 0) continue;
+    for (std::size_t b = 0; b < job.bins; ++b) {
+      std::uint64_t sum = 0;
       for (std::size_t w = 0; w < workers; ++w)
-        for (std::size_t b = 0; b < bins; ++b) counts[b] += per_worker[w * bins + b];
-      std::uint64_t total = 0;
-      for (const std::uint64_t c : counted) total += c;
-      return total;
+        for (std::size_t lane = 0; lane < kHistogramLanes; ++lane)
+          sum += counts[w * stride + job.counter_offset + lane * job.bins + b];
+      fractions[b] = static_cast<float>(static_cast<double>(sum) / static_cast<double>(k));
     }
   }
-  return count_into(values, min, span, bins, counts.data());
 }
 
 bool same_bits(double a, double b) {
@@ -182,55 +272,59 @@ HistogramRange histogram_sample_range(const HistogramSource& source,
   return {r.begin, r.end};
 }
 
+namespace {
+
+HistogramJob histogram_job(HistogramCache& cache, const HistogramSource& source, std::size_t bins,
+                           std::optional<HistogramPeriod> period) {
+  HistogramJob job;
+  job.cache = &cache;
+  job.source = source;
+  job.bins = std::max<std::size_t>(bins, 1);
+  job.period = period;
+  job.range = histogram_sample_range(source, period);
+  job.values = source.values.subspan(job.range.first, job.range.end - job.range.first);
+  return job;
+}
+
+// Both passes of every job, each pass one run of the pool over all the jobs' samples, then
+// the keys and the other figures stored in each record.
+void run_histogram_jobs(std::span<HistogramJob> jobs) {
+  if (jobs.empty()) return;
+  const HistogramTasks tasks(jobs);
+  const std::size_t workers = histogram_workers(tasks);
+  find_ranges(jobs, tasks, workers);
+  count_bins(jobs, tasks, workers);
+  for (const HistogramJob& job : jobs) {
+    HistogramCache& cache = *job.cache;
+    const HistogramSource& source = job.source;
+    double duration = 0.0;
+    const std::size_t last = std::min(source.times.size(), job.range.end);
+    if (last > job.range.first) {
+      const double d = source.times[last - 1] - source.times[job.range.first];
+      if (d > 0.0) duration = d;
+    }
+    const HistogramPeriod p = period_key(job.period);
+    cache.channel = source.channel;
+    cache.bins = job.bins;
+    cache.period_start = p.start;
+    cache.period_end = p.end;
+    cache.values = source.values.size();
+    cache.data_version = source.data_version;
+    cache.values_data = source.values.data();
+    cache.times_data = source.times.data();
+    cache.shift = source.shift;
+    cache.min = job.min;
+    cache.max = job.max;
+    cache.duration = duration;
+  }
+}
+
+}  // namespace
+
 void recompute_histogram(HistogramCache& cache, const HistogramSource& source, std::size_t bins,
                          std::optional<HistogramPeriod> period) {
-  bins = std::max<std::size_t>(bins, 1);
-  const HistogramRange range = histogram_sample_range(source, period);
-  const std::span<const double> values =
-      source.values.subspan(range.first, range.end - range.first);
-
-  const HistogramExtremes e = parallel_extremes(values);
-  double min = 0.0, max = 1.0;
-  if (e.lo <= e.hi) {
-    min = e.lo;
-    max = e.hi;
-    if (min == max) {  // a constant signal gets a range around its value
-      const double half = std::max(std::abs(min) * 0.05, 0.5);
-      min = e.lo - half;
-      max = e.lo + half;
-    }
-  }
-
-  std::vector<std::uint64_t> counts;
-  const std::uint64_t k =
-      parallel_count(values, min, std::max(max - min, kHistogramMinSpan), bins, counts);
-  std::vector<float> fractions(bins, 0.0f);
-  if (k > 0) {
-    for (std::size_t b = 0; b < bins; ++b)
-      fractions[b] = static_cast<float>(static_cast<double>(counts[b]) / static_cast<double>(k));
-  }
-
-  double duration = 0.0;
-  const std::size_t last = std::min(source.times.size(), range.end);
-  if (last > range.first) {
-    const double d = source.times[last - 1] - source.times[range.first];
-    if (d > 0.0) duration = d;
-  }
-
-  const HistogramPeriod p = period_key(period);
-  cache.fractions = std::move(fractions);
-  cache.channel = source.channel;
-  cache.bins = bins;
-  cache.period_start = p.start;
-  cache.period_end = p.end;
-  cache.values = source.values.size();
-  cache.data_version = source.data_version;
-  cache.values_data = source.values.data();
-  cache.times_data = source.times.data();
-  cache.shift = source.shift;
-  cache.min = min;
-  cache.max = max;
-  cache.duration = duration;
+  HistogramJob job = histogram_job(cache, source, bins, period);
+  run_histogram_jobs({&job, 1});
 }
 
 std::size_t refresh_histogram_caches(PlotWindow& window, const Dataset& session) {
@@ -238,14 +332,15 @@ std::size_t refresh_histogram_caches(PlotWindow& window, const Dataset& session)
   const std::optional<HistogramPeriod> period = histogram_period(window);
   std::vector<HistogramCache>& caches = window.view_caches.hist_caches;
   resize_histogram_caches(caches, window.curves.size());
-  std::size_t recomputed = 0;
+  std::vector<HistogramJob> jobs;
   for (std::size_t i = 0; i < window.curves.size(); ++i) {
     const HistogramSource source = histogram_source(window.curves[i], session);
-    if (histogram_cache_matches(caches[i], source, bins, period)) continue;
-    recompute_histogram(caches[i], source, bins, period);
-    ++recomputed;
+    if (!histogram_cache_matches(caches[i], source, bins, period))
+      jobs.push_back(histogram_job(caches[i], source, bins, period));
   }
-  return recomputed;
+  // Counted together: the curves share the pool's workers in two runs rather than two each.
+  run_histogram_jobs(jobs);
+  return jobs.size();
 }
 
 std::size_t histogram_bin(double v, double min, double max, std::size_t bins) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -362,6 +363,44 @@ TEST(HistogramCaches, WindowPeriodAndSources) {
   // A channel of its own time base counts on it.
   h.ds.channels[0].time = testing::ramp(100, 2.0);
   EXPECT_EQ(histogram_source(h.w.curves[0], h.ds).times[1], 2.0);
+}
+
+// Curves of very different lengths counted in one batch over the pool's workers: each gets the
+// counts of a plain walk over its own values.
+TEST(HistogramCaches, CurvesCountedTogetherKeepTheirOwnCounts) {
+  const auto wave = [](std::size_t n, double f) {
+    std::vector<double> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+      v[i] = i % 101 == 7 ? kHistModelNaN : std::sin(f * static_cast<double>(i)) * (1.0 + f);
+    return v;
+  };
+  Dataset ds = testing::session_of(
+      700001, 0.001,
+      {{"a", wave(300000, 0.001)}, {"b", wave(5, 0.3)}, {"c", wave(700001, 0.0002)}});
+  PlotWindow w = new_plot_window(4, "hist", {}, YLayoutLanes{});
+  for (std::size_t c = 0; c < 3; ++c) w.curves.push_back(new_plot_curve(c, {}, ds));
+  w.hist_bins = 33;
+  w.hist_follow = false;
+  ASSERT_EQ(refresh_histogram_caches(w, ds), 3u);
+  for (std::size_t c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    const HistogramCache& h = w.view_caches.hist_caches[c];
+    const std::vector<double>& v = ds.channels[c].values;
+    std::vector<double> counts(33, 0.0);
+    double k = 0.0, lo = kHistModelInf, hi = -kHistModelInf;
+    for (const double x : v) {
+      if (std::isnan(x)) continue;
+      counts[histogram_bin(x, h.min, h.max, 33)] += 1.0;
+      k += 1.0;
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    EXPECT_EQ(h.min, lo);
+    EXPECT_EQ(h.max, hi);
+    ASSERT_EQ(h.fractions.size(), 33u);
+    for (std::size_t b = 0; b < 33; ++b)
+      EXPECT_EQ(h.fractions[b], static_cast<float>(counts[b] / k)) << "bin " << b;
+  }
 }
 
 // The counts of numpy.histogram over random data with missing and infinite samples, whole and
