@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "base/parallel_for.h"
 #include "plot_window/curve_display.h"
 
 namespace vexo {
@@ -36,15 +37,24 @@ std::uint64_t lap_stats_key(const PlotWindow& window, const Dataset& session,
 
 LapStatsTable collect_lap_curve_stats(const PlotWindow& window, const Dataset& session,
                                       std::span<const Lap> laps) {
-  LapStatsTable table;
-  table.reserve(window.curves.size());
+  std::vector<CurveSeries> series;
+  series.reserve(window.curves.size());
+  std::size_t samples = 0;
   for (const PlotCurve& curve : window.curves) {
-    const CurveSeries series = curve_series(curve, session);
-    std::vector<LapCurveStats>& row = table.emplace_back();
-    row.reserve(laps.size());
-    for (const Lap& lap : laps) {
-      row.push_back(lap_curve_stats(series.times, series.values, lap.start, lap.end));
-    }
+    series.push_back(curve_series(curve, session));
+    samples += series.back().values.size();
+  }
+  LapStatsTable table(window.curves.size(), std::vector<LapCurveStats>(laps.size()));
+  // One task per (curve, lap), each writing its own record: a change of laps on long
+  // recordings scans every curve again, which on one core takes longer than a frame may.
+  const auto task = [&](std::size_t i) {
+    const std::size_t c = i / laps.size(), l = i % laps.size();
+    table[c][l] = lap_curve_stats(series[c].times, series[c].values, laps[l].start, laps[l].end);
+  };
+  const std::size_t tasks = series.size() * laps.size();
+  constexpr std::size_t kSerialSamples = std::size_t{1} << 18;
+  if (samples < kSerialSamples || !parallel_for(tasks, task)) {
+    for (std::size_t i = 0; i < tasks; ++i) task(i);
   }
   return table;
 }

@@ -16,6 +16,7 @@
 #include "../testing/scoped_lang.h"
 #include "analysis/laps.h"
 #include "data/csv_import.h"
+#include "plot_window/curve_display.h"
 #include "plot_window/lap_stats.h"
 
 namespace vexo {
@@ -107,6 +108,48 @@ TEST(LapReportTexts, NumbersFollowTheLanguageAndMissingValuesShowADash) {
 TEST(LapReportTexts, StatisticColoursAreTheCurveColourScaledAndRounded) {
   EXPECT_EQ(scaled_curve_colour({255, 10, 0, 255}, 0.85), (CurveColor{217, 9, 0, 217}));
   EXPECT_EQ(scaled_curve_colour({100, 20, 3, 40}, 0.85), (CurveColor{85, 17, 3, 34}));
+}
+
+TEST(LapReportStatistics, LongCurvesGiveTheSameRecordsAsOneLapAtATime) {
+  // Past a few hundred thousand samples the records are worked out on several threads.
+  const std::size_t n = 600'000;
+  Dataset ds;
+  ds.time.resize(n);
+  std::vector<double> wave(n), gaps(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    ds.time[i] = static_cast<double>(i) * 0.001;
+    wave[i] = std::sin(static_cast<double>(i) * 1e-4) * 40.0 + static_cast<double>(i % 13);
+    gaps[i] = i % 5 == 0 ? kLrmNaN : static_cast<double>(i % 977);
+  }
+  ds.channels.push_back(Channel{.name = "wave", .values = wave});
+  ds.channels.push_back(Channel{.name = "gaps", .values = gaps});
+  PlotWindow w = new_plot_window(1, "report", {}, YLayoutSharedAuto{});
+  w.curves.push_back(new_plot_curve(0, {}, ds));
+  w.curves.push_back(new_plot_curve(1, {}, ds));
+  w.curves.push_back(new_plot_curve(7, {}, ds));  // no such channel
+  const std::vector<Lap> laps{{1, 0.0, 123.4, false},
+                              {2, 123.4, 350.0, false},
+                              {3, 350.0, 599.999, false},
+                              {4, 700.0, 800.0, false}};
+  const LapStatsTable table = collect_lap_curve_stats(w, ds, laps);
+  ASSERT_EQ(table.size(), 3u);
+  for (std::size_t c = 0; c < 3; ++c) {
+    ASSERT_EQ(table[c].size(), laps.size());
+    const CurveSeries s = curve_series(w.curves[c], ds);
+    for (std::size_t l = 0; l < laps.size(); ++l) {
+      SCOPED_TRACE(::testing::Message() << c << " " << l);
+      const LapCurveStats want = lap_curve_stats(s.times, s.values, laps[l].start, laps[l].end);
+      EXPECT_EQ(table[c][l].count, want.count);
+      if (want.count == 0) {
+        EXPECT_TRUE(std::isnan(table[c][l].mean));
+        continue;
+      }
+      EXPECT_EQ(table[c][l].min, want.min);
+      EXPECT_EQ(table[c][l].max, want.max);
+      EXPECT_EQ(table[c][l].mean, want.mean);
+    }
+  }
+  EXPECT_EQ(table[0][0].count, 123'401u);
 }
 
 // [SECTION] A real circuit session
