@@ -221,6 +221,28 @@ TEST(HistogramView, CursorMarksTheBinOfItsValue) {
   EXPECT_NEAR(label.GetCenter().x, std::min(line.GetCenter().x, h.area.Max.x - 30.0f), 2.0f);
 }
 
+// In a plot narrower than 60 px the cursor label's limits cross: it is centred on the plot.
+TEST(HistogramView, NarrowPlotCentresTheCursorLabel) {
+  HistViewHost h;
+  h.body = [&h] {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({56, 300});
+    ImGui::Begin("hist_narrow_host", nullptr, ImGuiWindowFlags_NoDecoration);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    h.area = ImRect(at, {at.x + avail.x, at.y + avail.y});
+    histogram_plot(h.w, h.ds, h.cursor);
+    ImGui::End();
+  };
+  h.drop(0);
+  h.cursor = 4.0;
+  h.ui.frames(2, h.body);
+  ASSERT_LT(h.area.GetWidth(), 60.0f);
+  const ImU32 marker = fw::to_im_u32(fw::current_palette().cursor);
+  const ImRect label = h.glyphs(marker).bounds;
+  EXPECT_NEAR(label.GetCenter().x, h.area.GetCenter().x, 1.0f);
+}
+
 // The menu opens on a right click only; its rows write the window's settings.
 TEST(HistogramMenu, RightClickOpensTheSettingsWhoseRowsSetTheWindow) {
   HistViewHost h;
