@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 #include <string_view>
 
 #include "analysis/corners.h"
@@ -16,9 +17,31 @@ namespace vexo {
 namespace {
 
 constexpr std::string_view kDash = "—";
-// The channels speed_series_kmh reads, in its order.
+// The channels speed_series_kmh reads, in its order, and their factors to km/h.
 constexpr std::array<std::string_view, 5> kSpeedNames = {"gps_speed_kmh", "fus_speed_kmh", "speed",
                                                          "fused_speed", "Speed"};
+constexpr std::array<double, 5> kSpeedFactors = {1.0, 1.0, 1.0, 3.6, 1.0};
+
+// The highest finite value_at(i) over the samples inside the laps and the first lap that
+// reaches it; each lap's samples found by bisection on the times.
+template <class ValueAt>
+std::optional<TopSpeed> top_over_laps(std::span<const double> times, std::size_t n,
+                                      std::span<const Lap> laps, const ValueAt& value_at) {
+  const auto t_begin = times.begin();
+  const auto t_end = times.begin() + static_cast<std::ptrdiff_t>(std::min(n, times.size()));
+  std::optional<TopSpeed> top;
+  for (const Lap& lap : laps) {
+    const auto from =
+        static_cast<std::size_t>(std::lower_bound(t_begin, t_end, lap.start) - t_begin);
+    const auto to = static_cast<std::size_t>(std::upper_bound(t_begin, t_end, lap.end) - t_begin);
+    for (std::size_t i = from; i < to; ++i) {
+      const double v = value_at(i);
+      // Strictly higher: the first lap to reach the top keeps it.
+      if (std::isfinite(v) && (!top || v > top->kmh)) top = TopSpeed{v, lap.number};
+    }
+  }
+  return top;
+}
 
 ChannelFingerprint fingerprint(const Dataset& session, std::optional<std::size_t> index) {
   ChannelFingerprint f;
@@ -29,6 +52,37 @@ ChannelFingerprint fingerprint(const Dataset& session, std::optional<std::size_t
   f.times = SeriesAddress::of(effective_time(session, ch));
   f.cal = ch.cal;
   return f;
+}
+
+// The named channels cut to the samples of one lap and one more on either side, each on its
+// own time base: the path of the lap is the same as over the whole session (a position
+// channel resampled onto the latitude's times still has its neighbours at the lap's ends),
+// without taking the whole session's track for one lap.
+Dataset position_channels_around(const Dataset& session,
+                                 std::initializer_list<std::string_view> names, const Lap& lap) {
+  Dataset out;
+  for (const std::string_view name : names) {
+    const auto index = find_channel_exact(session, name);
+    if (!index) continue;
+    const Channel& ch = session.channels[*index];
+    const std::span<const double> times = effective_time(session, ch);
+    const auto lo = std::lower_bound(times.begin(), times.end(), lap.start) - times.begin();
+    const auto hi = std::upper_bound(times.begin(), times.end(), lap.end) - times.begin();
+    const auto from = static_cast<std::size_t>(std::max<std::ptrdiff_t>(lo - 1, 0));
+    const std::size_t to = std::min(static_cast<std::size_t>(hi) + 1, times.size());
+    Channel cut;
+    cut.name = ch.name;
+    cut.cal = ch.cal;
+    cut.time = std::vector<double>(times.begin() + static_cast<std::ptrdiff_t>(from),
+                                   times.begin() + static_cast<std::ptrdiff_t>(to));
+    const std::size_t value_end = std::min(to, ch.values.size());
+    if (from < value_end) {
+      cut.values.assign(ch.values.begin() + static_cast<std::ptrdiff_t>(from),
+                        ch.values.begin() + static_cast<std::ptrdiff_t>(value_end));
+    }
+    out.channels.push_back(std::move(cut));
+  }
+  return out;
 }
 
 SessionStatsRow row(const char* fr, const char* en, std::optional<std::string> value,
@@ -144,21 +198,19 @@ std::optional<std::vector<Lap>> session_stats_laps(std::span<const Lap> laps,
 
 std::optional<TopSpeed> laps_top_speed(std::span<const double> times, std::span<const double> kmh,
                                        std::span<const Lap> laps) {
-  const std::size_t n = std::min(times.size(), kmh.size());
-  const auto t_begin = times.begin();
-  const auto t_end = times.begin() + static_cast<std::ptrdiff_t>(n);
-  std::optional<TopSpeed> top;
-  for (const Lap& lap : laps) {
-    const auto from =
-        static_cast<std::size_t>(std::lower_bound(t_begin, t_end, lap.start) - t_begin);
-    const auto to = static_cast<std::size_t>(std::upper_bound(t_begin, t_end, lap.end) - t_begin);
-    for (std::size_t i = from; i < to; ++i) {
-      const double v = kmh[i];
-      // Strictly higher: the first lap to reach the top keeps it.
-      if (std::isfinite(v) && (!top || v > top->kmh)) top = TopSpeed{v, lap.number};
-    }
+  return top_over_laps(times, kmh.size(), laps, [&](std::size_t i) { return kmh[i]; });
+}
+
+std::optional<SpeedSource> speed_source(const Dataset& session) {
+  for (std::size_t k = 0; k < kSpeedNames.size(); ++k) {
+    const auto index = find_channel(session, kSpeedNames[k]);
+    if (!index) continue;
+    const Channel& ch = session.channels[*index];
+    const std::size_t times = effective_time(session, ch).size();
+    if (times < 2 || times != ch.values.size()) continue;
+    return SpeedSource{*index, kSpeedFactors[k]};
   }
-  return top;
+  return std::nullopt;
 }
 
 std::optional<std::size_t> shortest_lap(std::span<const Lap> laps) {
@@ -177,7 +229,8 @@ std::optional<std::size_t> shortest_lap(std::span<const Lap> laps) {
 std::optional<LapAverage> best_lap_average(const Dataset& session, const Lap& best) {
   const double time = best.end - best.start;
   const auto [lat, lng] = best_position_channel_names(session);
-  const std::optional<LapPath> path = build_lap_path(session, best.start, best.end, lat, lng);
+  const Dataset lap = position_channels_around(session, {lat, lng, "gps_valid"}, best);
+  const std::optional<LapPath> path = build_lap_path(lap, best.start, best.end, lat, lng);
   if (!path || !(time > 0.0)) return std::nullopt;
   const double distance = path->s.empty() ? 0.0 : path->s.back();
   return LapAverage{distance / time * 3.6, distance};
@@ -185,10 +238,14 @@ std::optional<LapAverage> best_lap_average(const Dataset& session, const Lap& be
 
 SessionSpeedFigures session_speed_figures(const Dataset& session, std::span<const Lap> laps) {
   SessionSpeedFigures f;
-  const std::optional<SpeedSeries> speed = speed_series_kmh(session);
-  if (!speed) return f;
+  const std::optional<SpeedSource> source = speed_source(session);
+  if (!source) return f;
   f.has_speed = true;
-  f.top = laps_top_speed(speed->times, speed->kmh, laps);
+  // Read in place: a copy of a long session's speed in km/h costs more than the scan.
+  const Channel& ch = session.channels[source->channel];
+  f.top = top_over_laps(effective_time(session, ch), ch.values.size(), laps, [&](std::size_t i) {
+    return shown_value(ch, ch.values[i]) * source->factor;
+  });
   if (const auto best = shortest_lap(laps)) f.best_average = best_lap_average(session, laps[*best]);
   return f;
 }

@@ -41,6 +41,15 @@ struct TopSpeed {
 std::optional<TopSpeed> laps_top_speed(std::span<const double> times, std::span<const double> kmh,
                                        std::span<const Lap> laps);
 
+// The channel the session's speed series comes from (speed_series_kmh's choice) and the
+// factor that turns its shown values into km/h.
+struct SpeedSource {
+  std::size_t channel = 0;
+  double factor = 1.0;
+  bool operator==(const SpeedSource&) const = default;
+};
+std::optional<SpeedSource> speed_source(const Dataset& session);
+
 // The shortest lap of positive finite duration (the first of equals).
 std::optional<std::size_t> shortest_lap(std::span<const Lap> laps);
 

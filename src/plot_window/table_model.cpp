@@ -20,7 +20,8 @@ void append_number(std::string& out, double v, int decimals) {
   } else if (std::isinf(v)) {
     out += v > 0.0 ? "inf" : "-inf";
   } else {
-    fmt::format_to(std::back_inserter(out), "{:.{}f}", v, decimals);
+    // + 0.0: a negative zero is written as 0, not -0.
+    fmt::format_to(std::back_inserter(out), "{:.{}f}", v + 0.0, decimals);
   }
 }
 

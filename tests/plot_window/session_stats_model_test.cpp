@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/corners.h"
 #include "analysis/series_testing.h"
 #include "plot_testing.h"
 #include "testing/scoped_lang.h"
@@ -206,6 +207,20 @@ TEST(SessionStatsSpeed, TopSpeedAndBestLapAverage) {
   // The best lap covers 100 m (fixes every 0.1 s from 0 to 10 s) in 10 s.
   EXPECT_EQ(ss_row(sheet.speed_rows, "Best lap average").value, "36.0 km/h   (100 m)");
 
+  // The lap's path is the one the whole session gives, also with the longitude resampled
+  // from a time base of its own.
+  Dataset own_base = ds;
+  own_base.channels[1].time = std::vector<double>(own_base.time.size());
+  for (std::size_t i = 0; i < own_base.time.size(); ++i)
+    (*own_base.channels[1].time)[i] = own_base.time[i] + 0.05;
+  own_base.channels[1].values[120] = 172.00001;  // a bend the path must go through
+  for (const Dataset* session : {&ds, static_cast<const Dataset*>(&own_base)}) {
+    const auto whole = build_lap_path(*session, 10.0, 30.0, "gps_lat", "gps_lng");
+    const auto average = best_lap_average(*session, Lap{2, 10.0, 30.0, false});
+    ASSERT_TRUE(whole && average);
+    EXPECT_EQ(average->distance_m, whole->s.back());
+  }
+
   // Without a position pair the average cannot be computed.
   Dataset no_gps = ds;
   no_gps.channels[0].name = "other";
@@ -214,6 +229,34 @@ TEST(SessionStatsSpeed, TopSpeedAndBestLapAverage) {
   Dataset no_speed = ds;
   no_speed.channels[2].name = "rpm";
   EXPECT_FALSE(ss_sheet(no_speed, laps).has_speed);
+}
+
+// The speed rows read the channel in place; it must be the one, and the values, that the
+// session's speed series gives.
+TEST(SessionStatsSpeed, TheSourceIsTheSpeedSeriesChannel) {
+  const auto with = [](std::vector<std::pair<std::string, std::vector<double>>> channels) {
+    return session_of(4, 1.0, std::move(channels));
+  };
+  std::vector<Dataset> cases = {
+      with({{"rpm", {1, 2, 3, 4}}, {"fused_speed", {1, 2, 3, 4}}}),
+      with({{"Speed", {9, 9, 9, 9}}, {"gps:speed", {1, 2, 3, 4}}}),
+      with({{"gps_speed_kmh", {1, 2, 3}}, {"speed", {5, 6, 7, 8}}}),  // a short first choice
+      with({{"fus_speed_kmh", {1, 2, 3, 4}}, {"gps_speed_kmh", {4, 3, 2, 1}}}),
+      with({{"rpm", {1, 2, 3, 4}}}),
+      session_of(1, 1.0, {{"speed", {3}}}),
+  };
+  cases[1].channels[0].cal = ChannelCal{2.0, 1.0, "km/h"};
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Dataset& ds = cases[k];
+    const auto series = speed_series_kmh(ds);
+    const auto source = speed_source(ds);
+    ASSERT_EQ(series.has_value(), source.has_value()) << k;
+    if (!series) continue;
+    const Channel& ch = ds.channels[source->channel];
+    ASSERT_EQ(series->kmh.size(), ch.values.size()) << k;
+    for (std::size_t i = 0; i < ch.values.size(); ++i)
+      EXPECT_EQ(series->kmh[i], shown_value(ch, ch.values[i]) * source->factor) << k;
+  }
 }
 
 TEST(SessionStatsCacheTest, RecomputesOnlyWhatChanged) {
