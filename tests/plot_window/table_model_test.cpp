@@ -16,6 +16,7 @@
 #include "plot_testing.h"
 #include "plot_window/curve_display.h"
 #include "plot_window/plot_window.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {
@@ -140,6 +141,13 @@ TEST(TableValues, NearestSampleEarlierOnTieAndTheEnds) {
   EXPECT_TRUE(std::isnan(table_value_at(table_column(new_plot_curve(0, {}, empty), empty), 0.0)));
 
   EXPECT_EQ(table_cell_text(-1.25), "-1.250");
+  EXPECT_EQ(table_cell_text(-0.0), "0.000");
+  {
+    // The screen localises, the copy never does.
+    ScopedLang lang(Lang::Fr);
+    EXPECT_EQ(localize_numbers(table_cell_text(-1.25)), "\u22121,250");
+    EXPECT_EQ(table_clipboard_text({}, ds, table_grid({}, 1.0)), "t (s)\n0.000\n1.000\n");
+  }
   EXPECT_EQ(table_cell_text(kTmNaN), "NaN");
   EXPECT_EQ(table_time_text(1.5, 4), "1.5000");
 }
