@@ -14,11 +14,11 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
-#include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/paint.h"
 #include "plot_window/curve_display.h"
 #include "plot_window/lap_report_model.h"
 #include "plot_window/lap_stats.h"
+#include "plot_window/report_cells.h"
 #include "plot_window/report_menus.h"
 #include "windows/i18n.h"
 
@@ -26,45 +26,11 @@ namespace vexo {
 namespace {
 
 // Points.
-constexpr float kLrRowHeight = 18.0f;
 constexpr float kLrLapWidth = 46.0f;
 constexpr float kLrTimeWidth = 76.0f;
 constexpr float kLrSectorWidth = 58.0f;
 constexpr float kLrStatWidth = 76.0f;
 constexpr ImU32 kLrHoverFill = IM_COL32(8, 9, 10, 14);
-
-ImU32 lr_colour(CurveColor c) {
-  return fw::to_im_u32({c.r, c.g, c.b, c.a});
-}
-
-// A label exactly `width` × the row height, its text centred; not interactive, so that the
-// row under it takes the pointer.
-void lr_cell(std::string_view text, float width, ImFont* font, ImU32 colour) {
-  ImGuiWindow* win = ImGui::GetCurrentWindow();
-  const ImVec2 size{fw::pt(width), fw::pt(kLrRowHeight)};
-  const ImRect bb(win->DC.CursorPos, {win->DC.CursorPos.x + size.x, win->DC.CursorPos.y + size.y});
-  ImGui::ItemSize(size);
-  ImGui::SameLine();
-  if (text.empty() || !ImGui::ItemAdd(bb, 0)) return;
-  const ImVec2 ts = fw::text_size(font, text);
-  fw::draw_text(win->DrawList, font,
-                {bb.Min.x + (size.x - ts.x) * 0.5f, bb.Min.y + (size.y - ts.y) * 0.5f}, colour,
-                text);
-}
-
-// Ends a row of cells: the next item starts on the next line.
-void lr_end_row() {
-  ImGui::NewLine();
-}
-
-void lr_centred_weak(const char* text) {
-  const ImVec2 avail = ImGui::GetContentRegionAvail();
-  const ImVec2 size = ImGui::CalcTextSize(text);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::SetCursorScreenPos({at.x + std::max((avail.x - size.x) * 0.5f, 0.0f),
-                             at.y + std::max((avail.y - size.y) * 0.5f, 0.0f)});
-  fw::weak_label(text);
-}
 
 void lr_note(std::string_view text, fw::Color colour) {
   ImGui::PushFont(fw::font(fw::context().text_styles.small));
@@ -76,49 +42,54 @@ void lr_note(std::string_view text, fw::Color colour) {
   ImGui::PopFont();
 }
 
-struct LrLook {
-  ImFont* small = nullptr;
-  ImFont* strong = nullptr;
-  ImFont* body = nullptr;
-  ImU32 text = 0;
-  ImU32 highlight = 0;
-  ImU32 title = 0;
-  ImU32 weak = 0;
+// The texts of one row and its cells, which point into them.
+class LrRow {
+ public:
+  void add(std::string text, float width, fw::Color colour, bool strong = false) {
+    texts_.push_back(std::move(text));
+    specs_.push_back({width, colour, strong});
+  }
+  void draw(const ReportRowFonts& fonts) {
+    cells_.clear();
+    for (std::size_t i = 0; i < texts_.size(); ++i)
+      cells_.push_back({texts_[i], specs_[i].width, specs_[i].colour, specs_[i].strong});
+    report_cell_row(cells_, fonts);
+  }
+
+ private:
+  struct Spec {
+    float width;
+    fw::Color colour;
+    bool strong;
+  };
+  std::vector<std::string> texts_;
+  std::vector<Spec> specs_;
+  std::vector<ReportCell> cells_;
 };
 
-LrLook lr_look() {
+// The channel names over their statistics, then the column titles.
+void lr_headers(const PlotWindow& w, const Dataset& session, std::size_t sectors) {
   const fw::Palette& p = fw::current_palette();
-  const fw::TextStyles& styles = fw::context().text_styles;
-  LrLook look;
-  look.small = fw::font(styles.small);
-  look.strong = fw::font(fw::semibold_font(styles.small.size));
-  look.body = fw::font(fw::FontId{12.0f, fw::Family::Monospace});
-  look.text = fw::to_im_u32(p.plot_text);
-  look.highlight = fw::to_im_u32(p.cursor);
-  look.title = fw::widget_color(p.text);
-  look.weak = fw::widget_color(p.text_muted);
-  return look;
-}
-
-void lr_headers(const PlotWindow& w, const Dataset& session, std::size_t sectors,
-                const LrLook& look) {
-  lr_cell({}, kLrLapWidth + 2.0f * kLrTimeWidth + static_cast<float>(sectors) * kLrSectorWidth,
-          look.small, look.text);
-  for (const PlotCurve& c : w.curves) {
-    lr_cell(channel_label(session, c.channel), 3.0f * kLrStatWidth, look.small, lr_colour(c.color));
-  }
-  lr_end_row();
-  lr_cell("Lap", kLrLapWidth, look.strong, look.title);
-  lr_cell(translate("début (s)", "start (s)"), kLrTimeWidth, look.strong, look.title);
-  lr_cell(translate("durée (s)", "time (s)"), kLrTimeWidth, look.strong, look.title);
+  const fw::FontId small = fw::context().text_styles.small;
+  const ReportRowFonts fonts{small, fw::semibold_font(small.size)};
+  LrRow names;
+  names.add({}, kLrLapWidth + 2.0f * kLrTimeWidth + static_cast<float>(sectors) * kLrSectorWidth,
+            p.text);
+  for (const PlotCurve& c : w.curves)
+    names.add(channel_label(session, c.channel), 3.0f * kLrStatWidth, report_colour(c.color));
+  names.draw(fonts);
+  LrRow titles;
+  titles.add("Lap", kLrLapWidth, p.text, true);
+  titles.add(translate("début (s)", "start (s)"), kLrTimeWidth, p.text, true);
+  titles.add(translate("durée (s)", "time (s)"), kLrTimeWidth, p.text, true);
   for (std::size_t s = 0; s < sectors; ++s)
-    lr_cell(sector_title(s), kLrSectorWidth, look.strong, look.title);
+    titles.add(sector_title(s), kLrSectorWidth, p.text, true);
   for (std::size_t k = 0; k < w.curves.size(); ++k) {
-    lr_cell("min", kLrStatWidth, look.small, look.weak);
-    lr_cell("max", kLrStatWidth, look.small, look.weak);
-    lr_cell(translate("moy", "avg"), kLrStatWidth, look.small, look.weak);
+    titles.add("min", kLrStatWidth, p.text_muted);
+    titles.add("max", kLrStatWidth, p.text_muted);
+    titles.add(translate("moy", "avg"), kLrStatWidth, p.text_muted);
   }
-  lr_end_row();
+  titles.draw(fonts);
 }
 
 struct LrTable {
@@ -130,28 +101,31 @@ struct LrTable {
   const LapStatsTable& stats;
 };
 
-void lr_row_cells(const PlotWindow& w, const LrTable& t, std::size_t row, const LrLook& look) {
+void lr_row_cells(const PlotWindow& w, const LrTable& t, std::size_t row) {
+  const fw::Palette& p = fw::current_palette();
   const Lap& lap = t.rows.laps[row];
-  lr_cell(lap_number_text(lap, t.rows.whole_file), kLrLapWidth, look.body, look.text);
-  lr_cell(lap_seconds_text(lap.start), kLrTimeWidth, look.body, look.text);
-  lr_cell(lap_seconds_text(lap.end - lap.start), kLrTimeWidth, look.body,
-          t.best_lap == row ? look.highlight : look.text);
+  LrRow cells;
+  cells.add(lap_number_text(lap, t.rows.whole_file), kLrLapWidth, p.plot_text);
+  cells.add(lap_seconds_text(lap.start), kLrTimeWidth, p.plot_text);
+  cells.add(lap_seconds_text(lap.end - lap.start), kLrTimeWidth,
+            t.best_lap == row ? p.cursor : p.plot_text);
   const std::span<const double> durations =
       row < t.sectors.size() ? std::span<const double>(t.sectors[row]) : std::span<const double>();
   for (std::size_t s = 0; s < t.columns; ++s) {
-    lr_cell(sector_cell_text(durations, s), kLrSectorWidth, look.body,
-            t.best_sector[s] == row ? look.highlight : look.text);
+    cells.add(sector_cell_text(durations, s), kLrSectorWidth,
+              t.best_sector[s] == row ? p.cursor : p.plot_text);
   }
   const std::size_t curves = std::min(w.curves.size(), t.stats.size());
   for (std::size_t k = 0; k < curves; ++k) {
-    const ImU32 colour = lr_colour(scaled_curve_colour(w.curves[k].color, 0.85));
+    const fw::Color colour = report_colour(scaled_curve_colour(w.curves[k].color, 0.85));
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     const LapCurveStats s =
         row < t.stats[k].size() ? t.stats[k][row] : LapCurveStats{kNaN, kNaN, kNaN, 0};
-    lr_cell(lap_stat_text(s.min), kLrStatWidth, look.body, colour);
-    lr_cell(lap_stat_text(s.max), kLrStatWidth, look.body, colour);
-    lr_cell(lap_stat_text(s.mean), kLrStatWidth, look.body, colour);
+    cells.add(lap_stat_text(s.min), kLrStatWidth, colour);
+    cells.add(lap_stat_text(s.max), kLrStatWidth, colour);
+    cells.add(lap_stat_text(s.mean), kLrStatWidth, colour);
   }
+  cells.draw(report_body_fonts());
 }
 
 struct LrRowInput {
@@ -167,7 +141,7 @@ LrRowInput lr_row_item(std::uint64_t window_id, std::size_t row, ImVec2 min, flo
   const ImGuiID id = win->GetID(static_cast<int>(row));
   ImGui::PopID();
   ImGui::PopID();
-  const ImRect bb(min, {min.x + width, min.y + fw::pt(kLrRowHeight)});
+  const ImRect bb(min, {min.x + width, min.y + fw::pt(kReportRowHeight)});
   LrRowInput input;
   if (!ImGui::ItemAdd(bb, id)) return input;
   bool hovered = false, held = false;
@@ -186,7 +160,7 @@ void lap_report(PlotWindow& w, const Dataset& session) {
   const LapReportRows rows = lap_report_rows(w.laps, session.time);
   bool open_menu = false;
   if (rows.laps.empty()) {
-    lr_centred_weak(translate("Aucune donnée.", "No data."));
+    report_centred_weak_text(translate("Aucune donnée.", "No data."));
     lap_report_context_menu(w, open_menu, session);
     return;
   }
@@ -211,9 +185,8 @@ void lap_report(PlotWindow& w, const Dataset& session) {
             fw::current_palette().text_muted);
   }
 
-  const LrLook look = lr_look();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0.0f, 0.0f});
-  lr_headers(w, session, columns, look);
+  lr_headers(w, session, columns);
   ImGui::PopStyleVar();
   ImGui::Separator();
 
@@ -226,16 +199,15 @@ void lap_report(PlotWindow& w, const Dataset& session) {
   if (ImGui::BeginChild(child_id, {0.0f, 0.0f}, false, ImGuiWindowFlags_HorizontalScrollbar)) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0.0f, 0.0f});
     ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(rows.laps.size()), fw::pt(kLrRowHeight));
+    clipper.Begin(static_cast<int>(rows.laps.size()), fw::pt(kReportRowHeight));
     while (clipper.Step()) {
       for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
         const auto row = static_cast<std::size_t>(r);
         const ImVec2 row_min = ImGui::GetCursorScreenPos();
-        lr_row_cells(w, table, row, look);
+        lr_row_cells(w, table, row);
         const LrRowInput input = lr_row_item(w.id, row, row_min, row_width);
         if (input.clicked) clicked = XRange{rows.laps[row].start, rows.laps[row].end};
         open_menu |= input.context;
-        lr_end_row();
       }
     }
     ImGui::PopStyleVar();
