@@ -100,16 +100,20 @@ struct HistogramJob {
   double min = 0.0;
   double max = 1.0;
   std::size_t counter_offset = 0;  // of its lanes among one worker's counters
+  bool build_blocks = false;       // the record's block extremes are not those of the series
 };
 
 // The samples of every job cut in tasks of at most kHistogramSamplesPerTask, numbered job
 // after job, so that one run of the pool covers every curve whatever their lengths.
 class HistogramTasks {
  public:
-  explicit HistogramTasks(std::span<const HistogramJob> jobs) {
+  // Tasks over the values of each job, or over its whole series (every value its source has)
+  // for the jobs whose flag is set.
+  enum class Over { Range, WholeSeries };
+  HistogramTasks(std::span<const HistogramJob> jobs, Over over) : over_(over) {
     starts_.push_back(0);
     for (const HistogramJob& j : jobs) {
-      const std::size_t n = j.values.size();
+      const std::size_t n = values(j).size();
       starts_.push_back(starts_.back() +
                         (n + kHistogramSamplesPerTask - 1) / kHistogramSamplesPerTask);
       samples_ += n;
@@ -117,20 +121,31 @@ class HistogramTasks {
   }
   std::size_t count() const { return starts_.back(); }
   std::size_t samples() const { return samples_; }
-  // The job of task t and its slice of the job's values.
+  // The job of task t.
   std::size_t job_of(std::size_t t) const {
     return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), t) -
                                     starts_.begin()) -
            1;
   }
+  // Where task t of job j starts in the job's values, and those values.
+  std::size_t begin_of(std::size_t j, std::size_t t) const {
+    return (t - starts_[j]) * kHistogramSamplesPerTask;
+  }
   std::span<const double> slice(const HistogramJob& job, std::size_t j, std::size_t t) const {
-    const std::size_t begin = (t - starts_[j]) * kHistogramSamplesPerTask;
-    return job.values.subspan(begin, std::min(kHistogramSamplesPerTask, job.values.size() - begin));
+    const std::span<const double> all = values(job);
+    const std::size_t begin = begin_of(j, t);
+    return all.subspan(begin, std::min(kHistogramSamplesPerTask, all.size() - begin));
   }
 
  private:
+  Over over_;
   std::vector<std::size_t> starts_;  // first task of each job, then the task count
   std::size_t samples_ = 0;
+
+  std::span<const double> values(const HistogramJob& j) const {
+    if (over_ == Over::Range) return j.values;
+    return j.build_blocks ? j.source.values : std::span<const double>{};
+  }
 };
 
 // Runs task(t, worker) for every task: on the worker pool when there are enough samples to
@@ -149,27 +164,72 @@ std::size_t histogram_workers(const HistogramTasks& tasks) {
   return tasks.samples() >= kHistogramParallelSamples ? parallel_workers(tasks.count()) : 1;
 }
 
+// The block extremes of every job whose record holds none for its series: each task covers
+// whole blocks and writes only theirs.
+void find_block_extremes(std::span<HistogramJob> jobs) {
+  for (HistogramJob& j : jobs) {
+    HistogramCache::BlockExtremes& b = j.cache->blocks;
+    j.build_blocks = !(b.valid && b.data == j.source.values.data() &&
+                       b.size == j.source.values.size() && b.data_version == j.source.data_version);
+    if (!j.build_blocks) continue;
+    const std::size_t count = (j.source.values.size() + kHistogramBlock - 1) / kHistogramBlock;
+    b.lo.assign(count, kInf);
+    b.hi.assign(count, -kInf);
+  }
+  static_assert(kHistogramSamplesPerTask % kHistogramBlock == 0);
+  const HistogramTasks tasks(jobs, HistogramTasks::Over::WholeSeries);
+  const auto task = [&](std::size_t t, std::size_t) {
+    const std::size_t j = tasks.job_of(t);
+    HistogramCache::BlockExtremes& b = jobs[j].cache->blocks;
+    const std::span<const double> slice = tasks.slice(jobs[j], j, t);
+    const std::size_t first_block = tasks.begin_of(j, t) / kHistogramBlock;
+    for (std::size_t k = 0; k * kHistogramBlock < slice.size(); ++k) {
+      const HistogramExtremes e = extremes_of(slice.subspan(
+          k * kHistogramBlock, std::min(kHistogramBlock, slice.size() - k * kHistogramBlock)));
+      b.lo[first_block + k] = e.lo;
+      b.hi[first_block + k] = e.hi;
+    }
+  };
+  // Every task writes the same slots when run again: nothing to clear.
+  run_histogram_tasks(tasks, histogram_workers(tasks), task, [] {});
+  for (HistogramJob& j : jobs) {
+    if (!j.build_blocks) continue;
+    HistogramCache::BlockExtremes& b = j.cache->blocks;
+    b.data = j.source.values.data();
+    b.size = j.source.values.size();
+    b.data_version = j.source.data_version;
+    b.valid = true;
+  }
+}
+
+// The finite extremes of a job's range: the blocks it covers whole, and the values of the
+// blocks it covers in part.
+HistogramExtremes range_extremes(const HistogramJob& job) {
+  const HistogramCache::BlockExtremes& b = job.cache->blocks;
+  const std::span<const double> all = job.source.values;
+  const std::size_t first = job.range.first, end = job.range.end;
+  const std::size_t whole_from = (first + kHistogramBlock - 1) / kHistogramBlock;
+  const std::size_t whole_to = end / kHistogramBlock;
+  if (whole_from >= whole_to) return extremes_of(all.subspan(first, end - first));
+  HistogramExtremes e = extremes_of(all.subspan(first, whole_from * kHistogramBlock - first));
+  e.join(extremes_of(all.subspan(whole_to * kHistogramBlock, end - whole_to * kHistogramBlock)));
+  for (std::size_t k = whole_from; k < whole_to; ++k) e.join({b.lo[k], b.hi[k]});
+  return e;
+}
+
 // The value range of every job: the finite extremes of its range, 0 … 1 without any, and a
 // range around the value of a constant signal.
-void find_ranges(std::span<HistogramJob> jobs, const HistogramTasks& tasks, std::size_t workers) {
-  std::vector<HistogramExtremes> found(workers * jobs.size());
-  run_histogram_tasks(
-      tasks, workers,
-      [&](std::size_t t, std::size_t worker) {
-        const std::size_t j = tasks.job_of(t);
-        found[worker * jobs.size() + j].join(extremes_of(tasks.slice(jobs[j], j, t)));
-      },
-      [&] { std::fill(found.begin(), found.end(), HistogramExtremes{}); });
-  for (std::size_t j = 0; j < jobs.size(); ++j) {
-    HistogramExtremes e;
-    for (std::size_t w = 0; w < workers; ++w) e.join(found[w * jobs.size() + j]);
+void find_ranges(std::span<HistogramJob> jobs) {
+  find_block_extremes(jobs);
+  for (HistogramJob& job : jobs) {
+    const HistogramExtremes e = range_extremes(job);
     if (!(e.lo <= e.hi)) continue;  // no finite value: 0 … 1
-    jobs[j].min = e.lo;
-    jobs[j].max = e.hi;
+    job.min = e.lo;
+    job.max = e.hi;
     if (e.lo == e.hi) {
       const double half = std::max(std::abs(e.lo) * 0.05, 0.5);
-      jobs[j].min = e.lo - half;
-      jobs[j].max = e.lo + half;
+      job.min = e.lo - half;
+      job.max = e.lo + half;
     }
   }
 }
@@ -286,14 +346,14 @@ HistogramJob histogram_job(HistogramCache& cache, const HistogramSource& source,
   return job;
 }
 
-// Both passes of every job, each pass one run of the pool over all the jobs' samples, then
-// the keys and the other figures stored in each record.
+// The ranges of every job, then its counts in one run of the pool over all the jobs' samples
+// (and before, for series new to their records, one run that finds their block extremes);
+// then the keys and the other figures stored in each record.
 void run_histogram_jobs(std::span<HistogramJob> jobs) {
   if (jobs.empty()) return;
-  const HistogramTasks tasks(jobs);
-  const std::size_t workers = histogram_workers(tasks);
-  find_ranges(jobs, tasks, workers);
-  count_bins(jobs, tasks, workers);
+  find_ranges(jobs);
+  const HistogramTasks tasks(jobs, HistogramTasks::Over::Range);
+  count_bins(jobs, tasks, histogram_workers(tasks));
   for (const HistogramJob& job : jobs) {
     HistogramCache& cache = *job.cache;
     const HistogramSource& source = job.source;

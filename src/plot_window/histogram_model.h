@@ -37,7 +37,22 @@ struct HistogramCache {
   double min = 0.0;
   double max = 1.0;
   double duration = 0.0;  // s between the first and last sample of the range
+  // The finite extremes of every block of kHistogramBlock values of the whole series, found
+  // once per series and data version: a new zoomed period then finds its range's extremes
+  // from them and the values at its two ragged ends, and only the count walks the range.
+  struct BlockExtremes {
+    const double* data = nullptr;  // the series they were found in
+    std::size_t size = 0;
+    std::uint64_t data_version = 0;
+    bool valid = false;
+    std::vector<double> lo;  // +inf for a block without a finite value
+    std::vector<double> hi;  // -inf for a block without a finite value
+  };
+  BlockExtremes blocks;
 };
+
+// Values per block of HistogramCache::BlockExtremes.
+inline constexpr std::size_t kHistogramBlock = 4096;
 
 // Bins a layout may ask for are used within these bounds.
 inline constexpr std::size_t kHistogramMinBins = 5;

@@ -365,6 +365,34 @@ TEST(HistogramCaches, WindowPeriodAndSources) {
   EXPECT_EQ(histogram_source(h.w.curves[0], h.ds).times[1], 2.0);
 }
 
+// A zoom finds its range's extremes from the blocks of the series found before; values edited
+// in place under a new data version are searched again.
+TEST(HistogramCaches, ZoomsReuseTheBlockExtremesOfTheirSeriesVersion) {
+  Dataset ds = testing::session_of(20000, 0.01, {{"v", testing::ramp(20000)}});
+  PlotWindow w = new_plot_window(6, "hist", {}, YLayoutLanes{});
+  w.curves.push_back(new_plot_curve(0, {}, ds));
+  w.shared_range = XRange{10.005, 150.0};  // samples 1001 … 15000
+  refresh_histogram_caches(w, ds);
+  const HistogramCache& h = w.view_caches.hist_caches[0];
+  EXPECT_EQ(h.min, 1001.0);
+  EXPECT_EQ(h.max, 15000.0);
+  ASSERT_TRUE(h.blocks.valid);
+  EXPECT_EQ(h.blocks.lo.size(), 5u);
+  EXPECT_EQ(h.blocks.hi[1], 8191.0);
+
+  w.shared_range = XRange{40.96, 122.87};  // samples 4096 … 12287: two whole blocks
+  refresh_histogram_caches(w, ds);
+  EXPECT_EQ(h.min, 4096.0);
+  EXPECT_EQ(h.max, 12287.0);
+
+  ds.channels[0].values[9000] = 1e6;
+  ds.channels[0].values[5000] = kHistModelNaN;
+  ++w.curves[0].data_version;
+  refresh_histogram_caches(w, ds);
+  EXPECT_EQ(h.max, 1e6);
+  EXPECT_EQ(h.min, 4096.0);
+}
+
 // Curves of very different lengths counted in one batch over the pool's workers: each gets the
 // counts of a plain walk over its own values.
 TEST(HistogramCaches, CurvesCountedTogetherKeepTheirOwnCounts) {
