@@ -15,22 +15,6 @@ namespace {
 
 constexpr std::string_view kDash = "\u2014";
 
-// What one session lends every lap taken from it: its track and its speed, read once.
-struct SessionInputs {
-  const Dataset* session = nullptr;
-  TrackPoints track;
-  std::optional<SpeedSeries> speed;
-};
-
-const SessionInputs& inputs_of(std::vector<SessionInputs>& known, const Dataset& session,
-                               std::string_view lat, std::string_view lng) {
-  for (const SessionInputs& s : known) {
-    if (s.session == &session) return s;
-  }
-  known.push_back({&session, gps_track_points(session, lat, lng), speed_series_kmh(session)});
-  return known.back();
-}
-
 std::string number_text(double v, int decimals) {
   if (!std::isfinite(v)) return std::string(kDash);
   return localize_numbers(fmt::format("{:.{}f}", v, decimals));
@@ -46,26 +30,28 @@ std::vector<CornerRow> corner_report_rows(std::span<const ReportLap> laps,
                                           std::span<const Dataset* const> sessions,
                                           std::string_view lat_name, std::string_view lng_name,
                                           const CornerConfig& config) {
+  // Each lap read on its own window of its session: its path and its speed.
   struct LapInput {
     std::optional<LapPath> path;
-    const std::optional<SpeedSeries>* speed = nullptr;
+    std::optional<SpeedSeries> speed;
   };
   const std::size_t n = std::min(laps.size(), sessions.size());
-  std::vector<SessionInputs> known;
-  known.reserve(n);  // the laps point into it
   std::vector<LapInput> inputs(n);
   std::optional<std::size_t> reference;
   for (std::size_t k = 0; k < n; ++k) {
     if (!sessions[k]) continue;
-    const SessionInputs& s = inputs_of(known, *sessions[k], lat_name, lng_name);
-    inputs[k].path = lap_path_from_track(s.track, laps[k].start, laps[k].end);
-    inputs[k].speed = &s.speed;
-    if (inputs[k].path && !reference) reference = k;
+    const Dataset window =
+        report_lap_window(*sessions[k], laps[k].start, laps[k].end, lat_name, lng_name);
+    inputs[k].path = lap_path_from_track(gps_track_points(window, lat_name, lng_name),
+                                         laps[k].start, laps[k].end);
+    if (!inputs[k].path) continue;
+    inputs[k].speed = speed_series_kmh(window);
+    if (!reference) reference = k;
   }
   std::vector<CornerRow> rows;
   if (!reference) return rows;
   const LapInput& ref = inputs[*reference];
-  const std::vector<Corner> corners = detect_corners(*ref.path, *ref.speed, config);
+  const std::vector<Corner> corners = detect_corners(*ref.path, ref.speed, config);
   for (const Corner& corner : corners) {
     double reference_time = 0.0;
     bool first = true;
@@ -75,7 +61,7 @@ std::vector<CornerRow> corner_report_rows(std::span<const ReportLap> laps,
       const double length = in.path->s.empty() ? 0.0 : in.path->s.back();
       if (!(length >= corner.exit)) continue;
       CornerRow row;
-      row.metrics = corner_metrics(*in.path, *in.speed, corner);
+      row.metrics = corner_metrics(*in.path, in.speed, corner);
       row.not_reference = !first;
       if (first) reference_time = row.metrics.duration_s;
       row.delta = first ? 0.0 : row.metrics.duration_s - reference_time;

@@ -16,24 +16,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Each distinct session's GPS track, taken once however many laps it gives.
-class SessionTracks {
- public:
-  SessionTracks(std::string_view lat, std::string_view lng) : lat_(lat), lng_(lng) {}
-  const TrackPoints& of(const Dataset& session) {
-    for (const auto& [ds, track] : tracks_) {
-      if (ds == &session) return track;
-    }
-    tracks_.emplace_back(&session, gps_track_points(session, lat_, lng_));
-    return tracks_.back().second;
-  }
-
- private:
-  std::string_view lat_;
-  std::string_view lng_;
-  std::vector<std::pair<const Dataset*, TrackPoints>> tracks_;
-};
-
 double path_length(const LapPath& path) {
   return path.s.empty() ? 0.0 : path.s.back();
 }
@@ -46,26 +28,30 @@ DeltaReportTable delta_report_table(std::span<const ReportLap> laps,
                                     const DeltaCutting& cutting) {
   DeltaReportTable out;
   const std::size_t n = std::min(laps.size(), sessions.size());
-  SessionTracks tracks(lat_name, lng_name);
+  // Each lap read on its own window of its session: the track, the path and, for the
+  // reference, the split crossings and the speed.
+  std::vector<Dataset> windows(n);
+  std::vector<TrackPoints> tracks(n);
   std::vector<std::optional<LapPath>> paths(n);
   for (std::size_t k = 0; k < n; ++k) {
-    if (sessions[k])
-      paths[k] = lap_path_from_track(tracks.of(*sessions[k]), laps[k].start, laps[k].end);
+    if (!sessions[k]) continue;
+    windows[k] = report_lap_window(*sessions[k], laps[k].start, laps[k].end, lat_name, lng_name);
+    tracks[k] = gps_track_points(windows[k], lat_name, lng_name);
+    paths[k] = lap_path_from_track(tracks[k], laps[k].start, laps[k].end);
     if (paths[k] && !out.reference) out.reference = k;
   }
   if (!out.reference) return out;
   const std::size_t r = *out.reference;
   const LapPath& ref_path = *paths[r];
-  const Dataset& ref_session = *sessions[r];
   const double length = path_length(ref_path);
 
   std::vector<Corner> corners;
   std::vector<double> splits;
   if (cutting.mode == SegMode::Corners) {
-    corners = detect_corners(ref_path, speed_series_kmh(ref_session), cutting.corner_cfg);
+    corners = detect_corners(ref_path, speed_series_kmh(windows[r]), cutting.corner_cfg);
   } else if (cutting.mode == SegMode::Sectors && !cutting.splits.empty()) {
-    splits = split_crossing_distances(tracks.of(ref_session), ref_path, laps[r].start, laps[r].end,
-                                      cutting.splits);
+    splits =
+        split_crossing_distances(tracks[r], ref_path, laps[r].start, laps[r].end, cutting.splits);
     std::sort(splits.begin(), splits.end());
   }
   const std::vector<DeltaSegment> segments =

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <optional>
@@ -42,6 +43,35 @@ std::optional<std::size_t> fastest_other_lap(std::span<const Lap> laps, std::siz
     }
   }
   return best;
+}
+
+constexpr std::string_view kSpeedChannels[] = {"gps_speed_kmh", "fus_speed_kmh", "speed",
+                                               "fused_speed", "Speed"};
+
+// The index range of `times` that covers [start, end] with one sample more on either side,
+// and at least two samples when the list has them.
+std::pair<std::size_t, std::size_t> covering_range(std::span<const double> times, double start,
+                                                   double end) {
+  const auto first = std::lower_bound(times.begin(), times.end(), start);
+  const auto last = std::upper_bound(first, times.end(), end);
+  std::size_t i0 = static_cast<std::size_t>(first - times.begin());
+  std::size_t i1 = static_cast<std::size_t>(last - times.begin());
+  if (i0 > 0) --i0;
+  if (i1 < times.size()) ++i1;
+  while (i1 - i0 < 2 && i1 - i0 < times.size()) {
+    if (i0 > 0)
+      --i0;
+    else
+      ++i1;
+  }
+  return {i0, i1};
+}
+
+std::vector<double> slice(std::span<const double> values, std::pair<std::size_t, std::size_t> r) {
+  const std::size_t a = std::min(r.first, values.size());
+  const std::size_t b = std::min(r.second, values.size());
+  return {values.begin() + static_cast<std::ptrdiff_t>(a),
+          values.begin() + static_cast<std::ptrdiff_t>(b)};
 }
 
 constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ull;
@@ -141,9 +171,51 @@ std::uint64_t report_session_fingerprint(const Dataset& session, std::string_vie
   f.add_channel(session, find_channel_exact(session, lng_name));
   f.add_channel(session, find_channel_exact(session, "gps_valid"));
   // Every channel the speed may be read from, so that whichever is taken is covered.
-  for (std::string_view name : {"gps_speed_kmh", "fus_speed_kmh", "speed", "fused_speed", "Speed"})
-    f.add_channel(session, find_channel(session, name));
+  for (std::string_view name : kSpeedChannels) f.add_channel(session, find_channel(session, name));
   return f.h;
+}
+
+Dataset report_lap_window(const Dataset& session, double start, double end,
+                          std::string_view lat_name, std::string_view lng_name) {
+  Dataset out;
+  out.source = session.source;
+  out.channels.reserve(session.channels.size());
+  for (const Channel& ch : session.channels) {
+    Channel named;
+    named.name = ch.name;
+    out.channels.push_back(std::move(named));
+  }
+  if (std::isnan(start) || std::isnan(end)) return out;
+  const auto lat = find_channel_exact(session, lat_name);
+  // The track lies on the latitude's time base: the other channels are read at its samples,
+  // the first and last kept ones included, so they cover those too.
+  if (lat) {
+    const std::span<const double> times = effective_time(session, session.channels[*lat]);
+    const auto [i0, i1] = covering_range(times, start, end);
+    if (i1 > i0) {
+      start = std::min(start, times[i0]);
+      end = std::max(end, times[i1 - 1]);
+    }
+  }
+  const auto base = covering_range(session.time, start, end);
+  out.time = slice(session.time, base);
+  std::vector<std::optional<std::size_t>> read = {lat, find_channel_exact(session, lng_name),
+                                                  find_channel_exact(session, "gps_valid")};
+  for (std::string_view name : kSpeedChannels) read.push_back(find_channel(session, name));
+  for (const auto& index : read) {
+    if (!index || !out.channels[*index].values.empty()) continue;
+    const Channel& ch = session.channels[*index];
+    Channel& cut = out.channels[*index];
+    cut.cal = ch.cal;
+    if (ch.time) {
+      const auto own = covering_range(*ch.time, start, end);
+      cut.time = slice(*ch.time, own);
+      cut.values = slice(ch.values, own);
+    } else {
+      cut.values = slice(ch.values, base);
+    }
+  }
+  return out;
 }
 
 ReportSources report_sources(std::size_t lap_count, const Dataset& session,

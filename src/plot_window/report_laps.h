@@ -64,6 +64,15 @@ struct ReportSources {
 ReportSources report_sources(std::size_t lap_count, const Dataset& session,
                              std::span<const ComparedTrace> compared);
 
+// The part of a session a report reads for one lap: the position, validity and speed
+// channels cut to the samples of [start, end] and one more on either side (so that values
+// read between samples inside the lap, and line crossings next to its ends, come out as on
+// the whole session), the session's time base cut alike; every other channel keeps its name
+// and no values, so that channels are found by name as on the whole session. Reading one lap
+// of a long recording then costs the lap, not the recording.
+Dataset report_lap_window(const Dataset& session, double start, double end,
+                          std::string_view lat_name, std::string_view lng_name);
+
 // A signed time in seconds, three decimals, in the language's notation; a value that rounds
 // to zero at three decimals reads "+0.000", never "-0.000". Finite values only.
 std::string signed_millis_text(double seconds);

@@ -7,12 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "analysis/corners.h"
+#include "analysis/delta_segments.h"
+#include "analysis/dist.h"
 #include "plot_testing.h"
+#include "report_tracks.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -194,6 +199,62 @@ TEST(ReportSessionFingerprint, ChangesWithThePositionAndSpeedChannelsOnly) {
         << c.what;
   }
   EXPECT_NE(report_session_fingerprint(ds, "lat", "lng"), base);
+}
+
+TEST(ReportLapWindow, ReadsALapAsTheWholeSessionDoes) {
+  // Three laps; the positions and speed on a 5 Hz time base of their own (one second of it
+  // stretched so that no sample falls on a lap bound), a validity flag on the session's.
+  testing::ReportSession s =
+      testing::report_session({testing::drive_north(800, 10.0), testing::drive_north(800, 8.0),
+                               testing::drive_north(800, 9.0)});
+  Dataset& ds = s.ds;
+  std::vector<double> own;
+  for (double t = 0.03; t < ds.time.back(); t += 0.2) own.push_back(t);
+  for (std::size_t c = 0; c < 3; ++c) {
+    Channel& ch = ds.channels[c];
+    std::vector<double> v(own.size());
+    for (std::size_t i = 0; i < own.size(); ++i) {
+      const auto at = std::lower_bound(ds.time.begin(), ds.time.end(), own[i]) - ds.time.begin();
+      v[i] = ch.values[static_cast<std::size_t>(at)];
+    }
+    ch.values = v;
+    ch.time = own;
+  }
+  ds.channels[2].cal = ChannelCal{0.5, 1.0, "km/h"};
+  Channel valid;
+  valid.name = "gps_valid";
+  valid.values.assign(ds.time.size(), 1.0);
+  valid.values[ds.time.size() / 2] = 0.0;
+  ds.channels.push_back(valid);
+  Channel other;
+  other.name = "rpm";
+  other.values.assign(ds.time.size(), 3.0);
+  ds.channels.push_back(other);
+
+  const std::vector<Seg> splits = {testing::line_across_north(200),
+                                   testing::line_across_north(600)};
+  for (const Lap& lap : s.laps) {
+    const Dataset window = report_lap_window(ds, lap.start, lap.end, "gps_lat", "gps_lng");
+    ASSERT_EQ(window.channels.size(), ds.channels.size());
+    EXPECT_EQ(window.channels[4].name, "rpm");
+    EXPECT_TRUE(window.channels[4].values.empty());
+    EXPECT_LT(window.channels[0].values.size(), own.size() / 2);
+    const auto whole = build_lap_path(ds, lap.start, lap.end, "gps_lat", "gps_lng");
+    const auto cut = build_lap_path(window, lap.start, lap.end, "gps_lat", "gps_lng");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(cut, whole) << lap.number;
+    EXPECT_EQ(
+        sorted_split_distances(window, *cut, lap.start, lap.end, splits, "gps_lat", "gps_lng"),
+        sorted_split_distances(ds, *whole, lap.start, lap.end, splits, "gps_lat", "gps_lng"));
+    const auto speed_whole = speed_series_kmh(ds);
+    const auto speed_cut = speed_series_kmh(window);
+    ASSERT_TRUE(speed_cut);
+    for (double t : {lap.start, 0.5 * (lap.start + lap.end), lap.end}) {
+      EXPECT_DOUBLE_EQ(interpolate_sorted(speed_cut->times, speed_cut->kmh, t),
+                       interpolate_sorted(speed_whole->times, speed_whole->kmh, t));
+    }
+  }
+  EXPECT_TRUE(report_lap_window(ds, kRlNaN, 5.0, "gps_lat", "gps_lng").time.empty());
 }
 
 }  // namespace
