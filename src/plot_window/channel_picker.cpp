@@ -12,6 +12,7 @@
 #include "data/channel_search.h"
 #include "plot_window/channel_popups.h"
 #include "plot_window/curve_display.h"
+#include "plot_window/curve_rows.h"
 #include "plot_window/menu_helpers.h"
 #include "windows/i18n.h"
 
@@ -160,6 +161,14 @@ std::optional<ChannelFilterRequest> channel_filter_menu(const Dataset& data, std
   }
   ImGui::PopID();
   return request;
+}
+
+void curve_menu_head_rows(const Dataset& data, PlotCurve& curve,
+                          std::optional<CalibrationRequest>& calibration_edit) {
+  curve_color_row(curve);
+  curve_filter_button(data, curve);
+  if (auto request = channel_calibration_menu(data, curve.channel))
+    calibration_edit = std::move(request);
 }
 
 }  // namespace vexo

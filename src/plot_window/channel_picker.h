@@ -29,6 +29,11 @@ std::optional<CalibrationRequest> channel_calibration_menu(const Dataset& data,
                                                            std::size_t channel);
 std::optional<ChannelFilterRequest> channel_filter_menu(const Dataset& data, std::size_t channel);
 
+// The rows every curve menu begins with: the colour, the filter button and the
+// linearization submenu, whose request replaces `calibration_edit`.
+void curve_menu_head_rows(const Dataset& data, PlotCurve& curve,
+                          std::optional<CalibrationRequest>& calibration_edit);
+
 // The calibration popup on a copy of the channel's calibration (slope 1, offset 0 and no
 // unit when it has none). A request when a row changed or the calibration was reset.
 std::optional<CalibrationRequest> calibration_rows(const Dataset& data, std::size_t channel);

@@ -81,10 +81,7 @@ void histogram_curve_menu(std::vector<PlotCurve>& curves, std::size_t index, con
                           std::optional<std::size_t>& removal) {
   if (index >= curves.size()) return;
   PlotCurve& c = curves[index];
-  curve_color_row(c);
-  curve_filter_button(session, c);
-  if (auto request = channel_calibration_menu(session, c.channel))
-    calibration_edit = std::move(request);
+  curve_menu_head_rows(session, c, calibration_edit);
   // Unlike the table, a histogram window may lose its last curve: it then shows the hint.
   if (ImGui::Button(translate("Supprimer", "Remove"))) {
     removal = index;

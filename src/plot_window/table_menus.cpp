@@ -78,9 +78,7 @@ void table_curve_menu(std::vector<PlotCurve>& curves, std::size_t index, const D
                       std::optional<std::size_t>& removal) {
   if (index >= curves.size()) return;
   PlotCurve& c = curves[index];
-  curve_color_row(c);
-  curve_filter_button(session, c);
-  if (auto edit = channel_calibration_menu(session, c.channel)) calibration_edit = std::move(edit);
+  curve_menu_head_rows(session, c, calibration_edit);
   // The last curve stays: a table keeps at least one column.
   if (curves.size() >= 2 && ImGui::Button(translate("Supprimer", "Remove"))) {
     removal = index;

@@ -42,10 +42,7 @@ bool xy_coloured_menu(const std::string& label, CurveColor colour) {
 void xy_x_axis_menu(PlotWindow& w, const Dataset& session, XyPopupRequests& requests) {
   curve_channel_menu(session, translate("Canal →", "Channel →"), w.xy_x_curves, 0);
   PlotCurve& x = w.xy_x_curves.front();
-  curve_color_row(x);
-  curve_filter_button(session, x);
-  if (auto request = channel_calibration_menu(session, x.channel))
-    requests.calibration = std::move(request);
+  curve_menu_head_rows(session, x, requests.calibration);
 }
 
 void xy_x_channel_pick(PlotWindow& w, const Dataset& session) {
@@ -56,10 +53,7 @@ void xy_x_channel_pick(PlotWindow& w, const Dataset& session) {
 void xy_y_curve_menu(PlotWindow& w, std::size_t index, std::size_t count, const Dataset& session,
                      XyPopupRequests& requests) {
   PlotCurve& c = w.curves[index];
-  curve_color_row(c);
-  curve_filter_button(session, c);
-  if (auto request = channel_calibration_menu(session, c.channel))
-    requests.calibration = std::move(request);
+  curve_menu_head_rows(session, c, requests.calibration);
   ImGui::Separator();
   if (keep_open_selectable(translate("Cacher  (H)", "Hide  (H)"), c.hidden)) c.hidden = !c.hidden;
   curve_best_fit_row(c);
