@@ -108,12 +108,12 @@ const char* plot_kind_placeholder(PlotKind kind) {
     const char* fr;
     const char* en;
   };
-  // By kind, in the kinds' order.
+  // By kind, in the kinds' order; empty for the kinds that draw a view of their own.
   static constexpr Texts kTexts[kPlotKindCount] = {
       {"Graphe temporel", "Time graph"},
-      {"X/Y : vue pas encore disponible", "X/Y: view not available yet"},
-      {"Table numérique : vue pas encore disponible", "Numeric table: view not available yet"},
-      {"Histogramme : vue pas encore disponible", "Histogram: view not available yet"},
+      {"", ""},
+      {"", ""},
+      {"", ""},
       {"Analyse PSD : vue pas encore disponible", "PSD analysis: view not available yet"},
       {"Rainfall : vue pas encore disponible", "Rainfall: view not available yet"},
       {"XYZ 3D : vue pas encore disponible", "XYZ 3D: view not available yet"},
@@ -121,11 +121,11 @@ const char* plot_kind_placeholder(PlotKind kind) {
       {"Bargraph : vue pas encore disponible", "Bargraph: view not available yet"},
       {"Jauges : vue pas encore disponible", "Gauges: view not available yet"},
       {"Valeurs : vue pas encore disponible", "Values: view not available yet"},
-      {"Rapport de laps : vue pas encore disponible", "Lap report: view not available yet"},
-      {"Rapport par virage : vue pas encore disponible", "Corner report: view not available yet"},
-      {"Rapport d'écart : vue pas encore disponible", "Delta report: view not available yet"},
-      {"Bilan de session : vue pas encore disponible", "Session summary: view not available yet"},
-      {"Tendance : vue pas encore disponible", "Trend: view not available yet"},
+      {"", ""},
+      {"", ""},
+      {"", ""},
+      {"", ""},
+      {"", ""},
   };
   const auto index = static_cast<std::size_t>(kind);
   if (index >= std::size(kTexts)) return "";

@@ -72,7 +72,7 @@ TEST(ShowPlotWindow, ClosedShowsNothingMaximizeAppliesOnceAndOtherKindsShowAPlac
   fw::testing::HeadlessUi ui;
   const Dataset ds = channels(1);
   double cursor = 0;
-  PlotWindow w = window_of(PlotKind::Histogram);
+  PlotWindow w = window_of(PlotKind::Psd);
   std::optional<ShownWindow> shown;
   w.maximize_request = true;
   ui.frames(2, [&] { shown = show_plot_window(w, ds, cursor, {0, 30, 1000, 600}, {}); });
@@ -84,7 +84,8 @@ TEST(ShowPlotWindow, ClosedShowsNothingMaximizeAppliesOnceAndOtherKindsShowAPlac
   EXPECT_FLOAT_EQ(shown->right, 1000.0f);
   EXPECT_FLOAT_EQ(shown->bottom, 630.0f);
   EXPECT_FALSE(shown->dragged);
-  EXPECT_STRNE(plot_kind_placeholder(PlotKind::Histogram), "");
+  EXPECT_STRNE(plot_kind_placeholder(PlotKind::Psd), "");
+  EXPECT_STREQ(plot_kind_placeholder(PlotKind::Histogram), "");
   w.open = false;
   ui.frame([&] { shown = show_plot_window(w, ds, cursor, {0, 30, 1000, 600}, {}); });
   EXPECT_FALSE(shown);
