@@ -34,18 +34,6 @@ double round_half_even(double x) {
 
 }  // namespace
 
-std::string format_lap_time(double t) {
-  if (!std::isfinite(t)) return kDash;
-  const std::int64_t m = to_i64(std::floor(t / 60.0));
-  const double s = t - 60.0 * static_cast<double>(m) + 0.0;  // + 0.0: no "-0.000"
-  if (m <= 0) return fmt::format("{:.3f}", s);
-  std::string sec = fmt::format("{:06.3f}", s);
-  // Just under a whole minute the seconds round up to 60.000: carry it into the minutes.
-  if (sec == "60.000" && m < std::numeric_limits<std::int64_t>::max())
-    return fmt::format("{}:00.000", m + 1);
-  return fmt::format("{}:{}", m, sec);
-}
-
 std::string format_lap_time_local(double t, bool keep_point) {
   std::string text = format_lap_time(t);
   if (!keep_point) std::replace(text.begin(), text.end(), '.', ',');

@@ -4,11 +4,9 @@
 
 #include <string>
 
-namespace vexo {
+#include "data/lap_time_text.h"
 
-// Seconds, or minutes and seconds, with thousandths and a point: 83.4567 → "1:23.457".
-// A time that is not finite gives "—".
-std::string format_lap_time(double t);
+namespace vexo {
 
 // The same with a decimal comma unless `keep_point` (callers pass `is_english()`).
 std::string format_lap_time_local(double t, bool keep_point);

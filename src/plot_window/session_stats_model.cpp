@@ -10,6 +10,7 @@
 
 #include "analysis/corners.h"
 #include "base/saturate.h"
+#include "data/lap_time_text.h"
 #include "data/position_source.h"
 #include "windows/i18n.h"
 
@@ -98,20 +99,20 @@ SessionStatsRow row(const char* fr, const char* en, std::optional<std::string> v
 
 std::optional<std::string> lap_time_value(const std::optional<double>& t) {
   if (!t) return std::nullopt;
-  return lap_time_text(*t);
+  return format_lap_time(*t);
 }
 
 std::vector<SessionStatsRow> lap_rows(const SessionStatistics& st) {
   std::vector<SessionStatsRow> rows;
   std::optional<std::string> best;
   if (st.best_lap_s)
-    best = fmt::format("{}   (Lap {})", lap_time_text(*st.best_lap_s), st.best_lap_number);
+    best = fmt::format("{}   (Lap {})", format_lap_time(*st.best_lap_s), st.best_lap_number);
   rows.push_back(row("Meilleur tour", "Best lap", best, true));
 
   std::optional<std::string> theoretical;
   if (st.theoretical_best_s && st.gap_to_theoretical_s) {
     // The minus of the gain is part of the wording and stays U+2212 in English too.
-    theoretical = fmt::format("{}   (\u2212{:.3f} s)", lap_time_text(*st.theoretical_best_s),
+    theoretical = fmt::format("{}   (\u2212{:.3f} s)", format_lap_time(*st.theoretical_best_s),
                               *st.gap_to_theoretical_s);
   }
   rows.push_back(row("Meilleur théorique", "Theoretical best", theoretical,
@@ -175,19 +176,6 @@ std::vector<SessionStatsRow> speed_rows(const SessionStatistics& st,
 }
 
 }  // namespace
-
-std::string lap_time_text(double seconds) {
-  if (!std::isfinite(seconds)) return std::string(kDash);
-  const double minutes = std::floor(seconds / 60.0);
-  // A negative time is written as it is: the seconds of a negative minute would read as a
-  // positive time.
-  if (!(minutes > 0.0)) return fmt::format("{:.3f}", seconds);
-  const auto m = saturating_cast<std::uint64_t>(minutes);
-  const std::string sec = fmt::format("{:06.3f}", seconds - 60.0 * minutes);
-  // Just under a whole minute the seconds round up to 60.000: that is the next minute.
-  if (sec == "60.000") return fmt::format("{}:00.000", m + 1);
-  return fmt::format("{}:{}", m, sec);
-}
 
 std::optional<std::vector<Lap>> session_stats_laps(std::span<const Lap> laps,
                                                    std::span<const double> session_time) {

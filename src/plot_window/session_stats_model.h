@@ -22,10 +22,6 @@
 
 namespace vexo {
 
-// A lap time with thousandths and a point: seconds under a minute (59.999), else minutes and
-// seconds padded to six characters (1:05.120); "—" when not finite.
-std::string lap_time_text(double seconds);
-
 // The laps the summary covers: the window's, else one lap over the session's time base
 // (number 1, not a standing start); none when there is no lap and no forward time base.
 std::optional<std::vector<Lap>> session_stats_laps(std::span<const Lap> laps,

@@ -53,18 +53,6 @@ const SessionStatsRow& ss_row(const std::vector<SessionStatsRow>& rows, std::str
   return kMissing;
 }
 
-TEST(SessionStatsText, LapTimes) {
-  struct Case {
-    double t;
-    const char* text;
-  };
-  for (const Case c :
-       {Case{83.4567, "1:23.457"}, Case{59.999, "59.999"}, Case{65.12, "1:05.120"},
-        Case{0.0, "0.000"}, Case{59.9996, "60.000"}, Case{119.9996, "2:00.000"},
-        Case{3725.5, "62:05.500"}, Case{-5.5, "-5.500"}, Case{kSsNaN, "—"}, Case{INFINITY, "—"}})
-    EXPECT_EQ(lap_time_text(c.t), c.text) << c.t;
-}
-
 TEST(SessionStatsLaps, WindowLapsElseOneLapOverTheTimeBase) {
   const std::vector<Lap> laps = ss_laps({10.0, 12.0});
   EXPECT_EQ(session_stats_laps(laps, {}), laps);
