@@ -31,7 +31,7 @@
 #include "VexoFramework/tiling/tile_tree.h"
 #include "VexoFramework/widgets/command_palette.h"
 #include "analysis/joined_laps.h"
-#include "app/background_job.h"
+#include "base/background_job.h"
 #include "app/channel_list_cache.h"
 #include "app/formula_refresh.h"
 #include "app/alias_glossary_state.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "analysis/virtual_channels.h"
-#include "app/background_job.h"
+#include "base/background_job.h"
 #include "data/dataset.h"
 
 namespace vexo {

@@ -11,16 +11,24 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/glyph_buttons.h"
 #include "VexoFramework/widgets/paint.h"
+#include "plot_window/bars_view.h"
 #include "plot_window/corner_report_view.h"
 #include "plot_window/delta_report_view.h"
+#include "plot_window/gauge_view.h"
+#include "plot_window/gg_view.h"
 #include "plot_window/histogram_view.h"
 #include "plot_window/lap_report_view.h"
 #include "plot_window/menu_helpers.h"
+#include "plot_window/psd_view.h"
+#include "plot_window/rainfall_view.h"
 #include "plot_window/session_stats_view.h"
 #include "plot_window/table_view.h"
+#include "plot_window/time3d_view.h"
 #include "plot_window/time_view.h"
 #include "plot_window/trend_view.h"
+#include "plot_window/value_view.h"
 #include "plot_window/xy_view.h"
+#include "plot_window/xyz_view.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -69,26 +77,12 @@ void plot_window_contents(PlotWindow& w, const Dataset& shown, double& cursor,
 
 // [SECTION] Views of the kinds
 
-void placeholder_view(const PlotWindow& w) {
-  const char* text = plot_kind_placeholder(w.kind);
-  if (w.kind == PlotKind::Time && w.fx3d)
-    text =
-        translate("Vue 3D temporelle : pas encore disponible", "3D time view: not available yet");
-  const ImVec2 avail = ImGui::GetContentRegionAvail();
-  const ImVec2 size = ImGui::CalcTextSize(text);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::SetCursorScreenPos({at.x + std::max((avail.x - size.x) * 0.5f, 0.0f),
-                             at.y + std::max((avail.y - size.y) * 0.5f, 0.0f)});
-  ImGui::TextDisabled("%s", text);
-}
-
 void kind_view(PlotWindow& w, const Dataset& shown, double& cursor,
                std::span<const ComparedEntryLabel> labels, DecimationShare* share) {
-  if (w.kind == PlotKind::Time && !w.fx3d) {
-    time_plot(w, shown, cursor, labels, share);
-    return;
-  }
   switch (w.kind) {
+    case PlotKind::Time:
+      if (w.fx3d) return time_plot_3d(w, shown, cursor);
+      return time_plot(w, shown, cursor, labels, share);
     case PlotKind::Xy: return xy_plot(w, shown, cursor);
     case PlotKind::Table: return table_plot(w, shown, cursor);
     case PlotKind::Histogram: return histogram_plot(w, shown, cursor);
@@ -97,40 +91,17 @@ void kind_view(PlotWindow& w, const Dataset& shown, double& cursor,
     case PlotKind::DeltaReport: return delta_report(w, shown, cursor, labels);
     case PlotKind::SessionStats: return session_stats(w, shown);
     case PlotKind::Trend: return trend_plot(w, shown);
-    default: return placeholder_view(w);
+    case PlotKind::Psd: return psd_plot(w, shown);
+    case PlotKind::Rainfall: return rainfall_plot(w, shown, cursor);
+    case PlotKind::Xyz: return xyz_plot(w, shown, cursor);
+    case PlotKind::Gg: return gg_plot(w, shown, cursor);
+    case PlotKind::Bars: return bars_plot(w, shown, cursor);
+    case PlotKind::Gauge: return gauge_plot(w, shown, cursor);
+    case PlotKind::Value: return value_plot(w, shown, cursor, labels);
   }
 }
 
 }  // namespace
-
-const char* plot_kind_placeholder(PlotKind kind) {
-  struct Texts {
-    const char* fr;
-    const char* en;
-  };
-  // By kind, in the kinds' order; empty for the kinds that draw a view of their own.
-  static constexpr Texts kTexts[kPlotKindCount] = {
-      {"Graphe temporel", "Time graph"},
-      {"", ""},
-      {"", ""},
-      {"", ""},
-      {"Analyse PSD : vue pas encore disponible", "PSD analysis: view not available yet"},
-      {"Rainfall : vue pas encore disponible", "Rainfall: view not available yet"},
-      {"XYZ 3D : vue pas encore disponible", "XYZ 3D: view not available yet"},
-      {"Diagramme G-G : vue pas encore disponible", "G-G diagram: view not available yet"},
-      {"Bargraph : vue pas encore disponible", "Bargraph: view not available yet"},
-      {"Jauges : vue pas encore disponible", "Gauges: view not available yet"},
-      {"Valeurs : vue pas encore disponible", "Values: view not available yet"},
-      {"", ""},
-      {"", ""},
-      {"", ""},
-      {"", ""},
-      {"", ""},
-  };
-  const auto index = static_cast<std::size_t>(kind);
-  if (index >= std::size(kTexts)) return "";
-  return translate(kTexts[index].fr, kTexts[index].en);
-}
 
 bool add_dropped_channel(PlotWindow& w, const Dataset& session, std::size_t channel) {
   if (std::any_of(w.curves.begin(), w.curves.end(),

@@ -69,7 +69,4 @@ bool add_dropped_channel(PlotWindow& window, const Dataset& session, std::size_t
 // The placement that fills the central area, less the window margins, at least 60 × 30.
 PlotWindowPlacement maximized_placement(const CentralRect& central, float margin_x, float margin_y);
 
-// The text a kind without its own view yet shows in its body.
-const char* plot_kind_placeholder(PlotKind kind);
-
 }  // namespace vexo

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "analysis/seg_mode.h"
+#include "analysis/spectral.h"  // PsdWindow
 
 namespace vexo {
 
@@ -79,7 +80,6 @@ enum class ValueMode : std::uint8_t { Right, Left, Follow };
 enum class XAxisMode : std::uint8_t { Time, Distance, Position };
 enum class XyMode : std::uint8_t { Graph, Smooth, Percent };
 enum class XyMarker : std::uint8_t { Circle, Diamond, Square, Cross, Plus, Asterisk };
-enum class PsdWindow : std::uint8_t { Hann, Hamming, Rect };
 enum class TrendStat : std::uint8_t { Max, Min, Avg, Range };
 // What the readout lines of the time view show; not saved.
 enum class ReadoutStat : std::uint8_t { Current, Min, Max, Range, Delta, Average };

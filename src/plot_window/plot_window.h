@@ -154,6 +154,7 @@ struct PlotWindow {
 
   // View state, not saved.
   std::optional<double> ref_time;
+  std::size_t fx3d_front = 0;  // the 3D time view's front curve, taken modulo the visible ones
   bool ref_placing = false;
   std::optional<std::size_t> selected_curve;
   std::optional<XRange> pending_x_range;

@@ -11,24 +11,14 @@
 #include "analysis/xy_grid.h"
 #include "plot_window/corner_report_model.h"
 #include "plot_window/delta_report_model.h"
+#include "plot_window/gg_model.h"
 #include "plot_window/histogram_model.h"
+#include "plot_window/psd_model.h"
+#include "plot_window/rainfall_model.h"
 #include "plot_window/session_stats_model.h"
+#include "plot_window/xyz_model.h"
 
 namespace vexo {
-
-// The G-G diagram's resampled points and what they were computed for.
-struct GgPointCache {
-  struct Point {
-    float x = 0.0f;
-    float y = 0.0f;
-  };
-  std::vector<Point> points;
-  std::uint64_t x_channel = 0;
-  std::uint64_t y_channel = 0;
-  double start = 0.0;  // compared bit for bit
-  double end = 0.0;
-  std::uint64_t change_stamp = 0;
-};
 
 // What an X/Y density grid was counted from: both curves' channels, data versions and
 // series, the value ranges and the grid size. Equal keys count equal grids.
@@ -101,6 +91,9 @@ struct ViewCaches {
   std::optional<CornerReportCache> corner_report;
   std::vector<HistogramCache> hist_caches;  // by curve position
   SessionStatsCache session_stats;
+  std::optional<XyzCache> xyz;
+  std::vector<PsdCache> psd_caches;       // by curve position
+  std::vector<RainfallCache> rain_caches;  // by curve position
 };
 
 }  // namespace vexo

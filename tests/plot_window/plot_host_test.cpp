@@ -84,8 +84,6 @@ TEST(ShowPlotWindow, ClosedShowsNothingMaximizeAppliesOnceAndOtherKindsShowAPlac
   EXPECT_FLOAT_EQ(shown->right, 1000.0f);
   EXPECT_FLOAT_EQ(shown->bottom, 630.0f);
   EXPECT_FALSE(shown->dragged);
-  EXPECT_STRNE(plot_kind_placeholder(PlotKind::Psd), "");
-  EXPECT_STREQ(plot_kind_placeholder(PlotKind::Histogram), "");
   w.open = false;
   ui.frame([&] { shown = show_plot_window(w, ds, cursor, {0, 30, 1000, 600}, {}); });
   EXPECT_FALSE(shown);

@@ -9,7 +9,7 @@
 #include <stop_token>
 #include <vector>
 
-#include "app/background_job.h"
+#include "base/background_job.h"
 #include "data/dataset.h"
 #include "data/lap.h"
 

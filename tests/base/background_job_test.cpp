@@ -1,4 +1,4 @@
-#include "app/background_job.h"
+#include "base/background_job.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #pragma once
-// A slow computation on a worker thread whose result the frame polls. The job owns its
+// A slow computation on a worker thread whose result the frame polls (header only: its users
+// link the language library, which words the failure texts). The job owns its
 // thread: dropping it asks the work to stop and waits for the thread, so no worker outlives
 // the state that started it. The worker owns its inputs (the work is moved into it), and
 // its exceptions become a failure text rather than ending the program. A result that

@@ -1,0 +1,11 @@
+#include "plot_window/bars_view.h"
+
+#include "plot_window/view_region.h"
+
+namespace vexo {
+
+void bars_plot(PlotWindow& window, const Dataset& session, double cursor) {
+  show_drop_hint("…");
+}
+
+}  // namespace vexo

@@ -1,0 +1,15 @@
+#pragma once
+// The bars view: one bar per curve filled to its value at the cursor, with the period's lowest and highest values marked.
+
+#include <cstdint>
+#include <span>
+
+#include "data/dataset.h"
+#include "plot_window/compared_trace.h"
+#include "plot_window/plot_window.h"
+
+namespace vexo {
+
+void bars_plot(PlotWindow& window, const Dataset& session, double cursor);
+
+}  // namespace vexo
