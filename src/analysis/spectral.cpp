@@ -123,6 +123,13 @@ std::optional<UniformSeries> resample_uniform(std::span<const double> times,
   return out;
 }
 
+std::optional<double> uniform_cut_time(std::span<const double> times, double rate) {
+  if (times.empty() || !(rate > 0.0) || !std::isfinite(rate)) return std::nullopt;
+  const double wanted = std::floor((times.back() - times.front()) * rate) + 1.0;
+  if (!(wanted > static_cast<double>(kMaxUniformSamples))) return std::nullopt;
+  return times.front() + static_cast<double>(kMaxUniformSamples - 1) / rate;
+}
+
 bool windowed_fft(std::span<const double> samples, PsdWindow window, std::span<double> re,
                   std::span<double> im) {
   const std::size_t n = samples.size();
@@ -142,7 +149,8 @@ bool windowed_fft(std::span<const double> samples, PsdWindow window, std::span<d
 }
 
 std::optional<PsdResult> welch_psd(std::span<const double> times, std::span<const double> values,
-                                   double rate, std::int64_t requested_nfft, PsdWindow window) {
+                                   double rate, std::int64_t requested_nfft, PsdWindow window,
+                                   std::stop_token stop) {
   const std::size_t nfft = psd_fft_length(requested_nfft);
   const auto u = resample_uniform(times, values, rate);
   if (!u || u->values.size() < nfft) return std::nullopt;
@@ -153,6 +161,7 @@ std::optional<PsdResult> welch_psd(std::span<const double> times, std::span<cons
   std::size_t counted = 0;
   const std::span<const double> series(u->values);
   for (std::size_t start = 0; start + nfft <= series.size(); start += nfft / 2) {
+    if (stop.stop_requested()) return std::nullopt;
     if (!transform.run(series.subspan(start, nfft))) continue;
     const auto& x = transform.spectrum();
     for (std::size_t k = 1; k <= bins; ++k) acc[k - 1] += 2.0 * std::norm(x[k]) / scale;
@@ -172,7 +181,7 @@ std::optional<PsdResult> welch_psd(std::span<const double> times, std::span<cons
 std::optional<SpectrogramData> spectrogram(std::span<const double> times,
                                            std::span<const double> values, double rate,
                                            std::int64_t requested_nfft, std::int64_t max_columns,
-                                           PsdWindow window) {
+                                           PsdWindow window, std::stop_token stop) {
   const std::size_t nfft = spectrogram_fft_length(requested_nfft);
   const auto u = resample_uniform(times, values, rate);
   if (!u || u->values.size() < nfft) return std::nullopt;
@@ -186,6 +195,7 @@ std::optional<SpectrogramData> spectrogram(std::span<const double> times,
   out.columns.reserve((m - nfft) / hop + 1);
   const std::span<const double> series(u->values);
   for (std::size_t start = 0; start + nfft <= m; start += hop) {
+    if (stop.stop_requested()) return std::nullopt;
     std::vector<float>& column = out.columns.emplace_back(bins, 0.0f);
     if (transform.run(series.subspan(start, nfft))) {
       const auto& x = transform.spectrum();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 namespace vexo {
@@ -62,8 +63,10 @@ bool windowed_fft(std::span<const double> samples, PsdWindow window, std::span<d
 // Welch's average over half-overlapping segments; segments holding a missing sample are
 // skipped. Absent when the uniform series fails, is shorter than the FFT length, or has no
 // complete segment.
+// A stop requested through `stop` ends the work between segments, with an absent result.
 std::optional<PsdResult> welch_psd(std::span<const double> times, std::span<const double> values,
-                                   double rate, std::int64_t requested_nfft, PsdWindow window);
+                                   double rate, std::int64_t requested_nfft, PsdWindow window,
+                                   std::stop_token stop = {});
 
 // Spectra of successive segments, the hop widened so that about `max_columns` of them cover
 // the series, never below half a window. A segment holding a missing sample gives a column
@@ -71,7 +74,11 @@ std::optional<PsdResult> welch_psd(std::span<const double> times, std::span<cons
 std::optional<SpectrogramData> spectrogram(std::span<const double> times,
                                            std::span<const double> values, double rate,
                                            std::int64_t requested_nfft, std::int64_t max_columns,
-                                           PsdWindow window);
+                                           PsdWindow window, std::stop_token stop = {});
+
+// The time stamp at which the uniform series of `resample_uniform` stops short of the series
+// because of its sample cap (t_first + (4,000,000 − 1) / rate); none when it covers it all.
+std::optional<double> uniform_cut_time(std::span<const double> times, double rate);
 
 // 20 × log10(max(|X_k| / divisor, 1e-9)) for bins first … last, both included (bins past the
 // transform's end are left out).
