@@ -50,9 +50,10 @@ std::size_t spectrogram_fft_length(std::int64_t requested);
 // The series linearly resampled every 1/rate s from its first time stamp (NaN where the
 // source has no finite neighbours), cut at 4,000,000 samples. Absent for an empty series, a
 // rate that is not a positive finite number, a time base that does not rise from its first to
-// its last stamp, or fewer than 8 samples.
+// its last stamp, or fewer than 8 samples (or when a stop is requested through `stop`).
 std::optional<UniformSeries> resample_uniform(std::span<const double> times,
-                                              std::span<const double> values, double rate);
+                                              std::span<const double> values, double rate,
+                                              std::stop_token stop = {});
 
 // The unnormalised forward transform X_k = Σ x_j e^(−2πi·jk/n) of the samples, their mean
 // removed and a symmetric window applied. n is a power of two and both outputs hold n
@@ -61,9 +62,10 @@ bool windowed_fft(std::span<const double> samples, PsdWindow window, std::span<d
                   std::span<double> im);
 
 // Welch's average over half-overlapping segments; segments holding a missing sample are
-// skipped. Absent when the uniform series fails, is shorter than the FFT length, or has no
-// complete segment.
-// A stop requested through `stop` ends the work between segments, with an absent result.
+// skipped. The density is one-sided as scipy.signal.welch gives it: bins 1 … nfft/2 − 1 count
+// twice (their negative-frequency twins folded in), the half-rate bin nfft/2 once. Absent when the
+// uniform series fails, is shorter than the FFT length, or has no complete segment. A stop
+// requested through `stop` ends the work between segments, with an absent result.
 std::optional<PsdResult> welch_psd(std::span<const double> times, std::span<const double> values,
                                    double rate, std::int64_t requested_nfft, PsdWindow window,
                                    std::stop_token stop = {});

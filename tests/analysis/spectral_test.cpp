@@ -9,10 +9,12 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "analysis/fixture_expected.h"
+#include "analysis/resample.h"
 #include "analysis/series_testing.h"
 
 namespace vexo {
@@ -111,6 +113,48 @@ TEST(SpectralResampleUniform, InterpolatesFromTheFirstStampAndPairsTheShorterLen
   EXPECT_DOUBLE_EQ(u->values[8], 2.0);
 }
 
+TEST(SpectralResampleUniform, LongSeriesMatchesOneWalkOverTheWholeSeries) {
+  // Long enough to be resampled in several pieces; irregular stamps, missing samples, a stamp
+  // exactly on a target whose next sample is missing.
+  const double rate = 1000.0;
+  std::vector<double> t;
+  std::vector<double> v;
+  double now = 3.0;
+  for (std::size_t i = 0; i < 1'300'000; ++i) {
+    t.push_back(now);
+    v.push_back(i % 250'000 == 7 ? NAN : std::sin(0.001 * static_cast<double>(i)));
+    now += i % 3 == 0 ? 0.0007 : 0.0011;
+  }
+  const double on_target = t.front() + 524'288.0 / rate;
+  const auto at = std::lower_bound(t.begin(), t.end(), on_target) - t.begin();
+  t[static_cast<std::size_t>(at)] = on_target;
+  v[static_cast<std::size_t>(at) + 1] = NAN;
+  const auto u = resample_uniform(t, v, rate);
+  ASSERT_TRUE(u);
+  std::vector<double> targets(u->values.size());
+  for (std::size_t j = 0; j < targets.size(); ++j) targets[j] = t.front() + static_cast<double>(j) / rate;
+  const auto want = resample_linear(t, v, targets);
+  ASSERT_EQ(u->values.size(), want.size());
+  std::size_t differ = 0;
+  for (std::size_t j = 0; j < want.size(); ++j) {
+    const bool same = std::isnan(want[j]) ? std::isnan(u->values[j]) : u->values[j] == want[j];
+    differ += same ? 0 : 1;
+  }
+  EXPECT_EQ(differ, 0u);
+  EXPECT_TRUE(std::isnan(u->values[524'288]));
+}
+
+TEST(SpectralStop, ARequestedStopGivesNoResult) {
+  const auto t = spectral_grid(20000, 100.0);
+  const std::vector<double> v(t.size(), 1.0);
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_FALSE(resample_uniform(t, v, 100.0, stopped.get_token()));
+  EXPECT_FALSE(welch_psd(t, v, 100.0, 256, PsdWindow::Hann, stopped.get_token()));
+  EXPECT_FALSE(spectrogram(t, v, 100.0, 256, 100, PsdWindow::Hann, stopped.get_token()));
+  EXPECT_TRUE(welch_psd(t, v, 100.0, 256, PsdWindow::Hann, std::stop_source().get_token()));
+}
+
 TEST(SpectralWindowedFft, MatchesNumpy) {
   for (const auto& [name, p] : spectral_cases()) {
     if (!name.starts_with("fft_")) continue;
@@ -188,7 +232,7 @@ TEST(SpectralWelch, MatchesScipy) {
     EXPECT_EQ(got->frequencies.back(), rate / 2);
     ++checked;
   }
-  EXPECT_EQ(checked, 5) << "fixture missing";
+  EXPECT_EQ(checked, 6) << "fixture missing";
 }
 
 TEST(SpectralWelch, BinCentredCosineAndConstantSignal) {
@@ -211,10 +255,18 @@ TEST(SpectralWelch, BinCentredCosineAndConstantSignal) {
     EXPECT_NEAR(psd->density[k0 - 1], amplitude * amplitude * nfft / (2.0 * rate), 1e-9);
     EXPECT_NEAR(psd->density[k0], 0.0, 1e-12);
   }
-  const auto t = spectral_grid(1000, rate);
+  // At half the rate the tone is its own negative-frequency twin: A² × nfft / rate, not twice
+  // that, and no leak into the bin below.
+  const auto t = spectral_grid(4 * nfft, rate);
+  std::vector<double> alternating(t.size());
+  for (std::size_t i = 0; i < t.size(); ++i) alternating[i] = i % 2 == 0 ? amplitude : -amplitude;
+  const auto nyquist = welch_psd(t, alternating, rate, nfft, PsdWindow::Rect);
+  ASSERT_TRUE(nyquist);
+  EXPECT_NEAR(nyquist->density.back(), amplitude * amplitude * nfft / rate, 1e-9);
+  EXPECT_NEAR(nyquist->density[nfft / 2 - 2], 0.0, 1e-12);
   const std::vector<double> flat(1000, 3.0);
   for (const PsdWindow w : {PsdWindow::Hann, PsdWindow::Hamming, PsdWindow::Rect}) {
-    const auto psd = welch_psd(t, flat, rate, 128, w);
+    const auto psd = welch_psd(spectral_grid(1000, rate), flat, rate, 128, w);
     ASSERT_TRUE(psd);
     EXPECT_EQ(spectral_peak(psd->density), 0.0);
   }
