@@ -1,7 +1,7 @@
 #pragma once
-// The values view: one band per curve with its value at the cursor in big digits and, below, the values of the compared laps or files.
+// The values view: one band per curve with its value at the cursor in big digits and, below,
+// the datum difference and the values of the compared laps or files.
 
-#include <cstdint>
 #include <span>
 
 #include "data/dataset.h"
@@ -10,6 +10,13 @@
 
 namespace vexo {
 
-void value_plot(PlotWindow& window, const Dataset& session, double cursor, std::span<const ComparedEntryLabel> compared);
+// Each frame, for a window of the values kind, with the space left as its area and the
+// compared selections of the frame (empty when nothing is compared). Reads only; its
+// right-click menu edits the curve list.
+void value_plot(PlotWindow& window, const Dataset& session, double cursor,
+                std::span<const ComparedEntryLabel> compared);
+
+// The body of the view's right-click menu, drawn inside the open popup.
+void value_plot_settings(PlotWindow& window, const Dataset& session);
 
 }  // namespace vexo
