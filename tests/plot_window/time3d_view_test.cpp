@@ -41,6 +41,17 @@ ImU32 t3v_u32(CurveColor c, double factor = 1.0) {
   return fw::to_im_u32(report_colour(scaled_curve_colour(c, factor)));
 }
 
+// A point on an item of a menu, searched from the top down so that a submenu below it does not
+// open on the way and take the hover.
+std::optional<ImVec2> t3v_menu_point(fw::testing::HeadlessUi& ui, const std::function<void()>& body,
+                                     ImGuiWindow* menu, const std::vector<IdPart>& path) {
+  if (!menu) return std::nullopt;
+  std::vector<ImVec2> column;
+  for (float y = menu->Rect().Min.y + 3.0f; y < menu->Rect().Max.y; y += 4.0f)
+    column.push_back({menu->Rect().Min.x + 24.0f, y});
+  return testing::point_on_item(ui, body, testing::window_item_id(menu, path), column);
+}
+
 struct Time3dViewHost {
   ScopedLang lang{Lang::Fr};
   fw::testing::HeadlessUi ui;
@@ -104,25 +115,8 @@ struct Time3dViewHost {
   }
   bool menu_open() const { return !GImGui->OpenPopupStack.empty(); }
   ImGuiWindow* level(std::size_t depth) const { return testing::xy_probe_popup_level(depth); }
-  // A point on an item of a menu level, searched from the top down so that the submenu below
-  // does not open on the way and take the hover.
   std::optional<ImVec2> find(std::size_t depth, const std::vector<IdPart>& path) {
-    ImGuiWindow* menu = level(depth);
-    if (!menu) return std::nullopt;
-    const ImGuiID id = testing::window_item_id(menu, path);
-    const ImRect r = menu->Rect();
-    for (float y = r.Min.y + 3.0f; y < r.Max.y; y += 4.0f) {
-      if (testing::hovers_item(ui, body, {r.Min.x + 24.0f, y}, id))
-        return ImVec2{r.Min.x + 24.0f, y};
-    }
-    return std::nullopt;
-  }
-  bool click(std::size_t depth, const std::vector<IdPart>& path) {
-    const auto at = find(depth, path);
-    if (!at) return false;
-    ui.click(*at, body);
-    ui.frame(body);
-    return true;
+    return t3v_menu_point(ui, body, level(depth), path);
   }
 };
 
@@ -314,7 +308,10 @@ TEST(Time3dMenu, FrontCurveRowsAndTheReset) {
   h.ui.mouse_move(*menu_item);
   h.ui.frames(2, h.body);
   ASSERT_NE(h.level(1), nullptr);
-  ASSERT_TRUE(h.click(1, {2, "● c"}));
+  const auto row = h.find(1, {2, "● c"});
+  ASSERT_TRUE(row);
+  h.ui.click(*row, h.body);
+  h.ui.frame(h.body);
   EXPECT_EQ(h.w.fx3d_front, 2u);
   EXPECT_FALSE(h.menu_open());
   h.ui.frame(h.body);
@@ -355,12 +352,7 @@ TEST(Time3dMenu, SwitchOffReturnsTheWindowToThe2dView) {
     for (PlotWindow& pw : t.windows)
       show_plot_window(pw, t.data, t.cursor, {0, 0, 1280, 800}, t.traces);
   };
-  const ImGuiID id = testing::window_item_id(menu, {"Vue 3D active"});
-  std::optional<ImVec2> box;
-  for (float y = menu->Rect().Min.y + 3.0f; y < menu->Rect().Max.y && !box; y += 4.0f) {
-    if (testing::hovers_item(t.ui, body, {menu->Rect().Min.x + 12.0f, y}, id))
-      box = ImVec2{menu->Rect().Min.x + 12.0f, y};
-  }
+  const auto box = t3v_menu_point(t.ui, body, menu, {"Vue 3D active"});
   ASSERT_TRUE(box);
   t.ui.click(*box, body);
   EXPECT_FALSE(w.fx3d);
