@@ -1,11 +1,12 @@
 #pragma once
-// The PSD view: the Welch power spectral density of each curve over the whole series or the time windows' zoomed period, in dB or linear units.
-
-#include <cstdint>
-#include <span>
+// The PSD view: the Welch power spectral density of each curve over the whole series or the
+// time windows' zoomed period, in dB or linear units.
+//
+// Frame flow: the cached densities are brought up to date (a changed key starts a worker for
+// a long series, the last lines staying on screen), the plot is drawn, then the legend texts,
+// then the settings menu a right click opens.
 
 #include "data/dataset.h"
-#include "plot_window/compared_trace.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
