@@ -15,16 +15,21 @@ namespace vexo {
 namespace {
 
 // The value of a flat series. The curve keeps (0, 1) both for a series whose finite values
-// are all equal and for one without any; the first finite sample and the mean tell them apart
-// (the mean of equal values may differ from them by rounding, never by more than this).
+// are all equal and for one without any; a first finite sample away from the mean rules a
+// flat series out at once (the mean of equal values may differ from them by rounding, never
+// by more than this). A series that really spans 0 to 1 may start on its mean, so the rest is
+// checked before the value is taken.
 std::optional<double> flat_value(const PlotCurve& curve, std::span<const double> values) {
   if (curve.full_min != 0.0 || curve.full_max != 1.0) return std::nullopt;
-  for (const double v : values) {
-    if (!std::isfinite(v)) continue;
-    if (std::abs(v - curve.mean) <= 1e-9 * std::max(std::abs(v), 1e-300)) return v;
-    return std::nullopt;
+  const auto first = std::find_if(values.begin(), values.end(),
+                                  [](double v) { return std::isfinite(v); });
+  if (first == values.end()) return std::nullopt;
+  const double v = *first;
+  if (!(std::abs(v - curve.mean) <= 1e-9 * std::max(std::abs(v), 1e-300))) return std::nullopt;
+  for (auto it = first; it != values.end(); ++it) {
+    if (std::isfinite(*it) && *it != v) return std::nullopt;
   }
-  return std::nullopt;
+  return v;
 }
 
 }  // namespace
@@ -66,7 +71,10 @@ std::pair<double, double> instrument_range(const PlotCurve& curve, const Dataset
   return padded_single_value(lo);
 }
 
-std::string three_decimals(double v) { return fmt::format("{:.3f}", v); }
+// The format writes "nan"; the views write NaN.
+std::string three_decimals(double v) {
+  return std::isnan(v) ? std::string("NaN") : fmt::format("{:.3f}", v);
+}
 
 std::string value_text(double v) { return std::isfinite(v) ? three_decimals(v) : "—"; }
 
