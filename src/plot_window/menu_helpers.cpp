@@ -34,4 +34,12 @@ bool keep_open_selectable(std::string_view label, bool selected) {
   return ImGui::Selectable(text.c_str(), selected, ImGuiSelectableFlags_DontClosePopups);
 }
 
+bool coloured_submenu(std::string_view label, fw::Color colour) {
+  const std::string text(label);
+  ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(colour));
+  const bool open = ImGui::BeginMenu(text.c_str());
+  ImGui::PopStyleColor();
+  return open;
+}
+
 }  // namespace vexo

@@ -16,5 +16,8 @@ void menu_caption(std::string_view text);
 void icon_before(std::string_view icon);
 // A selectable entry that leaves the menu open when clicked.
 bool keep_open_selectable(std::string_view label, bool selected);
+// A submenu whose title is drawn in a colour (premultiplied, as the palettes give them); its
+// content keeps the menu's. True while open: call ImGui::EndMenu() then.
+bool coloured_submenu(std::string_view label, fw::Color colour);
 
 }  // namespace vexo

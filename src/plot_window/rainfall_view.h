@@ -1,11 +1,13 @@
 #pragma once
-// The spectrogram view: one lane per curve, time across and frequency up, coloured by level below the strongest cell; a click moves the cursor.
-
-#include <cstdint>
-#include <span>
+// The spectrogram view: one lane per curve, time across and frequency up, coloured by level
+// below the strongest cell of the curve; a click moves the cursor.
+//
+// Frame flow: the lanes' entries follow the curve list; an entry whose key changed starts a
+// job (a short series is computed in the frame) while its last image stays on screen; a
+// finished job's image becomes a texture; then the lanes are drawn and a right click opens
+// the menu.
 
 #include "data/dataset.h"
-#include "plot_window/compared_trace.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
