@@ -12,4 +12,7 @@ namespace vexo {
 
 void bars_plot(PlotWindow& window, const Dataset& session, double cursor);
 
+// The body of the view's settings menu.
+void bars_plot_settings(PlotWindow& window, const Dataset& session);
+
 }  // namespace vexo
