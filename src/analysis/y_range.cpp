@@ -33,6 +33,8 @@ SeriesSummary summarize_series(std::span<const double> values) {
   if (both_finite(range) && range.high > range.low) {
     out.full_min = range.low;
     out.full_max = range.high;
+  } else if (both_finite(range)) {
+    out.flat = range.low;
   }
   if (count > 0) out.mean = sum / static_cast<double>(count);
   return out;

@@ -2,6 +2,7 @@
 // The value ranges a plot scales its y axis to: the whole series' range and mean, and the
 // automatic range of what a view shows, for one curve or for curves sharing an axis.
 
+#include <optional>
 #include <span>
 
 #include "analysis/min_max_pyramid.h"
@@ -16,6 +17,8 @@ struct SeriesSummary {
   double full_min = 0.0;
   double full_max = 1.0;
   double mean = 0.0;
+  // The value of a series whose finite values are all equal (its range stays (0, 1)).
+  std::optional<double> flat;
   bool operator==(const SeriesSummary&) const = default;
 };
 SeriesSummary summarize_series(std::span<const double> values);

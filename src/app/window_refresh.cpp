@@ -20,6 +20,18 @@ void refresh_window_lap_data(AppState& state) {
     w.cut_times = state.loaded.split_mode.pending_cuts;
     w.shared_range = w.linked ? state.view.shared_x_range : std::nullopt;
   }
+  // Only a time window sets a datum; a values window shows its differences against the first
+  // one set, so that "Poser le datum" in a time window reaches the big digits too.
+  std::optional<double> datum;
+  for (const PlotWindow& w : state.view.windows) {
+    if (w.kind == PlotKind::Time && w.ref_time) {
+      datum = w.ref_time;
+      break;
+    }
+  }
+  for (PlotWindow& w : state.view.windows) {
+    if (w.kind == PlotKind::Value) w.ref_time = datum;
+  }
 }
 
 std::size_t decimate_stale_time_windows(AppState& state) {

@@ -1,6 +1,7 @@
 #pragma once
-// Before the windows are drawn: each live window gets this frame's lap data, then the time
-// windows whose decimated curves no longer match their view are rebuilt.
+// Before the windows are drawn: each live window gets this frame's lap data (and a values
+// window the datum of the time windows), then the time windows whose decimated curves no
+// longer match their view are rebuilt.
 
 #include "app/app_state.h"
 

@@ -86,7 +86,8 @@ std::optional<double> bar_zero_fraction(double lo, double hi) {
 }
 
 std::optional<std::pair<double, double>> bar_extremes(const CurveSamples& samples,
-                                                      GgPeriod period) {
+                                                      GgPeriod period,
+                                                      const MinMaxPyramid* pyramid) {
   const auto& t = samples.times;
   const auto first =
       static_cast<std::size_t>(std::lower_bound(t.begin(), t.end(), period.start) - t.begin());
@@ -94,6 +95,12 @@ std::optional<std::pair<double, double>> bar_extremes(const CurveSamples& sample
       static_cast<std::size_t>(std::upper_bound(t.begin(), t.end(), period.end) - t.begin()),
       samples.values.size());
   if (last <= first) return std::nullopt;
+  if (pyramid && pyramid->value_count == samples.values.size()) {
+    const ValueRange r =
+        extreme_values(samples.values, pyramid_extremes(*pyramid, samples.values, {first, last}));
+    if (!(r.low <= r.high)) return std::nullopt;
+    return std::pair{r.low, r.high};
+  }
   return finite_extremes(samples.values.subspan(first, last - first));
 }
 

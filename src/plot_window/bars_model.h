@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "analysis/min_max_pyramid.h"
 #include "data/dataset.h"
 #include "plot_window/gg_model.h"
 #include "plot_window/instrument_model.h"
@@ -49,7 +50,9 @@ std::optional<BarFill> bar_fill(double v, double lo, double hi);
 std::optional<double> bar_zero_fraction(double lo, double hi);
 
 // The lowest and highest finite values among the samples whose times lie in the period;
-// none without one.
-std::optional<std::pair<double, double>> bar_extremes(const CurveSamples& samples, GgPeriod period);
+// none without one. With the min/max pyramid of the samples' values the answer is the same
+// without reading the whole period (a pyramid of other values is ignored).
+std::optional<std::pair<double, double>> bar_extremes(const CurveSamples& samples, GgPeriod period,
+                                                      const MinMaxPyramid* pyramid = nullptr);
 
 }  // namespace vexo

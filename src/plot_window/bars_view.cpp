@@ -3,10 +3,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <memory>
+
 #include "VexoFramework/color.h"
 #include "VexoFramework/localized_text.h"
 #include "VexoFramework/palette.h"
 #include "plot_window/bars_model.h"
+#include "plot_window/curve_decimation.h"
 #include "plot_window/curve_display.h"
 #include "plot_window/instrument_model.h"
 #include "plot_window/menu_helpers.h"
@@ -31,7 +34,7 @@ ImU32 bars_scaled(CurveColor c, float factor) {
   return fw::to_im_u32(fw::scaled(bars_colour(c), factor));
 }
 
-void paint_bar(ImDrawList* painter, const BarLayout& b, const PlotCurve& curve,
+void paint_bar(ImDrawList* painter, const BarLayout& b, PlotCurve& curve,
                const Dataset& session, double cursor, GgPeriod period, float rect_top,
                float rect_bottom) {
   const fw::Palette& pal = fw::current_palette();
@@ -49,7 +52,8 @@ void paint_bar(ImDrawList* painter, const BarLayout& b, const PlotCurve& curve,
     painter->AddRectFilled({b.x0 + 2.0f, std::min(ya, yb)}, {b.x1 - 2.0f, std::max(ya, yb)},
                            bars_scaled(curve.color, 0.85f), 2.0f);
   }
-  if (const auto marks = bar_extremes(samples, period)) {
+  const std::shared_ptr<const MinMaxPyramid> pyramid = curve_pyramid(curve, samples.values);
+  if (const auto marks = bar_extremes(samples, period, pyramid.get())) {
     const ImU32 mark = bars_scaled(curve.color, 0.6f);
     for (const double m : {marks->first, marks->second}) {
       const float y = b.y(range_fraction(m, lo, hi));

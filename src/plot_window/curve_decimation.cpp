@@ -48,6 +48,18 @@ const MinMaxPyramid& pyramid_for(DecimationCache& cache, std::uint64_t version,
   return *cache.pyramid;
 }
 
+}  // namespace
+
+std::shared_ptr<const MinMaxPyramid> curve_pyramid(PlotCurve& curve,
+                                                   std::span<const double> values) {
+  auto cache = curve.decimation.try_borrow_mut();
+  if (!cache) return nullptr;
+  pyramid_for(**cache, curve.data_version, values, nullptr);
+  return (*cache)->pyramid;
+}
+
+namespace {
+
 // The finite range of the samples in view, without the extra sample on each side: from the
 // cache when it was built for this view, else from the series (through the pyramid when
 // there is one).

@@ -9,6 +9,7 @@
 //   decimate_curve(curve, …)                  again by the view for each curve: a cache hit
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -64,6 +65,12 @@ void decimate_window_curves(PlotWindow& window, const Dataset& session,
 // shared among (the calling thread one of them), 0 when the calling thread did them alone.
 std::size_t decimate_stale_windows(std::span<PlotWindow> windows, const Dataset& session,
                                    DecimationShare* share = nullptr);
+
+// The min/max pyramid of `values` (the curve's shown values), kept in the curve's decimation
+// cache and built only after its data changed; none while that cache is lent out. For views
+// that read the extremes of long periods every frame.
+std::shared_ptr<const MinMaxPyramid> curve_pyramid(PlotCurve& curve,
+                                                   std::span<const double> values);
 
 // The automatic Y range of a curve over the view t0..t1, by its y_mode.
 ValueRange curve_y_range(const PlotCurve& curve, const Dataset& session, double t0, double t1);

@@ -57,6 +57,7 @@ void refresh_curve_cache(PlotCurve& curve, const Dataset& session) {
     curve.display_values.reset();
     curve.full_min = 0.0;
     curve.full_max = 1.0;
+    curve.flat_value.reset();
     return;
   }
   ChannelValues shown = channel_display_values(session, curve.channel, curve.filter);
@@ -65,6 +66,7 @@ void refresh_curve_cache(PlotCurve& curve, const Dataset& session) {
   curve.full_min = summary.full_min;
   curve.full_max = summary.full_max;
   curve.mean = summary.mean;
+  curve.flat_value = summary.flat;
   std::optional<std::vector<double>> computed = std::move(shown).take_computed();
   if (!computed) {
     curve.display_values.reset();

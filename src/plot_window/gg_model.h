@@ -115,7 +115,7 @@ std::optional<GgPoint2> gg_tail_point(const CurveSamples& x, const CurveSamples&
 std::vector<GgPoint2> gg_tail_points(const CurveSamples& x, const CurveSamples& y, double cursor,
                                      const GgGeometry& g);
 
-// "<label> = <value with three decimals>" (NaN printed as the format gives it).
+// "<label> = <value with three decimals>", "NaN" for any value that is not finite.
 std::string gg_value_line(const Dataset& session, const PlotCurve& curve, double value);
 
 }  // namespace vexo

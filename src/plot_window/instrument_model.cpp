@@ -14,22 +14,11 @@ namespace vexo {
 
 namespace {
 
-// The value of a flat series. The curve keeps (0, 1) both for a series whose finite values
-// are all equal and for one without any; a first finite sample away from the mean rules a
-// flat series out at once (the mean of equal values may differ from them by rounding, never
-// by more than this). A series that really spans 0 to 1 may start on its mean, so the rest is
-// checked before the value is taken.
-std::optional<double> flat_value(const PlotCurve& curve, std::span<const double> values) {
-  if (curve.full_min != 0.0 || curve.full_max != 1.0) return std::nullopt;
-  const auto first = std::find_if(values.begin(), values.end(),
-                                  [](double v) { return std::isfinite(v); });
-  if (first == values.end()) return std::nullopt;
-  const double v = *first;
-  if (!(std::abs(v - curve.mean) <= 1e-9 * std::max(std::abs(v), 1e-300))) return std::nullopt;
-  for (auto it = first; it != values.end(); ++it) {
-    if (std::isfinite(*it) && *it != v) return std::nullopt;
-  }
-  return v;
+// (lo, hi) when it is a range, a single value padded, (0, 1) when a bound is not finite.
+std::pair<double, double> finite_range_or_unit(double lo, double hi) {
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return {0.0, 1.0};
+  if (hi > lo) return {lo, hi};
+  return padded_single_value(lo);
 }
 
 }  // namespace
@@ -57,18 +46,16 @@ std::pair<double, double> padded_single_value(double v) {
   return {v - g, v + g};
 }
 
+std::pair<double, double> curve_value_range(const PlotCurve& curve) {
+  // The curve holds (0, 1) for a flat series; the value itself says more.
+  if (curve.flat_value) return padded_single_value(*curve.flat_value);
+  return finite_range_or_unit(curve.full_min, curve.full_max);
+}
+
 std::pair<double, double> instrument_range(const PlotCurve& curve, const Dataset& session) {
-  double lo = curve.full_min;
-  double hi = curve.full_max;
-  if (const auto* fixed = std::get_if<CurveYModeFixed>(&curve.y_mode)) {
-    lo = fixed->min;
-    hi = fixed->max;
-  } else if (const auto flat = flat_value(curve, curve_samples(curve, session).values)) {
-    return padded_single_value(*flat);
-  }
-  if (!std::isfinite(lo) || !std::isfinite(hi)) return {0.0, 1.0};
-  if (hi > lo) return {lo, hi};
-  return padded_single_value(lo);
+  if (const auto* fixed = std::get_if<CurveYModeFixed>(&curve.y_mode))
+    return finite_range_or_unit(fixed->min, fixed->max);
+  return curve_value_range(curve);
 }
 
 // The format writes "nan"; the views write NaN.

@@ -38,11 +38,15 @@ double value_at_cursor(const PlotCurve& curve, const Dataset& session, double cu
 // on the (0, 1) the curve holds when it has no range of its own; a curve without a finite
 // value, or with a bound that is not finite, spans (0, 1).
 std::pair<double, double> instrument_range(const PlotCurve& curve, const Dataset& session);
+// The same without the fixed bounds: the curve's own finite range, a flat one centred on its
+// value.
+std::pair<double, double> curve_value_range(const PlotCurve& curve);
 
 // lo ± max(5 % of |lo|, 0.5): the span given to a single value.
 std::pair<double, double> padded_single_value(double v);
 
-// Fixed notation with three decimals ("NaN" for NaN, as the format gives it).
+// Fixed notation with three decimals; "NaN" for NaN (the format alone would write "nan"),
+// "inf" and "-inf" for the infinities.
 std::string three_decimals(double v);
 // Three decimals, or "—" for a value that is not finite.
 std::string value_text(double v);

@@ -105,6 +105,7 @@ struct PlotCurve {
   double full_min = 0.0;  // finite range of the displayed values; (0, 1) when there is none
   double full_max = 1.0;
   double mean = 0.0;
+  std::optional<double> flat_value;  // set when every finite displayed value is this one
   unsigned fit_degree = 0;
   std::optional<std::vector<double>> fit_coeffs;  // cleared whenever the values are recomputed
   std::optional<FitXKey> fit_x;                   // the X curve of fit_coeffs

@@ -104,15 +104,7 @@ CurveColor time3d_with_alpha(CurveColor colour, std::uint8_t alpha) {
 }
 
 std::pair<double, double> time3d_value_range(const PlotCurve& curve, const Dataset& session) {
-  // The instruments' range without their fixed bounds: the curve's own finite range, with a
-  // flat curve centred on its value. Only what that reads is copied, not the curve's caches.
-  PlotCurve probe;
-  probe.channel = curve.channel;
-  probe.display_values = curve.display_values;
-  probe.full_min = curve.full_min;
-  probe.full_max = curve.full_max;
-  probe.mean = curve.mean;
-  return instrument_range(probe, session);
+  return curve_value_range(curve);
 }
 
 float time3d_scene_z(std::pair<double, double> range, double v) {

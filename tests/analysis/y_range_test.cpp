@@ -21,7 +21,7 @@ TEST(SummarizeSeries, RangeAndMeanOverFiniteValues) {
   };
   const Case cases[] = {
       {"finite values", {3, NAN, -1, kYRangeInf, 2}, {-1, 3, 4.0 / 3.0}},
-      {"constant", {100, 100}, {0, 1, 100}},
+      {"constant", {100, 100}, {0, 1, 100, 100}},
       {"nothing finite", {NAN, -kYRangeInf}, {0, 1, 0}},
       {"empty", {}, {0, 1, 0}},
   };

@@ -15,6 +15,7 @@
 
 #include "VexoFramework/palette.h"
 #include "app/compared_labels.h"
+#include "plot_window/instrument_model.h"
 #include "app/services/comparison_rebuild.h"
 #include "app/services/comparison_signature.h"
 #include "app/services/curve_remap.h"

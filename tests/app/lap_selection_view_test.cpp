@@ -1,6 +1,6 @@
 // The joined view of the laps chosen in the lap selector: which laps it holds and in what
 // order, the cursor kept inside it, its sector durations, the comparison that drops it, the
-// curves refreshed against it, and the lap data the windows then receive.
+// curves refreshed against it, and the lap data (and datum) the windows then receive.
 #include "app/services/lap_selection_view.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +134,33 @@ TEST(WindowLapData, WindowsGetTheLapsOfTheShownAxis) {
   EXPECT_EQ(w.lap_count, 3u);
   EXPECT_EQ(lap_label(w.laps[0], w.lap_count), "IN");
   EXPECT_EQ(w.split_lines, s.loaded.sector_lines);
+}
+
+// A values window takes the datum of the first time window that has one, and loses it with
+// that window's; windows of other kinds keep their own.
+TEST(WindowLapData, ValuesWindowsShareTheTimeWindowsDatum) {
+  AppState s = three_laps_state();
+  PlotWindow xy;
+  xy.kind = PlotKind::Xy;
+  xy.ref_time = 1.0;
+  PlotWindow time_a;
+  PlotWindow time_b;
+  time_b.ref_time = 7.5;
+  PlotWindow values;
+  values.kind = PlotKind::Value;
+  s.view.windows = {xy, time_a, time_b, values};
+  refresh_window_lap_data(s);
+  EXPECT_EQ(s.view.windows[3].ref_time, 7.5);
+  EXPECT_EQ(s.view.windows[0].ref_time, 1.0);
+
+  s.view.windows[1].ref_time = 2.0;
+  refresh_window_lap_data(s);
+  EXPECT_EQ(s.view.windows[3].ref_time, 2.0);
+
+  s.view.windows[1].ref_time.reset();
+  s.view.windows[2].ref_time.reset();
+  refresh_window_lap_data(s);
+  EXPECT_FALSE(s.view.windows[3].ref_time);
 }
 
 }  // namespace

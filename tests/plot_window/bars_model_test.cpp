@@ -103,6 +103,9 @@ TEST(BarsMarks, ExtremesOverThePeriod) {
       {"over the session's end", {6, 30}, std::pair{-7.0, 4.0}},
   };
   for (const Case& k : cases) EXPECT_EQ(bar_extremes(s, k.period), k.want) << k.what;
+  // The view reads long periods through the curve's pyramid: the same answers.
+  const MinMaxPyramid pyramid = build_min_max_pyramid(s.values);
+  for (const Case& k : cases) EXPECT_EQ(bar_extremes(s, k.period, &pyramid), k.want) << k.what;
 
   // Values shorter than the times: the period stops at the last value.
   const CurveSamples shorter{s.times, s.values.first(4)};

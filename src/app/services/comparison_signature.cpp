@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/services/comparison.h"
+#include "plot_window/instrument_model.h"  // three_decimals
 
 namespace vexo {
 
@@ -16,12 +17,6 @@ std::string optional_index(std::optional<std::size_t> index) {
 }
 
 }  // namespace
-
-std::string three_decimals(double seconds) {
-  if (std::isnan(seconds)) return "NaN";
-  if (std::isinf(seconds)) return seconds > 0 ? "inf" : "-inf";
-  return fmt::format("{:.3f}", seconds);
-}
 
 std::string comparison_signature_text(const AppState& state) {
   const Comparison& compare = state.compare;

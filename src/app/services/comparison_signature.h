@@ -14,7 +14,4 @@ namespace vexo {
 // three decimals, or "NaN" when the entry names no existing lap.
 std::string comparison_signature_text(const AppState& state);
 
-// A time with three decimals; "NaN", "inf" and "-inf" for the values that have no digits.
-std::string three_decimals(double seconds);
-
 }  // namespace vexo
