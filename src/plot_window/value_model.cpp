@@ -35,7 +35,7 @@ ValueFontSizes value_font_sizes(float band_height) {
 }
 
 double compared_value(const ComparedTrace& selection, const PlotCurve& curve,
-                      const Dataset& session, double cursor) {
+                      const Dataset& session, double cursor, ComparedValuesCache* cache) {
   // A channel that is gone has no name to look for: matching an unnamed channel of another
   // session would show a value of something else.
   if (!selection.dataset || curve.channel >= session.channels.size()) return kValueNaN;
@@ -51,8 +51,33 @@ double compared_value(const ComparedTrace& selection, const PlotCurve& curve,
     const double raw = value_nearest(times, ch.values, at);
     return std::isnan(raw) ? raw : shown_value(ch, raw);
   }
-  const ChannelValues shown = channel_display_values(other, *found, curve.filter);
-  return value_nearest(times, shown.values(), at);
+  if (!cache) {
+    const ChannelValues shown = channel_display_values(other, *found, curve.filter);
+    return value_nearest(times, shown.values(), at);
+  }
+  ComparedValuesKey key;
+  key.dataset = &other;
+  key.channel = *found;
+  key.raw = SeriesAddress::of(ch.values);
+  if (ch.cal) key.calibration = std::pair{ch.cal->scale, ch.cal->offset};
+  key.channel_filter = ch.filter;
+  key.curve_filter = curve.filter;
+  auto entry = std::find_if(cache->entries.begin(), cache->entries.end(),
+                            [&](const ComparedValuesCache::Entry& e) { return e.key == key; });
+  if (entry == cache->entries.end()) {
+    ChannelValues shown = channel_display_values(other, *found, curve.filter);
+    const std::span<const double> borrowed = shown.values();
+    std::optional<std::vector<double>> values = std::move(shown).take_computed();
+    if (!values) values.emplace(borrowed.begin(), borrowed.end());
+    entry = cache->entries.insert(cache->entries.end(), {key, std::move(*values), false});
+  }
+  entry->used = true;
+  return value_nearest(times, entry->values, at);
+}
+
+void sweep_compared_values(ComparedValuesCache& cache) {
+  std::erase_if(cache.entries, [](const ComparedValuesCache::Entry& e) { return !e.used; });
+  for (ComparedValuesCache::Entry& e : cache.entries) e.used = false;
 }
 
 std::optional<std::string> datum_delta_text(const PlotCurve& curve, const Dataset& session,
@@ -67,11 +92,11 @@ std::optional<std::string> datum_delta_text(const PlotCurve& curve, const Datase
 
 std::string value_bottom_line(const PlotCurve& curve, const Dataset& session, double cursor,
                               std::span<const ComparedTrace> compared,
-                              std::optional<double> ref_time) {
+                              std::optional<double> ref_time, ComparedValuesCache* cache) {
   std::string line;
   if (const auto delta = datum_delta_text(curve, session, cursor, ref_time)) line = *delta;
   for (const ComparedTrace& selection : compared) {
-    const double w = compared_value(selection, curve, session, cursor);
+    const double w = compared_value(selection, curve, session, cursor, cache);
     if (!std::isfinite(w)) continue;
     append_part(line, fmt::format("{} : {}", selection.label, three_decimals(w)));
   }
@@ -90,7 +115,7 @@ ValueBand value_band(const PlotCurve& curve, const Dataset& session, const Value
   b.name_at = {view.left + 10.0f, b.top + 0.16f * h};
   b.value = value_with_unit(value_at_cursor(curve, session, in.cursor), curve_unit(curve, session));
   b.value_at = {right - 12.0f, b.top + h / 2.0f};
-  b.bottom = value_bottom_line(curve, session, in.cursor, in.compared, in.ref_time);
+  b.bottom = value_bottom_line(curve, session, in.cursor, in.compared, in.ref_time, in.cache);
   b.bottom_at = {right - 12.0f, b.top + h - 4.0f};
   if (i + 1 < curves)
     b.separator = ScreenSegment{{view.left + 6.0f, b.top + h}, {right - 6.0f, b.top + h}};

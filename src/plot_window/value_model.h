@@ -10,6 +10,7 @@
 
 #include "data/dataset.h"
 #include "plot_window/compared_trace.h"
+#include "plot_window/compared_values_cache.h"
 #include "plot_window/gauge_model.h"
 #include "plot_window/plot_curve.h"
 
@@ -30,8 +31,13 @@ ValueFontSizes value_font_sizes(float band_height);
 // sample nearest to cursor + selection start − selection offset (the curve's own shift does
 // not apply). NaN when the session lacks the channel, the curve's channel is gone, or there
 // is no sample.
+// With a cache, a filtered channel is computed once and read from it in later frames.
 double compared_value(const ComparedTrace& selection, const PlotCurve& curve,
-                      const Dataset& session, double cursor);
+                      const Dataset& session, double cursor,
+                      ComparedValuesCache* cache = nullptr);
+
+// Drops the cached lists no band read since the last sweep (once a frame, after the bands).
+void sweep_compared_values(ComparedValuesCache& cache);
 
 // "Δ", the sign and the difference between the value at the cursor and the curve's value at
 // the reference time, three decimals; nothing without a reference or a finite difference.
@@ -42,7 +48,8 @@ std::optional<std::string> datum_delta_text(const PlotCurve& curve, const Datase
 // value, three blanks between parts; empty when no part is left.
 std::string value_bottom_line(const PlotCurve& curve, const Dataset& session, double cursor,
                               std::span<const ComparedTrace> compared,
-                              std::optional<double> ref_time);
+                              std::optional<double> ref_time,
+                              ComparedValuesCache* cache = nullptr);
 
 // Everything one band paints.
 struct ValueBand {
@@ -63,6 +70,7 @@ struct ValueBandInputs {
   double cursor = 0.0;
   std::span<const ComparedTrace> compared;
   std::optional<double> ref_time;
+  ComparedValuesCache* cache = nullptr;
 };
 ValueBand value_band(const PlotCurve& curve, const Dataset& session, const ValueBandInputs& in,
                      const ScreenBox& view, std::size_t curves, std::size_t i);

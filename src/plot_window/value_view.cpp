@@ -44,7 +44,8 @@ void value_plot(PlotWindow& window, const Dataset& session, double cursor,
       translate("Glissez des canaux ici : valeur au curseur en gros chiffres.",
                 "Drop channels here: value at cursor in big digits."),
       value_plot_settings};
-  const ValueBandInputs inputs{cursor, compared, window.ref_time};
+  ComparedValuesCache& cache = window.view_caches.compared_values;
+  const ValueBandInputs inputs{cursor, compared, window.ref_time, &cache};
   instrument_frame(frame, window, session, [&](ImDrawList* painter, const ScreenBox& view) {
     const std::size_t n = window.curves.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -52,6 +53,7 @@ void value_plot(PlotWindow& window, const Dataset& session, double cursor,
       paint_band(painter, value_band(curve, session, inputs, view, n, i), curve.color);
     }
   });
+  sweep_compared_values(cache);
 }
 
 void value_plot_settings(PlotWindow& window, const Dataset& session) {

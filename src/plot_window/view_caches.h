@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/xy_grid.h"
+#include "plot_window/compared_values_cache.h"
 #include "plot_window/corner_report_model.h"
 #include "plot_window/delta_report_model.h"
 #include "plot_window/gg_model.h"
@@ -94,6 +95,7 @@ struct ViewCaches {
   std::optional<XyzCache> xyz;
   std::vector<PsdCache> psd_caches;       // by curve position
   std::vector<RainfallCache> rain_caches;  // by curve position
+  ComparedValuesCache compared_values;      // the values view's filtered compared channels
 };
 
 }  // namespace vexo

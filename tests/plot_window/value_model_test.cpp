@@ -195,6 +195,38 @@ TEST(ValueBottomLine, ComparedValuesAreThoseTheChannelDisplays) {
   }
 }
 
+// A filtered compared channel is computed once and read from the cache while nothing it was
+// computed from changes; a change of filter computes it again, and a sweep drops what no
+// band read since the last one.
+TEST(ValueBottomLine, FilteredComparedValuesAreCachedByWhatTheyWereComputedFrom) {
+  const Dataset ds = value_model_session();
+  Dataset file = value_model_compared_file();
+  for (std::size_t i = 50; i < 100; ++i) file.channels[1].values[i] += 40.0;
+  const ComparedTrace lap = value_model_lap(file, "f", 0.0, 0.0);
+  PlotCurve speed = new_plot_curve(1, {}, ds);
+  ComparedValuesCache cache;
+  const auto want = [&](const Filter& f, double t) {
+    return value_nearest(file.time, channel_display_values(file, 1, f).values(), t);
+  };
+  speed.filter = FilterMovingAverage{500.0};
+  EXPECT_DOUBLE_EQ(compared_value(lap, speed, ds, 5.0, &cache), want(speed.filter, 5.0));
+  EXPECT_DOUBLE_EQ(compared_value(lap, speed, ds, 7.0, &cache), want(speed.filter, 7.0));
+  EXPECT_EQ(cache.entries.size(), 1u);
+
+  speed.filter = FilterLowPass{1.0};
+  EXPECT_DOUBLE_EQ(compared_value(lap, speed, ds, 5.0, &cache), want(speed.filter, 5.0));
+  EXPECT_EQ(cache.entries.size(), 2u);
+  file.channels[1].cal = ChannelCal{2.0, 0.0, ""};
+  EXPECT_DOUBLE_EQ(compared_value(lap, speed, ds, 5.0, &cache), want(speed.filter, 5.0));
+  EXPECT_EQ(cache.entries.size(), 3u);
+
+  sweep_compared_values(cache);
+  EXPECT_EQ(cache.entries.size(), 3u);  // all read since the start
+  EXPECT_DOUBLE_EQ(compared_value(lap, speed, ds, 5.0, &cache), want(speed.filter, 5.0));
+  sweep_compared_values(cache);
+  EXPECT_EQ(cache.entries.size(), 1u);  // only the calibrated low-pass was read again
+}
+
 // With a reference time the line begins with the difference between the value at the cursor
 // and the value at the reference (both read with the curve's shift).
 TEST(ValueBottomLine, DatumDifferenceComesFirst) {
