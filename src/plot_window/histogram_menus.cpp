@@ -44,13 +44,6 @@ bool hist_choice_row(std::string_view first, std::string_view second, bool first
 }
 
 // A submenu whose button text is drawn in the curve's colour; the content keeps the menu's.
-bool hist_coloured_menu(const std::string& label, CurveColor colour) {
-  ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4({colour.r, colour.g, colour.b, colour.a}));
-  const bool open = ImGui::BeginMenu(label.c_str());
-  ImGui::PopStyleColor();
-  return open;
-}
-
 }  // namespace
 
 bool hist_bins_row(unsigned& bins) {
@@ -109,7 +102,8 @@ void histogram_settings_menu(PlotWindow& w, const Dataset& session,
   for (std::size_t i = 0; i < w.curves.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const PlotCurve& c = w.curves[i];
-    if (hist_coloured_menu("● " + channel_label(session, c.channel) + "###hist_curve", c.color)) {
+    if (coloured_submenu("● " + channel_label(session, c.channel) + "###hist_curve",
+                         {c.color.r, c.color.g, c.color.b, c.color.a})) {
       histogram_curve_menu(w.curves, i, session, calibration_edit, removal);
       ImGui::EndMenu();
     }

@@ -39,13 +39,6 @@ void psd_colour_row(PlotCurve& curve) {
 }
 
 // A submenu whose button text is drawn in the curve's colour; the content keeps the menu's.
-bool psd_coloured_menu(const std::string& label, CurveColor colour) {
-  ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4({colour.r, colour.g, colour.b, colour.a}));
-  const bool open = ImGui::BeginMenu(label.c_str());
-  ImGui::PopStyleColor();
-  return open;
-}
-
 }  // namespace
 
 void psd_fft_length_menu(unsigned& nfft) {
@@ -117,7 +110,8 @@ void psd_plot_settings(PlotWindow& w, const PsdPeriod& period, const Dataset& se
   for (std::size_t i = 0; i < w.curves.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const PlotCurve& c = w.curves[i];
-    if (psd_coloured_menu("● " + channel_label(session, c.channel) + "###psd_curve", c.color)) {
+    if (coloured_submenu("● " + channel_label(session, c.channel) + "###psd_curve",
+                         {c.color.r, c.color.g, c.color.b, c.color.a})) {
       psd_curve_menu(w.curves, i, session, calibration_edit, removal);
       ImGui::EndMenu();
     }
