@@ -26,10 +26,11 @@ vexo::MergeSource session(const char* name, double clock) {
     vexo::Channel ch;
     ch.name = "ch" + std::to_string(c);
     ch.values.resize(kSamples);
-    ch.time.emplace(kSamples);
+    ch.time = std::vector<double>(kSamples);
+    std::vector<double>& times = ch.time.edit();
     for (std::size_t i = 0; i < kSamples; ++i) {
       ch.values[i] = static_cast<double>(i % 1000);
-      (*ch.time)[i] = static_cast<double>(i) * 0.01;
+      times[i] = static_cast<double>(i) * 0.01;
     }
     s.dataset.channels.push_back(std::move(ch));
   }

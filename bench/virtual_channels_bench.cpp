@@ -62,10 +62,11 @@ Dataset bench_dataset() {
   // A slower sensor on its own clock: formulas reading it interpolate it.
   Channel acc_z;
   acc_z.name = "acc_z";
-  acc_z.time.emplace(kSamples / 2);
+  std::vector<double>& acc_z_times = acc_z.time.emplace();
+  acc_z_times.resize(kSamples / 2);
   acc_z.values.resize(kSamples / 2);
   for (std::size_t i = 0; i < kSamples / 2; ++i) {
-    (*acc_z.time)[i] = static_cast<double>(i) * 0.002;
+    acc_z_times[i] = static_cast<double>(i) * 0.002;
     acc_z.values[i] = uniform(rng);
   }
   ds.channels.push_back(std::move(acc_z));

@@ -225,9 +225,8 @@ void compute_one(Dataset& ds, std::size_t f, std::vector<FormulaRefusal>& refusa
   if (!master_own) {
     out.time.reset();
   } else if (*master != f) {
-    const std::vector<double>& times = *ds.channels[*master].time;
-    if (!out.time) out.time.emplace();
-    out.time->assign(times.begin(), times.end());
+    // Shared, not copied: the master's times are the output's.
+    out.time = ds.channels[*master].time;
   }
   lent.give_back();
   for (EvalSource& source : ctx.sources) pool.give(std::move(source.values));

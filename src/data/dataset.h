@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/filter.h"
+#include "data/shared_time.h"
 
 namespace vexo {
 
@@ -28,7 +29,7 @@ struct ChannelCal {
 struct Channel {
   std::string name;
   std::vector<double> values;
-  std::optional<std::vector<double>> time;  // absent: the dataset's time base
+  SharedTime time;  // absent: the dataset's time base; shared by channels of one rate
   std::optional<ChannelCal> cal;
   Filter filter = FilterNone{};
   std::optional<std::string> formula;

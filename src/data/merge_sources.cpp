@@ -99,7 +99,7 @@ Result<MergedSession> merge_sources(std::vector<MergeSource>& sources) {
       Channel m;
       m.name = fmt::format("{}:{}", prefix, ch.name);
       m.values = std::move(ch.values);
-      std::vector<double> times = ch.time ? std::move(*ch.time) : src.time;
+      std::vector<double> times = ch.time ? ch.time.take() : src.time;
       if (times.size() != m.values.size()) {
         // Stretching values over invented times would misplace every sample: keep the pairs
         // that exist and say so.

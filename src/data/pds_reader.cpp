@@ -311,10 +311,10 @@ Result<Dataset> read_pds_bytes(std::string_view path_text, Bytes b) {
       if (std::uint64_t{blk.offset} + width * blk.count <= b.size()) fitting += blk.count;
     }
     Channel ch;
-    ch.time.emplace();
+    std::vector<double>& times = ch.time.emplace();
     const auto reserve = static_cast<std::size_t>(std::min(fitting, sample_budget));
     ch.values.reserve(reserve);
-    ch.time->reserve(reserve);
+    times.reserve(reserve);
     double last = -std::numeric_limits<double>::infinity();
     for (const PdsBlock& blk : c.blocks) {
       if (std::uint64_t{blk.offset} + width * blk.count > b.size()) continue;
@@ -324,7 +324,7 @@ Result<Dataset> read_pds_bytes(std::string_view path_text, Bytes b) {
       for (std::uint32_t l = 0; l < blk.count && sample_budget > 0; ++l) {
         const double t = (interval * l) * kTick + base;
         if (!(t > last)) continue;
-        ch.time->push_back(t);
+        times.push_back(t);
         ch.values.push_back(read_raw(p + std::size_t{l} * width, c.type) * c.scale + c.offset);
         last = t;
         --sample_budget;
@@ -335,7 +335,7 @@ Result<Dataset> read_pds_bytes(std::string_view path_text, Bytes b) {
       // Samples that did not advance time were reserved for: give the room back before
       // the next channel reserves its own.
       ch.values.shrink_to_fit();
-      ch.time->shrink_to_fit();
+      times.shrink_to_fit();
     }
 
     std::string name = c.name;

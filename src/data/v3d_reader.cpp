@@ -156,14 +156,12 @@ Result<Channel> decode_channel(ChanMeta& meta, const BlobRef& blob, Scratch& scr
   if (std::holds_alternative<TimeArray>(meta.time)) {
     const auto rest = raw.subspan(need);
     if (rest.size() / 8 != meta.n) return misaligned(meta.name);
-    ch.time.emplace();
-    decode_f64_array(rest, *ch.time);
+    decode_f64_array(rest, ch.time.emplace());
   }
   if (const auto* segs = std::get_if<TimeSegments>(&meta.time)) {
     // Compared before expanding: the values bound how many times can be asked for.
     if (segments_length(segs->segments) != meta.n) return misaligned(meta.name);
-    ch.time.emplace();
-    expand_segments(segs->segments, *ch.time);
+    expand_segments(segs->segments, ch.time.emplace());
   }
   ch.name = std::move(meta.name);
   ch.cal = std::move(meta.cal);

@@ -123,7 +123,8 @@ TEST(VirtualChannels, MasterIsTheDensestReferenceAndTheLaterOneOnTies) {
   ASSERT_EQ(f.values.size(), 1000u);
   ASSERT_TRUE(f.time.has_value());
   EXPECT_EQ(*f.time, *ds.channels[0].time);
-  EXPECT_NE(f.time->data(), ds.channels[0].time->data());
+  // Shared with the master rather than copied: the same times cost no second array.
+  EXPECT_TRUE(f.time.shares_storage_with(ds.channels[0].time));
   const std::vector<double> speed_on_acc =
       resample_linear(ds.time, ds.channels[1].values, *acc.time);
   for (std::size_t i = 0; i < 1000; ++i) {
@@ -232,7 +233,7 @@ TEST(VirtualChannels, TimeBaseIdentityIsStorageNotContents) {
   Channel master{.name = "fast", .values = {1, 2, kVcNaN, 4, 5, 6}};
   master.time = vc_ramp(6, 0.5);
   Channel twin{.name = "twin", .values = {1, 2, kVcNaN, 4, 5}};
-  twin.time = master.time;
+  twin.time = std::vector<double>(*master.time);  // equal, but its own storage
   own.channels = {master, twin, vc_formula("self", "fast * 1"),
                   vc_formula("other", "0 * fast + twin")};
   recompute_virtual_channels(own);

@@ -200,7 +200,7 @@ TEST(SessionStatsSpeed, TopSpeedAndBestLapAverage) {
   Dataset own_base = ds;
   own_base.channels[1].time = std::vector<double>(own_base.time.size());
   for (std::size_t i = 0; i < own_base.time.size(); ++i)
-    (*own_base.channels[1].time)[i] = own_base.time[i] + 0.05;
+    own_base.channels[1].time.edit()[i] = own_base.time[i] + 0.05;
   own_base.channels[1].values[120] = 172.00001;  // a bend the path must go through
   for (const Dataset* session : {&ds, static_cast<const Dataset*>(&own_base)}) {
     const auto whole = build_lap_path(*session, 10.0, 30.0, "gps_lat", "gps_lng");

@@ -31,7 +31,7 @@ Dataset tv_session() {
     ch.name = name;
     ch.values = testing::ramp(n, -1.0);
     ch.time = std::vector<double>(n);
-    for (std::size_t i = 0; i < n; ++i) (*ch.time)[i] = static_cast<double>(i) / hz;
+    for (std::size_t i = 0; i < n; ++i) ch.time.edit()[i] = static_cast<double>(i) / hz;
     ds.channels.push_back(std::move(ch));
   }
   return ds;

@@ -60,12 +60,7 @@ std::vector<std::string> shown_names(const AppState& state) {
 void refill_channel(const Channel& from, Channel& to) {
   to.name = from.name;
   to.values.assign(from.values.begin(), from.values.end());
-  if (from.time) {
-    if (!to.time) to.time.emplace();
-    to.time->assign(from.time->begin(), from.time->end());
-  } else {
-    to.time.reset();
-  }
+  to.time = from.time;  // shared storage: nobody edits a compared channel's times
   to.cal = from.cal;
   to.filter = from.filter;
   to.formula = from.formula;
