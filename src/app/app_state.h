@@ -35,7 +35,9 @@
 #include "app/channel_list_cache.h"
 #include "app/formula_refresh.h"
 #include "app/alias_glossary_state.h"
+#include "app/browse_state.h"
 #include "app/layout_save_state.h"
+#include "app/merge_dialog_state.h"
 #include "app/minimap_state.h"
 #include "app/services/comparison_rebuild.h"
 #include "app/services/gps_map_state.h"
@@ -269,9 +271,8 @@ struct DialogStates {
   bool user_guide_requested = false;
   CloseSessionState close_session_dialog;
   fw::CommandPaletteState command_palette;
-  bool merge_open = false;
-  std::vector<std::string> merge_sources;
-  bool browse_open = false;
+  MergeDialogState merge;
+  BrowseState browse;
   bool openf1_open = false;
   bool georef_open = false;
   bool circuits_window_open = false;

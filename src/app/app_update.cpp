@@ -7,6 +7,8 @@
 #include "VexoFramework/panels.h"
 #include "VexoFramework/zoom.h"
 #include "app/about_window.h"
+#include "app/browse_folder_step.h"
+#include "app/merge_files_step.h"
 #include "app/channel_changes.h"
 #include "app/prefs_store.h"
 #include "app/central_area.h"
@@ -54,6 +56,8 @@ void app_update(AppState& state) {
   if (state.dialogs.close_session_dialog.open) close_session_step(state);
   circuits_window(state);
   vehicle_profile_step(state);
+  merge_files_step(state);
+  browse_folder_step(state);
 
   // 18–21: command palette, tab keys, layout presets.
   command_palette_step(state);

@@ -1,7 +1,9 @@
 #include <imgui.h>
 
 #include "VexoFramework/context.h"
+#include "app/browse_folder_step.h"
 #include "app/file_commands.h"
+#include "app/merge_files_step.h"
 #include "app/menu_bodies.h"
 #include "app/menu_rows.h"
 #include "windows/i18n.h"
@@ -13,16 +15,21 @@ void file_menu(AppState& state, bool session_loaded) {
     open_file_dialog(state);
     close_menu();
   }
-  // The folder browser, the OpenF1 download and the merge dialog are not here yet: their
-  // rows stay dimmed, as the video import does.
-  menu_row("folder", translate("Parcourir un dossier…", "Browse a folder…"), false);
+  if (menu_row("folder", translate("Parcourir un dossier…", "Browse a folder…"), true)) {
+    open_folder_browser(state);
+    close_menu();
+  }
   ImGui::Separator();
-  // Importing a camera recording belongs to the video window, which is not here yet.
+  // Importing a camera recording belongs to the video window, and the OpenF1 download to its
+  // own dialog; neither is here yet.
   menu_row("film", translate("Importer vidéo (GoPro / VBOX)…", "Import video (GoPro / VBOX)…"),
            false);
   menu_row("download",
            translate("Télécharger des données F1 (OpenF1)…", "Download F1 data (OpenF1)…"), false);
-  menu_row("merge", translate("Fusionner des fichiers…", "Merge files…"), false);
+  if (menu_row("merge", translate("Fusionner des fichiers…", "Merge files…"), true)) {
+    open_merge_window(state);
+    close_menu();
+  }
   ImGui::Separator();
   if (menu_row("save", translate("Sauver fichier V3D…", "Save V3D file…"), session_loaded,
                {translate("Sauvegarde compacte Vexo3D : canaux, linéarisations, filtres, tours et "

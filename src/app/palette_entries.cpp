@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "VexoFramework/zoom.h"
+#include "app/browse_folder_step.h"
 #include "app/channel_open.h"
 #include "app/channel_rows.h"
+#include "app/merge_files_step.h"
 #include "app/circuits_actions.h"
 #include "app/computed_channel_commands.h"
 #include "app/file_commands.h"
@@ -212,16 +214,16 @@ void run_palette_action(AppState& state, const PaletteAction& action) {
     void operator()(const pa::GoToTime& a) const { s.loaded.cursor_time = a.time_s; }
     void operator()(const pa::CompareFile& a) const { compare_file(s, a.file); }
     void operator()(const pa::OpenFile&) const { open_file_dialog(s); }
-    // The folder browser's scan, the OpenF1 download and the camera import are not in the
-    // program yet: their windows' flags are set, and that is all.
-    void operator()(const pa::BrowseFolder&) const { s.dialogs.browse_open = true; }
+    // The OpenF1 download and the camera import are not in the program yet: their windows'
+    // flags are set, and that is all.
+    void operator()(const pa::BrowseFolder&) const { open_folder_browser(s); }
     void operator()(const pa::DownloadF1&) const { s.dialogs.openf1_open = true; }
     void operator()(const pa::ImportVideo&) const {}
     void operator()(const pa::CloseSession&) const {
       s.dialogs.close_session_dialog.open = s.loaded.session.has_value();
       s.dialogs.close_session_dialog.reset_layout = false;
     }
-    void operator()(const pa::MergeFiles&) const { s.dialogs.merge_open = true; }
+    void operator()(const pa::MergeFiles&) const { open_merge_window(s); }
     void operator()(const pa::SaveV3d&) const { save_v3d_file(s); }
     void operator()(const pa::GpsMap&) const { open_gps_map(s); }
     void operator()(const pa::TimeGraph&) const { open_time_window(s); }

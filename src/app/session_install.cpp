@@ -205,8 +205,7 @@ void close_session(AppState& state, bool reset_layout) {
   state.loaded = LoadedSession{.alias_channels = std::move(state.loaded.alias_channels)};
   state.compare = Comparison{.delta_ref_mode = state.compare.delta_ref_mode,
                              .delta_ref_choice = state.compare.delta_ref_choice};
-  state.dialogs.merge_sources.clear();
-  state.dialogs.merge_open = false;
+  state.dialogs.merge = MergeDialogState{};
   state.media = AttachedMedia{};
   state.jobs = SessionJobs{};
   state.status = StatusLine{};

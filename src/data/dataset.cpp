@@ -21,6 +21,14 @@ void prefer_large_pages_for_samples(const Dataset& ds) {
   }
 }
 
+std::vector<double> fresh_samples(std::size_t n) {
+  std::vector<double> out;
+  out.reserve(n);
+  platform::prefer_large_pages_for_new(out.data(), n * sizeof(double));
+  out.resize(n);
+  return out;
+}
+
 std::size_t paired_length(const Dataset& ds, const Channel& ch) {
   return std::min(ch.values.size(), effective_time(ds, ch).size());
 }

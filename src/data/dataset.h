@@ -55,6 +55,11 @@ std::span<const double> effective_time(const Dataset& ds, const Channel& ch);
 // installed; costs about one copy of the large arrays.
 void prefer_large_pages_for_samples(const Dataset& ds);
 
+// `n` zero samples whose pages were asked to be large before their first touch: the first
+// touch of fresh memory is most of what a reader's output costs, and large pages asked for
+// afterwards must be merged at the price of a copy. Readers size their outputs with it.
+std::vector<double> fresh_samples(std::size_t n);
+
 // How many (time, value) pairs the channel has: the shorter of its values and its
 // effective time base.
 std::size_t paired_length(const Dataset& ds, const Channel& ch);

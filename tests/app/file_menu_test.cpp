@@ -51,12 +51,12 @@ TEST(FileMenu, EachRowFollowsItsEnableRuleAndEffect) {
   const RowCase cases[] = {
       {"open without session", "folder-open", false, true,
        [](auto& f, auto&) { return asked(f, DialogKind::Open); }},
-      // The browser, OpenF1 and merge windows are not here yet.
-      {"browse", "folder", true, false,
-       [](auto& f, auto&) { return !f.state.dialogs.browse_open; }},
+      {"browse", "folder", false, true,
+       [](auto& f, auto&) { return f.state.dialogs.browse.open; }},
+      // The OpenF1 window is not here yet.
       {"openf1", "download", true, false,
        [](auto& f, auto&) { return !f.state.dialogs.openf1_open; }},
-      {"merge", "merge", true, false, [](auto& f, auto&) { return !f.state.dialogs.merge_open; }},
+      {"merge", "merge", true, true, [](auto& f, auto&) { return f.state.dialogs.merge.open; }},
       {"save without session", "save", false, false,
        [](auto& f, auto&) { return f.dialogs->asked().empty(); }},
       {"save", "save", true, true, [](auto& f, auto&) { return asked(f, DialogKind::Save); }},

@@ -315,7 +315,7 @@ TEST(PaletteActions, EachActionHasItsEffect) {
          EXPECT_EQ(s.loaded.session->source, "/logs/run 1.csv");
        }},
       {"BrowseFolder", pa::BrowseFolder{}, none,
-       [](const AppState& s) { EXPECT_TRUE(s.dialogs.browse_open); }},
+       [](const AppState& s) { EXPECT_TRUE(s.dialogs.browse.open); }},
       {"DownloadF1", pa::DownloadF1{}, none,
        [](const AppState& s) { EXPECT_TRUE(s.dialogs.openf1_open); }},
       {"ImportVideo", pa::ImportVideo{}, none,
@@ -324,7 +324,7 @@ TEST(PaletteActions, EachActionHasItsEffect) {
          EXPECT_FALSE(s.status.error_text);
        }},
       {"MergeFiles", pa::MergeFiles{}, none,
-       [](const AppState& s) { EXPECT_TRUE(s.dialogs.merge_open); }},
+       [](const AppState& s) { EXPECT_TRUE(s.dialogs.merge.open); }},
       {"SaveV3d", pa::SaveV3d{}, [&](AppState& s) { pe_dialogs(s).answer(saved); },
        [&](const AppState& s) {
          EXPECT_TRUE(std::filesystem::exists(saved));

@@ -244,8 +244,8 @@ AppState worked_on_state() {
   s.analysis.aliases = {AliasConfig{"unused", {}}};
   s.analysis.vehicle.name = "GT";
   s.analysis.circuits.circuits = {install_box_circuit("Far", 10, 11, 10, 11)};
-  s.dialogs.merge_open = true;
-  s.dialogs.merge_sources = {"a.csv"};
+  s.dialogs.merge.open = true;
+  s.dialogs.merge.entries.push_back(MergeEntry{.name = "a", .file_name = "a.csv"});
   s.dialogs.vehicle_open = true;
   s.channel_list.pins["v"] = true;
   s.channel_list.glossary["v"] = "speed";
@@ -317,8 +317,8 @@ TEST(SessionInstall, ANewSessionLeavesNothingOfThePreviousOneButTheSettings) {
   EXPECT_TRUE(s.analysis.lap_config.manual.empty());
   // Installing is not closing: the comparison stays on, the merge window and last file stay.
   EXPECT_TRUE(s.compare.compare_mode);
-  EXPECT_TRUE(s.dialogs.merge_open);
-  EXPECT_EQ(s.dialogs.merge_sources.size(), 1u);
+  EXPECT_TRUE(s.dialogs.merge.open);
+  EXPECT_EQ(s.dialogs.merge.entries.size(), 1u);
   EXPECT_EQ(s.prefs.last_file, "first");
   EXPECT_EQ(s.analysis.aliases.size(), 1u);
 }
@@ -334,8 +334,8 @@ TEST(CloseSession, LeavesNothingOfTheSessionButTheSettings) {
     EXPECT_TRUE(s.loaded.session_laps.empty());
     EXPECT_EQ(s.loaded.cursor_time, 0.0);
     EXPECT_FALSE(s.compare.compare_mode);
-    EXPECT_FALSE(s.dialogs.merge_open);
-    EXPECT_TRUE(s.dialogs.merge_sources.empty());
+    EXPECT_FALSE(s.dialogs.merge.open);
+    EXPECT_TRUE(s.dialogs.merge.entries.empty());
     EXPECT_FALSE(s.media.video);
     EXPECT_FALSE(s.media.pending_video);
     EXPECT_FALSE(s.status.status_note);
