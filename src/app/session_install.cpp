@@ -195,8 +195,8 @@ bool install_guarded(AppState& state, Dataset dataset, std::optional<V3dHeaderEx
 
 }  // namespace
 
-void install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras) {
-  install_guarded(state, std::move(dataset), std::move(extras));
+bool install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras) {
+  return install_guarded(state, std::move(dataset), std::move(extras));
 }
 
 void close_session(AppState& state, bool reset_layout) {

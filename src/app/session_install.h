@@ -23,8 +23,8 @@ struct V3dHeaderExtras {
 // `error_text` and changes nothing else.
 void open_path(AppState& state, std::filesystem::path path);
 // An exception while reading or installing (memory running out, a reader's fault) becomes
-// the status line's error, and the previous session stays as it was.
-void install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras);
+// the status line's error, and the previous session stays as it was; false then.
+bool install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras);
 void close_session(AppState& state, bool reset_layout);
 
 void apply_circuit(AppState& state, std::size_t index);
