@@ -94,6 +94,10 @@ struct Sections {
 Sections split_sections(std::string_view text) {
   Sections out;
   Section* current = nullptr;
+  // Blank lines of the units section seen since its last unit: a channel without a unit has
+  // a blank line of its own there, so they count once another unit follows them, while those
+  // that only close the section are dropped like blank lines everywhere else.
+  std::size_t blank_units = 0;
   std::size_t pos = 0;
   bool first = true;
   while (pos < text.size() || first) {
@@ -106,10 +110,12 @@ Sections split_sections(std::string_view text) {
     const bool is_first = first;
     first = false;
     if (trimmed.empty()) {
+      if (current != nullptr && current->name == "channel units") ++blank_units;
       if (pos > text.size()) break;
       continue;
     }
     if (trimmed.front() == '[' && trimmed.size() >= 2 && trimmed.back() == ']') {
+      blank_units = 0;
       const std::string name = lower_ascii(trimmed.substr(1, trimmed.size() - 2));
       current = nullptr;
       for (Section& s : out.list) {
@@ -122,6 +128,8 @@ Sections split_sections(std::string_view text) {
     } else if (is_first) {
       if (trimmed.front() != '[') out.title = std::string(trimmed);
     } else if (current != nullptr) {
+      current->lines.insert(current->lines.end(), blank_units, std::string_view());
+      blank_units = 0;
       current->lines.push_back(line);
     }
     if (pos > text.size()) break;
@@ -139,6 +147,34 @@ bool is_ascii(std::string_view s) {
   }
   for (; i < s.size(); ++i) acc |= static_cast<std::uint8_t>(s[i]);
   return (acc & 0x8080808080808080ull) == 0;
+}
+
+// The column names of the names line. Its words are the names, except where that gives a
+// count other than the values of a data row: a logger writes a channel such as "battery vo"
+// with its space in both the names line and the header, and each header line, in column
+// order, then tells which run of words is one name. The joined names are kept only when they
+// account for the values exactly; any other disagreement leaves the words as they are.
+std::vector<std::string> column_names(std::string_view line, const Section* header,
+                                      std::size_t values_per_row) {
+  const std::vector<std::string_view> words = words_of(line);
+  std::vector<std::string> plain(words.begin(), words.end());
+  if (header == nullptr || words.size() <= values_per_row) return plain;
+  std::vector<std::string> joined;
+  std::size_t i = 0;
+  for (std::size_t k = 0; i < words.size(); ++k) {
+    std::size_t n = 1;
+    if (k < header->lines.size()) {
+      const std::vector<std::string_view> described = words_of(header->lines[k]);
+      const bool same = described.size() >= 2 && i + described.size() <= words.size() &&
+                        std::equal(described.begin(), described.end(), words.begin() + i, iequals);
+      if (same) n = described.size();
+    }
+    const char* begin = words[i].data();
+    const char* end = words[i + n - 1].data() + words[i + n - 1].size();
+    joined.emplace_back(begin, static_cast<std::size_t>(end - begin));
+    i += n;
+  }
+  return joined.size() == values_per_row ? joined : plain;
 }
 
 std::optional<std::size_t> column_named(const std::vector<VboChannel>& cols,
@@ -384,8 +420,9 @@ std::variant<VboLog, VboError> parse_vbo(std::string_view raw, const std::filesy
   const Section* names = sec.find("column names");
   const Section* header = sec.find("header");
   if (names != nullptr && !names->lines.empty()) {
-    for (std::string_view w : words_of(names->lines.front()))
-      log.channels.push_back(VboChannel{std::string(w), {}, {}, {}});
+    const std::size_t values_per_row = data->lines.empty() ? 0 : words_of(data->lines[0]).size();
+    for (std::string& name : column_names(names->lines.front(), header, values_per_row))
+      log.channels.push_back(VboChannel{std::move(name), {}, {}, {}});
   } else if (header != nullptr && !header->lines.empty()) {
     for (std::string_view l : header->lines)
       log.channels.push_back(VboChannel{std::string(trim_unicode(l)), {}, {}, {}});

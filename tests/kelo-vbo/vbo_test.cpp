@@ -198,10 +198,39 @@ TEST(VboRealLogs, Vbox3iAndVboxSport) {
   auto sport = read_vbo_file(VEXO_REALDATA_DIR "/vbo/b-stead_test.vbo");
   ASSERT_TRUE(std::holds_alternative<VboLog>(sport));
   const VboLog& s = std::get<VboLog>(sport);
-  EXPECT_EQ(s.channels.size(), 15u);  // "battery vo" is two words of the names line
+  // "battery vo" is two words of the names line, one channel of the header and the rows.
+  ASSERT_EQ(s.channels.size(), 14u);
   EXPECT_EQ(s.time_rel.size(), 10u);
   EXPECT_EQ(s.channels[9].values[0], 19.75);  // +1.97500E+01
   EXPECT_NEAR(s.time_rel[9], 0.45, 1e-9);
+  const struct {
+    const char* name;
+    const char* unit;
+    double first;
+  } sport_columns[] = {{"temperatur", "degC", 19.75},
+                       {"battery vo", "v", 3.904},
+                       {"batt.flags", "", 459049.0},
+                       {"batt.ai", "mA", -148.0},
+                       {"batt.soc", "%", 77.0}};
+  for (std::size_t k = 0; k < std::size(sport_columns); ++k) {
+    const VboChannel& c = s.channels[9 + k];
+    EXPECT_EQ(c.name, sport_columns[k].name) << k;
+    EXPECT_EQ(c.label, sport_columns[k].name) << k;
+    EXPECT_EQ(c.unit, sport_columns[k].unit) << k;
+    EXPECT_EQ(c.values[9], sport_columns[k].first) << k;
+  }
+  // The Vbox3i log leaves a blank units line for a flag channel: the channels after it keep
+  // their own units.
+  const auto unit_of = [&](std::string_view name) {
+    for (const VboChannel& c : log.channels)
+      if (c.name == name) return c.unit;
+    return std::string("missing");
+  };
+  EXPECT_EQ(unit_of("Veh_VoG_QF"), "");
+  EXPECT_EQ(unit_of("AvgWhl_V"), "kph");
+  EXPECT_EQ(unit_of("LongAccOG"), "m/s^2");
+  EXPECT_EQ(unit_of("Temp"), "\xEF\xBF\xBD\x43");  // U+FFFD, then C
+  EXPECT_EQ(unit_of("Z_Accel"), "g");
 
   auto missing = read_vbo_file("/nonexistent/log.vbo");
   ASSERT_TRUE(std::holds_alternative<VboError>(missing));
@@ -309,6 +338,130 @@ TEST(VboRows, LargeLogsParseAlikeOnSeveralThreads) {
           << r << " " << c;
     }
   }
+}
+
+}  // namespace
+}  // namespace kelo::vbo
+
+namespace kelo::vbo {
+namespace {
+
+// A VBOX Sport log: a header line and a column name holding a space, and a units section with
+// one line per logged channel, blank where the channel has no unit.
+constexpr const char* kVboSportShape =
+    "File created on 23/04/2018 at 09:20:26\r\n"
+    "\r\n"
+    "[header]\r\n"
+    "satellites\r\ntime\r\nlatitude\r\nlongitude\r\nvelocity kmh\r\n"
+    "temperatur\r\nbattery vo\r\nbatt.flags\r\nbatt.ai\r\nbatt.soc\r\n"
+    "\r\n"
+    "[channel units]\r\n"
+    "degC\r\nv\r\n\r\nmA\r\n%\r\n"
+    "\r\n"
+    "[comments]\r\n"
+    "VBSp V01.01\r\n"
+    "\r\n"
+    "[column names]\r\n"
+    "sats time lat long velocity temperatur battery vo batt.flags batt.ai batt.soc\r\n"
+    "[data]\r\n"
+    "010 075141.65 +03089.45027 +00039.66772 003.580 +1.97500E+01 +3.90400E+00 +4.59049E+05 "
+    "-1.48000E+02 +7.70000E+01\r\n"
+    "010 075141.70 +03089.45025 +00039.66768 003.580 +1.98000E+01 +3.90000E+00 +4.59049E+05 "
+    "-1.50000E+02 +7.60000E+01 \r\n";
+
+TEST(VboSport, EachColumnKeepsItsNameValuesAndUnit) {
+  const VboLog log = parse_ok(kVboSportShape);
+  const struct {
+    const char* name;
+    const char* label;
+    const char* unit;
+    double first, second;
+  } want[] = {
+      {"sats", "satellites", "", 10, 10},
+      {"time", "time", "s", 75141.65, 75141.70},
+      {"lat", "latitude", "°", 3089.45027, 3089.45025},
+      {"long", "longitude", "°", 39.66772, 39.66768},
+      {"velocity", "velocity kmh", "km/h", 3.58, 3.58},
+      {"temperatur", "temperatur", "degC", 19.75, 19.8},
+      {"battery vo", "battery vo", "v", 3.904, 3.9},
+      {"batt.flags", "batt.flags", "", 459049, 459049},
+      {"batt.ai", "batt.ai", "mA", -148, -150},
+      {"batt.soc", "batt.soc", "%", 77, 76},
+  };
+  ASSERT_EQ(log.channels.size(), std::size(want));
+  for (std::size_t k = 0; k < std::size(want); ++k) {
+    const VboChannel& c = log.channels[k];
+    EXPECT_EQ(c.name, want[k].name) << k;
+    EXPECT_EQ(c.label, want[k].label) << k;
+    EXPECT_EQ(c.unit, want[k].unit) << k;
+    ASSERT_EQ(c.values.size(), 2u) << k;
+    EXPECT_DOUBLE_EQ(c.values[0], want[k].first) << k;
+    EXPECT_DOUBLE_EQ(c.values[1], want[k].second) << k;
+  }
+  EXPECT_EQ(log.comments, std::vector<std::string>{"VBSp V01.01"});
+  ASSERT_EQ(log.fixes.size(), 2u);
+  EXPECT_NEAR(log.time_rel[1], 0.05, 1e-9);
+}
+
+// The names line is split at white space unless that disagrees in count with the rows and
+// the header, line for line, shows which words make one name.
+TEST(VboSport, HeaderLinesJoinNamesOnlyWhenTheyAccountForTheValues) {
+  struct Case {
+    const char* names;
+    const char* header;  // lines, "|" between them; null: no header section
+    std::vector<std::string> want;
+  } cases[] = {
+      {"a b c", "a|b|c", {"a", "b", "c"}},
+      {"a b c d", "a|b c|d", {"a", "b c", "d"}},
+      {"a B  c d", "a| b C |d", {"a", "B  c", "d"}},  // letter case, the space kept
+      {"a b c d e", "a b|c d|e", {"a b", "c d", "e"}},
+      {"a b c d", "a|b|c|d", {"a", "b", "c", "d"}},           // the header cannot tell
+      {"a b c d", "x|a b|y", {"a", "b", "c", "d"}},           // a name of another column
+      {"a b c d e", "a b|c|d|e", {"a", "b", "c", "d", "e"}},  // still one name too many
+      {"a b", "a b c", {"a", "b"}},                           // fewer names than values
+      {"a b c d", nullptr, {"a", "b", "c", "d"}},
+      {"a b c", "a|b c", {"a", "b", "c"}},  // names agree with the rows
+  };
+  for (const Case& c : cases) {
+    std::string text = "t\n";
+    if (c.header != nullptr) {
+      text += "[header]\n";
+      for (const char* p = c.header; *p != '\0'; ++p) text += *p == '|' ? '\n' : *p;
+      text += "\n";
+    }
+    text += std::string("[column names]\n") + c.names + "\n[data]\n1 2 3\n4 5\n";
+    const VboLog log = parse_ok(text);
+    std::vector<std::string> got;
+    for (const VboChannel& ch : log.channels) got.push_back(ch.name);
+    EXPECT_EQ(got, c.want) << c.names;
+    // Whatever the names, column k holds value k of each row.
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      const double v = log.channels[k].values[0];
+      if (k < 3) {
+        EXPECT_EQ(v, static_cast<double>(k + 1)) << c.names << " " << k;
+      } else {
+        EXPECT_TRUE(std::isnan(v)) << c.names << " " << k;
+      }
+    }
+  }
+}
+
+TEST(VboSport, BlankUnitLinesCountOnlyInsideTheSection) {
+  const auto units_of = [](const std::string& section) {
+    const VboLog log =
+        parse_ok("t\n[column names]\na b c d\n[channel units]\n" + section + "[data]\n1\n");
+    std::vector<std::string> out;
+    for (const VboChannel& c : log.channels) out.push_back(c.unit);
+    return out;
+  };
+  using Units = std::vector<std::string>;
+  EXPECT_EQ(units_of("x\n\ny\n"), (Units{"", "x", "", "y"}));
+  EXPECT_EQ(units_of("x\n \t\r\n\ny\n\n\n"), (Units{"x", "", "", "y"}));
+  EXPECT_EQ(units_of("\n\n"), (Units{"", "", "", ""}));  // only ending the section
+  EXPECT_EQ(units_of("x\ny\n\n[comments]\nc\n\n"), (Units{"", "", "x", "y"}));
+  // Blank lines elsewhere are still no lines: here no header line is lost.
+  const VboLog log = parse_ok("t\n[header]\nh1\n\nh2\n[column names]\na b\n[data]\n1 2\n");
+  EXPECT_EQ(log.channels[1].label, "h2");
 }
 
 }  // namespace
