@@ -6,8 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <unordered_map>
 
+#include "base/parallel_for.h"
+#include "base/platform.h"
 #include "base/unicode.h"
 #include "data/file_bytes.h"
 #include "data/le_bytes.h"
@@ -84,7 +87,12 @@ Result<std::vector<MotecChannelRecord>> walk_chain(Bytes b, std::uint32_t first,
     r.decimal_places = bytes::i16le(b, cur + 30);
     r.sample_type = b[cur + 101];
     r.name = field_text(b, cur + 32, 32);
-    r.unit = field_text(b, cur + 64, 16);
+    if (r.sample_type == 1 || r.sample_type == 3) {
+      r.unit = field_text(b, cur + 64, 16);
+    } else {
+      r.type_word = bytes::u16le(b, cur + 18);
+      r.unit = field_text(b, cur + 72, 12);
+    }
     if (std::find(b.begin() + static_cast<std::ptrdiff_t>(cur + 32), b.begin() + static_cast<std::ptrdiff_t>(cur + 64),
                   std::uint8_t{0}) == b.begin() + static_cast<std::ptrdiff_t>(cur + 64)) {
       if (auto full = full_name_after(b, static_cast<std::size_t>(cur), next, data_area)) r.name = std::move(*full);
@@ -106,11 +114,19 @@ struct Scaling {
   double factor = 1.0, shift = 0.0, multiplier = 1.0;
 };
 
+// Room for n samples whose pages are asked to be large before the first write: touching
+// fresh memory is most of what a read costs, and asking afterwards costs a copy.
+std::vector<double> advised_room(std::size_t n) {
+  std::vector<double> out;
+  out.reserve(n);
+  platform::prefer_large_pages_for_new(out.data(), n * sizeof(double));
+  return out;
+}
+
 template <class T>
 std::vector<double> decode(Bytes data, const Scaling& s = {}) {
   const std::size_t n = data.size() / sizeof(T);
-  std::vector<double> out;
-  out.reserve(n);
+  std::vector<double> out = advised_room(n);
   const std::uint8_t* p = data.data();
   if (s.identity) {
     for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<double>(bytes::load_le<T>(p + i * sizeof(T))));
@@ -122,6 +138,23 @@ std::vector<double> decode(Bytes data, const Scaling& s = {}) {
   }
   return out;
 }
+
+std::vector<double> decode_as(MotecEncoding e, Bytes data, const Scaling& s) {
+  switch (e) {
+    case MotecEncoding::I16: return decode<std::int16_t>(data, s);
+    case MotecEncoding::I32: return decode<std::int32_t>(data, s);
+    case MotecEncoding::F32: return decode<float>(data, s);
+  }
+  return {};
+}
+
+// A channel checked and ready to decode.
+struct DecodePlan {
+  std::size_t record = 0;
+  MotecEncoding encoding = MotecEncoding::I16;
+  Scaling scaling;
+  std::size_t time_base = 0;  // index in the shared time bases
+};
 
 // One or two digits, the whole of a field.
 bool take_number(std::string_view& s, std::size_t min_digits, std::size_t max_digits, unsigned& out) {
@@ -167,9 +200,23 @@ std::vector<double> motec_i16_samples(Bytes data) { return decode<std::int16_t>(
 std::vector<double> motec_i32_samples(Bytes data) { return decode<std::int32_t>(data); }
 std::vector<double> motec_f32_samples(Bytes data) { return decode<float>(data); }
 
+std::optional<MotecEncoding> motec_encoding(const MotecChannelRecord& r) {
+  bool integer = false, real = false;
+  if (r.type_word) {
+    integer = *r.type_word == 0 || *r.type_word == 3 || *r.type_word == 5;
+    real = *r.type_word == 7;
+  } else {
+    integer = r.sample_type == 1;
+    real = r.sample_type == 3;
+  }
+  if (integer && r.sample_size == 2) return MotecEncoding::I16;
+  if (integer && r.sample_size == 4) return MotecEncoding::I32;
+  if (real && r.sample_size == 4) return MotecEncoding::F32;
+  return std::nullopt;
+}
+
 std::vector<double> uniform_sample_times(double step, std::size_t n) {
-  std::vector<double> t;
-  t.reserve(n);
+  std::vector<double> t = advised_room(n);
   for (std::size_t i = 0; i < n; ++i) t.push_back(static_cast<double>(i) * step);
   return t;
 }
@@ -212,7 +259,11 @@ Result<Dataset> read_motec_ld(std::string_view path_text, Bytes b) {
   // file holds.
   std::uint64_t budget = b.size();
   double longest = 0.0;
-  for (const MotecChannelRecord& r : records) {
+  std::vector<DecodePlan> plans;
+  // Channels of one rate and length share one time base: (rate, count) → its index.
+  std::map<std::pair<std::uint16_t, std::uint32_t>, std::size_t> time_keys;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const MotecChannelRecord& r = records[i];
     if (r.sample_count == 0) continue;
     if (r.rate == 0) return Err(tr("Canal « {} » : cadence nulle.", "Channel “{}”: zero sample rate.", r.name));
     const std::uint64_t len = std::uint64_t{r.sample_count} * r.sample_size;
@@ -221,14 +272,11 @@ Result<Dataset> read_motec_ld(std::string_view path_text, Bytes b) {
       return Err(tr("Canal « {} » : données hors du fichier (fin attendue {}).",
                     "Channel “{}”: data lies outside the file (expected end {}).", r.name, hex(end)));
     }
-    std::vector<double> (*decoder)(Bytes, const Scaling&) = nullptr;
-    if (r.sample_size == 2 && r.sample_type == 1) decoder = decode<std::int16_t>;
-    if (r.sample_size == 4 && r.sample_type == 1) decoder = decode<std::int32_t>;
-    if (r.sample_size == 4 && r.sample_type == 3) decoder = decode<float>;
-    if (!decoder) {
+    const auto encoding = motec_encoding(r);
+    if (!encoding) {
       return Err(tr("Canal « {} » : type d'échantillon inconnu (taille {}, type {}).",
                     "Channel “{}”: unknown sample type (size {}, type {}).", r.name, r.sample_size,
-                    r.sample_type));
+                    r.type_word ? *r.type_word : std::uint16_t{r.sample_type}));
     }
     const bool identity = r.shift == 0 && r.multiplier == 1 && r.divisor == 1 && r.decimal_places == 0;
     if (!identity && r.divisor == 0) {
@@ -240,17 +288,40 @@ Result<Dataset> read_motec_ld(std::string_view path_text, Bytes b) {
     }
     budget -= len;
 
-    Scaling scaling;
+    DecodePlan plan{i, *encoding, {}, 0};
     if (!identity) {
-      scaling = {false, std::pow(10.0, -static_cast<double>(r.decimal_places)) / r.divisor,
-                 static_cast<double>(r.shift), static_cast<double>(r.multiplier)};
+      plan.scaling = {false, std::pow(10.0, -static_cast<double>(r.decimal_places)) / r.divisor,
+                      static_cast<double>(r.shift), static_cast<double>(r.multiplier)};
     }
-    Channel ch;
-    ch.values = decoder(b.subspan(r.data_offset, static_cast<std::size_t>(len)), scaling);
+    plan.time_base = time_keys.try_emplace({r.rate, r.sample_count}, time_keys.size()).first->second;
     const double step = 1.0 / r.rate;
-    const std::size_t n = ch.values.size();
-    ch.time = uniform_sample_times(step, n);
-    longest = std::max(longest, static_cast<double>(n - 1) * step);
+    longest = std::max(longest, static_cast<double>(r.sample_count - 1) * step);
+    plans.push_back(plan);
+  }
+
+  // The time bases, then the values, each array written once into fresh advised pages; the
+  // channels are independent, so they are decoded side by side.
+  std::vector<std::pair<std::uint16_t, std::uint32_t>> time_specs(time_keys.size());
+  for (const auto& [key, index] : time_keys) time_specs[index] = key;
+  std::vector<SharedTime> times(time_specs.size());
+  std::vector<std::vector<double>> values(plans.size());
+  auto decoded = parallel_for(plans.size() + time_specs.size(), [&](std::size_t task) {
+    if (task < plans.size()) {
+      const DecodePlan& p = plans[task];
+      const MotecChannelRecord& r = records[p.record];
+      const auto len = static_cast<std::size_t>(std::uint64_t{r.sample_count} * r.sample_size);
+      values[task] = decode_as(p.encoding, b.subspan(r.data_offset, len), p.scaling);
+      return;
+    }
+    const auto [rate, count] = time_specs[task - plans.size()];
+    times[task - plans.size()] = SharedTime(uniform_sample_times(1.0 / rate, count));
+  });
+  if (!decoded) return std::move(decoded).take_error();
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    const MotecChannelRecord& r = records[plans[i].record];
+    Channel ch;
+    ch.values = std::move(values[i]);
+    ch.time = times[plans[i].time_base];
     ch.name = r.name;
     if (!r.unit.empty()) ch.cal = ChannelCal{1.0, 0.0, r.unit};
     ds.channels.push_back(std::move(ch));

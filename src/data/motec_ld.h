@@ -1,9 +1,10 @@
 #pragma once
 // MoTeC .ld logger files: the chain of channel records, each channel's samples scaled to
-// physical values on its own uniform time base, and the approximate clock of the header's
-// date and time texts.
+// physical values on a uniform time base (one shared by every channel of the same rate and
+// length), and the approximate clock of the header's date and time texts.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,8 +27,17 @@ struct MotecChannelRecord {
   std::int16_t multiplier = 1;
   std::int16_t divisor = 1;
   std::int16_t decimal_places = 0;
-  std::uint8_t sample_type = 0;
+  std::uint8_t sample_type = 0;  // byte 101: 1 signed integer, 3 float
+  // Files written by the logger vendor's own software leave byte 101 empty and keep the type
+  // as a word at 18 (0, 3 and 5 signed integer, 7 float) and the unit at 72. Present only
+  // when byte 101 held no type it is known for; the unit was then read from 72.
+  std::optional<std::uint16_t> type_word;
 };
+
+enum class MotecEncoding { I16, I32, F32 };
+
+// The encoding of a record's samples; nullopt when its size and type name none we decode.
+std::optional<MotecEncoding> motec_encoding(const MotecChannelRecord& r);
 
 // Reads a whole .ld file already in memory. `path_text` becomes the dataset's source.
 Result<Dataset> read_motec_ld(std::string_view path_text, std::span<const std::uint8_t> bytes);

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "data/logger_text.h"
 #include "logger_fixtures.h"
@@ -171,14 +173,133 @@ TEST(MotecLd, HeaderClock) {
   }
 }
 
-// The converter-written sample stores no sample type where this format keeps it (byte 101 is
-// 0), so it is refused cleanly rather than misread.
-TEST(MotecLd, ThirdPartyConverterFileIsRefusedCleanly) {
+// Files written by the logger vendor's own software leave byte 101 empty and keep the sample
+// type as a word at 18 and the unit at 72; a known type in byte 101 still wins.
+TEST(MotecLd, ReadsTheTypeWordWhereByte101HoldsNoType) {
+  ScopedLang en(Lang::En);
+  const auto good = fixture_bytes(logger_fixture("basic.ld"));
+  struct Case {
+    const char* what;
+    std::size_t record;
+    std::uint8_t byte101;
+    std::uint16_t word;
+    std::string want;  // the values of the record's channel, its unit, or the error
+  };
+  const Case cases[] = {
+      {"word 0: integer", kFirst, 0, 0, "123.4 -5 0.7000000000000001 [bar]"},
+      {"word 3: integer", kFirst, 0, 3, "123.4 -5 0.7000000000000001 [bar]"},
+      {"word 5: integer", kFirst, 0, 5, "123.4 -5 0.7000000000000001 [bar]"},
+      {"word 7: float", kSecond, 0, 7, "1.5 2.5 [bar]"},
+      {"byte 101 wins", kFirst, 1, 7, "123.4 -5 0.7000000000000001 [km/h]"},
+      {"unknown byte 101", kFirst, 2, 0, "123.4 -5 0.7000000000000001 [bar]"},
+      {"unknown word", kFirst, 0, 9, "Channel “Speed”: unknown sample type (size 2, type 9)."},
+      {"float of 2 bytes", kFirst, 0, 7, "Channel “Speed”: unknown sample type (size 2, type 7)."},
+  };
+  for (const Case& c : cases) {
+    auto b = good;
+    b[c.record + 101] = c.byte101;
+    put_u16(b, c.record + 18, c.word);
+    std::memcpy(&b[c.record + 72], "bar", 4);
+    auto ds = read_motec_ld("x", b);
+    std::string got;
+    if (!ds.ok()) {
+      got = ds.error();
+    } else {
+      const Channel& ch = ds->channels[c.record == kFirst ? 0 : 1];
+      for (double v : ch.values) got += fmt::format("{} ", v);
+      got += fmt::format("[{}]", ch.cal ? ch.cal->unit : "");
+    }
+    EXPECT_EQ(got, c.want) << c.what;
+  }
+}
+
+const std::filesystem::path kMotecRealDir = VEXO_FIXTURES_DIR "/motec_realdata";
+
+std::vector<std::vector<std::string>> motec_real_expected_rows() {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream in(kMotecRealDir / "expected.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    for (std::size_t at = 0;;) {
+      const std::size_t tab = line.find('\t', at);
+      fields.push_back(line.substr(at, tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    rows.push_back(std::move(fields));
+  }
+  return rows;
+}
+
+// The converter-written sample of /realdata keeps its types in the word at 18: every channel,
+// unit and value against the fixture script's own decoding of the bytes.
+TEST(MotecLd, ConverterWrittenFileMatchesTheIndependentDecoder) {
+  if (!std::filesystem::exists(kMotecRealDir / "expected.txt")) {
+    GTEST_SKIP() << "no real sample file (" << VEXO_REALDATA_DIR << ")";
+  }
   ScopedLang en(Lang::En);
   const auto bytes = fixture_bytes(VEXO_REALDATA_DIR "/motec/jLynx_Short_test_data_converter-written.ld");
   auto ds = read_motec_ld("real.ld", bytes);
-  ASSERT_FALSE(ds.ok());
-  EXPECT_EQ(ds.error(), "Channel “GPS Latitude”: unknown sample type (size 4, type 0).");
+  ASSERT_TRUE(ds.ok()) << ds.error();
+  EXPECT_TRUE(ds->notes.empty());
+
+  const auto rows = motec_real_expected_rows();
+  ASSERT_FALSE(rows.empty());
+  ASSERT_EQ(rows[0][0], "file");
+  EXPECT_EQ(bytes.size(), std::stoul(rows[0][1]));
+  ASSERT_EQ(ds->channels.size(), std::stoul(rows[0][2]));
+  EXPECT_EQ(ds->epoch_hint_utc, motec_header_clock(rows[0][3], rows[0][4]));
+  EXPECT_EQ(ds->epoch_hint_utc, static_cast<double>(utc_seconds(2026, 2, 9, 19, 19, 52)));
+
+  std::size_t channel = 0;
+  double longest = 0.0;
+  for (const auto& row : rows) {
+    if (row[0] == "channel") {
+      ASSERT_EQ(row.size(), 5u);
+      const Channel& ch = ds->channels[channel++];
+      SCOPED_TRACE(row[1]);
+      EXPECT_EQ(ch.name, row[1]);
+      EXPECT_EQ(ch.cal ? ch.cal->unit : "", row[2]);
+      const double rate = std::stod(row[3]);
+      const std::size_t n = std::stoul(row[4]);
+      ASSERT_EQ(ch.values.size(), n);
+      ASSERT_TRUE(ch.time);
+      ASSERT_EQ(ch.time->size(), n);
+      EXPECT_DOUBLE_EQ(ch.time->back(), static_cast<double>(n - 1) / rate);
+      longest = std::max(longest, static_cast<double>(n - 1) / rate);
+    } else if (row[0] == "values") {
+      const Channel& ch = ds->channels[std::stoul(row[1])];
+      SCOPED_TRACE(ch.name);
+      ASSERT_EQ(row.size() - 2, ch.values.size());
+      for (std::size_t i = 0; i < ch.values.size(); ++i) EXPECT_EQ(ch.values[i], std::stod(row[i + 2])) << i;
+    }
+  }
+  EXPECT_EQ(channel, ds->channels.size());
+  EXPECT_DOUBLE_EQ(ds->time.back(), longest);
+  // Spot values read off the file by hand: Auckland, and a steady idle.
+  EXPECT_NEAR(ds->channels[0].values[0], -36.8013, 1e-4);
+  EXPECT_EQ(ds->channels[9].name, "Rpm");
+  EXPECT_EQ(ds->channels[9].values[0], 1237.8125);
+}
+
+// Channels of one rate and length hold one time base between them, not a copy each.
+TEST(MotecLd, ChannelsOfOneRateAndLengthShareTheirTimes) {
+  auto single = read_motec_ld("s", fixture_bytes(logger_fixture("single_samples.ld")));
+  ASSERT_TRUE(single.ok()) << single.error();
+  for (const Channel& ch : single->channels) EXPECT_TRUE(ch.time.shares_storage_with(single->channels[0].time));
+  EXPECT_EQ(single->channels[0].time.holders(), 5);
+
+  // basic.ld: every channel has its own rate or length.
+  auto basic = read_motec_ld("b", fixture_bytes(logger_fixture("basic.ld")));
+  ASSERT_TRUE(basic.ok()) << basic.error();
+  for (std::size_t i = 0; i < basic->channels.size(); ++i) EXPECT_EQ(basic->channels[i].time.holders(), 1) << i;
+
+  // The real file: thirteen 1 Hz channels of 21 samples and one at 138 Hz.
+  auto real = read_motec_ld("r", fixture_bytes(VEXO_REALDATA_DIR "/motec/jLynx_Short_test_data_converter-written.ld"));
+  if (real.ok()) {
+    EXPECT_EQ(real->channels[0].time.holders(), 13);
+    EXPECT_EQ(real->channels[9].time.holders(), 1);
+  }
 }
 
 TEST(MotecLd, UniformTimes) {
