@@ -1,7 +1,8 @@
 // Throughput of the CSV session import on a logger-sized file: 1,000,000 rows of a time
 // stamp and 19 channels (20 columns). With VEXO_CSV_BENCH_FILE set, the file it names is
 // imported from disk instead (bench/csv_vs_pandas.py uses this to time both readers on the
-// same file).
+// same file), and with VEXO_CSV_BENCH_ONCE set too it imports it a single time, for a fresh
+// process whose memory has never been used.
 
 #include <benchmark/benchmark.h>
 
@@ -83,8 +84,9 @@ void BM_ImportCsvFile(benchmark::State& state) {
 
 const bool registered = [] {
   if (std::getenv("VEXO_CSV_BENCH_FILE")) {
-    benchmark::RegisterBenchmark("BM_ImportCsvFile", BM_ImportCsvFile)
-        ->Unit(benchmark::kMillisecond);
+    auto* b = benchmark::RegisterBenchmark("BM_ImportCsvFile", BM_ImportCsvFile)
+                  ->Unit(benchmark::kMillisecond);
+    if (std::getenv("VEXO_CSV_BENCH_ONCE")) b->Iterations(1);
   } else {
     benchmark::RegisterBenchmark("BM_ImportCsvBytes", BM_ImportCsvBytes)
         ->Unit(benchmark::kMillisecond);

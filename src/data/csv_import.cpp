@@ -3,94 +3,22 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "base/atomic_file.h"
+#include "base/parallel_for.h"
 #include "base/platform.h"
+#include "data/csv_blocks.h"
 #include "data/csv_cells.h"
 #include "data/csv_clock.h"
 #include "data/csv_tokenizer.h"
+#include "data/mapped_file.h"
 #include "windows/i18n.h"
 
 namespace vexo {
 
 namespace {
-
-constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-
-// Length of the well-formed UTF-8 sequence starting with the non-ASCII byte at `i`; 0 when
-// the bytes there form none.
-std::size_t utf8_sequence_length(const unsigned char* p, std::size_t n, std::size_t i) {
-  const unsigned char c = p[i];
-  std::size_t len = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;  // overlong
-    if (c == 0xED) hi = 0x9F;  // surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;  // overlong
-    if (c == 0xF4) hi = 0x8F;  // beyond U+10FFFF
-  } else {
-    return 0;
-  }
-  if (n - i < len || p[i + 1] < lo || p[i + 1] > hi) return 0;
-  for (std::size_t k = 2; k < len; ++k) {
-    if ((p[i + k] & 0xC0) != 0x80) return 0;
-  }
-  return len;
-}
-
-struct TextScan {
-  std::size_t first_invalid_utf8 = kNone;  // offset of the first byte that starts no sequence
-  std::size_t line_feeds = 0;              // LF bytes before that offset
-};
-
-// One pass over the text: UTF-8 validity and the LF count (for reserving), sixteen bytes at
-// a time, since nearly every byte of a CSV file is ASCII.
-TextScan scan_text(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  TextScan out;
-  std::size_t i = 0;
-  while (i < n) {
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    while (n - i >= 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      if (_mm_movemask_epi8(v) != 0) break;  // a byte outside ASCII
-      out.line_feeds += static_cast<std::size_t>(
-          std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))));
-      i += 16;
-    }
-#endif
-    if (i >= n) break;
-    if (p[i] < 0x80) {
-      out.line_feeds += p[i] == '\n';
-      ++i;
-      continue;
-    }
-    const std::size_t len = utf8_sequence_length(p, n, i);
-    if (len == 0) {
-      out.first_invalid_utf8 = i;
-      break;
-    }
-    i += len;
-  }
-  return out;
-}
 
 // Line number (from 1) of a byte offset; CR, LF and CR LF each end a line.
 std::size_t line_of(std::string_view text, std::size_t offset) {
@@ -143,12 +71,97 @@ std::size_t cell_budget(std::size_t bytes) {
   return std::max(kFloor, bytes * kPerByte);
 }
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The columns and row stamps read from the data rows, before the clock is built.
+struct CsvRows {
+  std::vector<std::vector<double>> columns;
+  std::vector<std::int64_t> stamps;
+};
+
+// Reads the rows after the header in file order: the reader for rows that hold quotes or
+// bytes outside UTF-8, whose errors it words at the row where they stand.
+Result<CsvRows> read_rows_in_order(std::string_view bytes, CsvTokenizer& tok,
+                                   std::size_t channel_count, std::size_t max_rows) {
+  const std::size_t bad_utf8 = first_invalid_utf8(bytes);
+  // About one row per line feed; files with CR alone grow their columns as they go.
+  const auto line_feeds = static_cast<std::size_t>(
+      std::count(bytes.begin() + static_cast<std::ptrdiff_t>(tok.position()), bytes.end(), '\n'));
+  const std::size_t reserve_rows = std::min(line_feeds + 1, max_rows);
+  CsvRows out;
+  out.columns.resize(channel_count);
+  for (auto& col : out.columns) col.reserve(reserve_rows);
+  out.stamps.reserve(reserve_rows);
+  std::string_view field;
+  while (tok.next_record()) {
+    if (out.stamps.size() >= max_rows)
+      return row_error(too_many_cells_text(bytes, tok.record_begin()));
+    std::int64_t stamp = kNoStamp;
+    if (tok.next_field(field)) stamp = parse_cell_stamp(field);
+    std::size_t k = 0;
+    while (k < channel_count && tok.next_field(field))
+      out.columns[k++].push_back(parse_cell_number(field));
+    while (tok.next_field(field)) {
+    }  // cells beyond the last channel are ignored
+    if (tok.failed()) return row_error(open_quote_text(bytes, tok.record_begin()));
+    if (bad_utf8 != std::string_view::npos && bad_utf8 < tok.position())
+      return row_error(invalid_utf8_text(bytes, bad_utf8));
+    for (; k < channel_count; ++k) out.columns[k].push_back(kNaN);
+    out.stamps.push_back(stamp);
+  }
+  return out;
+}
+
+// Parses the blocks of the plan in parallel, each into its own rows of the outputs. Every
+// output is sized first, one column per task so that the first touch of its fresh pages is
+// shared among the workers too, and each cell is then written once.
+Result<CsvRows> read_rows_in_blocks(std::string_view bytes, const CsvBlockPlan& plan,
+                                    std::size_t channel_count) {
+  CsvRows out;
+  out.columns.resize(channel_count);
+  out.stamps.resize(plan.rows);
+  const auto sized = parallel_for(channel_count, [&](std::size_t k) {
+    out.columns[k] = fresh_samples(plan.rows);
+  });
+  if (!sized) return row_error(translate("mémoire insuffisante", "out of memory"));
+  std::vector<double*> columns(channel_count);
+  for (std::size_t k = 0; k < channel_count; ++k) columns[k] = out.columns[k].data();
+  std::int64_t* const stamps = out.stamps.data();
+
+  const auto parsed = parallel_for(plan.blocks.size(), [&](std::size_t i) {
+    const CsvBlock& block = plan.blocks[i];
+    CsvTokenizer tok(bytes.substr(block.begin, block.end - block.begin));
+    std::string_view field;
+    for (std::size_t row = block.first_row; tok.next_record(); ++row) {
+      std::int64_t stamp = kNoStamp;
+      if (tok.next_field(field)) stamp = parse_cell_stamp(field);
+      std::size_t k = 0;
+      while (k < channel_count && tok.next_field(field))
+        columns[k++][row] = parse_cell_number(field);
+      while (tok.next_field(field)) {
+      }  // cells beyond the last channel are ignored
+      for (; k < channel_count; ++k) columns[k][row] = kNaN;
+      stamps[row] = stamp;
+    }
+  });
+  if (!parsed) return row_error(translate("mémoire insuffisante", "out of memory"));
+  return out;
+}
+
+// Rows of the blocks a parallel parse takes by default: large enough that a block's setup is
+// nothing against its parse, small enough that a file of a few megabytes spreads over the
+// cores.
+constexpr std::size_t kDefaultBlockBytes = std::size_t{1} << 20;
+
 }  // namespace
 
 Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source) {
+  return import_csv_bytes(bytes, std::move(source), kDefaultBlockBytes);
+}
+
+Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source,
+                                 std::size_t block_bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  const TextScan scan = scan_text(bytes);
-  const std::size_t bad_utf8 = scan.first_invalid_utf8;
   CsvTokenizer tok(bytes);
   std::string_view field;
 
@@ -157,8 +170,10 @@ Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source) {
     while (tok.next_field(field)) names.emplace_back(field);
   }
   if (tok.failed()) return header_error(open_quote_text(bytes, tok.record_begin()));
-  if (bad_utf8 != kNone && bad_utf8 < tok.position())
-    return header_error(invalid_utf8_text(bytes, bad_utf8));
+  // The header ends at a line end or the text's end, so no sequence crosses its end.
+  if (const std::size_t bad = first_invalid_utf8(bytes.substr(0, tok.position()));
+      bad != std::string_view::npos)
+    return header_error(invalid_utf8_text(bytes, bad));
   if (names.size() < 2) {
     return Err(translate("Le CSV doit contenir une colonne temps et au moins un canal.",
                          "The CSV needs a time column and at least one channel."));
@@ -166,35 +181,18 @@ Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source) {
 
   const std::size_t channel_count = names.size() - 1;
   const std::size_t max_rows = cell_budget(bytes.size()) / channel_count;
-  // About one row per line feed; files with CR alone grow their columns as they go.
-  const std::size_t reserve_rows = std::min(scan.line_feeds + 1, max_rows);
-  std::vector<std::vector<double>> columns(channel_count);
-  for (auto& col : columns) col.reserve(reserve_rows);
-  std::vector<std::int64_t> stamps;
-  stamps.reserve(reserve_rows);
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-  while (tok.next_record()) {
-    if (stamps.size() >= max_rows) return row_error(too_many_cells_text(bytes, tok.record_begin()));
-    std::int64_t stamp = kNoStamp;
-    if (tok.next_field(field)) stamp = parse_cell_stamp(field);
-    std::size_t k = 0;
-    while (k < channel_count && tok.next_field(field))
-      columns[k++].push_back(parse_cell_number(field));
-    while (tok.next_field(field)) {
-    }  // cells beyond the last channel are ignored
-    if (tok.failed()) return row_error(open_quote_text(bytes, tok.record_begin()));
-    if (bad_utf8 != kNone && bad_utf8 < tok.position())
-      return row_error(invalid_utf8_text(bytes, bad_utf8));
-    for (; k < channel_count; ++k) columns[k].push_back(kNaN);
-    stamps.push_back(stamp);
-  }
-  if (stamps.empty()) {
+  std::optional<CsvBlockPlan> plan;
+  if (block_bytes != 0) plan = plan_csv_blocks(bytes, tok.position(), block_bytes);
+  auto rows = plan && plan->rows <= max_rows
+                  ? read_rows_in_blocks(bytes, *plan, channel_count)
+                  : read_rows_in_order(bytes, tok, channel_count, max_rows);
+  if (!rows) return std::move(rows).take_error();
+  if (rows->stamps.empty()) {
     return Err(
         translate("Aucune donnée exploitable dans le fichier.", "No usable data in the file."));
   }
 
-  CsvTimeBase clock = build_csv_time_base(stamps);
+  CsvTimeBase clock = build_csv_time_base(rows->stamps);
   Dataset ds;
   ds.source = std::move(source);
   ds.time = std::move(clock.time);
@@ -203,21 +201,20 @@ Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source) {
   for (std::size_t k = 0; k < channel_count; ++k) {
     Channel ch;
     ch.name = std::move(names[k + 1]);
-    ch.values = std::move(columns[k]);
+    ch.values = std::move(rows->columns[k]);
     ds.channels.push_back(std::move(ch));
   }
   return ds;
 }
 
 Result<Dataset> import_csv(const std::filesystem::path& path) {
-  auto bytes = read_file_bytes(path);
-  if (!bytes) {
+  auto file = MappedFile::open(path);
+  if (!file) {
     return Err(
         fmt::format(fmt::runtime(translate("Ouverture impossible : {}", "Cannot open file: {}")),
-                    bytes.error()));
+                    file.error()));
   }
-  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  return import_csv_bytes(text, platform::path_display(path));
+  return import_csv_bytes(file->text(), platform::path_display(path));
 }
 
 }  // namespace vexo

@@ -3,6 +3,7 @@
 // a header row naming the time column and the channels, then one row per sample with the
 // time stamp first. Builds one shared time base for every channel.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,5 +19,10 @@ Result<Dataset> import_csv(const std::filesystem::path& path);
 
 // The same import over bytes already in memory; `source` becomes the dataset's `source`.
 Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source);
+
+// The same with the rows parsed in parallel blocks of about `block_bytes` (0: in file order
+// only); the result does not depend on it. The two above use blocks of a megabyte.
+Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source,
+                                 std::size_t block_bytes);
 
 }  // namespace vexo
