@@ -96,6 +96,66 @@ void to_degrees_when_radian(PdsChannel& c) {
   }
 }
 
+// What of a channel's blocks decides its times: their starts, steps and counts, and which
+// of them fit in the file.
+struct BlockForm {
+  std::uint64_t start = 0;
+  std::uint32_t interval = 0;
+  std::uint32_t count = 0;
+  bool fits = false;
+  bool operator==(const BlockForm&) const = default;
+};
+using BlockShape = std::vector<BlockForm>;
+
+std::size_t hash_shape(const BlockShape& shape) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  const auto mix = [&](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+  for (const BlockForm& f : shape) {
+    mix(f.start);
+    mix((std::uint64_t{f.interval} << 32) | f.count);
+    mix(f.fits);
+  }
+  return static_cast<std::size_t>(h);
+}
+
+// A time base already built, and the block shape it was built from.
+struct SharedBase {
+  BlockShape shape;
+  SharedTime times;
+};
+
+// Room for n samples whose pages are asked to be large before the first write: touching
+// fresh memory is most of what a read costs, and asking afterwards costs a copy.
+std::vector<double> advised_room(std::size_t n) {
+  std::vector<double> out;
+  out.reserve(n);
+  platform::prefer_large_pages_for_new(out.data(), n * sizeof(double));
+  return out;
+}
+
+// The channel's samples that advance time, in block order, until the budget runs out; their
+// times too unless the channel shares times already built from the same blocks.
+template <bool kTimes>
+void decode_blocks(Bytes b, const PdsChannel& c, std::uint64_t t_min, std::vector<double>& values,
+                   std::vector<double>* times, std::uint64_t& budget) {
+  const std::uint64_t width = pds_sample_width(c.type);
+  double last = -std::numeric_limits<double>::infinity();
+  for (const PdsBlock& blk : c.blocks) {
+    if (std::uint64_t{blk.offset} + width * blk.count > b.size()) continue;
+    const double base = static_cast<double>(blk.start - t_min) * kTick;
+    const double interval = blk.interval;
+    const std::uint8_t* p = b.data() + blk.offset;
+    for (std::uint32_t l = 0; l < blk.count && budget > 0; ++l) {
+      const double t = (interval * l) * kTick + base;
+      if (!(t > last)) continue;
+      if constexpr (kTimes) times->push_back(t);
+      values.push_back(read_raw(p + std::size_t{l} * width, c.type) * c.scale + c.offset);
+      last = t;
+      --budget;
+    }
+  }
+}
+
 }  // namespace
 
 std::string read_utf16_text(Bytes w) {
@@ -294,6 +354,7 @@ Result<Dataset> read_pds_bytes(std::string_view path_text, Bytes b) {
   ds.source = std::string(path_text);
   ds.time = {0.0, duration};
   std::unordered_map<std::string, unsigned> final_names;
+  std::unordered_multimap<std::size_t, SharedBase> time_bases;
   for (PdsChannel& c : channels) {
     const std::uint32_t smallest =
         std::min_element(c.blocks.begin(), c.blocks.end(), [](const PdsBlock& a, const PdsBlock& b) {
@@ -306,36 +367,39 @@ Result<Dataset> read_pds_bytes(std::string_view path_text, Bytes b) {
     to_degrees_when_radian(c);
 
     const std::uint64_t width = pds_sample_width(c.type);
+    BlockShape shape;
     std::uint64_t fitting = 0;
     for (const PdsBlock& blk : c.blocks) {
-      if (std::uint64_t{blk.offset} + width * blk.count <= b.size()) fitting += blk.count;
+      const bool fits = std::uint64_t{blk.offset} + width * blk.count <= b.size();
+      if (fits) fitting += blk.count;
+      shape.push_back({blk.start, blk.interval, blk.count, fits});
     }
     Channel ch;
-    std::vector<double>& times = ch.time.emplace();
-    const auto reserve = static_cast<std::size_t>(std::min(fitting, sample_budget));
-    ch.values.reserve(reserve);
-    times.reserve(reserve);
-    double last = -std::numeric_limits<double>::infinity();
-    for (const PdsBlock& blk : c.blocks) {
-      if (std::uint64_t{blk.offset} + width * blk.count > b.size()) continue;
-      const double base = static_cast<double>(blk.start - t_min) * kTick;
-      const double interval = blk.interval;
-      const std::uint8_t* p = b.data() + blk.offset;
-      for (std::uint32_t l = 0; l < blk.count && sample_budget > 0; ++l) {
-        const double t = (interval * l) * kTick + base;
-        if (!(t > last)) continue;
-        times.push_back(t);
-        ch.values.push_back(read_raw(p + std::size_t{l} * width, c.type) * c.scale + c.offset);
-        last = t;
-        --sample_budget;
-      }
+    // Channels whose fitting blocks start, step and count alike get the very same times:
+    // the first one's time base serves them all.
+    const std::size_t shape_hash = hash_shape(shape);
+    const SharedTime* shared = nullptr;
+    for (auto [it, last] = time_bases.equal_range(shape_hash); it != last; ++it) {
+      if (it->second.shape == shape && it->second.times->size() <= sample_budget) shared = &it->second.times;
+    }
+    const auto room = static_cast<std::size_t>(std::min(fitting, sample_budget));
+    ch.values = advised_room(room);
+    if (shared) {
+      ch.time = *shared;
+      decode_blocks<false>(b, c, t_min, ch.values, nullptr, sample_budget);
+    } else {
+      std::vector<double>& times = ch.time.emplace();
+      times = advised_room(room);
+      decode_blocks<true>(b, c, t_min, ch.values, &times, sample_budget);
+      if (times.capacity() > times.size()) times.shrink_to_fit();
+      // A channel the budget cut short has times no other channel would have.
+      if (!times.empty() && sample_budget > 0) time_bases.emplace(shape_hash, SharedBase{std::move(shape), ch.time});
     }
     if (ch.values.empty()) continue;
     if (ch.values.capacity() > ch.values.size()) {
       // Samples that did not advance time were reserved for: give the room back before
       // the next channel reserves its own.
       ch.values.shrink_to_fit();
-      times.shrink_to_fit();
     }
 
     std::string name = c.name;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "data/logger_text.h"
@@ -78,6 +79,43 @@ TEST(PdsReader, Errors) {
   const std::vector<std::uint8_t> tiny = {1, 0, 0};
   EXPECT_EQ(read_pds_bytes("t", tiny).error(), "Unrecognised PDS file (magic ≠ 1).");
   EXPECT_EQ(read_pds_file("/nonexistent/x.pds").error().rfind("Cannot open file: ", 0), 0u);
+}
+
+// Channels whose blocks start, step and count alike hold one time base between them; a block
+// that starts elsewhere gives its channel times of its own.
+TEST(PdsReader, ChannelsWithTheSameBlocksShareTheirTimes) {
+  const auto bytes = testing::fixture_bytes(logger_fixture("basic.pds"));
+  auto ds = read_pds_bytes("b", bytes);
+  ASSERT_TRUE(ds.ok()) << ds.error();
+  auto ch = by_name(*ds);
+  // One sample each at the first start: Throttle, Throttle #4, chan_6 and Raw Nothing Rx.
+  const SharedTime& one = ch.at("Throttle")->time;
+  for (const char* name : {"Throttle #4", "chan_6", "Raw Nothing Rx"}) {
+    EXPECT_TRUE(ch.at(name)->time.shares_storage_with(one)) << name;
+  }
+  EXPECT_EQ(one.holders(), 4);
+  EXPECT_EQ(ch.at("Throttle #4")->values, std::vector<double>{40});
+  EXPECT_EQ(ch.at("Raw Nothing Rx")->values, std::vector<double>{8});
+  for (const char* name : {"Speed (km/h)", "Temp (C)", "Temp (C) #2", "Angle", "chan_900"}) {
+    EXPECT_EQ(ch.at(name)->time.holders(), 1) << name;
+  }
+
+  // Throttle #4's block (index record 7) moved 10 ms later: it now starts, steps and counts
+  // as Temp (C) #2's, an Int16 channel beside this UInt16 one.
+  constexpr std::size_t kPdsShareIndex = 144 + 32 * 4 + 304 * 9;
+  auto moved = bytes;
+  std::uint64_t start = 0;
+  std::memcpy(&start, &moved[kPdsShareIndex + 64 * 7 + 16], 8);
+  start += 100000;
+  std::memcpy(&moved[kPdsShareIndex + 64 * 7 + 16], &start, 8);
+  ds = read_pds_bytes("m", moved);
+  ASSERT_TRUE(ds.ok()) << ds.error();
+  ch = by_name(*ds);
+  EXPECT_EQ(ch.at("Throttle")->time.holders(), 3);
+  EXPECT_TRUE(ch.at("Throttle #4")->time.shares_storage_with(ch.at("Temp (C) #2")->time));
+  EXPECT_EQ(ch.at("Throttle #4")->time.holders(), 2);
+  EXPECT_NEAR(ch.at("Throttle #4")->time->front(), 0.01, 1e-12);
+  EXPECT_EQ(ch.at("Throttle #4")->values, std::vector<double>{40});
 }
 
 // Millions of declared names and 300 blocks claiming the same bytes: only what the file
