@@ -12,8 +12,8 @@
 namespace vexo {
 
 enum class InflateError {
-  BadData,         // not a valid stream, or a checksum mismatch
-  SizeMismatch,    // the stream decodes to a length other than the declared one
+  BadData,       // not a valid stream, or a checksum mismatch
+  SizeMismatch,  // the stream decodes to a length other than the declared one
 };
 
 struct InflateResult {
@@ -29,7 +29,16 @@ std::uint64_t max_inflated_size(std::uint64_t compressed);
 InflateResult inflate_zlib(std::span<const std::uint8_t> input, std::size_t declared_len);
 // Inflates a zlib stream straight into `out`, which it must fill exactly; for callers that
 // decode in place and would otherwise copy. Nothing on success.
-std::optional<InflateError> inflate_zlib_into(std::span<const std::uint8_t> input, std::span<std::uint8_t> out);
+std::optional<InflateError> inflate_zlib_into(std::span<const std::uint8_t> input,
+                                              std::span<std::uint8_t> out);
+// Inflates a zlib stream that must decode to exactly `declared_len` bytes into `parts`, one
+// after the other; the bytes past them are decoded through a small buffer of its own and
+// dropped. A caller keeps only what it needs of a stream that says it is much longer (a blob
+// of a gigabyte behind a channel of two values), so memory stays bounded by the parts while
+// the whole stream is still checked. The parts may not add up to more than `declared_len`.
+std::optional<InflateError> inflate_zlib_parts(std::span<const std::uint8_t> input,
+                                               std::span<const std::span<std::uint8_t>> parts,
+                                               std::uint64_t declared_len);
 // The same for a raw deflate stream (RFC 1951), as ZIP entries hold.
 InflateResult inflate_raw(std::span<const std::uint8_t> input, std::size_t declared_len);
 

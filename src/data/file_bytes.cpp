@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "base/atomic_file.h"
+#include "windows/i18n.h"
 
 namespace vexo {
 
@@ -46,6 +47,52 @@ Result<FileBytes> FileBytes::read(const std::filesystem::path& path) {
   }
   f.size_ = done;
   return f;
+}
+
+Result<FileReader> FileReader::open(const std::filesystem::path& path) {
+  FileReader f;
+  f.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (f.fd_ < 0) return Err(system_error_text(errno));
+  struct stat st {};
+  if (::fstat(f.fd_, &st) != 0) return Err(system_error_text(errno));
+  f.regular_ = S_ISREG(st.st_mode);
+  f.size_ = f.regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
+  return f;
+}
+
+FileReader::FileReader(FileReader&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), regular_(other.regular_), size_(other.size_) {}
+
+FileReader& FileReader::operator=(FileReader&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    regular_ = other.regular_;
+    size_ = other.size_;
+  }
+  return *this;
+}
+
+FileReader::~FileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<void> FileReader::read_at(std::uint64_t offset, std::span<std::uint8_t> out) const {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n =
+        ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Err(system_error_text(errno));
+    }
+    if (n == 0) {
+      return Err(translate("le fichier a raccourci pendant la lecture",
+                           "the file became shorter while it was read"));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return Ok();
 }
 
 }  // namespace vexo

@@ -26,4 +26,32 @@ class FileBytes {
   std::size_t size_ = 0;
 };
 
+// An open file read a piece at a time at given offsets, for readers that keep only the
+// pieces they are decoding beside their output instead of a copy of the whole file. Several
+// threads may read at once. A file cut short meanwhile gives an error, never a crash.
+class FileReader {
+ public:
+  // The error text is the system's reason.
+  static Result<FileReader> open(const std::filesystem::path& path);
+  FileReader(FileReader&& other) noexcept;
+  FileReader& operator=(FileReader&& other) noexcept;
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  ~FileReader();
+
+  // False for pipes and devices, which cannot be read at an offset.
+  bool is_regular() const { return regular_; }
+  // The size when the file was opened.
+  std::uint64_t size() const { return size_; }
+  // Fills `out` with the bytes at `offset`; the error is the system's reason, or says that
+  // the file ended before them.
+  Result<void> read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
+
+ private:
+  FileReader() = default;
+  int fd_ = -1;
+  bool regular_ = false;
+  std::uint64_t size_ = 0;
+};
+
 }  // namespace vexo

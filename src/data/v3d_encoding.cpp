@@ -288,6 +288,43 @@ void decode_values(std::span<const std::uint8_t> bytes, const ValEnc& enc, std::
       enc);
 }
 
+void decode_values_in_place(std::span<double> values, const ValEnc& enc) {
+  const std::size_t n = values.size();
+  auto* storage = reinterpret_cast<std::uint8_t*>(values.data());
+  const auto decode = [&](std::size_t width, auto read) {
+    const std::uint8_t* codes = storage + n * (8 - width);
+    for (std::size_t i = 0; i < n; ++i) {
+      // Read before the write: value i covers bytes [8i, 8i + 8), which ends at or before the
+      // next code (n(8 − w) + (i + 1)w ≥ 8(i + 1) for i < n).
+      const double v = read(codes + i * width);
+      std::memcpy(storage + i * 8, &v, 8);
+    }
+  };
+  std::visit(
+      [&](const auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (requires { typename E::code_type; }) {
+          using U = typename E::code_type;
+          const double scale = e.scale;
+          const double offset = e.offset;
+          decode(sizeof(U), [scale, offset](const std::uint8_t* b) {
+            U code;
+            std::memcpy(&code, b, sizeof(U));
+            const double product = static_cast<double>(code) * scale;
+            return product + offset;
+          });
+        } else if constexpr (std::is_same_v<E, EncF32>) {
+          decode(4, [](const std::uint8_t* b) {
+            float f;
+            std::memcpy(&f, b, 4);
+            return static_cast<double>(f);
+          });
+        }
+        // F64: the bytes already are the values.
+      },
+      enc);
+}
+
 void decode_f64_array(std::span<const std::uint8_t> bytes, std::vector<double>& out) {
   const std::size_t count = bytes.size() / 8;
   const std::size_t base = out.size();

@@ -34,6 +34,11 @@ void decode_values(std::span<const std::uint8_t> bytes, const ValEnc& enc, std::
 std::vector<double> decoded_values(std::span<const std::uint8_t> bytes, const ValEnc& enc,
                                    std::size_t n);
 
+// Decodes the n = `values.size()` codes that fill the last n × value_width(enc) bytes of
+// `values`' own storage over themselves, front to back: value i never lands on a code not yet
+// read. So a blob inflates straight into the array it becomes, without a second buffer.
+void decode_values_in_place(std::span<double> values, const ValEnc& enc);
+
 // Appends the 8-byte floats of `bytes` (a final group of fewer than 8 bytes is dropped).
 void decode_f64_array(std::span<const std::uint8_t> bytes, std::vector<double>& out);
 

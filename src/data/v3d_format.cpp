@@ -38,4 +38,16 @@ void expand_segments(std::span<const TimeSegment> segments, std::vector<double>&
   }
 }
 
+std::vector<double> expanded_segments(std::span<const TimeSegment> segments) {
+  std::vector<double> out = fresh_samples(segments_length(segments));
+  std::size_t at = 0;
+  for (const TimeSegment& s : segments) {
+    for (std::uint32_t j = 0; j < s.count; ++j) {
+      const double product = static_cast<double>(j) * s.step;
+      out[at++] = s.start + product;
+    }
+  }
+  return out;
+}
+
 }  // namespace vexo

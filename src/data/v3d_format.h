@@ -30,6 +30,11 @@ inline constexpr std::size_t kV3dPreambleSize = 16;
 // zlen and raw_len in front of every blob.
 inline constexpr std::size_t kV3dBlobHeadSize = 8;
 
+// Most bytes a header may inflate to: a header is a few hundred bytes per channel, so this
+// leaves room for a million channels while a small file cannot make a reading take a
+// gigabyte for its header.
+inline constexpr std::uint32_t kV3dMaxMetaLen = std::uint32_t{256} << 20;
+
 // One run of equally spaced times: start + j × step for j = 0 … count − 1.
 struct TimeSegment {
   double start = 0.0;
@@ -106,6 +111,10 @@ std::uint64_t segments_length(std::span<const TimeSegment> segments);
 
 // Appends start + j × step for every segment in order.
 void expand_segments(std::span<const TimeSegment> segments, std::vector<double>& out);
+
+// The times the segments expand to, in a new array whose pages were asked to be large before
+// it was written (a session's time bases are read at scattered places every frame).
+std::vector<double> expanded_segments(std::span<const TimeSegment> segments);
 
 // The header as compact JSON, members in file order. Fails on a number that JSON cannot
 // hold (NaN, infinity), since such a header would not read back.

@@ -13,12 +13,15 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "base/atomic_file.h"
 #include "base/parallel_for.h"
 #include "base/platform.h"
 #include "data/compression.h"
+#include "data/file_bytes.h"
 #include "data/v3d_encoding.h"
 #include "data/v3d_format.h"
 #include "windows/i18n.h"
@@ -57,76 +60,10 @@ Error misaligned(const std::string& name) {
                "Channel {}: time and values are misaligned.", name);
 }
 
-// [SECTION] Container
+// [SECTION] Where the bytes come from
 
-std::uint32_t load_u32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  std::uint32_t v;
-  std::memcpy(&v, bytes.data() + at, 4);
-  return v;
-}
-
-struct BlobRef {
-  std::span<const std::uint8_t> z;
-  std::uint32_t raw_len = 0;
-};
-
-// The heads of up to `needed` blobs from `pos`; stops before the first blob whose head or
-// data runs past the end, so the result may be shorter than asked.
-std::vector<BlobRef> locate_blobs(std::span<const std::uint8_t> bytes, std::uint64_t pos,
-                                  std::size_t needed) {
-  std::vector<BlobRef> blobs;
-  blobs.reserve(needed);
-  while (blobs.size() < needed) {
-    if (pos + kV3dBlobHeadSize > bytes.size()) break;
-    const std::uint32_t zlen = load_u32(bytes, pos);
-    const std::uint32_t raw_len = load_u32(bytes, pos + 4);
-    if (pos + kV3dBlobHeadSize + zlen > bytes.size()) break;
-    blobs.push_back(BlobRef{bytes.subspan(pos + kV3dBlobHeadSize, zlen), raw_len});
-    pos += kV3dBlobHeadSize + zlen;
-  }
-  return blobs;
-}
-
-Result<std::vector<std::uint8_t>> inflate_blob(const BlobRef& blob) {
-  InflateResult r = inflate_zlib(blob.z, blob.raw_len);
-  if (r.error) return blob_inflate_error(*r.error);
-  return std::move(r.bytes);
-}
-
-// Inflates a blob of whole 8-byte floats straight into a new array of them.
-Result<void> inflate_doubles(const BlobRef& blob, std::vector<double>& array) {
-  // Refuse a dishonest length before allocating for it.
-  if (blob.raw_len > max_inflated_size(blob.z.size())) {
-    return blob_inflate_error(InflateError::SizeMismatch);
-  }
-  array.resize(blob.raw_len / 8);
-  const std::span<std::uint8_t> storage(reinterpret_cast<std::uint8_t*>(array.data()),
-                                        blob.raw_len);
-  if (auto e = inflate_zlib_into(blob.z, storage)) return blob_inflate_error(*e);
-  return Ok();
-}
-
-// [SECTION] Time bases
-
-Result<void> dataset_times_from_array(const BlobRef& blob, std::vector<double>& times) {
-  if (blob.raw_len % 8 == 0) return inflate_doubles(blob, times);
-  auto raw = inflate_blob(blob);
-  if (!raw) return std::move(raw).take_error();
-  decode_f64_array(*raw, times);
-  return Ok();
-}
-
-// Segments expand to as many times as they say; nothing in the file bounds the dataset's own
-// count, so it may not exceed what the file's blobs could hold, with a floor that still lets
-// a session of a few channels and a long time base through.
-std::uint64_t dataset_time_limit(std::size_t file_size) {
-  return std::max<std::uint64_t>(max_inflated_size(file_size), std::uint64_t{1} << 24);
-}
-
-// [SECTION] Channels
-
-// Room for one inflated blob, kept by each decoding thread from blob to blob so that its
-// pages are touched once per reading, not once per blob.
+// Room for bytes read from the file, kept by each decoding thread from blob to blob so that
+// its pages are touched once per reading, not once per blob.
 class Scratch {
  public:
   std::span<std::uint8_t> get(std::size_t n) {
@@ -142,27 +79,154 @@ class Scratch {
   std::size_t size_ = 0;
 };
 
-Result<Channel> decode_channel(ChanMeta& meta, const BlobRef& blob, Scratch& scratch) {
+// A file already in memory, or the file itself read a piece at a time: then only the blobs
+// being decoded are held beside the session, never a second copy of the whole file.
+class Source {
+ public:
+  explicit Source(std::span<const std::uint8_t> memory) : memory_(memory) {}
+  explicit Source(const FileReader& file) : file_(&file) {}
+
+  std::uint64_t size() const { return file_ ? file_->size() : memory_.size(); }
+
+  // The `len` bytes at `at`, which the caller has checked lie within size(); read into
+  // `room` from a file. The error is "the file cannot be read" with the system's reason.
+  Result<std::span<const std::uint8_t>> get(std::uint64_t at, std::size_t len,
+                                            Scratch& room) const {
+    if (!file_) return memory_.subspan(at, len);
+    const std::span<std::uint8_t> out = room.get(len);
+    if (auto r = file_->read_at(at, out); !r) return cannot_read(r.error());
+    return std::span<const std::uint8_t>(out);
+  }
+
+  static Error cannot_read(const std::string& reason) {
+    return failf("Ouverture impossible : {}", "Cannot open file: {}", reason);
+  }
+
+ private:
+  std::span<const std::uint8_t> memory_;
+  const FileReader* file_ = nullptr;
+};
+
+std::uint32_t load_u32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  std::uint32_t v;
+  std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+struct BlobRef {
+  std::uint64_t at = 0;  // of the compressed data
+  std::uint32_t zlen = 0;
+  std::uint32_t raw_len = 0;
+};
+
+// The heads of up to `needed` blobs from `pos`; stops before the first blob whose head or
+// data runs past the end, so the result may be shorter than asked.
+Result<std::vector<BlobRef>> locate_blobs(const Source& source, std::uint64_t pos,
+                                          std::size_t needed) {
+  std::vector<BlobRef> blobs;
+  blobs.reserve(needed);
+  Scratch room;
+  while (blobs.size() < needed) {
+    if (pos + kV3dBlobHeadSize > source.size()) break;
+    auto head = source.get(pos, kV3dBlobHeadSize, room);
+    if (!head) return std::move(head).take_error();
+    const std::uint32_t zlen = load_u32(*head, 0);
+    const std::uint32_t raw_len = load_u32(*head, 4);
+    if (pos + kV3dBlobHeadSize + zlen > source.size()) break;
+    blobs.push_back(BlobRef{pos + kV3dBlobHeadSize, zlen, raw_len});
+    pos += kV3dBlobHeadSize + zlen;
+  }
+  return blobs;
+}
+
+std::span<std::uint8_t> bytes_of(std::span<double> array) {
+  return {reinterpret_cast<std::uint8_t*>(array.data()), array.size() * sizeof(double)};
+}
+
+// Checks a blob whose data is not kept: the stream must still be sound and of its length
+// before any later check of what it holds may speak.
+Result<void> check_blob(std::span<const std::uint8_t> z, const BlobRef& blob) {
+  if (auto e = inflate_zlib_parts(z, {}, blob.raw_len)) return blob_inflate_error(*e);
+  return Ok();
+}
+
+// [SECTION] Time bases
+
+// Whole 8-byte floats straight into the time base; a final group of fewer is checked only.
+Result<void> dataset_times_from_array(std::span<const std::uint8_t> z, const BlobRef& blob,
+                                      std::vector<double>& times) {
   // Refuse a dishonest length before allocating for it.
-  if (blob.raw_len > max_inflated_size(blob.z.size())) {
+  if (blob.raw_len > max_inflated_size(z.size())) {
     return blob_inflate_error(InflateError::SizeMismatch);
   }
-  const std::span<std::uint8_t> raw = scratch.get(blob.raw_len);
-  if (auto e = inflate_zlib_into(blob.z, raw)) return blob_inflate_error(*e);
-  const std::uint64_t need = std::uint64_t{meta.n} * value_width(meta.enc);
-  if (raw.size() < need) return fail("Blob de valeurs tronqué.", "Truncated value blob.");
+  times = fresh_samples(blob.raw_len / 8);
+  const std::span<std::uint8_t> parts[] = {bytes_of(times)};
+  if (auto e = inflate_zlib_parts(z, parts, blob.raw_len)) return blob_inflate_error(*e);
+  return Ok();
+}
+
+// Segments expand to as many times as they say; nothing in the file bounds the dataset's own
+// count, so it may not exceed what the file's blobs could hold, with a floor that still lets
+// a session of a few channels and a long time base through.
+std::uint64_t dataset_time_limit(std::uint64_t file_size) {
+  return std::max<std::uint64_t>(max_inflated_size(file_size), std::uint64_t{1} << 24);
+}
+
+// For each channel on segments, the first channel whose segments are the same: channels of
+// one rate then share one expanded time base instead of a copy each.
+std::vector<std::size_t> segment_owners(const std::vector<ChanMeta>& metas) {
+  const auto less = [](const std::vector<TimeSegment>* a, const std::vector<TimeSegment>* b) {
+    return std::lexicographical_compare(
+        a->begin(), a->end(), b->begin(), b->end(), [](const TimeSegment& x, const TimeSegment& y) {
+          return std::tie(x.start, x.step, x.count) < std::tie(y.start, y.step, y.count);
+        });
+  };
+  std::map<const std::vector<TimeSegment>*, std::size_t, decltype(less)> first(less);
+  std::vector<std::size_t> owner(metas.size());
+  for (std::size_t c = 0; c < metas.size(); ++c) {
+    owner[c] = c;
+    if (const auto* segs = std::get_if<TimeSegments>(&metas[c].time)) {
+      owner[c] = first.try_emplace(&segs->segments, c).first->second;
+    }
+  }
+  return owner;
+}
+
+// [SECTION] Channels
+
+// Inflates the channel's blob straight into its arrays: the codes into the tail of the value
+// array, decoded there over themselves, and own times into theirs. Only what the channel
+// holds is kept; a longer tail is checked and dropped.
+Result<Channel> decode_channel(ChanMeta& meta, std::span<const std::uint8_t> z, const BlobRef& blob,
+                               bool expand_time) {
+  // Refuse a dishonest length before allocating for it.
+  if (blob.raw_len > max_inflated_size(z.size())) {
+    return blob_inflate_error(InflateError::SizeMismatch);
+  }
+  const std::uint64_t n = meta.n;
+  const std::uint64_t value_bytes = n * value_width(meta.enc);
+  if (blob.raw_len < value_bytes) {
+    if (auto ok = check_blob(z, blob); !ok) return std::move(ok).take_error();
+    return fail("Blob de valeurs tronqué.", "Truncated value blob.");
+  }
+  const bool time_array = std::holds_alternative<TimeArray>(meta.time);
+  const auto* segs = std::get_if<TimeSegments>(&meta.time);
+  // Own times and values must agree in number; compared before expanding or allocating,
+  // since the values bound how many times can be asked for.
+  const bool aligned = time_array ? (blob.raw_len - value_bytes) / 8 == n
+                                  : !segs || segments_length(segs->segments) == n;
+  if (!aligned) {
+    if (auto ok = check_blob(z, blob); !ok) return std::move(ok).take_error();
+    return misaligned(meta.name);
+  }
   Channel ch;
-  ch.values = decoded_values(raw, meta.enc, meta.n);
-  if (std::holds_alternative<TimeArray>(meta.time)) {
-    const auto rest = raw.subspan(need);
-    if (rest.size() / 8 != meta.n) return misaligned(meta.name);
-    decode_f64_array(rest, ch.time.emplace());
-  }
-  if (const auto* segs = std::get_if<TimeSegments>(&meta.time)) {
-    // Compared before expanding: the values bound how many times can be asked for.
-    if (segments_length(segs->segments) != meta.n) return misaligned(meta.name);
-    expand_segments(segs->segments, ch.time.emplace());
-  }
+  ch.values = fresh_samples(n);
+  const std::span<std::uint8_t> value_storage = bytes_of(ch.values);
+  std::vector<std::span<std::uint8_t>> parts{value_storage.last(value_bytes)};
+  if (time_array) parts.push_back(bytes_of(ch.time.emplace() = fresh_samples(n)));
+  if (auto e = inflate_zlib_parts(z, parts, blob.raw_len)) return blob_inflate_error(*e);
+  decode_values_in_place(ch.values, meta.enc);
+  if (segs && expand_time) ch.time = expanded_segments(segs->segments);
   ch.name = std::move(meta.name);
   ch.cal = std::move(meta.cal);
   ch.filter = meta.filter;
@@ -174,21 +238,37 @@ Result<Channel> decode_channel(ChanMeta& meta, const BlobRef& blob, Scratch& scr
 // [SECTION] Steps of a reading
 
 // Magic, version and header, up to the blob count, which must be there.
-Result<Meta> read_header(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kV3dPreambleSize || std::memcmp(bytes.data(), kV3dMagic, 4) != 0) {
+Result<Meta> read_header(const Source& source) {
+  Scratch room;
+  if (source.size() < kV3dPreambleSize) {
     return fail("Fichier V3D non reconnu (magic).", "Unrecognised V3D file (magic).");
   }
-  const std::uint32_t version = load_u32(bytes, 4);
+  auto preamble_read = source.get(0, kV3dPreambleSize, room);
+  if (!preamble_read) return std::move(preamble_read).take_error();
+  const std::span<const std::uint8_t> preamble = *preamble_read;
+  if (std::memcmp(preamble.data(), kV3dMagic, 4) != 0) {
+    return fail("Fichier V3D non reconnu (magic).", "Unrecognised V3D file (magic).");
+  }
+  const std::uint32_t version = load_u32(preamble, 4);
   if (version > kV3dVersion) {
     return failf("Fichier V3D de format {} — cette version ne lit que ≤ {}.",
                  "V3D file of format {} — this version only reads ≤ {}.", version, kV3dVersion);
   }
-  const std::uint64_t meta_zlen = load_u32(bytes, 8);
-  const std::uint32_t meta_len = load_u32(bytes, 12);
-  if (kV3dPreambleSize + meta_zlen > bytes.size()) {
+  const std::uint64_t meta_zlen = load_u32(preamble, 8);
+  const std::uint32_t meta_len = load_u32(preamble, 12);
+  if (kV3dPreambleSize + meta_zlen > source.size()) {
     return fail("Méta V3D tronquée.", "Truncated V3D metadata.");
   }
-  const InflateResult text = inflate_zlib(bytes.subspan(kV3dPreambleSize, meta_zlen), meta_len);
+  // A header is a few kilobytes per channel: one that says it is larger is refused before
+  // anything is inflated, whatever its stream would really give.
+  if (meta_len > kV3dMaxMetaLen) {
+    return failf("Méta V3D trop volumineuse : {} octets une fois décompressée (au plus {}).",
+                 "V3D metadata too large: {} bytes once inflated (at most {}).", meta_len,
+                 kV3dMaxMetaLen);
+  }
+  auto z = source.get(kV3dPreambleSize, meta_zlen, room);
+  if (!z) return std::move(z).take_error();
+  const InflateResult text = inflate_zlib(*z, meta_len);
   if (text.error == InflateError::BadData) {
     return failf("Méta V3D illisible : {}", "Unreadable V3D metadata: {}", inflate_reason());
   }
@@ -196,7 +276,7 @@ Result<Meta> read_header(std::span<const std::uint8_t> bytes) {
   auto meta = meta_from_json(
       std::string_view(reinterpret_cast<const char*>(text.bytes.data()), text.bytes.size()));
   if (!meta) return failf("Méta V3D : {}", "V3D metadata: {}", meta.error());
-  if (kV3dPreambleSize + meta_zlen + 4 > bytes.size()) {
+  if (kV3dPreambleSize + meta_zlen + 4 > source.size()) {
     return fail("Fichier V3D tronqué.", "Truncated V3D file.");
   }
   return meta;
@@ -209,22 +289,31 @@ struct Decoded {
   std::vector<std::optional<Result<Channel>>> channels;
 };
 
-Result<Decoded> decode_blobs(std::span<const BlobRef> blobs, bool time_blob,
-                             std::vector<ChanMeta>& metas, std::vector<double>& dataset_time,
-                             std::size_t threads) {
+Result<Decoded> decode_blobs(const Source& source, std::span<const BlobRef> blobs, bool time_blob,
+                             std::vector<ChanMeta>& metas, std::span<const std::size_t> time_owner,
+                             std::vector<double>& dataset_time, std::size_t threads) {
   const std::size_t first_channel_blob = time_blob ? 1 : 0;
   Decoded out;
   out.channels.resize(metas.size());
-  std::vector<Scratch> scratch(parallel_workers(blobs.size(), threads));
+  std::vector<Scratch> rooms(parallel_workers(blobs.size(), threads));
   std::atomic<std::size_t> first_failure{std::numeric_limits<std::size_t>::max()};
   const auto decode_one = [&](std::size_t i, std::size_t worker) {
     if (i > first_failure.load(std::memory_order_relaxed)) return;
     bool failed = false;
-    if (i < first_channel_blob) {
-      failed = !out.time.emplace(dataset_times_from_array(blobs[i], dataset_time)).ok();
+    auto z = source.get(blobs[i].at, blobs[i].zlen, rooms[worker]);
+    if (!z) {
+      failed = true;
+      if (i < first_channel_blob) {
+        out.time.emplace(std::move(z).take_error());
+      } else {
+        out.channels[i - first_channel_blob].emplace(std::move(z).take_error());
+      }
+    } else if (i < first_channel_blob) {
+      failed = !out.time.emplace(dataset_times_from_array(*z, blobs[i], dataset_time)).ok();
     } else {
       const std::size_t c = i - first_channel_blob;
-      failed = !out.channels[c].emplace(decode_channel(metas[c], blobs[i], scratch[worker])).ok();
+      const bool expand_time = time_owner[c] == c;
+      failed = !out.channels[c].emplace(decode_channel(metas[c], *z, blobs[i], expand_time)).ok();
     }
     if (!failed) return;
     std::size_t seen = first_failure.load();
@@ -240,14 +329,14 @@ Result<Decoded> decode_blobs(std::span<const BlobRef> blobs, bool time_blob,
   return out;
 }
 
-}  // namespace
-
-Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::string source,
-                                   std::size_t threads) {
-  auto header = read_header(bytes);
+Result<V3dSession> parse_v3d(const Source& source, std::string display, std::size_t threads) {
+  auto header = read_header(source);
   if (!header) return std::move(header).take_error();
   Meta& meta = *header;
-  const std::uint64_t blobs_at = kV3dPreambleSize + load_u32(bytes, 8) + 4;
+  Scratch room;
+  auto meta_zlen = source.get(8, 4, room);
+  if (!meta_zlen) return std::move(meta_zlen).take_error();
+  const std::uint64_t blobs_at = kV3dPreambleSize + load_u32(*meta_zlen, 0) + 4;
 
   // Dataset time base, the first blob when it is stored as an array.
   if (std::holds_alternative<TimeShared>(meta.time)) {
@@ -255,22 +344,24 @@ Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::str
                 "Dataset time axis marked as “shared”.");
   }
   const bool time_blob = std::holds_alternative<TimeArray>(meta.time);
-  const std::vector<BlobRef> blobs =
-      locate_blobs(bytes, blobs_at, meta.channels.size() + (time_blob ? 1 : 0));
+  auto located = locate_blobs(source, blobs_at, meta.channels.size() + (time_blob ? 1 : 0));
+  if (!located) return std::move(located).take_error();
+  const std::vector<BlobRef>& blobs = *located;
   V3dSession out;
   Dataset& ds = out.dataset;
   if (const auto* segs = std::get_if<TimeSegments>(&meta.time)) {
     const std::uint64_t count = segments_length(segs->segments);
-    if (count > dataset_time_limit(bytes.size())) {
+    if (count > dataset_time_limit(source.size())) {
       return failf("Méta V3D : axe de temps de {} valeurs, plus que le fichier ne peut en porter.",
                    "V3D metadata: a time axis of {} values, more than the file can carry.", count);
     }
-    expand_segments(segs->segments, ds.time);
+    ds.time = expanded_segments(segs->segments);
   } else if (blobs.empty()) {
     return truncated_blob();
   }
 
-  auto run = decode_blobs(blobs, time_blob, meta.channels, ds.time, threads);
+  const std::vector<std::size_t> time_owner = segment_owners(meta.channels);
+  auto run = decode_blobs(source, blobs, time_blob, meta.channels, time_owner, ds.time, threads);
   if (!run) return std::move(run).take_error();
   Decoded& decoded = *run;
 
@@ -283,8 +374,10 @@ Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::str
     auto& slot = *decoded.channels[c];
     if (!slot.ok()) return std::move(slot).take_error();
     ds.channels.push_back(std::move(slot).value());
+    // The owner comes earlier in file order, so it is already in the table.
+    if (time_owner[c] != c) ds.channels.back().time = ds.channels[time_owner[c]].time;
   }
-  ds.source = std::move(source);
+  ds.source = std::move(display);
   ds.epoch_utc = meta.epoch_utc;
   ds.epoch_hint_utc = meta.epoch_hint_utc;
   out.laps = std::move(meta.laps);
@@ -292,10 +385,23 @@ Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::str
   return out;
 }
 
-Result<V3dSession> read_v3d_file(const std::filesystem::path& path) {
-  auto bytes = read_file_bytes(path);
-  if (!bytes) return failf("Ouverture impossible : {}", "Cannot open file: {}", bytes.error());
-  return parse_v3d_bytes(*bytes, platform::path_display(path));
+}  // namespace
+
+Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::string source,
+                                   std::size_t threads) {
+  return parse_v3d(Source(bytes), std::move(source), threads);
+}
+
+Result<V3dSession> read_v3d_file(const std::filesystem::path& path, std::size_t threads) {
+  auto file = FileReader::open(path);
+  if (!file) return Source::cannot_read(file.error());
+  if (!file->is_regular()) {
+    // A pipe or a device cannot be read at offsets: read it whole.
+    auto bytes = read_file_bytes(path);
+    if (!bytes) return Source::cannot_read(bytes.error());
+    return parse_v3d_bytes(*bytes, platform::path_display(path), threads);
+  }
+  return parse_v3d(Source(*file), platform::path_display(path), threads);
 }
 
 }  // namespace vexo

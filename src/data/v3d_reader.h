@@ -24,12 +24,16 @@ struct V3dSession {
   std::vector<AliasConfig> aliases;
 };
 
-// Reads the whole file, then parses it; the session's source is the path as shown to the
-// user (the source stored in the file is not used, so a copied file shows where it is now).
-Result<V3dSession> read_v3d_file(const std::filesystem::path& path);
+// Reads the file blob by blob as they are decoded, so that no second copy of it is held
+// beside the session; the session's source is the path as shown to the user (the source
+// stored in the file is not used, so a copied file shows where it is now). `threads` as for
+// parse_v3d_bytes.
+Result<V3dSession> read_v3d_file(const std::filesystem::path& path, std::size_t threads = 0);
 
 // The reader's core over bytes in memory. Blobs are inflated and decoded on up to `threads`
-// threads of the worker pool (0: one per processor core), each into its own channel.
+// threads of the worker pool (0: one per processor core), each straight into its channel's
+// arrays, whose pages were asked to be large before they were written. Memory is bounded by
+// what the channels hold: a blob longer than its channel needs is checked, not kept.
 Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::string source,
                                    std::size_t threads = 0);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -115,7 +116,8 @@ TEST(V3dValueEncoding, FloatsAndCodesRoundTrip) {
   EXPECT_EQ(decoded, (std::vector<double>{-10.0, -9.5, 10.0}));
 }
 
-// The one-pass builder of a new array agrees with decoding into an existing one.
+// The one-pass builder of a new array and the decoding of codes over their own array (as a
+// blob is inflated into the tail of the array it becomes) agree with decoding into another.
 TEST(V3dValueEncoding, DecodedArraysMatchDecodingInPlace) {
   const ValEnc encs[] = {EncU8{0.5, 1.0}, EncU16{0.25, -3.0}, EncU32{1e-3, 7.0}, EncF32{},
                          EncF64{}};
@@ -130,6 +132,11 @@ TEST(V3dValueEncoding, DecodedArraysMatchDecodingInPlace) {
       std::vector<double> expected(n);
       decode_values(bytes, enc, expected);
       EXPECT_EQ(decoded_values(bytes, enc, n), expected) << enc.index() << " n=" << n;
+      std::vector<double> in_place(n, -1.0);
+      std::memcpy(reinterpret_cast<std::uint8_t*>(in_place.data()) + n * (8 - value_width(enc)),
+                  bytes.data(), n * value_width(enc));
+      decode_values_in_place(in_place, enc);
+      EXPECT_EQ(in_place, expected) << enc.index() << " n=" << n;
     }
   }
 }
@@ -198,6 +205,8 @@ TEST(V3dTimeSegments, Expansion) {
   std::vector<double> out;
   expand_segments(segs, out);
   EXPECT_EQ(out, (std::vector<double>{0.0, 0.1, 0.2, 10.0, 10.5}));
+  EXPECT_EQ(expanded_segments(segs), out);
+  EXPECT_TRUE(expanded_segments({}).empty());
   EXPECT_EQ(segments_length(segs), 5u);
 }
 
