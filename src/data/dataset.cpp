@@ -21,10 +21,15 @@ void prefer_large_pages_for_samples(const Dataset& ds) {
   }
 }
 
-std::vector<double> fresh_samples(std::size_t n) {
+std::vector<double> fresh_sample_room(std::size_t n) {
   std::vector<double> out;
   out.reserve(n);
   platform::prefer_large_pages_for_new(out.data(), n * sizeof(double));
+  return out;
+}
+
+std::vector<double> fresh_samples(std::size_t n) {
+  std::vector<double> out = fresh_sample_room(n);
   out.resize(n);
   return out;
 }

@@ -59,6 +59,9 @@ void prefer_large_pages_for_samples(const Dataset& ds);
 // touch of fresh memory is most of what a reader's output costs, and large pages asked for
 // afterwards must be merged at the price of a copy. Readers size their outputs with it.
 std::vector<double> fresh_samples(std::size_t n);
+// The same pages as room for `n` samples (capacity, no elements), for readers that append:
+// each value is then written once.
+std::vector<double> fresh_sample_room(std::size_t n);
 
 // How many (time, value) pairs the channel has: the shorter of its values and its
 // effective time base.

@@ -10,7 +10,6 @@
 #include <unordered_map>
 
 #include "base/parallel_for.h"
-#include "base/platform.h"
 #include "base/unicode.h"
 #include "data/file_bytes.h"
 #include "data/le_bytes.h"
@@ -114,19 +113,10 @@ struct Scaling {
   double factor = 1.0, shift = 0.0, multiplier = 1.0;
 };
 
-// Room for n samples whose pages are asked to be large before the first write: touching
-// fresh memory is most of what a read costs, and asking afterwards costs a copy.
-std::vector<double> advised_room(std::size_t n) {
-  std::vector<double> out;
-  out.reserve(n);
-  platform::prefer_large_pages_for_new(out.data(), n * sizeof(double));
-  return out;
-}
-
 template <class T>
 std::vector<double> decode(Bytes data, const Scaling& s = {}) {
   const std::size_t n = data.size() / sizeof(T);
-  std::vector<double> out = advised_room(n);
+  std::vector<double> out = fresh_sample_room(n);
   const std::uint8_t* p = data.data();
   if (s.identity) {
     for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<double>(bytes::load_le<T>(p + i * sizeof(T))));
@@ -216,7 +206,7 @@ std::optional<MotecEncoding> motec_encoding(const MotecChannelRecord& r) {
 }
 
 std::vector<double> uniform_sample_times(double step, std::size_t n) {
-  std::vector<double> t = advised_room(n);
+  std::vector<double> t = fresh_sample_room(n);
   for (std::size_t i = 0; i < n; ++i) t.push_back(static_cast<double>(i) * step);
   return t;
 }

@@ -124,15 +124,6 @@ struct SharedBase {
   SharedTime times;
 };
 
-// Room for n samples whose pages are asked to be large before the first write: touching
-// fresh memory is most of what a read costs, and asking afterwards costs a copy.
-std::vector<double> advised_room(std::size_t n) {
-  std::vector<double> out;
-  out.reserve(n);
-  platform::prefer_large_pages_for_new(out.data(), n * sizeof(double));
-  return out;
-}
-
 // The channel's samples that advance time, in block order, until the budget runs out; their
 // times too unless the channel shares times already built from the same blocks.
 template <bool kTimes>
@@ -383,13 +374,13 @@ Result<Dataset> read_pds_bytes(std::string_view path_text, Bytes b) {
       if (it->second.shape == shape && it->second.times->size() <= sample_budget) shared = &it->second.times;
     }
     const auto room = static_cast<std::size_t>(std::min(fitting, sample_budget));
-    ch.values = advised_room(room);
+    ch.values = fresh_sample_room(room);
     if (shared) {
       ch.time = *shared;
       decode_blocks<false>(b, c, t_min, ch.values, nullptr, sample_budget);
     } else {
       std::vector<double>& times = ch.time.emplace();
-      times = advised_room(room);
+      times = fresh_sample_room(room);
       decode_blocks<true>(b, c, t_min, ch.values, &times, sample_budget);
       if (times.capacity() > times.size()) times.shrink_to_fit();
       // A channel the budget cut short has times no other channel would have.
