@@ -1,7 +1,6 @@
 #include "data/csv_blocks.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -60,28 +59,38 @@ BlockScan scan_block(std::string_view text, std::size_t begin, std::size_t end) 
   BlockScan out;
   bool after_break = true;
 #if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i dq = _mm_set1_epi8('"');
-  unsigned carry = 1;  // whether the byte before the chunk is a line end
-  int high = 0;
-  int quotes = 0;
-  std::size_t records = 0;
+  // Per byte: 0xFF where the byte is a line end; the one before the first chunk counts as one.
+  __m128i earlier = _mm_insert_epi16(zero, 0xFF00, 7);
+  __m128i high = zero;
+  __m128i quotes = zero;
+  __m128i counts = zero;  // records per byte lane, emptied before a lane can wrap
+  __m128i total = zero;   // two 64-bit sums
+  int chunks = 0;
   for (; stop - p >= 16; p += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto breaks = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
     // A record starts at a byte that is no line end and follows one.
-    const unsigned starts = ~breaks & ((breaks << 1) | carry) & 0xFFFFu;
-    records += static_cast<std::size_t>(std::popcount(starts));
-    carry = (breaks >> 15) & 1u;
-    high |= _mm_movemask_epi8(v);
-    quotes |= _mm_movemask_epi8(_mm_cmpeq_epi8(v, dq));
+    const __m128i before = _mm_or_si128(_mm_slli_si128(breaks, 1), _mm_srli_si128(earlier, 15));
+    counts = _mm_sub_epi8(counts, _mm_andnot_si128(breaks, before));
+    earlier = breaks;
+    high = _mm_or_si128(high, v);
+    quotes = _mm_or_si128(quotes, _mm_cmpeq_epi8(v, dq));
+    if (++chunks == 255) {
+      total = _mm_add_epi64(total, _mm_sad_epu8(counts, zero));
+      counts = zero;
+      chunks = 0;
+    }
   }
-  out.records = records;
-  out.quote = quotes != 0;
-  out.non_ascii = high != 0;
-  after_break = carry != 0;
+  total = _mm_add_epi64(total, _mm_sad_epu8(counts, zero));
+  out.records = static_cast<std::size_t>(_mm_cvtsi128_si64(total)) +
+                static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
+  out.quote = _mm_movemask_epi8(quotes) != 0;
+  out.non_ascii = _mm_movemask_epi8(high) != 0;
+  after_break = (_mm_movemask_epi8(earlier) & 0x8000) != 0;
 #endif
   for (; p != stop; ++p) {
     const bool brk = is_line_end(*p);

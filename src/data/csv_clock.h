@@ -22,7 +22,8 @@ struct CsvTimeBase {
 // (data/csv_cells.h). Stamped rows get their time from the first stamped row (repaired as
 // above); rows without a stamp get their own row index in seconds. `epoch_utc` is the first
 // repaired stamp when it lies after 2000-01-01 00:00:00 UTC.
-CsvTimeBase build_csv_time_base(std::span<const std::int64_t> row_stamps);
+// Works in the stamps it is given (move them in) and writes the time base once.
+CsvTimeBase build_csv_time_base(std::vector<std::int64_t> row_stamps);
 
 // The jump repair alone, on the stamps of the stamped rows in file order.
 void close_clock_jumps(std::span<std::int64_t> stamps);

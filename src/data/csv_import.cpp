@@ -192,7 +192,7 @@ Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source,
         translate("Aucune donnée exploitable dans le fichier.", "No usable data in the file."));
   }
 
-  CsvTimeBase clock = build_csv_time_base(rows->stamps);
+  CsvTimeBase clock = build_csv_time_base(std::move(rows->stamps));
   Dataset ds;
   ds.source = std::move(source);
   ds.time = std::move(clock.time);
