@@ -119,9 +119,12 @@ Result<CsvRows> read_rows_in_blocks(std::string_view bytes, const CsvBlockPlan& 
                                     std::size_t channel_count) {
   CsvRows out;
   out.columns.resize(channel_count);
-  out.stamps.resize(plan.rows);
-  const auto sized = parallel_for(channel_count, [&](std::size_t k) {
-    out.columns[k] = fresh_samples(plan.rows);
+  const auto sized = parallel_for(channel_count + 1, [&](std::size_t k) {
+    if (k < channel_count) {
+      out.columns[k] = fresh_samples(plan.rows);
+    } else {
+      out.stamps.resize(plan.rows);
+    }
   });
   if (!sized) return row_error(translate("mémoire insuffisante", "out of memory"));
   std::vector<double*> columns(channel_count);
@@ -214,7 +217,14 @@ Result<Dataset> import_csv(const std::filesystem::path& path) {
         fmt::format(fmt::runtime(translate("Ouverture impossible : {}", "Cannot open file: {}")),
                     file.error()));
   }
-  return import_csv_bytes(file->text(), platform::path_display(path));
+  auto ds = import_csv_bytes(file->text(), platform::path_display(path));
+  if (file->cut_short()) {
+    return Err(
+        fmt::format(fmt::runtime(translate("Ouverture impossible : {}", "Cannot open file: {}")),
+                    translate("le fichier a été raccourci pendant sa lecture",
+                              "the file was cut short while it was read")));
+  }
+  return ds;
 }
 
 }  // namespace vexo

@@ -4,7 +4,8 @@
 // pipes and devices, which have no size to map, are read into memory instead.
 //
 // A mapped file cut short by another program while it is read would end the process with a
-// bus error; the reads of this program take seconds at most, so the mapping is worth it.
+// bus error. A guard catches that fault inside the mappings made here: the missing pages
+// read as zeros from then on and cut_short() tells the reader, which then refuses the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,12 +31,15 @@ class MappedFile {
 
   std::string_view text() const { return {data_, size_}; }
 
+  // Whether the file lost bytes that were read while it was mapped (they read as zeros).
+  bool cut_short() const;
+
  private:
   void release();
 
   const char* data_ = nullptr;
   std::size_t size_ = 0;
-  bool mapped_ = false;
+  int guard_ = -1;                  // the mapping's slot in the bus-error guard
   std::vector<std::uint8_t> read_;  // the bytes of a file that could not be mapped
 };
 

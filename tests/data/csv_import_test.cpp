@@ -151,6 +151,13 @@ TEST(CsvImport, MissingFileIsAnOpenError) {
   EXPECT_TRUE(r.error().starts_with("Ouverture impossible : ")) << r.error();
 }
 
+TEST(CsvImport, FolderIsAnOpenErrorNotACrash) {
+  ScopedLang en(Lang::En);
+  auto r = import_csv(VEXO_FIXTURES_DIR "/csv_import");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "Cannot open file: Is a directory");
+}
+
 TEST(CsvImport, ShortRowsCannotBlowUpMemory) {
   // 10,000 channels and a thousand one-byte rows would be ten million NaN cells from 22 kB.
   std::string text = "time";
