@@ -31,11 +31,7 @@ Dataset take_dataset_core(V3dSession session) { return std::move(session.dataset
 Result<Dataset> load_data_file(const std::filesystem::path& path) {
   const std::string text = platform::path_display(path);
   const std::string ext = logger_extension(path).value_or("");
-  if (ext == "ld") {
-    auto file = FileBytes::read(path);
-    if (!file) return Err(cannot_open_error(file.error()));
-    return read_motec_ld(text, file->bytes());
-  }
+  if (ext == "ld") return read_motec_file(path);
   if (ext == "pds") return read_pds_file(path);
   if (ext == "mat") return read_mat_file(path);
   if (ext == "ztx") return import_wintax_run(path);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "base/parallel_for.h"
+#include "base/platform.h"
 #include "base/unicode.h"
 #include "data/file_bytes.h"
 #include "data/le_bytes.h"
@@ -113,10 +114,10 @@ struct Scaling {
   double factor = 1.0, shift = 0.0, multiplier = 1.0;
 };
 
+// Appends the decoded samples of `data` to `out`, whose room was reserved.
 template <class T>
-std::vector<double> decode(Bytes data, const Scaling& s = {}) {
+void append_decoded(Bytes data, const Scaling& s, std::vector<double>& out) {
   const std::size_t n = data.size() / sizeof(T);
-  std::vector<double> out = fresh_sample_room(n);
   const std::uint8_t* p = data.data();
   if (s.identity) {
     for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<double>(bytes::load_le<T>(p + i * sizeof(T))));
@@ -126,17 +127,33 @@ std::vector<double> decode(Bytes data, const Scaling& s = {}) {
       out.push_back((v * s.factor + s.shift) * s.multiplier);
     }
   }
+}
+
+template <class T>
+std::vector<double> decode(Bytes data, const Scaling& s = {}) {
+  std::vector<double> out = fresh_sample_room(data.size() / sizeof(T));
+  append_decoded<T>(data, s, out);
   return out;
 }
 
-std::vector<double> decode_as(MotecEncoding e, Bytes data, const Scaling& s) {
+void append_as(MotecEncoding e, Bytes data, const Scaling& s, std::vector<double>& out) {
   switch (e) {
-    case MotecEncoding::I16: return decode<std::int16_t>(data, s);
-    case MotecEncoding::I32: return decode<std::int32_t>(data, s);
-    case MotecEncoding::F32: return decode<float>(data, s);
+    case MotecEncoding::I16: return append_decoded<std::int16_t>(data, s, out);
+    case MotecEncoding::I32: return append_decoded<std::int32_t>(data, s, out);
+    case MotecEncoding::F32: return append_decoded<float>(data, s, out);
   }
-  return {};
 }
+
+// Where the sample blocks come from: the whole file in memory, or the open file read a piece
+// at a time so that no copy of the file sits beside the decoded channels.
+struct SampleSource {
+  Bytes whole;                        // the file when it is in memory
+  const FileReader* file = nullptr;  // else the open file
+};
+
+// Pieces of a block read from the file at a time: large enough that a read costs little
+// beside decoding it, small enough to stay in the cache.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 // A channel checked and ready to decode.
 struct DecodePlan {
@@ -219,15 +236,20 @@ std::optional<double> motec_header_clock(std::string_view date, std::string_view
   return static_cast<double>(*day + *tod);
 }
 
-Result<Dataset> read_motec_ld(std::string_view path_text, Bytes b) {
-  const auto not_motec = [] {
-    return Err(tr("Pas un fichier MoTeC .ld (marqueur ou pointeurs invalides).",
-                  "Not a MoTeC .ld file (bad marker or pointers)."));
-  };
+namespace {
+
+Result<Dataset> not_motec() {
+  return Err(tr("Pas un fichier MoTeC .ld (marqueur ou pointeurs invalides).",
+                "Not a MoTeC .ld file (bad marker or pointers)."));
+}
+
+// `b` holds the file from its start, at least up to its data area and everything the chain
+// walk reads; `file_size` is the whole file's size; the samples come from `source`.
+Result<Dataset> read_ld(std::string_view path_text, Bytes b, std::uint64_t file_size, const SampleSource& source) {
   if (b.size() < 16 || bytes::u32le(b, 0) != 0x40) return not_motec();
   const std::uint32_t first = bytes::u32le(b, 8);
   const std::uint32_t data_area = bytes::u32le(b, 12);
-  if (first < kRecordSize || first >= data_area || data_area > b.size()) return not_motec();
+  if (first < kRecordSize || first >= data_area || data_area > file_size) return not_motec();
 
   auto walked = walk_chain(b, first, data_area);
   if (!walked) return std::move(walked).take_error();
@@ -247,7 +269,7 @@ Result<Dataset> read_motec_ld(std::string_view path_text, Bytes b) {
   // Sample blocks of a sound file never overlap, so together they fit in the file; a chain
   // whose blocks claim more than that is hostile and would make us decode far more than the
   // file holds.
-  std::uint64_t budget = b.size();
+  std::uint64_t budget = file_size;
   double longest = 0.0;
   std::vector<DecodePlan> plans;
   // Channels of one rate and length share one time base: (rate, count) → its index.
@@ -258,7 +280,7 @@ Result<Dataset> read_motec_ld(std::string_view path_text, Bytes b) {
     if (r.rate == 0) return Err(tr("Canal « {} » : cadence nulle.", "Channel “{}”: zero sample rate.", r.name));
     const std::uint64_t len = std::uint64_t{r.sample_count} * r.sample_size;
     const std::uint64_t end = std::uint64_t{r.data_offset} + len;
-    if (end > b.size()) {
+    if (end > file_size) {
       return Err(tr("Canal « {} » : données hors du fichier (fin attendue {}).",
                     "Channel “{}”: data lies outside the file (expected end {}).", r.name, hex(end)));
     }
@@ -295,18 +317,37 @@ Result<Dataset> read_motec_ld(std::string_view path_text, Bytes b) {
   for (const auto& [key, index] : time_keys) time_specs[index] = key;
   std::vector<SharedTime> times(time_specs.size());
   std::vector<std::vector<double>> values(plans.size());
+  std::vector<std::string> failures(plans.size());
   auto decoded = parallel_for(plans.size() + time_specs.size(), [&](std::size_t task) {
     if (task < plans.size()) {
       const DecodePlan& p = plans[task];
       const MotecChannelRecord& r = records[p.record];
       const auto len = static_cast<std::size_t>(std::uint64_t{r.sample_count} * r.sample_size);
-      values[task] = decode_as(p.encoding, b.subspan(r.data_offset, len), p.scaling);
+      std::vector<double>& out = values[task];
+      out = fresh_sample_room(r.sample_count);
+      if (!source.file) {
+        append_as(p.encoding, source.whole.subspan(r.data_offset, len), p.scaling, out);
+        return;
+      }
+      std::vector<std::uint8_t> piece(std::min(len, kPieceBytes / r.sample_size * r.sample_size));
+      for (std::size_t at = 0; at < len; at += piece.size()) {
+        const std::span<std::uint8_t> part(piece.data(), std::min(piece.size(), len - at));
+        auto read = source.file->read_at(r.data_offset + at, part);
+        if (!read) {
+          failures[task] = cannot_open_error(read.error());
+          return;
+        }
+        append_as(p.encoding, part, p.scaling, out);
+      }
       return;
     }
     const auto [rate, count] = time_specs[task - plans.size()];
     times[task - plans.size()] = SharedTime(uniform_sample_times(1.0 / rate, count));
   });
   if (!decoded) return std::move(decoded).take_error();
+  for (std::string& failure : failures) {
+    if (!failure.empty()) return Err(std::move(failure));
+  }
   for (std::size_t i = 0; i < plans.size(); ++i) {
     const MotecChannelRecord& r = records[plans[i].record];
     Channel ch;
@@ -333,6 +374,35 @@ Result<Dataset> read_motec_ld(std::string_view path_text, Bytes b) {
   if (b.size() >= 142) {
     ds.epoch_hint_utc = motec_header_clock(field_text(b, 94, 16), field_text(b, 126, 16));
   }
+  return ds;
+}
+
+}  // namespace
+
+Result<Dataset> read_motec_ld(std::string_view path_text, Bytes b) {
+  return read_ld(path_text, b, b.size(), SampleSource{b, nullptr});
+}
+
+Result<Dataset> read_motec_file(const std::filesystem::path& path) {
+  const std::string text = platform::path_display(path);
+  auto file = FileReader::open(path);
+  if (!file) return Err(cannot_open_error(file.error()));
+  const auto whole_file = [&]() -> Result<Dataset> {
+    auto all = FileBytes::read(path);
+    if (!all) return Err(cannot_open_error(all.error()));
+    return read_motec_ld(text, all->bytes());
+  };
+  // The records lie before the data area in every file we know of; only then are the
+  // samples read a piece at a time. Anything else is read whole, so that it fails or opens
+  // exactly as it would from memory.
+  std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(file->size(), 16)));
+  if (!file->is_regular() || head.size() < 16 || !file->read_at(0, head)) return whole_file();
+  const std::uint64_t data_area = bytes::u32le(head, 12);
+  if (data_area > file->size() || data_area > (std::uint64_t{64} << 20)) return whole_file();
+  head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(file->size(), std::max<std::uint64_t>(data_area, 142))));
+  if (!file->read_at(0, head)) return whole_file();
+  auto ds = read_ld(text, head, file->size(), SampleSource{{}, &*file});
+  if (!ds && head.size() < file->size()) return whole_file();
   return ds;
 }
 

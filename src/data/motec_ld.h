@@ -4,6 +4,7 @@
 // length), and the approximate clock of the header's date and time texts.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +42,9 @@ std::optional<MotecEncoding> motec_encoding(const MotecChannelRecord& r);
 
 // Reads a whole .ld file already in memory. `path_text` becomes the dataset's source.
 Result<Dataset> read_motec_ld(std::string_view path_text, std::span<const std::uint8_t> bytes);
+// The same from the file, reading its records and then its sample blocks a piece at a time,
+// so that no copy of the file is held beside the decoded channels.
+Result<Dataset> read_motec_file(const std::filesystem::path& path);
 
 // Sample decoders: `data` is exactly count × size bytes, little-endian.
 std::vector<double> motec_i16_samples(std::span<const std::uint8_t> data);

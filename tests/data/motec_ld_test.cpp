@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <cstring>
 #include <filesystem>
@@ -300,6 +301,66 @@ TEST(MotecLd, ChannelsOfOneRateAndLengthShareTheirTimes) {
     EXPECT_EQ(real->channels[0].time.holders(), 13);
     EXPECT_EQ(real->channels[9].time.holders(), 1);
   }
+}
+
+std::string motec_file_outcome(const Result<Dataset>& ds) {
+  if (!ds.ok()) return "error: " + ds.error();
+  std::string out = fmt::format("{} notes {}\n", ds->time.back(), fmt::join(ds->notes, "|"));
+  for (const Channel& ch : ds->channels) {
+    out += fmt::format("{} [{}] {} / {}\n", ch.name, ch.cal ? ch.cal->unit : "", fmt::join(ch.values, " "),
+                       fmt::join(*ch.time, " "));
+  }
+  return out;
+}
+
+// Read from the file, the records come first and the samples a piece at a time; whatever the
+// file holds, the outcome is the one of the same bytes read from memory.
+TEST(MotecLd, ReadingFromTheFileMatchesReadingFromMemory) {
+  ScopedLang en(Lang::En);
+  const auto dir = std::filesystem::temp_directory_path() / "vexo_motec_file_test";
+  std::filesystem::create_directories(dir);
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+  for (const char* name : {"basic.ld", "single_samples.ld", "long_name_no_nul.ld", "overlapping_data.ld"}) {
+    files.emplace_back(name, fixture_bytes(logger_fixture(name)));
+  }
+  files.emplace_back("real.ld", fixture_bytes(VEXO_REALDATA_DIR "/motec/jLynx_Short_test_data_converter-written.ld"));
+  // Records after the data area: the file is read whole.
+  auto late = files[0].second;
+  put_u32(late, 12, kFirst + 1);
+  files.emplace_back("records_after_data.ld", late);
+  // A block cut short by the end of the file.
+  auto cut = files[0].second;
+  cut.resize(cut.size() - 3);
+  files.emplace_back("cut.ld", cut);
+  // A block of 1.2 MB, read in two pieces: i16 samples (i mod 60000) − 30000, decimals 1.
+  std::vector<std::uint8_t> big(0x300 + 2 * 600000, 0);
+  put_u32(big, 0, 0x40);
+  put_u32(big, 8, 0x200);
+  put_u32(big, 12, 0x300);
+  put_u32(big, 0x200 + 8, 0x300);
+  put_u32(big, 0x200 + 12, 600000);
+  put_u16(big, 0x200 + 20, 2);
+  put_u16(big, 0x200 + 22, 1000);
+  put_u16(big, 0x200 + 26, 1);
+  put_u16(big, 0x200 + 28, 1);
+  put_u16(big, 0x200 + 30, 1);
+  std::memcpy(&big[0x200 + 32], "Big", 3);
+  big[0x200 + 101] = 1;
+  for (std::size_t i = 0; i < 600000; ++i) put_u16(big, 0x300 + 2 * i, static_cast<std::uint16_t>(i % 60000 - 30000));
+  files.emplace_back("big.ld", big);
+
+  for (const auto& [name, bytes] : files) {
+    const auto path = dir / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(motec_file_outcome(read_motec_file(path)), motec_file_outcome(read_motec_ld(name, bytes))) << name;
+  }
+  auto big_ds = read_motec_file(dir / "big.ld");
+  ASSERT_TRUE(big_ds.ok()) << big_ds.error();
+  EXPECT_EQ(big_ds->channels[0].values[0], -30000 * 0.1);
+  EXPECT_EQ(big_ds->channels[0].values[599999], 29999 * 0.1);
+  EXPECT_EQ(read_motec_file(dir / "missing.ld").error().rfind("Cannot open file: ", 0), 0u);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(MotecLd, UniformTimes) {
