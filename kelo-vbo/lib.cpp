@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "kelo-mp4/text.h"
 #include "kelo-mp4/worker_pool.h"
+#include "kelo-vbo/fresh_pages.h"
 
 namespace kelo::vbo {
 
@@ -177,6 +179,21 @@ std::vector<std::string> column_names(std::string_view line, const Section* head
   return joined.size() == values_per_row ? joined : plain;
 }
 
+// is_ascii over a large text in slices on the pool, since the rest of the reading waits on it.
+bool is_ascii_text(std::string_view s) {
+  constexpr std::size_t kSlice = std::size_t{1} << 20;
+  if (s.size() < 4 * kSlice) return is_ascii(s);
+  const std::size_t slices = (s.size() + kSlice - 1) / kSlice;
+  std::atomic<bool> plain{true};
+  const auto check = [&](std::size_t i) {
+    if (plain.load(std::memory_order_relaxed) && !is_ascii(s.substr(i * kSlice, kSlice)))
+      plain.store(false, std::memory_order_relaxed);
+  };
+  // Should the pool fail, the text is checked here instead.
+  if (kelo::mp4::parallel_for(slices, check)) return is_ascii(s);
+  return plain.load();
+}
+
 std::optional<std::size_t> column_named(const std::vector<VboChannel>& cols,
                                         std::string_view name) {
   for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -191,33 +208,34 @@ std::optional<std::size_t> column_named(const std::vector<VboChannel>& cols, std
   return column_named(cols, b);
 }
 
-std::vector<double> absolute_times(const std::vector<VboChannel>& cols, std::size_t rows) {
-  std::vector<double> t(rows);
-  if (auto tc = column_named(cols, "time")) {
-    double offset = 0.0, previous = kNaN;
-    const auto& v = cols[*tc].values;
-    for (std::size_t i = 0; i < rows; ++i) {
-      if (!std::isfinite(v[i])) {
-        t[i] = kNaN;
-        continue;
-      }
-      const double hh = std::floor(v[i] / 10000.0);
-      const double mm = std::floor((v[i] - 10000.0 * hh) / 100.0);
-      const double ss = v[i] - 10000.0 * hh - 100.0 * mm;
-      const double s = 3600.0 * hh + 60.0 * mm + ss;
-      if (std::isfinite(previous) && previous - 1.0 > offset + s) offset += 86400.0;
-      t[i] = s + offset;
-      previous = t[i];
-    }
-    return t;
+// Seconds of the UTC day of a time written hhmmss.ss; NaN when it is not a finite number.
+double seconds_of_day(double v) {
+  if (!std::isfinite(v)) return kNaN;
+  const double hh = std::floor(v / 10000.0);
+  const double mm = std::floor((v - 10000.0 * hh) / 100.0);
+  const double ss = v - 10000.0 * hh - 100.0 * mm;
+  return 3600.0 * hh + 60.0 * mm + ss;
+}
+
+// Seconds of the day in row order become seconds since the first day: a step back of more
+// than a second is a midnight crossed.
+void add_days(std::vector<double>& t) {
+  double offset = 0.0, previous = kNaN;
+  for (double& s : t) {
+    if (std::isnan(s)) continue;
+    if (std::isfinite(previous) && previous - 1.0 > offset + s) offset += 86400.0;
+    s += offset;
+    previous = s;
   }
-  double p = 0.1;
+}
+
+// The time between rows of a log without a time of day.
+double sample_period(const std::vector<VboChannel>& cols) {
   if (auto ts = column_named(cols, "tsample")) {
     const double first = cols[*ts].values.empty() ? kNaN : cols[*ts].values[0];
-    if (std::isfinite(first) && first > 0) p = first;
+    if (std::isfinite(first) && first > 0) return first;
   }
-  for (std::size_t i = 0; i < rows; ++i) t[i] = static_cast<double>(i) * p;
-  return t;
+  return 0.1;
 }
 
 std::string file_name_only(std::string_view name) {
@@ -405,7 +423,7 @@ std::variant<VboLog, VboError> parse_vbo(std::string_view raw, const std::filesy
   // A plain ASCII log (the usual case) is read in place; others are decoded with replacement.
   std::string decoded;
   std::string_view text = raw;
-  const bool ascii = is_ascii(raw);
+  const bool ascii = is_ascii_text(raw);
   if (!ascii) {
     decoded = kelo::mp4::utf8_lossy(raw);
     text = decoded;
@@ -439,14 +457,34 @@ std::variant<VboLog, VboError> parse_vbo(std::string_view raw, const std::filesy
 
   // Rows are independent: large logs are parsed on the worker pool in blocks of rows, each
   // writing only its rows' cells. Blocks, not one share per thread, so a thread the system
-  // holds back does not hold up the others; and the columns are filled there too, since
-  // touching their pages for the first time costs as much as a good part of the parsing.
+  // holds back does not hold up the others; and every output is first touched there too,
+  // since touching fresh pages costs as much as a good part of the parsing.
   constexpr std::size_t kRowsPerTask = 2048;
+  const std::size_t tasks = (rows + kRowsPerTask - 1) / kRowsPerTask;
   const std::size_t threads = rows * cols < 200'000 ? 1 : 0;
-  const auto fill_column = [&](std::size_t k) { log.channels[k].values.assign(rows, kNaN); };
+  const auto time_col = column_named(log.channels, "time");
+  const auto lat = column_named(log.channels, "lat", "latitude");
+  const auto lon = column_named(log.channels, "long", "longitude");
+  const bool with_fixes = lat && lon;
+  const auto fill = [&](auto& out, const auto& value) {
+    out.reserve(rows);
+    prepare_fresh_pages(out.data(), rows * sizeof(value));
+    out.assign(rows, value);
+  };
+  const auto fill_output = [&](std::size_t k) {
+    if (k < cols) {
+      fill(log.channels[k].values, kNaN);
+    } else if (k == cols) {
+      fill(log.time_abs, kNaN);
+    } else if (k == cols + 1) {
+      fill(log.time_rel, kNaN);
+    } else if (with_fixes) {
+      fill(log.fixes, GpsFix{});
+    }
+  };
   const auto parse_rows = [&](std::size_t task) {
-    const std::size_t last = std::min(rows, (task + 1) * kRowsPerTask);
-    for (std::size_t r = task * kRowsPerTask; r < last; ++r) {
+    const std::size_t first = task * kRowsPerTask, last = std::min(rows, first + kRowsPerTask);
+    for (std::size_t r = first; r < last; ++r) {
       if (ascii) {
         parse_ascii_row(data->lines[r], cols,
                         [&](std::size_t k, double v) { log.channels[k].values[r] = v; });
@@ -459,14 +497,21 @@ std::variant<VboLog, VboError> parse_vbo(std::string_view raw, const std::filesy
         return true;
       });
     }
+    if (time_col) {
+      const std::vector<double>& v = log.channels[*time_col].values;
+      for (std::size_t r = first; r < last; ++r) log.time_abs[r] = seconds_of_day(v[r]);
+    }
   };
-  auto failed = kelo::mp4::parallel_for(cols, fill_column, threads);
-  if (!failed) {
-    failed = kelo::mp4::parallel_for((rows + kRowsPerTask - 1) / kRowsPerTask, parse_rows, threads);
-  }
+  auto failed = kelo::mp4::parallel_for(cols + 3, fill_output, threads);
+  if (!failed) failed = kelo::mp4::parallel_for(tasks, parse_rows, threads);
   if (failed) return err::Io{std::move(failed->text)};
 
-  log.time_abs = absolute_times(log.channels, rows);
+  if (time_col) {
+    add_days(log.time_abs);
+  } else {
+    const double p = sample_period(log.channels);
+    for (std::size_t i = 0; i < rows; ++i) log.time_abs[i] = static_cast<double>(i) * p;
+  }
   // Time counts from the first row with a time: a log whose clock starts late still lines up.
   std::optional<double> t0;
   for (double t : log.time_abs) {
@@ -476,8 +521,38 @@ std::variant<VboLog, VboError> parse_vbo(std::string_view raw, const std::filesy
     }
   }
   if (!t0) return err::NoTime{};
-  log.time_rel.resize(rows);
-  for (std::size_t i = 0; i < rows; ++i) log.time_rel[i] = log.time_abs[i] - *t0;
+
+  const auto column_or_none = [&](std::optional<std::size_t> c) {
+    return c ? log.channels[*c].values.data() : nullptr;
+  };
+  const double* const lat_v = column_or_none(lat);
+  const double* const lon_v = column_or_none(lon);
+  const double* const vel = column_or_none(column_named(log.channels, "velocity"));
+  const double* const height = column_or_none(column_named(log.channels, "height"));
+  const double* const vert = column_or_none(column_named(log.channels, "vert-vel"));
+  const double* const sats = column_or_none(column_named(log.channels, "sats", "satellites"));
+  const auto relative_times_and_fixes = [&](std::size_t task) {
+    const std::size_t first = task * kRowsPerTask, last = std::min(rows, first + kRowsPerTask);
+    for (std::size_t i = first; i < last; ++i) log.time_rel[i] = log.time_abs[i] - *t0;
+    if (!with_fixes) return;
+    const auto at = [](const double* c, std::size_t i) { return c != nullptr ? c[i] : kNaN; };
+    for (std::size_t i = first; i < last; ++i) {
+      GpsFix& f = log.fixes[i];
+      f.time = log.time_rel[i];
+      f.lat = lat_v[i] / 60.0;
+      f.lon = lon_v[i] / -60.0;
+      f.alt = at(height, i);
+      const double v = at(vel, i);
+      f.speed_2d = std::isfinite(v) ? v / 3.6 : 0.0;
+      const double vv = at(vert, i);
+      f.speed_3d = std::sqrt(f.speed_2d * f.speed_2d + (std::isfinite(vv) ? vv * vv : 0.0));
+      const double s = at(sats, i);
+      f.fix = std::isfinite(s) && s >= 4 ? 3 : 0;
+      f.dop = 0.0;
+    }
+  };
+  failed = kelo::mp4::parallel_for(tasks, relative_times_and_fixes, threads);
+  if (failed) return err::Io{std::move(failed->text)};
 
   const Section* units = sec.find("channel units");
   const std::size_t u = units != nullptr ? units->lines.size() : 0;
@@ -494,34 +569,6 @@ std::variant<VboLog, VboError> parse_vbo(std::string_view raw, const std::filesy
       c.unit = std::string(trim_unicode(units->lines[k - (cols - u)]));
     } else {
       c.unit = vbo_unit_for_column(c.name);
-    }
-  }
-
-  const auto lat = column_named(log.channels, "lat", "latitude");
-  const auto lon = column_named(log.channels, "long", "longitude");
-  if (lat && lon) {
-    const auto vel = column_named(log.channels, "velocity");
-    const auto height = column_named(log.channels, "height");
-    const auto vert = column_named(log.channels, "vert-vel");
-    const auto sats = column_named(log.channels, "sats", "satellites");
-    const auto at = [&](const std::optional<std::size_t>& c, std::size_t i) {
-      return c ? log.channels[*c].values[i] : kNaN;
-    };
-    log.fixes.reserve(rows);
-    for (std::size_t i = 0; i < rows; ++i) {
-      GpsFix f;
-      f.time = log.time_rel[i];
-      f.lat = log.channels[*lat].values[i] / 60.0;
-      f.lon = log.channels[*lon].values[i] / -60.0;
-      f.alt = at(height, i);
-      const double v = at(vel, i);
-      f.speed_2d = std::isfinite(v) ? v / 3.6 : 0.0;
-      const double vv = at(vert, i);
-      f.speed_3d = std::sqrt(f.speed_2d * f.speed_2d + (std::isfinite(vv) ? vv * vv : 0.0));
-      const double s = at(sats, i);
-      f.fix = std::isfinite(s) && s >= 4 ? 3 : 0;
-      f.dop = 0.0;
-      log.fixes.push_back(f);
     }
   }
 

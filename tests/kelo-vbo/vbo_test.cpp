@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -462,6 +463,57 @@ TEST(VboSport, BlankUnitLinesCountOnlyInsideTheSection) {
   // Blank lines elsewhere are still no lines: here no header line is lost.
   const VboLog log = parse_ok("t\n[header]\nh1\n\nh2\n[column names]\na b\n[data]\n1 2\n");
   EXPECT_EQ(log.channels[1].label, "h2");
+}
+
+}  // namespace
+}  // namespace kelo::vbo
+
+namespace kelo::vbo {
+namespace {
+
+// Times and fixes of a log large enough to be read in blocks on several threads: the day
+// count runs on across the blocks, and every row gets its own fix.
+TEST(VboRows, TimesAndFixesRunOnAcrossRowBlocks) {
+  constexpr int kVboBlocksRows = 6000, kVboBlocksExtra = 40;
+  std::string text = "t\n[column names]\nsats time lat long velocity";
+  for (int c = 0; c < kVboBlocksExtra; ++c) text += " x" + std::to_string(c);
+  text += "\n[data]\n";
+  std::vector<double> want_abs;
+  double day = 0.0;
+  for (int r = 0; r < kVboBlocksRows; ++r) {
+    // 23:59:00 onwards at 50 Hz: midnight comes at row 3000; every 997th row has no time.
+    double s = 86340.0 + r * 0.02;
+    if (s >= 86400.0 && day == 0.0) day = 86400.0;
+    const double of_day = s - day;
+    const int hh = static_cast<int>(of_day / 3600), mm = static_cast<int>(of_day / 60) % 60;
+    const double ss = of_day - hh * 3600 - mm * 60;
+    char time[32];
+    std::snprintf(time, sizeof time, "%02d%02d%05.2f", hh, mm, ss);
+    const bool no_time = r % 997 == 5;
+    text += std::string(r % 2 ? "3 " : "9 ") + (no_time ? "x" : time) + " " +
+            std::to_string(3000 + r) + " -120 " + std::to_string(r % 100);
+    for (int c = 0; c < kVboBlocksExtra; ++c) text += " " + std::to_string(c);
+    text += "\n";
+    want_abs.push_back(no_time ? NAN : hh * 3600 + mm * 60 + std::stod(time + 4) + day);
+  }
+  const VboLog log = parse_ok(text);
+  ASSERT_EQ(log.time_abs.size(), want_abs.size());
+  ASSERT_EQ(log.fixes.size(), want_abs.size());
+  for (std::size_t r = 0; r < want_abs.size(); ++r) {
+    if (std::isnan(want_abs[r])) {
+      EXPECT_TRUE(std::isnan(log.time_abs[r])) << r;
+      EXPECT_TRUE(std::isnan(log.fixes[r].time)) << r;
+    } else {
+      ASSERT_NEAR(log.time_abs[r], want_abs[r], 1e-6) << r;
+      ASSERT_NEAR(log.time_rel[r], want_abs[r] - want_abs[0], 1e-6) << r;
+      ASSERT_EQ(log.fixes[r].time, log.time_rel[r]) << r;
+    }
+    ASSERT_EQ(log.fixes[r].lat, (3000.0 + r) / 60.0) << r;
+    ASSERT_EQ(log.fixes[r].lon, 2.0) << r;
+    ASSERT_EQ(log.fixes[r].fix, r % 2 ? 0 : 3) << r;
+    ASSERT_DOUBLE_EQ(log.fixes[r].speed_2d, (r % 100) / 3.6) << r;
+  }
+  EXPECT_GT(log.time_abs.back(), 86400.0);  // the day was counted
 }
 
 }  // namespace
