@@ -1,8 +1,14 @@
 // GPMF extraction of an hour of telemetry: a GoPro-like MP4 whose metadata track holds 3,600
 // one-second payloads, the real HERO7 track's payloads repeated. Throughput is over the
-// telemetry bytes.
+// telemetry bytes; the extraction runs on the program's worker pool, as in the program.
+//
+// Argument fresh:1: every large array comes from fresh pages, as when the program opens its
+// first video (malloc maps each large array anew); fresh:0: malloc keeps freed memory and
+// hands it back, which hides the page faults. BM_FreshOutputFloor sizes the same series
+// (times, values, GPS states) from fresh pages on the same pool, the floor of fresh:1.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,7 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "data/camera_reader_pool.h"
+#include "kelo-gpmf/fresh_pages.h"
 #include "kelo-gpmf/lib.h"
+#include "kelo-mp4/worker_pool.h"
 
 namespace {
 
@@ -93,8 +102,26 @@ Made make_hour() {
   return m;
 }
 
+// Made once for all the benchmarks, removed when the run ends.
+const Made& hour_file() {
+  struct Kept {
+    Made m = make_hour();
+    ~Kept() { fs::remove(m.path); }
+  };
+  static const Kept kept;
+  return kept.m;
+}
+
+void use_fresh_pages(bool fresh) {
+  // A fixed threshold also stops malloc from raising it after a free.
+  mallopt(M_MMAP_THRESHOLD, fresh ? 128 << 10 : 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, fresh ? 128 << 10 : 256 << 20);
+}
+
 void BM_ExtractHour(benchmark::State& state) {
-  const Made m = make_hour();
+  vexo::use_worker_pool_for_camera_readers();
+  const Made& m = hour_file();
+  use_fresh_pages(state.range(0) != 0);
   for (auto _ : state) {
     auto t = kelo::gpmf::load_gpmf_telemetry_file(m.path);
     if (!std::holds_alternative<kelo::gpmf::GpmfTelemetry>(t))
@@ -102,9 +129,35 @@ void BM_ExtractHour(benchmark::State& state) {
     benchmark::DoNotOptimize(t);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * m.telemetry_bytes));
-  fs::remove(m.path);
 }
-BENCHMARK(BM_ExtractHour)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExtractHour)
+    ->ArgName("fresh")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_FreshOutputFloor(benchmark::State& state) {
+  vexo::use_worker_pool_for_camera_readers();
+  const Made& m = hour_file();
+  // The sizes of the hour's series, taken once.
+  auto t = kelo::gpmf::load_gpmf_telemetry_file(m.path);
+  std::vector<std::size_t> sizes;
+  for (const auto& s : std::get<kelo::gpmf::GpmfTelemetry>(t).series) {
+    sizes.push_back(s.times.size());
+    sizes.push_back(s.values.size());
+    sizes.push_back(s.gps_quality.size() * 3);
+  }
+  use_fresh_pages(true);
+  for (auto _ : state) {
+    std::vector<std::vector<double>> arrays(sizes.size());
+    (void)kelo::mp4::parallel_for(
+        arrays.size(), [&](std::size_t k) { kelo::gpmf::size_fresh(arrays[k], sizes[k]); });
+    benchmark::DoNotOptimize(arrays);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * m.telemetry_bytes));
+}
+BENCHMARK(BM_FreshOutputFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

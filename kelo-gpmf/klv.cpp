@@ -109,90 +109,102 @@ std::optional<double> first_number(const KlvRecord& r) {
   return read_gpmf_number(r.type_char, r.payload);
 }
 
-std::optional<GpmfStream> parse_stream(const KlvRecord& strm) {
+}  // namespace
+
+std::optional<GpmfStream> read_gpmf_stream(const KlvRecord& strm, const DataRecordSink& data) {
   if (strm.type_char != 0) return std::nullopt;
   GpmfStream s;
   std::optional<std::string> type_text;
   std::vector<double> scales;
-  KlvCursor c{strm.payload};
-  std::vector<KlvRecord> children;
-  while (auto r = next_klv_record(c)) children.push_back(*r);
-  for (const KlvRecord& r : children) {
-    switch (key(r.fourcc)) {
+  // The properties first, wherever they stand: TYPE and SCAL may follow the data they describe.
+  KlvRecord best{};
+  bool have_data = false;
+  for (KlvCursor c{strm.payload}; auto r = next_klv_record(c);) {
+    switch (key(r->fourcc)) {
       case key("TSMP"): {
-        auto v = first_number(r);
+        auto v = first_number(*r);
         s.total_samples = v ? std::optional<std::uint32_t>(clamp_u32(*v)) : std::nullopt;
         break;
       }
       case key("STMP"):
-        if (auto v = first_number(r)) s.stream_time = clamp_u64(*v);
+        if (auto v = first_number(*r)) s.stream_time = clamp_u64(*v);
         break;
       case key("TMPC"):
-        if (auto v = first_number(r)) s.temperature_c = *v;
+        if (auto v = first_number(*r)) s.temperature_c = *v;
         break;
       case key("EMPT"): {
-        auto v = first_number(r);
+        auto v = first_number(*r);
         s.empty_count = v ? clamp_u32(*v) : 0;
         break;
       }
       case key("STNM"):
-        s.name = gpmf_record_text(r);
+        s.name = gpmf_record_text(*r);
         break;
       case key("ORIN"):
-        s.orientation_in = gpmf_record_text(r);
+        s.orientation_in = gpmf_record_text(*r);
         break;
       case key("TYPE"):
-        type_text = gpmf_record_text(r);
+        type_text = gpmf_record_text(*r);
         break;
       case key("SCAL"):
-        scales = gpmf_record_numbers(r);
+        scales = gpmf_record_numbers(*r);
         break;
       case key("SIUN"):
-        s.units = gpmf_row_texts(r);
+        s.units = gpmf_row_texts(*r);
         s.units_are_si = true;
         break;
       case key("UNIT"):
-        if (!s.units_are_si) s.units = gpmf_row_texts(r);
+        if (!s.units_are_si) s.units = gpmf_row_texts(*r);
         break;
       case key("GPSF"):
-        s.text_properties.emplace_back(r.fourcc, gpmf_record_text(r));
-        if (auto v = first_number(r)) s.gps_fix = *v;
+        s.text_properties.emplace_back(r->fourcc, gpmf_record_text(*r));
+        if (auto v = first_number(*r)) s.gps_fix = *v;
         break;
       case key("GPSP"):
-        s.text_properties.emplace_back(r.fourcc, gpmf_record_text(r));
-        if (auto v = first_number(r)) s.gps_precision = *v;
+        s.text_properties.emplace_back(r->fourcc, gpmf_record_text(*r));
+        if (auto v = first_number(*r)) s.gps_precision = *v;
         break;
       case key("GPSU"):
-        s.text_properties.emplace_back(r.fourcc, gpmf_record_text(r));
+        s.text_properties.emplace_back(r->fourcc, gpmf_record_text(*r));
         s.gps_utc = parse_gpsu_time(s.text_properties.back().second);
         break;
       case key("GPSA"):
       case key("LRVO"):
       case key("LRVS"):
       case key("PRJT"):
-        s.text_properties.emplace_back(r.fourcc, gpmf_record_text(r));
+        s.text_properties.emplace_back(r->fourcc, gpmf_record_text(*r));
         break;
       default:
         break;
     }
+    // The data record is the largest one that is neither nested nor a property (the first of
+    // equal ones).
+    if (r->type_char == 0 || is_metadata_key(key(r->fourcc))) continue;
+    if (!have_data || r->payload.size() > best.payload.size()) best = *r, have_data = true;
   }
-  const KlvRecord* data = nullptr;
-  for (const KlvRecord& r : children) {
-    if (r.type_char == 0 || is_metadata_key(key(r.fourcc))) continue;
-    if (data == nullptr || r.payload.size() > data->payload.size()) data = &r;
-  }
-  if (data == nullptr) return std::nullopt;
-  s.data_fourcc = data->fourcc;
+  if (!have_data) return std::nullopt;
+  s.data_fourcc = best.fourcc;
   const std::uint32_t data_key = key(s.data_fourcc);
-  for (const KlvRecord& r : children) {
-    if (key(r.fourcc) != data_key) continue;
-    const std::size_t before = s.samples.size();
-    if (!decode_record_into(r, type_text, scales, s.samples)) continue;
-    s.data_type = r.type_char;
-    if (s.samples.size() > before) {
-      s.max_elements = std::max<std::uint64_t>(s.max_elements, s.samples[before].size());
-    }
+  for (KlvCursor c{strm.payload}; auto r = next_klv_record(c);) {
+    if (key(r->fourcc) != data_key) continue;
+    const auto columns = record_columns(*r, type_text, scales);
+    if (!columns) continue;
+    s.data_type = r->type_char;
+    if (r->repeat > 0) s.max_elements = std::max<std::uint64_t>(s.max_elements, columns->size());
+    data(*r, *columns);
   }
+  return s;
+}
+
+namespace {
+
+std::optional<GpmfStream> parse_stream(const KlvRecord& strm) {
+  SampleRows rows;
+  const auto keep = [&rows](const KlvRecord& r, std::span<const RecordColumn> columns) {
+    append_record_rows(r, columns, rows);
+  };
+  auto s = read_gpmf_stream(strm, keep);
+  if (s) s->samples = std::move(rows);
   return s;
 }
 
@@ -221,6 +233,20 @@ std::optional<double> parse_gpsu_time(std::string_view t) {
   const std::int64_t days =
       days_from_civil(2000 + yy, static_cast<unsigned>(mo), static_cast<unsigned>(dd));
   return static_cast<double>(days * 86400 + hh * 3600 + mi * 60) + ss;
+}
+
+std::optional<std::string> gpmf_device_name(const KlvRecord& rec) {
+  if (rec.fourcc != fourcc("DEVC") || rec.type_char != 0) return std::nullopt;
+  std::string name;
+  KlvCursor c{rec.payload};
+  while (auto r = next_klv_record(c)) {
+    if (r->fourcc == fourcc("DVNM")) {
+      name = gpmf_record_text(*r);
+    } else if (r->fourcc == fourcc("DVID") && r->type_char == 'F' && r->payload.size() < 4) {
+      return std::nullopt;
+    }
+  }
+  return name;
 }
 
 std::optional<GpmfDevice> parse_gpmf_device(const KlvRecord& rec) {

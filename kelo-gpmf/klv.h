@@ -3,6 +3,7 @@
 // device (DEVC) with its streams (STRM) and properties.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "kelo-gpmf/record.h"
+#include "kelo-gpmf/value.h"
 
 namespace kelo::gpmf {
 
@@ -86,6 +88,17 @@ struct GpmfDevice {
 std::optional<KlvRecord> next_klv_record(KlvCursor& cursor);
 std::vector<std::uint64_t> find_devc_offsets(Bytes bytes);
 std::optional<GpmfDevice> parse_gpmf_device(const KlvRecord& record);
+
+// What parse_gpmf_device makes of a stream record, the samples handed to `data` record by
+// record instead of kept: data(record, columns) for each record of the stream's data key that
+// decodes, in order; `samples` stays empty. None for a record that is no stream, or that holds
+// no data record.
+using DataRecordSink = std::function<void(const KlvRecord&, std::span<const RecordColumn>)>;
+std::optional<GpmfStream> read_gpmf_stream(const KlvRecord& strm, const DataRecordSink& data);
+
+// The name (last DVNM) of a record that parse_gpmf_device makes a device of; none for the
+// others. Its streams are then its STRM children that read_gpmf_stream accepts.
+std::optional<std::string> gpmf_device_name(const KlvRecord& record);
 
 // The decompressed payloads of the DISP records of type '#' from the cursor on.
 std::vector<std::vector<std::uint8_t>> decompress_disp_records(KlvCursor cursor);

@@ -1,5 +1,10 @@
 #include "kelo-gpmf/lib.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "kelo-gpmf/fresh_pages.h"
+#include "kelo-gpmf/series_plan.h"
 #include "kelo-mp4/worker_pool.h"
 
 namespace kelo::gpmf {
@@ -35,6 +40,57 @@ void decode_gpmf_sample(Bytes sample, double start_s, double duration_s,
   }
 }
 
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Samples read together: bounded in bytes (one larger sample alone), so the track's bytes
+// are never all held at once.
+constexpr std::uint64_t kBatchBytes = 16u << 20;
+
+struct Batch {
+  std::size_t first = 0, last = 0;  // samples [first, last)
+  std::uint64_t bytes = 0;
+};
+
+// What the first pass finds in one sample: its devices' first name, their count, their DISP
+// blobs, and each kept stream's counts with its record (read again for a series' name).
+struct FoundStream {
+  StreamCounts counts;
+  KlvRecord strm;
+};
+struct SampleFound {
+  std::string name;
+  std::size_t devices = 0;
+  std::vector<TimedEntry> entries;
+  std::vector<FoundStream> streams;
+};
+
+mp4::Mp4Error io_error(std::string text) {
+  return mp4::Mp4Error{mp4::err::Io{std::move(text)}};
+}
+
+// Calls on_stream(strm, stream) for each stream of each device of the sample, in order, as
+// decode_gpmf_sample keeps them; on_device(devc, name) first for each device.
+template <class OnDevice, class OnStream>
+void walk_sample(Bytes sample, const DataRecordSink& data, OnDevice&& on_device,
+                 OnStream&& on_stream) {
+  for (std::uint64_t off : find_devc_offsets(sample)) {
+    KlvCursor c{sample.subspan(off)};
+    const auto devc = next_klv_record(c);
+    if (!devc) continue;
+    const auto name = gpmf_device_name(*devc);
+    if (!name) continue;
+    on_device(*devc, *name);
+    for (KlvCursor d{devc->payload}; auto r = next_klv_record(d);) {
+      if (r->fourcc != fourcc("STRM")) continue;
+      if (auto s = read_gpmf_stream(*r, data)) on_stream(*r, *s);
+    }
+  }
+}
+
+}  // namespace
+
 std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info) {
   std::optional<std::size_t> chosen;
   for (std::size_t i = 0; i < info.tracks.size() && !chosen; ++i) {
@@ -51,52 +107,147 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
   const double scale = track.timescale == 0 ? 1.0 : static_cast<double>(track.timescale);
   if (info.user_data.gpmf) out.device_info = read_gopro_device_metadata(*info.user_data.gpmf);
 
-  // Samples are read in order, a batch at a time (bounded in count and bytes, each sample
-  // checked against the file before its buffer is made), decoded side by side, and merged
-  // back in sample order; a batch's buffers are released before the next is read.
-  struct Decoded {
-    std::vector<GpmfPayload> payloads;
-    std::vector<TimedEntry> entries;
-    std::string name;
-  };
-  constexpr std::size_t kBatchSamples = 64;
-  constexpr std::uint64_t kBatchBytes = 16u << 20;
-  std::vector<GpmfPayload> payloads;
+  // Every sample is checked against the file before any buffer is made.
   const auto& samples = track.samples;
-  for (std::size_t first = 0; first < samples.size();) {
-    std::vector<std::vector<std::uint8_t>> buffers;
-    std::uint64_t batch_bytes = 0;
-    std::size_t last = first;
-    while (last < samples.size() && buffers.size() < kBatchSamples &&
-           (buffers.empty() || batch_bytes < kBatchBytes)) {
-      const mp4::Mp4Sample& s = samples[last++];
-      if (s.offset > info.file_length || s.size > info.file_length - s.offset) {
-        return mp4::Mp4Error{mp4::err::Io{mp4::kUnexpectedEof}};
-      }
-      std::vector<std::uint8_t>& buffer = buffers.emplace_back(s.size, 0);
-      batch_bytes += s.size;
-      if (auto e = info.reader.seek(s.offset)) return mp4::Mp4Error{mp4::err::Io{e->text}};
-      if (auto e = info.reader.read_exact(buffer)) return mp4::Mp4Error{mp4::err::Io{e->text}};
+  std::vector<Batch> batches;
+  std::uint64_t widest = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const mp4::Mp4Sample& s = samples[i];
+    if (s.offset > info.file_length || s.size > info.file_length - s.offset) {
+      return io_error(mp4::kUnexpectedEof);
     }
-    std::vector<Decoded> decoded(buffers.size());
-    const auto decode = [&](std::size_t i) {
-      const mp4::Mp4Sample& s = samples[first + i];
-      decode_gpmf_sample(buffers[i], static_cast<double>(s.decode_time) / scale,
-                         static_cast<double>(s.duration) / scale, decoded[i].payloads,
-                         decoded[i].entries, decoded[i].name);
-    };
-    if (auto failed = mp4::parallel_for(buffers.size(), decode)) {
-      return mp4::Mp4Error{mp4::err::Io{std::move(failed->text)}};
-    }
-    for (Decoded& d : decoded) {
-      if (out.device_name.empty()) out.device_name = d.name;
-      for (auto& p : d.payloads) payloads.push_back(std::move(p));
-      for (auto& e : d.entries) out.timed_entries.push_back(std::move(e));
-    }
-    first = last;
+    if (batches.empty() || batches.back().bytes >= kBatchBytes) batches.push_back({i, i, 0});
+    batches.back().last = i + 1;
+    batches.back().bytes += s.size;
+    widest = std::max(widest, batches.back().bytes);
   }
-  out.series = build_gpmf_series(payloads);
-  out.payload_count = payloads.size();
+  const auto start_of = [&](std::size_t i) {
+    return static_cast<double>(samples[i].decode_time) / scale;
+  };
+  const auto duration_of = [&](std::size_t i) {
+    return static_cast<double>(samples[i].duration) / scale;
+  };
+
+  // One buffer for every batch, a batch always at the same place in it: what the first pass
+  // points at is there again when the second pass reads the batch anew. Samples that follow
+  // each other in the file are read in one go.
+  std::vector<std::uint8_t> buffer;
+  std::vector<std::size_t> at(samples.size() + 1, 0);  // each sample's place in the buffer
+  size_fresh(buffer, static_cast<std::size_t>(widest));
+  const auto read_batch = [&](const Batch& b) -> std::optional<mp4::Mp4Error> {
+    std::size_t i = b.first;
+    std::uint64_t place = 0;
+    while (i < b.last) {
+      const std::uint64_t run_start = samples[i].offset;
+      const std::uint64_t run_place = place;
+      std::uint64_t run_end = run_start;
+      for (; i < b.last && samples[i].offset == run_end; ++i) {
+        at[i] = static_cast<std::size_t>(place);
+        place += samples[i].size;
+        run_end += samples[i].size;
+      }
+      if (auto e = info.reader.seek(run_start)) return io_error(e->text);
+      const std::span<std::uint8_t> run{buffer.data() + run_place, run_end - run_start};
+      if (auto e = info.reader.read_exact(run)) return io_error(e->text);
+    }
+    return std::nullopt;
+  };
+  const auto bytes_of = [&](std::size_t i) {
+    return Bytes{buffer.data() + at[i], static_cast<std::size_t>(samples[i].size)};
+  };
+
+  // First pass: what each sample holds, side by side, merged in sample order into the plan
+  // of the series while the batch is in the buffer.
+  SeriesPlan plan;
+  std::vector<std::size_t> first_chunk(samples.size() + 1, 0);
+  std::vector<SampleFound> found;
+  for (const Batch& b : batches) {
+    if (auto e = read_batch(b)) return *e;
+    found.assign(b.last - b.first, SampleFound{});
+    const auto find = [&](std::size_t k) {
+      const std::size_t i = b.first + k;
+      SampleFound& f = found[k];
+      std::size_t rows = 0;
+      const DataRecordSink count = [&rows](const KlvRecord& r, std::span<const RecordColumn>) {
+        rows += r.repeat;
+      };
+      walk_sample(
+          bytes_of(i), count,
+          [&](const KlvRecord& devc, const std::string& name) {
+            if (f.name.empty()) f.name = name;
+            ++f.devices;
+            collect_disp_entries(devc, start_of(i), duration_of(i), f.entries);
+          },
+          [&](const KlvRecord& strm, const GpmfStream& s) {
+            f.streams.push_back({stream_counts(s, rows), strm});
+            rows = 0;
+          });
+    };
+    if (auto failed = mp4::parallel_for(found.size(), find)) return io_error(failed->text);
+    const DataRecordSink ignore = [](const KlvRecord&, std::span<const RecordColumn>) {};
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      const std::size_t i = b.first + k;
+      SampleFound& f = found[k];
+      if (out.device_name.empty()) out.device_name = f.name;
+      out.payload_count += f.devices;
+      for (TimedEntry& e : f.entries) out.timed_entries.push_back(std::move(e));
+      first_chunk[i] = plan.chunks().size();
+      for (const FoundStream& s : f.streams) {
+        std::optional<GpmfStream> first;
+        if (!plan.knows(s.counts.data_fourcc)) first = read_gpmf_stream(s.strm, ignore);
+        plan.add(s.counts, first ? &*first : nullptr, start_of(i), duration_of(i));
+      }
+    }
+  }
+  first_chunk[samples.size()] = plan.chunks().size();
+  found.clear();
+  found.shrink_to_fit();
+  if (auto failed = plan.finish(out.series)) return io_error(failed->text);
+
+  // Second pass: every sample's values decoded straight into their rows, side by side. The
+  // last batch is still in the buffer; the others are read again.
+  const auto write = [&](std::size_t i) {
+    std::size_t chunk = first_chunk[i];
+    const std::size_t end = first_chunk[i + 1];
+    std::size_t row = 0;
+    const DataRecordSink decode = [&](const KlvRecord& r, std::span<const RecordColumn> columns) {
+      if (chunk >= end) return;
+      const ChunkPlan& c = plan.chunks()[chunk];
+      GpmfSeries& s = out.series[c.series];
+      const std::size_t width = std::min<std::size_t>(columns.size(), s.components);
+      // The counts of the first pass bound the rows: a file changed in between writes no more.
+      const std::size_t rows = std::min<std::size_t>(r.repeat, c.rows - std::min(row, c.rows));
+      double scratch[256];
+      for (std::size_t e = 0; e < rows; ++e, ++row) {
+        double* dst = chunk_row(c, s, row);
+        if (width == columns.size()) {
+          read_record_row(r, columns, e, dst);
+        } else {
+          read_record_row(r, columns, e, scratch);
+          std::copy(scratch, scratch + width, dst);
+        }
+        std::fill(dst + width, dst + s.components, kNaN);
+      }
+    };
+    walk_sample(
+        bytes_of(i), decode, [](const KlvRecord&, const std::string&) {},
+        [&](const KlvRecord&, const GpmfStream&) {
+          if (chunk < end)
+            write_chunk_times(plan.chunks()[chunk], out.series[plan.chunks()[chunk].series]);
+          ++chunk;
+          row = 0;
+        });
+  };
+  for (std::size_t n = batches.size(); n-- > 0;) {
+    const Batch& b = batches[n];
+    if (n + 1 != batches.size()) {
+      if (auto e = read_batch(b)) return *e;
+    }
+    const auto write_one = [&](std::size_t k) { write(b.first + k); };
+    if (auto failed = mp4::parallel_for(b.last - b.first, write_one)) {
+      return io_error(failed->text);
+    }
+  }
   return out;
 }
 

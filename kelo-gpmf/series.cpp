@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
+#include <new>
 
 #include "kelo-gpmf/lib.h"
+#include "kelo-gpmf/series_plan.h"
 
 namespace kelo::gpmf {
 
@@ -13,114 +14,30 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::uint32_t key_of(const FourCC& f) {
-  return kelo::mp4::be32(f.data());
-}
-
-struct Description {
-  std::string name;
-  std::vector<std::string> units;
-  std::optional<std::string> orientation;
-  std::uint64_t components = 0;
-  bool has_gps_state = false;
-};
-
-struct Chunk {
-  std::optional<std::uint64_t> stmp;
-  const SampleRows* samples;
-  double start_s;
-  double duration_s;
-  GpsQuality gps;
-};
-
-double or_nan(const std::optional<double>& v) {
-  return v ? *v : kNaN;
-}
-
 }  // namespace
 
 std::vector<GpmfSeries> build_gpmf_series(const std::vector<GpmfPayload>& payloads) {
-  std::vector<FourCC> order;
-  std::unordered_map<std::uint32_t, Description> descriptions;
-  std::unordered_map<std::uint32_t, std::vector<Chunk>> chunks;
+  SeriesPlan plan;
+  std::vector<const SampleRows*> rows_of;
   for (const GpmfPayload& p : payloads) {
     for (const GpmfStream& s : p.device.streams) {
-      const std::uint32_t k = key_of(s.data_fourcc);
-      auto [it, fresh] = descriptions.try_emplace(k);
-      Description& d = it->second;
-      if (fresh) {
-        order.push_back(s.data_fourcc);
-        d.name = s.name;
-        d.units = s.units;
-        d.orientation = s.orientation_in;
-        d.components = s.max_elements;
-      } else {
-        d.components = std::max(d.components, s.max_elements);
-      }
-      const GpsQuality gps{or_nan(s.gps_fix), s.gps_precision ? *s.gps_precision / 100.0 : kNaN,
-                           or_nan(s.gps_utc)};
-      d.has_gps_state = d.has_gps_state || s.gps_fix || s.gps_precision || s.gps_utc;
-      chunks[k].push_back(Chunk{s.stream_time, &s.samples, p.start_s, p.duration_s, gps});
+      plan.add(stream_counts(s, s.samples.size()), &s, p.start_s, p.duration_s);
+      rows_of.push_back(&s.samples);
     }
   }
-
   std::vector<GpmfSeries> out;
-  out.reserve(order.size());
-  for (const FourCC& f : order) {
-    const std::uint32_t k = key_of(f);
-    const Description& d = descriptions[k];
-    const std::vector<Chunk>& list = chunks[k];
-    GpmfSeries s;
-    s.name = d.name;
-    s.units = d.units;
-    s.orientation = d.orientation;
-    s.components = d.components;
-    s.fourcc = f;
-    s.stmp_timed =
-        std::all_of(list.begin(), list.end(), [](const Chunk& c) { return c.stmp.has_value(); });
-    std::uint64_t total = 0;
-    for (const Chunk& c : list) total += c.samples->size();
-    // Sized once and written in place: this loop touches every sample of the recording.
-    s.times.resize(total);
-    s.values.resize(total * d.components);
-    std::size_t row = 0;
-    if (d.has_gps_state) s.gps_quality.reserve(total);
-    const auto base_of = [&](const Chunk& c) {
-      return s.stmp_timed ? static_cast<double>(*c.stmp) * 1e-6 : c.start_s;
-    };
-    double period = 0.0;
-    for (std::size_t j = 0; j < list.size(); ++j) {
-      const Chunk& c = list[j];
-      const std::size_t n = c.samples->size();
-      if (n == 0) continue;
-      const double base = base_of(c);
-      std::size_t next = j + 1;
-      while (next < list.size() && list[next].samples->empty()) ++next;
-      const double gap = next < list.size() ? base_of(list[next]) - base : 0.0;
-      if (next < list.size() && gap > 0) {
-        period = gap / static_cast<double>(n);
-      } else if (period > 0) {
-        // keeps the previous chunk's period
-      } else if (c.duration_s > 0) {
-        period = c.duration_s / static_cast<double>(n);
-      } else {
-        period = 0.0;
-      }
-      for (std::size_t i = 0; i < n; ++i, ++row) {
-        const double t = base + static_cast<double>(i) * period;
-        s.times[row] = t;
-        const std::span<const double> v = (*c.samples)[i];
-        double* out_values = s.values.data() + row * d.components;
-        const std::size_t have = std::min<std::size_t>(v.size(), d.components);
-        std::copy(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(have), out_values);
-        std::fill(out_values + have, out_values + d.components, kNaN);
-        if (d.has_gps_state) {
-          // GPSU stamps the payload; later samples of it are later by their offset.
-          s.gps_quality.push_back({c.gps.fix, c.gps.dop, c.gps.utc + (t - base)});
-        }
-      }
+  if (plan.finish(out)) throw std::bad_alloc();
+  for (std::size_t j = 0; j < rows_of.size(); ++j) {
+    const ChunkPlan& c = plan.chunks()[j];
+    GpmfSeries& s = out[c.series];
+    write_chunk_times(c, s);
+    for (std::size_t i = 0; i < c.rows; ++i) {
+      const std::span<const double> v = (*rows_of[j])[i];
+      double* row = chunk_row(c, s, i);
+      const std::size_t have = std::min<std::size_t>(v.size(), s.components);
+      std::copy(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(have), row);
+      std::fill(row + have, row + s.components, kNaN);
     }
-    out.push_back(std::move(s));
   }
   return out;
 }

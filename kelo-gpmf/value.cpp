@@ -112,47 +112,71 @@ std::optional<RecordLayout> record_layout(const KlvRecord& r,
   return layout;
 }
 
-bool decode_record_into(const KlvRecord& r, const std::optional<std::string>& type_text,
-                        std::span<const double> scales, SampleRows& rows) {
+std::optional<std::vector<RecordColumn>> record_columns(const KlvRecord& r,
+                                                        const std::optional<std::string>& type_text,
+                                                        std::span<const double> scales) {
   switch (r.type_char) {
     case 'F':
     case 'G':
     case 'U':
     case 'c':
-      return false;
+      return std::nullopt;
     default:
       break;
   }
   auto layout = record_layout(r, type_text);
-  if (!layout) return false;
+  if (!layout) return std::nullopt;
   const std::uint64_t ss = r.struct_size;
-  if (std::uint64_t{r.repeat} * ss > r.payload.size()) return false;
-  const std::size_t before = rows.size();
+  const std::uint64_t size = r.payload.size();
+  if (std::uint64_t{r.repeat} * ss > size) return std::nullopt;
   const std::size_t width = layout->types.size();
-  rows.reserve(r.repeat, std::size_t{r.repeat} * width);
-  std::vector<double> divisors(width, 1.0);
+  std::vector<RecordColumn> columns(width);
   for (std::size_t k = 0; k < width; ++k) {
+    RecordColumn& c = columns[k];
+    c.type = layout->types[k];
+    c.offset = layout->offsets[k];
     if (scales.size() == 1) {
-      divisors[k] = scales[0];
+      c.divisor = scales[0];
     } else if (k < scales.size()) {
-      divisors[k] = scales[k];
+      c.divisor = scales[k];
     }
+    // An element is read from the rest of the payload, like the structure it belongs to, so
+    // the last row is the one that could run short.
+    if (r.repeat == 0) continue;
+    const std::uint64_t at = (std::uint64_t{r.repeat} - 1) * ss + c.offset;
+    if (c.offset > ss || at > size || size - at < gpmf_type_width(c.type)) return std::nullopt;
+    if (!read_gpmf_number(c.type, r.payload.subspan(at))) return std::nullopt;  // a text type
   }
+  return columns;
+}
+
+void read_record_row(const KlvRecord& r, std::span<const RecordColumn> columns, std::uint64_t e,
+                     double* out) {
+  const std::uint8_t* row = r.payload.data() + e * r.struct_size;
+  const std::uint64_t left = r.payload.size() - e * r.struct_size;
+  for (const RecordColumn& c : columns) {
+    const double v = *read_gpmf_number(c.type, Bytes{row + c.offset, left - c.offset});
+    *out++ = c.divisor == 0.0 ? v : v / c.divisor;
+  }
+}
+
+void append_record_rows(const KlvRecord& r, std::span<const RecordColumn> columns,
+                        SampleRows& rows) {
+  const std::size_t width = columns.size();
+  rows.reserve(r.repeat, std::size_t{r.repeat} * width);
+  double row[256];  // a structure holds at most 255 bytes, so at most 255 columns
   for (std::uint64_t e = 0; e < r.repeat; ++e) {
-    for (std::size_t k = 0; k < width; ++k) {
-      const std::uint64_t off = layout->offsets[k];
-      // The element is read from the rest of the payload, like the structure it belongs to.
-      auto v = off > ss ? std::nullopt
-                        : read_gpmf_number(layout->types[k], r.payload.subspan(e * ss + off));
-      if (!v) {
-        rows.truncate(before);
-        return false;
-      }
-      const double divisor = divisors[k];
-      rows.add(divisor == 0.0 ? *v : *v / divisor);
-    }
+    read_record_row(r, columns, e, row);
+    for (std::size_t k = 0; k < width; ++k) rows.add(row[k]);
     rows.end_row();
   }
+}
+
+bool decode_record_into(const KlvRecord& r, const std::optional<std::string>& type_text,
+                        std::span<const double> scales, SampleRows& rows) {
+  const auto columns = record_columns(r, type_text, scales);
+  if (!columns) return false;
+  append_record_rows(r, *columns, rows);
   return true;
 }
 

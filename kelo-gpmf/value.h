@@ -30,7 +30,27 @@ std::optional<std::vector<std::vector<double>>> decode_record_samples(
     const KlvRecord& r, const std::optional<std::string>& type_text,
     std::span<const double> scales);
 
+// How one column of a record's rows reads: its type, its offset inside the structure and the
+// SCAL divisor its numbers are divided by (0: left as read).
+struct RecordColumn {
+  std::uint8_t type = 0;
+  std::uint64_t offset = 0;
+  double divisor = 1.0;
+};
+
+// The columns of a record's rows, checked so that every row reads whole; none for a record
+// that decode_record_into refuses (a text type, a bad layout, a row running past the payload).
+std::optional<std::vector<RecordColumn>> record_columns(const KlvRecord& r,
+                                                        const std::optional<std::string>& type_text,
+                                                        std::span<const double> scales);
+// Row `e` of the record, one number per column, into out[0, columns.size()).
+void read_record_row(const KlvRecord& r, std::span<const RecordColumn> columns, std::uint64_t e,
+                     double* out);
+
 class SampleRows;
+// Every row of the record, read through its columns, appended to `rows`.
+void append_record_rows(const KlvRecord& r, std::span<const RecordColumn> columns,
+                        SampleRows& rows);
 // decode_record_samples appending to `rows`; on failure `rows` is left as it was.
 bool decode_record_into(const KlvRecord& r, const std::optional<std::string>& type_text,
                         std::span<const double> scales, SampleRows& rows);

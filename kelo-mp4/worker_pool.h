@@ -1,13 +1,12 @@
 #pragma once
-// The camera readers' data-parallel runs, on helper threads started once and kept: reading a
-// file wakes them instead of starting threads per batch of samples or rows. Of their own, so
-// that the readers stay free of the application; the calling thread works on its own run, and
-// a run asked for from inside a helper goes inline.
+// The camera readers' data-parallel runs. The readers keep no threads of their own: the
+// program hands them its worker pool with `set_parallel_runner`, so that one pool serves the
+// whole process, and the readers stay free of the application. Until a runner is given (a
+// reader used on its own, its tests) every run goes inline on the calling thread.
 
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 namespace kelo::mp4 {
 
@@ -16,21 +15,24 @@ struct TaskFailure {
   std::string text;
 };
 
-// Processor cores this process may use (its affinity mask where there is one); at least 1.
-std::size_t usable_cores();
+// Runs call(task, i) for every i in [0, count) on at most `limit` threads (0: as many as it
+// has), the calling thread among them, and returns once every task started is done. When a
+// task throws, those not yet started are skipped and the first failure comes back.
+using ParallelRunner = std::optional<TaskFailure> (*)(std::size_t count, std::size_t limit,
+                                                      void (*call)(const void*, std::size_t),
+                                                      const void* task);
 
-// The helpers of the readers' runs started so far (a test hook: runs reuse them).
-std::size_t pool_threads_started();
+// The runner of every later run; nullptr goes back to running inline. Any thread may call it.
+void set_parallel_runner(ParallelRunner runner);
 
 namespace detail {
 std::optional<TaskFailure> run_tasks(std::size_t count, std::size_t limit,
                                      void (*call)(const void*, std::size_t), const void* task);
 }  // namespace detail
 
-// Runs task(i) for every i in [0, count) on at most `threads` threads (0: usable_cores()),
-// the calling thread among them, handed out in order from a shared counter; each task must
-// write only to its own slot. Returns once every task started is done. When a task throws,
-// the tasks not yet started are skipped and the first failure comes back.
+// Runs task(i) for every i in [0, count) on at most `threads` threads (0: no limit of its
+// own) through the runner given, handed out in order; each task must write only to its own
+// slot. Returns once every task started is done, with the first failure when one threw.
 template <class Task>
 std::optional<TaskFailure> parallel_for(std::size_t count, const Task& task,
                                         std::size_t threads = 0) {

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <limits>
 
+#include "base/parallel_for.h"
 #include "base/unicode.h"
+#include "data/camera_reader_pool.h"
 #include "data/logger_open.h"
 #include "kelo-gpmf/civil_date.h"
 #include "kelo-gpmf/lib.h"
@@ -34,6 +36,17 @@ std::string lower_ascii(std::string s) {
   return s;
 }
 
+// A channel on a time base that the other channels of its rate share.
+Channel telemetry_channel(std::string name, std::vector<double> values, SharedTime times,
+                          std::string_view unit) {
+  Channel ch;
+  ch.name = std::move(name);
+  ch.values = std::move(values);
+  ch.time = std::move(times);
+  ch.cal = ChannelCal{1.0, 0.0, std::string(unicode::trim(unit))};
+  return ch;
+}
+
 template <class F>
 std::vector<double> per_fix(const std::vector<GpsFix>& fixes, F&& f) {
   std::vector<double> out;
@@ -46,20 +59,22 @@ std::vector<double> fix_times(const std::vector<GpsFix>& fixes) {
   return per_fix(fixes, [](const GpsFix& f) { return f.time; });
 }
 
-// gps_lat, gps_lng, gps_alt, gps_speed_kmh and gps_valid, shared by both sources.
-void add_position_channels(std::vector<Channel>& out, const std::vector<GpsFix>& fixes) {
-  out.push_back(new_telemetry_channel(
-      "gps_lat", per_fix(fixes, [](const GpsFix& f) { return f.lat; }), fix_times(fixes), "°"));
-  out.push_back(new_telemetry_channel(
-      "gps_lng", per_fix(fixes, [](const GpsFix& f) { return f.lon; }), fix_times(fixes), "°"));
-  out.push_back(new_telemetry_channel(
-      "gps_alt", per_fix(fixes, [](const GpsFix& f) { return f.alt; }), fix_times(fixes), "m"));
-  out.push_back(new_telemetry_channel(
-      "gps_speed_kmh", per_fix(fixes, [](const GpsFix& f) { return f.speed_2d * 3.6; }),
-      fix_times(fixes), "km/h"));
-  out.push_back(new_telemetry_channel(
-      "gps_valid", per_fix(fixes, [](const GpsFix& f) { return f.fix > 1 ? 1.0 : 0.0; }),
-      fix_times(fixes), ""));
+// gps_lat, gps_lng, gps_alt, gps_speed_kmh and gps_valid, shared by both sources, on the
+// fixes' time base `times`.
+void add_position_channels(std::vector<Channel>& out, const std::vector<GpsFix>& fixes,
+                           const SharedTime& times) {
+  out.push_back(telemetry_channel(
+      "gps_lat", per_fix(fixes, [](const GpsFix& f) { return f.lat; }), times, "°"));
+  out.push_back(telemetry_channel(
+      "gps_lng", per_fix(fixes, [](const GpsFix& f) { return f.lon; }), times, "°"));
+  out.push_back(telemetry_channel(
+      "gps_alt", per_fix(fixes, [](const GpsFix& f) { return f.alt; }), times, "m"));
+  out.push_back(telemetry_channel(
+      "gps_speed_kmh", per_fix(fixes, [](const GpsFix& f) { return f.speed_2d * 3.6; }), times,
+      "km/h"));
+  out.push_back(telemetry_channel(
+      "gps_valid", per_fix(fixes, [](const GpsFix& f) { return f.fix > 1 ? 1.0 : 0.0; }), times,
+      ""));
 }
 
 std::string component_suffix(std::string_view stream, std::uint64_t n, std::uint64_t c) {
@@ -98,43 +113,76 @@ Result<TelemetryImport> import_gopro(const std::filesystem::path& path) {
         break;
       }
     }
-    add_position_channels(channels, *fixes);
-    channels.push_back(new_telemetry_channel(
-        "gps_dop", per_fix(*fixes, [](const GpsFix& f) { return f.dop; }), fix_times(*fixes), ""));
+    const SharedTime times = fix_times(*fixes);
+    add_position_channels(channels, *fixes, times);
+    channels.push_back(telemetry_channel(
+        "gps_dop", per_fix(*fixes, [](const GpsFix& f) { return f.dop; }), times, ""));
     if (clock) {
       const double off = *clock;
-      channels.push_back(new_telemetry_channel("gps_utc",
-                                               per_fix(*fixes,
-                                                       [off](const GpsFix& f) {
-                                                         const double t = f.time + off;
-                                                         if (!std::isfinite(t)) return kNaN;
-                                                         const double r = std::fmod(t, 86400.0);
-                                                         return r < 0 ? r + 86400.0 : r;
-                                                       }),
-                                               fix_times(*fixes), "s"));
-      channels.push_back(new_telemetry_channel(
-          "gps_unix", per_fix(*fixes, [off](const GpsFix& f) { return f.time + off; }),
-          fix_times(*fixes), "s"));
+      channels.push_back(telemetry_channel("gps_utc",
+                                           per_fix(*fixes,
+                                                   [off](const GpsFix& f) {
+                                                     const double t = f.time + off;
+                                                     if (!std::isfinite(t)) return kNaN;
+                                                     const double r = std::fmod(t, 86400.0);
+                                                     return r < 0 ? r + 86400.0 : r;
+                                                   }),
+                                           times, "s"));
+      channels.push_back(telemetry_channel(
+          "gps_unix", per_fix(*fixes, [off](const GpsFix& f) { return f.time + off; }), times,
+          "s"));
     }
   }
+  // Each series' components are channels on one time base; their values are taken apart
+  // side by side, each into pages asked to be large before they are written.
+  struct Component {
+    const kelo::gpmf::GpmfSeries* series;
+    std::uint64_t c;
+    std::string name;
+    SharedTime times;
+    std::vector<double> values;
+  };
+  std::vector<Component> components;
   for (const kelo::gpmf::GpmfSeries& s : tel.series) {
     const std::string stream = lower_ascii(kelo::mp4::format_fourcc(s.fourcc));
     const std::uint64_t n = s.components;
     if (stream == "gps9" || stream == "gps5" || n == 0 || s.times.empty()) continue;
+    const SharedTime times = s.times;
     for (std::uint64_t c = 0; c < n; ++c) {
-      std::vector<double> values;
-      values.reserve(s.times.size());
-      for (std::uint64_t i = c; i < s.values.size(); i += n) values.push_back(s.values[i]);
-      if (values.size() != s.times.size()) continue;
-      std::string_view unit;
-      if (s.units.size() == 1) {
-        unit = s.units[0];
-      } else if (c < s.units.size()) {
-        unit = s.units[c];
-      }
-      channels.push_back(new_telemetry_channel(stream + component_suffix(stream, n, c),
-                                               std::move(values), s.times, unit));
+      // A component is kept when it has a value for every time.
+      const std::size_t have = s.values.size() > c ? (s.values.size() - c + n - 1) / n : 0;
+      if (have != s.times.size()) continue;
+      components.push_back({&s, c, stream + component_suffix(stream, n, c), times, {}});
     }
+  }
+  const auto take_apart = [&](std::size_t k) {
+    Component& part = components[k];
+    const kelo::gpmf::GpmfSeries& s = *part.series;
+    const std::uint64_t n = s.components;
+    part.values = fresh_samples(s.times.size());
+    const double* from = s.values.data() + part.c;
+    for (double& v : part.values) {
+      v = *from;
+      from += n;
+    }
+  };
+  if (auto done = parallel_for(components.size(), take_apart); !done) {
+    return Err(is_english()
+                   ? fmt::format("Unreadable GoPro telemetry in “{}”: {}", path_text(path),
+                                 done.error())
+                   : fmt::format("Télémétrie GoPro illisible dans « {} » : {}", path_text(path),
+                                 done.error()));
+  }
+  for (Component& part : components) {
+    const kelo::gpmf::GpmfSeries& s = *part.series;
+    std::string_view unit;
+    if (s.units.size() == 1) {
+      unit = s.units[0];
+    } else if (part.c < s.units.size()) {
+      unit = s.units[part.c];
+    }
+    channels.push_back(
+        telemetry_channel(std::move(part.name), std::move(part.values), part.times, unit));
   }
   if (channels.empty()) {
     return Err(is_english()
@@ -259,9 +307,11 @@ Result<TelemetryImport> import_vbox(const std::filesystem::path& path) {
                             : fmt::format("Journal VBOX vide « {} ».", path_text(path)));
   }
   std::vector<Channel> channels;
-  if (!log.fixes.empty()) add_position_channels(channels, log.fixes);
+  // Every column is a row of the log: one time base for them all.
+  const SharedTime rel = log.time_rel;
+  if (!log.fixes.empty()) add_position_channels(channels, log.fixes, fix_times(log.fixes));
   if (log.time_abs.size() == log.time_rel.size()) {
-    channels.push_back(new_telemetry_channel("gps_utc", log.time_abs, log.time_rel, "s"));
+    channels.push_back(telemetry_channel("gps_utc", log.time_abs, rel, "s"));
   }
   static constexpr std::string_view skipped[] = {"lat",      "long",        "time",      "sats",
                                                  "velocity", "latitude",    "longitude", "height",
@@ -270,7 +320,7 @@ Result<TelemetryImport> import_vbox(const std::filesystem::path& path) {
     const std::string name = lower_ascii(col.name);
     if (std::find(std::begin(skipped), std::end(skipped), name) != std::end(skipped)) continue;
     if (col.values.size() != log.time_rel.size()) continue;
-    channels.push_back(new_telemetry_channel(name, col.values, log.time_rel, col.unit));
+    channels.push_back(telemetry_channel(name, col.values, rel, col.unit));
   }
   if (channels.empty()) {
     return Err(is_english() ? fmt::format("No usable channel in “{}”.", path_text(path))
@@ -289,7 +339,7 @@ Result<TelemetryImport> import_vbox(const std::filesystem::path& path) {
     std::vector<double> unix_times;
     unix_times.reserve(log.time_rel.size());
     for (double t : log.time_rel) unix_times.push_back(t + *clock);
-    channels.push_back(new_telemetry_channel("gps_unix", std::move(unix_times), log.time_rel, "s"));
+    channels.push_back(telemetry_channel("gps_unix", std::move(unix_times), rel, "s"));
   }
   TelemetryImport out;
   out.dataset = new_telemetry_dataset(path, std::move(channels), clock);
@@ -303,12 +353,7 @@ Result<TelemetryImport> import_vbox(const std::filesystem::path& path) {
 
 Channel new_telemetry_channel(std::string name, std::vector<double> values,
                               std::vector<double> times, std::string_view unit) {
-  Channel ch;
-  ch.name = std::move(name);
-  ch.values = std::move(values);
-  ch.time = std::move(times);
-  ch.cal = ChannelCal{1.0, 0.0, std::string(unicode::trim(unit))};
-  return ch;
+  return telemetry_channel(std::move(name), std::move(values), std::move(times), unit);
 }
 
 Dataset new_telemetry_dataset(const std::filesystem::path& path, std::vector<Channel> channels,
@@ -331,6 +376,7 @@ Dataset new_telemetry_dataset(const std::filesystem::path& path, std::vector<Cha
 }
 
 Result<TelemetryImport> import_video_telemetry(const std::filesystem::path& path) {
+  use_worker_pool_for_camera_readers();
   // The same extension rule as the logger importers: after the last ".", ASCII lower-cased.
   if (logger_extension(path) == "vbo") return import_vbox(path);
   return import_gopro(path);

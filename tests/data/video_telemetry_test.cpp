@@ -12,7 +12,9 @@
 #include <iterator>
 
 #include "kelo-gpmf/gopro_file_builder.h"
+#include "base/worker_pool.h"
 #include "kelo-gpmf/klv.h"
+#include "kelo-gpmf/lib.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
 #include "windows/i18n.h"
@@ -239,6 +241,45 @@ TEST_F(VideoTelemetry, GoproGps5VideoIsValidAndClocked) {
   EXPECT_EQ(imp.video->clock_utc, ds.epoch_utc);
   EXPECT_EQ(imp.video->video_offset_s, 0.0);
   EXPECT_EQ(ds.time.front(), 0.0);
+}
+
+std::size_t telemetry_process_threads() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST_F(VideoTelemetry, GoproSeriesComponentsShareOneTimeBaseAndFilesStartNoThreads) {
+  const fs::path video = hero7_video();
+  const TelemetryImport first = telemetry_import_ok(video);
+  const std::size_t threads = telemetry_process_threads();
+  const std::size_t started = shared_worker_pool().threads_started();
+  for (int again = 0; again < 3; ++again) {
+    const TelemetryImport later = telemetry_import_ok(video);
+    EXPECT_EQ(later.dataset, first.dataset) << again;
+  }
+  EXPECT_EQ(telemetry_process_threads(), threads);  // the readers run on the program's pool
+  EXPECT_EQ(shared_worker_pool().threads_started(), started);
+
+  const Dataset& ds = first.dataset;
+  const Channel& x = telemetry_channel(ds, "accl_x");
+  EXPECT_TRUE(x.time.shares_storage_with(telemetry_channel(ds, "accl_y").time));
+  EXPECT_TRUE(x.time.shares_storage_with(telemetry_channel(ds, "accl_z").time));
+  EXPECT_FALSE(x.time.shares_storage_with(telemetry_channel(ds, "gyro_x").time));
+  EXPECT_TRUE(telemetry_channel(ds, "gps_lat").time.shares_storage_with(
+      telemetry_channel(ds, "gps_dop").time));
+  // Each component's values are its column of the series, in order.
+  const auto tel = kelo::gpmf::load_gpmf_telemetry_file(video);
+  const auto* accl = kelo::gpmf::find_gpmf_stream(std::get<kelo::gpmf::GpmfTelemetry>(tel),
+                                                  kelo::gpmf::fourcc("ACCL"));
+  ASSERT_NE(accl, nullptr);
+  ASSERT_EQ(accl->components, 3u);
+  const Channel& z = telemetry_channel(ds, "accl_z");
+  ASSERT_EQ(z.values.size(), accl->times.size());
+  for (std::size_t i = 0; i < z.values.size(); ++i) {
+    ASSERT_EQ(z.values[i], accl->values[i * 3 + 2]) << i;
+  }
+  EXPECT_EQ(*z.time, accl->times);
 }
 
 TEST_F(VideoTelemetry, GoproWithoutGps) {
