@@ -2,7 +2,9 @@
 // stamp and 19 channels (20 columns). With VEXO_CSV_BENCH_FILE set, the file it names is
 // imported from disk instead (bench/csv_vs_pandas.py uses this to time both readers on the
 // same file), and with VEXO_CSV_BENCH_ONCE set too it imports it a single time, for a fresh
-// process whose memory has never been used.
+// process whose memory has never been used. VEXO_CSV_BENCH_FLOOR=N times instead what any
+// reader of N rows pays at least: 20 fresh columns of N samples, sized and written in
+// parallel as the import does.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +14,9 @@
 #include <filesystem>
 #include <string>
 
+#include "base/parallel_for.h"
 #include "data/csv_import.h"
+#include "data/dataset.h"
 
 namespace {
 
@@ -82,8 +86,27 @@ void BM_ImportCsvFile(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows));
 }
 
+void BM_FreshOutputFloor(benchmark::State& state) {
+  const auto rows =
+      static_cast<std::size_t>(std::strtoull(std::getenv("VEXO_CSV_BENCH_FLOOR"), nullptr, 10));
+  for (auto _ : state) {
+    std::vector<std::vector<double>> columns(kChannels + 1);
+    auto done = vexo::parallel_for(columns.size(),
+                                   [&](std::size_t k) { columns[k] = vexo::fresh_samples(rows); });
+    if (!done) state.SkipWithError("out of memory");
+    done = vexo::parallel_for(columns.size(), [&](std::size_t k) {
+      for (std::size_t i = 0; i < rows; ++i) columns[k][i] = static_cast<double>(i);
+    });
+    benchmark::DoNotOptimize(columns);
+  }
+}
+
 const bool registered = [] {
-  if (std::getenv("VEXO_CSV_BENCH_FILE")) {
+  if (std::getenv("VEXO_CSV_BENCH_FLOOR")) {
+    benchmark::RegisterBenchmark("BM_FreshOutputFloor", BM_FreshOutputFloor)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  } else if (std::getenv("VEXO_CSV_BENCH_FILE")) {
     auto* b = benchmark::RegisterBenchmark("BM_ImportCsvFile", BM_ImportCsvFile)
                   ->Unit(benchmark::kMillisecond);
     if (std::getenv("VEXO_CSV_BENCH_ONCE")) b->Iterations(1);

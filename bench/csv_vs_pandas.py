@@ -5,7 +5,8 @@ Writes a 1,000,000-row file of 20 columns (a time stamp at 100 Hz and 19 channel
 decimals), then reads it in fresh processes, pandas (C engine) and csv_bench taking turns, so
 that every read pays for its own fresh memory and both see the same machine load. Prints the
 median and best of each and the ratio of the medians. With --baseline, a second csv_bench (an
-older build) takes its turns as well.
+older build) takes its turns as well. The floor is what any reader of these rows pays in a
+fresh process: 20 fresh columns sized and written in parallel.
 
 Usage: /usr/bin/python3 bench/csv_vs_pandas.py [--bench PATH] [--baseline PATH] [--rows N]
                                                [--file PATH] [--runs N]
@@ -57,9 +58,11 @@ def pandas_once(path):
     return float(out.strip().splitlines()[-1])
 
 
-def bench_once(bench, path):
+def bench_once(bench, path, floor_rows=None):
     # One import in a fresh process: a second one would reuse the memory the first freed.
     env = dict(os.environ, VEXO_CSV_BENCH_FILE=path, VEXO_CSV_BENCH_ONCE="1")
+    if floor_rows:
+        env["VEXO_CSV_BENCH_FLOOR"] = str(floor_rows)
     out = subprocess.run([bench, "--benchmark_format=json"], env=env, check=True,
                          capture_output=True, text=True).stdout
     runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
@@ -74,8 +77,10 @@ def main():
     ap.add_argument("--file", help="where to write the test file (default: a temporary folder)")
     ap.add_argument("--runs", type=int, default=5)
     args = ap.parse_args()
-    readers = {"import_csv": lambda p: bench_once(args.bench or find_bench(), p),
-               "pandas " + pd.__version__: pandas_once}
+    bench = args.bench or find_bench()
+    readers = {"import_csv": lambda p: bench_once(bench, p),
+               "pandas " + pd.__version__: pandas_once,
+               "fresh-memory floor": lambda p: bench_once(bench, p, args.rows)}
     if args.baseline:
         readers["baseline import_csv"] = lambda p: bench_once(args.baseline, p)
 
@@ -97,7 +102,9 @@ def main():
                   f"({size_mb / medians[name]:.0f} MB/s), best {min(ts) * 1e3:.0f} ms")
         pandas_name = next(n for n in readers if n.startswith("pandas"))
         for name in readers:
-            if name != pandas_name:
+            if name.endswith("import_csv"):
+                print(f"{name}: {medians[name] / medians['fresh-memory floor']:.2f} x the floor")
+            if name != pandas_name and name != "fresh-memory floor":
                 print(f"{name}: {medians[pandas_name] / medians[name]:.2f} x pandas (medians)")
         if hasattr(os, "getloadavg"):
             print("load average after: %.1f %.1f %.1f" % os.getloadavg())
