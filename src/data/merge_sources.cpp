@@ -59,7 +59,7 @@ std::string format_utc_seconds(double t) {
   return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} UTC", y, m, d, rem / 3600, rem / 60 % 60, rem % 60);
 }
 
-Result<MergedSession> merge_sources(std::vector<MergeSource>& sources) {
+Result<MergedSession> merge_sources(std::vector<MergeSource>& sources, const MergeProgress& progress) {
   if (sources.empty()) return Err(translate("Aucune source à fusionner.", "No source to merge."));
   // Decided before anything is moved, so a failed merge leaves the sources whole.
   const bool any_channel = std::any_of(sources.begin(), sources.end(),
@@ -81,8 +81,13 @@ Result<MergedSession> merge_sources(std::vector<MergeSource>& sources) {
 
   MergedSession out;
   std::size_t total = 0;
-  for (const MergeSource& s : sources) total += s.dataset.channels.size();
+  double total_samples = 0.0;
+  for (const MergeSource& s : sources) {
+    total += s.dataset.channels.size();
+    for (const Channel& ch : s.dataset.channels) total_samples += static_cast<double>(ch.values.size());
+  }
   out.dataset.channels.reserve(total);
+  double placed_samples = 0.0;
   double first = std::numeric_limits<double>::infinity();
   double last = -std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -95,32 +100,61 @@ Result<MergedSession> merge_sources(std::vector<MergeSource>& sources) {
                              "“{}” has no UTC clock: placed at {:+.3f} s from the start (adjustable).", prefix,
                              sources[i].offset_s));
     }
+    // The merged time bases of this source by the times they were made from (a channel's own
+    // storage, or the dataset's time base): a logger's channels of one rate keep one time base
+    // between them instead of a copy each.
+    std::unordered_map<const std::vector<double>*, SharedTime> placed;
+    const auto placed_times = [&](const Channel& ch) -> SharedTime {
+      const std::vector<double>* from = ch.time ? &*ch.time : &src.time;
+      if (const auto it = placed.find(from); it != placed.end()) return it->second;
+      SharedTime times;
+      if (ch.time && offset == 0.0) {
+        times = ch.time;  // unchanged times: shared, not copied
+      } else {
+        std::vector<double>& shifted = times.emplace();
+        shifted = *from;
+        if (offset != 0.0) {
+          for (double& t : shifted) t += offset;
+        }
+      }
+      placed.emplace(from, times);
+      return times;
+    };
     for (Channel& ch : src.channels) {
       Channel m;
       m.name = fmt::format("{}:{}", prefix, ch.name);
+      placed_samples += static_cast<double>(ch.values.size());
       m.values = std::move(ch.values);
-      std::vector<double> times = ch.time ? ch.time.take() : src.time;
-      if (times.size() != m.values.size()) {
+      const std::size_t time_count = ch.time ? ch.time->size() : src.time.size();
+      if (time_count == m.values.size()) {
+        m.time = placed_times(ch);
+      } else {
         // Stretching values over invented times would misplace every sample: keep the pairs
         // that exist and say so.
-        const std::size_t n = std::min(times.size(), m.values.size());
+        const std::size_t n = std::min(time_count, m.values.size());
         out.notes.push_back(tr("« {} » : {} valeurs pour {} instants, ramené à {} échantillons.",
                                "“{}”: {} values for {} times, cut to {} samples.", m.name, m.values.size(),
-                               times.size(), n));
-        times.resize(n);
+                               time_count, n));
+        const std::vector<double>& from = ch.time ? *ch.time : src.time;
+        std::vector<double>& times = m.time.emplace();
+        times.assign(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(n));
+        if (offset != 0.0) {
+          for (double& t : times) t += offset;
+        }
         m.values.resize(n);
       }
-      if (offset != 0.0) {
-        for (double& t : times) t += offset;
-      }
+      const std::vector<double>& times = *m.time;
       if (!times.empty()) {
         if (!std::isnan(times.front())) first = std::min(first, times.front());
         if (!std::isnan(times.back())) last = std::max(last, times.back());
       }
-      m.time = std::move(times);
       m.cal = std::move(ch.cal);
       m.filter = ch.filter;
       out.dataset.channels.push_back(std::move(m));
+      ch.time.reset();
+      if (progress && !progress(total_samples > 0.0 ? placed_samples / total_samples : 1.0)) {
+        return Err(translate("Fusion interrompue.", "Merge stopped."));
+      }
     }
     src.channels.clear();
   }

@@ -3,6 +3,7 @@
 // prefixed by the source's, aligned by the sources' UTC clocks when they have them and by a
 // manual offset otherwise.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,17 @@ struct MergedSession {
   std::vector<std::string> notes;  // how the sources were aligned, in the current language
 };
 
+// Told the fraction of the samples placed so far (0 to 1) after each channel; returning
+// false stops the merge there.
+using MergeProgress = std::function<bool(double done)>;
+
 // On success the channels are moved out of `sources` (a merge of big sessions must not hold
 // two copies of them) and the sources are left without channels; on failure they are left
-// exactly as they were, so the caller can put its session back.
-Result<MergedSession> merge_sources(std::vector<MergeSource>& sources);
+// exactly as they were, so the caller can put its session back. Channels that shared their
+// times in a source share them in the merge. A merge stopped by `progress` fails with sources
+// partly emptied: only a caller that drops them stops one.
+Result<MergedSession> merge_sources(std::vector<MergeSource>& sources,
+                                    const MergeProgress& progress = {});
 
 // The prefix a source name gives its channels: trimmed, ':' replaced by '_', "source" when empty.
 std::string source_prefix(std::string_view name);

@@ -125,6 +125,65 @@ TEST(MergeSources, MovesChannelData) {
   EXPECT_TRUE(s[0].dataset.channels.empty());
 }
 
+// A logger's channels of one rate share one time base; the merge keeps them sharing (moved
+// by the source's offset once, not copied per channel), and unmoved times are not copied.
+TEST(MergeSources, ChannelsThatSharedTimesStillShareThem) {
+  const SharedTime fast(std::vector<double>{0.0, 0.5, 1.0});
+  const SharedTime slow(std::vector<double>{0.0, 1.0});
+  auto on = [](const char* name, std::vector<double> values, const SharedTime& time) {
+    Channel c;
+    c.name = name;
+    c.values = std::move(values);
+    c.time = time;
+    return c;
+  };
+  std::vector<MergeSource> s;
+  s.push_back(source("base", 100.0, {on("a", {1, 2, 3}, fast), on("b", {4, 5, 6}, fast), on("c", {7, 8}, slow)}));
+  s.push_back(source("late", 110.0, {on("a", {1, 2, 3}, fast), on("b", {4, 5, 6}, fast),
+                                     channel("d", {1, 2, 3}, std::nullopt), channel("e", {4, 5, 6}, std::nullopt)}));
+  const std::vector<double>* fast_storage = &*fast;
+  auto m = merge_sources(s);
+  ASSERT_TRUE(m.ok()) << m.error();
+  const std::vector<Channel>& out = m->dataset.channels;
+  ASSERT_EQ(out.size(), 7u);
+  // The base is not moved: its channels hold the very times they came with.
+  EXPECT_EQ(&*out[0].time, fast_storage);
+  EXPECT_TRUE(out[1].time.shares_storage_with(out[0].time));
+  EXPECT_FALSE(out[2].time.shares_storage_with(out[0].time));
+  // The later source is moved by 10 s: one moved copy for its two fast channels, one for
+  // the two on its dataset's time base.
+  EXPECT_EQ(*out[3].time, (std::vector<double>{10.0, 10.5, 11.0}));
+  EXPECT_TRUE(out[4].time.shares_storage_with(out[3].time));
+  EXPECT_FALSE(out[3].time.shares_storage_with(out[0].time));
+  EXPECT_EQ(*out[5].time, (std::vector<double>{10.0, 11.0, 12.0}));
+  EXPECT_TRUE(out[6].time.shares_storage_with(out[5].time));
+  EXPECT_EQ(*fast, (std::vector<double>{0.0, 0.5, 1.0}));  // the source's times never change
+}
+
+// Progress is told after each channel, by samples, up to the whole; a false answer stops.
+TEST(MergeSources, ReportsProgressAndStopsWhenAsked) {
+  auto two_sources = [] {
+    std::vector<MergeSource> s;
+    s.push_back(source("a", std::nullopt, {channel("x", {1, 2, 3}, std::nullopt)}));
+    s.push_back(source("b", std::nullopt, {channel("y", {1}, std::vector<double>{0}),
+                                           channel("z", {}, std::vector<double>{})}));
+    return s;
+  };
+  std::vector<double> told;
+  auto s = two_sources();
+  ASSERT_TRUE(merge_sources(s, [&](double done) {
+                told.push_back(done);
+                return true;
+              }).ok());
+  EXPECT_EQ(told, (std::vector<double>{0.75, 1.0, 1.0}));
+
+  s = two_sources();
+  int calls = 0;
+  const auto stopped = merge_sources(s, [&](double) { return ++calls < 2; });
+  EXPECT_FALSE(stopped.ok());
+  EXPECT_EQ(calls, 2);
+}
+
 TEST(MergeSources, KeepsCalibrationAndFilterDropsFormula) {
   Channel c = channel("t", {1}, std::vector<double>{0});
   c.cal = ChannelCal{2.0, 1.0, "C"};
