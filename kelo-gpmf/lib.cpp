@@ -45,8 +45,9 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Samples read together: bounded in bytes (one larger sample alone), so the track's bytes
-// are never all held at once.
-constexpr std::uint64_t kBatchBytes = 16u << 20;
+// are never all held at once, and small enough that the buffer's fresh pages cost little;
+// reading a batch again from the system's cache costs less than touching new memory.
+constexpr std::uint64_t kBatchBytes = 4u << 20;
 
 struct Batch {
   std::size_t first = 0, last = 0;  // samples [first, last)
@@ -197,6 +198,10 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
         if (!plan.knows(s.counts.data_fourcc)) first = read_gpmf_stream(s.strm, ignore);
         plan.add(s.counts, first ? &*first : nullptr, start_of(i), duration_of(i));
       }
+    }
+    if (b.first == 0 && b.last < samples.size()) {
+      // The rest of the track is most likely made like its start.
+      plan.reserve(plan.chunks().size() * samples.size() / b.last + 64);
     }
   }
   first_chunk[samples.size()] = plan.chunks().size();

@@ -32,6 +32,11 @@ bool SeriesPlan::knows(const FourCC& f) const {
   return index_.contains(key_of(f));
 }
 
+void SeriesPlan::reserve(std::size_t chunks) {
+  chunks_.reserve(chunks);
+  for (auto& list : chunks_of_) list.reserve(chunks / std::max<std::size_t>(chunks_of_.size(), 1));
+}
+
 std::size_t SeriesPlan::add(const StreamCounts& s, const GpmfStream* first, double start_s,
                             double duration_s) {
   const auto [it, fresh] = index_.try_emplace(key_of(s.data_fourcc), series_.size());

@@ -45,6 +45,8 @@ class SeriesPlan {
  public:
   // Whether a stream of this FourCC was added already: the first one names the series.
   bool knows(const FourCC& f) const;
+  // Room for `chunks` chunks in all, so that a long track's plan is not copied as it grows.
+  void reserve(std::size_t chunks);
   // A chunk, in payload order; `first` (name, units, orientation) is read only when the
   // FourCC is new. Returns the chunk's index.
   std::size_t add(const StreamCounts& counts, const GpmfStream* first, double start_s,

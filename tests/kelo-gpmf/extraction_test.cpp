@@ -136,11 +136,11 @@ void expect_same_telemetry(const GpmfTelemetry& a, const GpmfTelemetry& b) {
 }
 
 TEST(Extraction, ManyBatchesInSampleOrderWhateverOrderTheTasksRun) {
-  // 300 samples of 36 to 72 KB: more than one batch, so the values of the batches read first are
+  // 300 samples of 16 to 32 KB: more than one batch, so the values of the batches read first are
   // decoded from a second read. Their counters differ in width from sample to sample, so
   // that the narrow ones end with NaN.
   std::vector<std::vector<std::uint8_t>> payloads;
-  constexpr std::uint16_t kRows = 9000;
+  constexpr std::uint16_t kRows = 4000;
   for (int i = 0; i < 300; ++i) {
     const std::uint8_t width = i % 3 == 0 ? 1 : 2;
     gb::Buf values;
