@@ -6,6 +6,14 @@
 //   BM_Read/threads       our reader on 1 thread (goal: ≥ 75 % of the bare inflate's speed)
 //                         and on every core (goal: ≥ 0.5 × cores × the 1-thread speed)
 //   BM_Write/threads      our writer on 1 thread and on every core (goal: speed-up ≥ 0.6 × cores)
+//   BM_OpenVsFreshRead    the file on disk opened as the program opens it (read_v3d_file, then
+//                         the large-page advice of the install), against the floor measured in
+//                         the same iteration: the parallel read of the same file into fresh
+//                         memory, its blobs inflated there (goal: ratio ≤ 1.5); the file's
+//                         bytes alone read the same way are shown beside it (file_read_ms)
+//   BM_OpenAdvice         the install's large-page advice alone, on a session read by
+//                         read_v3d_file (its arrays advised before they were written) and on
+//                         the same arrays copied into memory not advised
 //
 // Read benchmarks report the peak resident memory during one read beside the file size and
 // the decoded arrays, so that the blobs in flight show as the difference.
@@ -13,7 +21,6 @@
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -25,62 +32,11 @@
 #include "data/dataset.h"
 #include "data/v3d_reader.h"
 #include "data/v3d_writer.h"
+#include "v3d_bench_session.h"
 
 namespace {
 
-constexpr std::size_t kChannels = 100;
-constexpr std::size_t kSamples = 1'000'000;
-
-// Deterministic noise, so every run measures the same file.
-struct Noise {
-  std::uint64_t s = 0x9e3779b97f4a7c15ULL;
-  double next() {  // in [-1, 1)
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return static_cast<double>(s >> 11) * (2.0 / 9007199254740992.0) - 1.0;
-  }
-};
-
-// A plausible logger session: sensors on grids of ADC steps, float channels, GPS doubles and a
-// few slow flags, all on one 100 Hz time base.
-const vexo::Dataset& session() {
-  static const vexo::Dataset ds = [] {
-    vexo::Dataset d;
-    d.time.resize(kSamples);
-    for (std::size_t i = 0; i < kSamples; ++i) d.time[i] = static_cast<double>(i) * 0.01;
-    Noise noise;
-    for (std::size_t c = 0; c < kChannels; ++c) {
-      vexo::Channel ch;
-      ch.name = "ch" + std::to_string(c);
-      ch.values.resize(kSamples);
-      const double f = 0.0005 * static_cast<double>(c + 1);
-      for (std::size_t i = 0; i < kSamples; ++i) {
-        const double x = std::sin(static_cast<double>(i) * f) + 0.05 * noise.next();
-        double v;
-        if (c < 40) {
-          v = std::round(x * 2000.0) * 0.005;  // 16-bit sensor steps
-        } else if (c < 70) {
-          v = static_cast<float>(x * 100.0);  // float sensors
-        } else if (c < 90) {
-          v = 45.0 + x * 1e-3;  // positions
-        } else {
-          v = std::round((x + 1.0) * 3.0);  // gears, flags
-        }
-        ch.values[i] = v;
-      }
-      d.channels.push_back(std::move(ch));
-    }
-    return d;
-  }();
-  return ds;
-}
-
-const std::vector<std::uint8_t>& file_bytes() {
-  static const std::vector<std::uint8_t> bytes =
-      std::move(vexo::encode_v3d_bytes(session(), vexo::LapConfig{}, {}).value());
-  return bytes;
-}
+using namespace vexo::bench;
 
 struct Blob {
   const std::uint8_t* z;
@@ -89,20 +45,8 @@ struct Blob {
 };
 
 std::vector<Blob> blobs_of(const std::vector<std::uint8_t>& f) {
-  std::uint32_t meta_zlen, count;
-  std::memcpy(&meta_zlen, f.data() + 8, 4);
-  std::size_t pos = 16 + meta_zlen;
-  std::memcpy(&count, f.data() + pos, 4);
-  pos += 4;
   std::vector<Blob> out;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    Blob b{};
-    std::memcpy(&b.zlen, f.data() + pos, 4);
-    std::memcpy(&b.raw_len, f.data() + pos + 4, 4);
-    b.z = f.data() + pos + 8;
-    out.push_back(b);
-    pos += 8 + b.zlen;
-  }
+  for (const V3dBlobHead& h : v3d_blob_heads(f)) out.push_back(Blob{f.data() + h.at, h.zlen, h.raw_len});
   return out;
 }
 
@@ -132,7 +76,7 @@ std::uint64_t current_rss() {
 }
 
 void BM_BareInflate(benchmark::State& state) {
-  const auto blobs = blobs_of(file_bytes());
+  const auto blobs = blobs_of(v3d_file_bytes());
   std::vector<std::unique_ptr<std::uint8_t[]>> out;
   for (const Blob& b : blobs) out.emplace_back(new std::uint8_t[b.raw_len]);
   for (std::size_t i = 0; i < blobs.size(); ++i) std::memset(out[i].get(), 0, blobs[i].raw_len);
@@ -146,7 +90,7 @@ void BM_BareInflate(benchmark::State& state) {
     }
   }
   libdeflate_free_decompressor(d);
-  state.SetItemsProcessed(state.iterations() * kChannels * kSamples);
+  state.SetItemsProcessed(state.iterations() * kV3dChannels * kV3dSamples);
   state.counters["raw_MB"] = static_cast<double>(raw_total(blobs)) / 1e6;
 }
 BENCHMARK(BM_BareInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -154,7 +98,7 @@ BENCHMARK(BM_BareInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The same into buffers allocated for each pass, as any reader must: the page faults of
 // fresh memory are part of what reading costs.
 void BM_BareInflateFresh(benchmark::State& state) {
-  const auto blobs = blobs_of(file_bytes());
+  const auto blobs = blobs_of(v3d_file_bytes());
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   for (auto _ : state) {
     for (const Blob& b : blobs) {
@@ -165,12 +109,12 @@ void BM_BareInflateFresh(benchmark::State& state) {
     }
   }
   libdeflate_free_decompressor(d);
-  state.SetItemsProcessed(state.iterations() * kChannels * kSamples);
+  state.SetItemsProcessed(state.iterations() * kV3dChannels * kV3dSamples);
 }
 BENCHMARK(BM_BareInflateFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Read(benchmark::State& state) {
-  const auto& bytes = file_bytes();
+  const auto& bytes = v3d_file_bytes();
   const std::size_t threads = state.range(0) == 0 ? vexo::platform::core_count() : state.range(0);
   double peak_over_base = 0.0;
   for (auto _ : state) {
@@ -186,16 +130,16 @@ void BM_Read(benchmark::State& state) {
     { auto drop = std::move(r); }
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kChannels * kSamples);
+  state.SetItemsProcessed(state.iterations() * kV3dChannels * kV3dSamples);
   state.counters["threads"] = static_cast<double>(threads);
   state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
-  state.counters["decoded_MB"] = static_cast<double>((kChannels + 1) * kSamples * 8) / 1e6;
+  state.counters["decoded_MB"] = static_cast<double>((kV3dChannels + 1) * kV3dSamples * 8) / 1e6;
   state.counters["peak_MB"] = peak_over_base / 1e6;
 }
 BENCHMARK(BM_Read)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Write(benchmark::State& state) {
-  const auto& ds = session();
+  const auto& ds = v3d_session();
   const std::size_t threads = state.range(0) == 0 ? vexo::platform::core_count() : state.range(0);
   std::size_t size = 0;
   for (auto _ : state) {
@@ -204,11 +148,90 @@ void BM_Write(benchmark::State& state) {
     size = r->size();
     benchmark::DoNotOptimize(r);
   }
-  state.SetItemsProcessed(state.iterations() * kChannels * kSamples);
+  state.SetItemsProcessed(state.iterations() * kV3dChannels * kV3dSamples);
   state.counters["threads"] = static_cast<double>(threads);
   state.counters["file_MB"] = static_cast<double>(size) / 1e6;
 }
 BENCHMARK(BM_Write)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenVsFreshRead(benchmark::State& state) {
+  benchmark::DoNotOptimize(kFreshLargeBlocks);
+  const auto& path = v3d_file_path();
+  const std::uint64_t size = std::filesystem::file_size(path);
+  const auto heads = v3d_blob_heads(v3d_file_bytes());
+  double bytes_s = 0.0, floor_s = 0.0, read_s = 0.0, advice_s = 0.0;
+  double peak_over_base = 0.0;
+  for (auto _ : state) {
+    const auto t00 = Clock::now();
+    read_file_fresh(path, size);
+    const double bytes = seconds_since(t00);
+    const auto t0 = Clock::now();
+    inflate_file_fresh(path, heads);
+    const double floor = seconds_since(t0);
+    const std::uint64_t base = current_rss();
+    reset_peak_rss();
+    const auto t1 = Clock::now();
+    auto r = vexo::read_v3d_file(path);
+    const double read = seconds_since(t1);
+    if (!r.ok()) {
+      state.SkipWithError(r.error().c_str());
+      break;
+    }
+    const auto t2 = Clock::now();
+    vexo::prefer_large_pages_for_samples(r->dataset);
+    const double advice = seconds_since(t2);
+    peak_over_base = std::max(peak_over_base, static_cast<double>(peak_rss() - base));
+    state.SetIterationTime(read + advice);
+    bytes_s += bytes;
+    floor_s += floor;
+    read_s += read;
+    advice_s += advice;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["file_read_ms"] = 1e3 * bytes_s / n;
+  state.counters["floor_ms"] = 1e3 * floor_s / n;
+  state.counters["read_ms"] = 1e3 * read_s / n;
+  state.counters["advice_ms"] = 1e3 * advice_s / n;
+  state.counters["ratio"] = (read_s + advice_s) / floor_s;
+  state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+  state.counters["peak_MB"] = peak_over_base / 1e6;
+}
+BENCHMARK(BM_OpenVsFreshRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// What the install's advice costs on arrays advised before they were written and on the
+// same arrays written without advice (a copy of the session in plain memory).
+void BM_OpenAdvice(benchmark::State& state) {
+  benchmark::DoNotOptimize(kFreshLargeBlocks);
+  const auto& path = v3d_file_path();
+  double advised_s = 0.0, plain_s = 0.0;
+  for (auto _ : state) {
+    auto r = vexo::read_v3d_file(path);
+    if (!r.ok()) {
+      state.SkipWithError(r.error().c_str());
+      break;
+    }
+    vexo::Dataset plain;
+    plain.time.assign(r->dataset.time.begin(), r->dataset.time.end());
+    for (const auto& ch : r->dataset.channels) {
+      vexo::Channel copy;
+      copy.values.assign(ch.values.begin(), ch.values.end());
+      plain.channels.push_back(std::move(copy));
+    }
+    const auto t0 = Clock::now();
+    vexo::prefer_large_pages_for_samples(r->dataset);
+    const double advised = seconds_since(t0);
+    const auto t1 = Clock::now();
+    vexo::prefer_large_pages_for_samples(plain);
+    const double not_advised = seconds_since(t1);
+    state.SetIterationTime(advised);
+    advised_s += advised;
+    plain_s += not_advised;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["advised_ms"] = 1e3 * advised_s / n;
+  state.counters["not_advised_ms"] = 1e3 * plain_s / n;
+}
+BENCHMARK(BM_OpenAdvice)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 }  // namespace
 
