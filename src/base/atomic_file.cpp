@@ -115,8 +115,12 @@ Result<std::vector<std::uint8_t>> read_file_bytes_at_most(const std::filesystem:
   in.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (in.fd < 0) return Err(system_error_text(errno));
   std::vector<std::uint8_t> out;
-  const off_t end = ::lseek(in.fd, 0, SEEK_END);
-  ::lseek(in.fd, 0, SEEK_SET);
+  // The size of a regular file only: a folder opens too, and its seek end is no size (asking
+  // for it once made a buffer of exabytes).
+  struct stat info {};
+  if (::fstat(in.fd, &info) != 0) return Err(system_error_text(errno));
+  if (S_ISDIR(info.st_mode)) return Err(system_error_text(EISDIR));
+  const off_t end = S_ISREG(info.st_mode) ? info.st_size : 0;
   if (end > 0 && static_cast<std::uint64_t>(end) > max_bytes) return Err(system_error_text(EFBIG));
   // Read straight into the final buffer; keep going past the size seen at open in case the
   // file grew (or the size was unknown, as for pipes). One spare byte lets the read that

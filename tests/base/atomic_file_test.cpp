@@ -33,6 +33,10 @@ TEST(AtomicFile, FailureKeepsTheExistingFile) {
   EXPECT_FALSE(r.error().empty());
   auto rd = read_file_bytes(dir / "nothing_here");
   EXPECT_FALSE(rd.ok());
+  // A folder opens like a file but has no size to read: refused, not a buffer of its seek end.
+  auto folder = read_file_bytes(dir.path());
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error(), system_error_text(EISDIR));
 }
 
 std::string atomic_file_text(const fs::path& path) {
