@@ -1,9 +1,59 @@
 #include "app/browse_folder_step.h"
 
+#include <imgui.h>
+
+#include <string>
+
+#include "VexoFramework/theme.h"
+#include "app/folder_browser.h"
+#include "app/folder_scan.h"
+#include "app/session_install.h"
+#include "windows/i18n.h"
+
 namespace vexo {
 
-void open_folder_browser(AppState& state) { state.dialogs.browse.open = true; }
+void scan_run_folder(AppState& state) {
+  if (!state.file_dialogs) return;
+  // The native dialog is modal and belongs to the UI thread; only the reading moves off it.
+  const auto chosen = state.file_dialogs->choose_folder();
+  if (!chosen) return;
+  BrowseState& browse = state.dialogs.browse;
+  // The previous reading stops before the new one starts, so two never interleave rows.
+  browse.scan.reset();
+  browse.folder = *chosen;
+  browse.entries.clear();
+  browse.scan = start_folder_scan(*chosen);
+}
 
-void browse_folder_step(AppState& state) { (void)state; }
+void open_folder_browser(AppState& state) {
+  state.dialogs.browse.open = true;
+  if (!state.dialogs.browse.folder) scan_run_folder(state);
+}
+
+void browse_folder_step(AppState& state) {
+  BrowseState& browse = state.dialogs.browse;
+  // A reading goes on while the window is closed, so reopening shows the whole folder.
+  poll_folder_scan(browse);
+  if (!browse.open) return;
+
+  const std::string header = browse_header_text(browse.folder);
+  bool open = true;
+  bool pick = false;
+  std::optional<std::filesystem::path> chosen;
+  ImGui::SetNextWindowSize(fw::pt(820, 460), ImGuiCond_FirstUseEver);
+  const std::string title =
+      std::string(translate("Parcourir un dossier", "Browse a folder")) + "###vexo_browse_folder";
+  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse)) {
+    folder_browser_body(pick, header, browse.entries, chosen, browse.scan.has_value());
+  }
+  ImGui::End();
+
+  if (pick) scan_run_folder(state);
+  if (chosen) {
+    open_path(state, *chosen);
+    open = false;
+  }
+  browse.open = open;
+}
 
 }  // namespace vexo

@@ -10,7 +10,12 @@ namespace vexo {
 // once when none was ever chosen.
 void open_folder_browser(AppState& state);
 
-// Each frame; draws nothing while the window is closed.
+// Asks for a folder (the native dialog, on the UI thread) and starts reading it in the
+// background: the folder becomes the browsed one at once and its rows come in as they are
+// read. A cancelled dialog changes nothing.
+void scan_run_folder(AppState& state);
+
+// Each frame: takes the rows a reading has sent, then draws the window while it is open.
 void browse_folder_step(AppState& state);
 
 }  // namespace vexo

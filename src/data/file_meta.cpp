@@ -16,8 +16,9 @@ namespace vexo {
 
 namespace {
 
-// Side files of a run are a few kilobytes; anything past this is not one and is not read.
-constexpr std::uint64_t kMaxSideFile = 16u << 20;
+// Side files of a run are a few kilobytes; anything past this is not one and is not read
+// (a folder of such entries must not make the browser read megabytes per line).
+constexpr std::uint64_t kMaxSideFile = 1u << 20;
 
 constexpr std::string_view kRunLapHeader = "RunLapHeader.xml";
 constexpr std::string_view kSession = "Session.xml";

@@ -30,6 +30,10 @@ Dataset take_dataset_core(V3dSession session) { return std::move(session.dataset
 
 Result<Dataset> load_data_file(const std::filesystem::path& path) {
   const std::string text = platform::path_display(path);
+  // A WinTAX run folder has no extension to go by: the run reader reads its header and
+  // segments (and says so when the folder holds no run).
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return import_wintax_run(path);
   const std::string ext = logger_extension(path).value_or("");
   if (ext == "ld") return read_motec_file(path);
   if (ext == "pds") return read_pds_file(path);

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -79,6 +80,43 @@ TEST(FileMetaTest, WinTaxRunsInFoldersAndArchives) {
       {"not_a_zip.zip", label("Pi Toolbox")},
       {"missing.zip", label("ZIP")},
   });
+}
+
+// Bytes this process has read through the system so far (Linux's count, which includes
+// every buffered read an input stream makes).
+std::uint64_t meta_bytes_read_so_far() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return 0;
+}
+
+TEST(FileMetaTest, LargeFilesAreReadOnlyWhereTheirDetailsAre) {
+  // Each file is 64 MiB (sparse on disk); its details are in its head, or in the small
+  // entries and side files of a run.
+  const std::string big = VEXO_FIXTURES_DIR "/folder_browser/big/";
+  const Case cases[] = {
+      {"huge.ld", {"MoTeC", "Ann", "R1", "Spa", "Proto", "01/05/2024 10:00:00"}},
+      {"huge.csv", with_date("CSV", "2024-05-01 10:00")},
+      {"huge.pds", with_date("Cosworth PDS", "2024-05-01 09:07")},
+      {"huge.mat", label("Pi Toolbox")},
+      {"huge.v3d", label("V3D")},
+      {"huge.ztx", label("WinTAX")},
+      {"run.zip", {"WinTAX", "Ann", "Run 3 — Race", "Spa", "Proto", "2024-05-01"}},
+      // Session.xml is far larger than a side file can be: not read, so no track nor name.
+      {"run_folder", {"WinTAX", "Ann", "Run 3", "", "Proto", "2024-05-01"}},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t before = meta_bytes_read_so_far();
+    EXPECT_EQ(detect_file_meta(big + c.name), c.want) << c.name;
+    const std::uint64_t read = meta_bytes_read_so_far() - before;
+    if (before != 0) {
+      EXPECT_LT(read, 256u << 10) << c.name;
+    }
+  }
 }
 
 TEST(FileMetaTest, RunLabelFromRunAndSessionName) {
