@@ -313,6 +313,7 @@ struct SessionJobs {
   std::optional<BackgroundJob<ElevationResult>> elevation_receiver;
   std::vector<double> elevation_values;
   FormulaRecompute formula_recompute;  // the formula channels computed off the frame
+  std::optional<MergeJob> merge;        // the merge window's merge, until it is installed
 };
 
 struct AppState {

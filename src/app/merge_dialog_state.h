@@ -1,11 +1,17 @@
 #pragma once
 // What the merge window keeps between frames: its open flag and the sources gathered beside
-// the loaded session, in the order they were added.
+// the loaded session, in the order they were added; and the merge running off the frame.
 
+#include <atomic>
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/background_job.h"
 #include "data/dataset.h"
+#include "data/merge_sources.h"
 
 namespace vexo {
 
@@ -19,6 +25,15 @@ struct MergeEntry {
 struct MergeDialogState {
   bool open = false;
   std::vector<MergeEntry> entries;  // kept while the window is closed
+};
+
+// A merge on its worker. It works on copies of the session and of the entries, so the frame
+// keeps showing both, and a failed merge leaves the list as it was. Held with the session's
+// jobs: a new or closed session drops it, which stops the worker between channels.
+struct MergeJob {
+  BackgroundJob<MergedSession> job;
+  std::shared_ptr<const std::atomic<double>> progress;  // fraction of the samples placed
+  std::size_t entries = 0;  // the first entries of the list, the ones being merged
 };
 
 }  // namespace vexo

@@ -1,9 +1,160 @@
 #include "app/merge_files_step.h"
 
+// Each frame: a finished merge is installed (open window or not); then, while the window is
+// open, its base label and clock are taken from the session, the window is drawn, and its
+// requests are carried out in a fixed order: remove, shift a clock, add, merge, close.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "VexoFramework/context.h"
+#include "app/merge_dialog.h"
+#include "app/merge_dialog_model.h"
+#include "app/prefs_store.h"
+#include "app/session_guard.h"
+#include "app/session_install.h"
+#include "data/logger_open.h"
+#include "windows/i18n.h"
+
 namespace vexo {
 
-void open_merge_window(AppState& state) { state.dialogs.merge.open = true; }
+namespace {
 
-void merge_files_step(AppState& state) { (void)state; }
+// The merge's inputs are copies taken on this thread (the worker never reads the state), so
+// the session stays on screen and the list stays whole whatever the merge's outcome.
+void start_merge(AppState& state) {
+  if (!state.loaded.session || state.jobs.merge) return;
+  const std::vector<MergeEntry>& entries = state.dialogs.merge.entries;
+  std::vector<MergeSource> sources;
+  if (!run_guarded(state.status,
+                   [&] { sources = merge_source_copies(*state.loaded.session, entries); }))
+    return;
+  auto progress = std::make_shared<std::atomic<double>>(0.0);
+  auto job = start_job<MergedSession>(
+      [sources = std::move(sources), progress](std::stop_token stop) mutable {
+        return merge_sources(sources, [&](double done) {
+          progress->store(done, std::memory_order_relaxed);
+          return !stop.stop_requested();
+        });
+      });
+  state.jobs.merge.emplace(MergeJob{std::move(job), std::move(progress), entries.size()});
+}
+
+// A merged session replaces the loaded one and takes the merged entries off the list; a
+// failed merge says why and leaves the list and the window as they were.
+void poll_merge(AppState& state) {
+  if (!state.jobs.merge) return;
+  auto got = state.jobs.merge->job.try_receive();
+  if (!got.value && !got.closed) return;
+  const std::size_t merged_entries = state.jobs.merge->entries;
+  state.jobs.merge.reset();
+  if (!got.value) return;
+  Result<MergedSession> result = std::move(*got.value);
+  if (!result) {
+    state.status.error_text = result.error();
+    return;
+  }
+  Dataset merged = std::move(result->dataset);
+  merged.notes = std::move(result->notes);
+  if (!install_session(state, std::move(merged), std::nullopt)) return;
+  std::vector<MergeEntry>& entries = state.dialogs.merge.entries;
+  entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(
+                                                       std::min(merged_entries, entries.size())));
+  state.dialogs.merge.open = false;
+}
+
+void shift_clock(AppState& state, std::size_t index, double hours) {
+  std::vector<MergeEntry>& entries = state.dialogs.merge.entries;
+  if (index >= entries.size()) return;
+  MergeEntry& entry = entries[index];
+  shift_entry_clock(entry, hours);
+  if (is_vbo_file_name(entry.file_name)) {
+    // Later VBOX files open with the corrected offset.
+    state.prefs.vbo_utc_offset_h += hours;
+    store_prefs(state);
+  }
+  state.status.status_note = StatusNote{clock_shifted_note(entry.name, hours), false};
+}
+
+void add_entry(AppState& state) {
+  if (!state.file_dialogs) return;
+  const auto path = state.file_dialogs->open_file(merge_file_filters());
+  if (!path) return;
+  std::optional<Dataset> loaded;
+  const bool returned = run_guarded(state.status, [&] {
+    auto read = load_data_file(*path);
+    if (!read) {
+      state.status.error_text = read.error();
+      return;
+    }
+    loaded = std::move(*read);
+  });
+  if (!returned || !loaded) return;
+  MergeEntryNames names = merge_entry_names(*path);
+  state.dialogs.merge.entries.push_back(MergeEntry{.dataset = std::move(*loaded),
+                                                   .name = std::move(names.name),
+                                                   .file_name = std::move(names.file_name)});
+  state.status.error_text.reset();
+}
+
+void carry_out(AppState& state, const MergeDialogRequests& requests) {
+  // The list being merged is not edited under the merge.
+  const bool merging = state.jobs.merge.has_value();
+  std::vector<MergeEntry>& entries = state.dialogs.merge.entries;
+  if (!merging && requests.remove && *requests.remove < entries.size())
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*requests.remove));
+  if (!merging && requests.shift_clock)
+    shift_clock(state, requests.shift_clock->first, requests.shift_clock->second);
+  if (!merging && requests.add) add_entry(state);
+  if (requests.merge) {
+    // Without a session there is nothing to merge into: the window just closes.
+    if (!state.loaded.session) state.dialogs.merge.open = false;
+    start_merge(state);
+  }
+  if (requests.close) state.dialogs.merge.open = false;
+}
+
+}  // namespace
+
+void open_merge_window(AppState& state) {
+  state.dialogs.merge.open = true;
+}
+
+void merge_files_step(AppState& state) {
+  poll_merge(state);
+  MergeDialogState& dialog = state.dialogs.merge;
+  if (!dialog.open) return;
+
+  std::string base_label;
+  std::optional<double> base_clock;
+  if (state.loaded.session) {
+    base_label = merge_base_label(state.loaded.session->source);
+    base_clock = merge_clock(*state.loaded.session);
+  }
+  std::optional<double> merging;
+  if (state.jobs.merge) merging = state.jobs.merge->progress->load(std::memory_order_relaxed);
+
+  MergeDialogRequests requests;
+  bool open = true;
+  const std::string title =
+      std::string(translate("Fusionner des fichiers", "Merge files")) + "###vexo_merge_files";
+  // The height follows the rows (an added file must not push the buttons out of sight); the
+  // width is 560 until the user changes it.
+  const ImGuiWindow* shown = ImGui::FindWindowByName(title.c_str());
+  ImGui::SetNextWindowSize({shown ? shown->SizeFull.x : fw::pt(560), 0.0f}, ImGuiCond_Always);
+  if (ImGui::Begin(title.c_str(), &open)) {
+    merge_dialog_body({.base_label = base_label, .base_clock = base_clock, .merging = merging},
+                      dialog.entries, requests);
+  }
+  ImGui::End();
+  if (!open) dialog.open = false;
+  carry_out(state, requests);
+}
 
 }  // namespace vexo

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "VexoFramework/testing/headless.h"
@@ -81,6 +85,34 @@ TEST_F(VehicleProfileWindow, TypedValuesStayInsideTheirRanges) {
     EXPECT_DOUBLE_EQ(s.analysis.vehicle.*c.field, c.want);
   }
   EXPECT_EQ(computed, 0);
+}
+
+// A decimal comma is read in either language; the field then shows the language's own form.
+// Beyond the range the bound is kept; text that is no number leaves the value.
+TEST_F(VehicleProfileWindow, TypedWheelbaseInEitherLanguage) {
+  struct Case {
+    Lang lang;
+    const char* typed;
+    double want;
+    const char* shown_after;
+  };
+  const Case cases[] = {
+      {Lang::Fr, "1,25", 1.25, "1,25 m"},
+      {Lang::En, "1,25", 1.25, "1.25 m"},
+      {Lang::En, "9", 5.0, "5.00 m"},
+      {Lang::Fr, "abc", 5.0, "5,00 m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScopedLang in(c.lang);
+    ui.frames(2, body());
+    std::string shown = fmt::format("{:.2f} m", s.analysis.vehicle.wheelbase_m);
+    if (c.lang == Lang::Fr) std::replace(shown.begin(), shown.end(), '.', ',');
+    type_over(shown, c.typed);
+    EXPECT_DOUBLE_EQ(s.analysis.vehicle.wheelbase_m, c.want);
+    ui.frames(2, body());
+    EXPECT_FALSE(testing::text_rects(ui, c.shown_after).empty());
+  }
 }
 
 // The button runs the command once, after the window, and the window stays open; a drag kept

@@ -1,0 +1,97 @@
+#include "app/merge_dialog_model.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "base/unicode.h"
+#include "data/logger_open.h"
+#include "data/merge_sources.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+namespace {
+
+// A path component as text, or nothing when it is empty or not valid UTF-8.
+std::optional<std::string> component_text(const std::filesystem::path& part) {
+  std::string text = part.string();
+  if (text.empty() || !unicode::is_valid_utf8(text)) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+std::optional<double> merge_clock(const Dataset& ds) {
+  if (!ds.epoch_utc || std::isnan(*ds.epoch_utc)) return std::nullopt;
+  return ds.epoch_utc;
+}
+
+std::string merge_base_label(std::string_view path_text) {
+  if (!unicode::is_valid_utf8(path_text)) return std::string(path_text);
+  return component_text(std::filesystem::path(path_text).filename())
+      .value_or(std::string(path_text));
+}
+
+std::string merge_base_name(std::string_view path_text) {
+  if (!unicode::is_valid_utf8(path_text)) return "base";
+  const auto stem = component_text(std::filesystem::path(path_text).stem());
+  return stem ? source_prefix(*stem) : std::string("base");
+}
+
+MergeEntryNames merge_entry_names(const std::filesystem::path& path) {
+  const auto stem = component_text(path.stem());
+  return {.name = source_prefix(stem.value_or("source")),
+          .file_name = component_text(path.filename()).value_or("source")};
+}
+
+std::optional<double> time_zone_correction_h(double gap_s) {
+  if (!std::isfinite(gap_s)) return std::nullopt;
+  // std::round takes a half away from zero.
+  const double q = 900.0 * std::round(gap_s / 900.0);
+  if (std::fabs(q) < 899.0 || std::fabs(gap_s - q) > 180.0) return std::nullopt;
+  return -q / 3600.0;
+}
+
+std::string utc_auto_text(double gap_s) {
+  return localize_numbers(fmt::format("UTC auto ({:+.2f} s)", gap_s));
+}
+
+std::string zone_shift_text(double hours) {
+  return fmt::format("{:+} h", hours);
+}
+
+std::string clock_shifted_note(std::string_view name, double hours) {
+  return fmt::format(fmt::runtime(translate("Horloge de « {} » décalée de {:+} h.",
+                                            "Clock of “{}” shifted by {:+} h.")),
+                     name, hours);
+}
+
+void shift_entry_clock(MergeEntry& entry, double hours) {
+  const double d = hours * 3600.0;
+  Dataset& ds = entry.dataset;
+  if (ds.epoch_utc) *ds.epoch_utc += d;
+  if (const auto gps = find_channel_exact(ds, "gps_unix")) {
+    for (double& v : ds.channels[*gps].values) v += d;
+  }
+}
+
+bool is_vbo_file_name(std::string_view file_name) {
+  return logger_extension(std::filesystem::path(file_name)) == "vbo";
+}
+
+std::vector<fw::FileFilter> merge_file_filters() {
+  return {fw::FileFilter{translate("Données", "Data"),
+                         {"csv", "pds", "mat", "zip", "ztx", "ld", "v3d"}}};
+}
+
+std::vector<MergeSource> merge_source_copies(const Dataset& session,
+                                             const std::vector<MergeEntry>& entries) {
+  std::vector<MergeSource> sources;
+  sources.reserve(entries.size() + 1);
+  sources.push_back(MergeSource{session, merge_base_name(session.source), 0.0});
+  for (const MergeEntry& e : entries) sources.push_back(MergeSource{e.dataset, e.name, e.offset_s});
+  return sources;
+}
+
+}  // namespace vexo
