@@ -59,7 +59,7 @@ const char* kLog =
     "[column names]\n"
     "sats time lat long velocity height RPM Heading satellites vert-vel avitime\n"
     "[channel units]\n"
-    "tr/min\n  deg  \n\nn\nm/s\nms\n"
+    "tr/min\n  deg  \nn\nm/s\nms\n\n"
     "[data]\n"
     "8 000000.50 3000 120 36 10 5000 90 8 0 1000\n"
     "8 000001.50 3000 120 72 11 5100 91 8 0 2000\n";
@@ -77,7 +77,8 @@ TEST_F(VideoTelemetry, VboxLogChannelsAndClock) {
   EXPECT_EQ(telemetry_channel(ds, "gps_utc").values, (std::vector<double>{0.5, 1.5}));
   EXPECT_EQ(*telemetry_channel(ds, "gps_utc").time, (std::vector<double>{0, 1}));
   EXPECT_EQ(telemetry_channel(ds, "rpm").cal->unit, "tr/min");
-  // Five unit lines (blank ones dropped) belong to the last five columns.
+  // Five unit lines belong to the last five columns; the blank line that only ends the
+  // section is no unit.
   EXPECT_EQ(telemetry_channel(ds, "heading").cal->unit, "deg");
   EXPECT_EQ(telemetry_channel(ds, "satellites").cal->unit, "n");
   // 31/12/2023 plus the first time 0.5 s; the title's 23:59:50 is 86,389.5 s later in the
