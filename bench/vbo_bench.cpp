@@ -16,6 +16,7 @@
 
 #include "kelo-mp4/worker_pool.h"
 #include "kelo-vbo/lib.h"
+#include "data/camera_reader_pool.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ const std::string& vbo_bench_text() {
 }
 
 void use_fresh_pages(bool fresh) {
+  // The readers run inline until the program hands them its pool, as the import does.
+  vexo::use_worker_pool_for_camera_readers();
   // A fixed threshold also stops malloc from raising it after a free.
   mallopt(M_MMAP_THRESHOLD, fresh ? 128 << 10 : 64 << 20);
   mallopt(M_TRIM_THRESHOLD, fresh ? 128 << 10 : 256 << 20);

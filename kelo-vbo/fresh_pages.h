@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kelo-gpmf/fresh_pages.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -19,14 +21,8 @@ namespace kelo::vbo {
 inline void prepare_fresh_pages(const void* data, std::size_t bytes) {
 #if defined(__linux__)
   if (data == nullptr || bytes == 0) return;
+  kelo::gpmf::prefer_large_pages_for_new(data, bytes);
   const auto first = reinterpret_cast<std::uintptr_t>(data);
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-  const std::uintptr_t large_begin = (first + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t large_end = (first + bytes) & ~(kLargePage - 1);
-#if defined(MADV_HUGEPAGE)
-  if (large_end > large_begin)
-    madvise(reinterpret_cast<void*>(large_begin), large_end - large_begin, MADV_HUGEPAGE);
-#endif
   // Only the pages wholly inside: the ones at the ends may hold other data.
   constexpr std::uintptr_t kPage = 4096;
   constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, missing from older headers
