@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "data/file_bytes.h"
+#include "base/parallel_for.h"
 #include "base/platform.h"
 #include "base/unicode.h"
 #include "data/le_bytes.h"
@@ -145,6 +146,46 @@ void decode_blocks(Bytes b, const PdsChannel& c, std::uint64_t t_min, std::vecto
       --budget;
     }
   }
+}
+
+// One channel's samples with the budget shared in file order: a hostile file's overlapping
+// blocks stop where the budget runs out, and only channels read whole lend their times.
+Channel decode_channel_in_order(Bytes b, const PdsChannel& c, std::uint64_t t_min,
+                                std::uint64_t fitting, std::uint64_t& sample_budget,
+                                std::unordered_multimap<std::size_t, SharedBase>& time_bases) {
+  const std::uint64_t width = pds_sample_width(c.type);
+  BlockShape shape;
+  for (const PdsBlock& blk : c.blocks) {
+    shape.push_back({blk.start, blk.interval, blk.count,
+                     std::uint64_t{blk.offset} + width * blk.count <= b.size()});
+  }
+  Channel ch;
+  // Channels whose fitting blocks start, step and count alike get the very same times:
+  // the first one's time base serves them all.
+  const std::size_t shape_hash = hash_shape(shape);
+  const SharedTime* shared = nullptr;
+  for (auto [it, last] = time_bases.equal_range(shape_hash); it != last; ++it) {
+    if (it->second.shape == shape && it->second.times->size() <= sample_budget) shared = &it->second.times;
+  }
+  const auto room = static_cast<std::size_t>(std::min(fitting, sample_budget));
+  ch.values = fresh_sample_room(room);
+  if (shared) {
+    ch.time = *shared;
+    decode_blocks<false>(b, c, t_min, ch.values, nullptr, sample_budget);
+  } else {
+    std::vector<double>& times = ch.time.emplace();
+    times = fresh_sample_room(room);
+    decode_blocks<true>(b, c, t_min, ch.values, &times, sample_budget);
+    if (times.capacity() > times.size()) times.shrink_to_fit();
+    // A channel the budget cut short has times no other channel would have.
+    if (!times.empty() && sample_budget > 0) time_bases.emplace(shape_hash, SharedBase{std::move(shape), ch.time});
+  }
+  if (ch.values.capacity() > ch.values.size()) {
+    // Samples that did not advance time were reserved for: give the room back before the
+    // next channel reserves its own.
+    ch.values.shrink_to_fit();
+  }
+  return ch;
 }
 
 }  // namespace
@@ -346,7 +387,11 @@ Result<Dataset> read_pds_bytes(std::string_view path_text, Bytes b) {
   ds.time = {0.0, duration};
   std::unordered_map<std::string, unsigned> final_names;
   std::unordered_multimap<std::size_t, SharedBase> time_bases;
-  for (PdsChannel& c : channels) {
+  // The blocks each channel reads, in time order, and the samples of them that fit.
+  std::vector<std::uint64_t> fitting_of(channels.size(), 0);
+  std::uint64_t total_fitting = 0;
+  for (std::size_t ci = 0; ci < channels.size(); ++ci) {
+    PdsChannel& c = channels[ci];
     const std::uint32_t smallest =
         std::min_element(c.blocks.begin(), c.blocks.end(), [](const PdsBlock& a, const PdsBlock& b) {
           return a.interval < b.interval;
@@ -356,42 +401,62 @@ Result<Dataset> read_pds_bytes(std::string_view path_text, Bytes b) {
       return a.start != b.start ? a.start < b.start : a.count > b.count;
     });
     to_degrees_when_radian(c);
-
     const std::uint64_t width = pds_sample_width(c.type);
-    BlockShape shape;
-    std::uint64_t fitting = 0;
     for (const PdsBlock& blk : c.blocks) {
-      const bool fits = std::uint64_t{blk.offset} + width * blk.count <= b.size();
-      if (fits) fitting += blk.count;
-      shape.push_back({blk.start, blk.interval, blk.count, fits});
+      if (std::uint64_t{blk.offset} + width * blk.count <= b.size()) fitting_of[ci] += blk.count;
     }
-    Channel ch;
-    // Channels whose fitting blocks start, step and count alike get the very same times:
-    // the first one's time base serves them all.
-    const std::size_t shape_hash = hash_shape(shape);
-    const SharedTime* shared = nullptr;
-    for (auto [it, last] = time_bases.equal_range(shape_hash); it != last; ++it) {
-      if (it->second.shape == shape && it->second.times->size() <= sample_budget) shared = &it->second.times;
+    total_fitting += fitting_of[ci];
+  }
+  std::vector<Channel> decoded(channels.size());
+  // In a sound file the budget cannot run out (strictly fewer fitting samples than bytes), so
+  // the channels are independent and decode side by side; otherwise in order, the budget
+  // deciding where reading stops.
+  if (total_fitting < b.size()) {
+    std::vector<std::optional<std::size_t>> leader_of(channels.size());
+    std::unordered_multimap<std::size_t, std::pair<BlockShape, std::size_t>> leaders;
+    for (std::size_t ci = 0; ci < channels.size(); ++ci) {
+      const PdsChannel& c = channels[ci];
+      const std::uint64_t width = pds_sample_width(c.type);
+      BlockShape shape;
+      for (const PdsBlock& blk : c.blocks) {
+        shape.push_back({blk.start, blk.interval, blk.count,
+                         std::uint64_t{blk.offset} + width * blk.count <= b.size()});
+      }
+      const std::size_t shape_hash = hash_shape(shape);
+      for (auto [it, last] = leaders.equal_range(shape_hash); it != last; ++it) {
+        if (it->second.first == shape) leader_of[ci] = it->second.second;
+      }
+      if (!leader_of[ci]) leaders.emplace(shape_hash, std::pair{std::move(shape), ci});
     }
-    const auto room = static_cast<std::size_t>(std::min(fitting, sample_budget));
-    ch.values = fresh_sample_room(room);
-    if (shared) {
-      ch.time = *shared;
-      decode_blocks<false>(b, c, t_min, ch.values, nullptr, sample_budget);
-    } else {
-      std::vector<double>& times = ch.time.emplace();
-      times = fresh_sample_room(room);
-      decode_blocks<true>(b, c, t_min, ch.values, &times, sample_budget);
-      if (times.capacity() > times.size()) times.shrink_to_fit();
-      // A channel the budget cut short has times no other channel would have.
-      if (!times.empty() && sample_budget > 0) time_bases.emplace(shape_hash, SharedBase{std::move(shape), ch.time});
+    const auto done = parallel_for(channels.size(), [&](std::size_t ci) {
+      Channel& ch = decoded[ci];
+      std::uint64_t budget = b.size();
+      const auto room = static_cast<std::size_t>(fitting_of[ci]);
+      ch.values = fresh_sample_room(room);
+      if (leader_of[ci]) {
+        decode_blocks<false>(b, channels[ci], t_min, ch.values, nullptr, budget);
+      } else {
+        std::vector<double>& times = ch.time.emplace();
+        times = fresh_sample_room(room);
+        decode_blocks<true>(b, channels[ci], t_min, ch.values, &times, budget);
+        if (times.capacity() > times.size()) times.shrink_to_fit();
+      }
+      if (ch.values.capacity() > ch.values.size()) ch.values.shrink_to_fit();
+    });
+    if (!done) return Err(done.error());
+    for (std::size_t ci = 0; ci < channels.size(); ++ci) {
+      if (leader_of[ci]) decoded[ci].time = decoded[*leader_of[ci]].time;
     }
+  } else {
+    for (std::size_t ci = 0; ci < channels.size(); ++ci) {
+      decoded[ci] = decode_channel_in_order(b, channels[ci], t_min, fitting_of[ci], sample_budget,
+                                            time_bases);
+    }
+  }
+  for (std::size_t ci = 0; ci < channels.size(); ++ci) {
+    const PdsChannel& c = channels[ci];
+    Channel& ch = decoded[ci];
     if (ch.values.empty()) continue;
-    if (ch.values.capacity() > ch.values.size()) {
-      // Samples that did not advance time were reserved for: give the room back before
-      // the next channel reserves its own.
-      ch.values.shrink_to_fit();
-    }
 
     std::string name = c.name;
     if (name.empty()) name = fmt::format("chan_{}", c.id);
