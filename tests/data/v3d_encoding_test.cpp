@@ -133,8 +133,9 @@ TEST(V3dValueEncoding, DecodedArraysMatchDecodingInPlace) {
       decode_values(bytes, enc, expected);
       EXPECT_EQ(decoded_values(bytes, enc, n), expected) << enc.index() << " n=" << n;
       std::vector<double> in_place(n, -1.0);
-      std::memcpy(reinterpret_cast<std::uint8_t*>(in_place.data()) + n * (8 - value_width(enc)),
-                  bytes.data(), n * value_width(enc));
+      if (n > 0)  // an empty vector's data may be null, which memcpy must never get
+        std::memcpy(reinterpret_cast<std::uint8_t*>(in_place.data()) + n * (8 - value_width(enc)),
+                    bytes.data(), n * value_width(enc));
       decode_values_in_place(in_place, enc);
       EXPECT_EQ(in_place, expected) << enc.index() << " n=" << n;
     }
