@@ -49,7 +49,7 @@ std::vector<std::array<double, 2>> corner_polyline(const FixColumns& fixes,
 
 }  // namespace
 
-std::vector<MapCorner> map_corners_with_speeds(std::span<const LabelledLap> laps,
+std::vector<CornerWithSpeeds> map_corners_with_speeds(std::span<const LabelledLap> laps,
                                                std::string_view lat_name, std::string_view lng_name,
                                                const CornerConfig& config) {
   if (laps.empty() || laps.front().dataset == nullptr) return {};
@@ -79,10 +79,10 @@ std::vector<MapCorner> map_corners_with_speeds(std::span<const LabelledLap> laps
 
   const LapPath& ref = *paths.front();
   const FixColumns fixes(track);
-  std::vector<MapCorner> out;
+  std::vector<CornerWithSpeeds> out;
   out.reserve(corners.size());
   for (const Corner& corner : corners) {
-    MapCorner mc;
+    CornerWithSpeeds mc;
     mc.corner = corner;
     const double t_entry = interpolate_sorted(ref.s, ref.t, corner.entry);
     const double t_apex = interpolate_sorted(ref.s, ref.t, corner.apex);

@@ -32,7 +32,7 @@ struct LapCornerSpeed {
   bool operator==(const LapCornerSpeed&) const = default;
 };
 
-struct MapCorner {
+struct CornerWithSpeeds {
   std::vector<std::array<double, 2>> polyline;  // [latitude, longitude] from entry to exit
   std::vector<LapCornerSpeed> laps;             // one per lap given, in order
   Corner corner;                                // as found on the reference lap
@@ -42,7 +42,7 @@ struct MapCorner {
 
 // The corner positions are applied to every lap as distances from its own path start.
 // Empty without laps, without a reference path or without a corner.
-std::vector<MapCorner> map_corners_with_speeds(std::span<const LabelledLap> laps,
+std::vector<CornerWithSpeeds> map_corners_with_speeds(std::span<const LabelledLap> laps,
                                                std::string_view lat_name, std::string_view lng_name,
                                                const CornerConfig& config);
 

@@ -20,6 +20,8 @@
 #include "app/lap_split_windows.h"
 #include "app/lap_strip_step.h"
 #include "app/main_panels.h"
+#include "app/map_pane_feed.h"
+#include "app/minimap_step.h"
 #include "app/one_shot_requests.h"
 #include "app/palette_step.h"
 #include "app/services/layout_file.h"
@@ -79,10 +81,12 @@ void app_update(AppState& state) {
 
   // 28–30: data handed to the windows.
   refresh_window_lap_data(state);
+  map_pane_feed(state);
   decimate_stale_time_windows(state);
 
   // 31–32: the central area and what its windows asked for.
-  show_central_area(state, panels);
+  const ImRect central = show_central_area(state, panels);
+  minimap_step(state, central);
   apply_window_requests(state);
 
   // 33: the lap-split window and the split confirmation.

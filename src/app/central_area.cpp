@@ -183,11 +183,11 @@ void show_floating(AppState& state, const ScreenRect& area) {
       }
     }
     if (GpsMapState* map = state.view.map_state ? &*state.view.map_state : nullptr) {
-      if (map->restore_rect) {
-        map->current_rect = *std::exchange(map->restore_rect, std::nullopt);
-        map->placement = placement_from_relative(*map->current_rect, area, margins);
-      } else if (changed && map->current_rect) {
-        map->placement = placement_from_relative(*map->current_rect, area, margins);
+      if (map->pending_rect) {
+        map->map_rect = *std::exchange(map->pending_rect, std::nullopt);
+        map->placement = placement_from_relative(*map->map_rect, area, margins);
+      } else if (changed && map->map_rect) {
+        map->placement = placement_from_relative(*map->map_rect, area, margins);
       }
     }
     state.view.central.last_central_rect = area;
@@ -250,7 +250,7 @@ const char* empty_workspace_text() {
                    "No data.  “Open file…” at the top left.");
 }
 
-void show_central_area(AppState& state, fw::PanelStack& panels) {
+ImRect show_central_area(AppState& state, fw::PanelStack& panels) {
   ScreenRect area;
   const ImRect inner = panels.central("vexo_central", fw::PanelStyle{.fill = fw::current_palette().window_fill}, [&] {
     const ImRect whole = ImGui::GetCurrentWindow()->Rect();
@@ -266,6 +266,7 @@ void show_central_area(AppState& state, fw::PanelStack& panels) {
   area = ScreenRect{inner.Min.x, inner.Min.y, inner.GetWidth(), inner.GetHeight()};
   // Floating windows are windows of their own, above the central panel.
   if (state.view.arrangement == WindowArrangement::Floating) show_floating(state, area);
+  return inner;
 }
 
 }  // namespace vexo

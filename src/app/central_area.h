@@ -8,7 +8,8 @@
 namespace vexo {
 
 // Draws the central panel in what the other panels left, then the floating windows.
-void show_central_area(AppState& state, fw::PanelStack& panels);
+// The central area's rectangle, for the windows that float over it.
+ImRect show_central_area(AppState& state, fw::PanelStack& panels);
 
 // "Aucune donnée.  « Ouvrir fichier… » en haut à gauche." and its English form.
 const char* empty_workspace_text();

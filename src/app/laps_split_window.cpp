@@ -14,7 +14,7 @@
 #include "VexoFramework/widgets/menu.h"
 #include "VexoFramework/widgets/paint.h"
 #include "app/central_panes.h"
-#include "app/services/gps_map_state.h"
+#include "maps3d/gps_map_state.h"
 #include "app/services/lap_selection_view.h"
 #include "app/shell_helpers.h"
 #include "app/split_window_laps.h"

@@ -108,13 +108,15 @@ void apply_map_key(AppState& state, const std::string& layout_key) {
 void apply_minimap(MinimapState& minimap, const std::optional<MinimapConfig>& config) {
   minimap.open = config && config->open;
   minimap.transparent = config && config->transparent;
-  minimap.rect.reset();
+  minimap.frame_revealed = false;
+  minimap.corner_offset.reset();
+  minimap.last_rect.reset();
   if (config && config->rect) {
     const auto& r = *config->rect;
-    minimap.rect = CornerRect{r[0], r[1], r[0] + r[2], r[1] + r[3]};
+    minimap.last_rect = CornerRect{r[0], r[1], r[0] + r[2], r[1] + r[3]};
   }
-  minimap.take_rect = minimap.rect.value_or(kMinimapDefaultRect);
-  ++minimap.id_counter;
+  minimap.pending_rect = minimap.last_rect.value_or(kMinimapDefaultRect);
+  ++minimap.generation;
 }
 
 AnalyseurConfig analyser_from(const std::optional<AnalyseurConfig>& config) {

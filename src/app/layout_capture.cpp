@@ -49,7 +49,7 @@ void capture_no_map(TabConfig& tab) {
 
 void capture_map(TabConfig& tab, const GpsMapState& map) {
   tab.map_open = true;
-  tab.map_rect = map.current_rect;
+  tab.map_rect = map.map_rect;
   tab.map_lat = map.map_lat;
   tab.map_lng = map.map_lng;
   tab.map_gps_manual = map.map_gps_manual;
@@ -67,8 +67,8 @@ void capture_map(TabConfig& tab, const GpsMapState& map) {
 
 MinimapConfig minimap_config_of(const MinimapState& minimap) {
   MinimapConfig out{.open = minimap.open, .transparent = minimap.transparent};
-  if (minimap.rect) {
-    const CornerRect& r = *minimap.rect;
+  if (minimap.last_rect) {
+    const CornerRect& r = *minimap.last_rect;
     out.rect = std::array<float, 4>{r[0], r[1], r[2] - r[0], r[3] - r[1]};
   }
   return out;

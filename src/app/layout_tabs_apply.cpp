@@ -31,8 +31,8 @@ GpsMapState map_from_tab_config(const Dataset& session, const TabConfig& tab,
   map.map_gps_manual = !chosen_automatically;
   // Taken as the current rectangle too, so that a capture before the first display gives
   // back what was applied.
-  map.current_rect = tab.map_rect;
-  map.restore_rect = tab.map_rect;
+  map.map_rect = tab.map_rect;
+  map.pending_rect = tab.map_rect;
   // The slip sign came with the car and slip settings: a record without it keeps the new
   // map's own choice of all three.
   if (tab.map_slip_sign) {

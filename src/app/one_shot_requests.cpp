@@ -38,11 +38,11 @@ constexpr OneShotRequest kRequests[] = {
      [](const AppState& s) { return windows_with(s, &PlotWindow::pending_time_range); }},
     {"gate_request",
      [](const AppState& s) -> unsigned {
-       return s.view.map_state && s.view.map_state->gate_request.has_value();
+       return s.view.map_state && s.view.map_state->placed_gate.has_value();
      }},
     {"split_request",
      [](const AppState& s) -> unsigned {
-       return s.view.map_state && s.view.map_state->split_request.has_value();
+       return s.view.map_state && s.view.map_state->placed_split.has_value();
      }},
 };
 static_assert(std::size(kRequests) == kOneShotRequestCount);

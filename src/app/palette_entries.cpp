@@ -19,7 +19,7 @@
 #include "app/menu_bodies.h"
 #include "app/prefs_store.h"
 #include "app/services/comparison.h"
-#include "app/services/gps_map_state.h"
+#include "maps3d/gps_map_state.h"
 #include "app/window_builders.h"
 #include "base/unicode.h"
 #include "data/lap.h"

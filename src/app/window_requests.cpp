@@ -48,11 +48,11 @@ void apply_window_requests(AppState& state) {
   }
   // 5. Gate and split lines set on the map.
   if (state.view.map_state) {
-    if (auto gate = std::exchange(state.view.map_state->gate_request, std::nullopt)) {
+    if (auto gate = std::exchange(state.view.map_state->placed_gate, std::nullopt)) {
       state.analysis.lap_config.gate = *gate;
       recompute_laps(state);
     }
-    if (auto split = std::exchange(state.view.map_state->split_request, std::nullopt)) {
+    if (auto split = std::exchange(state.view.map_state->placed_split, std::nullopt)) {
       state.loaded.sector_lines.push_back(*split);
     }
   }

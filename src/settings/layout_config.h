@@ -22,13 +22,14 @@
 #include "data/lap_config.h"
 #include "data/vehicle_config.h"
 #include "plot_window/plot_curve.h"  // CurveColor
+#include "data/map_background.h"
 #include "plot_window/plot_settings.h"
 #include "windows/i18n.h"
 
 namespace vexo {
 
 enum class WindowArrangement : std::uint8_t { Floating, Tiles };
-enum class MapBackground : std::uint8_t { Plan, Satellite, Aucun };
+
 enum class DecodeQuality : std::uint8_t { Auto, Max, Balanced, Smooth };
 enum class LaneDetail : std::uint8_t { Auto, Full, Light };
 

@@ -39,7 +39,7 @@ TEST(MapCorners, EachReferenceCornerWithEveryLapThroughIt) {
   ASSERT_TRUE(path);
   for (std::size_t i = 0; i < got.size(); ++i) {
     SCOPED_TRACE(i);
-    const MapCorner& mc = got[i];
+    const CornerWithSpeeds& mc = got[i];
     EXPECT_EQ(mc.corner.number, static_cast<int>(i) + 1);
     ASSERT_EQ(mc.laps.size(), 3u);
     EXPECT_EQ(mc.laps[0].label, "ref");

@@ -344,13 +344,13 @@ TEST_F(SplitWindow, GateButtonPutsTheMapIntoGateDrawing) {
     HeadlessUi frame_ui;
     s.view.map_counter = 4;
     s.view.map_state.reset();
-    if (live_map) s.view.map_state = GpsMapState{.id = 1};
+    if (live_map) s.view.map_state = GpsMapState{.id_salt = 1};
     frame_ui.frames(2, body());
     frame_ui.click(testing::icon_centre(frame_ui, "pencil-ruler"), body());
     frame_ui.frame(body());
     ASSERT_TRUE(s.view.map_state);
     EXPECT_TRUE(s.view.map_state->placing_gate);
-    EXPECT_EQ(s.view.map_state->id, live_map ? 1u : 4u);
+    EXPECT_EQ(s.view.map_state->id_salt, live_map ? 1u : 4u);
     EXPECT_EQ(s.view.map_counter, live_map ? 4u : 5u);
     if (!live_map) {
       // No position pair in the session: the map opens on the usual names.

@@ -268,12 +268,12 @@ TEST(LayoutApply, WindowsAndMapsAreNumberedInTheOrderMade) {
   EXPECT_EQ(s.view.windows[0].id, 0u);
   EXPECT_EQ(s.view.windows[1].id, 1u);
   ASSERT_TRUE(s.view.map_state);
-  EXPECT_EQ(s.view.map_state->id, 2u);
+  EXPECT_EQ(s.view.map_state->id_salt, 2u);
   ASSERT_EQ(s.view.tabs[1].windows.size(), 2u);
   EXPECT_EQ(s.view.tabs[1].windows[0].id, 3u);
   EXPECT_EQ(s.view.tabs[1].windows[1].id, 4u);
   ASSERT_TRUE(s.view.tabs[1].map_state);
-  EXPECT_EQ(s.view.tabs[1].map_state->id, 5u);
+  EXPECT_EQ(s.view.tabs[1].map_state->id_salt, 5u);
   EXPECT_EQ(s.view.next_window_id, 6u);
 }
 
@@ -397,7 +397,7 @@ TEST(LayoutApply, MapsFromTheirRecords) {
   EXPECT_TRUE(a.map_car);
   EXPECT_FALSE(a.map_corners);
   EXPECT_EQ(a.map_background, MapBackground::Plan);
-  EXPECT_FALSE(a.restore_rect);
+  EXPECT_FALSE(a.pending_rect);
 
   const GpsMapState& m = *s.view.tabs.at(1).map_state;
   EXPECT_EQ(m.map_lat, "x_lat");
@@ -412,7 +412,7 @@ TEST(LayoutApply, MapsFromTheirRecords) {
   EXPECT_TRUE(m.map_corners);
   EXPECT_EQ(m.map_corner_cfg.r_enter, 90.0);
   EXPECT_EQ(m.map_background, MapBackground::Aucun);
-  EXPECT_EQ(m.restore_rect, (RelativeRect{0.2f, 0.2f, 0.3f, 0.3f}));
+  EXPECT_EQ(m.pending_rect, (RelativeRect{0.2f, 0.2f, 0.3f, 0.3f}));
 
   // An automatic scale takes the colour channel's range: throttle is 3 i over 50 samples.
   const GpsMapState& c = *s.view.tabs.at(2).map_state;
@@ -443,23 +443,23 @@ TEST(LayoutApply, MinimapTakesItsRectangleAfresh) {
   TempHome home;
   AppState s = apply_state_with_session();
   s.analysis.minimap.open = true;
-  s.analysis.minimap.rect = CornerRect{1, 2, 3, 4};
-  const std::uint32_t counter = s.analysis.minimap.id_counter;
+  s.analysis.minimap.last_rect = CornerRect{1, 2, 3, 4};
+  const std::uint32_t counter = s.analysis.minimap.generation;
   LayoutConfig layout;
   apply_layout(s, layout);  // absent: closed, opaque, default rectangle
   EXPECT_FALSE(s.analysis.minimap.open);
   EXPECT_FALSE(s.analysis.minimap.transparent);
-  EXPECT_FALSE(s.analysis.minimap.rect);
-  EXPECT_EQ(s.analysis.minimap.take_rect, (CornerRect{0.0f, 0.0f, 220.0f, 160.0f}));
-  EXPECT_EQ(s.analysis.minimap.id_counter, counter + 1);
+  EXPECT_FALSE(s.analysis.minimap.last_rect);
+  EXPECT_EQ(s.analysis.minimap.pending_rect, (CornerRect{0.0f, 0.0f, 220.0f, 160.0f}));
+  EXPECT_EQ(s.analysis.minimap.generation, counter + 1);
 
   layout.minimap = MinimapConfig{true, true, std::array<float, 4>{10, 20, 200, 100}};
   apply_layout(s, layout);
   EXPECT_TRUE(s.analysis.minimap.open);
   EXPECT_TRUE(s.analysis.minimap.transparent);
-  EXPECT_EQ(s.analysis.minimap.rect, (CornerRect{10, 20, 210, 120}));
-  EXPECT_EQ(s.analysis.minimap.take_rect, s.analysis.minimap.rect);
-  EXPECT_EQ(s.analysis.minimap.id_counter, counter + 2);
+  EXPECT_EQ(s.analysis.minimap.last_rect, (CornerRect{10, 20, 210, 120}));
+  EXPECT_EQ(s.analysis.minimap.pending_rect, s.analysis.minimap.last_rect);
+  EXPECT_EQ(s.analysis.minimap.generation, counter + 2);
 }
 
 void apply_write_file(const std::filesystem::path& p) {
@@ -590,13 +590,13 @@ TEST(LayoutApply, CaptureApplyCaptureGivesTheSameRecord) {
   GpsMapState map = new_gps_map_state_auto(ds, 0);
   map.map_color = "throttle";
   refresh_map_track(map, ds);
-  map.current_rect = RelativeRect{0.5f, 0.0f, 0.5f, 0.5f};
+  map.map_rect = RelativeRect{0.5f, 0.0f, 0.5f, 0.5f};
   s.view.tabs[1].map_state = map;
   s.view.arrangement = WindowArrangement::Floating;
   s.channel_list.pins = {{"rpm", true}, {"speed", true}};
   s.channel_list.glossary = {{"rpm", "engine"}};
   s.channel_list.channel_sort_az = true;
-  s.analysis.minimap.rect = CornerRect{5, 5, 105, 85};
+  s.analysis.minimap.last_rect = CornerRect{5, 5, 105, 85};
   s.analysis.analyseur.mode = AnalyseurMode::Rainfall;
   s.analysis.fusion = FusionConfig{};
   s.media.video =

@@ -178,7 +178,7 @@ TEST(LayoutCapture, TabMapMembers) {
   map.map_corners = true;
   map.map_corner_cfg.r_enter = 55.0;
   map.map_background = MapBackground::Satellite;
-  map.current_rect = RelativeRect{0.5f, 0.5f, 0.25f, 0.25f};
+  map.map_rect = RelativeRect{0.5f, 0.5f, 0.25f, 0.25f};
   s.view.map_state = map;
   const TabConfig with = capture_layout(s).tabs.at(0);
   EXPECT_TRUE(with.map_open);
@@ -203,7 +203,7 @@ TEST(LayoutCapture, OtherWindowsSettings) {
   AppState s = capture_state_with_session();
   s.analysis.minimap.open = true;
   s.analysis.minimap.transparent = true;
-  s.analysis.minimap.rect = CornerRect{10.0f, 20.0f, 230.0f, 180.0f};
+  s.analysis.minimap.last_rect = CornerRect{10.0f, 20.0f, 230.0f, 180.0f};
   s.analysis.analyseur.cylindres = 6;
   s.analysis.vehicle.name = "GT3";
   s.channel_list.channel_sort_az = true;
@@ -229,7 +229,7 @@ TEST(LayoutCapture, OtherWindowsSettings) {
   EXPECT_EQ(c.video->offset_s, 1.5);
   EXPECT_EQ(c.video->views.size(), 1u);
 
-  s.analysis.minimap.rect.reset();
+  s.analysis.minimap.last_rect.reset();
   EXPECT_FALSE(capture_layout(s).minimap->rect);
 }
 

@@ -260,12 +260,12 @@ TEST(PaletteActions, GpsMapMakesOneMapOnlyWhereThereIsNone) {
   s.view.map_counter = 7;
   run_palette_action(s, pa::GpsMap{});
   ASSERT_TRUE(s.view.map_state);
-  EXPECT_EQ(s.view.map_state->id, 7u);
+  EXPECT_EQ(s.view.map_state->id_salt, 7u);
   EXPECT_EQ(s.view.map_counter, 8u);
   s.view.map_state->open = false;  // a mark the second run must not undo
   run_palette_action(s, pa::GpsMap{});
   EXPECT_EQ(s.view.map_counter, 8u);
-  EXPECT_EQ(s.view.map_state->id, 7u);
+  EXPECT_EQ(s.view.map_state->id_salt, 7u);
   EXPECT_FALSE(s.view.map_state->open);
 
   AppState empty;

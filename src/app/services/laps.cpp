@@ -41,8 +41,8 @@ void prune_lap_indices(LoadedSession& loaded, Comparison& compare) {
 }  // namespace
 
 std::pair<std::string, std::string> lap_position_channel_names(const AppState& state) {
-  if (const auto& map = state.view.map_state; map && map->map_lat && map->map_lng) {
-    return {*map->map_lat, *map->map_lng};
+  if (const auto& map = state.view.map_state; map && !map->map_lat.empty() && !map->map_lng.empty()) {
+    return {map->map_lat, map->map_lng};
   }
   if (!state.loaded.session) return {"gps_lat", "gps_lng"};
   return best_position_channel_names(*state.loaded.session);

@@ -1,0 +1,17 @@
+#pragma once
+// The floating GPS map window over the central area.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <optional>
+
+#include "maps3d/gps_map_state.h"
+
+namespace vexo {
+
+// Shows the window while `open`; its outer rectangle, or none when it is not shown.
+std::optional<ImRect> show_gps_map_window(GpsMapState& state, const ImRect& central_area,
+                                          const Dataset& ds, double cursor);
+
+}  // namespace vexo

@@ -1,0 +1,10 @@
+#pragma once
+// The map's title row: title, close, maximise, Auto-zoom, Centrage, Virages and the two menus.
+
+#include "maps3d/gps_map_state.h"
+
+namespace vexo {
+
+void map_title_row(GpsMapState& state, const Dataset& ds);
+
+}  // namespace vexo

@@ -1,0 +1,11 @@
+#pragma once
+// One GPS map drawn into the rest of the current window: title row, placement hints, tiles,
+// track, car and lines; also fits the view, follows the car and takes placement clicks.
+
+#include "maps3d/gps_map_state.h"
+
+namespace vexo {
+
+void map_view_ui(GpsMapState& state, const Dataset& ds, double cursor);
+
+}  // namespace vexo

@@ -1,0 +1,161 @@
+#pragma once
+// Everything the GPS map of one tab shows and remembers: its saved settings, the track built
+// from the session's position channels, the view, the inputs the application writes before
+// each frame and the two-click placement of a gate or a split line.
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/corner_config.h"
+#include "data/dataset.h"
+#include "data/lap.h"
+#include "data/lap_config.h"
+#include "data/map_background.h"
+#include "VexoFramework/map_memory.h"
+#include "plot_window/plot_curve.h"   // CurveColor
+#include "plot_window/plot_window.h"  // RelativeRect, PlotWindowPlacement
+
+namespace vexo {
+
+class TileProvider;
+struct MapOverlayCache;
+
+// 8-bit RGBA, premultiplied.
+using MapColor = CurveColor;
+
+using LonLat = std::array<double, 2>;  // [lon, lat], the map widget's order
+using LatLon = std::array<double, 2>;  // [lat, lon], the lap settings' order
+
+struct MapCarMarker {
+  std::optional<double> heading;  // radians clockwise from north; none draws a dot
+  double lat = 0.0;
+  double lon = 0.0;
+  MapColor color;
+  bool operator==(const MapCarMarker&) const = default;
+};
+
+struct MapCompareTrack {
+  std::vector<LonLat> points;
+  MapColor color;
+};
+
+struct MapCornerSpeed {
+  double kmh = std::numeric_limits<double>::quiet_NaN();  // NaN: the lap has no value
+  MapColor color;
+};
+
+struct MapCorner {
+  std::string label;
+  std::vector<LatLon> path;  // the corner's stretch of track
+  std::vector<MapCornerSpeed> speeds;  // one per compared lap
+  LatLon anchor{};           // the point the label points to
+  MapColor color;
+};
+
+// The kept fixes of a session's position channels, in sample order.
+struct MapTrack {
+  std::vector<LonLat> points;
+  std::vector<LatLon> latlon;
+  std::vector<double> times;
+  std::vector<double> values;  // colour channel at each fix; empty without one
+  // lat min, lat max, lon min, lon max; infinite (+, −, +, −) without a fix.
+  std::array<double, 4> bbox{std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+};
+
+struct GpsMapState {
+  // Saved settings (the layout's map keys of the tab).
+  std::string map_lat;
+  std::string map_lng;
+  bool map_gps_manual = false;
+  bool map_car = true;
+  std::optional<std::string> map_slip;
+  double map_slip_sign = 1.0;
+  std::optional<std::string> map_color;
+  bool map_color_auto = true;
+  double map_color_lo = 0.0;
+  double map_color_hi = 1.0;
+  bool map_corners = false;
+  CornerConfig map_corner_cfg;
+  MapBackground map_background = MapBackground::Plan;
+  std::optional<RelativeRect> map_rect;  // x, y, w, h as fractions of the central area
+
+  // The track, rebuilt by `refresh_map_track`.
+  std::vector<LonLat> track_points;
+  std::vector<LatLon> track_latlon;
+  std::vector<double> track_times;
+  std::vector<double> track_values;
+  std::array<double, 4> bbox = MapTrack{}.bbox;
+  LonLat center{0.0, 0.0};
+  double color_auto_lo = 0.0;
+  double color_auto_hi = 1.0;
+  // Bumped by every rebuild of the track, so that what is derived from it (projected
+  // points, decimated polylines) knows when to start again.
+  std::uint64_t track_version = 0;
+  // The overlay's projected and decimated points, kept between frames.
+  std::shared_ptr<MapOverlayCache> overlay_cache;
+
+  // View.
+  fw::MapMemory memory;
+  std::uint64_t id_salt = 0;
+  bool open = true;
+  bool fitted = false;
+  bool maximize_request = false;
+  bool follow_car = false;
+  // Shared so that a copied state (a tab snapshot) keeps the same download thread.
+  std::shared_ptr<TileProvider> tiles_plan;
+  std::shared_ptr<TileProvider> tiles_satellite;
+  std::optional<RelativeRect> pending_rect;
+  std::optional<PlotWindowPlacement> placement;
+
+  // Written by the application every frame before the map is drawn.
+  std::optional<GateConfig> gate;
+  std::vector<Seg> splits;
+  std::optional<std::pair<double, double>> lap_window;
+  std::vector<MapCarMarker> car_markers;
+  std::vector<MapCompareTrack> compare_tracks;
+  std::string compare_tracks_key;
+  std::vector<MapCorner> corners;
+  std::string corners_key;
+
+  // Two clicks place a gate or a split line.
+  bool placing_gate = false;
+  std::optional<LatLon> pending_gate_point;
+  std::optional<GateConfig> placed_gate;
+  bool placing_split = false;
+  std::optional<LatLon> pending_split_point;
+  std::optional<Seg> placed_split;
+};
+
+// A map on the given position channels with its track built and its slip channel chosen
+// ("fus_slip" inverted, else "fused_beta", else none).
+GpsMapState new_gps_map_state(const Dataset& ds, std::uint64_t id_salt, std::string lat,
+                              std::string lng);
+
+// The same on the session's best position pair ("gps_lat" and "gps_lng" without one).
+GpsMapState new_gps_map_state_auto(const Dataset& ds, std::uint64_t id_salt);
+
+// Follows the best position pair unless the channels were chosen by hand.
+void set_map_position_channels(GpsMapState& state, const Dataset& ds);
+
+// Rebuilds the track from `map_lat`, `map_lng` and `map_color` and asks for a new fit.
+void refresh_map_track(GpsMapState& state, const Dataset& ds);
+
+MapTrack build_map_track(const Dataset& ds, const std::string& lat_name,
+                         const std::string& lng_name,
+                         const std::optional<std::string>& color_name);
+
+// The channel's shown values on `time`: as stored when the channel lies on that very axis,
+// else resampled linearly.
+std::vector<double> channel_values_at_times(const Dataset& ds, const std::vector<double>& time,
+                                            std::size_t channel);
+
+}  // namespace vexo

@@ -1,0 +1,46 @@
+#pragma once
+// The program's one blocking HTTPS client (map tiles, online services). Certificates are
+// always verified, redirects are followed only to https and only a few times, every body is
+// capped, and a gzip answer is inflated. Failure texts never hold the address or the body:
+// an address can carry a user's key, and an answer is outside input.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+
+namespace vexo {
+
+struct HttpRequest {
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;  // "Accept: */*" is always sent
+  std::string user_agent;
+  std::size_t max_body_bytes = 4u << 20;
+  int max_redirects = 3;
+  double timeout_s = 30.0;
+  // Only for tests against a local server: allows plain http to 127.0.0.1 (and redirects
+  // between such addresses). Never set by the program.
+  bool allow_local_http = false;
+};
+
+struct HttpReply {
+  long status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;  // as received, in order
+  std::vector<std::uint8_t> body;
+
+  bool success() const { return status < 400; }
+  // The first header of that name, compared without regard to case.
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+// A transport failure (no connection, a bad certificate, a refused redirect, a body over its
+// cap, a stop request) is an error text in the current language; an HTTP status, good or
+// bad, is a reply.
+Result<HttpReply> https_get(const HttpRequest& request, std::stop_token stop = {});
+
+}  // namespace vexo
