@@ -115,6 +115,10 @@ struct GpsMapState {
   std::shared_ptr<TileProvider> tiles_satellite;
   std::optional<RelativeRect> pending_rect;
   std::optional<PlotWindowPlacement> placement;
+  // The tile servers' base addresses (settings), written by the application every frame;
+  // empty means the service's own address.
+  std::string tile_server_plan;
+  std::string tile_server_satellite;
 
   // Written by the application every frame before the map is drawn.
   std::optional<GateConfig> gate;
