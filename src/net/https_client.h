@@ -23,9 +23,6 @@ struct HttpRequest {
   std::size_t max_body_bytes = 4u << 20;
   int max_redirects = 3;
   double timeout_s = 30.0;
-  // Only for tests against a local server: allows plain http to 127.0.0.1 (and redirects
-  // between such addresses). Never set by the program.
-  bool allow_local_http = false;
 };
 
 struct HttpReply {
@@ -40,7 +37,9 @@ struct HttpReply {
 
 // A transport failure (no connection, a bad certificate, a refused redirect, a body over its
 // cap, a stop request) is an error text in the current language; an HTTP status, good or
-// bad, is a reply.
+// bad, is a reply. Plain http is spoken only to the machine itself (127.0.0.1, ::1,
+// localhost), where a local tile server or a test server lives; any other http address is
+// refused before a connection is made, and so is a redirect from https down to http.
 Result<HttpReply> https_get(const HttpRequest& request, std::stop_token stop = {});
 
 }  // namespace vexo
