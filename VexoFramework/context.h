@@ -23,6 +23,7 @@ namespace vexo::fw {
 namespace plot {
 struct PlotStore;
 }
+struct MapStore;
 
 // Texts being typed into fields that commit on Enter or focus loss, by widget id. Each entry
 // remembers the frame it was last written in: a field that went away mid-edit (its popup
@@ -88,6 +89,9 @@ class FrameworkContext {
   // The plot widget's views per id and its link groups (VexoFramework/plot), made on first
   // use.
   std::shared_ptr<plot::PlotStore> plots;
+  // The slippy maps' tile textures and scratch lists (VexoFramework/map), made on first use;
+  // released before the texture backend.
+  std::shared_ptr<MapStore> maps;
 
   // Seconds from now until the next frame the UI asked for; infinity when none.
   void request_repaint(double after_seconds = 0.0);

@@ -59,14 +59,13 @@ class MapProjection {
 struct MapResponse {
   ImRect rect;
   bool hovered = false;
-  bool clicked = false;            // a primary click that was not a drag, this frame
-  bool dragged = false;
-  std::optional<ImVec2> pointer;   // the interaction position while over the map
+  bool clicked = false;           // a primary click that was not a drag, this frame
+  bool dragged = false;           // the view is being panned by a drag, this frame
+  std::optional<ImVec2> pointer;  // the interaction position while over the map
 };
 
-using MapOverlayDraw =
-    std::function<void(ImDrawList& painter, const MapResponse& response,
-                       const MapProjection& projection)>;
+using MapOverlayDraw = std::function<void(ImDrawList& painter, const MapResponse& response,
+                                          const MapProjection& projection)>;
 
 // Fills the remaining content area of the current window. `reference` is the position the
 // view centres on while `memory` has no centre of its own; `tiles` may be null (no
