@@ -2,6 +2,7 @@
 // What the map's overlay paints in one frame, built anew by the map view.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>

@@ -1,9 +1,330 @@
 #include "maps3d/map_overlay_model.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "windows/i18n.h"
+
 namespace vexo {
 
-MapColor map_ramp_color(double t) { return MapColor{}; }
+// [SECTION] Colours
 
-int map_color_level(double v, double lo, double hi) { return 0; }
+MapColor map_ramp_color(double t) {
+  const std::size_t i = t > 0.75 ? 3 : t > 0.5 ? 2 : t > 0.25 ? 1 : 0;
+  const RampStop& lo = MAP_RAMP[i];
+  const RampStop& hi = MAP_RAMP[i + 1];
+  const double f = (t - lo.position) / (hi.position - lo.position);
+  const auto channel = [f](std::uint8_t a, std::uint8_t b) {
+    const double x = std::round(a + (static_cast<double>(b) - a) * f);
+    if (!std::isfinite(x)) return a;  // a NaN position stays on the stop below
+    return static_cast<std::uint8_t>(std::clamp(x, 0.0, 255.0));
+  };
+  return MapColor{channel(lo.r, hi.r), channel(lo.g, hi.g), channel(lo.b, hi.b), 255};
+}
+
+int map_color_level(double v, double lo, double hi) {
+  const double u = std::clamp((v - lo) / (hi - lo), 0.0, 1.0);
+  return static_cast<int>(std::round(u * (kMapColorLevels - 1)));
+}
+
+void map_color_runs(std::span<const double> values, double lo, double hi,
+                    std::vector<MapRun>& runs) {
+  runs.clear();
+  bool open = false;
+  MapRun run;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double v = values[i];
+    if (!std::isfinite(v)) {
+      if (open && i - run.begin >= 2) runs.push_back({run.begin, i, run.level});
+      open = false;
+      continue;
+    }
+    const int level = map_color_level(v, lo, hi);
+    if (!open) {
+      open = true;
+      run = {i, i, level};
+    } else if (level != run.level) {
+      runs.push_back({run.begin, i + 1, run.level});
+      run = {i, i, level};
+    }
+  }
+  if (open && values.size() - run.begin >= 2) runs.push_back({run.begin, values.size(), run.level});
+}
+
+// [SECTION] Gate, car and labels
+
+void map_gate_dashes(MapScreenPoint a, MapScreenPoint b,
+                     const std::optional<std::pair<MapScreenPoint, MapScreenPoint>>& clip,
+                     std::vector<MapDash>& dashes) {
+  dashes.clear();
+  constexpr double kDash = 8.0;
+  const double dx = static_cast<double>(b.x) - a.x;
+  const double dy = static_cast<double>(b.y) - a.y;
+  const double length = std::max(std::hypot(dx, dy), 1.0);
+  if (!std::isfinite(length)) return;
+  const double ux = dx / length;
+  const double uy = dy / length;
+  // The stretch of the line inside the clip rectangle, by the distance along it.
+  double t0 = 0.0;
+  double t1 = length;
+  if (clip) {
+    const auto keep = [&](double p, double q) {  // p·t ≤ q must hold
+      if (p == 0.0) return q >= 0.0;
+      const double t = q / p;
+      if (p < 0.0) {
+        t0 = std::max(t0, t);
+      } else {
+        t1 = std::min(t1, t);
+      }
+      return t0 <= t1;
+    };
+    const MapScreenPoint& lo = clip->first;
+    const MapScreenPoint& hi = clip->second;
+    if (!(keep(-ux, a.x - lo.x) && keep(ux, hi.x - a.x) && keep(-uy, a.y - lo.y) &&
+          keep(uy, hi.y - a.y))) {
+      return;
+    }
+  }
+  const double count = std::ceil(length / kDash);
+  const double first = std::floor(t0 / kDash);
+  const double last = std::min(count - 1.0, std::floor(t1 / kDash));
+  const auto at = [&](double t) {
+    return MapScreenPoint{static_cast<float>(a.x + ux * t), static_cast<float>(a.y + uy * t)};
+  };
+  for (double k = first; k <= last; k += 1.0) {
+    const bool white = std::fmod(k, 2.0) == 0.0;
+    dashes.push_back({at(kDash * k), at(std::min(kDash * (k + 1.0), length)), white});
+  }
+}
+
+MapCarShape map_car_shape(MapScreenPoint p, double heading) {
+  static constexpr std::array<MapScreenPoint, 6> kBody{
+      {{-6, -12}, {6, -12}, {9, -3}, {8, 12}, {-8, 12}, {-9, -3}}};
+  static constexpr std::array<MapScreenPoint, 2> kWindscreen{{{-5, -6.5f}, {5, -6.5f}}};
+  const double c = std::cos(heading);
+  const double s = std::sin(heading);
+  const auto turn = [&](MapScreenPoint q) {
+    return MapScreenPoint{static_cast<float>(p.x + q.x * c - q.y * s),
+                          static_cast<float>(p.y + q.x * s + q.y * c)};
+  };
+  MapCarShape shape;
+  std::transform(kBody.begin(), kBody.end(), shape.body.begin(), turn);
+  std::transform(kWindscreen.begin(), kWindscreen.end(), shape.windscreen.begin(), turn);
+  return shape;
+}
+
+MapBox map_corner_label_box(MapScreenPoint label_point, float rows_width) {
+  const float half = (rows_width + 10.0f) / 2.0f;
+  return {label_point.x - half, label_point.y - 8.0f, label_point.x + half, label_point.y + 8.0f};
+}
+
+bool map_boxes_meet(const MapBox& a, const MapBox& b) {
+  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+MapScreenPoint map_corner_label_point(std::span<const MapScreenPoint> path, MapScreenPoint anchor) {
+  constexpr double kOffset = 26.0;
+  double cx = 0.0;
+  double cy = 0.0;
+  for (const MapScreenPoint& q : path) {
+    cx += q.x;
+    cy += q.y;
+  }
+  const double n = static_cast<double>(std::max<std::size_t>(path.size(), 1));
+  const double dx = anchor.x - cx / n;
+  const double dy = anchor.y - cy / n;
+  const double d = std::hypot(dx, dy);
+  if (d > 1.0) {
+    return {static_cast<float>(anchor.x + kOffset * dx / d),
+            static_cast<float>(anchor.y + kOffset * dy / d)};
+  }
+  return {anchor.x, static_cast<float>(anchor.y - kOffset)};
+}
+
+std::vector<MapLabelRow> map_corner_label_rows(const MapCorner& corner, MapColor unit_color) {
+  std::vector<MapLabelRow> rows;
+  rows.push_back({corner.label, corner.color});
+  const bool decimals = corner.speeds.size() >= 2;
+  bool shown = false;
+  for (std::size_t k = 0; k < corner.speeds.size(); ++k) {
+    const MapCornerSpeed& s = corner.speeds[k];
+    if (!std::isfinite(s.kmh)) continue;
+    const std::string value =
+        decimals ? fmt::format("{:.1f}", s.kmh) : fmt::format("{:.0f}", s.kmh);
+    rows.push_back({(k == 0 ? "  " : " / ") + localize_numbers(value), s.color});
+    shown = true;
+  }
+  if (shown) rows.push_back({" km/h", unit_color});
+  return rows;
+}
+
+std::string map_legend_title(const std::string& name, const std::optional<std::string>& unit) {
+  if (!unit) return name;
+  const std::size_t b = unit->find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return name;
+  const std::size_t e = unit->find_last_not_of(" \t\r\n");
+  return name + " (" + unit->substr(b, e - b + 1) + ")";
+}
+
+std::string map_legend_value(double v) {
+  return localize_numbers(std::abs(v) >= 100.0 ? fmt::format("{:.0f}", v)
+                                               : fmt::format("{:.2f}", v));
+}
+
+// [SECTION] Track decimation
+
+namespace {
+
+constexpr std::uint32_t kNoSegment = ~std::uint32_t{0};
+
+std::uint32_t map_grid_coord(double v) {
+  constexpr double lo = std::numeric_limits<std::int32_t>::min();
+  constexpr double hi = std::numeric_limits<std::int32_t>::max();
+  const double f = std::floor(v);
+  const double c = f >= lo ? (f <= hi ? f : hi) : lo;  // NaN falls to lo
+  return static_cast<std::uint32_t>(static_cast<std::int32_t>(c));
+}
+
+std::uint64_t map_cell_of(const fw::MercatorPoint& m, double world_px) {
+  return (std::uint64_t{map_grid_coord(m.x * world_px)} << 32) | map_grid_coord(m.y * world_px);
+}
+
+std::uint64_t map_pair_hash(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t z = a * 0x9e3779b97f4a7c15ull ^ (b + 0x632be59bd9b4e019ull + (a << 6) + (a >> 2));
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
+// Snaps the ranges' points to pixels, merges repeats in a row, and keeps of the segments
+// joining the same two pixels only the last (the one drawn on top).
+void map_decimate_layer(MapOverlayCache& cache, MapTrackLayer& layer,
+                        std::span<const MapRun> ranges, double world_px) {
+  layer.clear();
+  std::vector<std::uint64_t>& raw = cache.raw_cells;
+  std::vector<std::uint32_t>& ends = cache.range_ends;
+  raw.clear();
+  ends.clear();
+  for (const MapRun& r : ranges) {
+    const std::size_t start = raw.size();
+    for (std::size_t i = r.begin; i < r.end; ++i) {
+      const std::uint64_t c = map_cell_of(cache.mercator[i], world_px);
+      if (raw.size() > start && raw.back() == c) continue;
+      raw.push_back(c);
+    }
+    ends.push_back(static_cast<std::uint32_t>(raw.size()));
+  }
+
+  const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, raw.size() * 2));
+  const std::size_t mask = capacity - 1;
+  cache.table.assign(capacity, kNoSegment);
+  cache.segment_slots.assign(raw.size(), 0);
+  const auto canonical = [&raw](std::uint32_t p) { return std::minmax(raw[p], raw[p + 1]); };
+  std::uint32_t start = 0;
+  for (const std::uint32_t end : ends) {
+    for (std::uint32_t p = start; p + 1 < end; ++p) {
+      const auto key = canonical(p);
+      std::size_t slot = map_pair_hash(key.first, key.second) & mask;
+      while (cache.table[slot] != kNoSegment && canonical(cache.table[slot]) != key) {
+        slot = (slot + 1) & mask;
+      }
+      cache.table[slot] = p;  // a later segment over the same pixels replaces the earlier
+      cache.segment_slots[p] = static_cast<std::uint32_t>(slot);
+    }
+    start = end;
+  }
+
+  start = 0;
+  for (std::size_t r = 0; r < ends.size(); ++r) {
+    const std::uint32_t end = ends[r];
+    bool open = false;
+    for (std::uint32_t p = start; p + 1 < end; ++p) {
+      if (cache.table[cache.segment_slots[p]] != p) {
+        open = false;
+        continue;
+      }
+      if (!open) {
+        layer.pieces.push_back(
+            {static_cast<std::uint32_t>(layer.cells.size()), 0, ranges[r].level});
+        layer.cells.push_back(raw[p]);
+        open = true;
+      }
+      layer.cells.push_back(raw[p + 1]);
+      layer.pieces.back().end = static_cast<std::uint32_t>(layer.cells.size());
+    }
+    start = end;
+  }
+}
+
+void map_place_layer(MapTrackLayer& layer, double origin_x, double origin_y) {
+  layer.screen.resize(layer.cells.size());
+  for (std::size_t i = 0; i < layer.cells.size(); ++i) {
+    const std::uint64_t c = layer.cells[i];
+    layer.screen[i] = {static_cast<float>(static_cast<double>(map_cell_x(c)) + 0.5 - origin_x),
+                       static_cast<float>(static_cast<double>(map_cell_y(c)) + 0.5 - origin_y)};
+  }
+}
+
+}  // namespace
+
+void update_map_track_cache(MapOverlayCache& cache, const MapTrackRequest& request,
+                            const MapTrackView& view) {
+  const std::size_t n = request.points.size();
+  if (cache.track_version != request.track_version || cache.point_count != n) {
+    cache.mercator.resize(n);
+    std::transform(request.points.begin(), request.points.end(), cache.mercator.begin(),
+                   [](const LonLat& p) { return fw::mercator_of(p); });
+    cache.projections += n;
+    cache.track_version = request.track_version;
+    cache.point_count = n;
+    cache.decimated = false;
+  }
+
+  const bool colored = n > 0 && request.values.size() == n;
+  std::optional<std::pair<std::size_t, std::size_t>> highlight = request.highlight;
+  if (highlight) highlight->second = std::min(highlight->second, n);
+  if (highlight && highlight->first + 1 >= highlight->second) highlight.reset();
+  const bool same =
+      cache.decimated && cache.world_px == view.world_px && cache.colored == colored &&
+      cache.highlight == highlight &&
+      (!colored || (cache.color_lo == request.color_lo && cache.color_hi == request.color_hi));
+  if (!same) {
+    if (colored) {
+      map_color_runs(request.values, request.color_lo, request.color_hi, cache.runs);
+    } else {
+      cache.runs.assign(1, MapRun{0, n, -1});
+    }
+    map_decimate_layer(cache, cache.track, cache.runs, view.world_px);
+    if (highlight) {
+      const MapRun stretch{highlight->first, highlight->second, -1};
+      map_decimate_layer(cache, cache.stretch, std::span(&stretch, 1), view.world_px);
+    } else {
+      cache.stretch.clear();
+    }
+    cache.decimated = true;
+    cache.world_px = view.world_px;
+    cache.colored = colored;
+    cache.color_lo = request.color_lo;
+    cache.color_hi = request.color_hi;
+    cache.highlight = highlight;
+    cache.placed = false;
+    ++cache.decimations;
+  }
+
+  const double origin_x = view.center.x * view.world_px - view.screen_x;
+  const double origin_y = view.center.y * view.world_px - view.screen_y;
+  if (!cache.placed || cache.origin_x != origin_x || cache.origin_y != origin_y) {
+    map_place_layer(cache.track, origin_x, origin_y);
+    map_place_layer(cache.stretch, origin_x, origin_y);
+    cache.placed = true;
+    cache.origin_x = origin_x;
+    cache.origin_y = origin_y;
+    ++cache.placements;
+  }
+}
 
 }  // namespace vexo

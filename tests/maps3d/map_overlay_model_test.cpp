@@ -1,0 +1,271 @@
+// The overlay's geometry: ramp and levels, colour runs, gate dashes, the car shape, corner
+// labels and legend texts, and the decimated track layers with their reuse between frames.
+#include "maps3d/map_overlay_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "testing/scoped_lang.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+constexpr double ovm_nan = std::numeric_limits<double>::quiet_NaN();
+
+TEST(MapOverlayModel, RampStopsAndBetween) {
+  struct Case {
+    double t;
+    MapColor want;
+  };
+  const Case cases[] = {
+      {0.0, {36, 98, 224, 255}},
+      {0.25, {30, 184, 208, 255}},
+      {0.5, {46, 196, 94, 255}},
+      {0.75, {242, 192, 30, 255}},
+      {1.0, {232, 51, 37, 255}},
+      {0.125, {33, 141, 216, 255}},  // halfway along the first stretch
+      {0.875, {237, 122, 34, 255}},  // 121.5 rounds away from zero
+      {-1.0, {60, 0, 255, 255}},     // outside the scale, clamped per channel
+  };
+  for (const Case& c : cases) EXPECT_EQ(map_ramp_color(c.t), c.want) << c.t;
+}
+
+TEST(MapOverlayModel, LevelRoundsHalfAwayAndClamps) {
+  EXPECT_EQ(map_color_level(15.0, 10.0, 20.0), 16);  // 15.5
+  EXPECT_EQ(map_color_level(10.0, 10.0, 20.0), 0);
+  EXPECT_EQ(map_color_level(20.0, 10.0, 20.0), 31);
+  EXPECT_EQ(map_color_level(-5.0, 10.0, 20.0), 0);
+  EXPECT_EQ(map_color_level(99.0, 10.0, 20.0), 31);
+  EXPECT_EQ(map_ramp_color(16.0 / 31.0), map_ramp_color(std::min(16 / 31.0, 1.0)));
+}
+
+TEST(MapOverlayModel, ColorRunsSplitOnNanAndShareLevelChanges) {
+  struct Case {
+    const char* name;
+    std::vector<double> values;
+    std::vector<MapRun> want;
+  };
+  // On 0..31 a value is its own level.
+  const Case cases[] = {
+      {"level change shares the point; NaN ends; lone point dropped",
+       {1, 1, 2, 2, ovm_nan, 3, ovm_nan, 4, 4},
+       {{0, 3, 1}, {2, 4, 2}, {7, 9, 4}}},
+      {"single point between NaNs", {5, ovm_nan, 6, ovm_nan, 7}, {}},
+      {"all NaN", {ovm_nan, ovm_nan}, {}},
+      {"infinity splits too",
+       {1, 1, std::numeric_limits<double>::infinity(), 1, 1},
+       {{0, 2, 1}, {3, 5, 1}}},
+      {"a change on every point", {0, 10, 20}, {{0, 2, 0}, {1, 3, 10}}},
+  };
+  std::vector<MapRun> runs{{9, 9, 9}};  // stale content is cleared
+  for (const Case& c : cases) {
+    map_color_runs(c.values, 0.0, 31.0, runs);
+    EXPECT_EQ(runs, c.want) << c.name;
+  }
+}
+
+TEST(MapOverlayModel, GateDashesAlternateAndClip) {
+  std::vector<MapDash> dashes;
+  map_gate_dashes({0, 0}, {20, 0}, std::nullopt, dashes);
+  ASSERT_EQ(dashes.size(), 3u);
+  EXPECT_EQ(dashes[0].a, (MapScreenPoint{0, 0}));
+  EXPECT_EQ(dashes[1].a, (MapScreenPoint{8, 0}));
+  EXPECT_EQ(dashes[2].b, (MapScreenPoint{20, 0}));
+  EXPECT_TRUE(dashes[0].white);
+  EXPECT_FALSE(dashes[1].white);
+  EXPECT_TRUE(dashes[2].white);
+
+  // Both ends on one pixel: a single dash of zero length.
+  map_gate_dashes({5, 5}, {5, 5}, std::nullopt, dashes);
+  ASSERT_EQ(dashes.size(), 1u);
+  EXPECT_EQ(dashes[0].a, dashes[0].b);
+
+  // A gate a billion pixels long only yields the dashes crossing the view, in the same
+  // pattern as the whole line.
+  map_gate_dashes({0, 0}, {1e9f, 0}, std::pair(MapScreenPoint{100, -10}, MapScreenPoint{200, 10}),
+                  dashes);
+  ASSERT_EQ(dashes.size(), 14u);
+  EXPECT_EQ(dashes.front().a, (MapScreenPoint{96, 0}));  // dash 12
+  EXPECT_TRUE(dashes.front().white);
+  EXPECT_EQ(dashes.back().b, (MapScreenPoint{208, 0}));
+  // And none at all when the line misses the view.
+  map_gate_dashes({0, 50}, {1000, 50}, std::pair(MapScreenPoint{100, -10}, MapScreenPoint{200, 10}),
+                  dashes);
+  EXPECT_TRUE(dashes.empty());
+}
+
+TEST(MapOverlayModel, CarShapeTurnsWithHeading) {
+  const MapCarShape north = map_car_shape({100, 50}, 0.0);
+  EXPECT_EQ(north.body[0], (MapScreenPoint{94, 38}));
+  EXPECT_EQ(north.body[3], (MapScreenPoint{108, 62}));
+  EXPECT_EQ(north.windscreen[1], (MapScreenPoint{105, 43.5f}));
+
+  // Heading east: the nose, at y = −12 unturned, now points right.
+  const MapCarShape east = map_car_shape({100, 50}, std::numbers::pi / 2);
+  EXPECT_NEAR(east.body[0].x, 112, 1e-4);
+  EXPECT_NEAR(east.body[0].y, 44, 1e-4);
+  EXPECT_NEAR(east.body[1].x, 112, 1e-4);
+  EXPECT_NEAR(east.body[1].y, 56, 1e-4);
+  EXPECT_NEAR(east.windscreen[0].x, 106.5, 1e-4);
+  EXPECT_NEAR(east.windscreen[0].y, 45, 1e-4);
+}
+
+TEST(MapOverlayModel, CornerLabelPlacementAndBoxes) {
+  const std::vector<MapScreenPoint> path{{0, 0}, {10, 0}, {10, 10}, {0, 10}};  // centroid (5, 5)
+  const MapScreenPoint away = map_corner_label_point(path, {5, 15});
+  EXPECT_EQ(away, (MapScreenPoint{5, 41}));
+  const MapScreenPoint up = map_corner_label_point(path, {5.5f, 5.5f});  // |d| < 1 px
+  EXPECT_EQ(up, (MapScreenPoint{5.5f, -20.5f}));
+
+  const MapBox box = map_corner_label_box({100, 50}, 30);
+  EXPECT_EQ(box, (MapBox{80, 42, 120, 58}));
+  EXPECT_TRUE(map_boxes_meet(box, {120, 58, 130, 70}));  // corners touching
+  EXPECT_FALSE(map_boxes_meet(box, {120.5f, 40, 130, 70}));
+}
+
+TEST(MapOverlayModel, CornerLabelRowsAndLegendTexts) {
+  ScopedLang lang(Lang::Fr);
+  const MapColor unit{1, 2, 3, 255};
+  const MapColor red{200, 0, 0, 255};
+  const MapColor blue{0, 0, 200, 255};
+  MapCorner corner{"T3", {}, {{ovm_nan, red}, {123.45, blue}}, {}, {9, 9, 9, 255}};
+  std::vector<MapLabelRow> rows = map_corner_label_rows(corner, unit);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].text, "T3");
+  EXPECT_EQ(rows[0].color, corner.color);
+  EXPECT_EQ(rows[1].text, " / 123,5");  // a first NaN entry moves the prefix on
+  EXPECT_EQ(rows[1].color, blue);
+  EXPECT_EQ(rows[2].text, " km/h");
+  EXPECT_EQ(rows[2].color, unit);
+
+  corner.speeds = {{87.6, red}};
+  rows = map_corner_label_rows(corner, unit);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].text, "  88");
+  corner.speeds = {{ovm_nan, red}};
+  EXPECT_EQ(map_corner_label_rows(corner, unit).size(), 1u);
+
+  EXPECT_EQ(map_legend_title("P", std::string("  bar ")), "P (bar)");
+  EXPECT_EQ(map_legend_title("P", std::string("   ")), "P");
+  EXPECT_EQ(map_legend_title("P", std::nullopt), "P");
+  EXPECT_EQ(map_legend_value(-1.5), "\u22121,50");
+  EXPECT_EQ(map_legend_value(123.4), "123");
+  EXPECT_EQ(map_legend_value(-100.0), "\u2212100");
+  ScopedLang english(Lang::En);
+  EXPECT_EQ(map_legend_value(0.126), "0.13");
+}
+
+// [SECTION] Track layers
+
+// At zoom 0 the world is 256 pixels wide; on the equator a pixel is 1.40625° of longitude.
+constexpr double ovm_world = 256.0;
+LonLat ovm_at_pixel(double px) {
+  return {px * 360.0 / ovm_world - 180.0, 0.0};
+}
+
+MapTrackView ovm_view(double screen_x) {
+  return {screen_x, 300.0, {0.5, 0.5}, ovm_world};
+}
+
+std::vector<std::int64_t> ovm_cells_x(const MapTrackLayer& layer, const MapTrackPiece& piece) {
+  std::vector<std::int64_t> xs;
+  for (std::uint32_t i = piece.begin; i < piece.end; ++i) xs.push_back(map_cell_x(layer.cells[i]));
+  return xs;
+}
+
+TEST(MapOverlayTrackCache, MergesPixelsKeepsEndsAndMapsTheHighlight) {
+  const std::vector<LonLat> points{ovm_at_pixel(128.1), ovm_at_pixel(128.7), ovm_at_pixel(129.2),
+                                   ovm_at_pixel(129.9), ovm_at_pixel(131.5), ovm_at_pixel(131.6)};
+  MapOverlayCache cache;
+  MapTrackRequest request{points, 1};
+  request.highlight = std::pair<std::size_t, std::size_t>(2, 99);  // clamped to the track
+  update_map_track_cache(cache, request, ovm_view(400.0));
+
+  ASSERT_EQ(cache.track.pieces.size(), 1u);
+  EXPECT_EQ(ovm_cells_x(cache.track, cache.track.pieces[0]),
+            (std::vector<std::int64_t>{128, 129, 131}));
+  EXPECT_EQ(map_cell_y(cache.track.cells[0]), 128);
+  // Screen points are the pixels' centres around the view's centre.
+  EXPECT_EQ(cache.track.screen[0], (MapScreenPoint{400.5f, 300.5f}));
+  EXPECT_EQ(cache.track.screen[2], (MapScreenPoint{403.5f, 300.5f}));
+  // The highlighted fixes 2..5 start in pixel 129, not at the track's start.
+  ASSERT_EQ(cache.stretch.pieces.size(), 1u);
+  EXPECT_EQ(ovm_cells_x(cache.stretch, cache.stretch.pieces[0]),
+            (std::vector<std::int64_t>{129, 131}));
+
+  // A highlight of one fix is none.
+  request.highlight = std::pair<std::size_t, std::size_t>(4, 5);
+  update_map_track_cache(cache, request, ovm_view(400.0));
+  EXPECT_TRUE(cache.stretch.pieces.empty());
+}
+
+TEST(MapOverlayTrackCache, RepeatedLapsKeepOnlyTheTopSegments) {
+  // Three laps over pixels 10 → 12 → 14 (y 128) and back through 12: each lap's segments lie
+  // under the next one's, so only the last lap and the links between laps are kept.
+  std::vector<LonLat> points;
+  for (int lap = 0; lap < 3; ++lap) {
+    for (double px : {10.5, 12.5, 14.5}) points.push_back(ovm_at_pixel(px));
+  }
+  MapOverlayCache cache;
+  update_map_track_cache(cache, {points, 7}, ovm_view(0.0));
+  std::size_t kept = 0;
+  for (const MapTrackPiece& p : cache.track.pieces) kept += p.end - p.begin - 1;
+  // Segments 10-12, 12-14 and 14-10: each once.
+  EXPECT_EQ(kept, 3u);
+  ASSERT_FALSE(cache.track.pieces.empty());
+  const MapTrackPiece& last = cache.track.pieces.back();
+  EXPECT_EQ(ovm_cells_x(cache.track, last).back(), 14);
+}
+
+TEST(MapOverlayTrackCache, ColouredPiecesFollowTheRuns) {
+  const std::vector<LonLat> points{ovm_at_pixel(1.5), ovm_at_pixel(2.5), ovm_at_pixel(3.5),
+                                   ovm_at_pixel(4.5), ovm_at_pixel(5.5), ovm_at_pixel(6.5)};
+  const std::vector<double> values{0, 0, 31, ovm_nan, 31, 31};
+  MapOverlayCache cache;
+  MapTrackRequest request{points, 3, values, 0.0, 31.0};
+  update_map_track_cache(cache, request, ovm_view(0.0));
+  // The lone point 2 at level 31 before the NaN makes no piece of its own.
+  ASSERT_EQ(cache.track.pieces.size(), 2u);
+  EXPECT_EQ(cache.track.pieces[0].level, 0);
+  EXPECT_EQ(ovm_cells_x(cache.track, cache.track.pieces[0]), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(cache.track.pieces[1].level, 31);
+  EXPECT_EQ(ovm_cells_x(cache.track, cache.track.pieces[1]), (std::vector<std::int64_t>{5, 6}));
+}
+
+TEST(MapOverlayTrackCache, ReusedUntilTheViewOrTrackChanges) {
+  std::vector<LonLat> points{ovm_at_pixel(10.5), ovm_at_pixel(20.5), ovm_at_pixel(30.5)};
+  MapOverlayCache cache;
+  const MapTrackRequest request{points, 1};
+  update_map_track_cache(cache, request, ovm_view(0.0));
+  update_map_track_cache(cache, request, ovm_view(0.0));  // only the cursor moved
+  EXPECT_EQ(cache.projections, 3u);
+  EXPECT_EQ(cache.decimations, 1u);
+  EXPECT_EQ(cache.placements, 1u);
+
+  // A pan moves the kept points without decimating again.
+  const MapScreenPoint before = cache.track.screen[1];
+  update_map_track_cache(cache, request, ovm_view(25.0));
+  EXPECT_EQ(cache.decimations, 1u);
+  EXPECT_EQ(cache.placements, 2u);
+  EXPECT_EQ(cache.track.screen[1], (MapScreenPoint{before.x + 25.0f, before.y}));
+
+  // A zoom decimates again from the same Mercator points.
+  update_map_track_cache(cache, request, {25.0, 300.0, {0.5, 0.5}, 2 * ovm_world});
+  EXPECT_EQ(cache.projections, 3u);
+  EXPECT_EQ(cache.decimations, 2u);
+  EXPECT_EQ(map_cell_x(cache.track.cells[1]), 41);
+
+  // A rebuilt track (same length, new positions) is projected again.
+  points[1] = ovm_at_pixel(21.5);
+  update_map_track_cache(cache, {points, 2}, {25.0, 300.0, {0.5, 0.5}, 2 * ovm_world});
+  EXPECT_EQ(cache.projections, 6u);
+  EXPECT_EQ(cache.decimations, 3u);
+  EXPECT_EQ(map_cell_x(cache.track.cells[1]), 43);
+}
+
+}  // namespace
+}  // namespace vexo
