@@ -30,8 +30,10 @@ struct TileProviderOptions {
   TileClientOptions client;
   // Called on the provider's thread when a tile arrived (the UI asks for a new frame).
   std::function<void()> on_arrival;
-  bool allow_local_http = false;  // tests only, passed to the HTTPS client
 };
+
+// A tile body is refused past this size.
+inline constexpr std::size_t kTileBodyCap = 4u << 20;
 
 class TileProvider {
  public:
@@ -41,7 +43,9 @@ class TileProvider {
   TileProvider& operator=(const TileProvider&) = delete;
 
   // UI thread. The tile when it is in memory (it becomes the most recently used); otherwise
-  // none, and the tile is queued for download unless it is queued, loading, or failed before.
+  // none, and the tile is queued unless it is queued, loading, or failed a short while ago.
+  // The newest requests are served first (the user pans); the disk cache is read before
+  // the network. A tile outside the source's zooms or grid is none and never queued.
   std::shared_ptr<const TileImage> tile(const fw::TileIndex& index);
   // UI thread: the tile if it is in memory, without queueing anything (pyramid fallback).
   std::shared_ptr<const TileImage> cached(const fw::TileIndex& index);

@@ -12,16 +12,10 @@
 namespace vexo {
 namespace {
 
-class HttpsClientTest : public ::testing::Test {
+class HttpsClientTest : public testing::LocalHttpServerSuite {
  protected:
-  // One server for the suite: starting Python costs more than most cases.
-  static void SetUpTestSuite() { server_ = new testing::LocalHttpServer(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(server_->running());
+    LocalHttpServerSuite::SetUp();
     set_language(Lang::En);
   }
   void TearDown() override { set_language(Lang::Fr); }
@@ -37,8 +31,6 @@ class HttpsClientTest : public ::testing::Test {
     EXPECT_EQ(reply.error().find("127.0.0.1"), std::string::npos);
     EXPECT_EQ(reply.error().find(std::to_string(server_->port())), std::string::npos);
   }
-
-  static inline testing::LocalHttpServer* server_ = nullptr;
 };
 
 std::string https_test_body(const HttpReply& reply) {

@@ -2,6 +2,7 @@
 // The network tests' plain-http server on 127.0.0.1 (tests/net/local_http_server.py), run as
 // a child process. It stops when its stdin closes, so it dies with the test even on a crash.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -70,6 +71,19 @@ class LocalHttpServer {
   pid_t pid_ = -1;
   int stdin_ = -1;
   int port_ = 0;
+};
+
+// A suite sharing one server: starting Python costs more than most cases.
+class LocalHttpServerSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new LocalHttpServer(); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(server_->running()); }
+
+  static inline LocalHttpServer* server_ = nullptr;
 };
 
 }  // namespace vexo::testing

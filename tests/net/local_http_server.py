@@ -14,7 +14,8 @@ Paths:
   /redirect/same              302 to /hello on this server
   /redirect/external-http     302 to http://example.invalid/
   /redirect/loop              302 to itself
-  /<kind>/<tile path>         tiles: kind png (painted per tile), jpeg, garbage, missing
+  /<kind>/<tile path>         tiles: kind png (painted per tile), small (the same, 8 px),
+                              jpeg, garbage, missing
                               (404), slow; the tile path is "z/x/y.png" or Esri's
                               ".../MapServer/tile/z/y/x"
   /count/<kind>               how many tile requests of that kind were served
@@ -59,6 +60,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             counts[kind] = counts.get(kind, 0) + 1
         if kind == "png":
             return self.answer(200, map_tiles.tile_png(z, x, y), [("Content-Type", "image/png")])
+        if kind == "small":
+            return self.answer(200, map_tiles.tile_png(z, x, y, size=8))
         if kind == "jpeg":
             return self.answer(200, map_tiles.jpeg_gray_8x8(200), [("Content-Type", "image/png")])
         if kind == "garbage":
