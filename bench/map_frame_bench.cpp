@@ -5,8 +5,10 @@
 //
 //   BM_MapFrame/<motion>/<coloured>   motion 0: steady, only the cursor (the car) moves;
 //                                     1: panning, the view moves 3 px every frame;
-//                                     2: zooming, the zoom changes every frame (the track
-//                                     is decimated again each time).
+//                                     2: pinch zoom, 0.02 of a level a frame (the track is
+//                                     decimated again at each eighth of a level);
+//                                     3: a wheel notch (half a level) every frame, the track
+//                                     decimated again every frame: the worst case.
 //                                     coloured 1: the track in 32 colour levels with a lap
 //                                     highlighted, 0: the uniform track.
 //   BM_MapFrameTilesOnly/<motion>     the same frame without the overlay: the floor.
@@ -123,7 +125,11 @@ struct MapBenchScene {
       const auto c = *memory.center;
       memory.center_at({c[0] + dir * step, c[1]});
     } else if (motion == 2) {
-      memory.set_zoom(15.2 + 0.05 * std::sin(f * 0.3));
+      // A pinch on a touchpad: 0.02 of a level a frame, 25 frames in, 25 out.
+      const double dir = (frame_index / 25) % 2 == 0 ? 1.0 : -1.0;
+      memory.set_zoom(memory.zoom + dir * 0.02);
+    } else if (motion == 3) {
+      memory.set_zoom(frame_index % 2 == 0 ? 15.2 : 15.7);  // a wheel notch every frame
     }
     ui.frame([&] {
       ImGui::SetNextWindowPos({0, 0});
@@ -166,7 +172,7 @@ void BM_MapFrameTilesOnly(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MapFrame)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->ArgNames({"motion", "coloured"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFrameTilesOnly)

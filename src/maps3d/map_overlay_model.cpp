@@ -260,12 +260,13 @@ void map_decimate_layer(MapOverlayCache& cache, MapTrackLayer& layer,
   }
 }
 
-void map_place_layer(MapTrackLayer& layer, double origin_x, double origin_y) {
+void map_place_layer(MapTrackLayer& layer, double scale, double origin_x, double origin_y) {
   layer.screen.resize(layer.cells.size());
   for (std::size_t i = 0; i < layer.cells.size(); ++i) {
     const std::uint64_t c = layer.cells[i];
-    layer.screen[i] = {static_cast<float>(static_cast<double>(map_cell_x(c)) + 0.5 - origin_x),
-                       static_cast<float>(static_cast<double>(map_cell_y(c)) + 0.5 - origin_y)};
+    layer.screen[i] = {
+        static_cast<float>((static_cast<double>(map_cell_x(c)) + 0.5) * scale - origin_x),
+        static_cast<float>((static_cast<double>(map_cell_y(c)) + 0.5) * scale - origin_y)};
   }
 }
 
@@ -282,31 +283,39 @@ void update_map_track_cache(MapOverlayCache& cache, const MapTrackRequest& reque
     cache.track_version = request.track_version;
     cache.point_count = n;
     cache.decimated = false;
+    cache.runs_ready = false;
   }
 
   const bool colored = n > 0 && request.values.size() == n;
-  std::optional<std::pair<std::size_t, std::size_t>> highlight = request.highlight;
-  if (highlight) highlight->second = std::min(highlight->second, n);
-  if (highlight && highlight->first + 1 >= highlight->second) highlight.reset();
-  const bool same =
-      cache.decimated && cache.world_px == view.world_px && cache.colored == colored &&
-      cache.highlight == highlight &&
+  const bool same_colors =
+      cache.colored == colored &&
       (!colored || (cache.color_lo == request.color_lo && cache.color_hi == request.color_hi));
-  if (!same) {
+  if (!cache.decimated || !same_colors) cache.runs_ready = false;
+  if (!cache.runs_ready) {
     if (colored) {
       map_color_runs(request.values, request.color_lo, request.color_hi, cache.runs);
     } else {
       cache.runs.assign(1, MapRun{0, n, -1});
     }
-    map_decimate_layer(cache, cache.track, cache.runs, view.world_px);
+    cache.runs_ready = true;
+    cache.decimated = false;
+  }
+
+  std::optional<std::pair<std::size_t, std::size_t>> highlight = request.highlight;
+  if (highlight) highlight->second = std::min(highlight->second, n);
+  if (highlight && highlight->first + 1 >= highlight->second) highlight.reset();
+  const double grid_px = map_grid_world_px(view.world_px);
+  if (!cache.decimated || cache.grid_px != grid_px || cache.highlight != highlight ||
+      !same_colors) {
+    map_decimate_layer(cache, cache.track, cache.runs, grid_px);
     if (highlight) {
       const MapRun stretch{highlight->first, highlight->second, -1};
-      map_decimate_layer(cache, cache.stretch, std::span(&stretch, 1), view.world_px);
+      map_decimate_layer(cache, cache.stretch, std::span(&stretch, 1), grid_px);
     } else {
       cache.stretch.clear();
     }
     cache.decimated = true;
-    cache.world_px = view.world_px;
+    cache.grid_px = grid_px;
     cache.colored = colored;
     cache.color_lo = request.color_lo;
     cache.color_hi = request.color_hi;
@@ -317,14 +326,24 @@ void update_map_track_cache(MapOverlayCache& cache, const MapTrackRequest& reque
 
   const double origin_x = view.center.x * view.world_px - view.screen_x;
   const double origin_y = view.center.y * view.world_px - view.screen_y;
-  if (!cache.placed || cache.origin_x != origin_x || cache.origin_y != origin_y) {
-    map_place_layer(cache.track, origin_x, origin_y);
-    map_place_layer(cache.stretch, origin_x, origin_y);
+  if (!cache.placed || cache.origin_x != origin_x || cache.origin_y != origin_y ||
+      cache.placed_px != view.world_px) {
+    const double scale = view.world_px / grid_px;
+    map_place_layer(cache.track, scale, origin_x, origin_y);
+    map_place_layer(cache.stretch, scale, origin_x, origin_y);
     cache.placed = true;
     cache.origin_x = origin_x;
     cache.origin_y = origin_y;
+    cache.placed_px = view.world_px;
     ++cache.placements;
   }
+}
+
+double map_grid_world_px(double world_px) {
+  if (!(world_px > 0.0) || !std::isfinite(world_px)) return world_px;
+  constexpr double kSteps = 8.0;  // grids every eighth of a zoom level
+  const double zoom = std::log2(world_px / fw::kMapTileSize);
+  return fw::kMapTileSize * std::exp2(std::ceil(zoom * kSteps - 1e-9) / kSteps);
 }
 
 }  // namespace vexo

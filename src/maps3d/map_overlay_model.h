@@ -4,11 +4,11 @@
 // labels' rows and boxes, the legend's texts, and the track decimated per pixel.
 //
 // Track decimation: the track's Mercator points are computed once per track version. For a
-// zoom they are snapped to the world's pixel grid, consecutive points in the same pixel are
-// merged, and of the segments joining the same two pixels only the last one drawn is kept
-// (it is the one on top), so repeated laps over the same line cost the pixels they cover,
-// not their fixes. Panning only moves the kept points; nothing is redone while the view and
-// the inputs stay the same.
+// zoom they are snapped to a grid of the world no coarser than the screen's pixels,
+// consecutive points in the same cell are merged, and of the segments joining the same two pixels
+// only the last one drawn is kept (it is the one on top), so repeated laps over the same line cost
+// the pixels they cover, not their fixes. Panning only moves the kept points; nothing is redone
+// while the view and the inputs stay the same.
 
 #include <array>
 #include <cstddef>
@@ -122,7 +122,7 @@ struct MapTrackPiece {
   int level = -1;
 };
 struct MapTrackLayer {
-  std::vector<std::uint64_t> cells;  // world pixel, x in the high half, y in the low half
+  std::vector<std::uint64_t> cells;  // grid cell, x in the high half, y in the low half
   std::vector<MapScreenPoint> screen;
   std::vector<MapTrackPiece> pieces;
   void clear() {
@@ -158,9 +158,10 @@ struct MapOverlayCache {
   std::size_t point_count = 0;
   std::vector<fw::MercatorPoint> mercator;
 
-  // What the layers were decimated for.
+  // What the runs and layers were made for.
+  bool runs_ready = false;
   bool decimated = false;
-  double world_px = 0.0;
+  double grid_px = 0.0;
   bool colored = false;
   double color_lo = 0.0;
   double color_hi = 0.0;
@@ -169,6 +170,7 @@ struct MapOverlayCache {
   bool placed = false;
   double origin_x = 0.0;
   double origin_y = 0.0;
+  double placed_px = 0.0;
 
   MapTrackLayer track;    // the whole track, uniform or in colour runs
   MapTrackLayer stretch;  // the highlighted lap
@@ -186,12 +188,17 @@ struct MapOverlayCache {
   std::vector<std::uint32_t> table;
 };
 
+// The size of the world grid the track is decimated on for a view's world size: the next
+// eighth of a zoom level up, so its pixels are at most one screen pixel and a smooth zoom
+// decimates again only every eighth of a level.
+double map_grid_world_px(double world_px);
+
 // Brings the cache up to date for the request and the view; its layers then hold this
 // frame's screen points.
 void update_map_track_cache(MapOverlayCache& cache, const MapTrackRequest& request,
                             const MapTrackView& view);
 
-// The world pixel of a cell, as packed in `MapTrackLayer::cells`.
+// The grid column and row of a cell, as packed in `MapTrackLayer::cells`.
 inline std::int64_t map_cell_x(std::uint64_t cell) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(cell >> 32));
 }

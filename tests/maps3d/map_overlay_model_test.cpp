@@ -253,7 +253,13 @@ TEST(MapOverlayTrackCache, ReusedUntilTheViewOrTrackChanges) {
   EXPECT_EQ(cache.placements, 2u);
   EXPECT_EQ(cache.track.screen[1], (MapScreenPoint{before.x + 25.0f, before.y}));
 
-  // A zoom decimates again from the same Mercator points.
+  // A zoom within the same eighth of a level only scales the kept points.
+  update_map_track_cache(cache, request, {25.0, 300.0, {0.5, 0.5}, ovm_world * 0.95});
+  EXPECT_EQ(cache.decimations, 1u);
+  EXPECT_EQ(cache.placements, 3u);
+  EXPECT_NEAR(cache.track.screen[1].x, 25.0 + (20.5 - 128.0) * 0.95, 1e-3);
+
+  // A zoom past it decimates again from the same Mercator points.
   update_map_track_cache(cache, request, {25.0, 300.0, {0.5, 0.5}, 2 * ovm_world});
   EXPECT_EQ(cache.projections, 3u);
   EXPECT_EQ(cache.decimations, 2u);
