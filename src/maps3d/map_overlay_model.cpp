@@ -27,8 +27,9 @@ MapColor map_ramp_color(double t) {
 }
 
 int map_color_level(double v, double lo, double hi) {
-  const double u = std::clamp((v - lo) / (hi - lo), 0.0, 1.0);
-  return static_cast<int>(std::round(u * (kMapColorLevels - 1)));
+  const double u = (v - lo) / (hi - lo);
+  if (std::isnan(u)) return 0;  // an empty scale, which the view never hands over
+  return static_cast<int>(std::round(std::clamp(u, 0.0, 1.0) * (kMapColorLevels - 1)));
 }
 
 void map_color_runs(std::span<const double> values, double lo, double hi,

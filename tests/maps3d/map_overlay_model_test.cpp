@@ -40,6 +40,8 @@ TEST(MapOverlayModel, LevelRoundsHalfAwayAndClamps) {
   EXPECT_EQ(map_color_level(20.0, 10.0, 20.0), 31);
   EXPECT_EQ(map_color_level(-5.0, 10.0, 20.0), 0);
   EXPECT_EQ(map_color_level(99.0, 10.0, 20.0), 31);
+  EXPECT_EQ(map_color_level(10.0, 10.0, 10.0), 0);  // an empty scale gives no NaN level
+  EXPECT_EQ(map_color_level(11.0, 10.0, 10.0), 31);
   EXPECT_EQ(map_ramp_color(16.0 / 31.0), map_ramp_color(std::min(16 / 31.0, 1.0)));
 }
 
