@@ -18,6 +18,7 @@ FrameworkContext::FrameworkContext(std::unique_ptr<TextureBackend> tex) : textur
 }
 
 FrameworkContext::~FrameworkContext() {
+  waker->set_hook({});  // a thread still holding the waker no longer reaches the event loop
   if (textures) icons.release(*textures);
   ImGuiContext* previous = ImGui::GetCurrentContext();
   // A shared atlas belongs to its cache: the context deletes only its own.
@@ -83,7 +84,7 @@ void FrameworkContext::request_repaint(double after_seconds) {
 }
 
 double FrameworkContext::take_repaint_request() {
-  const double r = repaint_after_;
+  const double r = waker->take() ? 0.0 : repaint_after_;
   repaint_after_ = std::numeric_limits<double>::infinity();
   return r;
 }

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "VexoFramework/fonts.h"
+#include "VexoFramework/frame_waker.h"
 #include "VexoFramework/icons.h"
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/textures.h"
@@ -92,6 +93,10 @@ class FrameworkContext {
   // The slippy maps' tile textures and scratch lists (VexoFramework/map), made on first use;
   // released before the texture backend.
   std::shared_ptr<MapStore> maps;
+
+  // Background threads ask for a frame through this (shared, so that a thread may hold it
+  // longer than the context lives); a wake makes the next repaint request immediate.
+  std::shared_ptr<FrameWaker> waker = std::make_shared<FrameWaker>();
 
   // Seconds from now until the next frame the UI asked for; infinity when none.
   void request_repaint(double after_seconds = 0.0);

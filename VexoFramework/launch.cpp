@@ -157,6 +157,7 @@ Result<void> launch_app(const LaunchOptions& options, Settings settings, Lang la
   auto ctx = std::make_unique<FrameworkContext>(make_gl_textures());
   ctx->make_current();
   ctx->key_namer = glfw_key_char;
+  ctx->waker->set_hook([] { glfwPostEmptyEvent(); });  // thread-safe in GLFW
   ctx->system_dark = query_system_dark();
   InputQueue input;
   if (!ImGui_ImplGlfw_InitForOpenGL(window.get(), false) ||
