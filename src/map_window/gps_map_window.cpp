@@ -1,10 +1,76 @@
 #include "map_window/gps_map_window.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "map_window/map_view.h"
+
 namespace vexo {
+namespace {
+
+const ImVec2 kMapWindowSize{520.0f, 420.0f};
+const ImVec2 kMaximizedMinimum{60.0f, 30.0f};
+
+// The central area less the window's inner margins, never below 60 × 30; a size that is no
+// number (an area not laid out yet) gives that minimum.
+Vec2f maximized_size(const ImRect& area, ImVec2 margins) {
+  const float w = area.GetWidth() - margins.x;
+  const float h = area.GetHeight() - margins.y;
+  if (!std::isfinite(w) || !std::isfinite(h)) return {kMaximizedMinimum.x, kMaximizedMinimum.y};
+  return {std::max(w, kMaximizedMinimum.x), std::max(h, kMaximizedMinimum.y)};
+}
+
+// Where a window of that rectangle must stand to lie inside the area: its top-left corner
+// stays inside in any case, the rest as far as its size allows.
+ImVec2 kept_inside(const ImRect& window, const ImRect& area) {
+  const ImVec2 size = window.GetSize();
+  return {std::clamp(window.Min.x, area.Min.x, std::max(area.Min.x, area.Max.x - size.x)),
+          std::clamp(window.Min.y, area.Min.y, std::max(area.Min.y, area.Max.y - size.y))};
+}
+
+}  // namespace
 
 std::optional<ImRect> show_gps_map_window(GpsMapState& state, const ImRect& central_area,
                                           const Dataset& ds, double cursor) {
-  return std::nullopt;
+  if (!state.open) return std::nullopt;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 margins{style.WindowPadding.x * 2.0f, style.WindowPadding.y * 2.0f};
+  if (std::exchange(state.maximize_request, false)) {
+    state.placement = PlotWindowPlacement{
+        {central_area.Min.x, central_area.Min.y}, true, maximized_size(central_area, margins)};
+  }
+
+  // The title is the toolkit's only: the map's own title row names it.
+  const std::string name = fmt::format("Carte GPS###gps_map_window{}", state.id_salt);
+  ImGui::SetNextWindowSize(kMapWindowSize, ImGuiCond_FirstUseEver);
+  ImVec2 min_size{kMaximizedMinimum.x, kMaximizedMinimum.y}, max_size{FLT_MAX, FLT_MAX};
+  if (const auto placement = std::exchange(state.placement, std::nullopt)) {
+    ImGui::SetNextWindowPos({placement->position.x, placement->position.y}, ImGuiCond_Always);
+    if (placement->force_size) {
+      // The size asked for is the content's; the window adds its margins.
+      const ImVec2 outer{placement->size.x + margins.x, placement->size.y + margins.y};
+      ImGui::SetNextWindowSize(outer, ImGuiCond_Always);
+      min_size = max_size = outer;
+    }
+  } else if (const ImGuiWindow* known = ImGui::FindWindowByName(name.c_str())) {
+    const ImVec2 at = kept_inside(known->Rect(), central_area);
+    if (at.x != known->Pos.x || at.y != known->Pos.y) {
+      ImGui::SetNextWindowPos(at, ImGuiCond_Always);
+    }
+  }
+  ImGui::SetNextWindowSizeConstraints(min_size, max_size);
+  if (ImGui::Begin(name.c_str(), nullptr,
+                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+    map_view_ui(state, ds, cursor);
+  }
+  const ImRect outer = ImGui::GetCurrentWindow()->Rect();
+  ImGui::End();
+  return outer;
 }
 
 }  // namespace vexo

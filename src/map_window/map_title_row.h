@@ -7,4 +7,7 @@ namespace vexo {
 
 void map_title_row(GpsMapState& state, const Dataset& ds);
 
+// The background menu button's title in the current language.
+const char* map_background_title(MapBackground background);
+
 }  // namespace vexo

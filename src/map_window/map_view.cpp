@@ -1,7 +1,168 @@
 #include "map_window/map_view.h"
 
-namespace vexo {
+#include <imgui.h>
+#include <imgui_internal.h>
 
-void map_view_ui(GpsMapState& state, const Dataset& ds, double cursor) {}
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "VexoFramework/context.h"
+#include "VexoFramework/map/slippy_map.h"
+#include "VexoFramework/palette.h"
+#include "VexoFramework/widgets/icon_label_row.h"
+#include "map_window/map_overlay_draw.h"
+#include "map_window/map_tiles.h"
+#include "map_window/map_title_row.h"
+#include "maps3d/map_overlay.h"
+#include "maps3d/map_overlay_model.h"
+#include "maps3d/map_view_model.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+namespace {
+
+constexpr fw::Color kSplitHintColour = fw::opaque(42, 192, 208);
+
+// Escape ends a placement in progress, whichever of the two it is; the key is taken so
+// that nothing else closes on the same press.
+void placement_escape(GpsMapState& state) {
+  if (!state.placing_gate && !state.placing_split) return;
+  constexpr std::uint8_t kNotPlain = fw::kCtrl | fw::kAlt | fw::kSuper;
+  if (fw::context().keyboard.consume_key_without(fw::Key::Escape, kNotPlain)) {
+    cancel_map_placement(state);
+  }
+}
+
+void placement_hints(const GpsMapState& state) {
+  if (state.placing_gate) {
+    fw::icon_label_row(
+        "pencil-ruler",
+        state.pending_gate_point
+            ? translate("Porte : cliquez le SECOND point (Échap : annuler)",
+                        "Gate: click the SECOND point (Esc: cancel)")
+            : translate("Porte : cliquez le PREMIER point sur la carte (Échap : annuler)",
+                        "Gate: click the FIRST point on the map (Esc: cancel)"),
+        fw::current_palette().cursor);
+  }
+  if (state.placing_split) {
+    fw::icon_label_row(
+        "pencil-ruler",
+        state.pending_split_point
+            ? translate("Split : cliquez le SECOND point (Échap : annuler)",
+                        "Split: click the SECOND point (Esc: cancel)")
+            : translate("Split : cliquez le PREMIER point sur la carte (Échap : annuler)",
+                        "Split: click the FIRST point on the map (Esc: cancel)"),
+        kSplitHintColour);
+  }
+}
+
+// Once after each rebuild or Auto-zoom: the view takes in the whole track, as soon as the
+// area left for the map is usable.
+void fit_view(GpsMapState& state, ImVec2 area) {
+  if (state.fitted) return;
+  if (state.track_points.empty()) {
+    state.fitted = true;
+    return;
+  }
+  if (!(area.x > 1.0f && area.y > 1.0f)) return;
+  const auto& b = state.bbox;
+  state.fitted = true;
+  for (const double v : b) {
+    if (!std::isfinite(v)) return;
+  }
+  state.memory.center_at({(b[2] + b[3]) / 2.0, (b[0] + b[1]) / 2.0});
+  if (const auto zoom = fit_zoom(b, area.x, area.y)) state.memory.set_zoom(*zoom);
+}
+
+void follow_car(GpsMapState& state, const CarOnTrack& car) {
+  if (!state.follow_car) return;
+  if (!state.car_markers.empty()) {
+    const MapCarMarker& m = state.car_markers.front();
+    state.memory.center_at({m.lon, m.lat});
+  } else if (car.known) {
+    state.memory.center_at(car.position);
+  }
+}
+
+// The colouring and its legend, only for a colour channel that gives one value per fix and
+// while no compared tracks are drawn.
+void colouring(const GpsMapState& state, const Dataset& ds, MapOverlay& overlay) {
+  if (!state.map_color || !state.compare_tracks.empty() ||
+      state.track_values.size() != state.track_points.size()) {
+    return;
+  }
+  std::optional<std::string> unit;
+  if (const auto ch = find_channel_exact(ds, *state.map_color); ch && ds.channels[*ch].cal) {
+    unit = ds.channels[*ch].cal->unit;
+  }
+  overlay.legend.emplace(*state.map_color, std::move(unit));
+  overlay.track_values = &state.track_values;
+}
+
+}  // namespace
+
+void map_view_ui(GpsMapState& state, const Dataset& ds, double cursor) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return;
+  ImGui::PushID("gps_map_view");
+  const CarOnTrack car = car_on_track(state, ds, cursor);
+
+  map_title_row(state, ds);
+  ImGui::Separator();
+
+  placement_escape(state);
+  placement_hints(state);
+  if (state.track_points.empty()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(fw::current_palette().cursor));
+    ImGui::TextUnformatted(
+        translate("Aucune trace exploitable — choisissez les canaux latitude/longitude (menu ⚙).",
+                  "No usable track — pick the latitude/longitude channels (⚙ menu)."));
+    ImGui::PopStyleColor();
+  }
+
+  fit_view(state, ImGui::GetContentRegionAvail());
+  follow_car(state, car);
+
+  MapOverlay overlay;
+  colouring(state, ds, overlay);
+  const auto [lo, hi] = map_color_scale(state);
+  overlay.color_lo = lo;
+  overlay.color_hi = hi;
+  if (const auto lit = lap_highlight(state.track_times, state.lap_window)) {
+    overlay.highlight = true;
+    overlay.highlight_i0 = lit->first;
+    overlay.highlight_i1 = lit->second;
+  }
+  overlay.car_known = car.known;
+  overlay.car_pos = car.position;
+  overlay.car_heading = car.heading;
+  overlay.gate = state.gate;
+  overlay.pending_point = state.placing_gate ? state.pending_gate_point : state.pending_split_point;
+  overlay.track_points = &state.track_points;
+  overlay.compare_tracks = &state.compare_tracks;
+  overlay.car_markers = &state.car_markers;
+  overlay.splits = &state.splits;
+  overlay.corners = state.map_corners ? &state.corners : nullptr;
+  std::optional<LatLon> click;
+  overlay.click = &click;
+  overlay.placing = state.placing_gate || state.placing_split;
+  overlay.track_version = state.track_version;
+  if (!state.overlay_cache) state.overlay_cache = std::make_shared<MapOverlayCache>();
+  overlay.cache = state.overlay_cache.get();
+
+  // The UI thread's map views take turns within a frame, so one list serves them all.
+  static thread_local LentTiles lent;
+  std::optional<ProviderMapTiles> tiles;
+  if (TileProvider* provider = map_tile_provider(state)) tiles.emplace(*provider, lent);
+  fw::slippy_map("gps_map", tiles ? &*tiles : nullptr, state.memory, state.center,
+                 [&overlay](ImDrawList& painter, const fw::MapResponse& response,
+                            const fw::MapProjection& projection) {
+                   map_plugin_draw(overlay, painter, response, projection);
+                 });
+
+  if (click) apply_map_click(state, *click);
+  ImGui::PopID();
+}
 
 }  // namespace vexo
