@@ -84,20 +84,33 @@ TEST(MapSettingsMenu, PickingALatitudeByHandStopsTheAutomaticChoiceAndRefits) {
   EXPECT_FALSE(h.state.map_gps_manual);
 }
 
-TEST(MapSettingsMenu, TheUniformColourRebuildsTheTrackWhereTheViewStands) {
-  MapSettingsHost h;
-  h.state.map_color = "speed";
-  h.ui.frame(h.body);
-  h.state.memory.center_at({6.0, 45.0});
-  const std::uint64_t version = h.state.track_version;
-  ASSERT_TRUE(h.open_settings());
-  ASSERT_TRUE(h.enter(0, "###map_colour_menu"));
-  ASSERT_TRUE(h.click_entry(1, "###map_uniform"));
-  EXPECT_FALSE(h.state.map_color);
-  EXPECT_GT(h.state.track_version, version);
-  EXPECT_TRUE(h.state.fitted);
-  EXPECT_EQ(*h.state.memory.center, (LonLat{6.0, 45.0}));
-  EXPECT_TRUE(h.state.map_color_auto);  // kept as it was
+TEST(MapSettingsMenu, AColourChoiceRebuildsTheTrackWhereTheViewStands) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;
+    std::optional<std::size_t> picked;  // none: the uniform entry
+  };
+  for (const Case& c : {Case{"uniform", "speed", std::nullopt}, Case{"channel", std::nullopt, 2}}) {
+    SCOPED_TRACE(c.name);
+    MapSettingsHost h;
+    h.state.map_color = c.before;
+    h.ui.frame(h.body);
+    h.state.memory.center_at({6.0, 45.0});
+    const std::uint64_t version = h.state.track_version;
+    ASSERT_TRUE(h.open_settings());
+    ASSERT_TRUE(h.enter(0, "###map_colour_menu"));
+    if (c.picked) {
+      ASSERT_TRUE(h.pick_channel(*c.picked));
+      EXPECT_EQ(h.state.map_color, h.ds.channels[*c.picked].name);
+    } else {
+      ASSERT_TRUE(h.click_entry(1, "###map_uniform"));
+      EXPECT_FALSE(h.state.map_color);
+      EXPECT_TRUE(h.state.map_color_auto);  // kept as it was
+    }
+    EXPECT_GT(h.state.track_version, version);
+    EXPECT_TRUE(h.state.fitted);
+    EXPECT_EQ(*h.state.memory.center, (LonLat{6.0, 45.0}));
+  }
 }
 
 TEST(MapSettingsMenu, CornerFieldsKeepToTheirRangesAndAskForNewCorners) {
