@@ -258,6 +258,9 @@ struct PreferenceState {
   double vbo_utc_offset_h = 0.0;
   bool hide_about_on_startup = false;
   std::optional<std::string> last_file;
+  // The map's tile servers; none for the services' own addresses.
+  std::optional<std::string> map_tiles_plan_url;
+  std::optional<std::string> map_tiles_satellite_url;
 };
 
 struct StatusLine {

@@ -38,6 +38,8 @@ AppState new_app_state(std::optional<std::string> startup_file,
   state.prefs.lang = prefs.lang;
   state.prefs.vbo_utc_offset_h = prefs.vbo_utc_offset_h;
   state.prefs.hide_about_on_startup = prefs.hide_about_on_startup;
+  state.prefs.map_tiles_plan_url = prefs.map_tiles_plan_url;
+  state.prefs.map_tiles_satellite_url = prefs.map_tiles_satellite_url;
   state.dialogs.about.open = !prefs.hide_about_on_startup;
   state.view.lap_strip_shown = true;
   state.analysis.aliases = default_aliases();

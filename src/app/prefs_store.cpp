@@ -10,6 +10,8 @@ Prefs prefs_from_state(const AppState& state) {
   prefs.vbo_utc_offset_h = state.prefs.vbo_utc_offset_h;
   prefs.hide_about_on_startup = state.prefs.hide_about_on_startup;
   prefs.lap0 = state.analysis.lap_config.lap0;
+  prefs.map_tiles_plan_url = state.prefs.map_tiles_plan_url;
+  prefs.map_tiles_satellite_url = state.prefs.map_tiles_satellite_url;
   return prefs;
 }
 

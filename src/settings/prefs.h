@@ -1,7 +1,8 @@
 #pragma once
 // The user's own settings, kept apart from any layout: appearance, language, last file,
-// VBOX UTC offset, the About choice and the standing-start thresholds. One small JSON file
-// in the user's profile folder, read once at start-up and rewritten whole on each change.
+// VBOX UTC offset, the About choice, the standing-start thresholds and the map's tile
+// servers. One small JSON file in the user's profile folder, read once at start-up and
+// rewritten whole on each change.
 
 #include <filesystem>
 #include <optional>
@@ -29,6 +30,10 @@ struct Prefs {
   double vbo_utc_offset_h = 0.0;
   bool hide_about_on_startup = false;
   std::optional<Lap0Config> lap0;
+  // The map's tile servers, when the user points the map elsewhere than the services' own
+  // addresses (a mirror, a local cache server); written only when set.
+  std::optional<std::string> map_tiles_plan_url;
+  std::optional<std::string> map_tiles_satellite_url;
 };
 
 // Legacy theme names, matched exactly ("Dark" was Night's old name, "Light" Paper's);

@@ -18,6 +18,11 @@ void write_prefs(json::Writer& w, const Prefs& v) {
   w.field_bool("hide_about_on_startup", v.hide_about_on_startup);
   w.key("lap0");
   json::write_optional(w, v.lap0, write_lap0_config);
+  // Absent rather than null: a file that never named a server keeps its exact text.
+  if (v.map_tiles_plan_url) w.field_opt_string("map_tiles_plan_url", v.map_tiles_plan_url);
+  if (v.map_tiles_satellite_url) {
+    w.field_opt_string("map_tiles_satellite_url", v.map_tiles_satellite_url);
+  }
   w.end_object();
 }
 
@@ -31,6 +36,10 @@ Result<Prefs> read_prefs(json::Reader& r) {
       json::null_as_default<json::read_f64>("vbo_utc_offset_h", v.vbo_utc_offset_h),
       json::with_default<json::read_bool>("hide_about_on_startup", v.hide_about_on_startup),
       json::with_default<json::read_optional<read_lap0_config>>("lap0", v.lap0),
+      json::with_default<json::read_optional<json::read_text>>("map_tiles_plan_url",
+                                                               v.map_tiles_plan_url),
+      json::with_default<json::read_optional<json::read_text>>("map_tiles_satellite_url",
+                                                               v.map_tiles_satellite_url),
   };
   return json::value_or_error(json::read_record(r, "struct Prefs", members), std::move(v));
 }
