@@ -9,8 +9,6 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
-#include "VexoFramework/widgets/glyph_buttons.h"
-#include "VexoFramework/widgets/paint.h"
 #include "plot_window/bars_view.h"
 #include "plot_window/corner_report_view.h"
 #include "plot_window/delta_report_view.h"
@@ -18,18 +16,17 @@
 #include "plot_window/gg_view.h"
 #include "plot_window/histogram_view.h"
 #include "plot_window/lap_report_view.h"
-#include "plot_window/menu_helpers.h"
 #include "plot_window/psd_view.h"
 #include "plot_window/rainfall_view.h"
 #include "plot_window/session_stats_view.h"
 #include "plot_window/table_view.h"
 #include "plot_window/time3d_view.h"
 #include "plot_window/time_view.h"
+#include "plot_window/title_rows.h"
 #include "plot_window/trend_view.h"
 #include "plot_window/value_view.h"
 #include "plot_window/xy_view.h"
 #include "plot_window/xyz_view.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 namespace {
@@ -39,38 +36,9 @@ CurveColor series_colour(std::size_t k) {
   return {c.r, c.g, c.b, c.a};
 }
 
-// [SECTION] Header row
-
-void plot_window_header(PlotWindow& w) {
-  ImGui::PushID("plot_window_header");
-  if (fw::close_cross_button("close").clicked) w.open = false;
-  hover_text(translate("Fermer", "Close"));
-  ImGui::SameLine();
-  if (fw::maximize_square_button("maximize").clicked) w.maximize_request = true;
-  hover_text(translate("Agrandir au maximum", "Maximize"));
-  if (w.kind == PlotKind::Xy) {
-    ImGui::SameLine();
-    if (ImGui::SmallButton("Auto-zoom")) w.reset_view_request = true;
-    hover_text(translate("Recadrer sur l'étendue des données", "Fit to the data extent"));
-  }
-  ImGui::SameLine();
-  ImGui::AlignTextToFramePadding();
-  fw::label(w.title, {14.0f, fw::Family::Proportional}, fw::current_palette().title_text);
-  ImGui::PopID();
-}
-
-void plot_window_top_bar(PlotWindow& w) {
-  const float height = ImGui::GetFrameHeight();
-  ImGui::BeginGroup();
-  plot_window_header(w);
-  ImGui::EndGroup();
-  ImGui::SameLine();
-  ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 0.0f), height});
-}
-
 void plot_window_contents(PlotWindow& w, const Dataset& shown, double& cursor,
                           std::span<const ComparedEntryLabel> labels, DecimationShare* share) {
-  plot_window_top_bar(w);
+  plot_window_title_row(w);
   ImGui::Separator();
   plot_pane_ui(w, shown, cursor, labels, share);
 }

@@ -6,7 +6,7 @@
 //
 // Frame flow of a floating window:
 //   show_plot_window   maximize request → placement; placement applied once; the window
-//     plot_window_contents   header row (close, maximize, Auto-zoom for X/Y, title)
+//     plot_window_contents   plot_window_title_row (close, maximize, Auto-zoom for X/Y, title)
 //       plot_pane_ui         plot_body (drop zone + view of the kind), then the drop
 //   returns the outer rectangle and whether the user is dragging the window
 
