@@ -22,6 +22,14 @@ struct SlipInput {
   double multiplier = 1.0;
 };
 
+// The channel's shown value at `t` by the nearest-sample rule (ties to the earlier sample,
+// clamped to the first and last), on its own time base or the dataset's; NaN without samples.
+double channel_value_nearest(const Dataset& ds, const Channel& ch, double t);
+
+// The direction from one fix to another, radians clockwise from north; none when they are
+// the same place (the car stands still).
+std::optional<double> heading_between(double lat1, double lon1, double lat2, double lon2);
+
 std::optional<CarPose> car_pose_at(const Dataset& ds, const std::string& lat_name,
                                    const std::string& lng_name,
                                    const std::optional<SlipInput>& slip, double t);

@@ -153,9 +153,18 @@ void set_map_position_channels(GpsMapState& state, const Dataset& ds);
 // Rebuilds the track from `map_lat`, `map_lng` and `map_color` and asks for a new fit.
 void refresh_map_track(GpsMapState& state, const Dataset& ds);
 
+// The middle of a [lat min, lat max, lon min, lon max] box, as [lon, lat].
+LonLat bbox_center(const std::array<double, 4>& bbox);
+
 MapTrack build_map_track(const Dataset& ds, const std::string& lat_name,
                          const std::string& lng_name,
                          const std::optional<std::string>& color_name);
+
+// The same into `track`, whose lists' memory is reused when the new track is about as long:
+// a long track rebuilt into fresh memory costs more in page faults than in the walk itself.
+void build_map_track_into(const Dataset& ds, const std::string& lat_name,
+                          const std::string& lng_name,
+                          const std::optional<std::string>& color_name, MapTrack& track);
 
 // The channel's shown values on `time`: as stored when the channel lies on that very axis,
 // else resampled linearly.

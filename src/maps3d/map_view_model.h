@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "maps3d/gps_map_state.h"
@@ -18,7 +19,7 @@ struct CarOnTrack {
 
 // The fix nearest in time (ties to the earlier one); the times ascend. n − 1 past the end,
 // 0 before the start; meaningless for an empty list.
-std::size_t nearest_time_index(const std::vector<double>& times, std::size_t count, double t);
+std::size_t nearest_time_index(std::span<const double> times, std::size_t count, double t);
 
 // The car at the cursor from the state's track, its heading (when `map_car`) and its slip.
 CarOnTrack car_on_track(const GpsMapState& state, const Dataset& ds, double cursor);
