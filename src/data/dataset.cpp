@@ -68,6 +68,7 @@ bool is_computed_fused(const Channel& ch) {
 }  // namespace
 
 void append_channels(Dataset& ds, std::vector<Channel> channels) {
+  ++ds.data_version;
   std::erase_if(ds.channels, is_computed_fused);
   ds.channels.reserve(ds.channels.size() + channels.size());
   for (auto& ch : channels) ds.channels.push_back(std::move(ch));
@@ -75,6 +76,7 @@ void append_channels(Dataset& ds, std::vector<Channel> channels) {
 
 void set_computed_channel(Dataset& ds, std::string_view name, std::vector<double> values,
                           std::optional<std::vector<double>> time, std::string_view unit) {
+  ++ds.data_version;
   for (auto& ch : ds.channels) {
     if (!ch.is_virtual || ch.name != name) continue;
     // Refresh the data; the user's filter, formula and calibration stay.

@@ -8,6 +8,7 @@
 // length, and every consumer pairs values and times by the shorter length.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,6 +45,10 @@ struct Dataset {
   std::optional<double> epoch_utc;
   std::optional<double> epoch_hint_utc;
   std::vector<std::string> notes;
+  // Bumped by every rewrite of channel values in place (a computed channel refreshed, the
+  // fused channels replaced, positions corrected): what is derived from the data and cached
+  // keys on it, since such a rewrite may keep every name and length.
+  std::uint64_t data_version = 0;
   bool operator==(const Dataset&) const = default;
 };
 
