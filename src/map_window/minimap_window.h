@@ -12,8 +12,15 @@
 
 namespace vexo {
 
+// Nothing unless `state.open`. `session` may be null: the last track built stays. `area` is
+// the central area the window lives in.
 void show_minimap(MinimapState& state, const Dataset* session, const std::string& lat_name,
                   const std::string& lng_name, const std::vector<CarMarker>& markers,
                   const ImRect& area);
+
+// The same on a given clock reading (the revealed frame's timer counts from it).
+void show_minimap(MinimapState& state, const Dataset* session, const std::string& lat_name,
+                  const std::string& lng_name, const std::vector<CarMarker>& markers,
+                  const ImRect& area, MinimapClock::time_point now);
 
 }  // namespace vexo
