@@ -129,10 +129,18 @@ void windows_menu(AppState& state, bool session_loaded) {
     }
     close_menu();
   }
-  // The circuit thumbnail, the 3D view and the 3D environment are not here yet: their rows
-  // stay dimmed.
-  menu_check_row("route", translate("Miniature circuit", "Circuit thumbnail"),
-                 state.analysis.minimap.open, false);
+  if (menu_check_row(
+          "route", translate("Miniature circuit", "Circuit thumbnail"),
+          state.analysis.minimap.open, true,
+          {translate("Petite fenêtre flottante : la trace GPS du run entier et la voiture à "
+                     "l'instant du curseur. Son fond peut être transparent — un clic sur la "
+                     "miniature fait revenir son cadre.",
+                     "Small floating window: the GPS track of the whole run and the car at the "
+                     "cursor. Its background can be transparent — a click on the thumbnail "
+                     "brings its frame back.")})) {
+    state.analysis.minimap.open = !state.analysis.minimap.open;
+  }
+  // The 3D view and the 3D environment are not here yet: their rows stay dimmed.
   menu_row("rotate-3d", translate("Vue 3D…", "3D view…"), false);
   menu_row("sparkles", "3D Render…", false);
   if (menu_row("video", translate("Vue vidéo", "Video view"), state.media.video.has_value(),

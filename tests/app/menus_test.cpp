@@ -78,8 +78,6 @@ TEST(Menus, RowsOfMissingWindowsStayDimmed) {
        [](const AppState& s) { return s.dialogs.rtk_open; }},
       {"georeference", [](AppState& s) { channels_menu(s, true, true); }, "pin", 0,
        [](const AppState& s) { return s.dialogs.georef_open; }},
-      {"thumbnail", [](AppState& s) { windows_menu(s, true); }, "route", 0,
-       [](const AppState& s) { return s.analysis.minimap.open; }},
       {"3D view", [](AppState& s) { windows_menu(s, true); }, "rotate-3d", 0,
        [](const AppState& s) { return s.dialogs.view3d_open; }},
       {"3D environment", [](AppState& s) { windows_menu(s, true); }, "sparkles", 0,
