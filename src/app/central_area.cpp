@@ -10,13 +10,16 @@
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
-#include "VexoFramework/tiling/centered_hint.h"
 #include "VexoFramework/tiling/tiles.h"
-#include "VexoFramework/widgets/glyph_buttons.h"
 #include "app/central_panes.h"
+#include "app/central_placeholder.h"
 #include "app/floating_layout.h"
+#include "app/map_pane_feed.h"
 #include "app/plot_panes.h"
+#include "map_window/gps_map_window.h"
+#include "map_window/map_view.h"
 #include "plot_window/plot_host.h"
+#include "plot_window/title_rows.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -49,22 +52,20 @@ struct PaneActions {
 };
 
 void plot_pane_body(AppState& state, const PaneRef& pane, PaneActions& actions) {
-  PlotWindow* w = find_window(state, pane.id);
-  const float row = ImGui::GetFrameHeight();
-  const ImVec2 start = ImGui::GetCursorPos();
-  if (w) {
-    ImGui::SetCursorPosY(start.y + (row - ImGui::GetTextLineHeight()) / 2);
-    ImGui::TextUnformatted(w->title.c_str());
-  }
-  ImGui::SetCursorPos(ImVec2(ImGui::GetContentRegionMax().x - row, start.y));
-  const fw::Response close = fw::close_cross_button("pane_close");
-  if (close.hovered) ImGui::SetTooltip("%s", translate("Fermer", "Close"));
-  if (close.clicked) actions.close_plots.push_back(pane.id);
-  ImGui::SetCursorPosY(start.y + row);
+  bool close = false;
+  tile_plot_title_row(state.view.windows, pane.id, close);
   ImGui::Separator();
-  if (w) {
+  if (PlotWindow* w = find_window(state, pane.id)) {
     if (const Dataset* ds = shown_dataset(state.loaded)) plot_tile_body(state, *w, *ds);
   }
+  if (close) actions.close_plots.push_back(pane.id);
+}
+
+// The live map under its own title row; empty without a map or a data set to show.
+void map_pane_body(AppState& state) {
+  const Dataset* ds = shown_dataset(state.loaded);
+  if (!state.view.map_state || !ds) return;
+  map_view_ui(*state.view.map_state, *ds, map_time(state));
 }
 
 void show_tiles(AppState& state, const ImRect& area) {
@@ -91,6 +92,7 @@ void show_tiles(AppState& state, const ImRect& area) {
   behavior.tile_pane_ui = [&](const ImRect& region, fw::TileId, const fw::PaneKey& k) {
     const PaneRef pane = to_ref(k);
     if (pane.kind == kPanePlot) plot_pane_body(state, pane, actions);
+    if (pane.kind == kPaneMap) map_pane_body(state);
     // The pane windows lie above the host, so the focus outline is drawn from inside.
     if (outline && state.view.central.focused_pane == pane) {
       ImGui::PushClipRect(region.Min, region.Max, false);
@@ -138,7 +140,6 @@ void show_tiles(AppState& state, const ImRect& area) {
   for (std::uint64_t id : actions.close_plots) {
     if (PlotWindow* w = find_window(state, id)) w->open = false;
   }
-  if (state.view.map_state && !state.view.map_state->open) state.view.map_state.reset();
   std::erase_if(state.view.windows, [](const PlotWindow& w) { return !w.open; });
 }
 
@@ -240,15 +241,17 @@ void show_floating(AppState& state, const ScreenRect& area) {
   for (const Shown& s : shown)
     state.view.windows[s.index].current_rect = relative_from_outer(s.rect, area);
   std::erase_if(state.view.windows, [](const PlotWindow& w) { return !w.open; });
-  if (state.view.map_state && !state.view.map_state->open) state.view.map_state.reset();
+  // The map floats above the plot windows; a closed map is dropped with the frame's requests.
+  if (GpsMapState* map = state.view.map_state ? &*state.view.map_state : nullptr) {
+    const ImRect central(area.left, area.top, area.left + area.width, area.top + area.height);
+    if (const auto outer = show_gps_map_window(*map, central, *ds, map_time(state))) {
+      map->map_rect = relative_from_outer(
+          OuterRect{outer->Min.x, outer->Min.y, outer->Max.x, outer->Max.y}, area);
+    }
+  }
 }
 
 }  // namespace
-
-const char* empty_workspace_text() {
-  return translate("Aucune donnée.  « Ouvrir fichier… » en haut à gauche.",
-                   "No data.  “Open file…” at the top left.");
-}
 
 ImRect show_central_area(AppState& state, fw::PanelStack& panels) {
   ScreenRect area;
@@ -257,9 +260,12 @@ ImRect show_central_area(AppState& state, fw::PanelStack& panels) {
     const ImRect content(ImGui::GetCursorScreenPos(),
                          ImVec2(whole.Max.x - ImGui::GetStyle().WindowPadding.x,
                                 whole.Max.y - ImGui::GetStyle().WindowPadding.y));
-    if (!state.loaded.session) {
-      fw::centered_hint(whole, empty_workspace_text());
-    } else if (state.view.arrangement == WindowArrangement::Tiles) {
+    if (state.view.arrangement == WindowArrangement::Floating) {
+      central_placeholder(state.loaded.session, whole);
+    } else if (!state.loaded.session) {
+      // The tree of panes needs a session; without one the panel tells where to open a file.
+      empty_workspace_hint(whole);
+    } else {
       show_tiles(state, content);
     }
   });

@@ -11,7 +11,4 @@ namespace vexo {
 // The central area's rectangle, for the windows that float over it.
 ImRect show_central_area(AppState& state, fw::PanelStack& panels);
 
-// "Aucune donnée.  « Ouvrir fichier… » en haut à gauche." and its English form.
-const char* empty_workspace_text();
-
 }  // namespace vexo

@@ -9,6 +9,7 @@
 #include "app/comparison_window.h"
 #include "app/menu_bar.h"
 #include "app/status_bar.h"
+#include "app/tab_bar_content.h"
 #include "app/tabs.h"
 #include "windows/i18n.h"
 
@@ -50,7 +51,7 @@ void tab_bar_panel(fw::PanelStack& panels, AppState& state) {
   TabRequests requests;
   panels.bottom("tab_bar",
                 fw::PanelStyle{.min_size = 20, .fill = p.panel_fill, .margins = {8, 8, 2, 2}},
-                [&] { requests = tab_bar_ui(state.view); });
+                [&] { requests = tab_bar_content(state.view); });
   apply_tab_requests(state.view, requests);
 }
 

@@ -55,6 +55,9 @@ void apply_window_requests(AppState& state) {
     if (auto split = std::exchange(state.view.map_state->placed_split, std::nullopt)) {
       state.loaded.sector_lines.push_back(*split);
     }
+    // Closed by its title row this frame, in either arrangement: the line it placed in the
+    // same frame is kept above, then the map goes; reopening it starts a new one.
+    if (!state.view.map_state->open) state.view.map_state.reset();
   }
   // 6. Zoom every time window to one range.
   if (zoom_all) set_time_windows_range(state, zoom_all->lo, zoom_all->hi);

@@ -1,0 +1,170 @@
+// The central area's own contents in whole headless frames: the floating map placed from
+// its saved rectangle and reporting its place back, the map pane of the tiles, a closed map
+// dropped in either arrangement after the line it placed is handed over, the hint only
+// while no session is loaded, and the tab bar's row passing the tabs' requests on.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "VexoFramework/palette.h"
+#include "VexoFramework/testing/drawn_shapes.h"
+#include "VexoFramework/testing/headless.h"
+#include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "app/app_update.h"
+#include "app/new_app_state.h"
+#include "app/shell_test_support.h"
+#include "testing/headless_item_lookup.h"
+#include "testing/scoped_lang.h"
+
+namespace vexo {
+namespace {
+
+using fw::testing::HeadlessUi;
+
+class MapCentralArea : public ::testing::Test {
+ protected:
+  ScopedLang lang_{Lang::Fr};
+  testing::TempHome home_;
+  HeadlessUi ui_;
+
+  // A fresh application with, when asked, a session driving north-east at 10 Hz.
+  AppState start(bool with_session) {
+    AppState s = new_app_state(std::nullopt, std::make_unique<fw::testing::ScriptedFileDialogs>());
+    s.dialogs.about.open = false;
+    if (!with_session) return s;
+    Dataset ds = testing::small_session(200, {"gps_lat", "gps_lng", "speed"}, "/logs/map.vbo");
+    for (std::size_t i = 0; i < 200; ++i) {
+      ds.channels[0].values[i] = 45.0 + static_cast<double>(i) * 1e-5;
+      ds.channels[1].values[i] = 5.0 + static_cast<double>(i) * 1e-5;
+    }
+    s.loaded.session = std::move(ds);
+    return s;
+  }
+
+  // The live map, with no background so that no tile is ever asked for.
+  static void open_map(AppState& s) {
+    s.view.map_state = new_gps_map_state(*s.loaded.session, 42, "gps_lat", "gps_lng");
+    s.view.map_state->map_background = MapBackground::Aucun;
+  }
+
+  void run(AppState& s, int frames = 1) {
+    ui_.frames(frames, [&] { app_update(s); });
+  }
+};
+
+TEST_F(MapCentralArea, FloatingMapOpensInItsSavedQuarterAndReportsItsPlace) {
+  AppState s = start(true);
+  s.view.arrangement = WindowArrangement::Floating;
+  open_map(s);
+  s.view.map_state->pending_rect = RelativeRect{0.5f, 0.5f, 0.5f, 0.5f};
+  run(s, 3);
+  ASSERT_TRUE(s.view.map_state);
+  EXPECT_FALSE(s.view.map_state->pending_rect);
+  const ImRect central = ui_.window_rect("vexo_central");
+  const ImRect map = ui_.window_rect("Carte GPS###gps_map_window42");
+  ASSERT_GT(map.GetWidth(), 0.0f);
+  EXPECT_NEAR(map.Min.x, central.Min.x + central.GetWidth() / 2, 2.0f);
+  EXPECT_NEAR(map.Min.y, central.Min.y + central.GetHeight() / 2, 2.0f);
+  EXPECT_NEAR(map.GetWidth(), central.GetWidth() / 2, 2.0f);
+  ASSERT_TRUE(s.view.map_state->map_rect);
+  const RelativeRect r = *s.view.map_state->map_rect;
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(r[i], 0.5f, 0.01f) << i;
+  // A maximise request fills the central area from its corner at the next frames.
+  s.view.map_state->maximize_request = true;
+  run(s, 2);
+  EXPECT_NEAR(ui_.window_rect("Carte GPS###gps_map_window42").Min.x, central.Min.x, 2.0f);
+  EXPECT_NEAR(s.view.map_state->map_rect->at(2), 1.0f, 0.02f);
+}
+
+TEST_F(MapCentralArea, TheMapPaneOfTheTilesDrawsTheLiveMap) {
+  AppState s = start(true);
+  s.view.arrangement = WindowArrangement::Tiles;
+  open_map(s);
+  ASSERT_FALSE(s.view.map_state->overlay_cache);
+  run(s, 2);
+  ASSERT_TRUE(s.view.map_state);
+  EXPECT_TRUE(s.view.map_state->overlay_cache);  // made by the map view on its first frame
+  EXPECT_TRUE(s.view.map_state->fitted);
+  EXPECT_EQ(ui_.window_rect("Carte GPS###gps_map_window42").GetWidth(), 0.0f);
+}
+
+TEST_F(MapCentralArea, AClosedMapGoesInBothArrangementsAfterItsLinesAreHandedOver) {
+  for (const auto arrangement : {WindowArrangement::Floating, WindowArrangement::Tiles}) {
+    SCOPED_TRACE(static_cast<int>(arrangement));
+    AppState s = start(true);
+    s.view.arrangement = arrangement;
+    open_map(s);
+    run(s);
+    const GateConfig gate{{45.0005, 4.9995}, {45.0005, 5.0015}};
+    const Seg split{{45.001, 5.0}, {45.001, 5.002}};
+    s.view.map_state->placed_gate = gate;
+    s.view.map_state->placed_split = split;
+    s.view.map_state->open = false;
+    run(s);
+    EXPECT_FALSE(s.view.map_state);
+    EXPECT_EQ(s.analysis.lap_config.gate, gate);
+    ASSERT_EQ(s.loaded.sector_lines.size(), 1u);
+    EXPECT_EQ(s.loaded.sector_lines[0], split);
+  }
+}
+
+TEST_F(MapCentralArea, APlacedLineIsTakenInTheFrameThatDrewTheMapAndOnlyOnce) {
+  AppState s = start(true);
+  open_map(s);
+  run(s);
+  const Seg split{{45.001, 5.0}, {45.001, 5.002}};
+  s.view.map_state->placed_split = split;
+  run(s, 3);
+  ASSERT_TRUE(s.view.map_state);
+  EXPECT_FALSE(s.view.map_state->placed_split);
+  EXPECT_EQ(s.loaded.sector_lines, std::vector<Seg>{split});
+  EXPECT_EQ(s.view.map_state->splits, std::vector<Seg>{split});  // fed back to the map
+}
+
+TEST_F(MapCentralArea, TheHintShowsOnlyWithoutASession) {
+  const struct {
+    WindowArrangement arrangement;
+    bool session;
+    bool hint;
+  } cases[] = {
+      {WindowArrangement::Floating, false, true},
+      {WindowArrangement::Floating, true, false},
+      {WindowArrangement::Tiles, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {}", static_cast<int>(c.arrangement), c.session));
+    AppState s = start(c.session);
+    s.view.arrangement = c.arrangement;
+    run(s, 2);
+    const ImRect central = ui_.window_rect("vexo_central");
+    const auto text = fw::testing::drawn_extent(ui_, fw::to_im_u32(fw::current_palette().text),
+                                                fw::testing::Drawn::Glyphs, central);
+    EXPECT_EQ(text.count > 0, c.hint);
+    if (c.hint) {
+      // Centred in the whole panel.
+      EXPECT_NEAR(text.bounds.GetCenter().x, central.GetCenter().x, 3.0f);
+      EXPECT_NEAR(text.bounds.GetCenter().y, central.GetCenter().y, 3.0f);
+    }
+  }
+}
+
+TEST_F(MapCentralArea, TheTabBarRowPassesTheNewTabRequestOn) {
+  AppState s = start(false);
+  run(s, 2);
+  const ImRect bar = ui_.window_rect("tab_bar");
+  ASSERT_GT(bar.GetHeight(), 0.0f);
+  // The row is one control high between two spaces of 2 points.
+  EXPECT_GE(bar.GetHeight(), ImGui::GetFrameHeight() + 4.0f);
+  const ImGuiID plus = testing::window_item_id(testing::find_window_by_part("tab_bar"), {"+"});
+  const auto body = [&] { app_update(s); };
+  const auto at = testing::point_on_item_rightwards(
+      ui_, body, plus, {bar.Min.x + 2, bar.GetCenter().y}, bar.Max.x, 4.0f);
+  ASSERT_TRUE(at);
+  ui_.click(*at, body);
+  ASSERT_EQ(s.view.tabs.size(), 2u);
+  EXPECT_EQ(s.view.active_tab, 1u);
+  EXPECT_EQ(s.view.tabs[1].name, "Panneau 2");
+}
+
+}  // namespace
+}  // namespace vexo
