@@ -25,8 +25,8 @@ GpsMapState map_from_tab_config(const Dataset& session, const TabConfig& tab,
   auto [best_lat, best_lng] = best_position_channel_names(session);
   const bool chosen_automatically = !tab.map_lat || !tab.map_lng;
   GpsMapState map =
-      new_gps_map_state(session, static_cast<std::uint32_t>(counter),
-                        tab.map_lat.value_or(best_lat), tab.map_lng.value_or(best_lng));
+      new_gps_map_state(session, counter, tab.map_lat.value_or(best_lat),
+                        tab.map_lng.value_or(best_lng));
   ++counter;
   map.map_gps_manual = !chosen_automatically;
   // Taken as the current rectangle too, so that a capture before the first display gives

@@ -414,11 +414,13 @@ TEST(LayoutApply, MapsFromTheirRecords) {
   EXPECT_EQ(m.map_background, MapBackground::Aucun);
   EXPECT_EQ(m.pending_rect, (RelativeRect{0.2f, 0.2f, 0.3f, 0.3f}));
 
-  // An automatic scale takes the colour channel's range: throttle is 3 i over 50 samples.
+  // An automatic scale takes the colour channel's range over the track's fixes: throttle is
+  // 3 i, and with gps_lat 4 i and gps_lng 5 i the fixes are i = 1 … 22 (i = 0 is (0, 0), and
+  // beyond 22 the latitude passes 90°).
   const GpsMapState& c = *s.view.tabs.at(2).map_state;
   EXPECT_EQ(c.map_color, "throttle");
-  EXPECT_EQ(c.map_color_lo, 0.0);
-  EXPECT_EQ(c.map_color_hi, 147.0);
+  EXPECT_EQ(c.map_color_lo, 3.0);
+  EXPECT_EQ(c.map_color_hi, 66.0);
 }
 
 TEST(LayoutApply, AnalyserSettings) {
