@@ -198,6 +198,9 @@ bool poll_formula_recompute(AppState& state) {
     to.time.swap(from.time);
     installed.insert(i);
   }
+  // New values under the same names and lengths: what the map and the miniature keep must
+  // see them.
+  if (!installed.empty()) ++ds.data_version;
   report_formula_refusals(state, result.refusals);
   refresh_channels(state, installed, !installed.empty());
   return !installed.empty();
