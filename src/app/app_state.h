@@ -38,6 +38,7 @@
 #include "app/browse_state.h"
 #include "app/layout_save_state.h"
 #include "app/merge_dialog_state.h"
+#include "app/openf1_dialog_state.h"
 #include "maps3d/minimap_model.h"
 #include "app/services/comparison_rebuild.h"
 #include "maps3d/gps_map_state.h"
@@ -170,6 +171,9 @@ struct DeltaRefChoice {
 // replaces this record whole, so nothing derived from one file outlives it.
 struct LoadedSession {
   std::optional<Dataset> session;
+  // Counts the sessions installed and closed: a background job that delivers to "the
+  // session" checks that it is still the one it started with.
+  std::uint64_t serial = 0;
   // The joined-laps view of `selected_laps`, rebuilt from scratch by
   // `rebuild_lap_selection_view`; while `lap_view` is set it is what the views draw, and
   // `cursor_time` counts on its axis.
@@ -261,6 +265,8 @@ struct PreferenceState {
   // The map's tile servers; none for the services' own addresses.
   std::optional<std::string> map_tiles_plan_url;
   std::optional<std::string> map_tiles_satellite_url;
+  // The OpenF1 service's address; none for the service's own.
+  std::optional<std::string> openf1_api_base;
 };
 
 struct StatusLine {
@@ -276,7 +282,7 @@ struct DialogStates {
   fw::CommandPaletteState command_palette;
   MergeDialogState merge;
   BrowseState browse;
-  bool openf1_open = false;
+  OpenF1Dialog openf1;
   bool georef_open = false;
   bool circuits_window_open = false;
   bool vehicle_open = false;

@@ -17,12 +17,14 @@
 #include "app/close_session_window.h"
 #include "app/formula_refresh.h"
 #include "app/frame_start.h"
+#include "app/georeference_window.h"
 #include "app/lap_split_windows.h"
 #include "app/lap_strip_step.h"
 #include "app/main_panels.h"
 #include "app/map_pane_feed.h"
 #include "app/minimap_step.h"
 #include "app/one_shot_requests.h"
+#include "app/openf1_dialog.h"
 #include "app/palette_step.h"
 #include "app/services/layout_file.h"
 #include "app/services/comparison.h"
@@ -56,6 +58,9 @@ void app_update(AppState& state) {
   // 8–17: the dialogs whose flags are set.
   about_step(state);
   if (state.dialogs.close_session_dialog.open) close_session_step(state);
+  if (state.dialogs.openf1.open) openf1_dialog_step(state);
+  poll_openf1_jobs(state);
+  georeference_step(state);
   circuits_window(state);
   vehicle_profile_step(state);
   merge_files_step(state);

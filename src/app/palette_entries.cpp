@@ -217,7 +217,7 @@ void run_palette_action(AppState& state, const PaletteAction& action) {
     // The OpenF1 download and the camera import are not in the program yet: their windows'
     // flags are set, and that is all.
     void operator()(const pa::BrowseFolder&) const { open_folder_browser(s); }
-    void operator()(const pa::DownloadF1&) const { s.dialogs.openf1_open = true; }
+    void operator()(const pa::DownloadF1&) const { s.dialogs.openf1.open = true; }
     void operator()(const pa::ImportVideo&) const {}
     void operator()(const pa::CloseSession&) const {
       s.dialogs.close_session_dialog.open = s.loaded.session.has_value();

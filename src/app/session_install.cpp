@@ -128,8 +128,10 @@ void install_steps(AppState& state, Dataset dataset, std::optional<V3dHeaderExtr
   // empty tab; the comparison keeps only the user's choices.
   prefer_large_pages_for_samples(dataset);
   state.view.decimation_share.clear();
-  state.loaded = LoadedSession{
-      .session = std::move(dataset), .cursor_time = cursor_time, .file_meta = std::move(file_meta)};
+  state.loaded = LoadedSession{.session = std::move(dataset),
+                               .serial = state.loaded.serial + 1,
+                               .cursor_time = cursor_time,
+                               .file_meta = std::move(file_meta)};
   reset_to_single_tab(state.view);
   state.status.error_text.reset();
   state.jobs = SessionJobs{};
@@ -202,7 +204,8 @@ bool install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderEx
 void close_session(AppState& state, bool reset_layout) {
   state.view.decimation_share.clear();
   // The aliases' record of what they made stays, like the aliases themselves.
-  state.loaded = LoadedSession{.alias_channels = std::move(state.loaded.alias_channels)};
+  state.loaded = LoadedSession{.serial = state.loaded.serial + 1,
+                               .alias_channels = std::move(state.loaded.alias_channels)};
   state.compare = Comparison{.delta_ref_mode = state.compare.delta_ref_mode,
                              .delta_ref_choice = state.compare.delta_ref_choice};
   state.dialogs.merge = MergeDialogState{};

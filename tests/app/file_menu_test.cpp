@@ -55,7 +55,7 @@ TEST(FileMenu, EachRowFollowsItsEnableRuleAndEffect) {
        [](auto& f, auto&) { return f.state.dialogs.browse.open; }},
       // The OpenF1 window is not here yet.
       {"openf1", "download", true, false,
-       [](auto& f, auto&) { return !f.state.dialogs.openf1_open; }},
+       [](auto& f, auto&) { return !f.state.dialogs.openf1.open; }},
       {"merge", "merge", true, true, [](auto& f, auto&) { return f.state.dialogs.merge.open; }},
       {"save without session", "save", false, false,
        [](auto& f, auto&) { return f.dialogs->asked().empty(); }},

@@ -317,7 +317,7 @@ TEST(PaletteActions, EachActionHasItsEffect) {
       {"BrowseFolder", pa::BrowseFolder{}, none,
        [](const AppState& s) { EXPECT_TRUE(s.dialogs.browse.open); }},
       {"DownloadF1", pa::DownloadF1{}, none,
-       [](const AppState& s) { EXPECT_TRUE(s.dialogs.openf1_open); }},
+       [](const AppState& s) { EXPECT_TRUE(s.dialogs.openf1.open); }},
       {"ImportVideo", pa::ImportVideo{}, none,
        [](const AppState& s) {
          EXPECT_FALSE(s.media.video);

@@ -1,0 +1,7 @@
+#include "analysis/track_georeference.h"
+
+namespace vexo {
+
+bool georeference_track(Dataset&, const GeoTransform&) { return false; }
+
+}  // namespace vexo
