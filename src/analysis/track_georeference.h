@@ -4,15 +4,33 @@
 // converted to latitude and longitude around an origin on the WGS84 ellipsoid with the
 // radii of curvature at the origin (a local tangent-plane approximation).
 
+#include <cstddef>
+#include <optional>
+
 #include "data/dataset.h"
 #include "data/lap.h"
 
 namespace vexo {
 
+// What a georeference wrote.
+struct TrackGeoreference {
+  std::size_t paired = 0;  // samples converted: the length of "gps_lat" and "gps_lng"
+  // Samples of "pos_x" or "pos_y" that found no partner and were not converted.
+  bool samples_left_out = false;
+  bool operator==(const TrackGeoreference&) const = default;
+};
+
 // Writes the computed channels "gps_lat" and "gps_lng" (unit "°") from the first channels
-// named exactly "pos_x" and "pos_y", paired by index over the shorter of the two, on the
-// first times of "pos_x"'s own time base (none when it has none). False, with nothing
-// written, without both channels or without a sample.
-bool georeference_track(Dataset& ds, const GeoTransform& transform);
+// named exactly "pos_x" and "pos_y".
+//
+// The two are built independently by some sources (a row may give x without y), so sample k
+// of one is not always the instant of sample k of the other. When both lie on the same
+// times (one storage, or equal times over the shorter length) they are paired by index over
+// the shorter count, on the first times of pos_x's own time base (none when it uses the
+// dataset's). Otherwise the samples at equal times are paired, and the result carries those
+// common times as its own time base.
+//
+// None, with nothing written, without both channels or without a pair.
+std::optional<TrackGeoreference> georeference_track(Dataset& ds, const GeoTransform& transform);
 
 }  // namespace vexo

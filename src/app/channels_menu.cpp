@@ -58,10 +58,21 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
     close_menu();
   }
   ImGui::Separator();
-  // The fusion dock, the RTK and georeference windows are not here yet: their rows stay dimmed.
+  // The fusion dock and the RTK window are not here yet: their rows stay dimmed.
   menu_row("sigma", "Fusion (Kalman)…", false);
   menu_row("satellite-dish", translate("Recalage GPS (DGNSS)…", "GPS alignment (DGNSS)…"), false);
-  menu_row("pin", translate("Recaler position sur carte…", "Georeference position on map…"), false);
+  // pos_x alone enables it: the window then says that pos_y is missing.
+  const bool has_pos_x =
+      state.loaded.session && find_channel_exact(*state.loaded.session, "pos_x").has_value();
+  if (menu_row("pin", translate("Recaler position sur carte…", "Georeference position on map…"),
+               has_pos_x,
+               {translate("Poser un tracé pos_x/pos_y (F1) sur la carte OSM : offset, rotation, "
+                          "échelle",
+                          "Place a pos_x/pos_y (F1) trace on the OSM map: offset, rotation, "
+                          "scale")})) {
+    state.dialogs.georef_open = true;
+    close_menu();
+  }
   if (state.jobs.elevation_receiver) {
     menu_row("mountain", translate("Altitude…  (en cours)", "Elevation…  (running)"), false);
   } else if (submenu_row("mountain", translate("Altitude (terrain)", "Elevation (terrain)"),

@@ -15,6 +15,7 @@
 #include "app/layout_apply.h"
 #include "app/services/layout_file.h"
 #include "app/services/neighbours.h"
+#include "app/services/track_georeference.h"
 #include "app/session_guard.h"
 #include "app/shell_helpers.h"
 #include "app/tabs.h"
@@ -234,7 +235,7 @@ void apply_circuit(AppState& state, std::size_t index) {
   if (circuit.georef && state.loaded.session &&
       find_channel_exact(*state.loaded.session, "pos_x")) {
     state.analysis.track_georef = *circuit.georef;
-    apply_track_georeference(*state.loaded.session, state.analysis.track_georef);
+    apply_track_georeference(state);
   }
   if (circuit.finish) {
     state.analysis.lap_config.gate = GateConfig{circuit.finish->a, circuit.finish->b};

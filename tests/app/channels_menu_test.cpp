@@ -8,6 +8,7 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "app/menu_bodies.h"
+#include "frame_lookup_support.h"
 #include "menus_test_support.h"
 #include "shell_test_support.h"
 #include "testing/scoped_lang.h"
@@ -126,6 +127,44 @@ TEST(ChannelsMenu, RowsDimmedWithoutSessionAndDeltaRowsOutsideComparison) {
     if (c.session) {
       EXPECT_EQ(s.loaded.session->channels.size(), 1u);
     }
+  }
+}
+
+// The georeference row needs a channel named exactly "pos_x" (pos_y may be missing: the
+// window says so); its hover text tells what it does.
+TEST(ChannelsMenu, GeoreferenceRowNeedsAnExactPosX) {
+  struct Case {
+    const char* what;
+    std::optional<Dataset> session;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"pos_x without pos_y", testing::small_session(10, {"rpm", "pos_x"}), true},
+      {"pos_x and pos_y", testing::small_session(10, {"pos_x", "pos_y"}), true},
+      {"merged-source prefix", testing::small_session(10, {"car:pos_x", "car:pos_y"}), false},
+      {"pos_y only", testing::small_session(10, {"pos_y"}), false},
+      {"no session", std::nullopt, false},
+  };
+  ScopedLang lang(Lang::En);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessUi ui;
+    AppState s;
+    s.loaded.session = c.session;
+    MenuHost host([&] { channels_menu(s, s.loaded.session.has_value(), false); });
+    ui.frames(2, host.frame());
+    const ImVec2 row = testing::icon_centre(ui, "pin");
+    ui.mouse_move(row);
+    ui.frames(3, host.frame());
+    EXPECT_EQ(!testing::text_rects(ui,
+                                   "Place a pos_x/pos_y (F1) trace on the OSM map: offset, "
+                                   "rotation, scale")
+                   .empty(),
+              c.enabled);
+    ui.click(row, host.frame());
+    ui.frames(2, host.frame());
+    EXPECT_EQ(s.dialogs.georef_open, c.enabled);
+    EXPECT_EQ(host.open(), !c.enabled);
   }
 }
 

@@ -76,8 +76,6 @@ TEST(Menus, RowsOfMissingWindowsStayDimmed) {
        [](const AppState& s) { return s.analysis.fusion_dock_open; }},
       {"rtk", [](AppState& s) { channels_menu(s, true, true); }, "satellite-dish", 0,
        [](const AppState& s) { return s.dialogs.rtk_open; }},
-      {"georeference", [](AppState& s) { channels_menu(s, true, true); }, "pin", 0,
-       [](const AppState& s) { return s.dialogs.georef_open; }},
       {"3D view", [](AppState& s) { windows_menu(s, true); }, "rotate-3d", 0,
        [](const AppState& s) { return s.dialogs.view3d_open; }},
       {"3D environment", [](AppState& s) { windows_menu(s, true); }, "sparkles", 0,

@@ -16,6 +16,4 @@ Result<void> save_circuit_library(const Library& library) {
   return write_circuit_library_file(*path, library);
 }
 
-void apply_track_georeference(Dataset&, const GeoTransform&) {}
-
 }  // namespace vexo

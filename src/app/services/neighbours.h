@@ -1,5 +1,5 @@
 #pragma once
-// Services of features that come later (circuits and their georeference), in the
+// Services of features that come later (the circuit library), in the
 // least form the shell needs: each says "nothing to add" until its feature replaces it.
 
 #include <optional>
@@ -18,8 +18,5 @@ Library load_circuit_library();
 // Writes the library to "circuits.json" (nothing without a user folder). The error is the
 // reason the file could not be written; the library in memory stays as it is.
 Result<void> save_circuit_library(const Library& library);
-
-// Turns the pos_x/pos_y track into latitude and longitude with the georeference.
-void apply_track_georeference(Dataset& ds, const GeoTransform& georef);
 
 }  // namespace vexo
