@@ -7,6 +7,8 @@
 //   - a value of the wrong kind fails: a number as a string, null outside an optional field,
 //     a fraction or an exponent in an integer field, an integer beyond the signed 64-bit range;
 //   - after the array only white space.
+// An element written as an array instead of an object gives the fields' values in their
+// declared order (missing trailing values take their absent values, save a required one).
 // A failure gives "Réponse OpenF1 illisible : {}" / "Unreadable OpenF1 response: {}" with the
 // JSON reader's description (ending " at line L column C"); nothing of that answer survives.
 // Dates stay texts here (see openf1_date.h).

@@ -632,6 +632,23 @@ Result<std::uint64_t> read_u64(Reader& r) {
   return read_unsigned<std::uint64_t>(r, "u64");
 }
 
+Result<std::int64_t> read_i64(Reader& r) {
+  auto n = r.read_number("i64");
+  if (!n) return std::move(n).take_error();
+  switch (n->kind) {
+    case Number::Kind::Unsigned:
+      if (n->u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return r.invalid_value(Reader::describe(*n), "i64");
+      }
+      return static_cast<std::int64_t>(n->u);
+    case Number::Kind::Signed:
+      return n->i;
+    case Number::Kind::Float:
+      return r.invalid_type_of(Reader::describe(*n), "i64");
+  }
+  return r.invalid_type_of(Reader::describe(*n), "i64");
+}
+
 Result<double> read_f64(Reader& r) {
   auto n = r.read_number("f64");
   if (!n) return std::move(n).take_error();

@@ -108,14 +108,16 @@ class Reader {
   std::string scratch_;
 };
 
-// [SECTION] Typed readers of one value. Integer readers refuse fractions ("invalid type:
-// floating point `1.5`, expected u32"), negative and too large values ("invalid value:
-// integer `-1`, expected u32"); float readers take any JSON number (f32: the nearest 32-bit
-// value); none of them takes null (see read_optional in json_record.h).
+// [SECTION] Typed readers of one value. Integer readers refuse fractions and exponents
+// ("invalid type: floating point `1.5`, expected u32"), values out of their range ("invalid
+// value: integer `-1`, expected u32"; below the i64 range a number is read as a float, so
+// i64 refuses it as a floating point); float readers take any JSON number (f32: the nearest
+// 32-bit value); none of them takes null (see read_optional in json_record.h).
 Result<bool> read_bool(Reader& r);
 Result<std::uint8_t> read_u8(Reader& r);
 Result<std::uint32_t> read_u32(Reader& r);
 Result<std::uint64_t> read_u64(Reader& r);
+Result<std::int64_t> read_i64(Reader& r);
 Result<double> read_f64(Reader& r);
 Result<float> read_f32(Reader& r);
 Result<std::string> read_text(Reader& r);  // a string member, as an owned std::string

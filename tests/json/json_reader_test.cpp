@@ -231,6 +231,38 @@ TEST(JsonReader, TypedReadersAcceptTheirValues) {
   EXPECT_EQ(*read_bool(h), false);
 }
 
+// The record keys of outside answers are signed 64-bit integers: the whole range reads, and
+// anything past it, a fraction or an exponent is refused rather than rounded.
+TEST(JsonReader, SignedIntegerReaderTakesTheWholeRangeOnly) {
+  const std::pair<std::string, std::int64_t> good[] = {
+      {"0", 0},
+      {"44", 44},
+      {"-7", -7},
+      {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+      {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+  };
+  for (const auto& [doc, want] : good) {
+    Reader r(doc);
+    auto v = read_i64(r);
+    ASSERT_TRUE(v.ok()) << doc << ": " << v.error();
+    EXPECT_EQ(*v, want) << doc;
+  }
+  const std::pair<std::string, std::string> bad[] = {
+      {error_of("44.0", read_i64),
+       "invalid type: floating point `44.0`, expected i64 at line 1 column 4"},
+      {error_of("4e1", read_i64),
+       "invalid type: floating point `40.0`, expected i64 at line 1 column 3"},
+      {error_of("9223372036854775808", read_i64),
+       "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 19"},
+      {error_of("-9223372036854775809", read_i64),
+       "invalid type: floating point `-9.223372036854776e+18`, expected i64 at line 1 column 20"},
+      {error_of("\"44\"", read_i64),
+       "invalid type: string \"44\", expected i64 at line 1 column 4"},
+      {error_of("null", read_i64), "invalid type: null, expected i64 at line 1 column 4"},
+  };
+  for (const auto& [got, want] : bad) EXPECT_EQ(got, want);
+}
+
 TEST(JsonReader, NullIfPresent) {
   Reader r("[null, 1]");
   bool first = true;
