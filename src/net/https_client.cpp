@@ -260,6 +260,11 @@ Result<HttpReply> https_get(const HttpRequest& request, std::stop_token stop) {
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body_bytes));
     if (request.timeout_s > 0)
       curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout_s * 1000.0));
+    if (request.stall_timeout_s > 0) {
+      curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
+                       std::max(1L, static_cast<long>(request.stall_timeout_s)));
+    }
     // The machine's own server is never reached through a proxy.
     if (address->loopback) curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);

@@ -22,7 +22,10 @@ struct HttpRequest {
   std::string user_agent;
   std::size_t max_body_bytes = 4u << 20;
   int max_redirects = 3;
-  double timeout_s = 30.0;
+  double timeout_s = 30.0;  // the whole transfer; 0: no limit
+  // Ends a transfer that received nothing for this long (0: never); for large answers whose
+  // whole length no single time limit fits.
+  double stall_timeout_s = 0.0;
 };
 
 struct HttpReply {

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -17,7 +18,10 @@ namespace vexo::testing {
 
 class LocalHttpServer {
  public:
-  LocalHttpServer() {
+  LocalHttpServer() : LocalHttpServer(VEXO_SOURCE_DIR "/tests/net/local_http_server.py") {}
+  // Another server script of the same habits (port on the first line, ends with its stdin),
+  // with its arguments.
+  explicit LocalHttpServer(std::string script, std::vector<std::string> args = {}) {
     int to_child[2] = {-1, -1};
     int from_child[2] = {-1, -1};
     if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
@@ -27,10 +31,12 @@ class LocalHttpServer {
     posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
     posix_spawn_file_actions_addclose(&actions, to_child[1]);
     posix_spawn_file_actions_addclose(&actions, from_child[0]);
-    char script[] = VEXO_SOURCE_DIR "/tests/net/local_http_server.py";
-    char python[] = "/usr/bin/python3";
-    char* argv[] = {python, script, nullptr};
-    const bool spawned = posix_spawn(&pid_, python, &actions, nullptr, argv, environ) == 0;
+    std::string python = "/usr/bin/python3";
+    std::vector<char*> argv = {python.data(), script.data()};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const bool spawned =
+        posix_spawn(&pid_, python.c_str(), &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(to_child[0]);
     close(from_child[1]);
