@@ -3,9 +3,10 @@
 #include "VexoFramework/context.h"
 #include "app/browse_folder_step.h"
 #include "app/file_commands.h"
-#include "app/merge_files_step.h"
 #include "app/menu_bodies.h"
 #include "app/menu_rows.h"
+#include "app/merge_files_step.h"
+#include "app/openf1_dialog.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -20,12 +21,15 @@ void file_menu(AppState& state, bool session_loaded) {
     close_menu();
   }
   ImGui::Separator();
-  // Importing a camera recording belongs to the video window, and the OpenF1 download to its
-  // own dialog; neither is here yet.
+  // Importing a camera recording belongs to the video window, which is not here yet.
   menu_row("film", translate("Importer vidéo (GoPro / VBOX)…", "Import video (GoPro / VBOX)…"),
            false);
-  menu_row("download",
-           translate("Télécharger des données F1 (OpenF1)…", "Download F1 data (OpenF1)…"), false);
+  if (menu_row("download",
+               translate("Télécharger des données F1 (OpenF1)…", "Download F1 data (OpenF1)…"),
+               true)) {
+    open_openf1_dialog(state);
+    close_menu();
+  }
   if (menu_row("merge", translate("Fusionner des fichiers…", "Merge files…"), true)) {
     open_merge_window(state);
     close_menu();

@@ -12,18 +12,19 @@
 #include "app/browse_folder_step.h"
 #include "app/channel_open.h"
 #include "app/channel_rows.h"
-#include "app/merge_files_step.h"
 #include "app/circuits_actions.h"
 #include "app/computed_channel_commands.h"
 #include "app/file_commands.h"
 #include "app/menu_bodies.h"
+#include "app/merge_files_step.h"
+#include "app/openf1_dialog.h"
 #include "app/prefs_store.h"
 #include "app/services/comparison.h"
-#include "maps3d/gps_map_state.h"
 #include "app/window_builders.h"
 #include "base/unicode.h"
 #include "data/lap.h"
 #include "data/position_source.h"
+#include "maps3d/gps_map_state.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -214,10 +215,9 @@ void run_palette_action(AppState& state, const PaletteAction& action) {
     void operator()(const pa::GoToTime& a) const { s.loaded.cursor_time = a.time_s; }
     void operator()(const pa::CompareFile& a) const { compare_file(s, a.file); }
     void operator()(const pa::OpenFile&) const { open_file_dialog(s); }
-    // The OpenF1 download and the camera import are not in the program yet: their windows'
-    // flags are set, and that is all.
     void operator()(const pa::BrowseFolder&) const { open_folder_browser(s); }
-    void operator()(const pa::DownloadF1&) const { s.dialogs.openf1.open = true; }
+    void operator()(const pa::DownloadF1&) const { open_openf1_dialog(s); }
+    // The camera import is not in the program yet.
     void operator()(const pa::ImportVideo&) const {}
     void operator()(const pa::CloseSession&) const {
       s.dialogs.close_session_dialog.open = s.loaded.session.has_value();

@@ -12,6 +12,7 @@ Prefs prefs_from_state(const AppState& state) {
   prefs.lap0 = state.analysis.lap_config.lap0;
   prefs.map_tiles_plan_url = state.prefs.map_tiles_plan_url;
   prefs.map_tiles_satellite_url = state.prefs.map_tiles_satellite_url;
+  prefs.openf1_api_base = state.prefs.openf1_api_base;
   return prefs;
 }
 

@@ -67,6 +67,7 @@ InstallSnapshot take_snapshot(AppState& state) {
   // The install reads the comparison's choices and keeps them; it reads nothing else of
   // what is moved here before dropping it.
   snap.loaded = std::exchange(state.loaded, LoadedSession{});
+  state.loaded.serial = snap.loaded.serial;  // an install counts on from the session it replaces
   snap.compare = std::exchange(state.compare, Comparison{});
   state.compare.compare_mode = snap.compare.compare_mode;
   state.compare.delta_ref_mode = snap.compare.delta_ref_mode;

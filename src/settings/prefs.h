@@ -1,8 +1,8 @@
 #pragma once
 // The user's own settings, kept apart from any layout: appearance, language, last file,
-// VBOX UTC offset, the About choice, the standing-start thresholds and the map's tile
-// servers. One small JSON file in the user's profile folder, read once at start-up and
-// rewritten whole on each change.
+// VBOX UTC offset, the About choice, the standing-start thresholds, the map's tile
+// servers and the OpenF1 service's address. One small JSON file in the user's profile
+// folder, read once at start-up and rewritten whole on each change.
 
 #include <filesystem>
 #include <optional>
@@ -34,6 +34,9 @@ struct Prefs {
   // addresses (a mirror, a local cache server); written only when set.
   std::optional<std::string> map_tiles_plan_url;
   std::optional<std::string> map_tiles_satellite_url;
+  // The OpenF1 service's address, when the user points it elsewhere than the service's own
+  // (a mirror, a local server); written only when set.
+  std::optional<std::string> openf1_api_base;
 };
 
 // Legacy theme names, matched exactly ("Dark" was Night's old name, "Light" Paper's);

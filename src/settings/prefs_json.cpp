@@ -23,6 +23,7 @@ void write_prefs(json::Writer& w, const Prefs& v) {
   if (v.map_tiles_satellite_url) {
     w.field_opt_string("map_tiles_satellite_url", v.map_tiles_satellite_url);
   }
+  if (v.openf1_api_base) w.field_opt_string("openf1_api_base", v.openf1_api_base);
   w.end_object();
 }
 
@@ -40,6 +41,8 @@ Result<Prefs> read_prefs(json::Reader& r) {
                                                                v.map_tiles_plan_url),
       json::with_default<json::read_optional<json::read_text>>("map_tiles_satellite_url",
                                                                v.map_tiles_satellite_url),
+      json::with_default<json::read_optional<json::read_text>>("openf1_api_base",
+                                                               v.openf1_api_base),
   };
   return json::value_or_error(json::read_record(r, "struct Prefs", members), std::move(v));
 }

@@ -29,6 +29,8 @@ struct FileMenuFixture {
     dialogs = d.get();
     state.file_dialogs = std::move(d);
     if (loaded) state.loaded.session = testing::small_session(20, {"rpm", "speed"});
+    // A closed local port: the OpenF1 row's fetch fails quietly, never reaching the network.
+    state.prefs.openf1_api_base = "http://127.0.0.1:9/v1";
     state.dialogs.close_session_dialog.reset_layout = true;  // the close row must clear it
   }
 };
@@ -51,11 +53,11 @@ TEST(FileMenu, EachRowFollowsItsEnableRuleAndEffect) {
   const RowCase cases[] = {
       {"open without session", "folder-open", false, true,
        [](auto& f, auto&) { return asked(f, DialogKind::Open); }},
-      {"browse", "folder", false, true,
-       [](auto& f, auto&) { return f.state.dialogs.browse.open; }},
-      // The OpenF1 window is not here yet.
-      {"openf1", "download", true, false,
-       [](auto& f, auto&) { return !f.state.dialogs.openf1.open; }},
+      {"browse", "folder", false, true, [](auto& f, auto&) { return f.state.dialogs.browse.open; }},
+      {"openf1", "download", true, true,
+       [](auto& f, auto&) {
+         return f.state.dialogs.openf1.open && f.state.dialogs.openf1.meetings_rx.has_value();
+       }},
       {"merge", "merge", true, true, [](auto& f, auto&) { return f.state.dialogs.merge.open; }},
       {"save without session", "save", false, false,
        [](auto& f, auto&) { return f.dialogs->asked().empty(); }},

@@ -316,8 +316,13 @@ TEST(PaletteActions, EachActionHasItsEffect) {
        }},
       {"BrowseFolder", pa::BrowseFolder{}, none,
        [](const AppState& s) { EXPECT_TRUE(s.dialogs.browse.open); }},
-      {"DownloadF1", pa::DownloadF1{}, none,
-       [](const AppState& s) { EXPECT_TRUE(s.dialogs.openf1.open); }},
+      // A closed local port: the Grands Prix asked for fail quietly into the dialog.
+      {"DownloadF1", pa::DownloadF1{},
+       [](AppState& s) { s.prefs.openf1_api_base = "http://127.0.0.1:9/v1"; },
+       [](const AppState& s) {
+         EXPECT_TRUE(s.dialogs.openf1.open);
+         EXPECT_TRUE(s.dialogs.openf1.meetings_rx);
+       }},
       {"ImportVideo", pa::ImportVideo{}, none,
        [](const AppState& s) {
          EXPECT_FALSE(s.media.video);

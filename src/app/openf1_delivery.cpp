@@ -1,0 +1,58 @@
+#include "app/openf1_delivery.h"
+
+#include <optional>
+#include <utility>
+
+#include "app/services/compared_files.h"
+#include "app/services/laps.h"
+#include "app/session_guard.h"
+#include "app/session_install.h"
+#include "data/circuit_library.h"
+
+namespace vexo {
+
+namespace {
+
+bool install_as_session(AppState& state, DriverLoad car) {
+  if (!install_session(state, std::move(car.dataset), std::nullopt)) return false;
+  // The service's own laps stand: later lap recomputations keep them.
+  state.loaded.session_laps = std::move(car.laps);
+  state.loaded.session_laps_given = true;
+  state.loaded.file_meta = std::move(car.details);
+  // Applying the circuit recomputes the laps and places the track by its georeference.
+  if (const auto circuit =
+          find_circuit_by_name(state.analysis.circuits, state.loaded.file_meta.track_name)) {
+    apply_circuit(state, *circuit);
+  } else {
+    recompute_laps(state);
+  }
+  state.compare.compare_mode = true;
+  return true;
+}
+
+bool add_to_comparison(AppState& state, DriverLoad car) {
+  std::optional<ComparedFile> file;
+  if (!run_guarded(state.status, [&] {
+        adopt_session_channel_setup(car.dataset, &*state.loaded.session);
+        file = ComparedFile{.dataset = std::move(car.dataset),
+                            .display_name = std::move(car.label),
+                            .laps = std::move(car.laps),
+                            .meta = std::move(car.details),
+                            .keep_laps = true};
+      })) {
+    return false;
+  }
+  state.compare.compared_files.push_back(std::move(*file));
+  state.compare.compare_mode = true;
+  recompute_laps(state);
+  return true;
+}
+
+}  // namespace
+
+bool deliver_openf1_car(AppState& state, DriverLoad car) {
+  if (!state.loaded.session) return install_as_session(state, std::move(car));
+  return add_to_comparison(state, std::move(car));
+}
+
+}  // namespace vexo
