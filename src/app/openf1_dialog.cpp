@@ -122,6 +122,8 @@ void poll_list(std::optional<BackgroundJob<std::vector<T>>>& rx, std::string& st
     return;
   }
   rx.reset();
+  // The window fits its new rows from the next frame's layout: ask for that frame now.
+  fw::context().request_repaint();
   Result<std::vector<T>>& result = *got.value;
   if (!result) {
     status = result.error();
@@ -153,6 +155,7 @@ void poll_download(AppState& state) {
       }
       return;
     }
+    fw::context().request_repaint();
     std::visit(
         [&](auto& msg) {
           using M = std::decay_t<decltype(msg)>;

@@ -87,6 +87,7 @@ TEST_F(OpenF1DialogService, ChoicesLeadToTwoCarsTheFirstAsSessionTheSecondCompar
   shanghai.name = "SHANGHAI";  // matched whatever the case
   shanghai.finish = Seg{{31.0, 121.0}, {31.001, 121.001}};
   shanghai.splits = {Seg{{1, 2}, {3, 4}}};
+  shanghai.georef = GeoTransform{31.34, 121.22, 12.0, 0.1};
   f.s.analysis.circuits.circuits = {shanghai};
 
   // The default year has no Grand Prix here: an empty list, and no status left.
@@ -141,6 +142,16 @@ TEST_F(OpenF1DialogService, ChoicesLeadToTwoCarsTheFirstAsSessionTheSecondCompar
   EXPECT_EQ(f.s.loaded.session_laps.size(), 3u);
   EXPECT_EQ(f.s.analysis.lap_config.gate, (GateConfig{{31.0, 121.0}, {31.001, 121.001}}));
   EXPECT_EQ(f.s.loaded.sector_lines, shanghai.splits);
+  // The circuit's georeference placed the track-frame positions on the map.
+  EXPECT_EQ(f.s.analysis.track_georef, *shanghai.georef);
+  const auto lat = find_channel_exact(*f.s.loaded.session, "gps_lat");
+  ASSERT_TRUE(lat);
+  const Channel& lat_channel = f.s.loaded.session->channels[*lat];
+  EXPECT_TRUE(lat_channel.is_virtual);
+  ASSERT_FALSE(lat_channel.values.empty());
+  EXPECT_NEAR(lat_channel.values[0], 31.34, 0.05);
+  ASSERT_TRUE(f.s.view.map_state);
+  EXPECT_EQ(f.s.view.map_state->map_lat, "gps_lat");
   EXPECT_EQ(f.s.loaded.file_meta.format_label, "OpenF1");
   EXPECT_EQ(f.s.loaded.file_meta.driver_name, "Max VERSTAPPEN");
   EXPECT_EQ(f.s.loaded.file_meta.track_name, "Shanghai");
