@@ -25,8 +25,13 @@ double clamped(double v, const DragOptions& options) {
 
 std::string shown_text(double value, const DragOptions& options) {
   const double v = std::isfinite(value) ? value : 0.0;
-  return localize_numbers(fmt::format("{:.{}f}", v, std::clamp(options.decimals, 0, 12))) +
-         std::string(options.suffix);
+  std::string text = fmt::format("{:.{}f}", v, std::clamp(options.decimals, 0, 12));
+  if (options.trim_zeros && text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    if (text == "-0") text = "0";
+  }
+  return localize_numbers(text) + std::string(options.suffix);
 }
 
 }  // namespace

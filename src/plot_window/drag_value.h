@@ -16,8 +16,9 @@ struct DragOptions {
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
   std::string_view suffix;
-  int decimals = 3;     // shown decimals
-  float width = 90.0f;  // points
+  int decimals = 3;         // shown decimals
+  bool trim_zeros = false;  // at most `decimals`: trailing zeros of the fraction dropped
+  float width = 90.0f;      // points
 };
 
 // True when the value changed this frame. `id` is hashed in the current id scope.

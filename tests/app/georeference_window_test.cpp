@@ -73,7 +73,9 @@ TEST_F(GeoreferenceWindow, WithoutBothExactChannelsOnlyTheMissingLineShows) {
     EXPECT_EQ(s.analysis.track_georef, (GeoTransform{10.0, 20.0, 30.0, 0.1}));
     EXPECT_TRUE(s.dialogs.georef_open);
     EXPECT_FALSE(s.view.map_state);
-    if (s.loaded.session) EXPECT_FALSE(find_channel(*s.loaded.session, "gps_lat"));
+    if (s.loaded.session) {
+      EXPECT_FALSE(find_channel(*s.loaded.session, "gps_lat"));
+    }
   }
 }
 
@@ -82,7 +84,7 @@ TEST_F(GeoreferenceWindow, TheRowsShowTheirValuesAndNothingAppliesUntilAsked) {
   for (const char* text :
        {"Places the (track-frame) trace on the OSM map by generating gps_lat/gps_lng.",
         "Origin latitude (°)", "Origin longitude (°)", "Rotation (°)", "Scale (m/unit)",
-        "10.000000", "20.000000", "30.000", "0.1000", "Apply / refresh"}) {
+        "10", "20", "30.000", "0.1", "Apply / refresh"}) {
     EXPECT_TRUE(drawn(text)) << text;
   }
   EXPECT_FALSE(georef_win_computed(s, "gps_lat"));
@@ -101,24 +103,28 @@ TEST_F(GeoreferenceWindow, FrenchNumbersAreShownAndReadWithADecimalComma) {
   show();
   EXPECT_TRUE(drawn("Latitude origine (°)"));
   EXPECT_TRUE(drawn("Appliquer / rafraîchir"));
-  EXPECT_TRUE(drawn("\u221210,500000"));
-  type_over("20,000000", "2,25");
+  EXPECT_TRUE(drawn("\u221210,5"));
+  type_over("20", "2,25");
   EXPECT_EQ(s.analysis.track_georef.lon0, 2.25);
 }
 
 TEST_F(GeoreferenceWindow, TypedValuesStayWithinTheirRanges) {
   show();
-  type_over("10.000000", "95");
+  type_over("10", "95");
   EXPECT_EQ(s.analysis.track_georef.lat0, 90.0);
-  type_over("0.1000", "0");
+  type_over("0.1", "0");
   EXPECT_EQ(s.analysis.track_georef.scale, 0.001);
   type_over("30.000", "-400");
   EXPECT_EQ(s.analysis.track_georef.rot_deg, -360.0);
   // What is no number leaves the value.
-  type_over("20.000000", "east");
+  type_over("20", "east");
   EXPECT_EQ(s.analysis.track_georef.lon0, 20.0);
-  EXPECT_TRUE(drawn("90.000000"));
-  EXPECT_TRUE(drawn("0.0010"));
+  // At most six and four decimals: the trailing zeros are not shown.
+  EXPECT_TRUE(drawn("90"));
+  EXPECT_TRUE(drawn("0.001"));
+  s.analysis.track_georef.lon0 = 121.2234567;
+  show();
+  EXPECT_TRUE(drawn("121.223457"));
 }
 
 // The first change makes the channels and opens a map on them; each frame of a drag applies
@@ -196,7 +202,7 @@ TEST_F(GeoreferenceWindow, SamplesWithoutAPartnerAreNoted) {
 
 TEST_F(GeoreferenceWindow, ClosingKeepsTheValuesAndReopeningShowsThem) {
   show();
-  type_over("10.000000", "48.25");
+  type_over("10", "48.25");
   ui.click(testing::close_button_centre(ui, kGeorefWindowEn), body());
   ui.frame(body());
   EXPECT_FALSE(s.dialogs.georef_open);
@@ -206,7 +212,7 @@ TEST_F(GeoreferenceWindow, ClosingKeepsTheValuesAndReopeningShowsThem) {
 
   s.dialogs.georef_open = true;
   show();
-  EXPECT_TRUE(drawn("48.250000"));
+  EXPECT_TRUE(drawn("48.25"));
 }
 
 // A library circuit carrying a georeference replaces the transform and places the session;
