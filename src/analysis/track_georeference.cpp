@@ -23,7 +23,7 @@ struct TrackPairing {
   bool by_index = true;
   std::size_t count = 0;
   std::vector<std::size_t> x_index, y_index;  // by time only
-  std::optional<std::vector<double>> times;   // the result's own time base; none: the dataset's
+  SharedTime times;                           // the result's own time base; none: the dataset's
   bool left_out = false;
 
   std::size_t x_at(std::size_t k) const { return by_index ? k : x_index[k]; }
@@ -52,7 +52,12 @@ TrackPairing pair_by_index(const Channel& x, const Channel& y, std::size_t n) {
   p.left_out = n < x.values.size() || n < y.values.size();
   if (x.time) {
     const std::vector<double>& t = *x.time;
-    p.times.emplace(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(std::min(n, t.size())));
+    // The whole of pos_x's times is shared rather than copied.
+    if (n >= t.size()) {
+      p.times = x.time;
+    } else {
+      p.times = std::vector<double>(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n));
+    }
   }
   return p;
 }
@@ -62,7 +67,7 @@ TrackPairing pair_by_index(const Channel& x, const Channel& y, std::size_t n) {
 TrackPairing pair_by_time(const Dataset& ds, const Channel& x, const Channel& y) {
   TrackPairing p;
   p.by_index = false;
-  p.times.emplace();
+  std::vector<double>& common = p.times.emplace();
   const std::span<const double> tx = effective_time(ds, x);
   const std::span<const double> ty = effective_time(ds, y);
   const std::size_t nx = paired_length(ds, x);
@@ -76,7 +81,7 @@ TrackPairing pair_by_time(const Dataset& ds, const Channel& x, const Channel& y)
     } else {
       p.x_index.push_back(i++);
       p.y_index.push_back(j++);
-      p.times->push_back(tx[p.x_index.back()]);
+      common.push_back(tx[p.x_index.back()]);
     }
   }
   p.count = p.x_index.size();
@@ -128,7 +133,8 @@ std::optional<TrackGeoreference> georeference_track(Dataset& ds, const GeoTransf
   }
 
   // `x` and `y` refer into the channel list, which the first store may grow.
-  std::optional<std::vector<double>> times = pairing.times;
+  // One time base for both channels: a copy of a SharedTime shares its times.
+  SharedTime times = pairing.times;
   const TrackGeoreference outcome{n, pairing.left_out};
   set_computed_channel(ds, "gps_lat", std::move(lat), times, "°");
   set_computed_channel(ds, "gps_lng", std::move(lng), std::move(times), "°");

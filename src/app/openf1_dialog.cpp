@@ -62,13 +62,22 @@ BackgroundJob<std::vector<T>> start_list_fetch(OpenF1Service service, std::strin
       });
 }
 
-void start_sessions_fetch(AppState& state, std::size_t meeting) {
-  OpenF1Dialog& d = state.dialogs.openf1;
-  d.sessions.clear();
-  d.selected_session.reset();
+// Changing a choice discards what followed from it: the later lists, choices and ticks, and
+// the fetches on their way for them.
+void discard_drivers(OpenF1Dialog& d) {
   d.drivers.clear();
   d.ticked_drivers.clear();
+}
+void discard_sessions(OpenF1Dialog& d) {
+  d.sessions.clear();
+  d.selected_session.reset();
   d.drivers_rx.reset();
+  discard_drivers(d);
+}
+
+void start_sessions_fetch(AppState& state, std::size_t meeting) {
+  OpenF1Dialog& d = state.dialogs.openf1;
+  discard_sessions(d);
   d.status = translate("Chargement des sessions…", "Loading sessions…");
   OpenF1Service service = openf1_service_of(state);
   std::string address = openf1_sessions_address(service.api_base, d.meetings[meeting].meeting_key);
@@ -77,8 +86,7 @@ void start_sessions_fetch(AppState& state, std::size_t meeting) {
 
 void start_drivers_fetch(AppState& state, std::size_t session) {
   OpenF1Dialog& d = state.dialogs.openf1;
-  d.drivers.clear();
-  d.ticked_drivers.clear();
+  discard_drivers(d);
   d.status = translate("Chargement des pilotes…", "Loading drivers…");
   OpenF1Service service = openf1_service_of(state);
   std::string address = openf1_drivers_address(service.api_base, d.sessions[session].session_key);
@@ -189,13 +197,9 @@ void open_openf1_dialog(AppState& state) {
 void start_grand_prix_fetch(AppState& state) {
   OpenF1Dialog& d = state.dialogs.openf1;
   d.meetings.clear();
-  d.sessions.clear();
-  d.drivers.clear();
   d.selected_meeting.reset();
-  d.selected_session.reset();
-  d.ticked_drivers.clear();
   d.sessions_rx.reset();
-  d.drivers_rx.reset();
+  discard_sessions(d);
   d.status = translate("Chargement des Grands Prix…", "Loading Grands Prix…");
   OpenF1Service service = openf1_service_of(state);
   std::string address = openf1_meetings_address(service.api_base, d.year);

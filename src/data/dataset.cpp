@@ -75,7 +75,7 @@ void append_channels(Dataset& ds, std::vector<Channel> channels) {
 }
 
 void set_computed_channel(Dataset& ds, std::string_view name, std::vector<double> values,
-                          std::optional<std::vector<double>> time, std::string_view unit) {
+                          SharedTime time, std::string_view unit) {
   ++ds.data_version;
   for (auto& ch : ds.channels) {
     if (!ch.is_virtual || ch.name != name) continue;

@@ -85,8 +85,9 @@ std::optional<std::size_t> find_channel_exact(const Dataset& ds, std::string_vie
 void append_channels(Dataset& ds, std::vector<Channel> channels);
 
 // Stores a channel computed by the program (see the rules in dataset.cpp).
+// `time` may share another channel's times (none: the dataset's).
 void set_computed_channel(Dataset& ds, std::string_view name, std::vector<double> values,
-                          std::optional<std::vector<double>> time, std::string_view unit);
+                          SharedTime time, std::string_view unit);
 
 // Typical sample rate in hertz from the median of up to 129 central positive steps; 0 when
 // it cannot be told.
