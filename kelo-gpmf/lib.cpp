@@ -42,8 +42,6 @@ void decode_gpmf_sample(Bytes sample, double start_s, double duration_s,
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // Samples read together: bounded in bytes (one larger sample alone), so the track's bytes
 // are never all held at once, and small enough that the buffer's fresh pages cost little;
 // reading a batch again from the system's cache costs less than touching new memory.

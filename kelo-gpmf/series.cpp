@@ -10,11 +10,7 @@
 
 namespace kelo::gpmf {
 
-namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<GpmfSeries> build_gpmf_series(const std::vector<GpmfPayload>& payloads) {
   SeriesPlan plan;

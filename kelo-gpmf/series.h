@@ -3,6 +3,7 @@
 // DISP blobs, and the GPS fixes of the GPS9 or GPS5 series.
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "kelo-gpmf/klv.h"
 
 namespace kelo::gpmf {
+
+// The value of a sample a stream lacks.
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct GpmfPayload {
   GpmfDevice device;

@@ -11,8 +11,6 @@ namespace kelo::gpmf {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 std::uint32_t key_of(const FourCC& f) {
   return kelo::mp4::be32(f.data());
 }

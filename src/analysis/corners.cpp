@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "analysis/dist.h"
+#include "base/numbers.h"
 #include "base/saturate.h"
 
 namespace vexo {
@@ -25,8 +26,6 @@ constexpr std::size_t kSmoothHalf = 2;   // half-width of the centred average
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kBrakeWindow = 400.0;  // m before the apex searched for the braking point
 constexpr double kMinBrakeDrop = 3.0;   // km/h
-constexpr double kGravity = 9.80665;
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 int sign_of(double v) {
   return (v > 0.0) - (v < 0.0);

@@ -8,12 +8,11 @@
 #include <utility>
 
 #include "analysis/resample.h"
+#include "base/numbers.h"
 #include "data/position_source.h"
 
 namespace vexo {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The series' value at one time: NaN outside its span or next to a missing sample.
 double value_at(SeriesView series, double t) {

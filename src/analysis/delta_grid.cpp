@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "analysis/delta_channels.h"
+#include "base/numbers.h"
 #include "base/saturate.h"
 
 namespace vexo {
@@ -20,7 +21,6 @@ namespace {
 
 constexpr double kCellM = 10.0;
 constexpr std::int64_t kMaxRing = 40;
-constexpr double kInf = std::numeric_limits<double>::infinity();
 // Beyond this a cell number saturates and its square no longer holds its points.
 constexpr double kBoundableM = 1e15;
 

@@ -6,12 +6,10 @@
 #include <type_traits>
 
 #include "analysis/compensated_sum.h"
+#include "base/numbers.h"
 
 namespace vexo {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kTwoPi = 6.283185307179586;
 
 std::vector<double> copy_of(std::span<const double> values) {
   return std::vector<double>(values.begin(), values.end());

@@ -10,14 +10,13 @@
 
 #include "analysis/formula_kernels.h"
 #include "analysis/formula_program.h"
+#include "base/numbers.h"
 #include "base/parallel_for.h"
 #include "base/platform.h"
 #include "windows/i18n.h"
 
 namespace vexo {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // [SECTION] Memory bound
 //

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "base/numbers.h"
+
 namespace vexo {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A comparison or a logical operator gives NaN when either side is missing, so a test on a
 // missing sample stays missing instead of reading as false.
@@ -221,15 +221,15 @@ void run_elem_op(ElemOp op, double* out, ElemArg a, ElemArg b, ElemArg c, std::s
   case ElemOp::name:    \
     return elem_run<ElemOp::name>(out, a, b, c, count);
     VEXO_CASE(Add)
-    VEXO_CASE(Sub) VEXO_CASE(Mul) VEXO_CASE(Div) VEXO_CASE(Mod) VEXO_CASE(Pow) VEXO_CASE(Less)
-        VEXO_CASE(LessEq) VEXO_CASE(Greater) VEXO_CASE(GreaterEq) VEXO_CASE(Equal)
-            VEXO_CASE(NotEqual) VEXO_CASE(And) VEXO_CASE(Or) VEXO_CASE(Atan2) VEXO_CASE(Min)
-                VEXO_CASE(Max) VEXO_CASE(Square) VEXO_CASE(Negate) VEXO_CASE(Not) VEXO_CASE(Abs)
-                    VEXO_CASE(Sqrt) VEXO_CASE(Sin) VEXO_CASE(Cos) VEXO_CASE(Tan) VEXO_CASE(Asin)
-                        VEXO_CASE(Acos) VEXO_CASE(Atan) VEXO_CASE(Exp) VEXO_CASE(Ln)
-                            VEXO_CASE(Log10) VEXO_CASE(Floor) VEXO_CASE(Ceil) VEXO_CASE(Round)
-                                VEXO_CASE(Sign) VEXO_CASE(Deg) VEXO_CASE(Rad) VEXO_CASE(Copy)
-                                    VEXO_CASE(Clamp) VEXO_CASE(If)
+    VEXO_CASE(Sub)
+    VEXO_CASE(Mul) VEXO_CASE(Div) VEXO_CASE(Mod) VEXO_CASE(Pow) VEXO_CASE(Less) VEXO_CASE(LessEq)
+        VEXO_CASE(Greater) VEXO_CASE(GreaterEq) VEXO_CASE(Equal) VEXO_CASE(NotEqual) VEXO_CASE(And)
+            VEXO_CASE(Or) VEXO_CASE(Atan2) VEXO_CASE(Min) VEXO_CASE(Max) VEXO_CASE(Square)
+                VEXO_CASE(Negate) VEXO_CASE(Not) VEXO_CASE(Abs) VEXO_CASE(Sqrt) VEXO_CASE(Sin)
+                    VEXO_CASE(Cos) VEXO_CASE(Tan) VEXO_CASE(Asin) VEXO_CASE(Acos) VEXO_CASE(Atan)
+                        VEXO_CASE(Exp) VEXO_CASE(Ln) VEXO_CASE(Log10) VEXO_CASE(Floor)
+                            VEXO_CASE(Ceil) VEXO_CASE(Round) VEXO_CASE(Sign) VEXO_CASE(Deg)
+                                VEXO_CASE(Rad) VEXO_CASE(Copy) VEXO_CASE(Clamp) VEXO_CASE(If)
 #undef VEXO_CASE
   }
 }

@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "analysis/formula_series_functions.h"
+#include "base/numbers.h"
 #include "base/parallel_for.h"
 #include "base/platform.h"
 
 namespace vexo {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // What an empty series points at, so that a stored operand is never taken for a number.
 constexpr double kNoSample = 0.0;
 

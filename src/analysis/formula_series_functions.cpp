@@ -7,13 +7,10 @@
 #include "analysis/compensated_sum.h"
 #include "analysis/dsp.h"
 #include "analysis/resample.h"
+#include "base/numbers.h"
 
 namespace vexo {
-namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<double> formula_deriv(std::span<const double> times, std::span<const double> x) {
   const std::size_t n = std::min(times.size(), x.size());

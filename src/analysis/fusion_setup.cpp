@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <numbers>
 
+#include "base/numbers.h"
+
 namespace vexo {
 namespace {
 
 constexpr double kG = 9.80665;  // m/s² per g
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 bool has_channel(const Dataset& ds, std::string_view name) {
   return std::any_of(ds.channels.begin(), ds.channels.end(),

@@ -7,13 +7,13 @@
 #include "analysis/corners.h"
 #include "analysis/dist.h"
 #include "analysis/resample.h"
+#include "base/numbers.h"
 #include "data/position_source.h"
 
 namespace vexo {
 
 namespace {
 
-constexpr double kGravity = 9.80665;
 constexpr double kKmhPerMs = 3.6;
 constexpr double kSlopeHalfWidthM = 15.0;
 constexpr double kRateHalfWidthS = 0.25;

@@ -4,12 +4,11 @@
 #include <cstddef>
 #include <limits>
 
+#include "base/numbers.h"
 #include "base/parallel_for.h"
 
 namespace vexo {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The samples of an ascending time base with start ≤ t ≤ end, by two binary searches.
 struct SampleRange {

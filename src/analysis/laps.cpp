@@ -6,11 +6,13 @@
 #include <limits>
 #include <optional>
 
+#include "analysis/corners.h"
 #include "analysis/dsp.h"
 #include "analysis/line_crossings.h"
 #include "analysis/resample.h"
 #include "analysis/track_crossings.h"
 #include "analysis/track_extract.h"
+#include "base/numbers.h"
 #include "base/parallel_for.h"
 
 #if defined(__SSE2__)
@@ -25,8 +27,6 @@
 
 namespace vexo {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // [SECTION] cuts
 
@@ -82,11 +82,6 @@ double haversine_km(const std::array<double, 2>& p, const std::array<double, 2>&
   const double h = sdphi * sdphi + std::cos(phi1) * std::cos(phi2) * sdlam * sdlam;
   return 12742.0 * std::asin(std::sqrt(h));
 }
-
-struct SpeedSeries {
-  std::vector<double> times;
-  std::vector<double> kmh;
-};
 
 // The speed from the track, smoothed by a centred three-sample mean (two at the ends).
 std::optional<SpeedSeries> speed_from_track(const TrackPoints& track) {

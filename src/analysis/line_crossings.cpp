@@ -23,7 +23,7 @@ void exact_crossings(const LocalLine& l, std::span<const double> times,
   }
 }
 
-constexpr std::size_t kBlock = std::size_t{1} << 15;  // steps per block
+constexpr std::size_t kStepBlock = std::size_t{1} << 15;  // steps per block
 
 // The crossings of steps first … last − 1 with every line, each appended to its own list.
 void block_crossings(std::span<const LocalLine> lines, std::span<const double> times,
@@ -50,13 +50,14 @@ std::vector<std::vector<double>> crossings_of_lines(std::span<const double> time
   for (const Seg& s : lines) local.push_back(local_line(s));
 
   const std::size_t steps = times.size() - 1;
-  const std::size_t blocks = (steps + kBlock - 1) / kBlock;
+  const std::size_t blocks = (steps + kStepBlock - 1) / kStepBlock;
   // found[block × lines + line]: crossings are rare, so most stay empty and unallocated.
   std::vector<std::vector<double>> found(blocks * lines.size());
   const auto scan = [&](std::size_t b) {
     const std::span<std::vector<double>> out(found.data() + b * local.size(), local.size());
     for (std::vector<double>& v : out) v.clear();
-    block_crossings(local, times, points, b * kBlock, std::min(steps, (b + 1) * kBlock), out);
+    block_crossings(local, times, points, b * kStepBlock, std::min(steps, (b + 1) * kStepBlock),
+                    out);
   };
   if (!parallel_for(blocks, scan)) {
     for (std::size_t b = 0; b < blocks; ++b) scan(b);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/numbers.h"
 #include "base/platform.h"
 
 #if defined(__SSE2__)
@@ -13,8 +14,6 @@
 
 namespace vexo {
 namespace {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The extremes of the range with the earliest index of each, as a walk from left to right with
 // strict comparisons finds them (−0 and +0 compare equal there too), and the values stored

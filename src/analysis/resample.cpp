@@ -4,15 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "base/numbers.h"
 #include "base/parallel_for.h"
 
 namespace vexo {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Long series are shared among threads in blocks of targets; a short one is not worth it.
-constexpr std::size_t kBlock = std::size_t{1} << 16;
+constexpr std::size_t kResampleBlock = std::size_t{1} << 16;
 constexpr std::size_t kParallelFrom = std::size_t{1} << 18;
 
 // Targets [j0, j1) of the walk, with the cursor where the walk from the first target would
@@ -81,11 +81,11 @@ void resample_linear_into(std::span<const double> source_times,
     return;
   }
   double* const dst = out.data();
-  const std::size_t blocks = (n + kBlock - 1) / kBlock;
+  const std::size_t blocks = (n + kResampleBlock - 1) / kResampleBlock;
   // Each block writes only its own targets, and none can throw.
   (void)parallel_for(blocks, [&](std::size_t b) {
-    const std::size_t j0 = b * kBlock;
-    const std::size_t j1 = std::min(n, j0 + kBlock);
+    const std::size_t j0 = b * kResampleBlock;
+    const std::size_t j1 = std::min(n, j0 + kResampleBlock);
     resample_block(source_times, source_values, m, target_times, dst, j0, j1,
                    cursor_at(source_times, m, target_times, j0));
   });

@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "analysis/resample.h"
+#include "base/numbers.h"
 #include "base/parallel_for.h"
 
 namespace vexo {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr std::size_t kMinFftLength = 64;
 constexpr std::size_t kMaxPsdFftLength = 65536;
 constexpr std::size_t kMaxSpectrogramFftLength = 8192;

@@ -15,7 +15,7 @@
 namespace vexo {
 namespace {
 
-constexpr std::size_t kBlock = std::size_t{1} << 16;  // samples per block
+constexpr std::size_t kCrossingBlock = std::size_t{1} << 16;  // samples per block
 
 // What a block leaves for the join: its first and last kept fix, and the crossings of the
 // steps between its own fixes, line by line.
@@ -87,11 +87,12 @@ std::vector<std::vector<double>> track_crossings(const Dataset& ds, std::size_t 
   local.reserve(lines.size());
   for (const Seg& s : lines) local.push_back(local_line(s));
 
-  const std::size_t blocks = (c.size + kBlock - 1) / kBlock;
+  const std::size_t blocks = (c.size + kCrossingBlock - 1) / kCrossingBlock;
   std::vector<BlockCrossings> parts(blocks);
   // Each block writes only its own slot, so a run the pool could not finish is done again.
   const auto scan = [&](std::size_t b) {
-    parts[b] = block_crossings(c, local, b * kBlock, std::min(c.size, (b + 1) * kBlock));
+    parts[b] =
+        block_crossings(c, local, b * kCrossingBlock, std::min(c.size, (b + 1) * kCrossingBlock));
   };
   if (!parallel_for(blocks, scan)) {
     for (std::size_t b = 0; b < blocks; ++b) scan(b);

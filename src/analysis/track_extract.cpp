@@ -12,7 +12,7 @@ namespace {
 
 // Samples per block of the parallel passes: big enough that a block's bookkeeping vanishes,
 // small enough that the blocks spread over the pool.
-constexpr std::size_t kBlock = std::size_t{1} << 16;
+constexpr std::size_t kExtractBlock = std::size_t{1} << 16;
 
 // Runs fn(block) over every block on the pool; the blocks write only their own slots, so a
 // run the pool could not finish is simply done again on this thread.
@@ -76,26 +76,26 @@ TrackPoints extract_track(const Dataset& ds, std::size_t lat, std::size_t lng,
 
   // Each block writes its fixes where it starts; when none is dropped, which is the rule for
   // a logger's track, that is the result, and only a track with drops is closed up after.
-  const std::size_t blocks = (n + kBlock - 1) / kBlock;
+  const std::size_t blocks = (n + kExtractBlock - 1) / kExtractBlock;
   std::vector<std::size_t> kept(blocks, 0);
   TrackPoints track;
   size_fresh(track.times, n);
   size_fresh(track.points, n);
   for_each_block(blocks, [&](std::size_t b) {
-    const std::size_t end = std::min(n, (b + 1) * kBlock);
-    std::size_t out = b * kBlock;
-    for (std::size_t i = b * kBlock; i < end; ++i) {
+    const std::size_t end = std::min(n, (b + 1) * kExtractBlock);
+    std::size_t out = b * kExtractBlock;
+    for (std::size_t i = b * kExtractBlock; i < end; ++i) {
       const double y = c.lat.at(i);
       const double x = c.lng.at(i);
       track.times[out] = time[i];
       track.points[out] = {y, x};
       out += c.keeps(i, y, x) ? 1 : 0;
     }
-    kept[b] = out - b * kBlock;
+    kept[b] = out - b * kExtractBlock;
   });
   std::size_t size = 0;
   for (std::size_t b = 0; b < blocks; ++b) {
-    const std::size_t from = b * kBlock;
+    const std::size_t from = b * kExtractBlock;
     if (size != from) {
       std::copy_n(track.times.begin() + static_cast<std::ptrdiff_t>(from), kept[b],
                   track.times.begin() + static_cast<std::ptrdiff_t>(size));

@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "base/numbers.h"
+
 namespace vexo {
 
 namespace {
@@ -15,8 +17,6 @@ constexpr double kSemiMajorTimesOneMinusE2M = 6335439.3272928195;  // a·(1 − 
 // At a pole the parallel radius vanishes; the floor turns the division by zero into huge,
 // finite longitude offsets.
 constexpr double kMinCosLat = 1e-9;
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
 
 // Which sample of pos_x goes with which sample of pos_y.
 struct TrackPairing {

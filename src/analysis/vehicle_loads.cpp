@@ -9,15 +9,13 @@
 #include "analysis/corners.h"
 #include "analysis/dist.h"
 #include "analysis/gps_accel.h"
+#include "base/numbers.h"
 #include "data/position_source.h"
 
 namespace vexo {
 namespace {
 
-constexpr double kGravity = 9.80665;
 constexpr double kMs2ToG = 0.10197162129779283;  // 1 / 9.80665
-constexpr double kRadToDeg = 57.29577951308232;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The whole session's GPS path, from the first to the last time of the time base.
 std::optional<LapPath> session_gps_path(const Dataset& ds) {

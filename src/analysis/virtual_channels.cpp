@@ -11,13 +11,12 @@
 #include "analysis/formula_eval.h"
 #include "analysis/formula_parse.h"
 #include "analysis/resample.h"
+#include "base/numbers.h"
 #include "base/parallel_for.h"
 
 namespace vexo {
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 enum class Visit : unsigned char { Unseen, Visiting, Done };
 

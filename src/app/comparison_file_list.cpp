@@ -40,7 +40,7 @@ void small_text(std::string_view text, fw::Color colour) {
   ImGui::PopFont();
 }
 
-void hover_text(const std::string& text) {
+void file_row_tooltip(const std::string& text) {
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text.c_str());
 }
 
@@ -144,7 +144,7 @@ void comparison_file_body(const ComparisonFileRow& row, ComparisonActions& actio
     const std::string summary = file_meta_summary(*meta);
     if (!summary.empty()) {
       small_text(summary, fw::current_palette().text_muted);
-      hover_text(file_meta_details(*meta));
+      file_row_tooltip(file_meta_details(*meta));
     }
   }
   if (row.lap_count == 0) {

@@ -90,7 +90,7 @@ void title_row(const LapSummary& summary, const LapCardState& state, float right
     fw::bordered_chip(summary.label);
   }
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  if (std::holds_alternative<DeltaReference>(state.delta)) {
+  if (std::holds_alternative<DeltaReferenceLap>(state.delta)) {
     const char* ref = translate("RÉF", "REF");
     right -= pill_width(ref);
     row.next(right);
@@ -115,7 +115,7 @@ void delta_row(const LapSummary& summary, const LapCardState& state, float right
   std::visit(
       [&](const auto& d) {
         using D = std::decay_t<decltype(d)>;
-        if constexpr (std::is_same_v<D, DeltaReference>) {
+        if constexpr (std::is_same_v<D, DeltaReferenceLap>) {
           word("référence", "reference");
         } else if constexpr (std::is_same_v<D, DeltaOutLap>) {
           word("tour de sortie", "out lap");

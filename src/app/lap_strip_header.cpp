@@ -23,11 +23,11 @@ namespace {
 
 constexpr float kHelpIconSize = 15;
 
-fw::FontId regular(float size) {
+fw::FontId header_font(float size) {
   return {size, fw::Family::Proportional};
 }
 
-void hover_text(const char* text) {
+void header_tooltip(const char* text) {
   if (!ImGui::IsItemHovered()) return;
   ImGui::BeginTooltip();
   ImGui::PushTextWrapPos(fw::pt(440));
@@ -43,7 +43,7 @@ void choice_group(CentredRow& row, const fw::Palette& palette, const char* capti
   row.next();
   fw::thin_separator();
   row.next();
-  fw::label(caption, regular(11.5f), palette.text_muted);
+  fw::label(caption, header_font(11.5f), palette.text_muted);
   row.next();
   fw::segmented_choice(id, value, options);
 }
@@ -52,7 +52,7 @@ void choice_group(CentredRow& row, const fw::Palette& palette, const char* capti
 
 void lap_strip_help(const fw::Palette& palette) {
   fw::image(fw::icon_image("info", kHelpIconSize, palette.text_muted));
-  hover_text(translate(
+  header_tooltip(translate(
       "Clic : curseur au début du tour · Maj+clic : superposer le tour (comparaison) · clic "
       "droit ou R : en faire la référence · clic sur un secteur : y zoomer · ↑↓ : tour "
       "précédent / suivant\n\nÉcarts et secteurs se lisent par rapport à la référence : vert "
@@ -75,7 +75,7 @@ void laps_table(const fw::Palette& palette, std::optional<double> theoretical_be
     const std::string text = fmt::format(fmt::runtime(translate("théorique {}", "theoretical {}")),
                                          format_lap_time_local(*theoretical_best, english));
     fw::tone_pill(fw::Tone::Accent, "star", text);
-    hover_text(translate(
+    header_tooltip(translate(
         "Meilleur tour théorique : la somme des meilleurs secteurs, pris parmi les tours complets",
         "Best theoretical lap: the sum of the best sectors, taken from complete laps"));
   }

@@ -11,10 +11,6 @@ namespace vexo {
 
 namespace {
 
-double duration(const Lap& lap) {
-  return lap.end - lap.start;
-}
-
 bool complete(const Lap& lap, std::size_t lap_count) {
   return lap.number >= 2 && lap.number < lap_count;
 }
@@ -56,11 +52,11 @@ std::vector<std::size_t> lap_display_order(std::span<const Lap> laps, LapOrder o
   std::iota(out.begin(), out.end(), std::size_t{0});
   if (order == LapOrder::FastestFirst) {
     std::stable_sort(out.begin(), out.end(), [&](std::size_t a, std::size_t b) {
-      return duration(laps[a]) < duration(laps[b]);
+      return lap_duration(laps[a]) < lap_duration(laps[b]);
     });
   } else if (order == LapOrder::SlowestFirst) {
     std::stable_sort(out.begin(), out.end(), [&](std::size_t a, std::size_t b) {
-      return duration(laps[a]) > duration(laps[b]);
+      return lap_duration(laps[a]) > lap_duration(laps[b]);
     });
   }
   return out;
@@ -79,7 +75,7 @@ LapCardState lap_card_state(const LapSummary& summary, const Lap& lap) {
     out.delta = DeltaText{*summary.delta, pace_of_tone(summary.delta_tone)};
   } else if (summary.delta_tone == 0) {
     // Only the reference lap itself is given neither a difference nor a tone.
-    out.delta = DeltaReference{};
+    out.delta = DeltaReferenceLap{};
   } else if (lap.standing) {
     out.delta = DeltaStandingStart{};
   } else if (lap.number < 2) {

@@ -49,7 +49,7 @@ std::vector<std::size_t> lap_display_order(std::span<const Lap> laps, LapOrder o
 
 // How a card reads against the reference lap.
 enum class Pace : std::uint8_t { Even, Faster, Slower };
-struct DeltaReference {};
+struct DeltaReferenceLap {};
 struct DeltaOutLap {};
 struct DeltaInLap {};
 struct DeltaStandingStart {};
@@ -58,7 +58,7 @@ struct DeltaText {
   Pace pace = Pace::Even;
 };
 using LapDelta =
-    std::variant<DeltaReference, DeltaOutLap, DeltaInLap, DeltaStandingStart, DeltaText>;
+    std::variant<DeltaReferenceLap, DeltaOutLap, DeltaInLap, DeltaStandingStart, DeltaText>;
 
 struct LapCardState {
   bool complete = false;  // neither the out lap nor the in lap

@@ -14,10 +14,10 @@
 #include "VexoFramework/widgets/menu.h"
 #include "VexoFramework/widgets/paint.h"
 #include "app/central_panes.h"
-#include "maps3d/gps_map_state.h"
 #include "app/services/lap_selection_view.h"
 #include "app/shell_helpers.h"
 #include "app/split_window_laps.h"
+#include "maps3d/gps_map_state.h"
 #include "plot_window/channel_picker.h"
 #include "plot_window/drag_value.h"
 #include "windows/i18n.h"
@@ -28,7 +28,7 @@ namespace {
 
 constexpr float kRowButton = 20.0f;  // points, the lap rows' icon buttons
 
-void hover_text(std::string_view text) {
+void split_tooltip(std::string_view text) {
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
     ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
   }
@@ -78,7 +78,7 @@ void manual_cut_chips(LapConfig& config, bool& changed) {
     ImGui::PushID(static_cast<int>(k));
     if (ImGui::Button(label.c_str())) removed = k;
     ImGui::PopID();
-    hover_text(translate("Supprimer cette coupe", "Remove this cut"));
+    split_tooltip(translate("Supprimer cette coupe", "Remove this cut"));
   }
   if (removed) {
     config.manual.erase(config.manual.begin() + static_cast<std::ptrdiff_t>(*removed));
@@ -146,7 +146,7 @@ void gate_rows(AppState& state, bool& changed) {
                                                           "Draw the gate on the map"))
           .clicked;
   ImGui::EndDisabled();
-  hover_text(translate(
+  split_tooltip(translate(
       "Deux clics sur la carte GPS définissent le segment ; chaque\nfranchissement par la trace "
       "coupe un lap.",
       "Two clicks on the GPS map define the segment; every crossing\nof the track cuts a lap."));
@@ -184,7 +184,7 @@ void lap0_rows(const LoadedSession& loaded, LapConfig& config, bool& changed) {
     config.lap0 = on ? std::optional<Lap0Config>(Lap0Config{2.0, 10.0}) : std::nullopt;
     changed = true;
   }
-  hover_text(translate(
+  split_tooltip(translate(
       "Le premier tour part alors du moment où la voiture s'élance, et non du début de "
       "l'enregistrement : sa durée est ce que coûte le départ arrêté. L'attente avant le départ "
       "n'appartient à aucun tour. Sans départ arrêté dans le fichier — une séance prise en route "
@@ -224,7 +224,7 @@ void lap0_rows(const LoadedSession& loaded, LapConfig& config, bool& changed) {
     plain_label(translate(t.fr, t.en));
     ImGui::SameLine();
     if (drag_value(t.id, *t.value, t.drag)) changed = true;
-    hover_text(translate(t.hover_fr, t.hover_en));
+    split_tooltip(translate(t.hover_fr, t.hover_en));
   }
 
   const fw::Palette& p = fw::current_palette();
@@ -253,7 +253,8 @@ void laps_heading_row(const LoadedSession& loaded, bool& changed) {
   ImGui::SameLine();
   // A recomputation from the lap settings drops the hand edits.
   if (fw::icon_button("undo-2", translate("Réinitialiser", "Reset")).clicked) changed = true;
-  hover_text(translate("Recalculer les tours depuis la découpe", "Recompute laps from the split"));
+  split_tooltip(
+      translate("Recalculer les tours depuis la découpe", "Recompute laps from the split"));
 }
 
 // An icon of 14 points in the plain icon colour on a square button of the row's height.
@@ -272,7 +273,7 @@ bool row_icon_button(std::string_view icon, std::string_view hover) {
   fw::Image img = fw::icon_image(icon, 14, tint);
   img.tint = fw::widget_color(tint);
   fw::draw_image(dl, img, bb.GetCenter() - img.size * 0.5f);
-  hover_text(hover);
+  split_tooltip(hover);
   return clicked;
 }
 
@@ -344,8 +345,8 @@ void split_window_lap_row(const Lap& lap, std::size_t i, std::size_t lap_count, 
   ImGui::PopStyleColor();
   ImGui::PopFont();
   if (clicked) zoom = XRange{lap.start, lap.end};
-  hover_text(translate("Clic : zoomer les fenêtres temps sur ce lap",
-                       "Click: zoom the time windows to this lap"));
+  split_tooltip(translate("Clic : zoomer les fenêtres temps sur ce lap",
+                          "Click: zoom the time windows to this lap"));
   if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("lap_row_menu");
   if (ImGui::BeginPopup("lap_row_menu")) {
     lap_row_menu(i, lap_count, requests);

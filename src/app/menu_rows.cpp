@@ -15,7 +15,7 @@ namespace vexo {
 
 namespace {
 
-void hover_text(bool enabled, const MenuRowHover& hover) {
+void menu_row_tooltip(bool enabled, const MenuRowHover& hover) {
   if (enabled) {
     if (!hover.enabled.empty() && ImGui::IsItemHovered()) {
       ImGui::SetTooltip("%.*s", static_cast<int>(hover.enabled.size()), hover.enabled.data());
@@ -31,7 +31,7 @@ bool menu_row(std::string_view icon, std::string_view text, bool enabled, MenuRo
   ImGui::BeginDisabled(!enabled);
   const fw::Response r = fw::menu_item_plain(icon, text);
   ImGui::EndDisabled();
-  hover_text(enabled, hover);
+  menu_row_tooltip(enabled, hover);
   return enabled && r.clicked;
 }
 
@@ -40,7 +40,7 @@ bool menu_check_row(std::string_view icon, std::string_view text, bool checked, 
   ImGui::BeginDisabled(!enabled);
   const fw::Response r = fw::menu_check_item(icon, text, checked);
   ImGui::EndDisabled();
-  hover_text(enabled, hover);
+  menu_row_tooltip(enabled, hover);
   return enabled && r.clicked;
 }
 

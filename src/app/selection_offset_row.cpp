@@ -31,7 +31,7 @@ ImU32 im_colour(const CurveColor& c) {
   return IM_COL32(c.r, c.g, c.b, c.a);
 }
 
-void hover_text(const char* text) {
+void offset_row_tooltip(const char* text) {
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
 }
 
@@ -104,29 +104,30 @@ void selection_time_offset_row(std::size_t p, std::span<const ComparedEntry> ent
       offset != entry.time_offset) {
     actions.offset_edits.emplace_back(p, offset);
   }
-  hover_text(translate("Décalage temporel de cette sélection (tous canaux)",
-                       "Time offset of this selection (all channels)"));
+  offset_row_tooltip(translate("Décalage temporel de cette sélection (tous canaux)",
+                               "Time offset of this selection (all channels)"));
 
   ImGui::SameLine();
   const bool dragging = drag_at_start == p;
   if (icon_toggle("##mouse_offset", "move-horizontal", dragging)) {
     actions.drag_entry = DragEntryRequest{!dragging, p};
   }
-  hover_text(translate("Décaler à la souris : glisser horizontalement dans une fenêtre temps",
-                       "Offset with the mouse: drag horizontally in a time window"));
+  offset_row_tooltip(
+      translate("Décaler à la souris : glisser horizontalement dans une fenêtre temps",
+                "Offset with the mouse: drag horizontally in a time window"));
 
   ImGui::SameLine();
   if (p != 0) {
     if (icon_toggle("##align", "crosshair", false)) actions.alignment_requests.push_back(p);
-    hover_text(translate(
+    offset_row_tooltip(translate(
         "Recalage automatique (moindres carrés) sur la référence, d'après les canaux affichés",
         "Automatic least-squares alignment onto the reference, using the displayed channels"));
   } else {
     ImGui::AlignTextToFramePadding();
     fw::label(translate("réf", "ref"), fw::semibold_font(fw::context().text_styles.small.size),
               fw::Color{entry.colour.r, entry.colour.g, entry.colour.b, entry.colour.a});
-    hover_text(translate("Référence du recalage (1ʳᵉ sélection cochée)",
-                         "Alignment reference (first checked selection)"));
+    offset_row_tooltip(translate("Référence du recalage (1ʳᵉ sélection cochée)",
+                                 "Alignment reference (first checked selection)"));
   }
 
   if (entry.lap) {
@@ -136,12 +137,13 @@ void selection_time_offset_row(std::size_t p, std::span<const ComparedEntry> ent
     if (ImGui::Selectable(text, chosen, 0, ImGui::CalcTextSize(text))) {
       actions.new_delta_reference = std::make_pair(entry.source, *entry.lap);
     }
-    hover_text(chosen ? translate("Référence des écarts : son delta vaut zéro, les autres se "
-                                  "mesurent par rapport à elle.",
-                                  "Delta reference: its own delta reads zero, the others are "
-                                  "measured against it.")
-                      : translate("Prendre ce tour comme référence des écarts.",
-                                  "Take this lap as the delta reference."));
+    offset_row_tooltip(chosen
+                           ? translate("Référence des écarts : son delta vaut zéro, les autres se "
+                                       "mesurent par rapport à elle.",
+                                       "Delta reference: its own delta reads zero, the others are "
+                                       "measured against it.")
+                           : translate("Prendre ce tour comme référence des écarts.",
+                                       "Take this lap as the delta reference."));
   }
 
   ImGui::PopID();

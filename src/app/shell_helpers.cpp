@@ -42,8 +42,6 @@ void rebind_list(const Dataset& ds, std::vector<PlotCurve>& curves,
   curves = std::move(kept);
 }
 
-double lap_duration(const Lap& lap) { return lap.end - lap.start; }
-
 }  // namespace
 
 std::string format_fixed_decimals(double value, unsigned decimals, bool english) {
@@ -60,8 +58,10 @@ std::vector<WindowChannelNames> collect_window_channel_names(std::span<const Plo
   out.reserve(windows.size());
   for (const PlotWindow& w : windows) {
     WindowChannelNames names;
-    for (const PlotCurve& c : w.curves) names.curves.push_back(channel_name_or_empty(ds, c.channel));
-    for (const PlotCurve& c : w.xy_x_curves) names.x_curves.push_back(channel_name_or_empty(ds, c.channel));
+    for (const PlotCurve& c : w.curves)
+      names.curves.push_back(channel_name_or_empty(ds, c.channel));
+    for (const PlotCurve& c : w.xy_x_curves)
+      names.x_curves.push_back(channel_name_or_empty(ds, c.channel));
     out.push_back(std::move(names));
   }
   return out;
@@ -172,8 +172,8 @@ LapSummary format_lap_summary(std::size_t a, std::span<const Lap> laps,
   // Sectors.
   if (a < sectors.size() && sectors[a].size() >= 2) {
     const auto& own = sectors[a];
-    const bool compare = out.timed && is_timed(r) && r < sectors.size() &&
-                         sectors[r].size() == own.size() && a != r;
+    const bool compare =
+        out.timed && is_timed(r) && r < sectors.size() && sectors[r].size() == own.size() && a != r;
     double start = lap.start;
     double running = 0.0;
     for (std::size_t i = 0; i < own.size(); ++i) {

@@ -51,7 +51,7 @@ void wrapped_text(std::string_view text, fw::FontId font, fw::Color colour) {
   ImGui::PopFont();
 }
 
-void hover_text(const char* text) {
+void editor_tooltip(const char* text) {
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
 }
 
@@ -70,7 +70,7 @@ bool row_icon_button(const char* icon, const char* hover) {
   fw::Image img = fw::icon_image(icon, 14, pal.icon);
   img.tint = fw::widget_color(pal.icon);
   fw::draw_image(dl, img, r.GetCenter() - img.size * 0.5f);
-  hover_text(hover);
+  editor_tooltip(hover);
   return clicked;
 }
 
@@ -124,7 +124,7 @@ std::optional<std::size_t> wrapping_buttons(const std::vector<std::string>& labe
       ImGui::SameLine();
     }
     if (small_text_button(labels[i], i)) clicked = i;
-    if (hover) hover_text(hover);
+    if (hover) editor_tooltip(hover);
   }
   return clicked;
 }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/numbers.h"
 #include "base/parallel_for.h"
 #include "base/platform.h"
 #include "data/csv_blocks.h"
@@ -70,8 +71,6 @@ std::size_t cell_budget(std::size_t bytes) {
     return std::numeric_limits<std::size_t>::max();
   return std::max(kFloor, bytes * kPerByte);
 }
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The columns and row stamps read from the data rows, before the clock is built.
 struct CsvRows {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/unicode.h"
+#include "data/le_bytes.h"
 #include "data/xml_scan.h"
 #include "data/zip_archive.h"
 
@@ -46,14 +47,6 @@ std::string_view as_text(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::uint16_t u16_at(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-std::uint32_t u32_at(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(u16_at(b, at)) |
-         (static_cast<std::uint32_t>(u16_at(b, at + 2)) << 16);
-}
-
 // The extension with its ASCII letters lower-cased; "" when the name has none or it is not
 // valid UTF-8.
 std::string lower_extension(const std::filesystem::path& path) {
@@ -85,7 +78,7 @@ std::string read_side_file(const std::filesystem::path& path) {
 
 FileMeta motec_meta(const std::filesystem::path& path, const std::string& fallback) {
   const auto head = read_file_head(path, 1600);
-  if (!head || head->size() < 484 || u32_at(*head, 0) != 0x40) return label_only(fallback);
+  if (!head || head->size() < 484 || bytes::u32le(*head, 0) != 0x40) return label_only(fallback);
   FileMeta meta;
   meta.format_label = "MoTeC";
   meta.driver_name = header_text_field(*head, 158, 64);
@@ -104,11 +97,11 @@ FileMeta pds_meta(const std::filesystem::path& path, const std::string& fallback
   FileMeta meta;
   meta.format_label = "Cosworth PDS";
   if (head->size() >= 36) {
-    const int year = u16_at(*head, 24);
-    const int month = u16_at(*head, 26);
-    const int day = u16_at(*head, 30);
-    const int hour = u16_at(*head, 32);
-    const int minute = u16_at(*head, 34);
+    const int year = bytes::u16le(*head, 24);
+    const int month = bytes::u16le(*head, 26);
+    const int day = bytes::u16le(*head, 30);
+    const int hour = bytes::u16le(*head, 32);
+    const int minute = bytes::u16le(*head, 34);
     if (year >= 2000 && year <= 2100 && month >= 1 && month <= 12 && day >= 1 && day <= 31) {
       meta.date_text = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}", year, month, day, hour, minute);
     }

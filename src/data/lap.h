@@ -19,6 +19,10 @@ struct Lap {
   bool operator==(const Lap&) const = default;
 };
 
+inline double lap_duration(const Lap& lap) {
+  return lap.end - lap.start;
+}
+
 // The lap's short name: "0" for a standing-start lap, "OUT" for lap 1, "IN" for the last,
 // else the lap number minus one.
 std::string lap_label(const Lap& lap, std::size_t lap_count);

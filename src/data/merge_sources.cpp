@@ -8,19 +8,17 @@
 #include <unordered_map>
 
 #include "base/unicode.h"
+#include "data/translated_format.h"
 #include "windows/i18n.h"
 
 namespace vexo {
 
 namespace {
 
-template <class... A>
-std::string tr(const char* fr, const char* en, A&&... args) {
-  return fmt::format(fmt::runtime(translate(fr, en)), std::forward<A>(args)...);
-}
-
 // A NaN clock tells nothing: such a source is placed by its offset like one without a clock.
-bool has_clock(const Dataset& ds) { return ds.epoch_utc && !std::isnan(*ds.epoch_utc); }
+bool has_clock(const Dataset& ds) {
+  return ds.epoch_utc && !std::isnan(*ds.epoch_utc);
+}
 
 }  // namespace
 
@@ -56,15 +54,20 @@ std::string format_utc_seconds(double t) {
   const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
   const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
   if (y < 0) return {};
-  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} UTC", y, m, d, rem / 3600, rem / 60 % 60, rem % 60);
+  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} UTC", y, m, d, rem / 3600, rem / 60 % 60,
+                     rem % 60);
 }
 
-Result<MergedSession> merge_sources(std::vector<MergeSource>& sources, const MergeProgress& progress) {
+Result<MergedSession> merge_sources(std::vector<MergeSource>& sources,
+                                    const MergeProgress& progress) {
   if (sources.empty()) return Err(translate("Aucune source à fusionner.", "No source to merge."));
   // Decided before anything is moved, so a failed merge leaves the sources whole.
-  const bool any_channel = std::any_of(sources.begin(), sources.end(),
-                                       [](const MergeSource& s) { return !s.dataset.channels.empty(); });
-  if (!any_channel) return Err(translate("Les sources ne contiennent aucun canal.", "The sources contain no channel."));
+  const bool any_channel = std::any_of(sources.begin(), sources.end(), [](const MergeSource& s) {
+    return !s.dataset.channels.empty();
+  });
+  if (!any_channel)
+    return Err(
+        translate("Les sources ne contiennent aucun canal.", "The sources contain no channel."));
 
   std::vector<std::string> prefixes;
   std::unordered_map<std::string, unsigned> seen;
@@ -84,7 +87,8 @@ Result<MergedSession> merge_sources(std::vector<MergeSource>& sources, const Mer
   double total_samples = 0.0;
   for (const MergeSource& s : sources) {
     total += s.dataset.channels.size();
-    for (const Channel& ch : s.dataset.channels) total_samples += static_cast<double>(ch.values.size());
+    for (const Channel& ch : s.dataset.channels)
+      total_samples += static_cast<double>(ch.values.size());
   }
   out.dataset.channels.reserve(total);
   double placed_samples = 0.0;
@@ -96,9 +100,10 @@ Result<MergedSession> merge_sources(std::vector<MergeSource>& sources, const Mer
     const bool clocked = has_clock(src);
     const double offset = clocked ? *src.epoch_utc - *t0 : sources[i].offset_s;
     if (!clocked && t0) {
-      out.notes.push_back(tr("« {} » n'a pas d'horloge UTC : placée à {:+.3f} s du début (réglable).",
-                             "“{}” has no UTC clock: placed at {:+.3f} s from the start (adjustable).", prefix,
-                             sources[i].offset_s));
+      out.notes.push_back(
+          tr("« {} » n'a pas d'horloge UTC : placée à {:+.3f} s du début (réglable).",
+             "“{}” has no UTC clock: placed at {:+.3f} s from the start (adjustable).", prefix,
+             sources[i].offset_s));
     }
     // The merged time bases of this source by the times they were made from (a channel's own
     // storage, or the dataset's time base): a logger's channels of one rate keep one time base
@@ -133,8 +138,8 @@ Result<MergedSession> merge_sources(std::vector<MergeSource>& sources, const Mer
         // that exist and say so.
         const std::size_t n = std::min(time_count, m.values.size());
         out.notes.push_back(tr("« {} » : {} valeurs pour {} instants, ramené à {} échantillons.",
-                               "“{}”: {} values for {} times, cut to {} samples.", m.name, m.values.size(),
-                               time_count, n));
+                               "“{}”: {} values for {} times, cut to {} samples.", m.name,
+                               m.values.size(), time_count, n));
         const std::vector<double>& from = ch.time ? *ch.time : src.time;
         std::vector<double>& times = m.time.emplace();
         times.assign(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(n));
@@ -160,14 +165,15 @@ Result<MergedSession> merge_sources(std::vector<MergeSource>& sources, const Mer
   }
 
   out.dataset.time = std::isfinite(first) && std::isfinite(last) ? std::vector<double>{first, last}
-                                                                  : std::vector<double>{0.0, 1e-6};
+                                                                 : std::vector<double>{0.0, 1e-6};
   out.dataset.epoch_utc = t0;
   if (t0) {
-    out.notes.push_back(tr("Origine commune (UTC la plus ancienne) : {}.", "Common origin (earliest UTC): {}.",
-                           format_utc_seconds(*t0)));
+    out.notes.push_back(tr("Origine commune (UTC la plus ancienne) : {}.",
+                           "Common origin (earliest UTC): {}.", format_utc_seconds(*t0)));
   } else {
-    out.notes.push_back(translate("Aucune horloge UTC commune : fichiers alignés au départ (décalages manuels).",
-                                  "No common UTC clock: files aligned at the start (manual offsets)."));
+    out.notes.push_back(
+        translate("Aucune horloge UTC commune : fichiers alignés au départ (décalages manuels).",
+                  "No common UTC clock: files aligned at the start (manual offsets)."));
   }
   out.dataset.source = fmt::format("{} + {} source(s)", prefixes.front(), sources.size() - 1);
   return out;

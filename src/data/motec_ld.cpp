@@ -15,6 +15,7 @@
 #include "data/file_bytes.h"
 #include "data/le_bytes.h"
 #include "data/logger_text.h"
+#include "data/translated_format.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -27,7 +28,9 @@ constexpr std::size_t kMaxFullName = 256;
 
 using Bytes = std::span<const std::uint8_t>;
 
-std::string hex(std::uint64_t v) { return fmt::format("0x{:x}", v); }
+std::string hex(std::uint64_t v) {
+  return fmt::format("0x{:x}", v);
+}
 
 // The bytes of a field up to its first NUL (all of it when there is none), as Latin-1.
 std::string field_text(Bytes b, std::size_t off, std::size_t width) {
@@ -35,11 +38,6 @@ std::string field_text(Bytes b, std::size_t off, std::size_t width) {
   std::string_view raw(p, width);
   raw = raw.substr(0, raw.find('\0'));
   return unicode::latin1_to_utf8(raw);
-}
-
-template <class... A>
-std::string tr(const char* fr, const char* en, A&&... args) {
-  return fmt::format(fmt::runtime(translate(fr, en)), std::forward<A>(args)...);
 }
 
 // The full name that may follow a record whose 32-byte name field holds no NUL.
@@ -52,15 +50,17 @@ std::optional<std::string> full_name_after(Bytes b, std::size_t rec, std::uint32
   const auto first = b.begin() + static_cast<std::ptrdiff_t>(start);
   const auto last = b.begin() + static_cast<std::ptrdiff_t>(end);
   const auto head = b.subspan(rec + 32, 32);
-  const auto at = std::search(first, last, std::boyer_moore_horspool_searcher(head.begin(), head.end()));
+  const auto at =
+      std::search(first, last, std::boyer_moore_horspool_searcher(head.begin(), head.end()));
   if (at == last) return std::nullopt;
   const auto nul = std::find(at, last, std::uint8_t{0});
   if (nul == last || nul - at > static_cast<std::ptrdiff_t>(kMaxFullName)) return std::nullopt;
-  return unicode::latin1_to_utf8(std::string_view(reinterpret_cast<const char*>(&*at),
-                                                  static_cast<std::size_t>(nul - at)));
+  return unicode::latin1_to_utf8(
+      std::string_view(reinterpret_cast<const char*>(&*at), static_cast<std::size_t>(nul - at)));
 }
 
-Result<std::vector<MotecChannelRecord>> walk_chain(Bytes b, std::uint32_t first, std::uint32_t data_area) {
+Result<std::vector<MotecChannelRecord>> walk_chain(Bytes b, std::uint32_t first,
+                                                   std::uint32_t data_area) {
   std::vector<MotecChannelRecord> records;
   std::uint64_t cur = first;
   std::uint32_t expected_prev = 0;
@@ -93,9 +93,11 @@ Result<std::vector<MotecChannelRecord>> walk_chain(Bytes b, std::uint32_t first,
       r.type_word = bytes::u16le(b, cur + 18);
       r.unit = field_text(b, cur + 72, 12);
     }
-    if (std::find(b.begin() + static_cast<std::ptrdiff_t>(cur + 32), b.begin() + static_cast<std::ptrdiff_t>(cur + 64),
+    if (std::find(b.begin() + static_cast<std::ptrdiff_t>(cur + 32),
+                  b.begin() + static_cast<std::ptrdiff_t>(cur + 64),
                   std::uint8_t{0}) == b.begin() + static_cast<std::ptrdiff_t>(cur + 64)) {
-      if (auto full = full_name_after(b, static_cast<std::size_t>(cur), next, data_area)) r.name = std::move(*full);
+      if (auto full = full_name_after(b, static_cast<std::size_t>(cur), next, data_area))
+        r.name = std::move(*full);
     }
     records.push_back(std::move(r));
     if (next != 0 && next <= cur) {
@@ -120,7 +122,8 @@ void append_decoded(Bytes data, const Scaling& s, std::vector<double>& out) {
   const std::size_t n = data.size() / sizeof(T);
   const std::uint8_t* p = data.data();
   if (s.identity) {
-    for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<double>(bytes::load_le<T>(p + i * sizeof(T))));
+    for (std::size_t i = 0; i < n; ++i)
+      out.push_back(static_cast<double>(bytes::load_le<T>(p + i * sizeof(T))));
   } else {
     for (std::size_t i = 0; i < n; ++i) {
       const double v = static_cast<double>(bytes::load_le<T>(p + i * sizeof(T)));
@@ -138,16 +141,19 @@ std::vector<double> decode(Bytes data, const Scaling& s = {}) {
 
 void append_as(MotecEncoding e, Bytes data, const Scaling& s, std::vector<double>& out) {
   switch (e) {
-    case MotecEncoding::I16: return append_decoded<std::int16_t>(data, s, out);
-    case MotecEncoding::I32: return append_decoded<std::int32_t>(data, s, out);
-    case MotecEncoding::F32: return append_decoded<float>(data, s, out);
+    case MotecEncoding::I16:
+      return append_decoded<std::int16_t>(data, s, out);
+    case MotecEncoding::I32:
+      return append_decoded<std::int32_t>(data, s, out);
+    case MotecEncoding::F32:
+      return append_decoded<float>(data, s, out);
   }
 }
 
 // Where the sample blocks come from: the whole file in memory, or the open file read a piece
 // at a time so that no copy of the file sits beside the decoded channels.
 struct SampleSource {
-  Bytes whole;                        // the file when it is in memory
+  Bytes whole;                       // the file when it is in memory
   const FileReader* file = nullptr;  // else the open file
 };
 
@@ -164,7 +170,8 @@ struct DecodePlan {
 };
 
 // One or two digits, the whole of a field.
-bool take_number(std::string_view& s, std::size_t min_digits, std::size_t max_digits, unsigned& out) {
+bool take_number(std::string_view& s, std::size_t min_digits, std::size_t max_digits,
+                 unsigned& out) {
   std::size_t n = 0;
   while (n < s.size() && n < max_digits && s[n] >= '0' && s[n] <= '9') ++n;
   if (n < min_digits) return false;
@@ -182,8 +189,8 @@ bool take_char(std::string_view& s, char c) {
 // "a/b/YYYY" where a and b are day and month in the order given.
 std::optional<std::int64_t> parse_date(std::string_view s, bool day_first) {
   unsigned a = 0, b = 0, y = 0;
-  if (!take_number(s, 1, 2, a) || !take_char(s, '/') || !take_number(s, 1, 2, b) || !take_char(s, '/') ||
-      !take_number(s, 4, 4, y) || !s.empty()) {
+  if (!take_number(s, 1, 2, a) || !take_char(s, '/') || !take_number(s, 1, 2, b) ||
+      !take_char(s, '/') || !take_number(s, 4, 4, y) || !s.empty()) {
     return std::nullopt;
   }
   const unsigned day = day_first ? a : b;
@@ -194,8 +201,9 @@ std::optional<std::int64_t> parse_date(std::string_view s, bool day_first) {
 
 std::optional<std::int64_t> parse_time(std::string_view s) {
   unsigned h = 0, m = 0, sec = 0;
-  if (!take_number(s, 1, 2, h) || !take_char(s, ':') || !take_number(s, 1, 2, m) || !take_char(s, ':') ||
-      !take_number(s, 1, 2, sec) || !s.empty() || h > 23 || m > 59 || sec > 60) {
+  if (!take_number(s, 1, 2, h) || !take_char(s, ':') || !take_number(s, 1, 2, m) ||
+      !take_char(s, ':') || !take_number(s, 1, 2, sec) || !s.empty() || h > 23 || m > 59 ||
+      sec > 60) {
     return std::nullopt;
   }
   return std::int64_t{h} * 3600 + m * 60 + sec;
@@ -203,9 +211,15 @@ std::optional<std::int64_t> parse_time(std::string_view s) {
 
 }  // namespace
 
-std::vector<double> motec_i16_samples(Bytes data) { return decode<std::int16_t>(data); }
-std::vector<double> motec_i32_samples(Bytes data) { return decode<std::int32_t>(data); }
-std::vector<double> motec_f32_samples(Bytes data) { return decode<float>(data); }
+std::vector<double> motec_i16_samples(Bytes data) {
+  return decode<std::int16_t>(data);
+}
+std::vector<double> motec_i32_samples(Bytes data) {
+  return decode<std::int32_t>(data);
+}
+std::vector<double> motec_f32_samples(Bytes data) {
+  return decode<float>(data);
+}
 
 std::optional<MotecEncoding> motec_encoding(const MotecChannelRecord& r) {
   bool integer = false, real = false;
@@ -245,7 +259,8 @@ Result<Dataset> not_motec() {
 
 // `b` holds the file from its start, at least up to its data area and everything the chain
 // walk reads; `file_size` is the whole file's size; the samples come from `source`.
-Result<Dataset> read_ld(std::string_view path_text, Bytes b, std::uint64_t file_size, const SampleSource& source) {
+Result<Dataset> read_ld(std::string_view path_text, Bytes b, std::uint64_t file_size,
+                        const SampleSource& source) {
   if (b.size() < 16 || bytes::u32le(b, 0) != 0x40) return not_motec();
   const std::uint32_t first = bytes::u32le(b, 8);
   const std::uint32_t data_area = bytes::u32le(b, 12);
@@ -254,7 +269,8 @@ Result<Dataset> read_ld(std::string_view path_text, Bytes b, std::uint64_t file_
   auto walked = walk_chain(b, first, data_area);
   if (!walked) return std::move(walked).take_error();
   std::vector<MotecChannelRecord>& records = *walked;
-  if (records.empty()) return Err(tr("Aucun canal dans ce fichier MoTeC.", "No channel in this MoTeC file."));
+  if (records.empty())
+    return Err(tr("Aucun canal dans ce fichier MoTeC.", "No channel in this MoTeC file."));
 
   Dataset ds;
   ds.source = std::string(path_text);
@@ -262,8 +278,8 @@ Result<Dataset> read_ld(std::string_view path_text, Bytes b, std::uint64_t file_
   const std::uint16_t declared = bytes::u16le(b, 86);
   if (declared != 0 && declared != records.size()) {
     ds.notes.push_back(tr("L'en-tête annonce {} canaux, {} lus — fichier possiblement altéré.",
-                          "Header declares {} channels, {} read — the file may be damaged.", declared,
-                          records.size()));
+                          "Header declares {} channels, {} read — the file may be damaged.",
+                          declared, records.size()));
   }
 
   // Sample blocks of a sound file never overlap, so together they fit in the file; a chain
@@ -277,12 +293,14 @@ Result<Dataset> read_ld(std::string_view path_text, Bytes b, std::uint64_t file_
   for (std::size_t i = 0; i < records.size(); ++i) {
     const MotecChannelRecord& r = records[i];
     if (r.sample_count == 0) continue;
-    if (r.rate == 0) return Err(tr("Canal « {} » : cadence nulle.", "Channel “{}”: zero sample rate.", r.name));
+    if (r.rate == 0)
+      return Err(tr("Canal « {} » : cadence nulle.", "Channel “{}”: zero sample rate.", r.name));
     const std::uint64_t len = std::uint64_t{r.sample_count} * r.sample_size;
     const std::uint64_t end = std::uint64_t{r.data_offset} + len;
     if (end > file_size) {
       return Err(tr("Canal « {} » : données hors du fichier (fin attendue {}).",
-                    "Channel “{}”: data lies outside the file (expected end {}).", r.name, hex(end)));
+                    "Channel “{}”: data lies outside the file (expected end {}).", r.name,
+                    hex(end)));
     }
     const auto encoding = motec_encoding(r);
     if (!encoding) {
@@ -290,13 +308,16 @@ Result<Dataset> read_ld(std::string_view path_text, Bytes b, std::uint64_t file_
                     "Channel “{}”: unknown sample type (size {}, type {}).", r.name, r.sample_size,
                     r.type_word ? *r.type_word : std::uint16_t{r.sample_type}));
     }
-    const bool identity = r.shift == 0 && r.multiplier == 1 && r.divisor == 1 && r.decimal_places == 0;
+    const bool identity =
+        r.shift == 0 && r.multiplier == 1 && r.divisor == 1 && r.decimal_places == 0;
     if (!identity && r.divisor == 0) {
-      return Err(tr("Canal « {} » : facteur d'échelle nul.", "Channel “{}”: zero scale factor.", r.name));
+      return Err(
+          tr("Canal « {} » : facteur d'échelle nul.", "Channel “{}”: zero scale factor.", r.name));
     }
     if (len > budget) {
-      return Err(tr("Canal « {} » : données qui chevauchent celles d'autres canaux — fichier altéré.",
-                    "Channel “{}”: data overlaps other channels' data — the file is damaged.", r.name));
+      return Err(
+          tr("Canal « {} » : données qui chevauchent celles d'autres canaux — fichier altéré.",
+             "Channel “{}”: data overlaps other channels' data — the file is damaged.", r.name));
     }
     budget -= len;
 
@@ -305,7 +326,8 @@ Result<Dataset> read_ld(std::string_view path_text, Bytes b, std::uint64_t file_
       plan.scaling = {false, std::pow(10.0, -static_cast<double>(r.decimal_places)) / r.divisor,
                       static_cast<double>(r.shift), static_cast<double>(r.multiplier)};
     }
-    plan.time_base = time_keys.try_emplace({r.rate, r.sample_count}, time_keys.size()).first->second;
+    plan.time_base =
+        time_keys.try_emplace({r.rate, r.sample_count}, time_keys.size()).first->second;
     const double step = 1.0 / r.rate;
     longest = std::max(longest, static_cast<double>(r.sample_count - 1) * step);
     plans.push_back(plan);
@@ -358,7 +380,8 @@ Result<Dataset> read_ld(std::string_view path_text, Bytes b, std::uint64_t file_
     ds.channels.push_back(std::move(ch));
   }
   if (ds.channels.empty()) {
-    return Err(tr("Aucun canal exploitable dans ce fichier MoTeC.", "No usable channel in this MoTeC file."));
+    return Err(tr("Aucun canal exploitable dans ce fichier MoTeC.",
+                  "No usable channel in this MoTeC file."));
   }
 
   std::unordered_map<std::string, unsigned> seen;
@@ -366,7 +389,8 @@ Result<Dataset> read_ld(std::string_view path_text, Bytes b, std::uint64_t file_
     const unsigned k = ++seen[ch.name];
     if (k < 2) continue;
     ds.notes.push_back(tr("Deux canaux nommés « {} » : le doublon devient « {} ({}) ».",
-                          "Two channels named “{}”: the duplicate becomes “{} ({})”.", ch.name, ch.name, k));
+                          "Two channels named “{}”: the duplicate becomes “{} ({})”.", ch.name,
+                          ch.name, k));
     ch.name = fmt::format("{} ({})", ch.name, k);
   }
 
@@ -395,11 +419,13 @@ Result<Dataset> read_motec_file(const std::filesystem::path& path) {
   // The records lie before the data area in every file we know of; only then are the
   // samples read a piece at a time. Anything else is read whole, so that it fails or opens
   // exactly as it would from memory.
-  std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(file->size(), 16)));
+  std::vector<std::uint8_t> head(
+      static_cast<std::size_t>(std::min<std::uint64_t>(file->size(), 16)));
   if (!file->is_regular() || head.size() < 16 || !file->read_at(0, head)) return whole_file();
   const std::uint64_t data_area = bytes::u32le(head, 12);
   if (data_area > file->size() || data_area > (std::uint64_t{64} << 20)) return whole_file();
-  head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(file->size(), std::max<std::uint64_t>(data_area, 142))));
+  head.resize(static_cast<std::size_t>(
+      std::min<std::uint64_t>(file->size(), std::max<std::uint64_t>(data_area, 142))));
   if (!file->read_at(0, head)) return whole_file();
   auto ds = read_ld(text, head, file->size(), SampleSource{{}, &*file});
   if (!ds && head.size() < file->size()) return whole_file();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/numbers.h"
 #include "base/parallel_for.h"
 #include "base/unicode.h"
 #include "data/camera_reader_pool.h"
@@ -22,8 +23,6 @@ namespace vexo {
 namespace {
 
 using kelo::gpmf::GpsFix;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string path_text(const std::filesystem::path& p) {
   return unicode::to_utf8_lossy(p.string());
@@ -63,15 +62,15 @@ std::vector<double> fix_times(const std::vector<GpsFix>& fixes) {
 // fixes' time base `times`.
 void add_position_channels(std::vector<Channel>& out, const std::vector<GpsFix>& fixes,
                            const SharedTime& times) {
-  out.push_back(telemetry_channel(
-      "gps_lat", per_fix(fixes, [](const GpsFix& f) { return f.lat; }), times, "°"));
-  out.push_back(telemetry_channel(
-      "gps_lng", per_fix(fixes, [](const GpsFix& f) { return f.lon; }), times, "°"));
-  out.push_back(telemetry_channel(
-      "gps_alt", per_fix(fixes, [](const GpsFix& f) { return f.alt; }), times, "m"));
-  out.push_back(telemetry_channel(
-      "gps_speed_kmh", per_fix(fixes, [](const GpsFix& f) { return f.speed_2d * 3.6; }), times,
-      "km/h"));
+  out.push_back(telemetry_channel("gps_lat", per_fix(fixes, [](const GpsFix& f) { return f.lat; }),
+                                  times, "°"));
+  out.push_back(telemetry_channel("gps_lng", per_fix(fixes, [](const GpsFix& f) { return f.lon; }),
+                                  times, "°"));
+  out.push_back(telemetry_channel("gps_alt", per_fix(fixes, [](const GpsFix& f) { return f.alt; }),
+                                  times, "m"));
+  out.push_back(telemetry_channel("gps_speed_kmh",
+                                  per_fix(fixes, [](const GpsFix& f) { return f.speed_2d * 3.6; }),
+                                  times, "km/h"));
   out.push_back(telemetry_channel(
       "gps_valid", per_fix(fixes, [](const GpsFix& f) { return f.fix > 1 ? 1.0 : 0.0; }), times,
       ""));
@@ -167,11 +166,10 @@ Result<TelemetryImport> import_gopro(const std::filesystem::path& path) {
     }
   };
   if (auto done = parallel_for(components.size(), take_apart); !done) {
-    return Err(is_english()
-                   ? fmt::format("Unreadable GoPro telemetry in “{}”: {}", path_text(path),
-                                 done.error())
-                   : fmt::format("Télémétrie GoPro illisible dans « {} » : {}", path_text(path),
-                                 done.error()));
+    return Err(is_english() ? fmt::format("Unreadable GoPro telemetry in “{}”: {}", path_text(path),
+                                          done.error())
+                            : fmt::format("Télémétrie GoPro illisible dans « {} » : {}",
+                                          path_text(path), done.error()));
   }
   for (Component& part : components) {
     const kelo::gpmf::GpmfSeries& s = *part.series;

@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "data/le_bytes.h"
 #include "data/logger_text.h"
+#include "data/translated_format.h"
 #include "data/zip_archive.h"
 #include "windows/i18n.h"
 
@@ -18,19 +19,17 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 constexpr std::string_view kTable = "dltable.t04";
 
-template <class... A>
-std::string tr(const char* fr, const char* en, A&&... args) {
-  return fmt::format(fmt::runtime(translate(fr, en)), std::forward<A>(args)...);
-}
-
 // The channel section of dltable.t04.
 Result<Bytes> channel_section(Bytes t) {
-  const auto truncated = [] { return Err(tr("{} : en-tête tronqué.", "{}: truncated header.", kTable)); };
+  const auto truncated = [] {
+    return Err(tr("{} : en-tête tronqué.", "{}: truncated header.", kTable));
+  };
   if (t.size() < 8) return truncated();
   const std::uint32_t declared = bytes::u32be(t, 4);
   if (declared != t.size()) {
     return Err(tr("{} : taille déclarée {} ≠ taille réelle {} — fichier non reconnu.",
-                  "{}: declared size {} ≠ actual size {} — unrecognised file.", kTable, declared, t.size()));
+                  "{}: declared size {} ≠ actual size {} — unrecognised file.", kTable, declared,
+                  t.size()));
   }
   const std::uint16_t count = bytes::u16be(t, 2);
   for (std::uint64_t k = 0; k < count; ++k) {
@@ -40,7 +39,8 @@ Result<Bytes> channel_section(Bytes t) {
     const std::uint64_t size = bytes::u32be(t, d);
     const std::uint64_t offset = bytes::u32be(t, d + 4);
     if (offset + size > t.size()) {
-      return Err(tr("{} : section des voies hors du fichier.", "{}: channel section lies outside the file.", kTable));
+      return Err(tr("{} : section des voies hors du fichier.",
+                    "{}: channel section lies outside the file.", kTable));
     }
     if (size % 24 != 0) {
       return Err(tr("{} : section des voies de {} o, non multiple de {}.",
@@ -48,7 +48,8 @@ Result<Bytes> channel_section(Bytes t) {
     }
     return t.subspan(offset, size);
   }
-  return Err(tr("{} : section des voies (id {}) absente.", "{}: channel section (id {}) not found.", kTable, 4));
+  return Err(tr("{} : section des voies (id {}) absente.", "{}: channel section (id {}) not found.",
+                kTable, 4));
 }
 
 }  // namespace
@@ -72,7 +73,8 @@ Result<void> read_wintax_segment_archive(Bytes archive, const WintaxSegment& seg
   for (const ZipEntry& e : *listed) by_name.try_emplace(e.name, &e);
 
   const auto table_entry = by_name.find(kTable);
-  if (table_entry == by_name.end()) return Err(tr("{} : {} absent.", "{}: {} missing.", seg.folder, kTable));
+  if (table_entry == by_name.end())
+    return Err(tr("{} : {} absent.", "{}: {} missing.", seg.folder, kTable));
   auto table = zip_read_entry(archive, *table_entry->second);
   if (!table) return std::move(table).take_error();
   auto section = channel_section(*table);
@@ -81,9 +83,11 @@ Result<void> read_wintax_segment_archive(Bytes archive, const WintaxSegment& seg
 
   std::uint64_t fps = 20;
   if (seg.last_frame > seg.first_frame && seg.crono_time > 0) {
-    fps = std::max<std::uint64_t>(1, clamp_to_u32(round_half_away((seg.last_frame - seg.first_frame) / seg.crono_time)));
+    fps = std::max<std::uint64_t>(
+        1, clamp_to_u32(round_half_away((seg.last_frame - seg.first_frame) / seg.crono_time)));
   }
-  const double frames = seg.last_frame >= seg.first_frame ? double(seg.last_frame - seg.first_frame) : 0.0;
+  const double frames =
+      seg.last_frame >= seg.first_frame ? double(seg.last_frame - seg.first_frame) : 0.0;
   const double seg_seconds = (frames + 1.0) / static_cast<double>(fps);
 
   for (const std::string& name : names) {
@@ -91,7 +95,8 @@ Result<void> read_wintax_segment_archive(Bytes archive, const WintaxSegment& seg
     const auto it = by_name.find(sar);
     if (it == by_name.end()) {
       return Err(tr("{} : voie « {} » déclarée dans {} sans fichier {}.",
-                    "{}: channel “{}” declared in {} but {} is missing.", seg.folder, name, kTable, sar));
+                    "{}: channel “{}” declared in {} but {} is missing.", seg.folder, name, kTable,
+                    sar));
     }
     if (it->second->uncompressed_size <= 7) continue;
     auto data = zip_read_entry(archive, *it->second);
@@ -105,12 +110,16 @@ Result<void> read_wintax_segment_archive(Bytes archive, const WintaxSegment& seg
                     "Channel “{}”: deduced rate {:.4f} Hz — below 1 Hz, unsupported.", name, rate));
     }
     if (std::fabs(rate - r) > std::max(0.01 * r, 0.05)) {
-      return Err(tr("Voie « {} » : cadence déduite {:.4f} Hz, non entière — durée de segment probablement fausse.",
-                    "Channel “{}”: deduced rate {:.4f} Hz is not an integer — the segment duration is probably wrong.",
-                    name, rate));
+      return Err(
+          tr("Voie « {} » : cadence déduite {:.4f} Hz, non entière — durée de segment probablement "
+             "fausse.",
+             "Channel “{}”: deduced rate {:.4f} Hz is not an integer — the segment duration is "
+             "probably wrong.",
+             name, rate));
     }
     const std::uint32_t hz = clamp_to_u32(r);
-    const std::uint64_t kept = std::min<std::uint64_t>(n, clamp_to_u64(round_half_away(seg.crono_time * hz)));
+    const std::uint64_t kept =
+        std::min<std::uint64_t>(n, clamp_to_u64(round_half_away(seg.crono_time * hz)));
 
     auto [slot, fresh] = set.index.try_emplace(name, set.names.size());
     if (fresh) {
@@ -141,10 +150,12 @@ std::vector<Channel> wintax_channels(WintaxChannelSet set) {
   return out;
 }
 
-Result<Dataset> build_wintax_dataset(std::string_view path_text, WintaxChannelSet set, double duration,
-                                     std::optional<double> clock, std::vector<std::string> warnings) {
+Result<Dataset> build_wintax_dataset(std::string_view path_text, WintaxChannelSet set,
+                                     double duration, std::optional<double> clock,
+                                     std::vector<std::string> warnings) {
   if (set.names.empty()) {
-    return Err(translate("Aucune voie exploitable dans ce run WinTAX.", "No usable channel in this WinTAX run."));
+    return Err(translate("Aucune voie exploitable dans ce run WinTAX.",
+                         "No usable channel in this WinTAX run."));
   }
   Dataset ds;
   ds.source = std::string(path_text);
@@ -158,10 +169,12 @@ Result<Dataset> build_wintax_dataset(std::string_view path_text, WintaxChannelSe
 Result<Dataset> import_wintax_ztx(std::string_view path_text, Bytes archive) {
   auto index = zip_read_entry_by_name(archive, "index.seu");
   if (!index) return std::move(index).take_error();
-  if (!*index) return Err(tr("{} absent du {}.", "{} missing from {}.", "index.seu", "cableData.ztx"));
+  if (!*index)
+    return Err(tr("{} absent du {}.", "{} missing from {}.", "index.seu", "cableData.ztx"));
   const std::vector<std::uint8_t>& seu = **index;
   const auto unreadable = [] {
-    return Err(tr("{} : compteur de trames illisible.", "{}: unreadable frame counter.", "index.seu"));
+    return Err(
+        tr("{} : compteur de trames illisible.", "{}: unreadable frame counter.", "index.seu"));
   };
   if (seu.size() < 12) return unreadable();
   const std::uint32_t first = bytes::u32le(seu, 4);
@@ -172,14 +185,16 @@ Result<Dataset> import_wintax_ztx(std::string_view path_text, Bytes archive) {
   std::string_view file = file_name_of(path_text);
   const auto dot = file.rfind('.');
   if (dot != std::string_view::npos && dot > 0) file = file.substr(0, dot);
-  seg.folder = file.empty() || !unicode::is_valid_utf8(file) ? std::string("cableData.ztx") : std::string(file);
+  seg.folder = file.empty() || !unicode::is_valid_utf8(file) ? std::string("cableData.ztx")
+                                                             : std::string(file);
   seg.crono_time = (last - first) / 20.0;
   seg.lap = 1;
   seg.first_frame = first;
   seg.last_frame = last;
   seg.present = true;
   WintaxChannelSet set;
-  if (auto read = read_wintax_segment_archive(archive, seg, 0.0, set); !read) return std::move(read).take_error();
+  if (auto read = read_wintax_segment_archive(archive, seg, 0.0, set); !read)
+    return std::move(read).take_error();
   return build_wintax_dataset(path_text, std::move(set), seg.crono_time, std::nullopt, {});
 }
 

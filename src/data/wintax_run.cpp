@@ -10,6 +10,7 @@
 #include "base/platform.h"
 #include "base/unicode.h"
 #include "data/logger_text.h"
+#include "data/translated_format.h"
 #include "data/wintax_archive.h"
 #include "data/xml_scan.h"
 #include "data/zip_archive.h"
@@ -22,13 +23,9 @@ namespace {
 constexpr std::string_view kHeader = "RunLapHeader.xml";
 constexpr std::string_view kArchive = "cableData.ztx";
 
-template <class... A>
-std::string tr(const char* fr, const char* en, A&&... args) {
-  return fmt::format(fmt::runtime(translate(fr, en)), std::forward<A>(args)...);
-}
-
 Error not_a_run() {
-  return Err(tr("Aucun {} : ce n'est pas un run WinTAX.", "No {} found: this is not a WinTAX run.", kHeader));
+  return Err(tr("Aucun {} : ce n'est pas un run WinTAX.", "No {} found: this is not a WinTAX run.",
+                kHeader));
 }
 
 bool ends_with_header_ignoring_case(std::string_view name) {
@@ -44,7 +41,8 @@ bool ends_with_header_ignoring_case(std::string_view name) {
 // A segment folder from the header names a place inside the run: relative, without a drive,
 // without "." or ".." components, so that a hostile header cannot make us read elsewhere.
 bool folder_stays_inside(std::string_view folder) {
-  if (folder.empty() || folder.front() == '/' || folder.find(':') != std::string_view::npos) return false;
+  if (folder.empty() || folder.front() == '/' || folder.find(':') != std::string_view::npos)
+    return false;
   std::size_t pos = 0;
   while (pos <= folder.size()) {
     const std::size_t cut = std::min(folder.find('/', pos), folder.size());
@@ -61,7 +59,8 @@ std::optional<std::uint32_t> lap_number_in_folder(std::string_view folder) {
   digits = digits.substr(0, digits.find('_'));
   std::uint32_t v = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-  if (ec != std::errc{} || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
+  if (ec != std::errc{} || end != digits.data() + digits.size() || digits.empty())
+    return std::nullopt;
   return v;
 }
 
@@ -73,7 +72,8 @@ bool is_regular(const std::filesystem::path& p) {
 bool entry_listed(const RunZip& z, const std::string& name) {
   auto entries = zip_list_entries(z.archive);
   if (!entries) return false;
-  return std::any_of(entries->begin(), entries->end(), [&](const ZipEntry& e) { return e.name == name; });
+  return std::any_of(entries->begin(), entries->end(),
+                     [&](const ZipEntry& e) { return e.name == name; });
 }
 
 struct ParsedSegment {
@@ -101,8 +101,8 @@ Result<std::vector<ParsedSegment>> parse_header(std::string_view text) {
     }
     const auto crono = lap_field_number(f, "CronoTime");
     if (!crono || !(*crono > 0)) {
-      return Err(tr("{} : segment « {} » sans CronoTime exploitable.", "{}: segment “{}” has no usable CronoTime.",
-                    kHeader, s.folder));
+      return Err(tr("{} : segment « {} » sans CronoTime exploitable.",
+                    "{}: segment “{}” has no usable CronoTime.", kHeader, s.folder));
     }
     const auto first = lap_field_number(f, "AbsFreeCountStart");
     const auto last = lap_field_number(f, "AbsFreeCountEnd");
@@ -173,7 +173,8 @@ std::optional<double> lap_field_number(const LapFields& fields, std::string_view
   return v;
 }
 
-Result<std::optional<std::vector<std::uint8_t>>> read_run_file(const RunSource& source, std::string_view relative) {
+Result<std::optional<std::vector<std::uint8_t>>> read_run_file(const RunSource& source,
+                                                               std::string_view relative) {
   if (const auto* z = std::get_if<RunZip>(&source)) {
     return zip_read_entry_by_name(z->archive, z->prefix + std::string(relative));
   }
@@ -185,7 +186,8 @@ Result<std::optional<std::vector<std::uint8_t>>> read_run_file(const RunSource& 
   const auto real = std::filesystem::weakly_canonical(full, ec_real);
   const auto root = std::filesystem::weakly_canonical(folder, ec_root);
   const auto rel = real.lexically_relative(root);
-  if (ec_real || ec_root || rel.empty() || *rel.begin() == "..") return std::optional<std::vector<std::uint8_t>>();
+  if (ec_real || ec_root || rel.empty() || *rel.begin() == "..")
+    return std::optional<std::vector<std::uint8_t>>();
   auto bytes = read_file_bytes(full);
   if (!bytes) return Err(fmt::format("{} : {}", platform::path_display(full), bytes.error()));
   return std::optional(std::move(*bytes));
@@ -200,9 +202,11 @@ Result<Dataset> read_wintax_laps(const RunSource& source, std::string_view path_
   auto parsed = parse_header(text);
   if (!parsed) return std::move(parsed).take_error();
   std::vector<ParsedSegment>& segs = *parsed;
-  if (segs.empty()) return Err(tr("{} : aucun segment déclaré.", "{}: no segment declared.", kHeader));
-  std::stable_sort(segs.begin(), segs.end(),
-                   [](const ParsedSegment& a, const ParsedSegment& b) { return a.seg.abs < b.seg.abs; });
+  if (segs.empty())
+    return Err(tr("{} : aucun segment déclaré.", "{}: no segment declared.", kHeader));
+  std::stable_sort(segs.begin(), segs.end(), [](const ParsedSegment& a, const ParsedSegment& b) {
+    return a.seg.abs < b.seg.abs;
+  });
 
   std::vector<double> starts(segs.size());
   double total = 0.0;
@@ -212,8 +216,9 @@ Result<Dataset> read_wintax_laps(const RunSource& source, std::string_view path_
   }
   const RunZip* zip = std::get_if<RunZip>(&source);
   for (ParsedSegment& p : segs) {
-    p.seg.present = zip ? entry_listed(*zip, zip->prefix + p.archive)
-                        : is_regular(std::get<RunFolder>(source).path / std::filesystem::u8path(p.archive));
+    p.seg.present =
+        zip ? entry_listed(*zip, zip->prefix + p.archive)
+            : is_regular(std::get<RunFolder>(source).path / std::filesystem::u8path(p.archive));
   }
 
   WintaxChannelSet set;
@@ -224,13 +229,15 @@ Result<Dataset> read_wintax_laps(const RunSource& source, std::string_view path_
   for (std::size_t i = 0; i < segs.size(); ++i) {
     const WintaxSegment& s = segs[i].seg;
     if (!s.present) {
-      const std::string marker = s.marker.empty() ? std::string() : fmt::format(", « {} »", s.marker);
+      const std::string marker =
+          s.marker.empty() ? std::string() : fmt::format(", « {} »", s.marker);
       const double pct = total > 0 ? s.crono_time * 100.0 / total : 0.0;
-      warnings.push_back(tr("Segment absent de l'archive : {} (segment {}, Abs {}{}) — {:.3f} s et {:.1f} Mo "
-                            "manquants, soit {:.1f} % du run.",
-                            "Segment missing from the archive: {} (segment {}, Abs {}{}) — {:.3f} s and {:.1f} MB "
-                            "missing, i.e. {:.1f}% of the run.",
-                            s.folder, s.lap, s.abs, marker, s.crono_time, s.lap_size / 1048576.0, pct));
+      warnings.push_back(
+          tr("Segment absent de l'archive : {} (segment {}, Abs {}{}) — {:.3f} s et {:.1f} Mo "
+             "manquants, soit {:.1f} % du run.",
+             "Segment missing from the archive: {} (segment {}, Abs {}{}) — {:.3f} s and {:.1f} MB "
+             "missing, i.e. {:.1f}% of the run.",
+             s.folder, s.lap, s.abs, marker, s.crono_time, s.lap_size / 1048576.0, pct));
       continue;
     }
     auto bytes = read_run_file(source, segs[i].archive);
@@ -248,11 +255,13 @@ Result<Dataset> read_wintax_laps(const RunSource& source, std::string_view path_
   return build_wintax_dataset(path_text, std::move(set), duration, clock, std::move(warnings));
 }
 
-Result<Dataset> import_wintax_zip(std::string_view path_text, std::span<const std::uint8_t> archive) {
+Result<Dataset> import_wintax_zip(std::string_view path_text,
+                                  std::span<const std::uint8_t> archive) {
   auto entries = zip_list_entries(archive);
   if (!entries) return std::move(entries).take_error();
-  const auto it = std::find_if(entries->begin(), entries->end(),
-                               [](const ZipEntry& e) { return ends_with_header_ignoring_case(e.name); });
+  const auto it = std::find_if(entries->begin(), entries->end(), [](const ZipEntry& e) {
+    return ends_with_header_ignoring_case(e.name);
+  });
   if (it == entries->end()) return not_a_run();
   const std::string prefix = it->name.substr(0, it->name.size() - kHeader.size());
   return read_wintax_laps(RunZip{archive, prefix}, path_text);
@@ -265,7 +274,8 @@ Result<Dataset> import_wintax_run(const std::filesystem::path& path) {
   auto bytes = read_file_bytes(path);
   if (!bytes) return Err(cannot_open_error(bytes.error()));
   std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
   if (ext == ".ztx") return import_wintax_ztx(text, *bytes);
   return import_wintax_zip(text, *bytes);
 }

@@ -12,6 +12,8 @@
 #include "base/atomic_file.h"
 #include "base/unicode.h"
 #include "data/compression.h"
+#include "data/le_bytes.h"
+#include "data/logger_text.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -30,16 +32,8 @@ constexpr std::uint64_t kLocalSize = 30;
 constexpr std::uint64_t kEndWindow = kEndSize + 65535 + 1;
 // A file is read in windows of this size while the directory is walked.
 constexpr std::size_t kReadWindow = 1 << 16;
-constexpr std::string_view kRunLapHeader = "runlapheader.xml";
-
-std::uint16_t u16_at(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-std::uint32_t u32_at(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
+// Compared without regard to case.
+constexpr std::string_view kRunLapHeaderLower = "runlapheader.xml";
 
 // [SECTION] Error texts
 
@@ -68,10 +62,6 @@ std::string crc_mismatch_error(const ZipEntry& e) {
   return fmt::format(fmt::runtime(translate("Zip corrompu (CRC-32 de « {} » incorrect).",
                                             "Corrupt zip (wrong CRC-32 for “{}”).")),
                      e.name);
-}
-std::string cannot_open_error(std::string_view reason) {
-  return fmt::format(fmt::runtime(translate("Ouverture impossible : {}", "Cannot open file: {}")),
-                     reason);
 }
 
 // [SECTION] Byte sources
@@ -168,14 +158,14 @@ Result<std::vector<ZipEntry>> list_entries(ByteSource& src) {
   if (!tail) return Err(end_not_found_error());
   std::optional<std::uint64_t> end_at;
   for (std::uint64_t p = len - kEndSize + 1; p-- > lowest;) {
-    if (u32_at(*tail, static_cast<std::size_t>(p - lowest)) == kEndSignature) {
+    if (bytes::u32le(*tail, static_cast<std::size_t>(p - lowest)) == kEndSignature) {
       end_at = p - lowest;
       break;
     }
   }
   if (!end_at) return Err(end_not_found_error());
-  const std::uint16_t count = u16_at(*tail, static_cast<std::size_t>(*end_at + 10));
-  std::uint64_t pos = u32_at(*tail, static_cast<std::size_t>(*end_at + 16));
+  const std::uint16_t count = bytes::u16le(*tail, static_cast<std::size_t>(*end_at + 10));
+  std::uint64_t pos = bytes::u32le(*tail, static_cast<std::size_t>(*end_at + 16));
 
   std::vector<ZipEntry> entries;
   // A hostile count cannot make us reserve more headers than the bytes could hold.
@@ -185,19 +175,19 @@ Result<std::vector<ZipEntry>> list_entries(ByteSource& src) {
     if (pos >= len || len - pos < 4) break;
     const auto sig = src.view(pos, 4);
     if (!sig) return Err(truncated_central_directory_error());
-    if (u32_at(*sig, 0) != kCentralSignature) break;
+    if (bytes::u32le(*sig, 0) != kCentralSignature) break;
     if (len - pos < kCentralSize) return Err(truncated_central_directory_error());
     const auto head = src.view(pos, kCentralSize);
     if (!head) return Err(truncated_central_directory_error());
     ZipEntry e;
-    e.method = u16_at(*head, 10);
-    e.crc32 = u32_at(*head, 16);
-    e.compressed_size = u32_at(*head, 20);
-    e.uncompressed_size = u32_at(*head, 24);
-    const std::uint16_t name_len = u16_at(*head, 28);
-    const std::uint16_t extra_len = u16_at(*head, 30);
-    const std::uint16_t comment_len = u16_at(*head, 32);
-    e.local_header_offset = u32_at(*head, 42);
+    e.method = bytes::u16le(*head, 10);
+    e.crc32 = bytes::u32le(*head, 16);
+    e.compressed_size = bytes::u32le(*head, 20);
+    e.uncompressed_size = bytes::u32le(*head, 24);
+    const std::uint16_t name_len = bytes::u16le(*head, 28);
+    const std::uint16_t extra_len = bytes::u16le(*head, 30);
+    const std::uint16_t comment_len = bytes::u16le(*head, 32);
+    e.local_header_offset = bytes::u32le(*head, 42);
     if (len - pos - kCentralSize < name_len) return Err(truncated_central_directory_error());
     const auto name = src.view(pos + kCentralSize, name_len);
     if (!name) return Err(truncated_central_directory_error());
@@ -215,13 +205,13 @@ Result<std::vector<std::uint8_t>> read_entry(ByteSource& src, const ZipEntry& en
   if (at >= len || len - at < 4) return Err(corrupt_local_header_error(entry));
   const auto sig = src.view(at, 4);
   if (!sig) return Err(truncated_entry_error(entry));
-  if (u32_at(*sig, 0) != kLocalSignature) return Err(corrupt_local_header_error(entry));
+  if (bytes::u32le(*sig, 0) != kLocalSignature) return Err(corrupt_local_header_error(entry));
   if (len - at < kLocalSize) return Err(truncated_entry_error(entry));
   const auto head = src.view(at, kLocalSize);
   if (!head) return Err(truncated_entry_error(entry));
   // The local lengths place the data; they may differ from the directory's (extra fields
   // often do).
-  const std::uint64_t data_at = at + kLocalSize + u16_at(*head, 26) + u16_at(*head, 28);
+  const std::uint64_t data_at = at + kLocalSize + bytes::u16le(*head, 26) + bytes::u16le(*head, 28);
   if (data_at > len || len - data_at < entry.compressed_size)
     return Err(truncated_entry_error(entry));
 
@@ -261,9 +251,9 @@ Result<std::optional<std::vector<std::uint8_t>>> read_entry_by_name(
 }
 
 bool ends_with_run_lap_header(std::string_view name) {
-  if (name.size() < kRunLapHeader.size()) return false;
-  const std::string_view tail = name.substr(name.size() - kRunLapHeader.size());
-  return std::equal(tail.begin(), tail.end(), kRunLapHeader.begin(), [](char a, char b) {
+  if (name.size() < kRunLapHeaderLower.size()) return false;
+  const std::string_view tail = name.substr(name.size() - kRunLapHeaderLower.size());
+  return std::equal(tail.begin(), tail.end(), kRunLapHeaderLower.begin(), [](char a, char b) {
     return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
   });
 }

@@ -13,13 +13,13 @@
 #include <cstring>
 #include <limits>
 
+#include "base/numbers.h"
 #include "f1/openf1_date.h"
 #include "windows/i18n.h"
 
 namespace vexo {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kMinEnd = 1e-6;  // a session of one instant still spans something
 
 template <class Row>

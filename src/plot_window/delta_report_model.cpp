@@ -8,13 +8,12 @@
 #include "analysis/delta_segments.h"
 #include "analysis/dist.h"
 #include "analysis/laps.h"
+#include "base/numbers.h"
 #include "plot_window/plot_window.h"
 #include "windows/i18n.h"
 
 namespace vexo {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double path_length(const LapPath& path) {
   return path.s.empty() ? 0.0 : path.s.back();

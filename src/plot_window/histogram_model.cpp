@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "analysis/series_range.h"
+#include "base/numbers.h"
 #include "base/parallel_for.h"
 #include "data/dataset.h"
 #include "plot_window/plot_window.h"
@@ -16,7 +17,6 @@
 namespace vexo {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
 // The smallest span a value range divides by.
 constexpr double kHistogramMinSpan = 0x1p-52;
 
@@ -271,10 +271,6 @@ void count_bins(std::span<HistogramJob> jobs, const HistogramTasks& tasks, std::
       fractions[b] = static_cast<float>(static_cast<double>(sum) / static_cast<double>(k));
     }
   }
-}
-
-bool same_bits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 HistogramPeriod period_key(std::optional<HistogramPeriod> period) {

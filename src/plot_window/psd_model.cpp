@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/numbers.h"
 #include "plot_window/instrument_model.h"
 #include "plot_window/plot_window.h"
 #include "windows/i18n.h"
@@ -74,10 +75,6 @@ void take_answer(PsdCache& entry) {
     entry.job.job.reset();
     store_answer(entry, {entry.job.generation, std::nullopt, std::nullopt});
   }
-}
-
-bool same_bits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 struct PsdKey {

@@ -17,7 +17,7 @@
 namespace vexo {
 namespace {
 
-constexpr std::string_view kDash = "—";
+constexpr std::string_view kNoStat = "—";
 // The channels speed_series_kmh reads, in its order, and their factors to km/h.
 constexpr std::array<std::string_view, 5> kSpeedNames = {"gps_speed_kmh", "fus_speed_kmh", "speed",
                                                          "fused_speed", "Speed"};
@@ -91,7 +91,7 @@ SessionStatsRow row(const char* fr, const char* en, std::optional<std::string> v
                     const char* hover_en = nullptr) {
   SessionStatsRow r;
   r.label = translate(fr, en);
-  r.value = value ? localize_numbers(std::move(*value)) : std::string(kDash);
+  r.value = value ? localize_numbers(std::move(*value)) : std::string(kNoStat);
   r.highlight = highlight;
   if (hover_fr) r.hover = translate(hover_fr, hover_en);
   return r;
@@ -152,7 +152,7 @@ std::vector<SessionStatsRow> sector_rows(const SessionStatistics& st) {
     SessionStatsRow r;
     r.label = fmt::format("S{}", s + 1);
     r.value = b.best_s ? localize_numbers(fmt::format("{:.3f} s   (Lap {})", *b.best_s, b.lap_no))
-                       : std::string(kDash);
+                       : std::string(kNoStat);
     rows.push_back(std::move(r));
   }
   return rows;

@@ -9,23 +9,13 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/keyboard.h"
 #include "plot_window/drag_value.h"
+#include "plot_window/letter_keys.h"
 #include "plot_window/menu_helpers.h"
 #include "plot_window/view_history.h"
 #include "windows/i18n.h"
 
 namespace vexo {
 namespace {
-
-// Keys the framework's table does not name, by their GLFW codes.
-constexpr fw::Key kKeyD = static_cast<fw::Key>('D');
-constexpr fw::Key kKeyH = static_cast<fw::Key>('H');
-constexpr fw::Key kKeyM = static_cast<fw::Key>('M');
-constexpr fw::Key kKeyY = static_cast<fw::Key>('Y');
-constexpr fw::Key kKeyZ = static_cast<fw::Key>('Z');
-constexpr fw::Key kKeyInsert = static_cast<fw::Key>(260);
-
-// A plain key: Shift may be held, Ctrl (and the other command modifiers) not.
-constexpr std::uint8_t kNotPlain = fw::kCtrl | fw::kAlt | fw::kSuper;
 
 double centre_of(const TimeCommandFrame& f) {
   return time_to_x(f.mapping, f.cursor);

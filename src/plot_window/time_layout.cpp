@@ -8,7 +8,7 @@
 namespace vexo {
 namespace {
 
-constexpr double kEps = 2.220446049250313e-16;
+constexpr double kLayoutEps = 2.220446049250313e-16;
 
 double weight(float h) {
   return std::isfinite(h) ? std::max(static_cast<double>(h), 0.05) : 0.05;
@@ -84,7 +84,8 @@ std::vector<Band> curve_bands(const PlotWindow& window, std::span<const Band> ar
 }
 
 double band_value(double v, ValueRange range, Band band) {
-  return band.lo + (band.hi - band.lo) * (v - range.low) / std::max(range.high - range.low, kEps);
+  return band.lo +
+         (band.hi - band.lo) * (v - range.low) / std::max(range.high - range.low, kLayoutEps);
 }
 
 std::vector<ValueRange> curve_value_ranges(const PlotWindow& window, const Dataset& data, double t0,
@@ -168,7 +169,7 @@ std::optional<ValueRange> unbanded_y_bounds(const PlotWindow& window, const Data
                                             double t0, double t1) {
   if (holds<YLayoutSharedAutoVisible>(window.y_layout)) {
     const ValueRange r = window_visible_y_range(window, data, t0, t1);
-    const double p = std::max(0.05 * (r.high - r.low), kEps);
+    const double p = std::max(0.05 * (r.high - r.low), kLayoutEps);
     return ValueRange{r.low - p, r.high + p};
   }
   if (const auto* fixed = std::get_if<YLayoutSharedFixed>(&window.y_layout))

@@ -8,13 +8,12 @@
 
 #include "analysis/min_max_pyramid.h"
 #include "analysis/series_range.h"
+#include "base/numbers.h"
 #include "plot_window/curve_display.h"
 #include "windows/i18n.h"
 
 namespace vexo {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // [first time ≥ a, last time ≤ b] as an index range.
 IndexRange time_window(std::span<const double> times, std::size_t n, double a, double b) {

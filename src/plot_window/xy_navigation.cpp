@@ -11,19 +11,13 @@
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/localized_text.h"
 #include "VexoFramework/palette.h"
+#include "plot_window/letter_keys.h"
 #include "windows/i18n.h"
 
 namespace vexo {
 namespace {
 
 namespace plot = fw::plot;
-
-// Keys the framework's table does not name, by their GLFW codes.
-constexpr fw::Key kKeyH = static_cast<fw::Key>('H');
-constexpr fw::Key kKeyY = static_cast<fw::Key>('Y');
-constexpr fw::Key kKeyZ = static_cast<fw::Key>('Z');
-// A plain key: Shift may be held, Ctrl (and the other command modifiers) not.
-constexpr std::uint8_t kNotPlain = fw::kCtrl | fw::kAlt | fw::kSuper;
 
 constexpr fw::Color kHintColour = fw::opaque(93, 102, 117);
 constexpr fw::FontId kHintFont{11.0f, fw::Family::Monospace};

@@ -128,7 +128,7 @@ bool is(const LapCardState& s) {
 TEST(LapStripModel, CardStatesOfASingleLapAndOfFiveLaps) {
   const auto single = card_states(laps_of({95}), true);
   ASSERT_EQ(single.size(), 1u);
-  EXPECT_TRUE(is<DeltaReference>(single[0]));  // the only lap is the reference
+  EXPECT_TRUE(is<DeltaReferenceLap>(single[0]));  // the only lap is the reference
   EXPECT_FALSE(single[0].timed);
   EXPECT_FALSE(single[0].fastest);
 
@@ -144,7 +144,7 @@ TEST(LapStripModel, CardStatesOfASingleLapAndOfFiveLaps) {
     EXPECT_TRUE(five[i].timed && five[i].complete) << i;
     EXPECT_EQ(summaries[i].label, std::to_string(i));
   }
-  EXPECT_TRUE(is<DeltaReference>(five[2]));
+  EXPECT_TRUE(is<DeltaReferenceLap>(five[2]));
   EXPECT_TRUE(five[2].fastest);
   ASSERT_TRUE(is<DeltaText>(five[1]));
   EXPECT_EQ(std::get<DeltaText>(five[1].delta).text, "+0.50");

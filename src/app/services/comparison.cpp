@@ -15,15 +15,11 @@ namespace {
 
 using TickedLaps = std::vector<std::pair<std::size_t, Lap>>;
 
-double duration(const Lap& lap) {
-  return lap.end - lap.start;
-}
-
 // The first candidate unless a later one is strictly shorter; a NaN duration never wins.
 std::pair<std::size_t, Lap> fastest_of(const TickedLaps& candidates) {
   std::pair<std::size_t, Lap> best = candidates.front();
   for (std::size_t i = 1; i < candidates.size(); ++i) {
-    if (duration(best.second) > duration(candidates[i].second)) best = candidates[i];
+    if (lap_duration(best.second) > lap_duration(candidates[i].second)) best = candidates[i];
   }
   return best;
 }
@@ -201,7 +197,7 @@ double longest_compared_lap(const AppState& state) {
   double longest = 0.0;
   for (const ComparedEntry& e : state.compare.compared_entries) {
     const Lap* lap = entry_lap(state, e);
-    if (lap && duration(*lap) > longest) longest = duration(*lap);  // NaN never wins
+    if (lap && lap_duration(*lap) > longest) longest = lap_duration(*lap);  // NaN never wins
   }
   return longest;
 }
