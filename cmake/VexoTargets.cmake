@@ -68,8 +68,10 @@ endfunction()
 option(VEXO_LIBRARY_PCH "Precompile each library's common headers" OFF)
 set(VEXO_LIBRARY_PCH_HEADERS <algorithm> <cmath> <cstdint> <functional> <memory> <optional>
   <span> <string> <string_view> <unordered_map> <variant> <vector> <fmt/format.h>)
-# Libraries of fewer files gain nothing from it.
+# Libraries of fewer files gain nothing from it; compiled in batches, those of fewer than four
+# batches.
 set(VEXO_LIBRARY_PCH_MIN_FILES 6)
+set(VEXO_LIBRARY_PCH_MIN_BATCHES 4)
 
 # vexo_library(NAME name [DIR dir] [ONLY stems... | EXCEPT stems...] [PUBLIC libs...]
 #              [PRIVATE libs...] [PCH headers...])
@@ -101,25 +103,48 @@ function(vexo_library)
   endif()
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   target_compile_definitions(${ARG_NAME} PRIVATE VEXO_BUILD_NUMBER=${VEXO_BUILD_NUMBER})
+  vexo_unity(${ARG_NAME} ${VEXO_UNITY_LIBRARY_BATCH})
   list(LENGTH srcs file_count)
-  if(VEXO_LIBRARY_PCH AND file_count GREATER_EQUAL VEXO_LIBRARY_PCH_MIN_FILES)
+  set(pch_min_files ${VEXO_LIBRARY_PCH_MIN_FILES})
+  if(VEXO_UNITY)
+    math(EXPR pch_min_files "${VEXO_LIBRARY_PCH_MIN_BATCHES} * ${VEXO_UNITY_LIBRARY_BATCH}")
+  endif()
+  if(VEXO_LIBRARY_PCH AND file_count GREATER_EQUAL pch_min_files)
     target_precompile_headers(${ARG_NAME} PRIVATE ${VEXO_LIBRARY_PCH_HEADERS} ${ARG_PCH})
   endif()
 endfunction()
 
-# Every test file parses the same heavy headers (the test framework, ImGui, the application's
-# state) and emits again the same inline code of the framework and the standard library, so CI
-# compiles the test files of an executable several to a unit: that work is done once per batch,
-# a quarter of the tests' compile time under the sanitizers. Two files of a batch then share one scope, and their
-# file-local helpers must differ in name (see the rules for test files); configuring with
-# VEXO_UNITY_TESTS=ON and building the tests is the check. Off by default so that editing one
-# test file recompiles that file alone.
-option(VEXO_UNITY_TESTS "Compile the test files of each test executable in batches" OFF)
-set(VEXO_UNITY_BATCH 8 CACHE STRING "Test files per compiled batch when VEXO_UNITY_TESTS is on")
-# Options for the test files alone, after the build type's (the last -O wins). The sanitizer
-# passes compile the tests at -O0: their code is mostly assertions that run once, while the
-# libraries under test keep the build type's optimisation.
-set(VEXO_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the test executables")
+# Every file of a library or a test executable parses the same heavy headers (the standard
+# library, ImGui, fmt, the application's state, the test framework) and emits again the same
+# inline code, so CI compiles the files of each target several to a unit: that work is done
+# once per batch. Two files of a batch then share one scope, and their file-local helpers must
+# differ in name (a shared helper belongs in a header); configuring with VEXO_UNITY=ON and
+# building is the check. Off by default so that editing one file recompiles that file alone.
+option(VEXO_UNITY "Compile the files of each library and test executable in batches" OFF)
+set(VEXO_UNITY_BATCH 8 CACHE STRING "Test files per compiled batch when VEXO_UNITY is on")
+# Library files hold less code each than test files: larger batches.
+set(VEXO_UNITY_LIBRARY_BATCH 16 CACHE STRING "Library files per compiled batch when VEXO_UNITY is on")
+
+# vexo_unity(target batch): compiles the target in batches when VEXO_UNITY is on.
+function(vexo_unity target batch)
+  if(VEXO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  endif()
+endfunction()
+
+# Options for the test and benchmark files alone, after the build type's (the last -O wins).
+# The sanitizer passes compile the tests at -O0: their code is mostly assertions that run once,
+# while the libraries under test keep the build type's optimisation. There the benchmarks are
+# only built, to keep them compiling; their figures come from an optimised build.
+set(VEXO_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the test and benchmark executables")
+
+# vexo_test_options(target): the options above.
+function(vexo_test_options target)
+  if(VEXO_TEST_COMPILE_OPTIONS)
+    separate_arguments(test_options UNIX_COMMAND "${VEXO_TEST_COMPILE_OPTIONS}")
+    target_compile_options(${target} PRIVATE ${test_options})
+  endif()
+endfunction()
 
 # 0: one ctest test per case; N: each executable runs as N ctest tests, GoogleTest shards.
 set(VEXO_TEST_SHARDS 0 CACHE STRING "ctest tests per test executable (0: one per case)")
@@ -145,16 +170,13 @@ function(vexo_tests)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # Every test file parses the test framework, and an executable's tests often share one heavy
-  # header (PCH): compiled once per executable, they cost a quarter less to build.
-  target_precompile_headers(${ARG_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${ARG_PCH})
-  if(VEXO_TEST_COMPILE_OPTIONS)
-    separate_arguments(test_options UNIX_COMMAND "${VEXO_TEST_COMPILE_OPTIONS}")
-    target_compile_options(${ARG_NAME} PRIVATE ${test_options})
+  # header (PCH): compiled once per executable, they cost a quarter less to build. Compiled in
+  # batches, an executable has too few units for the precompiled header to pay for itself.
+  if(NOT VEXO_UNITY)
+    target_precompile_headers(${ARG_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${ARG_PCH})
   endif()
-  if(VEXO_UNITY_TESTS)
-    set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON
-      UNITY_BUILD_BATCH_SIZE ${VEXO_UNITY_BATCH})
-  endif()
+  vexo_test_options(${ARG_NAME})
+  vexo_unity(${ARG_NAME} ${VEXO_UNITY_BATCH})
   target_compile_definitions(${ARG_NAME} PRIVATE
     VEXO_REALDATA_DIR="${VEXO_REALDATA_DIR}"
     VEXO_FIXTURES_DIR="${VEXO_FIXTURES_DIR}"
@@ -185,6 +207,7 @@ function(vexo_benchmark)
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
+  vexo_test_options(${ARG_NAME})
 endfunction()
 
 # vexo_fuzzer(NAME name SOURCES files... LIBS libs...): a libFuzzer target and its seed corpus
