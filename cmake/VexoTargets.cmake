@@ -125,11 +125,52 @@ set(VEXO_UNITY_BATCH 8 CACHE STRING "Test files per compiled batch when VEXO_UNI
 # Library files hold less code each than test files: larger batches.
 set(VEXO_UNITY_LIBRARY_BATCH 16 CACHE STRING "Library files per compiled batch when VEXO_UNITY is on")
 
-# vexo_unity(target batch): compiles the target in batches when VEXO_UNITY is on.
+# vexo_unity(target batch): compiles the target's .cpp files in batches when VEXO_UNITY is on;
+# a file marked SKIP_UNITY_BUILD_INCLUSION compiles alone. Each batch includes its files by paths
+# relative to itself, where CMake's own unity build names them by absolute paths: the batches,
+# and the file names they leave in the objects, are then the same in every clone, and the
+# compiler cache serves one clone's objects to another.
 function(vexo_unity target batch)
-  if(VEXO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  if(NOT VEXO_UNITY)
+    return()
   endif()
+  get_target_property(srcs ${target} SOURCES)
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}.batches")
+  set(batched)
+  foreach(src ${srcs})
+    get_source_file_property(alone ${src} SKIP_UNITY_BUILD_INCLUSION)
+    if(src MATCHES "\\.cpp$" AND NOT alone)
+      get_filename_component(path ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      list(APPEND batched ${path})
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(batch_files)
+  set(content "")
+  set(in_batch 0)
+  set(index 0)
+  foreach(path ${batched})
+    file(RELATIVE_PATH rel ${dir} ${path})
+    string(APPEND content "#include \"${rel}\"\n")
+    math(EXPR in_batch "${in_batch} + 1")
+    if(in_batch EQUAL batch)
+      file(CONFIGURE OUTPUT "${dir}/batch_${index}.cpp" CONTENT "${content}")
+      list(APPEND batch_files "${dir}/batch_${index}.cpp")
+      set(content "")
+      set(in_batch 0)
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  if(in_batch GREATER 0)
+    file(CONFIGURE OUTPUT "${dir}/batch_${index}.cpp" CONTENT "${content}")
+    list(APPEND batch_files "${dir}/batch_${index}.cpp")
+  endif()
+  # The files stay in the target, for the tools that read it, but compile through the batches.
+  set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${batch_files})
 endfunction()
 
 # Options for the test and benchmark files alone, after the build type's (the last -O wins).
@@ -148,6 +189,17 @@ endfunction()
 
 # 0: one ctest test per case; N: each executable runs as N ctest tests, GoogleTest shards.
 set(VEXO_TEST_SHARDS 0 CACHE STRING "ctest tests per test executable (0: one per case)")
+
+# The folders the tests read from, as the macros VEXO_REALDATA_DIR, VEXO_FIXTURES_DIR,
+# VEXO_SOURCE_DIR and VEXO_BINARY_DIR. The tests run in the build folder; with
+# VEXO_RELATIVE_TEST_PATHS the macros are relative to it, so that the test files compile to
+# the same objects in every clone and the compiler cache serves them across clones (an
+# executable started by hand must then start in the build folder).
+option(VEXO_RELATIVE_TEST_PATHS "Name the tests' folders relative to the build folder" OFF)
+set(vexo_test_REALDATA_dir ${VEXO_REALDATA_DIR})
+set(vexo_test_FIXTURES_dir ${VEXO_FIXTURES_DIR})
+set(vexo_test_SOURCE_dir ${CMAKE_SOURCE_DIR})
+set(vexo_test_BINARY_dir ${CMAKE_BINARY_DIR})
 
 # vexo_tests(NAME name DIR dir [ONLY stems... | EXCEPT stems...] LIBS libs... [PCH headers...])
 # One GoogleTest executable per test folder; every *_test.cpp below it is a part of it, or
@@ -177,11 +229,25 @@ function(vexo_tests)
   endif()
   vexo_test_options(${ARG_NAME})
   vexo_unity(${ARG_NAME} ${VEXO_UNITY_BATCH})
+  if(VEXO_RELATIVE_TEST_PATHS)
+    foreach(d REALDATA FIXTURES SOURCE BINARY)
+      get_filename_component(absolute ${vexo_test_${d}_dir} ABSOLUTE)
+      file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${absolute})
+      if(rel STREQUAL "")
+        set(rel .)
+      endif()
+      set(path_${d} ${rel})
+    endforeach()
+  else()
+    foreach(d REALDATA FIXTURES SOURCE BINARY)
+      set(path_${d} ${vexo_test_${d}_dir})
+    endforeach()
+  endif()
   target_compile_definitions(${ARG_NAME} PRIVATE
-    VEXO_REALDATA_DIR="${VEXO_REALDATA_DIR}"
-    VEXO_FIXTURES_DIR="${VEXO_FIXTURES_DIR}"
-    VEXO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    VEXO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    VEXO_REALDATA_DIR="${path_REALDATA}"
+    VEXO_FIXTURES_DIR="${path_FIXTURES}"
+    VEXO_SOURCE_DIR="${path_SOURCE}"
+    VEXO_BINARY_DIR="${path_BINARY}")
   if(TARGET vexo_fixtures)
     add_dependencies(${ARG_NAME} vexo_fixtures)
   endif()
@@ -191,13 +257,14 @@ function(vexo_tests)
     # sanitizers starting a process (and baking its fonts) cost more than most cases.
     math(EXPR last_shard "${VEXO_TEST_SHARDS} - 1")
     foreach(shard RANGE ${last_shard})
-      add_test(NAME ${ARG_NAME}.shard${shard} COMMAND ${ARG_NAME})
+      add_test(NAME ${ARG_NAME}.shard${shard} COMMAND ${ARG_NAME}
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
       set_tests_properties(${ARG_NAME}.shard${shard} PROPERTIES TIMEOUT 1800 LABELS ${ARG_NAME}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${VEXO_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endforeach()
   else()
     gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 LABELS ${ARG_NAME})
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES TIMEOUT 300 LABELS ${ARG_NAME})
   endif()
 endfunction()
 
