@@ -10,8 +10,6 @@
 
 namespace kelo::gpmf {
 
-namespace {}  // namespace
-
 std::vector<GpmfSeries> build_gpmf_series(const std::vector<GpmfPayload>& payloads) {
   SeriesPlan plan;
   std::vector<const SampleRows*> rows_of;

@@ -10,7 +10,6 @@
 #include "base/numbers.h"
 
 namespace vexo {
-namespace {}  // namespace
 
 std::vector<double> formula_deriv(std::span<const double> times, std::span<const double> x) {
   const std::size_t n = std::min(times.size(), x.size());
