@@ -51,13 +51,35 @@ double x_step(const PlotSetup& setup, const Transform& t, Scratch& scratch, ImFo
 // goes in pieces that share their end points.
 constexpr std::size_t kPolylinePiece = 4096;
 
+// ImGui joins two segments of a polyline at the mean of their normals, stretched to the
+// mitre but at most tenfold. Where the line turns back on itself that mean nearly vanishes:
+// the join is pinched to nothing, or juts out as a spike. A dense trace turns back in every
+// pixel column (up to the column's highest sample, down to the next column's lowest), and
+// drawn whole it shows only scattered slivers of its strokes. Past this turn (cosine of the
+// angle between the segments' directions; 120°, where a mitre is twice the half width) the
+// run is cut, each piece ending square on the shared point.
+constexpr float kSharpestJoin = -0.5f;
+
+bool turns_back(ImVec2 a, ImVec2 b, ImVec2 c) {
+  const ImVec2 u = b - a, v = c - b;
+  const float dot = u.x * v.x + u.y * v.y;
+  return dot < 0.0f && dot * dot > kSharpestJoin * kSharpestJoin * ImLengthSqr(u) * ImLengthSqr(v);
+}
+
 void stroke_runs(ImDrawList* list, const ScreenRuns& runs, ImU32 col, float width) {
+  const auto piece = [&](const ImVec2* first, std::size_t n) {
+    list->AddPolyline(first, static_cast<int>(n), col, ImDrawFlags_None, width);
+  };
   for (std::size_t k = 0; k < runs.run_count(); ++k) {
     const std::span<const ImVec2> run = runs.run(k);
-    for (std::size_t at = 0; at + 1 < run.size(); at += kPolylinePiece - 1) {
-      const std::size_t n = std::min(kPolylinePiece, run.size() - at);
-      list->AddPolyline(run.data() + at, static_cast<int>(n), col, ImDrawFlags_None, width);
+    std::size_t begin = 0;
+    for (std::size_t i = 1; i + 1 < run.size(); ++i) {
+      if (i + 1 - begin >= kPolylinePiece || turns_back(run[i - 1], run[i], run[i + 1])) {
+        piece(run.data() + begin, i + 1 - begin);
+        begin = i;
+      }
     }
+    piece(run.data() + begin, run.size() - begin);
   }
 }
 
@@ -317,8 +339,8 @@ float paint_plot(ImDrawList* list, const PlotSetup& setup, const ImRect& rect, c
     for (double v : scratch.ticks) {
       const std::string text = tick_text(setup.x_tick_label, v, xs);
       const ImVec2 size = text_size(tick_f, text);
-      const float x = shifted_inside(t.x_to_screen(v) - size.x * 0.5f, size.x, rect.Min.x,
-                                     rect.Max.x);
+      const float x =
+          shifted_inside(t.x_to_screen(v) - size.x * 0.5f, size.x, rect.Min.x, rect.Max.x);
       draw_text(list, tick_f, {x, area.Max.y + kTickGap}, label_col, text);
     }
     if (!setup.x_title.empty()) {
@@ -334,8 +356,8 @@ float paint_plot(ImDrawList* list, const PlotSetup& setup, const ImRect& rect, c
       const std::string text = tick_text(setup.y_tick_label, v, ys);
       const ImVec2 size = text_size(tick_f, text);
       widest = std::max(widest, size.x);
-      const float y = shifted_inside(t.y_to_screen(v) - size.y * 0.5f, size.y, rect.Min.y,
-                                     rect.Max.y);
+      const float y =
+          shifted_inside(t.y_to_screen(v) - size.y * 0.5f, size.y, rect.Min.y, rect.Max.y);
       draw_text(list, tick_f, {area.Min.x - kTickGap - size.x, y}, label_col, text);
     }
     if (!setup.y_title.empty()) {
