@@ -165,7 +165,7 @@ class ColumnFolder {
   Vec last() const { return last_; }
 
   void close() {
-    flush(true);
+    flush();
     std::size_t n = out_.points.size() - run_begin_;
     if (n > 2) {
       n = straighten(out_.points.data() + run_begin_, n);
@@ -181,26 +181,27 @@ class ColumnFolder {
  private:
   void emit(Vec p) { out_.points.push_back({static_cast<float>(p.x), static_cast<float>(p.y)}); }
 
-  // A column of three or more points is drawn as its lowest and highest point in their
-  // order: the vertical stroke the column's points cover, joined to its neighbours (whose
-  // strokes it touches, the line being continuous). The run's own ends stay exact.
-  void flush(bool run_ends = false) {
+  // A column of three or more points is drawn as its first, lowest, highest and last point
+  // in their order: the vertical stroke the column's points cover, entered and left where
+  // the line crosses into the neighbouring columns. Joining the extremes of neighbouring
+  // columns instead would cut the corner where a column's extreme lies next to its edge,
+  // leaving the part of the neighbour's stroke up to that point undrawn.
+  void flush() {
     if (count_ == 0) return;
-    const bool first_bucket = out_.points.size() == run_begin_;
     if (count_ <= 2) {
       emit(first_);
       if (count_ == 2) emit(last_);
     } else {
       const std::uint32_t last_seq = count_ - 1;
-      if (first_bucket) emit(first_);
       const Vec lo = lo_, hi = hi_;
       const bool lo_first = lo_seq_ < hi_seq_;
       const Vec a = lo_first ? lo : hi, b = lo_first ? hi : lo;
       const std::uint32_t a_seq = lo_first ? lo_seq_ : hi_seq_;
       const std::uint32_t b_seq = lo_first ? hi_seq_ : lo_seq_;
-      if (!(first_bucket && a_seq == 0)) emit(a);
-      if (b_seq != a_seq && !(run_ends && b_seq == last_seq)) emit(b);
-      if (run_ends) emit(last_);
+      if (a_seq != 0) emit(first_);
+      emit(a);
+      if (b_seq != a_seq) emit(b);
+      if (b_seq != last_seq) emit(last_);
     }
     count_ = 0;
   }

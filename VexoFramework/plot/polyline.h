@@ -1,8 +1,9 @@
 #pragma once
 // From plot points to screen polylines the draw list can take in one call each: the runs
 // between non-finite points, clipped to a guard rectangle around the plot, with the points
-// that share a pixel column folded to that column's lowest and highest point in their order
-// (the stroke those points cover, at most two points per column) and the points within a
+// that share a pixel column folded to that column's first, lowest, highest and last point in
+// their order (the stroke those points cover, entered and left where the line crosses into
+// the neighbouring columns: at most four points per column) and the points within a
 // fifth of a pixel of a straight stroke dropped, and the cutting of runs into dashes.
 
 #include <imgui.h>

@@ -1,6 +1,8 @@
 #include "VexoFramework/testing/drawn_shapes.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 namespace vexo::fw::testing {
 namespace {
@@ -17,7 +19,88 @@ bool is_glyph(const ImDrawVert& v, const ImFontAtlas& atlas) {
   return true;
 }
 
+// A vertex of a triangle being cut: position and opacity, which vary linearly over it.
+struct CutVertex {
+  float x, y, alpha;
+};
+
+// Keeps the part of a convex polygon where `keep` (linear over the polygon) is not negative.
+template <class Keep>
+void cut(std::vector<CutVertex>& poly, const Keep& keep) {
+  std::vector<CutVertex> out;
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    const CutVertex& a = poly[i];
+    const CutVertex& b = poly[(i + 1) % poly.size()];
+    const float ka = keep(a), kb = keep(b);
+    if (ka >= 0.0f) out.push_back(a);
+    if ((ka < 0.0f) != (kb < 0.0f)) {
+      const float t = ka / (ka - kb);
+      out.push_back(
+          {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.alpha + (b.alpha - a.alpha) * t});
+    }
+  }
+  poly.swap(out);
+}
+
 }  // namespace
+
+std::vector<std::vector<CoveredSpan>> column_coverage(HeadlessUi& ui, ImU32 color, int first_x,
+                                                      int columns) {
+  ui.fw().make_current();
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  constexpr ImU32 kRgb = ~IM_COL32_A_MASK;
+  const float half = static_cast<float>((color >> IM_COL32_A_SHIFT) & 0xFF) * 0.5f;
+  std::vector<std::vector<CoveredSpan>> spans(static_cast<std::size_t>(std::max(columns, 0)));
+  std::vector<CutVertex> poly;
+  for (const DrawnCommand& d : ui.draws()) {
+    for (std::size_t i = 0; i + 2 < d.vertices.size(); i += 3) {
+      const ImDrawVert* v = &d.vertices[i];
+      bool ours = true;
+      for (int k = 0; k < 3; ++k) ours = ours && (v[k].col & kRgb) == (color & kRgb);
+      if (!ours || is_glyph(v[0], atlas)) continue;
+      const float lo_x = std::max(std::min({v[0].pos.x, v[1].pos.x, v[2].pos.x}), d.clip.x);
+      const float hi_x = std::min(std::max({v[0].pos.x, v[1].pos.x, v[2].pos.x}), d.clip.z);
+      const int from = std::max(static_cast<int>(std::floor(lo_x)), first_x);
+      const int to = std::min(static_cast<int>(std::floor(hi_x)), first_x + columns - 1);
+      for (int x = from; x <= to; ++x) {
+        poly.clear();
+        for (int k = 0; k < 3; ++k) {
+          poly.push_back(
+              {v[k].pos.x, v[k].pos.y, static_cast<float>((v[k].col >> IM_COL32_A_SHIFT) & 0xFF)});
+        }
+        const float left = std::max(static_cast<float>(x), d.clip.x);
+        const float right = std::min(static_cast<float>(x + 1), d.clip.z);
+        cut(poly, [&](const CutVertex& p) { return p.x - left; });
+        cut(poly, [&](const CutVertex& p) { return right - p.x; });
+        cut(poly, [&](const CutVertex& p) { return p.y - d.clip.y; });
+        cut(poly, [&](const CutVertex& p) { return d.clip.w - p.y; });
+        cut(poly, [&](const CutVertex& p) { return p.alpha - half; });
+        if (poly.empty()) continue;
+        CoveredSpan s{FLT_MAX, -FLT_MAX};
+        for (const CutVertex& p : poly) {
+          s.top = std::min(s.top, p.y);
+          s.bottom = std::max(s.bottom, p.y);
+        }
+        spans[static_cast<std::size_t>(x - first_x)].push_back(s);
+      }
+    }
+  }
+  for (std::vector<CoveredSpan>& column : spans) {
+    std::sort(column.begin(), column.end(),
+              [](const CoveredSpan& a, const CoveredSpan& b) { return a.top < b.top; });
+    std::vector<CoveredSpan> merged;
+    for (const CoveredSpan& s : column) {
+      // Triangles of one stroke meet edge to edge, up to float rounding.
+      if (!merged.empty() && s.top <= merged.back().bottom + 1e-3f) {
+        merged.back().bottom = std::max(merged.back().bottom, s.bottom);
+      } else {
+        merged.push_back(s);
+      }
+    }
+    column.swap(merged);
+  }
+  return spans;
+}
 
 DrawnExtent drawn_extent(HeadlessUi& ui, ImU32 color, Drawn what, ImRect within) {
   ui.fw().make_current();

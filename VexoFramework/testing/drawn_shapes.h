@@ -27,6 +27,19 @@ struct DrawnExtent {
 // and fills sample the atlas's white pixel or its baked lines, a glyph its own cell.
 DrawnExtent drawn_extent(HeadlessUi& ui, ImU32 color, Drawn what, ImRect within = {});
 
+// Rows of screen y, top < bottom.
+struct CoveredSpan {
+  float top = 0.0f;
+  float bottom = 0.0f;
+};
+
+// What the lines and fills of one colour (its RGB; anti-aliased edges fade its alpha to
+// nothing) cover in each pixel column [x, x + 1) of `columns` from `first_x`, where they are
+// at least half as opaque as the colour itself: per column the merged spans, top down.
+// Shapes count only inside their own clip rectangle, as a renderer would cut them.
+std::vector<std::vector<CoveredSpan>> column_coverage(HeadlessUi& ui, ImU32 color, int first_x,
+                                                      int columns);
+
 // The colours of the glyphs drawn inside a rectangle in the last frame, each once.
 std::vector<ImU32> glyph_colors(HeadlessUi& ui, ImRect within);
 

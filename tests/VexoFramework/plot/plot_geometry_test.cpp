@@ -126,7 +126,8 @@ TEST(PlotRuns, PointsSharingAColumnFoldToTheirLowestAndHighest) {
   }
   build_runs(pts, unit_transform(), kGuard, runs);
   ASSERT_EQ(runs.run_count(), 1u);
-  EXPECT_LE(runs.points.size(), 2u * 101u + 2u);
+  // First, lowest, highest and last of each column.
+  EXPECT_LE(runs.points.size(), 4u * 101u);
   // The columns keep their extremes: the whole swing is still drawn.
   float lo = 1e9f, hi = -1e9f;
   for (const ImVec2& p : runs.points) {
@@ -167,8 +168,9 @@ TEST(PlotRuns, FoldingKeepsTheOrderOfTheExtremes) {
   ASSERT_EQ(runs.run_count(), 1u);
   std::vector<float> ys;
   for (const ImVec2& p : runs.points) ys.push_back(p.y);
-  // Screen y is flipped: plot 900 is screen 100. First point, peak, dip; dip, peak, last.
-  EXPECT_EQ(ys, (std::vector<float>{500, 100, 900, 800, 200, 500}));
+  // Screen y is flipped: plot 900 is screen 100. Each column is entered and left where its
+  // own samples are, its peak and dip between in their order.
+  EXPECT_EQ(ys, (std::vector<float>{500, 100, 900, 500, 500, 800, 200, 500}));
 }
 
 TEST(PlotRuns, StraightStrokesKeepTheirEndsAndTurns) {
