@@ -1,0 +1,45 @@
+#pragma once
+// The reference lap's path as a tree of bounding boxes over runs of consecutive segments,
+// so that the segment closest to a fix is found by looking only at the few boxes near it.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vexo {
+
+struct RefPoint;
+
+class PathTree {
+ public:
+  static constexpr std::size_t kLeaf = 8;  // segments per leaf
+  struct Point {
+    double x = 0.0;
+    double y = 0.0;
+  };
+  // Node 1 is the root, node k has the children 2k and 2k + 1; the leaves come last.
+  struct Node {
+    double x0 = 0.0;  // box of every end point of the node's segments
+    double y0 = 0.0;
+    double x1 = -1.0;  // x1 < x0: no segment
+    double y1 = -1.0;
+    std::uint32_t begin = 0;  // segments [begin, end)
+    std::uint32_t end = 0;
+  };
+
+  PathTree() = default;
+  explicit PathTree(std::span<const RefPoint> points);
+
+  bool empty() const { return nodes_.empty(); }
+  std::size_t segment_count() const { return points_.size() < 2 ? 0 : points_.size() - 1; }
+  std::size_t first_leaf() const { return first_leaf_; }
+  std::span<const Node> nodes() const { return nodes_; }
+  std::span<const Point> points() const { return points_; }
+
+ private:
+  std::vector<Point> points_;
+  std::vector<Node> nodes_;
+  std::size_t first_leaf_ = 0;
+};
+
+}  // namespace vexo
