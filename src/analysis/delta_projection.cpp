@@ -124,23 +124,23 @@ void walk_from(std::size_t guess, const Scope& scope, Best& best) {
   }
 }
 
-Best search_tree(const Scope& scope, std::optional<std::size_t> guess) {
+// Every segment of the subtree under `top` that may beat the best known, nearer boxes first.
+void search_below(std::size_t top, const Scope& scope, Best& best) {
   const PathTree& tree = scope.ref->path;
   const auto nodes = tree.nodes();
   const auto pts = tree.points();
   const std::size_t first = scope.first_segment();
   const std::size_t last = scope.last_segment();
-  Best best;
-  if (guess) walk_from(*guess, scope, best);
   auto worth = [&](const Node& n) {
     return n.end > first && n.begin <= last && n.x0 <= n.x1 && n.x1 >= scope.sx0 &&
            n.x0 <= scope.sx1 && n.y1 >= scope.sy0 && n.y0 <= scope.sy1;
   };
+  if (!worth(nodes[top])) return;
   std::size_t stack[128];
   double stack_d2[128];
   std::size_t depth = 0;
-  stack[depth] = 1;
-  stack_d2[depth++] = box_d2(nodes[1], scope.x, scope.y);
+  stack[depth] = top;
+  stack_d2[depth++] = box_d2(nodes[top], scope.x, scope.y);
   while (depth > 0) {
     --depth;
     const std::size_t k = stack[depth];
@@ -173,6 +173,22 @@ Best search_tree(const Scope& scope, std::optional<std::size_t> guess) {
       stack_d2[depth++] = dn;
     }
   }
+}
+
+// With a first match, from its leaf up to the root, opening at each step only the other half
+// of the parent: the boxes next to the match are the likely ones, the far halves are cut at
+// their top. Without one, from the root down.
+Best search_tree(const Scope& scope, std::optional<std::size_t> guess) {
+  const PathTree& tree = scope.ref->path;
+  Best best;
+  if (guess) walk_from(*guess, scope, best);
+  if (!best.found) {
+    search_below(1, scope, best);
+    return best;
+  }
+  std::size_t k = tree.first_leaf() + best.segment / PathTree::kLeaf;
+  search_below(k, scope, best);
+  for (; k > 1; k >>= 1) search_below(k ^ 1, scope, best);
   return best;
 }
 
