@@ -45,6 +45,16 @@ double box_d2(const Node& n, double x, double y) {
   return dx * dx + dy * dy;
 }
 
+// A lower bound on the squared distance from (x, y) to the run's segments: the farther of its
+// box and of its chord less the spread. The chord is measured only when the box is in reach.
+double node_d2(const Node& n, double x, double y, double reach) {
+  const double box = box_d2(n, x, y);
+  if (box > reach) return box;
+  const double room = 1e-12 * (std::abs(x) + std::abs(y));
+  const double chord = std::sqrt(foot_on(n.a, n.b, x, y).d2) - n.spread - room;
+  return std::max(box, chord > 0.0 ? chord * chord : 0.0);
+}
+
 // What a query may consider: points [lo, hi] by the window, cells within the rings.
 struct Scope {
   const DeltaReference* ref = nullptr;
@@ -140,7 +150,7 @@ void search_below(std::size_t top, const Scope& scope, Best& best) {
   double stack_d2[128];
   std::size_t depth = 0;
   stack[depth] = top;
-  stack_d2[depth++] = box_d2(nodes[top], scope.x, scope.y);
+  stack_d2[depth++] = node_d2(nodes[top], scope.x, scope.y, best.reach());
   while (depth > 0) {
     --depth;
     const std::size_t k = stack[depth];
@@ -155,9 +165,9 @@ void search_below(std::size_t top, const Scope& scope, Best& best) {
     }
     const Node& a = nodes[2 * k];
     const Node& c = nodes[2 * k + 1];
-    const double da = worth(a) ? box_d2(a, scope.x, scope.y) : kInf;
-    const double dc = worth(c) ? box_d2(c, scope.x, scope.y) : kInf;
     const double reach = best.reach();
+    const double da = worth(a) ? node_d2(a, scope.x, scope.y, reach) : kInf;
+    const double dc = worth(c) ? node_d2(c, scope.x, scope.y, reach) : kInf;
     // The nearer child goes on top, to be opened first.
     const bool a_first = da <= dc;
     const std::size_t near = a_first ? 2 * k : 2 * k + 1;

@@ -1,6 +1,9 @@
 #pragma once
 // The reference lap's path as a tree of bounding boxes over runs of consecutive segments,
 // so that the segment closest to a fix is found by looking only at the few boxes near it.
+// Each run also keeps its chord (first to last point) and how far its path strays from it:
+// along a gently bending path that bound is far tighter than the box, whose corners stick
+// out towards a fix beside a diagonal run.
 
 #include <cstdint>
 #include <span>
@@ -25,6 +28,9 @@ class PathTree {
     double y1 = -1.0;
     std::uint32_t begin = 0;  // segments [begin, end)
     std::uint32_t end = 0;
+    Point a;              // first point of the run
+    Point b;              // last point
+    double spread = 0.0;  // m: every segment of the run lies this close to the chord a-b
   };
 
   PathTree() = default;

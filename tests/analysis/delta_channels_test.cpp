@@ -417,10 +417,34 @@ std::optional<std::pair<std::size_t, double>> brute_segment(const DeltaReference
   return best;
 }
 
+// A closed lap (its first and last points the same, so the chord of the whole path is a
+// point) and a fine hairpin whose legs run 0.6 m apart: the chord bounds of the segment
+// search meet their worst shapes there.
+DeltaReference closed_circle() {
+  std::vector<std::pair<double, double>> xy;
+  for (int k = 0; k <= 2000; ++k) {
+    const double a = 2.0 * kPi * k / 2000.0;
+    xy.emplace_back(150.0 * std::cos(a), 150.0 * std::sin(a));
+  }
+  return reference_of(xy);
+}
+DeltaReference hairpin() {
+  std::vector<std::pair<double, double>> xy;
+  for (int k = 0; k < 1500; ++k) xy.emplace_back(0.05 * k, 0.0);
+  for (int k = 0; k <= 60; ++k) {
+    const double a = kPi * k / 60.0 - kPi / 2.0;
+    xy.emplace_back(75.0 + 0.3 * std::cos(a), 0.3 + 0.3 * std::sin(a));
+  }
+  for (int k = 1500; k-- > 0;) xy.emplace_back(0.05 * k, 0.6);
+  return reference_of(xy);
+}
+
 TEST(DeltaChannels, SegmentSearchAgreesWithAScanOfEverySegment) {
   std::mt19937 rng(20240612);
-  for (int round = 0; round < 3; ++round) {
-    const DeltaReference ref = random_drive(rng, 3000);
+  for (int round = 0; round < 5; ++round) {
+    const DeltaReference ref = round == 3   ? closed_circle()
+                               : round == 4 ? hairpin()
+                                            : random_drive(rng, 3000);
     const double length = ref.points.back().s;
     std::uniform_int_distribution<std::size_t> pick(0, ref.points.size() - 2);
     std::normal_distribution<double> near(0.0, 3.0), far(0.0, 300.0);
