@@ -130,6 +130,15 @@ struct DeltaReference {
   double ky = 1.0;  // m per degree of latitude
 };
 
+// The points at the ends of the last window on `s` (the first inside it, the first after
+// it), kept from one search to the next: a window that moves little is then found in a few
+// steps from there rather than by two searches over the whole lap. Only a starting point:
+// any values give the same window.
+struct WindowEnds {
+  std::size_t first = 0;
+  std::size_t after = 0;
+};
+
 // The matching state of one lap.
 struct GpsMatcher {
   const DeltaReference* reference = nullptr;
@@ -138,6 +147,7 @@ struct GpsMatcher {
   // Where the next search starts looking (a point, or a segment when matching segments); it
   // only makes the search cheaper, never changes its answer.
   std::optional<std::size_t> last_match;
+  WindowEnds window_ends;  // of the segment search
 };
 
 DeltaReference build_delta_reference(const Dataset& ds, const Lap& lap,
@@ -195,9 +205,11 @@ struct PathMatch {
 // may consider (inside the window on `s` when there is one, and within 40 cells of the
 // query's cell along x and along y); ties go to the lower segment. `guess`, a segment near
 // the answer, only makes the search cheaper.
+// `ends`, when given, starts the search for the window's points and is updated to them.
 std::optional<PathMatch> nearest_reference_segment(const DeltaReference& reference, double x,
                                                    double y, std::optional<PathWindow> window,
-                                                   std::optional<std::size_t> guess = {});
+                                                   std::optional<std::size_t> guess = {},
+                                                   WindowEnds* ends = nullptr);
 
 // The matching of `match_reference_point` (the same window, misses and search without window)
 // onto the segments: the window then follows the projected path length.

@@ -202,6 +202,43 @@ Best search_tree(const Scope& scope, std::optional<std::size_t> guess) {
   return best;
 }
 
+// The first point whose `s` is not below `v` (with `inclusive`: not above it), found by
+// doubling steps out from `hint` and halving back: as std::lower_bound (std::upper_bound)
+// over the whole lap, in a few steps when the answer is near the hint.
+std::size_t partition_from(std::span<const RefPoint> pts, double v, bool inclusive,
+                           std::size_t hint) {
+  auto before = [&](std::size_t k) { return inclusive ? pts[k].s <= v : pts[k].s < v; };
+  const std::size_t n = pts.size();
+  hint = std::min(hint, n);
+  std::size_t lo = 0;  // the answer lies in [lo, hi]
+  std::size_t hi = n;
+  if (hint < n && before(hint)) {
+    lo = hint + 1;
+    for (std::size_t step = 1; hint + step < n; step *= 2) {
+      if (!before(hint + step)) {
+        hi = hint + step;
+        break;
+      }
+      lo = hint + step + 1;
+    }
+  } else {
+    hi = hint;
+    for (std::size_t step = 1; step <= hint; step *= 2) {
+      if (before(hint - step)) {
+        lo = hint - step + 1;
+        break;
+      }
+      hi = hint - step;
+    }
+  }
+  const auto it = pts.begin();
+  auto mid = inclusive ? std::upper_bound(it + lo, it + hi, v,
+                                          [](double s, const RefPoint& p) { return s < p.s; })
+                       : std::lower_bound(it + lo, it + hi, v,
+                                          [](const RefPoint& p, double s) { return p.s < s; });
+  return static_cast<std::size_t>(mid - it);
+}
+
 bool bounded(double v) {
   return std::abs(v) <= kBoundedM;
 }  // false for NaN
@@ -210,7 +247,8 @@ bool bounded(double v) {
 
 std::optional<PathMatch> nearest_reference_segment(const DeltaReference& reference, double x,
                                                    double y, std::optional<PathWindow> window,
-                                                   std::optional<std::size_t> guess) {
+                                                   std::optional<std::size_t> guess,
+                                                   WindowEnds* ends) {
   const std::vector<RefPoint>& pts = reference.points;
   if (pts.size() < 2 || reference.path.segment_count() != pts.size() - 1) return std::nullopt;
   Scope scope{&reference, x, y, 0, pts.size() - 1, grid_cell_of(x, y)};
@@ -220,14 +258,12 @@ std::optional<PathMatch> nearest_reference_segment(const DeltaReference& referen
   if (boundable) {
     if (window) {
       // Path lengths never decrease along the points, so the window is a run of them.
-      scope.lo = static_cast<std::size_t>(
-          std::lower_bound(pts.begin(), pts.end(), window->lo,
-                           [](const RefPoint& p, double s) { return p.s < s; }) -
-          pts.begin());
-      const std::size_t after = static_cast<std::size_t>(
-          std::upper_bound(pts.begin(), pts.end(), window->hi,
-                           [](double s, const RefPoint& p) { return s < p.s; }) -
-          pts.begin());
+      WindowEnds found;
+      found.first = partition_from(pts, window->lo, false, ends ? ends->first : 0);
+      found.after = partition_from(pts, window->hi, true, ends ? ends->after : pts.size());
+      if (ends) *ends = found;
+      scope.lo = found.first;
+      const std::size_t after = found.after;
       if (after == 0 || scope.lo >= after) return std::nullopt;
       scope.hi = after - 1;
     }
@@ -258,7 +294,8 @@ std::optional<PathMatch> match_reference_segment(GpsMatcher& matcher, double lat
     matcher.last_match = m.segment;
     return m;
   };
-  if (const auto m = nearest_reference_segment(ref, x, y, window, matcher.last_match))
+  if (const auto m =
+          nearest_reference_segment(ref, x, y, window, matcher.last_match, &matcher.window_ends))
     return found(*m);
   ++matcher.misses;
   if (matcher.misses < kMissesBeforeWholeSearch) return std::nullopt;

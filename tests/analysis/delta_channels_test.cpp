@@ -461,9 +461,11 @@ TEST(DeltaChannels, SegmentSearchAgreesWithAScanOfEverySegment) {
         w = PathWindow{lo, lo + unit(rng) * 0.3 * length};
       }
       const auto want = brute_segment(ref, x, y, w);
-      // A guess, near or far from the answer, never changes it.
+      // A guess or a start for the window's ends, near or far from the answer, never
+      // changes it.
       for (const std::optional<std::size_t> guess : {std::optional<std::size_t>{}, {j}, {0}}) {
-        const auto got = nearest_reference_segment(ref, x, y, w, guess);
+        WindowEnds ends{pick(rng), guess ? *guess : ref.points.size()};
+        const auto got = nearest_reference_segment(ref, x, y, w, guess, &ends);
         ASSERT_EQ(got.has_value(), want.has_value()) << "round " << round << " query " << q;
         if (!got) continue;
         ASSERT_EQ(got->segment, want->first) << "round " << round << " query " << q;
