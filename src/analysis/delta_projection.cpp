@@ -185,9 +185,11 @@ void search_below(std::size_t top, const Scope& scope, Best& best) {
   }
 }
 
-// With a first match, from its leaf up to the root, opening at each step only the other half
-// of the parent: the boxes next to the match are the likely ones, the far halves are cut at
-// their top. Without one, from the root down.
+// With a first match, from its leaf up towards the root, opening at each step only the other
+// half of the parent: the boxes next to the match are the likely ones, the far halves are
+// cut at their top. The climb stops at a node whose middle half holds the best and lies
+// more than twice its distance from the rest of the path: any segment outside is then
+// farther than the best, by the triangle inequality. Without a first match, from the root.
 Best search_tree(const Scope& scope, std::optional<std::size_t> guess) {
   const PathTree& tree = scope.ref->path;
   Best best;
@@ -196,9 +198,19 @@ Best search_tree(const Scope& scope, std::optional<std::size_t> guess) {
     search_below(1, scope, best);
     return best;
   }
+  const auto clearances = tree.clearances();
+  const double room = 1e-12 * (std::abs(scope.x) + std::abs(scope.y));
   std::size_t k = tree.first_leaf() + best.segment / PathTree::kLeaf;
   search_below(k, scope, best);
-  for (; k > 1; k >>= 1) search_below(k ^ 1, scope, best);
+  while (k > 1) {
+    search_below(k ^ 1, scope, best);
+    k >>= 1;
+    if (k >= clearances.size()) continue;
+    const PathTree::Clearance& c = clearances[k];
+    if (best.segment < c.begin || best.segment >= c.end) continue;
+    const double half = 0.5 * (c.metres - room);
+    if (half > 0.0 && best.reach() < half * half) break;
+  }
   return best;
 }
 

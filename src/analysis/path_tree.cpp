@@ -22,9 +22,74 @@ double distance_to_chord(const Point& a, const Point& b, const Point& p) {
 
 // Room for the rounding of the distances measured here and at query time, relative to the
 // size of the coordinates involved.
+constexpr double kRoomRelative = 1e-12;
 double rounding_room(const Point& a, const Point& b) {
-  constexpr double kRelative = 1e-12;
-  return kRelative * (std::abs(a.x) + std::abs(a.y) + std::abs(b.x) + std::abs(b.y) + 1.0);
+  return kRoomRelative * (std::abs(a.x) + std::abs(a.y) + std::abs(b.x) + std::abs(b.y) + 1.0);
+}
+
+struct Box {
+  double x0 = 0.0;
+  double y0 = 0.0;
+  double x1 = -1.0;
+  double y1 = -1.0;
+  bool empty() const { return x1 < x0; }
+};
+
+Box box_of(const PathTree::Node& n) {
+  return {n.x0, n.y0, n.x1, n.y1};
+}
+
+Box united(const Box& a, const Box& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+double gap_d2(const Box& a, const Box& b) {
+  const double dx = std::max({0.0, a.x0 - b.x1, b.x0 - a.x1});
+  const double dy = std::max({0.0, a.y0 - b.y1, b.y0 - a.y1});
+  return dx * dx + dy * dy;
+}
+
+// How far the middle half of node k lies from every leaf outside the node, by boxes.
+double clearance_of(std::span<const PathTree::Node> nodes, std::size_t first_leaf, std::size_t k,
+                    const Box& middle) {
+  const PathTree::Node& self = nodes[k];
+  double best = std::numeric_limits<double>::infinity();
+  std::size_t stack[128];
+  double stack_d2[128];
+  std::size_t depth = 0;
+  stack[depth] = 1;
+  stack_d2[depth++] = 0.0;
+  while (depth > 0) {
+    --depth;
+    if (stack_d2[depth] >= best) continue;
+    const std::size_t m = stack[depth];
+    if (m >= first_leaf) {
+      best = stack_d2[depth];
+      continue;
+    }
+    std::size_t child[2] = {2 * m, 2 * m + 1};
+    double d2[2];
+    for (int c = 0; c < 2; ++c) {
+      const PathTree::Node& n = nodes[child[c]];
+      const bool inside = n.begin >= self.begin && n.end <= self.end;
+      d2[c] = n.x1 < n.x0 || n.end == 0 || inside ? best : gap_d2(middle, box_of(n));
+    }
+    if (d2[1] < d2[0]) {  // the nearer child goes on top, to be opened first
+      std::swap(child[0], child[1]);
+      std::swap(d2[0], d2[1]);
+    }
+    for (int c = 1; c >= 0; --c) {
+      if (d2[c] >= best) continue;
+      stack[depth] = child[c];
+      stack_d2[depth++] = d2[c];
+    }
+  }
+  if (!(best < std::numeric_limits<double>::infinity())) return best;
+  const double room = kRoomRelative * (std::abs(middle.x0) + std::abs(middle.y0) +
+                                       std::abs(middle.x1) + std::abs(middle.y1) + 1.0);
+  return std::max(0.0, std::sqrt(best) - room);
 }
 
 }  // namespace
@@ -85,6 +150,15 @@ PathTree::PathTree(std::span<const RefPoint> points) {
       node.spread = std::max(node.spread, child->spread + ends);
     }
     node.spread += rounding_room(node.a, node.b);
+  }
+  clearances_.resize(first_leaf_ / 2);
+  for (std::size_t k = 1; k < clearances_.size(); ++k) {
+    const Node& g1 = nodes_[4 * k + 1];
+    const Node& g2 = nodes_[4 * k + 2];
+    if (g1.end == 0) continue;  // beyond the last segment
+    const Box middle = united(box_of(g1), g2.end == 0 ? Box{} : box_of(g2));
+    clearances_[k] = {g1.begin, g2.end == 0 ? g1.end : g2.end,
+                      clearance_of(nodes_, first_leaf_, k, middle)};
   }
 }
 

@@ -33,6 +33,15 @@ class PathTree {
     double spread = 0.0;  // m: every segment of the run lies this close to the chord a-b
   };
 
+  // The middle half of a node's run (the segments of its two middle grandchildren) and a
+  // lower bound on the distance from them to any segment outside the node: a point within
+  // half of it of the middle half is closer to the node's segments than to any other.
+  struct Clearance {
+    std::uint32_t begin = 0;  // segments [begin, end); empty when end <= begin
+    std::uint32_t end = 0;
+    double metres = 0.0;
+  };
+
   PathTree() = default;
   explicit PathTree(std::span<const RefPoint> points);
 
@@ -41,10 +50,13 @@ class PathTree {
   std::size_t first_leaf() const { return first_leaf_; }
   std::span<const Node> nodes() const { return nodes_; }
   std::span<const Point> points() const { return points_; }
+  // Per node below first_leaf() / 2 (those with grandchildren), by node number.
+  std::span<const Clearance> clearances() const { return clearances_; }
 
  private:
   std::vector<Point> points_;
   std::vector<Node> nodes_;
+  std::vector<Clearance> clearances_;
   std::size_t first_leaf_ = 0;
 };
 
