@@ -66,6 +66,10 @@ struct Scope {
   // The ring square in metres: a box outside it holds no point to consider.
   double sx0 = 0.0, sy0 = 0.0, sx1 = 0.0, sy1 = 0.0;
 
+  // Strictly inside the ring square by more than the rounding of a cell number: points
+  // there need no cell computed. Empty unless set.
+  double ix0 = 1.0, iy0 = 1.0, ix1 = 0.0, iy1 = 0.0;
+
   // Set only for the plain scan, where the window is not known to be a run of points.
   std::optional<PathWindow> window;
 
@@ -73,6 +77,7 @@ struct Scope {
     if (e < lo || e > hi) return false;
     const RefPoint& p = ref->points[e];
     if (window && !(window->lo <= p.s && p.s <= window->hi)) return false;
+    if (ix0 <= p.x && p.x <= ix1 && iy0 <= p.y && p.y <= iy1) return true;
     const GridCell c = grid_cell_of(p.x, p.y);
     // Differences as doubles: the cells may sit at the saturated ends of the range.
     return std::abs(static_cast<double>(c.cx) - static_cast<double>(centre.cx)) <= kRingCells &&
@@ -283,6 +288,12 @@ std::optional<PathMatch> nearest_reference_segment(const DeltaReference& referen
     scope.sx1 = kCellSizeM * (static_cast<double>(scope.centre.cx) + kRingCells + 1.0);
     scope.sy0 = kCellSizeM * (static_cast<double>(scope.centre.cy) - kRingCells);
     scope.sy1 = kCellSizeM * (static_cast<double>(scope.centre.cy) + kRingCells + 1.0);
+    const double margin = 1e-9 * (std::abs(scope.sx0) + std::abs(scope.sx1) + std::abs(scope.sy0) +
+                                  std::abs(scope.sy1) + 1.0);
+    scope.ix0 = scope.sx0 + margin;
+    scope.ix1 = scope.sx1 - margin;
+    scope.iy0 = scope.sy0 + margin;
+    scope.iy1 = scope.sy1 - margin;
     best = search_tree(scope, guess);
   } else {
     scope.window = window;
