@@ -45,13 +45,25 @@ double box_d2(const Node& n, double x, double y) {
   return dx * dx + dy * dy;
 }
 
-// A lower bound on the squared distance from (x, y) to the run's segments: the farther of its
-// box and of its chord less the spread. The chord is measured only when the box is in reach.
-double node_d2(const Node& n, double x, double y, double reach) {
+// A lower bound on the squared distance from (x, y) to the run's segments, exact enough to
+// compare with `reach` (whose root is `reach_root`): the farther of its box and of its chord
+// less the spread. The chord is measured only when the box is in reach, and its root taken
+// only when the run is in reach too.
+double node_d2(const Node& n, double x, double y, double reach, double reach_root) {
   const double box = box_d2(n, x, y);
   if (box > reach) return box;
-  const double room = 1e-12 * (std::abs(x) + std::abs(y));
-  const double chord = std::sqrt(foot_on(n.a, n.b, x, y).d2) - n.spread - room;
+  const double vx = n.b.x - n.a.x;
+  const double vy = n.b.y - n.a.y;
+  const double wx = x - n.a.x;
+  const double wy = y - n.a.y;
+  const double u = std::clamp((wx * vx + wy * vy) * n.inv_length2, 0.0, 1.0);
+  const double dx = wx - u * vx;
+  const double dy = wy - u * vy;
+  const double chord_d2 = dx * dx + dy * dy;
+  const double slack = n.spread + 1e-12 * (std::abs(x) + std::abs(y));
+  const double edge = reach_root + slack;
+  if (chord_d2 > edge * edge) return chord_d2;  // farther than reach_root beyond the slack
+  const double chord = std::sqrt(chord_d2) - slack;
   return std::max(box, chord > 0.0 ? chord * chord : 0.0);
 }
 
@@ -154,25 +166,30 @@ void search_below(std::size_t top, const Scope& scope, Best& best) {
   std::size_t stack[128];
   double stack_d2[128];
   std::size_t depth = 0;
+  double reach = best.reach();
+  double reach_root = std::sqrt(reach);
   stack[depth] = top;
-  stack_d2[depth++] = node_d2(nodes[top], scope.x, scope.y, best.reach());
+  stack_d2[depth++] = node_d2(nodes[top], scope.x, scope.y, reach, reach_root);
   while (depth > 0) {
     --depth;
     const std::size_t k = stack[depth];
-    if (stack_d2[depth] > best.reach()) continue;
+    if (stack_d2[depth] > reach) continue;
     const Node& n = nodes[k];
     if (k >= tree.first_leaf()) {
       const std::size_t b = std::max<std::size_t>(n.begin, first);
       const std::size_t e = std::min<std::size_t>(n.end, last + 1);
       for (std::size_t j = b; j < e; ++j)
         best.offer(j, foot_on(pts[j], pts[j + 1], scope.x, scope.y), scope);
+      if (best.reach() < reach) {
+        reach = best.reach();
+        reach_root = std::sqrt(reach);
+      }
       continue;
     }
     const Node& a = nodes[2 * k];
     const Node& c = nodes[2 * k + 1];
-    const double reach = best.reach();
-    const double da = worth(a) ? node_d2(a, scope.x, scope.y, reach) : kInf;
-    const double dc = worth(c) ? node_d2(c, scope.x, scope.y, reach) : kInf;
+    const double da = worth(a) ? node_d2(a, scope.x, scope.y, reach, reach_root) : kInf;
+    const double dc = worth(c) ? node_d2(c, scope.x, scope.y, reach, reach_root) : kInf;
     // The nearer child goes on top, to be opened first.
     const bool a_first = da <= dc;
     const std::size_t near = a_first ? 2 * k : 2 * k + 1;

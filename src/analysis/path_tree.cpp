@@ -151,6 +151,11 @@ PathTree::PathTree(std::span<const RefPoint> points) {
     }
     node.spread += rounding_room(node.a, node.b);
   }
+  for (Node& node : nodes_) {
+    const double len2 = (node.b.x - node.a.x) * (node.b.x - node.a.x) +
+                        (node.b.y - node.a.y) * (node.b.y - node.a.y);
+    node.inv_length2 = len2 > 0.0 ? 1.0 / len2 : 0.0;
+  }
   clearances_.resize(first_leaf_ / 2);
   for (std::size_t k = 1; k < clearances_.size(); ++k) {
     const Node& g1 = nodes_[4 * k + 1];

@@ -28,9 +28,10 @@ class PathTree {
     double y1 = -1.0;
     std::uint32_t begin = 0;  // segments [begin, end)
     std::uint32_t end = 0;
-    Point a;              // first point of the run
-    Point b;              // last point
-    double spread = 0.0;  // m: every segment of the run lies this close to the chord a-b
+    Point a;                   // first point of the run
+    Point b;                   // last point
+    double spread = 0.0;       // m: every segment of the run lies this close to the chord a-b
+    double inv_length2 = 0.0;  // 1 / |b - a|², 0 when a = b
   };
 
   // The middle half of a node's run (the segments of its two middle grandchildren) and a
