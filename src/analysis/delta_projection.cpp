@@ -60,6 +60,7 @@ double node_d2(const Node& n, double x, double y, double reach, double reach_roo
   const double dx = wx - u * vx;
   const double dy = wy - u * vy;
   const double chord_d2 = dx * dx + dy * dy;
+  if (!(chord_d2 < kInf)) return box;  // overflowed: the box alone still bounds the run
   const double slack = n.spread + 1e-12 * (std::abs(x) + std::abs(y));
   const double edge = reach_root + slack;
   if (chord_d2 > edge * edge) return chord_d2;  // farther than reach_root beyond the slack

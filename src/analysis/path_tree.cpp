@@ -74,7 +74,10 @@ double clearance_of(std::span<const PathTree::Node> nodes, std::size_t first_lea
     for (int c = 0; c < 2; ++c) {
       const PathTree::Node& n = nodes[child[c]];
       const bool inside = n.begin >= self.begin && n.end <= self.end;
-      d2[c] = n.x1 < n.x0 || n.end == 0 || inside ? best : gap_d2(middle, box_of(n));
+      // An overflowed gap is at least the largest finite square: still a lower bound.
+      d2[c] = n.x1 < n.x0 || n.end == 0 || inside
+                  ? best
+                  : std::min(gap_d2(middle, box_of(n)), std::numeric_limits<double>::max());
     }
     if (d2[1] < d2[0]) {  // the nearer child goes on top, to be opened first
       std::swap(child[0], child[1]);
@@ -86,7 +89,7 @@ double clearance_of(std::span<const PathTree::Node> nodes, std::size_t first_lea
       stack_d2[depth++] = d2[c];
     }
   }
-  if (!(best < std::numeric_limits<double>::infinity())) return best;
+  if (!(best < std::numeric_limits<double>::infinity())) return best;  // nothing outside
   const double room = kRoomRelative * (std::abs(middle.x0) + std::abs(middle.y0) +
                                        std::abs(middle.x1) + std::abs(middle.y1) + 1.0);
   return std::max(0.0, std::sqrt(best) - room);
