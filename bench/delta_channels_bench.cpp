@@ -8,7 +8,8 @@
 //                           of points in each 10 m cell passed): delta_t_by_gps, position
 //                           reading included. The lap is driven 2 % slower, between the
 //                           reference's samples and wandering up to 0.9 m across the track.
-//                           Goal: under 150 ms.
+//                           Each fix is projected on the reference path; goal: under 150 ms
+//                           and at most 3 times the nearest-neighbour pass (vs_nearest).
 //   BM_DeltaGpsLongLap      the same counts on a 250 km lap: 25 cm between samples, as a
 //                           100 Hz logger records them, the lap wandering 1.5 m across.
 //   BM_DeltaGpsSparseRef    a lap of 10^6 samples against a 20 Hz reference of 2000 points:
@@ -53,11 +54,27 @@ double floor_pass(const Dataset& lap) {
   return sum;
 }
 
-// Times delta_t_by_gps against the floor; counters delta_ms, floor_ms and their ratio.
+// The plain nearest-neighbour pass over the same grid: each fix of the lap matched to its
+// nearest reference point, with the same window and misses.
+double nearest_pass(const Dataset& lap, const vexo::DeltaReference& ref) {
+  vexo::GpsMatcher matcher{&ref};
+  double sum = 0.0;
+  const std::vector<double>& lat = lap.channels[0].values;
+  const std::vector<double>& lng = lap.channels[1].values;
+  for (std::size_t i = 0; i < lat.size(); ++i) {
+    if (const auto k = vexo::match_reference_point(matcher, lat[i], lng[i]))
+      sum += ref.points[*k].t;
+  }
+  return sum;
+}
+
+// Times delta_t_by_gps against the floor and against the nearest-neighbour pass; counters
+// delta_ms, floor_ms, nearest_ms and the ratios.
 void time_delta(benchmark::State& state, const Dataset& lap, std::span<const Lap> laps,
                 const vexo::DeltaReference& ref) {
   double delta_ms = 0.0;
   double floor_ms = 0.0;
+  double nearest_ms = 0.0;
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     benchmark::DoNotOptimize(floor_pass(lap));
@@ -65,14 +82,19 @@ void time_delta(benchmark::State& state, const Dataset& lap, std::span<const Lap
     auto delta = vexo::delta_t_by_gps(lap, laps, ref);
     benchmark::DoNotOptimize(delta);
     const Clock::time_point t2 = Clock::now();
+    benchmark::DoNotOptimize(nearest_pass(lap, ref));
+    const Clock::time_point t3 = Clock::now();
     floor_ms += ms_between(t0, t1);
     delta_ms += ms_between(t1, t2);
+    nearest_ms += ms_between(t2, t3);
     state.SetIterationTime(ms_between(t1, t2) / 1000.0);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["delta_ms"] = delta_ms / n;
   state.counters["floor_ms"] = floor_ms / n;
+  state.counters["nearest_ms"] = nearest_ms / n;
   state.counters["ratio"] = delta_ms / floor_ms;
+  state.counters["vs_nearest"] = delta_ms / nearest_ms;
   state.counters["cells"] = static_cast<double>(ref.grid.cell_count());
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lap.time.size()));
 }

@@ -134,6 +134,18 @@ std::vector<double> reference_times_at(const DeltaReference& ref,
   return out;
 }
 
+// The factor that maps a lap's metres onto the reference lap's, gate to gate. Laps of one
+// course differ by metres in integrated length (lines taken, wheel slip, speed errors), and
+// unstretched the delta would end off the lap-time difference by the time those metres
+// take. A lap of another length (an out or in lap, a cut) keeps its own metres.
+double stretch_onto(double reference_m, double lap_m) {
+  constexpr double kSameCourse = 0.03;  // relative difference in length
+  if (!(std::isfinite(reference_m) && std::isfinite(lap_m) && reference_m > 0.0 && lap_m > 0.0))
+    return 1.0;
+  const double factor = reference_m / lap_m;
+  return std::abs(factor - 1.0) <= kSameCourse ? factor : 1.0;
+}
+
 void build_distance_part(DeltaReference& ref, const Lap& lap, SeriesView series) {
   const double d0 = value_at(series, lap.start);
   const std::size_t n = std::min(series.times.size(), series.values.size());
@@ -145,6 +157,15 @@ void build_distance_part(DeltaReference& ref, const Lap& lap, SeriesView series)
       ref.dist_m.push_back(d);
       ref.time_s.push_back(t - lap.start);
     }
+  }
+  // Closed at the lap's end, which lies between samples: a lap stretched onto this length
+  // then reaches the reference's whole lap time at its own end.
+  if (ref.dist_m.size() < 2) return;
+  const double d_end = value_at(series, lap.end) - d0;
+  const double t_end = lap.end - lap.start;
+  if (d_end > ref.dist_m.back() && t_end > ref.time_s.back()) {
+    ref.dist_m.push_back(d_end);
+    ref.time_s.push_back(t_end);
   }
 }
 
@@ -181,6 +202,7 @@ void build_gps_part(DeltaReference& ref, const Lap& lap, const PositionView& pos
     ref.points.push_back(p);
   }
   ref.grid = CellGrid(ref.points);
+  ref.path = PathTree(ref.points);
 }
 
 // Visits the valid fixes of [start, end] that match a reference point, with a fresh matcher.
@@ -238,11 +260,12 @@ std::optional<DeltaSeries> delta_t_by_distance(std::span<const Lap> laps, Series
   WrittenSamples written;
   for (const Lap& lap : laps) {
     const double d0 = value_at(distance, lap.start);
+    const double stretch = stretch_onto(reference.dist_m.back(), value_at(distance, lap.end) - d0);
     selected.clear();
     indices.each(lap.start, lap.end, [&](std::size_t i) { selected.push_back(i); });
     relative.resize(selected.size());
     for (std::size_t k = 0; k < selected.size(); ++k)
-      relative[k] = distance.values[selected[k]] - d0;
+      relative[k] = (distance.values[selected[k]] - d0) * stretch;
     const std::vector<double> ref_time = reference_times_at(reference, relative);
     written.clear();
     for (std::size_t k = 0; k < selected.size(); ++k) {
@@ -267,9 +290,15 @@ std::optional<DeltaSeries> delta_t_by_gps(const Dataset& ds, std::span<const Lap
   WrittenSamples written;
   for (const Lap& lap : laps) {
     written.clear();
-    each_match(*pos, indices, lap.start, lap.end, reference, [&](std::size_t i, std::size_t k) {
-      values[i] = pos->times[i] - lap.start - reference.points[k].t;
-      written.add(i);
+    GpsMatcher matcher{&reference};
+    indices.each(lap.start, lap.end, [&](std::size_t i) {
+      const double lat = pos->lat(i);
+      const double lng = pos->lng(i);
+      if (!is_valid_fix(lat, lng)) return;
+      if (const auto m = match_reference_segment(matcher, lat, lng)) {
+        values[i] = pos->times[i] - lap.start - m->t;
+        written.add(i);
+      }
     });
     rezero(values, written);
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/dist.h"
+#include "analysis/path_tree.h"
 #include "data/dataset.h"
 #include "data/lap.h"
 
@@ -122,10 +123,20 @@ struct DeltaReference {
   std::vector<double> time_s;  // from 0, at the matching `dist_m`
   std::vector<RefPoint> points;
   CellGrid grid;
+  PathTree path;  // the segments between consecutive points
   double lat0 = 0.0;
   double lon0 = 0.0;
   double kx = 1.0;  // m per degree of longitude
   double ky = 1.0;  // m per degree of latitude
+};
+
+// The points at the ends of the last window on `s` (the first inside it, the first after
+// it), kept from one search to the next: a window that moves little is then found in a few
+// steps from there rather than by two searches over the whole lap. Only a starting point:
+// any values give the same window.
+struct WindowEnds {
+  std::size_t first = 0;
+  std::size_t after = 0;
 };
 
 // The matching state of one lap.
@@ -133,9 +144,10 @@ struct GpsMatcher {
   const DeltaReference* reference = nullptr;
   double s_prev = 0.0;
   unsigned misses = 0;
-  // Where the next search starts looking; it only makes the search cheaper, never changes
-  // its answer.
+  // Where the next search starts looking (a point, or a segment when matching segments); it
+  // only makes the search cheaper, never changes its answer.
   std::optional<std::size_t> last_match;
+  WindowEnds window_ends;  // of the segment search
 };
 
 DeltaReference build_delta_reference(const Dataset& ds, const Lap& lap,
@@ -168,5 +180,40 @@ struct PathWindow {
 // cells out), ties to the first met; with a window only points whose `s` lies in it.
 std::optional<std::size_t> nearest_reference_point(const DeltaReference& reference, double x,
                                                    double y, std::optional<PathWindow> window);
+
+// The fix in the reference's local metres, and the window on `s` of its windowed search.
+struct MatchQuery {
+  double x = 0.0;
+  double y = 0.0;
+  PathWindow window;
+};
+MatchQuery match_query(const GpsMatcher& matcher, double latitude, double longitude);
+// Consecutive windowed misses after which every miss is searched again without the window.
+inline constexpr unsigned kMissesBeforeWholeSearch = 20;
+
+// A fix projected on the reference path: the segment from points[segment] to
+// points[segment + 1], the fraction `u` along it (0 to 1) of the foot of the perpendicular,
+// and the reference's time and path length read there.
+struct PathMatch {
+  std::size_t segment = 0;
+  double u = 0.0;
+  double t = 0.0;  // s since the reference lap's start
+  double s = 0.0;  // m of path
+};
+
+// The segment closest to (x, y) among those with an end point that the nearest-point search
+// may consider (inside the window on `s` when there is one, and within 40 cells of the
+// query's cell along x and along y); ties go to the lower segment. `guess`, a segment near
+// the answer, only makes the search cheaper.
+// `ends`, when given, starts the search for the window's points and is updated to them.
+std::optional<PathMatch> nearest_reference_segment(const DeltaReference& reference, double x,
+                                                   double y, std::optional<PathWindow> window,
+                                                   std::optional<std::size_t> guess = {},
+                                                   WindowEnds* ends = nullptr);
+
+// The matching of `match_reference_point` (the same window, misses and search without window)
+// onto the segments: the window then follows the projected path length.
+std::optional<PathMatch> match_reference_segment(GpsMatcher& matcher, double latitude,
+                                                 double longitude);
 
 }  // namespace vexo

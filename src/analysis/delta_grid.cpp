@@ -402,15 +402,19 @@ std::optional<std::size_t> nearest_reference_point(const DeltaReference& referen
   return nearest(reference, x, y, window, std::nullopt);
 }
 
+MatchQuery match_query(const GpsMatcher& matcher, double latitude, double longitude) {
+  const DeltaReference& ref = *matcher.reference;
+  const double length = ref.points.empty() ? 1.0 : std::max(ref.points.back().s, 1.0);
+  return {(longitude - ref.lon0) * ref.kx,
+          (latitude - ref.lat0) * ref.ky,
+          {matcher.s_prev - 0.02 * length, matcher.s_prev + 0.25 * length}};
+}
+
 std::optional<std::size_t> match_reference_point(GpsMatcher& matcher, double latitude,
                                                  double longitude) {
-  constexpr unsigned kMissesBeforeGlobal = 20;
   if (!matcher.reference) return std::nullopt;
   const DeltaReference& ref = *matcher.reference;
-  const double x = (longitude - ref.lon0) * ref.kx;
-  const double y = (latitude - ref.lat0) * ref.ky;
-  const double length = ref.points.empty() ? 1.0 : std::max(ref.points.back().s, 1.0);
-  const PathWindow window{matcher.s_prev - 0.02 * length, matcher.s_prev + 0.25 * length};
+  const auto [x, y, window] = match_query(matcher, latitude, longitude);
   auto guess = [&](std::optional<PathWindow> w) -> std::optional<std::size_t> {
     if (!matcher.last_match) return std::nullopt;
     return walk_closer(ref, *matcher.last_match, x, y, w);
@@ -423,7 +427,7 @@ std::optional<std::size_t> match_reference_point(GpsMatcher& matcher, double lat
   };
   if (const auto k = nearest(ref, x, y, window, guess(window))) return found(*k);
   ++matcher.misses;
-  if (matcher.misses < kMissesBeforeGlobal) return std::nullopt;
+  if (matcher.misses < kMissesBeforeWholeSearch) return std::nullopt;
   if (const auto k = nearest(ref, x, y, std::nullopt, guess(std::nullopt))) return found(*k);
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -132,6 +133,54 @@ TEST(DeltaChannels, ALapDrivenThreeMetresWideStillMatchesByGps) {
   EXPECT_FALSE(placed[2]);
 }
 
+// A 60 s reference lap at 10 Hz round a 300 m circle, and laps of other durations sampled
+// off the reference's phase, 0.8 m outside its path, with their distance read `length` times
+// too long. The delta then grows linearly with time and ends at the lap-time difference.
+TEST(DeltaChannels, DeltasFollowTheLapBetweenFixesAndEndAtTheLapTimeDifference) {
+  constexpr double kRefT = 60.0;
+  const Circle c{300.0, 600};
+  Track reference;
+  for (int k = 0; k <= c.samples; ++k) reference.add(0.1 * k, c.x(k), c.y(k), c.arc(k));
+  const Lap ref_lap{1, 0.0, kRefT};
+  const DeltaReference ref =
+      build_delta_reference(reference.dataset(), ref_lap, reference.distance());
+  struct Case {
+    double lap_t;   // s
+    double phase;   // s of the first fix after the line
+    double length;  // integrated metres per metre driven
+  };
+  for (const Case& k : {Case{61.337, 0.037, 1.0}, Case{61.337, 0.037, 1.0028},
+                        Case{58.9, 0.061, 0.9975}, Case{60.0, 0.05, 1.0}}) {
+    SCOPED_TRACE(testing::Message() << k.lap_t << " s, length x" << k.length);
+    Track lap;
+    std::vector<double> at_times;
+    for (double t = k.phase - 0.5; t <= k.lap_t + 0.5; t += 0.1) {
+      const double a = 2.0 * kPi * t / k.lap_t;
+      lap.add(t, 300.8 * std::cos(a), 300.8 * std::sin(a), k.length * 300.0 * a);
+    }
+    const std::vector<Lap> laps{{1, 0.0, k.lap_t}};
+    const double rate = 1.0 - kRefT / k.lap_t;  // s lost per s driven
+    const auto by_distance = delta_t_by_distance(laps, lap.distance(), ref);
+    const auto by_gps = delta_t_by_gps(lap.dataset(), laps, ref);
+    for (const auto& [name, delta] :
+         {std::pair{"distance", &by_distance}, std::pair{"gps", &by_gps}}) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(*delta);
+      std::optional<double> zero;  // the first sample of the lap, where it is re-zeroed
+      std::size_t last = 0;
+      for (std::size_t i = 0; i < lap.t.size(); ++i) {
+        const double t = lap.t[i];
+        if (t < 0.0 || t > k.lap_t) continue;
+        if (!zero) zero = t * rate;
+        EXPECT_NEAR((*delta)->values[i], t * rate - *zero, 2e-3) << "at " << t;
+        last = i;
+      }
+      // The last fix, within one period of the line.
+      EXPECT_NEAR((*delta)->values[last], k.lap_t - kRefT, 5e-3);
+    }
+  }
+}
+
 TEST(DeltaChannels, InsufficientReferencesGiveNoChannel) {
   const TwoLaps s;
   const Dataset ds = s.track.dataset();
@@ -235,6 +284,7 @@ DeltaReference reference_of(const std::vector<std::pair<double, double>>& xy) {
     ref.points.push_back(p);
   }
   ref.grid = CellGrid(ref.points);
+  ref.path = PathTree(ref.points);
   return ref;
 }
 
@@ -339,6 +389,91 @@ TEST(DeltaChannels, GridSearchAgreesWithAScanOfEveryPoint) {
       if (want) s_prev = ref.points[*want].s, misses = 0;
       const double lat = y / ref.ky + ref.lat0, lng = x / ref.kx + ref.lon0;
       ASSERT_EQ(match_reference_point(m, lat, lng), want) << "round " << round << " at " << k;
+    }
+  }
+}
+
+// The segments the projection may consider, by the rules, every one looked at.
+std::optional<std::pair<std::size_t, double>> brute_segment(const DeltaReference& ref, double x,
+                                                            double y, std::optional<PathWindow> w) {
+  const GridCell centre = grid_cell_of(x, y);
+  auto considered = [&](const RefPoint& p) {
+    const GridCell c = grid_cell_of(p.x, p.y);
+    return std::abs(c.cx - centre.cx) <= 40 && std::abs(c.cy - centre.cy) <= 40 &&
+           (!w || (w->lo <= p.s && p.s <= w->hi));
+  };
+  std::optional<std::pair<std::size_t, double>> best;
+  double best_d2 = 0.0;
+  for (std::size_t j = 0; j + 1 < ref.points.size(); ++j) {
+    const RefPoint& a = ref.points[j];
+    const RefPoint& b = ref.points[j + 1];
+    if (!considered(a) && !considered(b)) continue;
+    const double vx = b.x - a.x, vy = b.y - a.y, len2 = vx * vx + vy * vy;
+    const double u =
+        len2 > 0 ? std::clamp(((x - a.x) * vx + (y - a.y) * vy) / len2, 0.0, 1.0) : 0.0;
+    const double d2 = std::pow(x - a.x - u * vx, 2) + std::pow(y - a.y - u * vy, 2);
+    if (!best || d2 < best_d2) best = {j, u}, best_d2 = d2;
+  }
+  return best;
+}
+
+// A closed lap (its first and last points the same, so the chord of the whole path is a
+// point) and a fine hairpin whose legs run 0.6 m apart: the chord bounds of the segment
+// search meet their worst shapes there.
+DeltaReference closed_circle() {
+  std::vector<std::pair<double, double>> xy;
+  for (int k = 0; k <= 2000; ++k) {
+    const double a = 2.0 * kPi * k / 2000.0;
+    xy.emplace_back(150.0 * std::cos(a), 150.0 * std::sin(a));
+  }
+  return reference_of(xy);
+}
+DeltaReference hairpin() {
+  std::vector<std::pair<double, double>> xy;
+  for (int k = 0; k < 1500; ++k) xy.emplace_back(0.05 * k, 0.0);
+  for (int k = 0; k <= 60; ++k) {
+    const double a = kPi * k / 60.0 - kPi / 2.0;
+    xy.emplace_back(75.0 + 0.3 * std::cos(a), 0.3 + 0.3 * std::sin(a));
+  }
+  for (int k = 1500; k-- > 0;) xy.emplace_back(0.05 * k, 0.6);
+  return reference_of(xy);
+}
+
+TEST(DeltaChannels, SegmentSearchAgreesWithAScanOfEverySegment) {
+  std::mt19937 rng(20240612);
+  for (int round = 0; round < 5; ++round) {
+    const DeltaReference ref = round == 3   ? closed_circle()
+                               : round == 4 ? hairpin()
+                                            : random_drive(rng, 3000);
+    const double length = ref.points.back().s;
+    std::uniform_int_distribution<std::size_t> pick(0, ref.points.size() - 2);
+    std::normal_distribution<double> near(0.0, 3.0), far(0.0, 300.0);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int q = 0; q < 3000; ++q) {
+      const std::size_t j = pick(rng);
+      const RefPoint& p = ref.points[j];
+      const bool exact = q % 7 == 0;  // on a point: ties between the segments either side
+      const double spread = q % 3 == 0 ? far(rng) : near(rng);
+      const double x = exact ? p.x : p.x + spread, y = exact ? p.y : p.y + near(rng);
+      std::optional<PathWindow> w;
+      if (q % 2 == 0) {
+        const double lo = unit(rng) * length;
+        w = PathWindow{lo, lo + unit(rng) * 0.3 * length};
+      }
+      const auto want = brute_segment(ref, x, y, w);
+      // A guess or a start for the window's ends, near or far from the answer, never
+      // changes it.
+      for (const std::optional<std::size_t> guess : {std::optional<std::size_t>{}, {j}, {0}}) {
+        WindowEnds ends{pick(rng), guess ? *guess : ref.points.size()};
+        const auto got = nearest_reference_segment(ref, x, y, w, guess, &ends);
+        ASSERT_EQ(got.has_value(), want.has_value()) << "round " << round << " query " << q;
+        if (!got) continue;
+        ASSERT_EQ(got->segment, want->first) << "round " << round << " query " << q;
+        const RefPoint& a = ref.points[got->segment];
+        const RefPoint& b = ref.points[got->segment + 1];
+        EXPECT_DOUBLE_EQ(got->u, want->second);
+        EXPECT_DOUBLE_EQ(got->s, a.s + want->second * (b.s - a.s));
+      }
     }
   }
 }

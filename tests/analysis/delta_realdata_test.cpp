@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,37 @@ TEST(DeltaOnARealTrack, DeltasAndNearestPointsMatchTheIndependentComputation) {
               index_of(queries[q + 2]))
         << "query at " << queries[q] << ", " << queries[q + 1];
   }
+}
+
+// Real recordings against a sparser copy of themselves (VBOX 100 Hz against 10 Hz, phone and
+// circuit exports 20 Hz against 10 Hz): the fixes projected on the reference path, as the
+// fixture script worked them out with numpy.
+TEST(DeltaOnARealTrack, ProjectionOnASparserReferenceMatchesTheIndependentComputation) {
+  const std::filesystem::path dir = VEXO_FIXTURES_DIR "/delta_projection_realdata";
+  std::ifstream cases(dir / "cases.txt");
+  std::string name;
+  double start = 0.0, end = 0.0;
+  int seen = 0;
+  while (cases >> name >> start >> end) {
+    SCOPED_TRACE(name);
+    ++seen;
+    auto session = import_csv(dir / name / "session.csv");
+    auto reference = import_csv(dir / name / "reference.csv");
+    ASSERT_TRUE(session.ok()) << session.error();
+    ASSERT_TRUE(reference.ok()) << reference.error();
+    const std::vector<Lap> laps{{1, start, end}};
+    const DeltaReference ref = build_delta_reference(*reference, laps[0], std::nullopt);
+    const auto delta = delta_t_by_gps(*session, laps, ref);
+    ASSERT_TRUE(delta);
+    const std::vector<double> want = testing::read_f64((dir / name / "delta.f64").string());
+    expect_close_series(delta->values, want);
+    if (name == "circuit") {
+      // The same lap, so at the line no time is lost.
+      ASSERT_FALSE(delta->values.empty());
+      EXPECT_NEAR(delta->values.back(), 0.0, 5e-3);
+    }
+  }
+  if (seen == 0) GTEST_SKIP() << "no real recording (" << VEXO_REALDATA_DIR << ")";
 }
 
 }  // namespace
