@@ -56,10 +56,9 @@ void add_trigger_cuts(const Dataset& ds, const TriggerConfig& trigger, std::vect
 }
 
 // Sorted survivors of the span and the minimum gap; the gap is not checked against the end.
-std::vector<double> kept_cuts(std::vector<double> cuts, double t0, double t1, double min_lap_s) {
+std::vector<double> kept_cuts(std::vector<double> cuts, double t0, double t1, double gap) {
   std::erase_if(cuts, [&](double c) { return !(std::isfinite(c) && c > t0 && c < t1); });
   std::sort(cuts.begin(), cuts.end());
-  const double gap = min_lap_s >= 0.2 ? min_lap_s : 0.2;  // NaN too
   std::vector<double> kept;
   double reference = t0;
   for (double c : cuts) {
@@ -197,7 +196,7 @@ std::vector<Lap> laps_from_crossings(const Dataset& ds, const LapConfig& config,
   std::vector<double> cuts = config.manual;
   if (config.trigger) add_trigger_cuts(ds, *config.trigger, cuts);
   if (config.gate) cuts.insert(cuts.end(), gate_crossings.begin(), gate_crossings.end());
-  std::vector<double> bounds = kept_cuts(std::move(cuts), t0, t1, config.min_lap_s);
+  std::vector<double> bounds = kept_cuts(std::move(cuts), t0, t1, min_lap_gap(config));
   if (bounds.empty()) return {};
   bounds.insert(bounds.begin(), t0);
   bounds.push_back(t1);
@@ -207,6 +206,10 @@ std::vector<Lap> laps_from_crossings(const Dataset& ds, const LapConfig& config,
 }
 
 }  // namespace
+
+double min_lap_gap(const LapConfig& config) {
+  return config.min_lap_s >= 0.2 ? config.min_lap_s : 0.2;  // NaN too
+}
 
 std::vector<Lap> compute_laps(const Dataset& ds, const LapConfig& config, std::string_view lat_name,
                               std::string_view lng_name) {

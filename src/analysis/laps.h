@@ -38,6 +38,9 @@ std::vector<Lap> compute_laps(const Dataset& ds, const LapConfig& config,
                               std::span<const double> gate_crossings, std::string_view lat_name,
                               std::string_view lng_name);
 
+// The least time between two kept cuts: `min_lap_s`, raised to 0.2 s when smaller or NaN.
+double min_lap_gap(const LapConfig& config);
+
 // The session's valid GPS fixes, see `gps_track_points`.
 TrackPoints gps_track_points(const Dataset& ds, std::string_view lat_name,
                              std::string_view lng_name);

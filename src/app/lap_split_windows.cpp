@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "VexoFramework/icons.h"
@@ -25,15 +26,20 @@ void laps_settings_window(AppState& state) {
   const std::optional<Lap0Config> lap0_before = state.analysis.lap_config.lap0;
   bool changed = false;
   std::optional<XRange> zoom;
+  std::optional<double> cut;
   bool open = true;
   const std::string title =
       fmt::format("{}###vexo_laps_split", translate("Laps (découpe)", "Laps (split)"));
   ImGui::SetNextWindowSize({fw::pt(430), 0}, ImGuiCond_FirstUseEver);
-  if (ImGui::Begin(title.c_str(), &open)) laps_split_window(state, changed, zoom);
+  if (ImGui::Begin(title.c_str(), &open)) laps_split_window(state, changed, zoom, cut);
   ImGui::End();
   state.dialogs.laps_split_open = open;
   if (state.analysis.lap_config.lap0 != lap0_before) store_prefs(state);
-  if (changed) recompute_laps(state);
+  if (cut) {
+    add_manual_cuts(state, std::span<const double>(&*cut, 1));  // this frame's edits along
+  } else if (changed) {
+    recompute_laps(state);
+  }
   if (zoom) set_time_windows_range(state, zoom->lo, zoom->hi);
 }
 

@@ -46,15 +46,13 @@ void plain_label(std::string_view text) {
 }
 
 void cut_at_cursor_row(const LoadedSession& loaded, const Comparison& compare, LapConfig& config,
-                       bool& changed) {
+                       bool& changed, std::optional<double>& cut) {
   const std::string label = localize_numbers(fmt::format(
       "{} (t = {:.3f} s)", translate("Couper au curseur", "Cut at cursor"), loaded.cursor_time));
   if (fw::icon_button("scissors", label).clicked) {
     // The cursor counts on the shown axis: the joined laps, or the comparison's in compare
-    // mode. Twice at one place stores the time twice; the laps' minimum gap drops the copy.
-    config.manual.push_back(shown_to_session_time(loaded, compare, loaded.cursor_time));
-    std::sort(config.manual.begin(), config.manual.end());
-    changed = true;
+    // mode.
+    cut = shown_to_session_time(loaded, compare, loaded.cursor_time);
   }
   if (!config.manual.empty()) {
     ImGui::SameLine();
@@ -367,7 +365,8 @@ void split_window_lap_rows(std::span<const Lap> laps, std::optional<std::size_t>
   }
 }
 
-void laps_split_window(AppState& state, bool& changed, std::optional<XRange>& zoom) {
+void laps_split_window(AppState& state, bool& changed, std::optional<XRange>& zoom,
+                       std::optional<double>& cut) {
   if (!state.loaded.session) {
     ImGui::TextUnformatted(translate("Ouvrez d'abord un fichier.", "Open a file first."));
     return;
@@ -376,7 +375,7 @@ void laps_split_window(AppState& state, bool& changed, std::optional<XRange>& zo
   LapConfig& config = state.analysis.lap_config;
 
   fw::section_title(translate("Coupes manuelles", "Manual cuts"));
-  cut_at_cursor_row(state.loaded, state.compare, config, changed);
+  cut_at_cursor_row(state.loaded, state.compare, config, changed, cut);
   manual_cut_chips(config, changed);
 
   ImGui::Separator();

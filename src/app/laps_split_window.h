@@ -2,7 +2,7 @@
 // The body of the lap-split settings window: the lap settings of the session edited in
 // place (manual cuts, trigger, GPS gate, minimum lap time, standing start) and the lap list
 // they give, whose rows zoom the time windows and erase or merge laps. The body never
-// recomputes the laps: it reports a change and a zoom range to its host.
+// recomputes the laps: it reports a change, a zoom range and a cut at the cursor to its host.
 
 #include <cstddef>
 #include <optional>
@@ -16,8 +16,10 @@
 namespace vexo {
 
 // `changed`: a lap setting was edited (or the reset asked for); `zoom`: the span of a lap
-// row clicked. Erase and merge requests are applied to the laps before it returns.
-void laps_split_window(AppState& state, bool& changed, std::optional<XRange>& zoom);
+// row clicked; `cut`: the session time of a cut asked for at the cursor, for the host to
+// store as a manual cut. Erase and merge requests are applied to the laps before it returns.
+void laps_split_window(AppState& state, bool& changed, std::optional<XRange>& zoom,
+                       std::optional<double>& cut);
 
 // The trigger channel's menu: the plot windows' channel picker with the trigger's channel
 // marked; a pick renames the trigger's channel.

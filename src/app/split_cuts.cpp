@@ -1,12 +1,39 @@
 #include "app/split_cuts.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <string>
 #include <utility>
 
+#include "analysis/lap_boundary_changes.h"
+#include "analysis/laps.h"
 #include "app/central_panes.h"
 #include "app/services/laps.h"
+#include "windows/i18n.h"
 
 namespace vexo {
+
+namespace {
+
+std::string dropped_boundaries_text(std::span<const DroppedBoundary> dropped,
+                                    std::span<const Lap> before, double gap) {
+  std::string out;
+  for (const DroppedBoundary& d : dropped) {
+    if (!out.empty()) out += " · ";
+    out += localize_numbers(fmt::format(
+        fmt::runtime(translate(
+            "Limite de tour à {:.3f} s retirée, à moins de la durée minimale d'un lap ({} s) de "
+            "la coupe à {:.3f} s : laps {} et {} fusionnés.",
+            "Lap boundary at {:.3f} s dropped, closer than the minimum lap time ({} s) to the cut "
+            "at {:.3f} s: laps {} and {} merged.")),
+        d.time, gap, d.lap_start, lap_label(before[d.lap], before.size()),
+        lap_label(before[d.lap + 1], before.size())));
+  }
+  return out;
+}
+
+}  // namespace
 
 std::vector<double> merge_manual_cuts(std::vector<double> manual, std::span<const double> added) {
   manual.insert(manual.end(), added.begin(), added.end());
@@ -19,13 +46,39 @@ std::vector<double> merge_manual_cuts(std::vector<double> manual, std::span<cons
   return kept;
 }
 
+void store_manual_cuts(AppState& state, std::vector<double> manual) {
+  LapConfig& config = state.analysis.lap_config;
+  // The laps the settings gave before, not the list on screen: hand erases and merges are
+  // undone by any recomputation and are no boundary a cut took away.
+  const bool computed = state.loaded.session && !state.loaded.session_laps_given;
+  std::vector<Lap> before;
+  if (computed) {
+    const auto [lat_name, lng_name] = lap_position_channel_names(state);
+    before = compute_laps(*state.loaded.session, config, lat_name, lng_name);
+  }
+  config.manual = std::move(manual);
+  recompute_laps(state);
+  if (!computed) return;
+  const std::vector<DroppedBoundary> dropped =
+      dropped_boundaries(before, state.loaded.session_laps);
+  if (!dropped.empty()) {
+    state.status.status_note =
+        StatusNote{dropped_boundaries_text(dropped, before, min_lap_gap(config)), true};
+  }
+}
+
+void add_manual_cuts(AppState& state, std::span<const double> added) {
+  std::vector<double> manual = state.analysis.lap_config.manual;
+  manual.insert(manual.end(), added.begin(), added.end());
+  std::sort(manual.begin(), manual.end());
+  store_manual_cuts(state, std::move(manual));
+}
+
 void apply_pending_cuts(AppState& state) {
   SplitMode& mode = state.loaded.split_mode;
   std::vector<double> cuts = std::exchange(mode.pending_cuts, {});
   for (double& t : cuts) t = shown_to_session_time(state.loaded, state.compare, t);
-  LapConfig& config = state.analysis.lap_config;
-  config.manual = merge_manual_cuts(std::move(config.manual), cuts);
-  recompute_laps(state);
+  store_manual_cuts(state, merge_manual_cuts(state.analysis.lap_config.manual, cuts));
   mode = SplitMode{};
 }
 

@@ -1,11 +1,11 @@
 #include "app/window_requests.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "app/central_panes.h"
 #include "app/services/laps.h"
 #include "app/shell_helpers.h"
+#include "app/split_cuts.h"
 #include "app/time_windows_range.h"
 
 namespace vexo {
@@ -41,10 +41,8 @@ void apply_window_requests(AppState& state) {
   }
   // 4. Cuts become manual lap cuts.
   if (!cuts.empty()) {
-    std::vector<double>& manual = state.analysis.lap_config.manual;
-    for (double c : cuts) manual.push_back(shown_to_session_time(state.loaded, state.compare, c));
-    std::sort(manual.begin(), manual.end());
-    recompute_laps(state);
+    for (double& c : cuts) c = shown_to_session_time(state.loaded, state.compare, c);
+    add_manual_cuts(state, cuts);
   }
   // 5. Gate and split lines set on the map.
   if (state.view.map_state) {

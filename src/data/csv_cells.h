@@ -89,4 +89,11 @@ inline constexpr std::int64_t kNoStamp = std::numeric_limits<std::int64_t>::min(
 // as UTC; kNoStamp when the text does not match.
 std::int64_t parse_cell_stamp(std::string_view cell);
 
+// A time cell without a stamp read as seconds: a finite number, else NaN (the words inf and
+// nan are no time).
+inline double parse_cell_seconds(std::string_view cell) {
+  const double v = parse_cell_number(cell);
+  return std::isfinite(v) ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
 }  // namespace vexo

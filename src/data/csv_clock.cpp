@@ -117,4 +117,19 @@ CsvTimeBase build_csv_time_base(std::vector<std::int64_t> row_stamps) {
   return out;
 }
 
+CsvTimeBase seconds_time_base(std::span<const double> row_seconds) {
+  const std::size_t n = row_seconds.size();
+  CsvTimeBase out;
+  out.time = fresh_samples(n);
+  const auto first =
+      std::find_if(row_seconds.begin(), row_seconds.end(), [](double s) { return !std::isnan(s); });
+  const double t0 = first == row_seconds.end() ? 0.0 : *first;
+  for (std::size_t row = 0; row < n; ++row) {
+    // Two huge numbers of opposite signs have no finite difference: such a row is unread.
+    const double t = row_seconds[row] - t0;
+    out.time[row] = std::isfinite(t) ? t : static_cast<double>(row);
+  }
+  return out;
+}
+
 }  // namespace vexo

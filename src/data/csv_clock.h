@@ -25,6 +25,12 @@ struct CsvTimeBase {
 // Works in the stamps it is given (move them in) and writes the time base once.
 CsvTimeBase build_csv_time_base(std::vector<std::int64_t> row_stamps);
 
+// The time base of a time column of plain numbers, in seconds: based like the stamps, the
+// first row that reads at 0 and every other one at its value less that row's; a row whose
+// cell does not read (NaN in `row_seconds`) gets its row index. No epoch: a number of
+// seconds says nothing of the date.
+CsvTimeBase seconds_time_base(std::span<const double> row_seconds);
+
 // The jump repair alone, on the stamps of the stamped rows in file order.
 void close_clock_jumps(std::span<std::int64_t> stamps);
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -61,6 +62,16 @@ std::string too_many_cells_text(std::string_view text, std::size_t record_begin)
       line_of(text, record_begin));
 }
 
+std::string unread_time_column_text(std::string_view name) {
+  return fmt::format(
+      fmt::runtime(translate("La colonne temps « {} » ne contient ni dates-heures "
+                             "(AAAA-MM-JJ hh:mm:ss) ni secondes : les lignes sont placées à une "
+                             "seconde d'intervalle.",
+                             "The time column “{}” holds neither date-times (YYYY-MM-DD "
+                             "hh:mm:ss) nor seconds: the rows are placed one second apart.")),
+      name);
+}
+
 // Short rows give NaN for their missing cells, so a tiny hostile file (a wide header, then
 // thousands of one-byte rows) could ask for gigabytes. A full row spends at least a byte per
 // cell; allow sixteen cells per byte of the file, and four million cells whatever its size.
@@ -72,11 +83,20 @@ std::size_t cell_budget(std::size_t bytes) {
   return std::max(kFloor, bytes * kPerByte);
 }
 
-// The columns and row stamps read from the data rows, before the clock is built.
+// The columns and row times read from the data rows, before the clock is built. A time
+// cell that is no stamp is kept as a number of seconds too (NaN when it is neither), for a
+// file whose time column holds no stamp at all.
 struct CsvRows {
   std::vector<std::vector<double>> columns;
   std::vector<std::int64_t> stamps;
+  std::vector<double> seconds;
 };
+
+// The stamp of a row's time cell, and the cell as seconds when it is no stamp.
+void read_time_cell(std::string_view field, std::int64_t& stamp, double& seconds) {
+  stamp = parse_cell_stamp(field);
+  seconds = stamp == kNoStamp ? parse_cell_seconds(field) : kNaN;
+}
 
 // Reads the rows after the header in file order: the reader for rows that hold quotes or
 // bytes outside UTF-8, whose errors it words at the row where they stand.
@@ -91,12 +111,14 @@ Result<CsvRows> read_rows_in_order(std::string_view bytes, CsvTokenizer& tok,
   out.columns.resize(channel_count);
   for (auto& col : out.columns) col.reserve(reserve_rows);
   out.stamps.reserve(reserve_rows);
+  out.seconds.reserve(reserve_rows);
   std::string_view field;
   while (tok.next_record()) {
     if (out.stamps.size() >= max_rows)
       return row_error(too_many_cells_text(bytes, tok.record_begin()));
     std::int64_t stamp = kNoStamp;
-    if (tok.next_field(field)) stamp = parse_cell_stamp(field);
+    double seconds = kNaN;
+    if (tok.next_field(field)) read_time_cell(field, stamp, seconds);
     std::size_t k = 0;
     while (k < channel_count && tok.next_field(field))
       out.columns[k++].push_back(parse_cell_number(field));
@@ -107,6 +129,7 @@ Result<CsvRows> read_rows_in_order(std::string_view bytes, CsvTokenizer& tok,
       return row_error(invalid_utf8_text(bytes, bad_utf8));
     for (; k < channel_count; ++k) out.columns[k].push_back(kNaN);
     out.stamps.push_back(stamp);
+    out.seconds.push_back(seconds);
   }
   return out;
 }
@@ -118,17 +141,20 @@ Result<CsvRows> read_rows_in_blocks(std::string_view bytes, const CsvBlockPlan& 
                                     std::size_t channel_count) {
   CsvRows out;
   out.columns.resize(channel_count);
-  const auto sized = parallel_for(channel_count + 1, [&](std::size_t k) {
+  const auto sized = parallel_for(channel_count + 2, [&](std::size_t k) {
     if (k < channel_count) {
       out.columns[k] = fresh_samples(plan.rows);
-    } else {
+    } else if (k == channel_count) {
       out.stamps.resize(plan.rows);
+    } else {
+      out.seconds.resize(plan.rows);
     }
   });
   if (!sized) return row_error(translate("mémoire insuffisante", "out of memory"));
   std::vector<double*> columns(channel_count);
   for (std::size_t k = 0; k < channel_count; ++k) columns[k] = out.columns[k].data();
   std::int64_t* const stamps = out.stamps.data();
+  double* const seconds = out.seconds.data();
 
   const auto parsed = parallel_for(plan.blocks.size(), [&](std::size_t i) {
     const CsvBlock& block = plan.blocks[i];
@@ -136,7 +162,8 @@ Result<CsvRows> read_rows_in_blocks(std::string_view bytes, const CsvBlockPlan& 
     std::string_view field;
     for (std::size_t row = block.first_row; tok.next_record(); ++row) {
       std::int64_t stamp = kNoStamp;
-      if (tok.next_field(field)) stamp = parse_cell_stamp(field);
+      double row_seconds = kNaN;
+      if (tok.next_field(field)) read_time_cell(field, stamp, row_seconds);
       std::size_t k = 0;
       while (k < channel_count && tok.next_field(field))
         columns[k++][row] = parse_cell_number(field);
@@ -144,6 +171,7 @@ Result<CsvRows> read_rows_in_blocks(std::string_view bytes, const CsvBlockPlan& 
       }  // cells beyond the last channel are ignored
       for (; k < channel_count; ++k) columns[k][row] = kNaN;
       stamps[row] = stamp;
+      seconds[row] = row_seconds;
     }
   });
   if (!parsed) return row_error(translate("mémoire insuffisante", "out of memory"));
@@ -194,8 +222,16 @@ Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source,
         translate("Aucune donnée exploitable dans le fichier.", "No usable data in the file."));
   }
 
-  CsvTimeBase clock = build_csv_time_base(std::move(rows->stamps));
+  // A column of date-times keeps their rule; one without a single stamp is read as seconds
+  // when it holds numbers, and said to be neither when it holds none.
+  const bool stamped = std::any_of(rows->stamps.begin(), rows->stamps.end(),
+                                   [](std::int64_t s) { return s != kNoStamp; });
+  const bool numbered = !stamped && std::any_of(rows->seconds.begin(), rows->seconds.end(),
+                                                [](double s) { return !std::isnan(s); });
+  CsvTimeBase clock =
+      stamped ? build_csv_time_base(std::move(rows->stamps)) : seconds_time_base(rows->seconds);
   Dataset ds;
+  if (!stamped && !numbered) ds.notes.push_back(unread_time_column_text(names.front()));
   ds.source = std::move(source);
   ds.time = std::move(clock.time);
   ds.epoch_utc = clock.epoch_utc;

@@ -6,6 +6,7 @@
 #include "app/services/laps.h"
 #include "app/shell_test_support.h"
 #include "app/window_requests.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {
@@ -91,6 +92,22 @@ TEST(LapCutTimes, ACutAtTheCursorWhileComparingSplitsTheComparedLap) {
   ASSERT_EQ(s.loaded.session_laps.size(), 5u);
   EXPECT_EQ(s.loaded.session_laps[1], (Lap{2, 10, 12.5, false}));
   EXPECT_FALSE(s.loaded.lap_view);
+}
+
+TEST(LapCutTimes, ACutAPlotWindowAsksForSaysTheBoundaryItDrops) {
+  ScopedLang lang(Lang::En);
+  AppState s = four_laps_state();
+  s.analysis.lap_config.min_lap_s = 5.0;
+  recompute_laps(s);
+  PlotWindow w;
+  w.pending_lap_cut = 28.0;
+  s.view.windows.push_back(w);
+  apply_window_requests(s);
+  ASSERT_EQ(s.loaded.session_laps.size(), 4u);
+  EXPECT_EQ(s.loaded.session_laps[3], (Lap{4, 28, 40, false}));
+  ASSERT_TRUE(s.status.status_note);
+  EXPECT_TRUE(s.status.status_note->text.starts_with("Lap boundary at 30.000 s dropped"))
+      << s.status.status_note->text;
 }
 
 }  // namespace

@@ -124,6 +124,20 @@ TEST_F(SplitWindow, CutAtCursorTwiceStoresTheTimeTwice) {
   EXPECT_TRUE(s.analysis.lap_config.manual.empty());
 }
 
+TEST_F(SplitWindow, CutAtCursorSaysTheBoundaryItDrops) {
+  s.analysis.lap_config.manual = {10.0};
+  s.loaded.cursor_time = 7.0;
+  show();
+  click(testing::icon_centre(ui, "scissors"));
+  EXPECT_EQ(s.analysis.lap_config.manual, (std::vector<double>{7.0, 10.0}));
+  ASSERT_EQ(s.loaded.session_laps.size(), 2u);
+  EXPECT_EQ(s.loaded.session_laps[1].start, 7.0);
+  ASSERT_TRUE(s.status.status_note);
+  EXPECT_TRUE(s.status.status_note->text.starts_with("Limite de tour à 10,000 s retirée"))
+      << s.status.status_note->text;
+  EXPECT_TRUE(s.status.status_note->text.ends_with("laps OUT et IN fusionnés."));
+}
+
 TEST_F(SplitWindow, CutAtCursorStoresTheSessionTimeOfTheShownAxis) {
   const struct {
     const char* what;

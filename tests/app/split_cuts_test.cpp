@@ -10,6 +10,7 @@
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/app_update.h"
 #include "app/new_app_state.h"
+#include "app/services/laps.h"
 #include "data/v3d_writer.h"
 #include "frame_lookup_support.h"
 #include "menus_test_support.h"
@@ -84,6 +85,63 @@ TEST(SplitCuts, ApplyStoresSessionTimesAndEndsTheMode) {
     EXPECT_FALSE(s.loaded.split_mode.active);
     EXPECT_FALSE(s.loaded.split_mode.confirm_requested);
     EXPECT_TRUE(s.loaded.split_mode.pending_cuts.empty());
+  }
+}
+
+// A new cut less than the minimum lap time before a lap boundary makes the minimum gap drop
+// that boundary: the status line says which one went and which laps it separated.
+TEST(SplitCuts, ABoundaryTheMinimumLapTimeDropsIsSaid) {
+  const char* merged_en =
+      "Lap boundary at 30.000 s dropped, closer than the minimum lap time (5 s) to the cut at "
+      "27.000 s: laps 2 and IN merged.";
+  const struct {
+    const char* what;
+    Lang lang;
+    std::vector<double> pending;
+    bool laps_given;
+    std::vector<double> bounds;
+    std::optional<std::string> note;
+  } cases[] = {
+      {"clear of every boundary", Lang::En, {15}, false, {10, 15, 20, 30}, std::nullopt},
+      {"3 s before the in lap", Lang::En, {27}, false, {10, 20, 27}, merged_en},
+      {"in French",
+       Lang::Fr,
+       {27},
+       false,
+       {10, 20, 27},
+       "Limite de tour à 30,000 s retirée, à moins de la durée minimale d'un lap (5 s) de la coupe "
+       "à 27,000 s : laps 2 et IN fusionnés."},
+      {"two at once",
+       Lang::En,
+       {8, 27},
+       false,
+       {8, 20, 27},
+       "Lap boundary at 10.000 s dropped, closer than the minimum lap time (5 s) to the cut at "
+       "8.000 s: laps OUT and 1 merged. · " +
+           std::string(merged_en)},
+      // Laps the source gave do not follow the cuts, so no boundary goes.
+      {"laps given by the source", Lang::En, {27}, true, {10, 20, 30}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedLang lang(c.lang);
+    AppState s;
+    s.loaded.session = testing::small_session(400, {"v"});  // 0 to 39.9 s
+    s.analysis.lap_config.manual = {10, 20, 30};
+    s.analysis.lap_config.min_lap_s = 5;
+    recompute_laps(s);
+    s.loaded.session_laps_given = c.laps_given;
+    s.loaded.split_mode = SplitMode{true, true, c.pending};
+    apply_pending_cuts(s);
+    std::vector<double> bounds;
+    for (std::size_t i = 1; i < s.loaded.session_laps.size(); ++i)
+      bounds.push_back(s.loaded.session_laps[i].start);
+    EXPECT_EQ(bounds, c.bounds);
+    ASSERT_EQ(s.status.status_note.has_value(), c.note.has_value());
+    if (c.note) {
+      EXPECT_EQ(s.status.status_note->text, *c.note);
+      EXPECT_TRUE(s.status.status_note->warning);
+    }
   }
 }
 

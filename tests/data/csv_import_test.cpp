@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "testing/scoped_lang.h"
@@ -75,6 +78,54 @@ TEST(CsvImport, RowsWithoutAStampTakeTheirRowIndex) {
   const Dataset none = import_ok("t,v\nx,1\ny,2\n,3\n");
   EXPECT_EQ(none.time, (std::vector<double>{0.0, 1.0, 2.0}));
   EXPECT_FALSE(none.epoch_utc);
+}
+
+// A time column of plain numbers is seconds, based like the stamps (the first row that reads
+// at 0); a cell that reads as neither keeps the row-index fallback.
+TEST(CsvImport, TimeColumnOfNumbersIsSeconds) {
+  const struct {
+    const char* what;
+    const char* text;
+    std::vector<double> time;
+  } cases[] = {
+      {"20 Hz from 0", "t,v\n0.00,1\n0.05,2\n0.10,3\n", {0.0, 0.05, 0.10}},
+      {"from a later start, spaces and forms",
+       "t,v\n 12.5 ,1\n1.255e1,2\n+13,3\n",
+       {0.0, 0.05, 0.5}},
+      {"a gap and a step back stay as written", "t,v\n100,1\n160,2\n159.5,3\n", {0.0, 60.0, 59.5}},
+      {"an unreadable cell among numbers",
+       "t,v\nunits,1\n10,2\nnan,3\n10.25,4\n",
+       {0.0, 0.0, 2.0, 0.25}},
+      {"date-times keep their rule over numbers",
+       "t,v\n2024-05-01 10:00:00,1\n7.5,2\n2024-05-01 10:00:00.5,3\n",
+       {0.0, 1.0, 0.5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Dataset ds = import_ok(c.text);
+    ASSERT_EQ(ds.time.size(), c.time.size());
+    for (std::size_t i = 0; i < c.time.size(); ++i) EXPECT_NEAR(ds.time[i], c.time[i], 1e-12) << i;
+    EXPECT_TRUE(ds.notes.empty());
+  }
+  EXPECT_FALSE(import_ok("t,v\n1714557600.0,1\n1714557600.1,2\n").epoch_utc);
+}
+
+TEST(CsvImport, TimeColumnOfNeitherSaysSo) {
+  const char* text = "temps,v\nx,1\n00:01.5,2\n,3\n";
+  {
+    ScopedLang fr(Lang::Fr);
+    const Dataset ds = import_ok(text);
+    EXPECT_EQ(ds.time, (std::vector<double>{0.0, 1.0, 2.0}));
+    EXPECT_EQ(ds.notes, std::vector<std::string>{
+                            "La colonne temps « temps » ne contient ni dates-heures "
+                            "(AAAA-MM-JJ hh:mm:ss) ni secondes : les lignes sont placées à une "
+                            "seconde d'intervalle."});
+  }
+  ScopedLang en(Lang::En);
+  EXPECT_EQ(import_ok(text).notes,
+            std::vector<std::string>{"The time column “temps” holds neither date-times "
+                                     "(YYYY-MM-DD hh:mm:ss) nor seconds: the rows are placed one "
+                                     "second apart."});
 }
 
 TEST(CsvImport, ClockWithoutDateGivesNoEpoch) {
@@ -280,6 +331,40 @@ TEST(CsvImportRealFiles, RaceChronoExportsAreRefused) {
     auto r = import_csv(f);
     ASSERT_FALSE(r.ok()) << f;
     EXPECT_EQ(r.error(), "Le CSV doit contenir une colonne temps et au moins un canal.");
+  }
+}
+
+// The same exports from their header line on: the time column is Unix seconds, so each
+// sample lies where the logger's own elapsed time puts it (to the millisecond the stamps are
+// written to). The units and sources lines before the data read as no time and keep their
+// row index.
+TEST(CsvImportRealFiles, RaceChronoUnixSecondsFollowTheElapsedTime) {
+  const struct {
+    const char* file;
+    std::size_t rows;
+  } cases[] = {
+      {VEXO_REALDATA_DIR "/logger_csv/jLynx_Short_RaceChrono_Offical_App_Data.csv", 1958},
+      {VEXO_REALDATA_DIR "/logger_csv/jLynx_official_session_20230212_094842_race_2_lap6_v3.csv",
+       7779},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(c.file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t header = text.find("\ntimestamp,");
+    ASSERT_NE(header, std::string::npos);
+    const Dataset ds = import_ok(std::string_view(text).substr(header + 1));
+    ASSERT_EQ(ds.time.size(), c.rows + 2);
+    EXPECT_EQ(ds.time[0], 0.0);
+    EXPECT_EQ(ds.time[1], 1.0);
+    const auto elapsed = std::find_if(ds.channels.begin(), ds.channels.end(),
+                                      [](const Channel& ch) { return ch.name == "elapsed_time"; });
+    ASSERT_NE(elapsed, ds.channels.end());
+    const double e0 = elapsed->values[2];
+    for (std::size_t i = 2; i < ds.time.size(); ++i)
+      ASSERT_NEAR(ds.time[i], elapsed->values[i] - e0, 1e-3) << i;
+    EXPECT_FALSE(ds.epoch_utc);
+    EXPECT_TRUE(ds.notes.empty());
   }
 }
 
