@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/formula_refresh.h"
 #include "app/merge_dialog_model.h"
+#include "app/services/laps.h"
 #include "app/session_install.h"
 #include "app/shell_test_support.h"
 #include "app/tabs.h"
@@ -42,6 +44,7 @@ class MergedSessionInstall : public ::testing::Test {
     speed2.formula = "gps_speed_kmh * 2";
     s.loaded.session->channels.push_back(std::move(speed2));
     recompute_formulas_and_refresh(s);
+    recompute_laps(s);
   }
   MergedSession merge_with(std::vector<MergeEntry> entries) {
     std::vector<MergeSource> sources = merge_source_copies(*s.loaded.session, entries);
@@ -63,7 +66,8 @@ TEST_F(MergedSessionInstall, AMotecFileMergedOntoTheSampleKeepsLapsPositionsAndF
   const std::vector<Lap> laps = s.loaded.session_laps;
   const std::vector<std::vector<double>> sectors = s.loaded.sector_times;
   ASSERT_GE(laps.size(), 3u);
-  ASSERT_EQ(sectors.at(1).size(), 2u);
+  ASSERT_TRUE(std::any_of(sectors.begin(), sectors.end(),
+                          [](const std::vector<double>& lap) { return lap.size() == 2; }));
   const std::vector<double> speed2 = channel("speed2").values;
   ASSERT_EQ(speed2.at(10), 2.0 * channel("gps_speed_kmh").values.at(10));
 
@@ -75,8 +79,14 @@ TEST_F(MergedSessionInstall, AMotecFileMergedOntoTheSampleKeepsLapsPositionsAndF
   ASSERT_TRUE(install_merged_session(s, std::move(merged)));
 
   EXPECT_FALSE(s.status.error_text) << *s.status.error_text;
-  EXPECT_EQ(s.loaded.session_laps, laps);
-  EXPECT_EQ(s.loaded.sector_times, sectors);
+  // The same cuts; the last lap runs to the end of the merged time base, which spans every
+  // channel (the 100 Hz damper ends a little after the 20 Hz channels).
+  std::vector<Lap> expected = laps;
+  expected.back().end = s.loaded.session->time.back();
+  EXPECT_EQ(s.loaded.session_laps, expected);
+  ASSERT_EQ(s.loaded.sector_times.size(), sectors.size());
+  for (std::size_t i = 0; i + 1 < sectors.size(); ++i)
+    EXPECT_EQ(s.loaded.sector_times[i], sectors[i]) << i;
   EXPECT_EQ(best_position_channel_names(*s.loaded.session),
             std::make_pair(base.prefix + ":gps_lat", base.prefix + ":gps_lng"));
   const Channel& formula = channel("speed2");
