@@ -54,6 +54,16 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
+// `channel` is "<source>:<name>", the name compared exactly or, with `fold`, as ASCII letters
+// in any case.
+bool is_merged_name_of(std::string_view channel, std::string_view name, bool fold) {
+  if (name.empty() || channel.size() <= name.size() ||
+      channel[channel.size() - name.size() - 1] != ':')
+    return false;
+  const std::string_view tail = channel.substr(channel.size() - name.size());
+  return fold ? ascii_iequal(tail, name) : tail == name;
+}
+
 // A subtree with its depth (a leaf is 1), so the bound is checked as the tree grows and a
 // refused tree is never deeper than one level past it.
 struct Subtree {
@@ -222,6 +232,14 @@ class Parser {
     }
     for (std::size_t i = 0; i < channels.size(); ++i) {
       if (ascii_iequal(channels[i].name, name)) return i;
+    }
+    // A merge puts its source's name and a colon before every channel: a formula written
+    // before the merge reads the first source's channel, as the channel lookup does.
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+      if (is_merged_name_of(channels[i].name, name, false)) return i;
+    }
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+      if (is_merged_name_of(channels[i].name, name, true)) return i;
     }
     return std::nullopt;
   }

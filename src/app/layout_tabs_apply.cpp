@@ -20,13 +20,25 @@ std::vector<TabConfig> tab_from_config(const std::vector<TabConfig>& tabs) {
   return out;
 }
 
+namespace {
+
+// A pair chosen by hand on one source is found again once the source is merged under its
+// prefix, as other lookups of a channel by name are.
+std::string chosen_name(const Dataset& session, const std::optional<std::string>& chosen,
+                        const std::string& best) {
+  if (!chosen) return best;
+  if (find_channel_exact(session, *chosen)) return *chosen;
+  return resolve_channel_name(session, *chosen).value_or(*chosen);
+}
+
+}  // namespace
+
 GpsMapState map_from_tab_config(const Dataset& session, const TabConfig& tab,
                                 std::uint64_t& counter) {
   auto [best_lat, best_lng] = best_position_channel_names(session);
   const bool chosen_automatically = !tab.map_lat || !tab.map_lng;
-  GpsMapState map =
-      new_gps_map_state(session, counter, tab.map_lat.value_or(best_lat),
-                        tab.map_lng.value_or(best_lng));
+  GpsMapState map = new_gps_map_state(session, counter, chosen_name(session, tab.map_lat, best_lat),
+                                      chosen_name(session, tab.map_lng, best_lng));
   ++counter;
   map.map_gps_manual = !chosen_automatically;
   // Taken as the current rectangle too, so that a capture before the first display gives

@@ -16,9 +16,9 @@
 #include "VexoFramework/context.h"
 #include "app/merge_dialog.h"
 #include "app/merge_dialog_model.h"
+#include "app/merged_session_install.h"
 #include "app/prefs_store.h"
 #include "app/session_guard.h"
-#include "app/session_install.h"
 #include "data/logger_open.h"
 #include "windows/i18n.h"
 
@@ -60,9 +60,7 @@ void poll_merge(AppState& state) {
     state.status.error_text = result.error();
     return;
   }
-  Dataset merged = std::move(result->dataset);
-  merged.notes = std::move(result->notes);
-  if (!install_session(state, std::move(merged), std::nullopt)) return;
+  if (!install_merged_session(state, std::move(*result))) return;
   std::vector<MergeEntry>& entries = state.dialogs.merge.entries;
   entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(
                                                        std::min(merged_entries, entries.size())));

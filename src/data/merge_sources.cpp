@@ -99,6 +99,7 @@ Result<MergedSession> merge_sources(std::vector<MergeSource>& sources,
     const std::string& prefix = prefixes[i];
     const bool clocked = has_clock(src);
     const double offset = clocked ? *src.epoch_utc - *t0 : sources[i].offset_s;
+    out.placements.push_back(MergePlacement{prefix, offset});
     if (!clocked && t0) {
       out.notes.push_back(
           tr("« {} » n'a pas d'horloge UTC : placée à {:+.3f} s du début (réglable).",

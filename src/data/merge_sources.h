@@ -19,9 +19,17 @@ struct MergeSource {
   double offset_s = 0.0;  // where its time zero lands when UTC alignment does not apply
 };
 
+// Where one source went: the prefix before its channels' names and the time its time zero
+// landed at on the merged timeline.
+struct MergePlacement {
+  std::string prefix;
+  double offset_s = 0.0;
+};
+
 struct MergedSession {
   Dataset dataset;
-  std::vector<std::string> notes;  // how the sources were aligned, in the current language
+  std::vector<std::string> notes;          // how the sources were aligned, in the current language
+  std::vector<MergePlacement> placements;  // one per source, in source order
 };
 
 // Told the fraction of the samples placed so far (0 to 1) after each channel; returning

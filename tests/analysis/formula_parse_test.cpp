@@ -163,6 +163,15 @@ TEST(FormulaParse, NameLookup) {
       // Merged files' names hold a colon: brackets only.
       {{"Run2:speed"}, "[Run2:speed] + [ Run2:speed ]", "({Run2:speed} + {Run2:speed})"},
       {{"Run2:speed"}, "Run2:speed", "error: Caractère inattendu « : »"},
+      // A name written before a merge reads the first source's channel; a name of its own,
+      // in any case, wins over it, and the source must end right before the name.
+      {{"base:rpm", "cam:speed", "base:speed"}, "speed * rpm", "({cam:speed} * {base:rpm})"},
+      {{"base:Speed", "SPEED"}, "speed", "{SPEED}"},
+      {{"base:Speed", "cam:speed"}, "speed + SPEED", "({cam:speed} + {base:Speed})"},
+      {{"base:Speed"}, "speed", "{base:Speed}"},
+      {{"a:b:speed"}, "[b:speed] + speed", "({a:b:speed} + {a:b:speed})"},
+      {{"base:xspeed", "a:"}, "speed", "error: Canal inconnu « speed »"},
+      {{"a:"}, "[]", "error: Canal inconnu «  »"},
       // An empty bracket pair names the channel with an empty name, when there is one.
       {{"x", ""}, "[] + [  ]", "({} + {})"},
   };

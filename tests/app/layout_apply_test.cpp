@@ -423,6 +423,25 @@ TEST(LayoutApply, MapsFromTheirRecords) {
   EXPECT_EQ(c.map_color_hi, 66.0);
 }
 
+// A pair chosen by hand names a session's channels; merged under the session's prefix, they
+// are found again there, and a name found nowhere is kept as chosen.
+TEST(LayoutApply, AHandChosenMapPairFollowsAMerge) {
+  TempHome home;
+  AppState s;
+  s.loaded.session =
+      small_session(50, {"base:gps_lat", "base:gps_lng", "cam:gps_lat", "cam:gps_lng"});
+  reset_to_single_tab(s.view);
+  LayoutConfig layout;
+  layout.tabs = {TabConfig{
+      .map_open = true, .map_lat = "gps_lat", .map_lng = "x_lng", .map_gps_manual = true}};
+  apply_layout(s, layout);
+  park_active_tab(s.view);
+  const GpsMapState& m = *s.view.tabs.at(0).map_state;
+  EXPECT_EQ(m.map_lat, "base:gps_lat");
+  EXPECT_EQ(m.map_lng, "x_lng");
+  EXPECT_TRUE(m.map_gps_manual);
+}
+
 TEST(LayoutApply, AnalyserSettings) {
   TempHome home;
   struct Case {

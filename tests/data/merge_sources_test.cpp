@@ -63,6 +63,14 @@ TEST(MergeSources, AlignsByClockAndPlacesTheRestByOffset) {
                       }));
   // Lookups written for one source find the first source's channel.
   EXPECT_EQ(find_channel(ds, "speed"), 0u);
+  // Where each source went, for what the session carries over (its times of lap cuts).
+  ASSERT_EQ(m->placements.size(), 3u);
+  const std::pair<const char*, double> placed[] = {
+      {"logger", 5.0}, {"camera", 0.0}, {"phone", 12.5}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(m->placements[i].prefix, placed[i].first);
+    EXPECT_EQ(m->placements[i].offset_s, placed[i].second);
+  }
 }
 
 TEST(MergeSources, WithoutAnyClock) {

@@ -1,0 +1,17 @@
+#pragma once
+// A finished merge replaces the session it was made from. The merge renames every channel of
+// the session under its prefix; what the session had built on those names comes along: its
+// formula channels, its lap settings and split lines, so the lap strip and the formulas stay.
+
+#include "app/app_state.h"
+#include "data/merge_sources.h"
+
+namespace vexo {
+
+// Installs `merged` in place of the loaded session, the first of the merged sources, with the
+// merge's notes as its warnings. A formula that read the session's channels and no longer
+// finds them says so in the status line. False when the install failed and the previous
+// session stayed.
+bool install_merged_session(AppState& state, MergedSession merged);
+
+}  // namespace vexo
