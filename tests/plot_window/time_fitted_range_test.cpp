@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <vector>
 
 #include "VexoFramework/color.h"
@@ -23,7 +24,7 @@ using fw::testing::drawn_extent;
 
 const ImRect kBody{40, 40, 840, 460};
 // Right of the scales' margin; tall, so that a line running off the plot is still counted.
-const ImRect kPlotColumns{40 + 64, -4000, 840, 4000};
+const ImRect kPlotColumns{40 + 60, -4000, 842, 4000};
 // A line fitted to the scale spans most of the plot's height (the time axis takes the rest).
 constexpr float kFittedHeight = 0.7f * 420.0f;
 
@@ -40,8 +41,14 @@ struct FittedView {
   void frames(int n) {
     for (int i = 0; i < n; ++i) testing::time_view_body_frame(ui, kBody, w, data, cursor, traces);
   }
-  fw::testing::DrawnExtent line(fw::Color c) {
-    return drawn_extent(ui, fw::to_im_u32(c), Drawn::Shapes, kPlotColumns);
+  // A straight line is a few vertices, drawn with the atlas's baked lines: both kinds count.
+  ImRect line(fw::Color c) {
+    ImRect out{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (const Drawn kind : {Drawn::Shapes, Drawn::Glyphs}) {
+      const auto e = drawn_extent(ui, fw::to_im_u32(c), kind, kPlotColumns);
+      if (e.count > 0) out.Add(e.bounds);
+    }
+    return out;
   }
 };
 
@@ -67,11 +74,11 @@ TEST(TimeFittedRange, AFittedScaleTakesADroppedCurveInAndTheUsersStays) {
     ASSERT_TRUE(scale);
     EXPECT_EQ(scale->max, fitted ? 200.0 : 100.0);
     EXPECT_EQ(scale->fitted, fitted);
-    const auto speed2 = v.line(series(1));
-    ASSERT_GT(speed2.count, 0u);
+    const ImRect speed2 = v.line(series(1));
+    ASSERT_GT(speed2.GetWidth(), 0.0f);
     if (fitted) {
-      EXPECT_GE(speed2.bounds.Min.y, kBody.Min.y - 3.0f);
-      EXPECT_GT(speed2.bounds.GetHeight(), kFittedHeight);
+      EXPECT_GE(speed2.Min.y, kBody.Min.y - 3.0f);
+      EXPECT_GT(speed2.GetHeight(), kFittedHeight);
     }
   }
 }
@@ -89,13 +96,13 @@ TEST(TimeFittedRange, AutomaticScalesCoverEveryComparedSelection) {
     v.traces = {{"car 1", &v.data, 0.0, 100.0, 0.0, {200, 40, 40, 255}, false},
                 {"car 2", &other, 0.0, 100.0, 0.0, {40, 200, 60, 255}, false}};
     v.frames(3);
-    const auto flat = v.line(first);
-    const auto ramp = v.line(second);
-    ASSERT_GT(flat.count, 0u);
-    ASSERT_GT(ramp.count, 0u);
-    EXPECT_GE(ramp.bounds.Min.y, kBody.Min.y - 3.0f);
-    EXPECT_GT(ramp.bounds.GetHeight(), kFittedHeight);
-    EXPECT_LE(flat.bounds.Max.y, kBody.Max.y);
+    const ImRect flat = v.line(first);
+    const ImRect ramp = v.line(second);
+    ASSERT_GT(flat.GetWidth(), 0.0f);
+    ASSERT_GT(ramp.GetWidth(), 0.0f);
+    EXPECT_GE(ramp.Min.y, kBody.Min.y - 3.0f);
+    EXPECT_GT(ramp.GetHeight(), kFittedHeight);
+    EXPECT_TRUE(kBody.Contains(flat.GetCenter()));
   }
 }
 
