@@ -91,7 +91,8 @@ void apply_automatic_ranges(PlotWindow& window, std::span<const ValueRange> curv
       if (!std::isnan(r.high)) hi = std::max(hi, r.high);
     }
     const bool usable = std::isfinite(lo) && std::isfinite(hi) && lo < hi;
-    *shared = usable ? YLayoutSharedFixed{lo, hi} : YLayoutSharedFixed{0.0, 1.0};
+    const bool fitted = shared->fitted;
+    *shared = usable ? YLayoutSharedFixed{lo, hi, fitted} : YLayoutSharedFixed{0.0, 1.0, fitted};
   }
   for (std::size_t i = 0; i < window.curves.size(); ++i) {
     PlotCurve& c = window.curves[i];

@@ -2,6 +2,7 @@
 
 #include "VexoFramework/palette.h"
 #include "app/window_builders.h"
+#include "plot_window/fitted_range.h"
 
 namespace vexo {
 
@@ -12,7 +13,11 @@ void open_channel_in_time_window(AppState& state, std::size_t channel) {
   const Dataset& shown = *shown_dataset(state.loaded);
   const fw::Color c = fw::current_palette().series[0];
   PlotCurve curve = new_plot_curve(channel, CurveColor{c.r, c.g, c.b, c.a}, shown);
-  const YLayoutSharedFixed range{curve.full_min, curve.full_max};
+  // The range is the program's choice, fitted to the channel: it follows the window's
+  // curves from then on (a channel dropped on it, another file opened) until the user sets
+  // bounds. A flat channel gets room around its value.
+  const ValueRange fitted = curves_data_range({&curve, 1});
+  const YLayoutSharedFixed range{fitted.low, fitted.high, true};
   const std::uint64_t id = state.view.next_window_id;
   std::vector<PlotCurve> curves;
   curves.push_back(std::move(curve));

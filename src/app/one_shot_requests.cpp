@@ -36,6 +36,7 @@ constexpr OneShotRequest kRequests[] = {
      [](const AppState& s) { return windows_with(s, &PlotWindow::zoom_all_request); }},
     {"pending_time_range",
      [](const AppState& s) { return windows_with(s, &PlotWindow::pending_time_range); }},
+    {"drop_refusal", [](const AppState& s) { return windows_with(s, &PlotWindow::drop_refusal); }},
     {"gate_request",
      [](const AppState& s) -> unsigned {
        return s.view.map_state && s.view.map_state->placed_gate.has_value();

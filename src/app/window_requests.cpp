@@ -1,6 +1,7 @@
 #include "app/window_requests.h"
 
 #include <cmath>
+#include <utility>
 
 #include "app/central_panes.h"
 #include "app/services/laps.h"
@@ -18,12 +19,14 @@ void apply_window_requests(AppState& state) {
       break;
     }
   }
-  // 2. One-shot outputs, in list order.
+  // 2. One-shot outputs, in list order; a refused drop is told in the status line.
   std::vector<double> cuts;
   double shift = 0.0;
   std::optional<XRange> zoom_all;
   std::optional<XRange> time_range;  // the last window in order wins
   for (PlotWindow& w : state.view.windows) {
+    if (auto refusal = std::exchange(w.drop_refusal, std::nullopt))
+      state.status.error_text = std::move(refusal);
     if (w.pending_lap_cut) cuts.push_back(*w.pending_lap_cut);
     if (w.drag_shift) shift += *w.drag_shift;
     if (w.zoom_all_request) zoom_all = w.zoom_all_request;

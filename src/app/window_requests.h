@@ -1,7 +1,8 @@
 #pragma once
 // What the windows asked for during the frame, applied right after the central area in a
 // fixed order: the shared X range, lap cuts, a time shift of the selected compared entry,
-// gates and splits from the map, and a zoom of every time window to one range.
+// gates and splits from the map, and a zoom of every time window to one range. A channel a
+// window refused to take is told in the status line.
 
 #include "app/app_state.h"
 

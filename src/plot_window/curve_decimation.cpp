@@ -9,6 +9,7 @@
 #include "base/saturate.h"
 #include "plot_window/curve_display.h"
 #include "plot_window/decimation_share.h"
+#include "plot_window/fitted_range.h"
 
 namespace vexo {
 namespace {
@@ -228,7 +229,7 @@ std::size_t decimate_stale_windows(std::span<PlotWindow> windows, const Dataset&
 }
 
 ValueRange curve_y_range(const PlotCurve& curve, const Dataset& session, double t0, double t1) {
-  const ValueRange full{curve.full_min, curve.full_max};
+  const ValueRange full = curve_full_range(curve);
   return std::visit(
       [&](const auto& mode) -> ValueRange {
         using M = std::decay_t<decltype(mode)>;

@@ -12,6 +12,7 @@
 #include "plot_window/bars_view.h"
 #include "plot_window/corner_report_view.h"
 #include "plot_window/delta_report_view.h"
+#include "plot_window/drop_rules.h"
 #include "plot_window/gauge_view.h"
 #include "plot_window/gg_view.h"
 #include "plot_window/histogram_view.h"
@@ -144,7 +145,11 @@ void plot_pane_ui(PlotWindow& w, const Dataset& shown, double& cursor,
                   std::span<const ComparedEntryLabel> labels, DecimationShare* share) {
   const auto dropped = plot_body(w, shown, cursor, labels, share);
   if (dropped && *dropped < shown.channels.size()) {
-    add_dropped_channel(w, shown, *dropped);
+    if (auto refusal = drop_refusal(w, shown, *dropped)) {
+      w.drop_refusal = std::move(refusal);
+    } else {
+      add_dropped_channel(w, shown, *dropped);
+    }
     fw::context().request_repaint();
   }
 }

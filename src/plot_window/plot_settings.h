@@ -41,6 +41,9 @@ struct YLayoutSharedAutoVisible {
 struct YLayoutSharedFixed {
   double min = 0.0;
   double max = 1.0;
+  // The program chose the bounds from the data (a channel opened on its own range): they are
+  // fitted again to every shown curve each frame, until the user sets bounds of their own.
+  bool fitted = false;
   bool operator==(const YLayoutSharedFixed&) const = default;
 };
 struct YLayoutOverlay {

@@ -6,7 +6,8 @@
 //   per-frame update   writes the session context (shared_range, laps … split_lines)
 //   decimation pass    refreshes the stale curve caches (decimate_window_curves)
 //   view               reads and writes the view state, posts one-shot requests
-//   end of frame       takes pending_lap_cut, pending_calibration, drag_shift, zoom_all_request
+//   end of frame       takes pending_lap_cut, pending_calibration, drag_shift, zoom_all_request,
+//                      drop_refusal
 
 #include <array>
 #include <cstddef>
@@ -185,6 +186,8 @@ struct PlotWindow {
   // A span of session time for every time window to show, without moving the cursor: a row
   // or lap clicked in a report, table or trend.
   std::optional<XRange> pending_time_range;
+  // Why the channel dropped on the window this frame was turned away, for the status line.
+  std::optional<std::string> drop_refusal;
 
   // Caches.
   std::uint64_t lap_stats_key = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "plot_window/curve_decimation.h"
+#include "plot_window/fitted_range.h"
 
 namespace vexo {
 namespace {
@@ -100,12 +101,7 @@ std::vector<ValueRange> curve_value_ranges(const PlotWindow& window, const Datas
   }
   ValueRange common{0.0, 1.0};
   if (holds<YLayoutSharedAuto>(layout)) {
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (const PlotCurve& c : window.curves) {
-      lo = std::min(lo, c.full_min);
-      hi = std::max(hi, c.full_max);
-    }
-    if (std::isfinite(lo) && std::isfinite(hi) && lo < hi) common = {lo, hi};
+    common = curves_data_range(window.curves);
   } else if (holds<YLayoutSharedAutoVisible>(layout)) {
     common = window_visible_y_range(window, data, t0, t1);
   } else if (const auto* fixed = std::get_if<YLayoutSharedFixed>(&layout)) {
@@ -166,9 +162,11 @@ void drag_area_divider(std::vector<float>& heights, std::size_t i, double dy_poi
 }
 
 std::optional<ValueRange> unbanded_y_bounds(const PlotWindow& window, const Dataset& data,
-                                            double t0, double t1) {
+                                            double t0, double t1,
+                                            std::optional<ValueRange> compared_shown) {
   if (holds<YLayoutSharedAutoVisible>(window.y_layout)) {
-    const ValueRange r = window_visible_y_range(window, data, t0, t1);
+    const ValueRange r =
+        compared_shown ? *compared_shown : window_visible_y_range(window, data, t0, t1);
     const double p = std::max(0.05 * (r.high - r.low), kLayoutEps);
     return ValueRange{r.low - p, r.high + p};
   }

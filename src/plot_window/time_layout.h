@@ -67,8 +67,11 @@ void drag_area_divider(std::vector<float>& heights, std::size_t i, double dy_poi
                        double plot_height);
 
 // The y range of a window without bands: SharedAutoVisible widened, SharedFixed as given;
-// none for SharedAuto (the widget fits it).
-std::optional<ValueRange> unbanded_y_bounds(const PlotWindow& window, const Dataset& data,
-                                            double t0, double t1);
+// none for SharedAuto (the widget fits it). `compared_shown`, the range of the compared
+// lines inside the view when the window overlays compared selections, stands for the
+// window's own curves in SharedAutoVisible, since those are what the plot draws.
+std::optional<ValueRange> unbanded_y_bounds(
+    const PlotWindow& window, const Dataset& data, double t0, double t1,
+    std::optional<ValueRange> compared_shown = std::nullopt);
 
 }  // namespace vexo

@@ -89,8 +89,10 @@ void time_plot_settings(PlotWindow& w, const TimeCommandFrame& frame, const Data
   hover_text(translate("Chaque courbe est placée par ses bords haut/bas (menu de la courbe)",
                        "Each graph is placed by its top/bottom edges (curve menu)"));
   if (auto* fixed = std::get_if<YLayoutSharedFixed>(&w.y_layout)) {
-    finite_num_input("shfix_min", w.id, "min", fixed->min);
-    finite_num_input("shfix_max", w.id, "max", fixed->max);
+    // Bounds typed by the user are theirs: the program stops fitting them to the data.
+    const bool typed_min = finite_num_input("shfix_min", w.id, "min", fixed->min);
+    const bool typed_max = finite_num_input("shfix_max", w.id, "max", fixed->max);
+    if (typed_min || typed_max) fixed->fitted = false;
   }
   if (ImGui::BeginMenu(translate("Zones", "Areas"))) {
     time_areas_menu(w.curves, w.area_heights);

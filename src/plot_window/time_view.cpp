@@ -11,9 +11,11 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/plot/plot_store.h"
 #include "VexoFramework/plot_background.h"
+#include "analysis/y_range.h"
 #include "plot_window/box_zoom.h"
 #include "plot_window/curve_decimation.h"
 #include "plot_window/curve_display.h"
+#include "plot_window/fitted_range.h"
 #include "plot_window/minmax_window.h"
 #include "plot_window/tick_labels.h"
 #include "plot_window/time_commands.h"
@@ -79,6 +81,7 @@ void add_session_curves(TimeFrame& f, plot::Plot& p, std::vector<plot::Point>& p
 
 void add_compared_curves(TimeFrame& f, plot::Plot& p, std::vector<plot::Point>& pts) {
   const double view_lo = p.bounds().x.min;
+  const double view_hi = p.bounds().x.max;
   for (std::size_t i = 0; i < f.w.curves.size(); ++i) {
     const PlotCurve& c = f.w.curves[i];
     if (c.hidden) continue;
@@ -95,6 +98,11 @@ void add_compared_curves(TimeFrame& f, plot::Plot& p, std::vector<plot::Point>& 
       }
       map_entry_points(*samples, t, pairs, datum,
                        f.banded() ? std::optional(f.bands[i]) : std::nullopt, f.ranges[i], pts);
+      for (const plot::Point& q : pts) {
+        if (q.x < view_lo || q.x > view_hi || !std::isfinite(q.y)) continue;
+        f.compared_visible.low = std::min(f.compared_visible.low, q.y);
+        f.compared_visible.high = std::max(f.compared_visible.high, q.y);
+      }
       p.line("", pts, {to_fw(t.colour), t.highlighted ? 2.4f : 1.4f});
     }
   }
@@ -119,6 +127,13 @@ void add_separators(const TimeFrame& f, plot::Plot& p) {
   }
 }
 
+// What the compared lines show inside the view, fitted as a visible range is; none without
+// compared selections.
+std::optional<ValueRange> compared_shown(const TimeFrame& f) {
+  if (!f.compared()) return std::nullopt;
+  return auto_visible_range(f.compared_visible, f.compared_range.value_or(ValueRange{0.0, 1.0}));
+}
+
 // The x-bounds control, the items and the y bounds, inside the widget.
 void add_time_plot_items(TimeFrame& f, plot::Plot& p, std::optional<XRange> pending, bool fresh) {
   const plot::Range b = p.bounds().x;
@@ -133,12 +148,8 @@ void add_time_plot_items(TimeFrame& f, plot::Plot& p, std::optional<XRange> pend
   f.t0 = f.time_of(shown.min);
   f.t1 = f.time_of(shown.max);
 
-  if (f.compared()) {
-    if (const auto range = comparison_value_range(f.w, f.data, f.traces)) {
-      f.ranges.assign(f.w.curves.size(), *range);
-    } else {
-      f.ranges = curve_value_ranges(f.w, f.data, f.t0, f.t1);
-    }
+  if (f.compared_range) {
+    f.ranges.assign(f.w.curves.size(), *f.compared_range);
   } else {
     f.ranges = curve_value_ranges(f.w, f.data, f.t0, f.t1);
   }
@@ -156,7 +167,7 @@ void add_time_plot_items(TimeFrame& f, plot::Plot& p, std::optional<XRange> pend
 
   if (f.banded()) {
     p.set_y_bounds({-0.015, 1.015});
-  } else if (const auto y = unbanded_y_bounds(f.w, f.data, f.t0, f.t1)) {
+  } else if (const auto y = unbanded_y_bounds(f.w, f.data, f.t0, f.t1, compared_shown(f))) {
     p.set_y_bounds({y->low, y->high});
   } else {
     p.set_auto_bounds({false, true});
@@ -309,6 +320,10 @@ void time_plot(PlotWindow& w, const Dataset& data, double& cursor,
 
   // 1. Ranges, mapping, areas, margin.
   f.axis = build_time_axis(w, data, traces);
+  // A scale the program fitted follows what is drawn: the compared selections when there
+  // are some, else the window's curves.
+  if (f.compared()) f.compared_range = comparison_value_range(w, data, traces);
+  follow_data(w.y_layout, w.curves, f.compared_range);
   normalize_area_heights(w.area_heights);
   f.areas = area_fractions(w.area_heights);
   f.bands = curve_bands(w, f.areas);

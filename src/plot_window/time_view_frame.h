@@ -31,6 +31,10 @@ struct TimeFrame {
   std::vector<Band> areas;
   std::vector<Band> bands;         // per curve; empty without bands
   std::vector<ValueRange> ranges;  // per curve
+  // Compared selections only: the one range of every trace, and the range of the lines
+  // drawn inside the view.
+  std::optional<ValueRange> compared_range;
+  ValueRange compared_visible;
   ImRect body;
   float margin = 58.0f;
   double t0 = 0.0, t1 = 1.0;  // the view's time span

@@ -43,12 +43,16 @@ constexpr json::Variant kCurveYModeVariants[] = {
 constexpr json::Variant kRefLineVariants[] = {
     {"Min"}, {"Max"}, {"Avg"}, {"Custom", VariantKind::Newtype}};
 
-// {"Name":{"min":…,"max":…}}
-void write_bounds_variant(json::Writer& w, std::string_view name, double min, double max) {
+// {"Name":{"min":…,"max":…}}. A shared scale the program fitted to the data says so with a
+// third member, "fitted": true, so that it keeps following the data once read back; readers
+// that know only "min" and "max" skip it and take the scale as fixed.
+void write_bounds_variant(json::Writer& w, std::string_view name, double min, double max,
+                          bool fitted = false) {
   w.begin_variant(name);
   w.begin_object();
   w.field_f64("min", min);
   w.field_f64("max", max);
+  if (fitted) w.field_bool("fitted", true);
   w.end_object();
   w.end_variant();
 }
@@ -76,6 +80,18 @@ Variant variant_at(std::size_t index) {
   return variant_at<Variant>(index, std::make_index_sequence<std::variant_size_v<Variant>>{});
 }
 
+// The array form stays the two bounds; only the object form may carry "fitted".
+Result<void> read_shared_fixed(json::Reader& r, YLayoutSharedFixed& fixed) {
+  constexpr std::string_view description = "struct variant YLayout::SharedFixed";
+  if (r.peek() != json::Token::Object) return read_bounds(r, description, fixed.min, fixed.max);
+  const json::Member fields[] = {
+      json::required_null_as_nan<json::read_f64>("min", fixed.min),
+      json::required_null_as_nan<json::read_f64>("max", fixed.max),
+      json::with_default<json::read_bool>("fitted", fixed.fitted),
+  };
+  return json::read_record(r, description, fields);
+}
+
 }  // namespace
 
 void write_plot_kind(json::Writer& w, PlotKind v) {
@@ -87,7 +103,7 @@ Result<PlotKind> read_plot_kind(json::Reader& r) {
 
 void write_y_layout(json::Writer& w, const YLayout& v) {
   if (const auto* fixed = std::get_if<YLayoutSharedFixed>(&v)) {
-    write_bounds_variant(w, "SharedFixed", fixed->min, fixed->max);
+    write_bounds_variant(w, "SharedFixed", fixed->min, fixed->max, fixed->fitted);
   } else {
     w.unit_variant(kYLayoutVariants[v.index()].name);
   }
@@ -96,7 +112,7 @@ void write_y_layout(json::Writer& w, const YLayout& v) {
 Result<YLayout> read_y_layout(json::Reader& r) {
   YLayoutSharedFixed fixed;
   auto index = json::read_variant(r, kYLayoutVariants, [&](std::size_t) -> Result<void> {
-    return read_bounds(r, "struct variant YLayout::SharedFixed", fixed.min, fixed.max);
+    return read_shared_fixed(r, fixed);
   });
   if (!index) return std::move(index).take_error();
   auto out = variant_at<YLayout>(*index);

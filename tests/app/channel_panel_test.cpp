@@ -8,6 +8,7 @@
 #include "VexoFramework/icons.h"
 #include "VexoFramework/testing/headless.h"
 #include "app/tabs.h"
+#include "app/window_requests.h"
 #include "menus_test_support.h"
 #include "plot_window/plot_host.h"
 #include "shell_test_support.h"
@@ -62,7 +63,8 @@ TEST(ChannelPanel, DoubleClickOpensNumberedTimeWindows) {
   EXPECT_EQ(w.kind, PlotKind::Time);
   ASSERT_EQ(w.curves.size(), 1u);
   EXPECT_EQ(w.curves[0].channel, 1u);
-  EXPECT_EQ(w.y_layout, (YLayout{YLayoutSharedFixed{0.0, 98.0}}));  // values 2·i for i < 50
+  // Values 2·i for i < 50; the program chose the range, so it follows the window's curves.
+  EXPECT_EQ(w.y_layout, (YLayout{YLayoutSharedFixed{0.0, 98.0, true}}));
 
   double_click(ui, name_of_row(ui, 1), p.body());
   ASSERT_EQ(p.state.view.windows.size(), 2u);
@@ -183,12 +185,9 @@ TEST(ChannelPanel, DraggedChannelDropsItsIndex) {
   EXPECT_TRUE(p.state.view.windows.empty());
 }
 
-TEST(ChannelPanel, DroppedOnAPlotWindowTheChannelBecomesACurve) {
-  HeadlessUi ui;
-  ChannelPanelHarness p({"rpm", "speed", "brake"});
-  PlotWindow plot = new_plot_window(7, "target", {}, YLayoutSharedAuto{});
-  double cursor = 0.0;
-  const auto body = [&] {
+// The list and, at (600, 100), a 400 × 300 pane showing `plot`.
+std::function<void()> with_plot_pane(ChannelPanelHarness& p, PlotWindow& plot, double& cursor) {
+  return [&p, &plot, &cursor] {
     p.body()();
     ImGui::SetNextWindowPos({600, 100});
     ImGui::SetNextWindowSize({400, 300});
@@ -196,9 +195,40 @@ TEST(ChannelPanel, DroppedOnAPlotWindowTheChannelBecomesACurve) {
     plot_pane_ui(plot, *p.state.loaded.session, cursor, {});
     ImGui::End();
   };
+}
+
+TEST(ChannelPanel, DroppedOnAPlotWindowTheChannelBecomesACurve) {
+  HeadlessUi ui;
+  ChannelPanelHarness p({"rpm", "speed", "brake"});
+  PlotWindow plot = new_plot_window(7, "target", {}, YLayoutSharedAuto{});
+  double cursor = 0.0;
+  const auto body = with_plot_pane(p, plot, cursor);
   drag_row(ui, 1, {800, 250}, body);
   ASSERT_EQ(plot.curves.size(), 1u);
   EXPECT_EQ(plot.curves[0].channel, 1u);
+}
+
+TEST(ChannelPanel, AChannelAGgWindowRefusesIsToldInTheStatusLine) {
+  HeadlessUi ui;
+  ChannelPanelHarness p({"acc_y", "damper_fl"});
+  p.state.loaded.session->channels[1].cal = ChannelCal{1.0, 0.0, "mm"};
+  PlotWindow gg = new_plot_window(7, "gg", {}, YLayoutOverlay{});
+  gg.kind = PlotKind::Gg;
+  p.state.view.windows.push_back(std::move(gg));
+  double cursor = 0.0;
+  const auto body = with_plot_pane(p, p.state.view.windows[0], cursor);
+  drag_row(ui, 1, {800, 250}, body);
+  EXPECT_TRUE(p.state.view.windows[0].curves.empty());
+  apply_window_requests(p.state);
+  EXPECT_EQ(p.state.status.error_text,
+            "« damper_fl » en mm n'est pas une accélération : canal non ajouté au diagramme G-G.");
+  EXPECT_FALSE(p.state.view.windows[0].drop_refusal);
+  // An acceleration is taken, and a taken drop leaves the status line alone.
+  p.state.status.error_text.reset();
+  drag_row(ui, 0, {800, 250}, body);
+  apply_window_requests(p.state);
+  ASSERT_EQ(p.state.view.windows[0].curves.size(), 1u);
+  EXPECT_FALSE(p.state.status.error_text);
 }
 
 TEST(ChannelPanel, SecondaryClickOpensTheContextMenuOnly) {

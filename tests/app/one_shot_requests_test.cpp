@@ -121,6 +121,7 @@ TEST_F(OneShotFrames, EachRequestIsTakenWhereItsStepRuns) {
          w.pending_lap_cut = 1.0;
          w.drag_shift = 0.5;
          w.zoom_all_request = XRange{1.0, 2.0};
+         w.drop_refusal = "refused";
          s.view.windows.push_back(std::move(w));
        },
        {}},

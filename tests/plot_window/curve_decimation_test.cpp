@@ -260,7 +260,7 @@ TEST(CurveYRange, ByModeWithTheFlatLineWidened) {
   const Case cases[] = {
       {0, CurveYModeAutoVisible{}, false, {95.0, 105.0}},
       {1, CurveYModeAutoVisible{}, true, {1.5, 2.5}},
-      {0, CurveYModeAutoFull{}, false, {0.0, 1.0}},  // constant: no finite spread
+      {0, CurveYModeAutoFull{}, false, {95.0, 105.0}},  // constant: room around its value
       {2, CurveYModeAutoFull{}, false, {0.0, 999.0}},
       {2, CurveYModeFixed{-3.0, 4.0}, false, {-3.0, 4.0}},
       // Without the cache: the view alone (1 s to 2 s is samples 100 … 200).

@@ -13,6 +13,7 @@
 #include "plot_testing.h"
 #include "plot_window/plot_host.h"
 #include "plot_window/time_view.h"
+#include "time_view_body.h"
 
 namespace vexo {
 namespace {
@@ -44,19 +45,7 @@ struct View {
   }
 
   void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      ui.frame([&] {
-        ImGui::SetNextWindowPos(kBody.Min);
-        ImGui::SetNextWindowSize(kBody.GetSize());
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-        ImGui::Begin("body", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                         ImGuiWindowFlags_NoBackground);
-        ImGui::PopStyleVar();
-        time_plot(w, data, cursor, traces);
-        ImGui::End();
-      });
-    }
+    for (int i = 0; i < n; ++i) testing::time_view_body_frame(ui, kBody, w, data, cursor, traces);
   }
   ImU32 curve_colour() const {
     const CurveColor c = w.curves.at(0).color;

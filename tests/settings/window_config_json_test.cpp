@@ -220,6 +220,8 @@ TEST(PlotSettingsJson, EveryVariantNameBothWays) {
       {YLayoutSharedAuto{}, R"("SharedAuto")"},
       {YLayoutSharedAutoVisible{}, R"("SharedAutoVisible")"},
       {YLayoutSharedFixed{-2.5, 1e16}, R"({"SharedFixed":{"min":-2.5,"max":1e+16}})"},
+      {YLayoutSharedFixed{0.0, 98.0, true},
+       R"({"SharedFixed":{"min":0.0,"max":98.0,"fitted":true}})"},
       {YLayoutOverlay{}, R"("Overlay")"},
       {YLayoutLanes{}, R"("Lanes")"},
       {YLayoutManual{}, R"("Manual")"},

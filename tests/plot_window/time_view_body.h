@@ -1,0 +1,31 @@
+#pragma once
+// One headless frame of the time view alone, drawn over a given rectangle in a window
+// without decoration or padding, so that tests know where the plot lies.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <span>
+
+#include "VexoFramework/testing/headless.h"
+#include "plot_window/time_view.h"
+
+namespace vexo::testing {
+
+inline void time_view_body_frame(fw::testing::HeadlessUi& ui, const ImRect& body, PlotWindow& w,
+                                 const Dataset& data, double& cursor,
+                                 std::span<const ComparedTrace> traces) {
+  ui.frame([&] {
+    ImGui::SetNextWindowPos(body.Min);
+    ImGui::SetNextWindowSize(body.GetSize());
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::Begin(
+        "body", nullptr,
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar();
+    time_plot(w, data, cursor, traces);
+    ImGui::End();
+  });
+}
+
+}  // namespace vexo::testing
