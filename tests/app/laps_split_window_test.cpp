@@ -274,7 +274,7 @@ TEST_F(SplitWindow, FastestLapRowIsHighlightedWhenThereAreTwoLapsOrMore) {
     std::vector<ImU32> colours;
   } cases[] = {
       {"equal shortest middle laps",
-       laps_between({0, 5, 9, 13, 14}),
+       laps_between({0, 10, 18, 26, 27}),
        {plain, highlight, plain, plain}},
       {"a single lap", laps_between({0, 19.9}), {plain}},
   };
