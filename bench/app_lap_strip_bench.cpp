@@ -53,13 +53,15 @@ void BM_LapSummaries(benchmark::State& bench, bool fastest_per_card) {
   const AppState state = session_of(500);
   const auto& laps = state.loaded.session_laps;
   const auto& sectors = state.loaded.sector_times;
-  const SectorBests bests = sector_bests(laps, sectors);
+  const double min_lap_s = state.analysis.lap_config.min_lap_s;
+  const SectorBests bests = sector_bests(laps, sectors, min_lap_s);
   for (auto _ : bench) {
-    const auto once = fastest_timed_lap(laps);
+    const auto once = fastest_counting_lap(laps, laps.size(), min_lap_s);
     for (std::size_t i = 0; i < laps.size(); ++i) {
-      const auto fastest = fastest_per_card ? fastest_timed_lap(laps) : once;
+      const auto fastest =
+          fastest_per_card ? fastest_counting_lap(laps, laps.size(), min_lap_s) : once;
       benchmark::DoNotOptimize(format_lap_summary(i, laps, sectors, state.loaded.lap_speeds, 250,
-                                                  fastest, bests.best, false, true));
+                                                  fastest, bests.best, min_lap_s, false, true));
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "analysis/delta_segments.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -122,8 +123,41 @@ std::vector<DeltaSegment> delta_report_segments(double length, std::span<const C
   }
   if (length - at > kMinRemainder) {
     out.push_back({mode == SegMode::Sectors ? numbered("S", out.size() + 1) : "fin", at, length});
+  } else if (!out.empty()) {
+    out.back().end = length;
   }
   return out;
+}
+
+std::optional<LapPath> lap_path_to_lap_ends(const TrackPoints& track, double start, double end) {
+  const std::size_t n = std::min(track.times.size(), track.points.size());
+  const std::span<const double> times(track.times.data(), n);
+  const auto first = std::lower_bound(times.begin(), times.end(), start) - times.begin();
+  const auto last = std::upper_bound(times.begin(), times.end(), end) - times.begin();
+  const auto i0 = static_cast<std::size_t>(first);
+  const auto i1 = static_cast<std::size_t>(last);
+  if (i1 <= i0) return lap_path_from_track(track, start, end);
+  // The fix at `t` on the line from fix a to fix b (a before b).
+  const auto between = [&](std::size_t a, std::size_t b, double t) {
+    const double f = (t - times[a]) / (times[b] - times[a]);
+    const auto& p = track.points[a];
+    const auto& q = track.points[b];
+    return std::array<double, 2>{p[0] + (q[0] - p[0]) * f, p[1] + (q[1] - p[1]) * f};
+  };
+  TrackPoints lap;
+  lap.times.reserve(i1 - i0 + 2);
+  lap.points.reserve(i1 - i0 + 2);
+  if (i0 > 0 && times[i0] > start) {
+    lap.times.push_back(start);
+    lap.points.push_back(between(i0 - 1, i0, start));
+  }
+  lap.times.insert(lap.times.end(), times.begin() + first, times.begin() + last);
+  lap.points.insert(lap.points.end(), track.points.begin() + first, track.points.begin() + last);
+  if (i1 < n && times[i1 - 1] < end) {
+    lap.times.push_back(end);
+    lap.points.push_back(between(i1 - 1, i1, end));
+  }
+  return lap_path_from_track(lap, start, end);
 }
 
 std::vector<double> segment_end_times(const LapPath& path, std::span<const DeltaSegment> segments) {

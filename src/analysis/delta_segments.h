@@ -58,10 +58,18 @@ std::vector<SegmentBoundary> step_boundaries(double length, double step_m);
 std::vector<std::string> step_labels(std::span<const double> distances);
 
 // The segments from 0 to `length` (none for a length of 1 m or less), each labelled by the
-// boundary that ends it; a last one reaches `length` when more than 1 m is left.
+// boundary that ends it; a last one reaches `length` when more than 1 m is left, else the
+// last segment is stretched to `length`, so that the segments always cover the whole lap.
 std::vector<DeltaSegment> delta_report_segments(double length, std::span<const Corner> corners,
                                                 std::span<const double> split_distances,
                                                 SegMode mode, double seg_step_m);
+
+// The lap's path from the lap's very start to its very end: `lap_path_from_track` over the
+// track's fixes inside [start, end] and, at each end that falls between two fixes, one more
+// fix placed there on the straight line between them. The path's time then runs from the
+// lap's start to its end, so that the times read along it add up to the lap time. An end
+// with no fix beyond it keeps the nearest fix inside.
+std::optional<LapPath> lap_path_to_lap_ends(const TrackPoints& track, double start, double end);
 
 // 0, then per segment the time from the path's start to the segment's end; NaN for a segment
 // ending more than 1 m past the path.

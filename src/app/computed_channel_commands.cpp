@@ -13,6 +13,7 @@
 #include "analysis/gps_accel.h"
 #include "analysis/vehicle_loads.h"
 #include "app/formula_refresh.h"
+#include "app/lap_strip_model.h"
 #include "app/shell_helpers.h"
 #include "windows/i18n.h"
 
@@ -115,9 +116,17 @@ void add_delta_channels(AppState& state, DeltaMode mode) {
     return;
   }
   // The lap strip's reference: its chosen lap while that is still a lap, else the automatic one.
-  const std::optional<std::size_t> pin = state.loaded.reference_lap_pin;
-  const Lap& reference_lap =
-      laps[pin && *pin < laps.size() ? *pin : fastest_or_shortest_lap(laps).value_or(0)];
+  const std::optional<std::size_t> chosen = strip_reference_lap(
+      laps, state.loaded.reference_lap_pin, state.analysis.lap_config.min_lap_s);
+  if (!chosen) {
+    state.status.error_text = translate(
+        "Aucun tour complet pour servir de référence : choisissez-en un (clic droit "
+        "sur la bande des tours).",
+        "No complete lap to serve as reference: pick one (right click on the lap "
+        "strip).");
+    return;
+  }
+  const Lap& reference_lap = laps[*chosen];
   const std::optional<DistanceSeries> distance = compute_distance_series(ds);
   const std::optional<SeriesView> distance_view =
       distance ? std::optional<SeriesView>(SeriesView{distance->time, distance->distance})

@@ -280,7 +280,7 @@ void lap_strip(const LapStripInputs& in, LapStripRequests& requests) {
     if (k > 0) ImGui::SameLine(0, fw::pt(kCardGap));
     const LapSummary summary =
         format_lap_summary(i, in.laps, in.sectors, in.top_speeds, in.reference_lap, in.fastest_lap,
-                           in.best_sectors, cumulative, in.english);
+                           in.best_sectors, in.min_lap_s, cumulative, in.english);
     // A card out of view takes its place and nothing else.
     const ImVec2 size{fw::pt(kMarginLeft + kMarginRight) + lap_card_width(summary), card_height()};
     if (!ImGui::IsRectVisible(size)) {

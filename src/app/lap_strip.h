@@ -29,7 +29,8 @@ struct LapStripInputs {
   std::size_t current_lap = 0;
   bool compare_mode = false;
   std::span<const ComparedEntry> compared_entries;
-  std::size_t reference_lap = 0;
+  std::optional<std::size_t> reference_lap;  // none when no lap counts and none is pinned
+  double min_lap_s = 5.0;
   std::optional<std::size_t> fastest_lap;
   std::span<const double> best_sectors;
   bool any_lap_has_sectors = false;

@@ -11,10 +11,6 @@ namespace vexo {
 
 namespace {
 
-bool complete(const Lap& lap, std::size_t lap_count) {
-  return lap.number >= 2 && lap.number < lap_count;
-}
-
 // The joined lap whose session span holds `t`.
 const JoinSegment* joined_segment_at(std::span<const JoinSegment> segments, double t) {
   for (const JoinSegment& s : segments) {
@@ -25,19 +21,21 @@ const JoinSegment* joined_segment_at(std::span<const JoinSegment> segments, doub
 
 }  // namespace
 
-std::size_t strip_reference_lap(std::span<const Lap> laps, std::optional<std::size_t> pin) {
+std::optional<std::size_t> strip_reference_lap(std::span<const Lap> laps,
+                                               std::optional<std::size_t> pin, double min_lap_s) {
   if (pin && *pin < laps.size()) return *pin;
-  return fastest_or_shortest_lap(laps).value_or(0);
+  return fastest_counting_lap(laps, laps.size(), min_lap_s);
 }
 
-SectorBests sector_bests(std::span<const Lap> laps, std::span<const std::vector<double>> sectors) {
+SectorBests sector_bests(std::span<const Lap> laps, std::span<const std::vector<double>> sectors,
+                         double min_lap_s) {
   std::size_t most = 0;
   for (std::size_t i = 0; i < laps.size() && i < sectors.size(); ++i) {
-    if (complete(laps[i], laps.size())) most = std::max(most, sectors[i].size());
+    if (lap_counts(laps[i], laps.size(), min_lap_s)) most = std::max(most, sectors[i].size());
   }
   SectorBests out;
   if (most < 2) return out;
-  out.best = best_sector_times(laps, sectors, most);
+  out.best = best_sector_times(laps, sectors, most, min_lap_s);
   out.theoretical_best = std::accumulate(out.best.begin(), out.best.end(), 0.0);
   return out;
 }

@@ -29,17 +29,19 @@ struct LapStripRequests {
 enum class SectorMode : std::uint8_t { SplitToSplit = 0, StartToSplit = 1 };
 enum class LapOrder : std::uint8_t { ByNumber = 0, FastestFirst = 1, SlowestFirst = 2 };
 
-// The pin when it names a lap; else the fastest complete lap; else, with no complete lap,
-// the shortest lap of all (the first among equals). `laps` not empty.
-std::size_t strip_reference_lap(std::span<const Lap> laps, std::optional<std::size_t> pin);
+// The pin when it names a lap; else the fastest lap that counts (`lap_counts`, the first
+// among equals); none when no lap counts: a partial lap is never measured against.
+std::optional<std::size_t> strip_reference_lap(std::span<const Lap> laps,
+                                               std::optional<std::size_t> pin, double min_lap_s);
 
-// The best time of each sector among the complete laps that have the most sectors, and
-// their sum; both empty when no complete lap has two sectors or more.
+// The best time of each sector among the laps that count that have the most sectors, and
+// their sum; both empty when no such lap has two sectors or more.
 struct SectorBests {
   std::vector<double> best;  // +inf for a sector no lap timed
   std::optional<double> theoretical_best;
 };
-SectorBests sector_bests(std::span<const Lap> laps, std::span<const std::vector<double>> sectors);
+SectorBests sector_bests(std::span<const Lap> laps, std::span<const std::vector<double>> sectors,
+                         double min_lap_s);
 
 // At least one lap has two sectors or more.
 bool any_lap_has_sectors(std::span<const std::vector<double>> sectors);

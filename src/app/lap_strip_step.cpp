@@ -75,7 +75,8 @@ void lap_strip_step(fw::PanelStack& panels, AppState& state) {
   loaded.selected_lap = std::min(loaded.selected_lap, loaded.session_laps.size() - 1);
 
   const std::span<const Lap> laps = loaded.session_laps;
-  const SectorBests bests = sector_bests(laps, loaded.sector_times);
+  const double min_lap_s = state.analysis.lap_config.min_lap_s;
+  const SectorBests bests = sector_bests(laps, loaded.sector_times, min_lap_s);
   const std::vector<std::size_t> order =
       lap_display_order(laps, static_cast<LapOrder>(state.analysis.lap_order));
   LapStripInputs inputs{
@@ -89,8 +90,9 @@ void lap_strip_step(fw::PanelStack& panels, AppState& state) {
       .current_lap = loaded.selected_lap,
       .compare_mode = state.compare.compare_mode,
       .compared_entries = state.compare.compared_entries,
-      .reference_lap = strip_reference_lap(laps, loaded.reference_lap_pin),
-      .fastest_lap = fastest_timed_lap(laps),
+      .reference_lap = strip_reference_lap(laps, loaded.reference_lap_pin, min_lap_s),
+      .min_lap_s = min_lap_s,
+      .fastest_lap = fastest_counting_lap(laps, laps.size(), min_lap_s),
       .best_sectors = bests.best,
       .any_lap_has_sectors = any_lap_has_sectors(loaded.sector_times),
       .sector_mode = static_cast<SectorMode>(state.analysis.sector_display),

@@ -416,7 +416,9 @@ void laps_split_window(AppState& state, bool& changed, std::optional<XRange>& zo
     const float height = std::min(
         fw::pt(300), rows * (lap_row_height() + style.ItemSpacing.y) + style.WindowPadding.y * 2);
     if (ImGui::BeginChild("laps_list", {0, height}, true)) {
-      split_window_lap_rows(laps, fastest_or_shortest_lap(laps), zoom, requests);
+      split_window_lap_rows(
+          laps, fastest_counting_lap(laps, laps.size(), state.analysis.lap_config.min_lap_s), zoom,
+          requests);
     }
     ImGui::EndChild();
   }

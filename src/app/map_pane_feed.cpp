@@ -34,23 +34,16 @@ std::string dataset_key(const Dataset* ds) {
   return ds ? fmt::format("{}#{}", ds->source, ds->data_version) : std::string();
 }
 
-// Compare mode off: the complete lap under the cursor, else the fastest complete lap, else
-// the first lap.
-std::optional<Lap> corner_lap_of_session(const std::vector<Lap>& laps, double t) {
+// Compare mode off: the lap under the cursor when it counts (`lap_counts`), else the fastest
+// lap that counts, else the first lap.
+std::optional<Lap> corner_lap_of_session(const std::vector<Lap>& laps, double t, double min_lap_s) {
   if (laps.empty()) return std::nullopt;
-  const auto complete = [&](const Lap& lap) { return lap.number >= 2 && lap.number < laps.size(); };
+  const auto complete = [&](const Lap& lap) { return lap_counts(lap, laps.size(), min_lap_s); };
   for (const Lap& lap : laps) {
     if (complete(lap) && lap.start <= t && t <= lap.end) return lap;
   }
-  const Lap* fastest = nullptr;
-  for (const Lap& lap : laps) {
-    if (!complete(lap)) continue;
-    // Total order: a lap whose duration is no number is never the fastest of numbered ones.
-    if (!fastest || std::strong_order(lap.end - lap.start, fastest->end - fastest->start) < 0) {
-      fastest = &lap;
-    }
-  }
-  return fastest ? *fastest : laps.front();
+  const auto fastest = fastest_counting_lap(laps, laps.size(), min_lap_s);
+  return laps[fastest.value_or(0)];
 }
 
 // The laps whose corners the map shows, the reference lap first.
@@ -69,7 +62,8 @@ std::vector<ComparedEntryLabel> corner_items(const AppState& state) {
   }
   const LoadedSession& loaded = state.loaded;
   const double t = shown_to_session_time(loaded, state.compare, loaded.cursor_time);
-  const auto lap = corner_lap_of_session(loaded.session_laps, t);
+  const auto lap =
+      corner_lap_of_session(loaded.session_laps, t, state.analysis.lap_config.min_lap_s);
   if (!lap) return items;
   ComparedEntryLabel item;
   item.label = lap_label(*lap, loaded.session_laps.size());

@@ -105,12 +105,11 @@ std::pair<std::vector<double>, std::vector<double>> channel_time_and_values(cons
 
 std::vector<double> best_sector_times(std::span<const Lap> laps,
                                       std::span<const std::vector<double>> sectors,
-                                      std::size_t sector_count) {
+                                      std::size_t sector_count, double min_lap_s) {
   std::vector<double> best(sector_count, std::numeric_limits<double>::infinity());
   const std::size_t n = laps.size();
   for (std::size_t a = 0; a < n && a < sectors.size(); ++a) {
-    const bool timed = laps[a].number >= 2 && laps[a].number < n;
-    if (!timed || sectors[a].size() != sector_count) continue;
+    if (!lap_counts(laps[a], n, min_lap_s) || sectors[a].size() != sector_count) continue;
     for (std::size_t i = 0; i < sector_count; ++i) {
       const double d = sectors[a][i];
       if (std::isfinite(d) && d < best[i]) best[i] = d;
@@ -119,35 +118,17 @@ std::vector<double> best_sector_times(std::span<const Lap> laps,
   return best;
 }
 
-std::optional<std::size_t> fastest_timed_lap(std::span<const Lap> laps) {
-  const std::size_t n = laps.size();
-  std::optional<std::size_t> best;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (laps[i].number < 2 || laps[i].number >= n) continue;
-    if (!best || lap_duration(laps[i]) < lap_duration(laps[*best])) best = i;
-  }
-  return best;
-}
-
-std::optional<std::size_t> fastest_or_shortest_lap(std::span<const Lap> laps) {
-  if (const auto fastest = fastest_timed_lap(laps)) return fastest;
-  if (laps.empty()) return std::nullopt;
-  std::size_t shortest = 0;
-  for (std::size_t i = 1; i < laps.size(); ++i) {
-    if (lap_duration(laps[i]) < lap_duration(laps[shortest])) shortest = i;
-  }
-  return shortest;
-}
-
 LapSummary format_lap_summary(std::size_t a, std::span<const Lap> laps,
                               std::span<const std::vector<double>> sectors,
-                              std::span<const double> speeds, std::size_t r,
+                              std::span<const double> speeds, std::optional<std::size_t> reference,
                               std::optional<std::size_t> fastest,
-                              std::span<const double> best_sectors, bool cumulative, bool english,
-                              std::span<const bool> excluded) {
+                              std::span<const double> best_sectors, double min_lap_s,
+                              bool cumulative, bool english, std::span<const bool> excluded) {
   LapSummary out;
   const std::size_t n = laps.size();
   if (a >= n) return out;
+  // No reference reads as one past the laps: no lap is it and none is measured against it.
+  const std::size_t r = reference.value_or(n);
   const Lap& lap = laps[a];
   auto is_timed = [&](std::size_t i) { return i < n && laps[i].number >= 2 && laps[i].number < n; };
   const bool excluded_a = a < excluded.size() && excluded[a];
@@ -165,6 +146,8 @@ LapSummary format_lap_summary(std::size_t a, std::span<const Lap> laps,
     const double w = lap_duration(lap) - lap_duration(laps[r]);
     out.delta_tone = w < -1e-6 ? 1 : (w > 1e-6 ? 2 : 0);
     out.delta = (w < 0 ? "−" : "+") + format_fixed_decimals(std::abs(w), 2, english);
+  } else if (out.timed) {
+    out.delta = "—";  // nothing counts to be measured against
   } else {
     out.delta_tone = lap.number < 2 ? 1 : 2;
   }
@@ -188,7 +171,7 @@ LapSummary format_lap_summary(std::size_t a, std::span<const Lap> laps,
         const double d = own[i] - sectors[r][i];
         item.tone = d < -1e-6 ? 1 : (d > 1e-6 ? 2 : 0);
       }
-      item.best = out.timed && best_sectors.size() == own.size() &&
+      item.best = lap_counts(lap, n, min_lap_s) && best_sectors.size() == own.size() &&
                   std::abs(own[i] - best_sectors[i]) < 1e-6;
       out.sectors.push_back(std::move(item));
     }

@@ -60,23 +60,21 @@ struct LapSummary {
   bool timed = false;
   bool best = false;
 };
-// The fastest lap among those numbered 2 to the second last (the first on ties); none when
-// there is no such lap.
-std::optional<std::size_t> fastest_timed_lap(std::span<const Lap> laps);
-// The fastest timed lap, else the shortest of all (the first on ties); none without laps.
-// The lap strip's reference and the lap-split window's highlight.
-std::optional<std::size_t> fastest_or_shortest_lap(std::span<const Lap> laps);
-// `fastest` is `fastest_timed_lap(laps)`, found once by a caller that summarises every lap.
-// `excluded` gives the exclusion mark per lap (may be shorter than the lap list).
+// `fastest` is `fastest_counting_lap` of the laps, found once by a caller that summarises
+// every lap; without a `reference` a lap has no difference to show ("—"). `best_sectors`
+// are `best_sector_times`: only a lap that counts (`lap_counts` with `min_lap_s`) is marked
+// as holding one. `excluded` gives the exclusion mark per lap (may be shorter than the list).
 LapSummary format_lap_summary(std::size_t lap, std::span<const Lap> laps,
                               std::span<const std::vector<double>> sectors,
-                              std::span<const double> speeds, std::size_t reference,
+                              std::span<const double> speeds, std::optional<std::size_t> reference,
                               std::optional<std::size_t> fastest,
-                              std::span<const double> best_sectors, bool cumulative, bool english,
-                              std::span<const bool> excluded = {});
+                              std::span<const double> best_sectors, double min_lap_s,
+                              bool cumulative, bool english, std::span<const bool> excluded = {});
+// Per sector, the best time among the laps that count with `sector_count` sectors (+inf for
+// a sector none of them timed).
 std::vector<double> best_sector_times(std::span<const Lap> laps,
                                       std::span<const std::vector<double>> sectors,
-                                      std::size_t sector_count);
+                                      std::size_t sector_count, double min_lap_s);
 
 // Values relative to each lap's start value (NaN outside every lap).
 std::pair<std::vector<double>, std::vector<double>> per_lap_relative_series(

@@ -15,6 +15,7 @@ void refresh_window_lap_data(AppState& state) {
   for (PlotWindow& w : state.view.windows) {
     w.laps = laps;
     w.lap_count = state.loaded.session_laps.size();
+    w.min_lap_s = state.analysis.lap_config.min_lap_s;
     w.sector_durations = sectors;
     w.split_lines = state.loaded.sector_lines;
     w.cut_times = state.loaded.split_mode.pending_cuts;

@@ -36,7 +36,7 @@ DeltaReportTable delta_report_table(std::span<const ReportLap> laps,
     if (!sessions[k]) continue;
     windows[k] = report_lap_window(*sessions[k], laps[k].start, laps[k].end, lat_name, lng_name);
     tracks[k] = gps_track_points(windows[k], lat_name, lng_name);
-    paths[k] = lap_path_from_track(tracks[k], laps[k].start, laps[k].end);
+    paths[k] = lap_path_to_lap_ends(tracks[k], laps[k].start, laps[k].end);
     if (paths[k] && !out.reference) out.reference = k;
   }
   if (!out.reference) return out;

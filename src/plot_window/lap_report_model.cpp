@@ -27,13 +27,10 @@ LapReportRows lap_report_rows(std::span<const Lap> laps, std::span<const double>
   return rows;
 }
 
-std::optional<std::size_t> best_lap_index(std::span<const Lap> laps) {
+std::optional<std::size_t> best_lap_index(std::span<const Lap> laps, std::size_t lap_count,
+                                          double min_lap_s) {
   if (laps.size() < 2) return std::nullopt;
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < laps.size(); ++i) {
-    if (laps[i].end - laps[i].start < laps[best].end - laps[best].start) best = i;
-  }
-  return best;
+  return fastest_counting_lap(laps, lap_count, min_lap_s);
 }
 
 std::size_t sector_column_count(std::span<const std::vector<double>> sectors) {
@@ -43,10 +40,13 @@ std::size_t sector_column_count(std::span<const std::vector<double>> sectors) {
 }
 
 std::vector<std::optional<std::size_t>> best_sector_per_column(
-    std::span<const std::vector<double>> sectors, std::size_t columns) {
+    std::span<const std::vector<double>> sectors, std::size_t columns, std::span<const Lap> laps,
+    std::size_t lap_count, double min_lap_s) {
   std::vector<std::optional<std::size_t>> best(columns);
+  const std::size_t rows = std::min(sectors.size(), laps.size());
   for (std::size_t col = 0; col < columns; ++col) {
-    for (std::size_t lap = 0; lap < sectors.size(); ++lap) {
+    for (std::size_t lap = 0; lap < rows; ++lap) {
+      if (!lap_counts(laps[lap], lap_count, min_lap_s)) continue;
       if (col >= sectors[lap].size() || !std::isfinite(sectors[lap][col])) continue;
       if (!best[col] || sectors[lap][col] < sectors[*best[col]][col]) best[col] = lap;
     }
@@ -54,8 +54,8 @@ std::vector<std::optional<std::size_t>> best_sector_per_column(
   return best;
 }
 
-std::string lap_number_text(const Lap& lap, bool whole_file) {
-  return whole_file ? std::string("Run") : fmt::format("{}", lap.number);
+std::string lap_number_text(const Lap& lap, std::size_t lap_count, bool whole_file) {
+  return whole_file ? std::string("Run") : lap_label(lap, lap_count);
 }
 
 std::string lap_seconds_text(double seconds) {

@@ -105,7 +105,8 @@ void lr_row_cells(const PlotWindow& w, const LrTable& t, std::size_t row) {
   const fw::Palette& p = fw::current_palette();
   const Lap& lap = t.rows.laps[row];
   LrRow cells;
-  cells.add(lap_number_text(lap, t.rows.whole_file), kLrLapWidth, p.plot_text);
+  cells.add(lap_number_text(lap, session_lap_count(w), t.rows.whole_file), kLrLapWidth,
+            p.plot_text);
   cells.add(lap_seconds_text(lap.start), kLrTimeWidth, p.plot_text);
   cells.add(lap_seconds_text(lap.end - lap.start), kLrTimeWidth,
             t.best_lap == row ? p.cursor : p.plot_text);
@@ -169,9 +170,13 @@ void lap_report(PlotWindow& w, const Dataset& session) {
   const std::span<const std::vector<double>> sectors =
       rows.whole_file ? std::span<const std::vector<double>>() : w.sector_durations;
   const std::size_t columns = sector_column_count(sectors);
-  const LrTable table{
-      rows, sectors, columns, best_lap_index(rows.laps), best_sector_per_column(sectors, columns),
-      stats};
+  const std::size_t lap_count = session_lap_count(w);
+  const LrTable table{rows,
+                      sectors,
+                      columns,
+                      best_lap_index(rows.laps, lap_count, w.min_lap_s),
+                      best_sector_per_column(sectors, columns, rows.laps, lap_count, w.min_lap_s),
+                      stats};
 
   if (rows.whole_file) {
     lr_note(translate("Aucun lap défini — Séance → Laps… (le rapport couvre tout le fichier).",

@@ -149,6 +149,7 @@ struct PlotWindow {
   std::optional<XRange> shared_range;  // linked windows only
   std::vector<Lap> laps;
   std::size_t lap_count = 0;  // laps of the loaded session, for lap labels
+  double min_lap_s = 5.0;     // the lap settings' minimum: shorter laps never count as bests
   std::vector<std::vector<double>> sector_durations;
   std::vector<double> cut_times;  // pending cuts of the lap-split mode
   std::vector<Seg> split_lines;
@@ -195,6 +196,12 @@ struct PlotWindow {
   std::optional<GgPointCache> gg_points;
   ViewCaches view_caches;
 };
+
+// The length of the session's lap list the window's laps belong to (a joined view holds
+// some of them only): what lap labels and the laps that count are read against.
+inline std::size_t session_lap_count(const PlotWindow& w) {
+  return w.lap_count > w.laps.size() ? w.lap_count : w.laps.size();
+}
 
 // A Time window with the given identity, curves and layout; every other field at the
 // default of a new window. Builders change `kind` afterwards.

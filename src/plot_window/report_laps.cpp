@@ -14,10 +14,6 @@
 namespace vexo {
 namespace {
 
-std::string report_lap_label(const Lap& lap) {
-  return lap.standing ? std::string("Lap 0") : "Lap " + std::to_string(lap.number);
-}
-
 // A key that orders doubles as IEEE 754 totalOrder does: -NaN < -inf < … < -0 < +0 < … < NaN.
 std::int64_t total_order_key(double v) {
   const auto bits = std::bit_cast<std::int64_t>(v);
@@ -31,11 +27,12 @@ std::size_t current_lap_index(std::span<const Lap> laps, double cursor) {
   return 0;  // also for a cursor that is not a number
 }
 
-std::optional<std::size_t> fastest_other_lap(std::span<const Lap> laps, std::size_t current) {
+std::optional<std::size_t> fastest_other_lap(std::span<const Lap> laps, std::size_t current,
+                                             std::size_t lap_count, double min_lap_s) {
   std::optional<std::size_t> best;
   std::int64_t best_key = 0;
   for (std::size_t i = 0; i < laps.size(); ++i) {
-    if (i == current) continue;
+    if (i == current || !lap_counts(laps[i], lap_count, min_lap_s)) continue;
     const std::int64_t key = total_order_key(laps[i].end - laps[i].start);
     if (!best || key < best_key) {
       best = i;
@@ -117,9 +114,10 @@ struct Fingerprint {
 
 }  // namespace
 
-std::vector<ReportLap> report_laps(std::span<const Lap> laps, const Dataset& session,
-                                   double cursor_time, std::span<const ComparedTrace> compared,
-                                   bool add_best, const ReportLapColours& colours) {
+std::vector<ReportLap> report_laps(std::span<const Lap> laps, std::size_t lap_count,
+                                   double min_lap_s, const Dataset& session, double cursor_time,
+                                   std::span<const ComparedTrace> compared, bool add_best,
+                                   const ReportLapColours& colours) {
   std::vector<ReportLap> out;
   if (!compared.empty()) {
     for (const ComparedTrace& c : compared) {
@@ -131,12 +129,13 @@ std::vector<ReportLap> report_laps(std::span<const Lap> laps, const Dataset& ses
   if (!laps.empty()) {
     const std::size_t current = current_lap_index(laps, cursor_time);
     const Lap& lap = laps[current];
-    out.push_back({session.source, report_lap_label(lap), lap.start, lap.end, colours.current});
+    out.push_back({session.source, lap_title(lap, lap_count), lap.start, lap.end, colours.current});
     if (add_best) {
-      if (const auto best = fastest_other_lap(laps, current)) {
+      if (const auto best = fastest_other_lap(laps, current, lap_count, min_lap_s)) {
         const Lap& b = laps[*best];
-        out.push_back({session.source, report_lap_label(b) + translate(" (meilleur)", " (best)"),
-                       b.start, b.end, colours.best});
+        out.push_back({session.source,
+                       lap_title(b, lap_count) + translate(" (meilleur)", " (best)"), b.start,
+                       b.end, colours.best});
       }
     }
     return out;

@@ -32,12 +32,14 @@ struct ReportLapColours {
 };
 
 // In comparison mode one entry per compared selection; otherwise the lap under the cursor
-// (the first lap when none holds it), then with `add_best` the fastest other lap; without
-// laps the whole recording. Empty when there is nothing to report on. A compared selection
-// without a data set has nothing to report on and is left out.
-std::vector<ReportLap> report_laps(std::span<const Lap> laps, const Dataset& session,
-                                   double cursor_time, std::span<const ComparedTrace> compared,
-                                   bool add_best, const ReportLapColours& colours);
+// (the first lap when none holds it), then with `add_best` the fastest other lap among those
+// that count (`lap_counts` with `lap_count` and `min_lap_s`; none when no other lap counts);
+// without laps the whole recording. Empty when there is nothing to report on. A compared
+// selection without a data set has nothing to report on and is left out.
+std::vector<ReportLap> report_laps(std::span<const Lap> laps, std::size_t lap_count,
+                                   double min_lap_s, const Dataset& session, double cursor_time,
+                                   std::span<const ComparedTrace> compared, bool add_best,
+                                   const ReportLapColours& colours);
 
 // The data set of each entry `report_laps` returned for the same selections: the k-th
 // compared selection that has one while k is below their number, else the main session.

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <string_view>
 
 #include "analysis/corners.h"
@@ -31,14 +32,15 @@ std::optional<TopSpeed> top_over_laps(std::span<const double> times, std::size_t
   const auto t_begin = times.begin();
   const auto t_end = times.begin() + static_cast<std::ptrdiff_t>(std::min(n, times.size()));
   std::optional<TopSpeed> top;
-  for (const Lap& lap : laps) {
+  for (std::size_t k = 0; k < laps.size(); ++k) {
+    const Lap& lap = laps[k];
     const auto from =
         static_cast<std::size_t>(std::lower_bound(t_begin, t_end, lap.start) - t_begin);
     const auto to = static_cast<std::size_t>(std::upper_bound(t_begin, t_end, lap.end) - t_begin);
     for (std::size_t i = from; i < to; ++i) {
       const double v = value_at(i);
       // Strictly higher: the first lap to reach the top keeps it.
-      if (std::isfinite(v) && (!top || v > top->kmh)) top = TopSpeed{v, lap.number};
+      if (std::isfinite(v) && (!top || v > top->kmh)) top = TopSpeed{v, lap.number, k};
     }
   }
   return top;
@@ -102,11 +104,19 @@ std::optional<std::string> lap_time_value(const std::optional<double>& t) {
   return format_lap_time(*t);
 }
 
-std::vector<SessionStatsRow> lap_rows(const SessionStatistics& st) {
+// The name of the lap at `number`, a position counted from 1.
+std::string title_at(std::span<const std::string> titles, std::uint64_t number) {
+  return number >= 1 && number <= titles.size() ? titles[number - 1] : std::string();
+}
+
+std::vector<SessionStatsRow> lap_rows(const SessionStatistics& st,
+                                      std::span<const std::string> titles) {
   std::vector<SessionStatsRow> rows;
   std::optional<std::string> best;
-  if (st.best_lap_s)
-    best = fmt::format("{}   (Lap {})", format_lap_time(*st.best_lap_s), st.best_lap_number);
+  if (st.best_lap_s) {
+    best = fmt::format("{}   ({})", format_lap_time(*st.best_lap_s),
+                       title_at(titles, st.best_lap_number));
+  }
   rows.push_back(row("Meilleur tour", "Best lap", best, true));
 
   std::optional<std::string> theoretical;
@@ -145,13 +155,15 @@ std::vector<SessionStatsRow> lap_rows(const SessionStatistics& st) {
   return rows;
 }
 
-std::vector<SessionStatsRow> sector_rows(const SessionStatistics& st) {
+std::vector<SessionStatsRow> sector_rows(const SessionStatistics& st,
+                                         std::span<const std::string> titles) {
   std::vector<SessionStatsRow> rows;
   for (std::size_t s = 0; s < st.sector_bests.size(); ++s) {
     const SectorBest& b = st.sector_bests[s];
     SessionStatsRow r;
     r.label = fmt::format("S{}", s + 1);
-    r.value = b.best_s ? localize_numbers(fmt::format("{:.3f} s   (Lap {})", *b.best_s, b.lap_no))
+    r.value = b.best_s ? localize_numbers(
+                             fmt::format("{:.3f} s   ({})", *b.best_s, title_at(titles, b.lap_no)))
                        : std::string(kNoStat);
     rows.push_back(std::move(r));
   }
@@ -159,10 +171,14 @@ std::vector<SessionStatsRow> sector_rows(const SessionStatistics& st) {
 }
 
 std::vector<SessionStatsRow> speed_rows(const SessionStatistics& st,
-                                        const SessionSpeedFigures& speed) {
+                                        const SessionSpeedFigures& speed,
+                                        std::span<const std::string> titles) {
   std::vector<SessionStatsRow> rows;
   std::optional<std::string> top;
-  if (speed.top) top = fmt::format("{:.1f} km/h   (Lap {})", speed.top->kmh, speed.top->lap_number);
+  if (speed.top) {
+    top = fmt::format("{:.1f} km/h   ({})", speed.top->kmh,
+                      title_at(titles, speed.top->lap_index + 1));
+  }
   rows.push_back(row("Vitesse maximale", "Top speed", top));
   if (st.best_lap_s) {
     std::optional<std::string> average;
@@ -201,17 +217,23 @@ std::optional<SpeedSource> speed_source(const Dataset& session) {
   return std::nullopt;
 }
 
-std::optional<std::size_t> shortest_lap(std::span<const Lap> laps) {
-  std::optional<std::size_t> best;
-  double best_time = 0.0;
+CountedLaps counted_laps(std::span<const Lap> laps, bool pseudo_lap, std::size_t lap_count,
+                         double min_lap_s, std::span<const std::vector<double>> sectors) {
+  CountedLaps out;
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   for (std::size_t i = 0; i < laps.size(); ++i) {
-    const double d = laps[i].end - laps[i].start;
-    if (std::isfinite(d) && d > 0.0 && (!best || d < best_time)) {
-      best = i;
-      best_time = d;
+    const Lap& lap = laps[i];
+    const bool counts = pseudo_lap || lap_counts(lap, lap_count, min_lap_s);
+    const double d = lap.end - lap.start;
+    out.durations.push_back(counts ? d : kNaN);
+    out.numbers.push_back(i + 1);
+    out.sectors.push_back(counts && i < sectors.size() ? sectors[i] : std::vector<double>{});
+    out.titles.push_back(pseudo_lap ? std::string("Lap 1") : lap_title(lap, lap_count));
+    if (counts && std::isfinite(d) && d > 0.0 && (!out.best || d < out.durations[*out.best])) {
+      out.best = i;
     }
   }
-  return best;
+  return out;
 }
 
 std::optional<LapAverage> best_lap_average(const Dataset& session, const Lap& best) {
@@ -224,7 +246,8 @@ std::optional<LapAverage> best_lap_average(const Dataset& session, const Lap& be
   return LapAverage{distance / time * 3.6, distance};
 }
 
-SessionSpeedFigures session_speed_figures(const Dataset& session, std::span<const Lap> laps) {
+SessionSpeedFigures session_speed_figures(const Dataset& session, std::span<const Lap> laps,
+                                          std::optional<std::size_t> best) {
   SessionSpeedFigures f;
   const std::optional<SpeedSource> source = speed_source(session);
   if (!source) return f;
@@ -234,26 +257,29 @@ SessionSpeedFigures session_speed_figures(const Dataset& session, std::span<cons
   f.top = top_over_laps(effective_time(session, ch), ch.values.size(), laps, [&](std::size_t i) {
     return shown_value(ch, ch.values[i]) * source->factor;
   });
-  if (const auto best = shortest_lap(laps)) f.best_average = best_lap_average(session, laps[*best]);
+  if (best && *best < laps.size()) f.best_average = best_lap_average(session, laps[*best]);
   return f;
 }
 
 SessionStatsSheet session_stats_sheet(const SessionStatistics& stats,
-                                      const SessionSpeedFigures& speed) {
+                                      const SessionSpeedFigures& speed,
+                                      std::span<const std::string> titles) {
   SessionStatsSheet sheet;
   sheet.no_data = false;
   sheet.kept_text =
       fmt::format("{} / {} {}", stats.kept_count, stats.lap_count, translate("tours", "laps"));
-  sheet.rows = lap_rows(stats);
-  sheet.sector_rows = sector_rows(stats);
+  sheet.rows = lap_rows(stats, titles);
+  sheet.sector_rows = sector_rows(stats, titles);
   sheet.has_speed = speed.has_speed;
-  if (speed.has_speed) sheet.speed_rows = speed_rows(stats, speed);
+  if (speed.has_speed) sheet.speed_rows = speed_rows(stats, speed, titles);
   return sheet;
 }
 
-SessionSpeedKey session_speed_key(const Dataset& session, std::span<const Lap> laps) {
+SessionSpeedKey session_speed_key(const Dataset& session, std::span<const Lap> laps,
+                                  std::optional<std::size_t> best) {
   SessionSpeedKey key;
   key.laps.assign(laps.begin(), laps.end());
+  key.best = best;
   key.session_time = SeriesAddress::of(session.time);
   for (std::size_t k = 0; k < kSpeedNames.size(); ++k)
     key.speed[k] = fingerprint(session, find_channel(session, kSpeedNames[k]));
@@ -266,6 +292,7 @@ SessionSpeedKey session_speed_key(const Dataset& session, std::span<const Lap> l
 
 const SessionStatsSheet& session_stats_cached(SessionStatsCache& cache, const Dataset& session,
                                               std::span<const Lap> window_laps,
+                                              std::size_t lap_count, double min_lap_s,
                                               std::span<const std::vector<double>> sectors,
                                               double keep_pct) {
   const std::optional<std::vector<Lap>> laps = session_stats_laps(window_laps, session.time);
@@ -275,27 +302,26 @@ const SessionStatsSheet& session_stats_cached(SessionStatsCache& cache, const Da
     cache.sheet = SessionStatsSheet{};
     return cache.sheet;
   }
-  SessionSpeedKey speed_key = session_speed_key(session, *laps);
+  const CountedLaps counted =
+      counted_laps(*laps, window_laps.empty(), lap_count, min_lap_s, sectors);
+  SessionSpeedKey speed_key = session_speed_key(session, *laps, counted.best);
   bool changed = false;
   if (cache.speed_key != speed_key) {
-    cache.speed = session_speed_figures(session, *laps);
+    cache.speed = session_speed_figures(session, *laps, counted.best);
     cache.speed_key = std::move(speed_key);
     ++cache.speed_computations;
     changed = true;
   }
-  SessionStatsKey key{*laps, std::vector<std::vector<double>>(sectors.begin(), sectors.end()),
-                      std::bit_cast<std::uint64_t>(keep_pct), is_english()};
+  SessionStatsKey key{*laps,
+                      lap_count,
+                      std::bit_cast<std::uint64_t>(min_lap_s),
+                      std::vector<std::vector<double>>(sectors.begin(), sectors.end()),
+                      std::bit_cast<std::uint64_t>(keep_pct),
+                      is_english()};
   if (changed || cache.key != key) {
-    std::vector<double> durations;
-    std::vector<std::uint64_t> numbers;
-    durations.reserve(laps->size());
-    numbers.reserve(laps->size());
-    for (const Lap& lap : *laps) {
-      durations.push_back(lap.end - lap.start);
-      numbers.push_back(lap.number);
-    }
-    const SessionStatistics stats = compute_session_stats(durations, numbers, sectors, keep_pct);
-    cache.sheet = session_stats_sheet(stats, cache.speed);
+    const SessionStatistics stats =
+        compute_session_stats(counted.durations, counted.numbers, counted.sectors, keep_pct);
+    cache.sheet = session_stats_sheet(stats, cache.speed, counted.titles);
     cache.key = std::move(key);
     ++cache.sheet_computations;
   }

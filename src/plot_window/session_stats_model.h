@@ -32,6 +32,7 @@ std::optional<std::vector<Lap>> session_stats_laps(std::span<const Lap> laps,
 struct TopSpeed {
   double kmh = 0.0;
   std::uint64_t lap_number = 0;
+  std::size_t lap_index = 0;  // that lap's position in the list
   bool operator==(const TopSpeed&) const = default;
 };
 std::optional<TopSpeed> laps_top_speed(std::span<const double> times, std::span<const double> kmh,
@@ -45,9 +46,6 @@ struct SpeedSource {
   bool operator==(const SpeedSource&) const = default;
 };
 std::optional<SpeedSource> speed_source(const Dataset& session);
-
-// The shortest lap of positive finite duration (the first of equals).
-std::optional<std::size_t> shortest_lap(std::span<const Lap> laps);
 
 // The best lap's GPS distance and its average speed.
 struct LapAverage {
@@ -64,7 +62,9 @@ struct SessionSpeedFigures {
   std::optional<LapAverage> best_average;
   bool operator==(const SessionSpeedFigures&) const = default;
 };
-SessionSpeedFigures session_speed_figures(const Dataset& session, std::span<const Lap> laps);
+// `best` is the best lap's index into `laps`, when there is one.
+SessionSpeedFigures session_speed_figures(const Dataset& session, std::span<const Lap> laps,
+                                          std::optional<std::size_t> best);
 
 struct SessionStatsRow {
   std::string label;
@@ -84,8 +84,25 @@ struct SessionStatsSheet {
   std::vector<SessionStatsRow> speed_rows;
 };
 
+// `titles` names the laps the statistics were computed over, in their order; the statistics'
+// lap numbers are positions in that list counted from 1.
 SessionStatsSheet session_stats_sheet(const SessionStatistics& stats,
-                                      const SessionSpeedFigures& speed);
+                                      const SessionSpeedFigures& speed,
+                                      std::span<const std::string> titles);
+
+// The laps the summary's figures are taken over, as `compute_session_stats` reads them: per
+// lap its duration, or NaN for a lap that does not count (`lap_counts`), so that an out lap,
+// an in lap or a lap under the minimum lap time is never the best, never kept and sets no
+// best sector; the pseudo-lap of a session without laps counts. Lap numbers are positions.
+struct CountedLaps {
+  std::vector<double> durations;
+  std::vector<std::uint64_t> numbers;
+  std::vector<std::vector<double>> sectors;  // empty for a lap that does not count
+  std::vector<std::string> titles;           // `lap_title`; "Lap 1" for the pseudo-lap
+  std::optional<std::size_t> best;           // the counting lap of shortest duration
+};
+CountedLaps counted_laps(std::span<const Lap> laps, bool pseudo_lap, std::size_t lap_count,
+                         double min_lap_s, std::span<const std::vector<double>> sectors);
 
 // Where a channel's samples live and how they are calibrated: a changed fingerprint means
 // the channel's shown values may have changed.
@@ -102,6 +119,7 @@ struct ChannelFingerprint {
 // the GPS validity channel.
 struct SessionSpeedKey {
   std::vector<Lap> laps;
+  std::optional<std::size_t> best;
   SeriesAddress session_time;
   std::array<ChannelFingerprint, 5> speed;
   std::array<ChannelFingerprint, 3> position;
@@ -111,6 +129,8 @@ struct SessionSpeedKey {
 // The inputs of the statistics and of the row texts.
 struct SessionStatsKey {
   std::vector<Lap> laps;
+  std::size_t lap_count = 0;
+  std::uint64_t min_lap_bits = 0;
   std::vector<std::vector<double>> sectors;
   std::uint64_t keep_pct_bits = 0;
   bool english = false;
@@ -127,11 +147,14 @@ struct SessionStatsCache {
   std::uint64_t sheet_computations = 0;
 };
 
-SessionSpeedKey session_speed_key(const Dataset& session, std::span<const Lap> laps);
+SessionSpeedKey session_speed_key(const Dataset& session, std::span<const Lap> laps,
+                                  std::optional<std::size_t> best);
 
 // The sheet for the window's laps, sectors and threshold, recomputed only when a key changed.
+// `lap_count` and `min_lap_s` decide which of the laps count (`lap_counts`).
 const SessionStatsSheet& session_stats_cached(SessionStatsCache& cache, const Dataset& session,
                                               std::span<const Lap> window_laps,
+                                              std::size_t lap_count, double min_lap_s,
                                               std::span<const std::vector<double>> sectors,
                                               double keep_pct);
 

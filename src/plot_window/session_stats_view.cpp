@@ -100,8 +100,9 @@ void stats_rows(const std::vector<SessionStatsRow>& rows, const fw::Palette& pal
 
 void session_stats(PlotWindow& w, const Dataset& session) {
   if (ImGui::GetCurrentWindow()->SkipItems) return;
-  const SessionStatsSheet& sheet = session_stats_cached(w.view_caches.session_stats, session,
-                                                        w.laps, w.sector_durations, w.keep_pct);
+  const SessionStatsSheet& sheet =
+      session_stats_cached(w.view_caches.session_stats, session, w.laps, session_lap_count(w),
+                           w.min_lap_s, w.sector_durations, w.keep_pct);
   if (sheet.no_data) {
     no_data_label();
     return;

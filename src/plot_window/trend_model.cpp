@@ -76,9 +76,8 @@ std::string_view trend_stat_name(TrendStat stat) {
   return "";
 }
 
-std::string trend_readout_title(const Lap& lap) {
-  const std::uint64_t number = lap.standing ? 0 : lap.number;
-  return fmt::format("Lap {}  ·  {} s", number,
+std::string trend_readout_title(const Lap& lap, std::size_t lap_count) {
+  return fmt::format("{}  ·  {} s", lap_title(lap, lap_count),
                      localize_numbers(fmt::format("{:.3f}", lap.end - lap.start)));
 }
 

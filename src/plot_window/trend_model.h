@@ -38,8 +38,9 @@ std::size_t trend_label_step(std::size_t count);
 
 // "max", "min", "moy" / "avg", "étendue" / "range".
 std::string_view trend_stat_name(TrendStat stat);
-// "Lap 12  ·  93.456 s" ("Lap 0" for a standing start), numbers in the current notation.
-std::string trend_readout_title(const Lap& lap);
+// "Lap 12  ·  93.456 s", the lap named by `lap_title` ("Lap 0" for a standing start, "OUT"
+// and "IN" for the out and in laps), numbers in the current notation.
+std::string trend_readout_title(const Lap& lap, std::size_t lap_count);
 // "<label> <stat> = 12.345" ("NaN" for a lap without a value), number in the current notation.
 std::string trend_readout_line(std::string_view label, TrendStat stat, double value);
 

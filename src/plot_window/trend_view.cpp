@@ -54,7 +54,8 @@ float tr_lap_x(const TrendFrame& f, std::size_t i) {
   return trend_lap_x(f.plot.Min.x, f.plot.GetWidth(), i, f.laps);
 }
 
-void tr_grid_and_labels(ImDrawList* dl, const TrendFrame& f, std::span<const Lap> laps) {
+void tr_grid_and_labels(ImDrawList* dl, const TrendFrame& f, std::span<const Lap> laps,
+                        std::size_t lap_count) {
   const fw::Palette& p = fw::current_palette();
   const ImU32 grid = fw::to_im_u32(p.grid_major);
   for (const float q : {0.25f, 0.5f, 0.75f}) {
@@ -64,9 +65,9 @@ void tr_grid_and_labels(ImDrawList* dl, const TrendFrame& f, std::span<const Lap
   const std::size_t step = trend_label_step(f.laps);
   const ImU32 text = fw::to_im_u32(p.plot_text);
   for (std::size_t i = 0; i < f.laps; i += step) {
-    fw::paint_localized_text(
-        dl, {tr_lap_x(f, i), f.area.Max.y - fw::pt(4.0f)}, {fw::Align::Center, fw::Align::Max},
-        "L" + std::to_string(laps[i].number), fw::FontId{10.5f, fw::Family::Monospace}, text);
+    fw::paint_localized_text(dl, {tr_lap_x(f, i), f.area.Max.y - fw::pt(4.0f)},
+                             {fw::Align::Center, fw::Align::Max}, lap_label(laps[i], lap_count),
+                             fw::FontId{10.5f, fw::Family::Monospace}, text);
   }
   if (f.hovered) {
     const float x = tr_lap_x(f, *f.hovered);
@@ -104,7 +105,8 @@ void tr_readout(ImDrawList* dl, const TrendFrame& f, const PlotWindow& w, const 
   ImFont* font = fw::font(fw::FontId{12.0f, fw::Family::Monospace});
   const float right = f.area.Max.x - fw::pt(8.0f);
   tr_text_right(dl, font, {right, f.area.Min.y + fw::pt(4.0f)},
-                fw::to_im_u32(fw::current_palette().plot_text), trend_readout_title(w.laps[lap]));
+                fw::to_im_u32(fw::current_palette().plot_text),
+                trend_readout_title(w.laps[lap], session_lap_count(w)));
   const std::size_t curves = std::min(w.curves.size(), stats.size());
   for (std::size_t k = 0; k < curves; ++k) {
     const double value = lap < stats[k].size() ? trend_value(stats[k][lap], w.trend_stat)
@@ -157,7 +159,7 @@ void trend_plot(PlotWindow& w, const Dataset& session) {
                                                   plot.GetWidth(), laps))
                 : std::nullopt;
     const TrendFrame f{area, plot, laps, over};
-    tr_grid_and_labels(dl, f, w.laps);
+    tr_grid_and_labels(dl, f, w.laps, session_lap_count(w));
     tr_curves(dl, f, w, stats);
     tr_readout(dl, f, w, session, stats);
     if (clicked && f.hovered) {

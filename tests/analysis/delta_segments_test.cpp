@@ -44,12 +44,12 @@ TEST(DeltaReportSegments, BoundariesOfEachModeAndTheLastSegment) {
        SegMode::Sectors,
        200,
        segs({{"S1", 0, 1200}, {"S2", 1200, 2500}, {"S3", 2500, 3000}})},
-      {"a tail of 1 m or less gets no segment",
+      {"a tail of 1 m or less gets no segment: the last one reaches the end",
        3000,
        {1200, 2999.5},
        SegMode::Sectors,
        200,
-       segs({{"S1", 0, 1200}, {"S2", 1200, 2999.5}})},
+       segs({{"S1", 0, 1200}, {"S2", 1200, 3000}})},
       {"splits at 0 and at the length are ignored",
        3000,
        {0, 1500, 3000},
@@ -98,7 +98,12 @@ TEST(DeltaReportSegments, BoundariesOfEachModeAndTheLastSegment) {
        200,
        segs({{"T1 D", 0, 400}, {"T3 G", 400, 900}, {"fin", 900, 1000}})},
       {"a lap of 1 m has no segment", 1, {}, SegMode::Step, 200, {}},
-      {"a length that is not a number has no segment", kDeltaSegmentsNaN, {}, SegMode::Sectors, 200, {}},
+      {"a length that is not a number has no segment",
+       kDeltaSegmentsNaN,
+       {},
+       SegMode::Sectors,
+       200,
+       {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(delta_report_segments(c.length, corners, c.splits, c.mode, c.step), c.want) << c.what;

@@ -34,6 +34,8 @@ AppState chm_state(bool session, bool comparing) {
   if (session) {
     s.loaded.session = testing::small_session(400, {"speed"});
     s.loaded.session_laps = {Lap{1, 0.0, 20.0, false}, Lap{2, 20.0, 39.9, false}};
+    // An out lap and an in lap: the deltas need a lap chosen to measure against.
+    s.loaded.reference_lap_pin = 0;
   }
   s.compare.compare_mode = comparing;
   return s;

@@ -145,7 +145,11 @@ TEST(ComparisonReference, ModesAndFallbacks) {
   };
   // Session laps: OUT 30 s, 20 s, 21 s, 20 s, IN 15 s. File 0: OUT 40 s, 22 s, IN 25 s.
   const std::vector<Case> cases = {
-      {"no ticked lap", DeltaRefMode::Fastest, {comparison_entry({}, std::nullopt)}, {}, std::nullopt},
+      {"no ticked lap",
+       DeltaRefMode::Fastest,
+       {comparison_entry({}, std::nullopt)},
+       {},
+       std::nullopt},
       {"fastest full lap, the shorter in lap left out",
        DeltaRefMode::Fastest,
        {comparison_entry({}, 2), comparison_entry({}, 4), comparison_entry({}, 1)},
@@ -156,24 +160,41 @@ TEST(ComparisonReference, ModesAndFallbacks) {
        {comparison_entry({}, 2), comparison_entry({}, 3), comparison_entry({}, 1)},
        {},
        1},
-      {"out and in laps only: fastest of them",
+      {"out and in laps only: the first ticked, never the shortest",
        DeltaRefMode::Fastest,
        {comparison_entry({}, 0), comparison_entry({}, 4)},
        {},
+       0},
+      {"first full lap",
+       DeltaRefMode::First,
+       {comparison_entry({}, 0), comparison_entry({0}, 1), comparison_entry({}, 2)},
+       {},
        1},
-      {"first full lap", DeltaRefMode::First, {comparison_entry({}, 0), comparison_entry({0}, 1), comparison_entry({}, 2)}, {}, 1},
-      {"first of an out and an in lap", DeltaRefMode::First, {comparison_entry({}, 4), comparison_entry({}, 0)}, {}, 0},
+      {"first of an out and an in lap",
+       DeltaRefMode::First,
+       {comparison_entry({}, 4), comparison_entry({}, 0)},
+       {},
+       0},
       {"chosen and ticked",
        DeltaRefMode::Chosen,
        {comparison_entry({}, 1), comparison_entry({0}, 1)},
        DeltaRefChoice{CompareFile{0}, 1},
        1},
-      {"chosen but unticked: fastest of all, in lap included",
+      {"chosen but unticked: the fastest lap that counts, never the in lap",
        DeltaRefMode::Chosen,
        {comparison_entry({}, 1), comparison_entry({}, 4)},
        DeltaRefChoice{CompareFile{0}, 1},
+       0},
+      {"no choice: the fastest lap that counts",
+       DeltaRefMode::Chosen,
+       {comparison_entry({}, 1), comparison_entry({}, 4)},
+       {},
+       0},
+      {"chosen: the user's pick holds, an in lap included",
+       DeltaRefMode::Chosen,
+       {comparison_entry({}, 1), comparison_entry({}, 4)},
+       DeltaRefChoice{CompareMain{}, 4},
        1},
-      {"no choice: fastest of all", DeltaRefMode::Chosen, {comparison_entry({}, 1), comparison_entry({}, 4)}, {}, 1},
       {"a file out of range and a vanished lap are skipped",
        DeltaRefMode::First,
        {comparison_entry({5}, 1), comparison_entry({}, 9), comparison_entry({0}, 1)},
@@ -199,8 +220,9 @@ TEST(ComparisonReference, ModesAndFallbacks) {
 TEST(ComparisonReference, ANaNDurationNeverWins) {
   AppState s = session_state({30, 20, 21, 20, 15});
   s.loaded.session_laps[1].end = kNaN;
+  // A lap whose duration is no number does not count.
   s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2)};
-  EXPECT_EQ(comparison_reference_lap(s)->first, 0u);  // the NaN lap is the current best
+  EXPECT_EQ(comparison_reference_lap(s)->first, 1u);
   s.compare.compared_entries = {comparison_entry({}, 2), comparison_entry({}, 1)};
   EXPECT_EQ(comparison_reference_lap(s)->first, 0u);
 }

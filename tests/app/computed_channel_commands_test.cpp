@@ -166,7 +166,7 @@ TEST(ComputedChannelCommands, DeltaReferenceLapChoice) {
       {"shortest of laps 2 to 4", {18, 24, 21, 22, 19}, std::nullopt, 2},
       {"the lap strip's choice", {18, 24, 21, 22, 19}, 3, 3},
       {"a choice beyond the laps", {18, 24, 21, 22, 19}, 7, 2},
-      {"two laps: the shorter", {24, 21}, std::nullopt, 1},
+      {"two laps: only a pinned one", {24, 21}, 1, 1},
   };
   for (DeltaMode mode : {DeltaMode::ByDistance, DeltaMode::ByGps}) {
     const std::string name = mode == DeltaMode::ByGps ? "delta_gps" : "delta_t";
@@ -246,6 +246,20 @@ TEST(ComputedChannelCommands, DeltaTextsAndFailures) {
     EXPECT_EQ(state.status.error_text, f.error);
     EXPECT_EQ(*state.loaded.session, before);
     EXPECT_EQ(ccc_note(state), "earlier");
+  }
+
+  // An out lap and an in lap only, none pinned: nothing to measure against, nothing changed.
+  for (const Lang lang : {Lang::Fr, Lang::En}) {
+    CccLanguage l(lang);
+    AppState state = ccc_circuit_state({24, 21});
+    const Dataset before = *state.loaded.session;
+    add_delta_channels(state, DeltaMode::ByDistance);
+    EXPECT_EQ(state.status.error_text,
+              lang == Lang::Fr ? "Aucun tour complet pour servir de référence : choisissez-en un "
+                                 "(clic droit sur la bande des tours)."
+                               : "No complete lap to serve as reference: pick one (right click "
+                                 "on the lap strip).");
+    EXPECT_EQ(*state.loaded.session, before);
   }
 
   // Matching by GPS position needs no speed channel.

@@ -86,9 +86,13 @@ TEST(LapReportOnTheSampleSession, LapAndSectorTableMatchesNumpy) {
       out << fmt::format("lap {} {:.17g} {:.17g}\n", l, rows.laps[l].start, rows.laps[l].end);
       lrs_write_series(out, "sectors", l, sectors[l]);
     }
-    const auto best = best_lap_index(rows.laps);
+    // The sample's in lap is its shortest lap: it must not be the best.
+    const double min_lap_s = sample.laps.min_lap_s;
+    out << "min_lap " << fmt::format("{:.17g}", min_lap_s) << '\n';
+    const auto best = best_lap_index(rows.laps, rows.laps.size(), min_lap_s);
     out << "best_lap " << (best ? static_cast<long>(*best) : -1L) << '\n';
-    const auto best_sectors = best_sector_per_column(sectors, columns);
+    const auto best_sectors =
+        best_sector_per_column(sectors, columns, rows.laps, rows.laps.size(), min_lap_s);
     for (std::size_t s = 0; s < columns; ++s)
       out << "best_sector " << s << ' '
           << (best_sectors[s] ? static_cast<long>(*best_sectors[s]) : -1L) << '\n';

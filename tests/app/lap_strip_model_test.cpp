@@ -35,25 +35,28 @@ TEST(LapStripModel, ReferenceLap) {
     const char* what;
     std::vector<Lap> laps;
     std::optional<std::size_t> pin;
-    std::size_t expected;
+    std::optional<std::size_t> expected;
   } cases[] = {
       {"fastest complete lap", laps_of({80, 62, 61, 70}), std::nullopt, 2},
       {"the pin wins", laps_of({80, 62, 61, 70}), 1, 1},
       {"a pin on the out lap", laps_of({80, 62, 61, 70}), 0, 0},
       {"a pin past the laps is ignored", laps_of({80, 62, 61, 70}), 4, 2},
       {"first of equal complete laps", laps_of({50, 61, 61, 61, 40}), std::nullopt, 1},
-      {"only out and in laps: the shorter", laps_of({70, 65}), std::nullopt, 1},
-      {"out and in laps of equal length: the first", laps_of({65, 65}), std::nullopt, 0},
-      {"a single lap", laps_of({90}), std::nullopt, 0},
+      {"a short in lap is never the reference", laps_of({40, 40.04, 40.03, 8.5}), std::nullopt, 2},
+      {"a remainder under the minimum lap time is never the reference",
+       laps_of({40, 40.04, 3.0, 40.03, 8.5}), std::nullopt, 3},
+      {"only out and in laps: none", laps_of({70, 65}), std::nullopt, std::nullopt},
+      {"a single lap: none", laps_of({90}), std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(strip_reference_lap(c.laps, c.pin), c.expected);
+    EXPECT_EQ(strip_reference_lap(c.laps, c.pin, 5.0), c.expected);
   }
 }
 
 TEST(LapStripModel, SectorBestsComeFromCompleteLapsWithTheMostSectors) {
-  const auto laps = laps_of({100, 60, 60, 59, 61, 90});
+  auto laps = laps_of({100, 60, 60, 59, 61, 90});
+  laps[4].end = laps[4].start + 2.0;  // a remainder left by a cut, under 5 s
   const struct {
     const char* what;
     std::vector<std::vector<double>> sectors;
@@ -69,6 +72,10 @@ TEST(LapStripModel, SectorBestsComeFromCompleteLapsWithTheMostSectors) {
        {{1, 1, 1}, {20, 20}, {19, 21}, {}, {}, {1, 1, 1}},
        {19, 20},
        39.0},
+      {"neither does a lap under the minimum lap time",
+       {{}, {20, 20}, {19, 21}, {}, {1, 1}, {}},
+       {19, 20},
+       39.0},
       {"one sector per lap: no theoretical lap",
        {{}, {60}, {60}, {59}, {61}, {}},
        {},
@@ -77,7 +84,7 @@ TEST(LapStripModel, SectorBestsComeFromCompleteLapsWithTheMostSectors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const SectorBests b = sector_bests(laps, c.sectors);
+    const SectorBests b = sector_bests(laps, c.sectors, 5.0);
     EXPECT_EQ(b.best, c.best);
     ASSERT_EQ(b.theoretical_best.has_value(), c.theoretical.has_value());
     if (c.theoretical) {
@@ -108,12 +115,12 @@ TEST(LapStripModel, OrderTakesEveryLapAndKeepsEqualDurationsInLapOrder) {
 // What each card of a session says, from the summaries the strip makes.
 std::vector<LapCardState> card_states(const std::vector<Lap>& laps, bool english,
                                       std::vector<LapSummary>* summaries = nullptr) {
-  const std::size_t reference = strip_reference_lap(laps, std::nullopt);
-  const auto fastest = fastest_timed_lap(laps);
+  const auto reference = strip_reference_lap(laps, std::nullopt, 5.0);
+  const auto fastest = fastest_counting_lap(laps, laps.size(), 5.0);
   std::vector<LapCardState> out;
   for (std::size_t i = 0; i < laps.size(); ++i) {
     const LapSummary s =
-        format_lap_summary(i, laps, {}, {}, reference, fastest, {}, false, english);
+        format_lap_summary(i, laps, {}, {}, reference, fastest, {}, 5.0, false, english);
     out.push_back(lap_card_state(s, laps[i]));
     if (summaries) summaries->push_back(s);
   }
@@ -128,7 +135,7 @@ bool is(const LapCardState& s) {
 TEST(LapStripModel, CardStatesOfASingleLapAndOfFiveLaps) {
   const auto single = card_states(laps_of({95}), true);
   ASSERT_EQ(single.size(), 1u);
-  EXPECT_TRUE(is<DeltaReferenceLap>(single[0]));  // the only lap is the reference
+  EXPECT_TRUE(is<DeltaOutLap>(single[0]));  // an out lap: never a reference
   EXPECT_FALSE(single[0].timed);
   EXPECT_FALSE(single[0].fastest);
 
@@ -178,10 +185,11 @@ TEST(LapStripModel, DifferencesCarryTheirSignPaceAndLanguage) {
       {3, true, "−0.40", Pace::Faster},
       {3, false, "−0,40", Pace::Faster},
   };
-  const auto fastest = fastest_timed_lap(laps);
+  const auto fastest = fastest_counting_lap(laps, laps.size(), 5.0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const LapSummary s = format_lap_summary(c.lap, laps, {}, {}, 2, fastest, {}, false, c.english);
+    const LapSummary s =
+        format_lap_summary(c.lap, laps, {}, {}, 2, fastest, {}, 5.0, false, c.english);
     const LapCardState state = lap_card_state(s, laps[c.lap]);
     ASSERT_TRUE(is<DeltaText>(state));
     EXPECT_EQ(std::get<DeltaText>(state.delta).text, c.text);
@@ -195,12 +203,12 @@ TEST(LapStripModel, DifferencesCarryTheirSignPaceAndLanguage) {
 TEST(LapStripModel, StartToSplitSumsTheCellsAndKeepsTheirMarks) {
   const auto laps = laps_of({80, 62.0, 61.5, 70});
   const std::vector<std::vector<double>> sectors = {{}, {20.0, 22.0, 20.0}, {19.5, 22.5, 19.5}, {}};
-  const SectorBests bests = sector_bests(laps, sectors);
-  const auto fastest = fastest_timed_lap(laps);
+  const SectorBests bests = sector_bests(laps, sectors, 5.0);
+  const auto fastest = fastest_counting_lap(laps, laps.size(), 5.0);
   const LapSummary own =
-      format_lap_summary(1, laps, sectors, {}, 2, fastest, bests.best, false, true);
+      format_lap_summary(1, laps, sectors, {}, 2, fastest, bests.best, 5.0, false, true);
   const LapSummary sums =
-      format_lap_summary(1, laps, sectors, {}, 2, fastest, bests.best, true, true);
+      format_lap_summary(1, laps, sectors, {}, 2, fastest, bests.best, 5.0, true, true);
   ASSERT_EQ(sums.sectors.size(), 3u);
   EXPECT_EQ(own.sectors[2].text, "20.00");
   EXPECT_EQ(sums.sectors[2].text, "62.00");  // the lap time

@@ -42,13 +42,15 @@ TEST(SplitWindowLaps, FastestLapIsTheShortestCompleteOneAndTheEarlierOfEqualOnes
       {"equal shortest middle laps", laps_between({0, 10, 18, 26, 35, 40}), 1},
       {"first and last laps never count while a middle one does", laps_between({0, 2, 12, 21, 22}),
        2},
-      {"no complete lap: the shortest of all", laps_between({0, 10, 14}), 1},
-      {"one lap", laps_between({0, 10}), 0},
+      {"a middle lap under the minimum lap time never counts",
+       laps_between({0, 10, 19, 21, 29, 31}), 3},
+      {"no complete lap: none", laps_between({0, 10, 14}), std::nullopt},
+      {"one lap: none", laps_between({0, 10}), std::nullopt},
       {"no lap", {}, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(fastest_or_shortest_lap(c.laps), c.fastest);
+    EXPECT_EQ(fastest_counting_lap(c.laps, c.laps.size(), 5.0), c.fastest);
   }
 }
 
@@ -286,7 +288,7 @@ TEST_F(SplitWindow, FastestLapRowIsHighlightedWhenThereAreTwoLapsOrMore) {
     std::vector<ImU32> colours;
   } cases[] = {
       {"equal shortest middle laps",
-       laps_between({0, 5, 9, 13, 14}),
+       laps_between({0, 10, 18, 26, 27}),
        {plain, highlight, plain, plain}},
       {"a single lap", laps_between({0, 19.9}), {plain}},
   };

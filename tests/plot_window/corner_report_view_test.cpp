@@ -30,7 +30,10 @@ struct CornerViewFixture : ::testing::Test {
   std::vector<ComparedTrace> compared;
   CornerViewFixture() {
     w.kind = PlotKind::CornerReport;
+    // The flying laps 2 and 3 of four ("Lap 1" and "Lap 2").
+    for (Lap& lap : s.laps) ++lap.number;
     w.laps = s.laps;
+    w.lap_count = 4;
   }
   std::function<void()> body() {
     return testing::report_host([this] { corner_report(w, s.ds, cursor, compared); });

@@ -56,7 +56,7 @@ TEST(DeltaReportTable, StepSegmentsAlongTheReference) {
        1010,
        200,
        {"200 m", "400 m", "600 m", "800 m", "1000 m", "fin"}},
-      {"1000.5 m: half a metre left makes no segment",
+      {"1000.5 m: half a metre left makes no segment of its own",
        1000.5,
        200,
        {"200 m", "400 m", "600 m", "800 m", "1000 m"}},
@@ -75,13 +75,37 @@ TEST(DeltaReportTable, StepSegmentsAlongTheReference) {
     for (const DeltaRow& r : t.rows) {
       ASSERT_TRUE(r.time_range) << c.what;
       EXPECT_NEAR(r.time_range->first, at / 10.0, 1e-9) << c.what;
-      const double end = std::min(at + std::max(c.step, 10.0), c.length);
+      // The last segment reaches the end of the lap, a short tail included.
+      const double end =
+          &r == &t.rows.back() ? c.length : std::min(at + std::max(c.step, 10.0), c.length);
       EXPECT_NEAR(r.reference_time, (end - at) / 10.0, 1e-9) << c.what << " " << r.label;
       EXPECT_NEAR(r.time_range->second, end / 10.0, 1e-9) << c.what;
       EXPECT_TRUE(r.deltas.empty()) << c.what;
       at = end;
     }
     EXPECT_NEAR(t.total, t.rows.back().time_range->second, 1e-9) << c.what;
+    EXPECT_NEAR(t.total, c.length / 10.0, 1e-9) << c.what << ": the total is the lap time";
+  }
+}
+
+// Laps are cut between fixes (a gate crossing is interpolated): the reference's path still
+// runs from the lap's start to its end, so the total is the lap time and not the time
+// between the first and last fixes inside the lap.
+TEST(DeltaReportTable, TotalIsTheLapTimeWhenTheLapEndsFallBetweenFixes) {
+  ScopedLang lang(Lang::En);
+  const auto s = report_session({drive_north(1000, 10.0)});  // a fix every 0.1 s
+  struct Case {
+    SegMode mode;
+    double start, end;
+  };
+  for (const Case c : {Case{SegMode::Step, 0.05, 99.97}, Case{SegMode::Sectors, 0.05, 99.97},
+                       Case{SegMode::Step, 10.0, 56.04}, Case{SegMode::Step, 12.33, 80.0}}) {
+    const std::vector<ReportLap> laps = {{"main.v3d", "Lap 1", c.start, c.end, {}}};
+    const DeltaReportTable t = dr_table(s, laps, {c.mode, 200, {}, {}});
+    ASSERT_FALSE(t.rows.empty()) << c.start;
+    EXPECT_NEAR(t.total, c.end - c.start, 1e-9) << c.start;
+    EXPECT_NEAR(t.rows.front().time_range->first, c.start, 1e-9) << c.start;
+    EXPECT_NEAR(t.rows.back().time_range->second, c.end, 1e-9) << c.start;
   }
 }
 

@@ -27,7 +27,10 @@ struct DeltaViewFixture : ::testing::Test {
   std::vector<ComparedTrace> compared;
   DeltaViewFixture() {
     w.kind = PlotKind::DeltaReport;
+    // The flying laps 2 to 4 of five ("Lap 1" to "Lap 3"), so that each of them counts.
+    for (Lap& lap : s.laps) ++lap.number;
     w.laps = s.laps;
+    w.lap_count = 5;
     w.seg_mode = SegMode::Step;
   }
   std::function<void()> body() {

@@ -45,20 +45,41 @@ TEST(LapReportRows, TheWindowsLapsElseOneWholeFileRowElseNone) {
   }
 }
 
-TEST(LapReportHighlights, BestLapNeedsTwoLapsAndTakesTheFirstOfEqualDurations) {
+TEST(LapReportHighlights, BestLapIsTheFirstShortestOfTheLapsThatCount) {
   struct Case {
+    const char* what;
     std::vector<Lap> laps;
     std::optional<std::size_t> best;
   };
   const std::vector<Case> cases{
-      {{}, std::nullopt},
-      {{{1, 0.0, 50.0, false}}, std::nullopt},
-      {{{1, 0.0, 50.0, false}, {2, 50.0, 99.0, false}, {3, 99.0, 160.0, false}}, 1},
-      {{{1, 0.0, 40.0, false}, {2, 40.0, 80.0, false}, {3, 80.0, 130.0, false}}, 0},
-      {{{1, 0.0, 45.0, false}, {2, 45.0, 85.0, false}, {3, 85.0, 125.0, false}}, 1},
+      {"no lap", {}, std::nullopt},
+      {"a single lap", {{1, 0.0, 50.0, false}}, std::nullopt},
+      {"the middle lap",
+       {{1, 0.0, 50.0, false}, {2, 50.0, 99.0, false}, {3, 99.0, 160.0, false}},
+       1},
+      {"a shorter out lap is no best",
+       {{1, 0.0, 40.0, false}, {2, 40.0, 80.0, false}, {3, 80.0, 130.0, false}},
+       1},
+      {"a short in lap is no best",
+       {{1, 0.0, 45.0, false}, {2, 45.0, 85.0, false}, {3, 85.0, 93.5, false}},
+       1},
+      {"a middle lap under the minimum is no best",
+       {{1, 0.0, 45.0, false},
+        {2, 45.0, 85.0, false},
+        {3, 85.0, 88.0, false},
+        {4, 88.0, 127.0, false},
+        {5, 127.0, 130.0, false}},
+       3},
+      {"equal laps: the first",
+       {{1, 0.0, 45.0, false},
+        {2, 45.0, 85.0, false},
+        {3, 85.0, 125.0, false},
+        {4, 125.0, 130.0, false}},
+       1},
+      {"only out and in laps", {{1, 0.0, 45.0, false}, {2, 45.0, 50.0, false}}, std::nullopt},
   };
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(best_lap_index(cases[i].laps), cases[i].best) << i;
+  for (const Case& c : cases) {
+    EXPECT_EQ(best_lap_index(c.laps, c.laps.size(), 5.0), c.best) << c.what;
   }
 }
 
@@ -69,17 +90,24 @@ TEST(LapReportHighlights, SectorColumnsAndTheBestOfEachColumn) {
   EXPECT_EQ(sector_column_count(Sectors{{80.0}, {79.0}}), 0u);
   EXPECT_EQ(sector_column_count(Sectors{{20.0, 30.0}, {20.0, 10.0, 20.0}, {}}), 3u);
 
-  // A single lap is the best of each of its columns.
-  EXPECT_EQ(best_sector_per_column(Sectors{{20.0, 30.0}}, 2),
-            (std::vector<std::optional<std::size_t>>{0, 0}));
+  // A single lap is an out lap: it sets no best sector.
+  const std::vector<Lap> one{{1, 0.0, 50.0, false}};
+  EXPECT_EQ(best_sector_per_column(Sectors{{20.0, 30.0}}, 2, one, 1, 5.0),
+            (std::vector<std::optional<std::size_t>>{std::nullopt, std::nullopt}));
 
   // NaN skipped, the first of equal values, a shorter list missing from trailing columns,
-  // a column without any finite value has no best.
-  const Sectors sectors{{21.0, kLrmNaN, 30.0}, {20.0, 12.0}, {20.0, 11.0, kLrmNaN, kLrmNaN}};
+  // a column without any finite value has no best; the out and in laps (first and last)
+  // and a lap under the minimum lap time take no part, however fast their sectors.
+  const std::vector<Lap> laps{{1, 0.0, 5.0, false},     {2, 5.0, 56.0, false},
+                              {3, 56.0, 87.0, false},   {4, 87.0, 118.0, false},
+                              {5, 118.0, 121.0, false}, {6, 121.0, 123.0, false}};
+  const Sectors sectors{{1.0, 1.0},      {21.0, kLrmNaN, 30.0},
+                        {20.0, 12.0},    {20.0, 11.0, kLrmNaN, kLrmNaN},
+                        {1.0, 1.0, 1.0}, {1.0, 1.0, 1.0, 1.0}};
   const std::size_t n = sector_column_count(sectors);
   ASSERT_EQ(n, 4u);
-  EXPECT_EQ(best_sector_per_column(sectors, n),
-            (std::vector<std::optional<std::size_t>>{1, 2, 0, std::nullopt}));
+  EXPECT_EQ(best_sector_per_column(sectors, n, laps, laps.size(), 5.0),
+            (std::vector<std::optional<std::size_t>>{2, 3, 1, std::nullopt}));
 }
 
 TEST(LapReportTexts, NumbersFollowTheLanguageAndMissingValuesShowADash) {
@@ -89,7 +117,7 @@ TEST(LapReportTexts, NumbersFollowTheLanguageAndMissingValuesShowADash) {
   EXPECT_EQ(lap_seconds_text(-0.5), "\u22120,500");
   EXPECT_EQ(lap_stat_text(-3.25), "\u22123,250");
   EXPECT_EQ(sector_cell_text(durations, 0), "31,46");
-  EXPECT_EQ(lap_number_text({1234, 0.0, 1.0, false}, false), "1234");
+  EXPECT_EQ(lap_number_text({1234, 0.0, 1.0, false}, 2000, false), "1233");
   lang.set(Lang::En);
   EXPECT_EQ(lap_seconds_text(12.345), "12.345");
   EXPECT_EQ(lap_stat_text(-3.25), "-3.250");
@@ -99,8 +127,12 @@ TEST(LapReportTexts, NumbersFollowTheLanguageAndMissingValuesShowADash) {
   }
   EXPECT_EQ(sector_cell_text(durations, 1), "—");
   EXPECT_EQ(sector_cell_text(durations, 2), "—");
-  EXPECT_EQ(lap_number_text({1, 0.0, 1.0, false}, true), "Run");
-  EXPECT_EQ(lap_number_text({7, 0.0, 1.0, true}, false), "7");
+  // The row names its lap as every other view does.
+  EXPECT_EQ(lap_number_text({1, 0.0, 1.0, false}, 1, true), "Run");
+  EXPECT_EQ(lap_number_text({1, 0.0, 1.0, false}, 5, false), "OUT");
+  EXPECT_EQ(lap_number_text({2, 0.0, 1.0, false}, 5, false), "1");
+  EXPECT_EQ(lap_number_text({5, 0.0, 1.0, false}, 5, false), "IN");
+  EXPECT_EQ(lap_number_text({1, 0.0, 1.0, true}, 5, false), "0");
   EXPECT_EQ(sector_title(0), "S1");
   EXPECT_EQ(sector_title(11), "S12");
 }
@@ -222,12 +254,13 @@ TEST(LapReportOnARealTrack, LapsStatisticsSectorsAndHighlightsMatchNumpy) {
   }
 
   const std::vector<double>& best_lap = expected["best_lap"];
-  EXPECT_EQ(best_lap_index(rows.laps),
+  EXPECT_EQ(best_lap_index(rows.laps, count, 5.0),
             best_lap[0] < 0 ? std::nullopt : std::optional(static_cast<std::size_t>(best_lap[0])));
   const std::size_t columns = sector_column_count(sectors);
   const std::vector<double>& best_sector = expected["best_sector"];
   ASSERT_EQ(columns, best_sector.size());
-  const std::vector<std::optional<std::size_t>> best = best_sector_per_column(sectors, columns);
+  const std::vector<std::optional<std::size_t>> best =
+      best_sector_per_column(sectors, columns, rows.laps, count, 5.0);
   for (std::size_t c = 0; c < columns; ++c) {
     EXPECT_EQ(best[c], best_sector[c] < 0 ? std::nullopt
                                           : std::optional(static_cast<std::size_t>(best_sector[c])))

@@ -42,9 +42,11 @@ std::vector<std::string> rl_labels(const std::vector<ReportLap>& laps) {
 
 TEST(ReportLaps, LapUnderTheCursorThenTheFastestOther) {
   ScopedLang lang(Lang::En);
-  // Durations 10, 8, 9, 8: lap 2 and lap 4 tie, the earlier wins.
-  const std::vector<Lap> laps = {
-      {1, 0, 10, false}, {2, 10, 18, false}, {3, 18, 27, false}, {4, 27, 35, false}};
+  // Durations 10, 8, 9, 8, 7 and an in lap of 3: laps 2 and 4 (the strip's 1 and 3) tie,
+  // the earlier wins; the out lap, the in lap and lap 5 (7 s, under the 7.5 s minimum)
+  // never are the best, however short.
+  const std::vector<Lap> laps = {{1, 0, 10, false},  {2, 10, 18, false}, {3, 18, 27, false},
+                                 {4, 27, 35, false}, {5, 35, 42, false}, {6, 42, 45, false}};
   struct Case {
     const char* what;
     double cursor;
@@ -52,27 +54,28 @@ TEST(ReportLaps, LapUnderTheCursorThenTheFastestOther) {
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {"inside lap 3", 20.0, true, {"Lap 3", "Lap 2 (best)"}},
+      {"inside lap 3", 20.0, true, {"Lap 2", "Lap 1 (best)"}},
       {"on the end of lap 1 and the start of lap 2: the earlier",
        10.0,
        true,
-       {"Lap 1", "Lap 2 (best)"}},
-      {"the current lap is never its own best", 12.0, true, {"Lap 2", "Lap 4 (best)"}},
-      {"before the first lap", -5.0, true, {"Lap 1", "Lap 2 (best)"}},
-      {"after the last lap", 99.0, true, {"Lap 1", "Lap 2 (best)"}},
-      {"a cursor that is not a number", kRlNaN, true, {"Lap 1", "Lap 2 (best)"}},
-      {"without the best", 30.0, false, {"Lap 4"}},
+       {"OUT", "Lap 1 (best)"}},
+      {"the current lap is never its own best", 12.0, true, {"Lap 1", "Lap 3 (best)"}},
+      {"before the first lap", -5.0, true, {"OUT", "Lap 1 (best)"}},
+      {"after the last lap", 99.0, true, {"OUT", "Lap 1 (best)"}},
+      {"a cursor that is not a number", kRlNaN, true, {"OUT", "Lap 1 (best)"}},
+      {"the in lap as current", 44.0, true, {"IN", "Lap 1 (best)"}},
+      {"without the best", 30.0, false, {"Lap 3"}},
   };
   const Dataset ds = rl_session();
   for (const Case& c : cases) {
-    const auto got = report_laps(laps, ds, c.cursor, {}, c.add_best, kRlColours);
+    const auto got = report_laps(laps, laps.size(), 7.5, ds, c.cursor, {}, c.add_best, kRlColours);
     EXPECT_EQ(rl_labels(got), c.want) << c.what;
     ASSERT_FALSE(got.empty()) << c.what;
     EXPECT_EQ(got[0].colour, kRlCurrent) << c.what;
     EXPECT_EQ(got[0].source, "main.v3d") << c.what;
     if (got.size() > 1) EXPECT_EQ(got[1].colour, kRlBest) << c.what;
   }
-  const auto inside = report_laps(laps, ds, 20.0, {}, true, kRlColours);
+  const auto inside = report_laps(laps, laps.size(), 7.5, ds, 20.0, {}, true, kRlColours);
   EXPECT_EQ(inside[0].start, 18.0);
   EXPECT_EQ(inside[0].end, 27.0);
   EXPECT_EQ(inside[1].start, 10.0);
@@ -82,35 +85,40 @@ TEST(ReportLaps, LapUnderTheCursorThenTheFastestOther) {
 TEST(ReportLaps, TwoLapsStandingStartsAndOneLap) {
   ScopedLang lang(Lang::Fr);
   const Dataset ds = rl_session();
-  // With two laps the other is added whatever its time.
+  // Two laps are an out lap and an in lap: neither is a best for the other.
   const std::vector<Lap> two = {{1, 0, 5, false}, {2, 5, 50, false}};
-  EXPECT_EQ(rl_labels(report_laps(two, ds, 1.0, {}, true, kRlColours)),
-            (std::vector<std::string>{"Lap 1", "Lap 2 (meilleur)"}));
-  // A standing-start lap is "Lap 0", as current and as the fastest.
-  const std::vector<Lap> standing = {{1, 0, 5, true}, {2, 5, 50, false}, {3, 50, 90, false}};
-  EXPECT_EQ(rl_labels(report_laps(standing, ds, 60.0, {}, true, kRlColours)),
-            (std::vector<std::string>{"Lap 3", "Lap 0 (meilleur)"}));
-  EXPECT_EQ(rl_labels(report_laps(standing, ds, 1.0, {}, true, kRlColours)),
-            (std::vector<std::string>{"Lap 0", "Lap 3 (meilleur)"}));
+  EXPECT_EQ(rl_labels(report_laps(two, two.size(), 5.0, ds, 1.0, {}, true, kRlColours)),
+            (std::vector<std::string>{"OUT"}));
+  // A standing-start lap is "Lap 0" as current; being the first lap, it is never the best.
+  const std::vector<Lap> standing = {
+      {1, 0, 5, true}, {2, 5, 50, false}, {3, 50, 90, false}, {4, 90, 95, false}};
+  EXPECT_EQ(rl_labels(report_laps(standing, standing.size(), 5.0, ds, 60.0, {}, true, kRlColours)),
+            (std::vector<std::string>{"Lap 2", "Lap 1 (meilleur)"}));
+  EXPECT_EQ(rl_labels(report_laps(standing, standing.size(), 5.0, ds, 1.0, {}, true, kRlColours)),
+            (std::vector<std::string>{"Lap 0", "Lap 2 (meilleur)"}));
   const std::vector<Lap> one = {{1, 0, 5, false}};
-  EXPECT_EQ(rl_labels(report_laps(one, ds, 1.0, {}, true, kRlColours)),
-            (std::vector<std::string>{"Lap 1"}));
+  EXPECT_EQ(rl_labels(report_laps(one, one.size(), 5.0, ds, 1.0, {}, true, kRlColours)),
+            (std::vector<std::string>{"OUT"}));
+  // The laps of a joined view are named and counted against the session's lap list.
+  const std::vector<Lap> joined = {{3, 0, 40, false}, {5, 40, 48, false}};
+  EXPECT_EQ(rl_labels(report_laps(joined, 5, 5.0, ds, 45.0, {}, true, kRlColours)),
+            (std::vector<std::string>{"IN", "Lap 2 (meilleur)"}));
 }
 
 TEST(ReportLaps, WholeFileWithoutLapsOrNothing) {
   ScopedLang lang(Lang::Fr);
   const Dataset ds = rl_session();
-  const auto file = report_laps({}, ds, 0.0, {}, true, kRlColours);
+  const auto file = report_laps({}, 0, 5.0, ds, 0.0, {}, true, kRlColours);
   ASSERT_EQ(file.size(), 1u);
   EXPECT_EQ(file[0], (ReportLap{"main.v3d", "Fichier", 0.0, 4.0, kRlCurrent}));
   lang.set(Lang::En);
-  EXPECT_EQ(report_laps({}, ds, 0.0, {}, true, kRlColours)[0].label, "File");
+  EXPECT_EQ(report_laps({}, 0, 5.0, ds, 0.0, {}, true, kRlColours)[0].label, "File");
 
   Dataset single = testing::session_of(1, 1.0, {});
-  EXPECT_TRUE(report_laps({}, single, 0.0, {}, true, kRlColours).empty());
+  EXPECT_TRUE(report_laps({}, 0, 5.0, single, 0.0, {}, true, kRlColours).empty());
   Dataset flat = testing::session_of(3, 0.0, {});  // last sample not above the first
-  EXPECT_TRUE(report_laps({}, flat, 0.0, {}, true, kRlColours).empty());
-  EXPECT_TRUE(report_laps({}, Dataset{}, 0.0, {}, true, kRlColours).empty());
+  EXPECT_TRUE(report_laps({}, 0, 5.0, flat, 0.0, {}, true, kRlColours).empty());
+  EXPECT_TRUE(report_laps({}, 0, 5.0, Dataset{}, 0.0, {}, true, kRlColours).empty());
 }
 
 TEST(ReportLaps, ComparedSelectionsInTheirOrderAndTheirSessions) {
@@ -128,7 +136,7 @@ TEST(ReportLaps, ComparedSelectionsInTheirOrderAndTheirSessions) {
                  .end = 2,
                  .colour = {8, 8, 8, 255},
                  .chosen_reference = true};
-  const auto got = report_laps(laps, main, 3.0, compared, true, kRlColours);
+  const auto got = report_laps(laps, laps.size(), 5.0, main, 3.0, compared, true, kRlColours);
   // The chosen-reference flag plays no part; a selection without a data set is left out.
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0], (ReportLap{"other.v3d", "other · 2", 7, 9, {9, 9, 9, 255}}));
@@ -138,7 +146,8 @@ TEST(ReportLaps, ComparedSelectionsInTheirOrderAndTheirSessions) {
   // Outside comparison mode every entry is read on the main session.
   EXPECT_EQ(report_lap_sessions(2, main, {}), (std::vector<const Dataset*>{&main, &main}));
 
-  const auto alone = report_laps(laps, main, 3.0, std::span(compared).first(1), true, kRlColours);
+  const auto alone = report_laps(laps, laps.size(), 5.0, main, 3.0, std::span(compared).first(1),
+                                 true, kRlColours);
   EXPECT_EQ(rl_labels(alone), (std::vector<std::string>{"other · 2"}));
 }
 

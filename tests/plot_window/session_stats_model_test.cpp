@@ -26,12 +26,13 @@ using testing::session_of;
 constexpr double kSsNaN = std::numeric_limits<double>::quiet_NaN();
 const std::string kSsDir = VEXO_FIXTURES_DIR "/table_numpy/";
 
-// Laps end to end from time 0, numbered from 1.
+// Flying laps end to end from time 0: laps 2 … of a session that has an out lap before them
+// and an in lap after them, so that each of them counts and reads "Lap 1", "Lap 2" …
 std::vector<Lap> ss_laps(const std::vector<double>& durations) {
   std::vector<Lap> laps;
   double t = 0.0;
   for (std::size_t i = 0; i < durations.size(); ++i) {
-    laps.push_back(Lap{i + 1, t, t + durations[i], false});
+    laps.push_back(Lap{i + 2, t, t + durations[i], false});
     t += durations[i];
   }
   return laps;
@@ -41,7 +42,8 @@ SessionStatsSheet ss_sheet(const Dataset& ds, const std::vector<Lap>& laps,
                            const std::vector<std::vector<double>>& sectors = {},
                            double keep_pct = 107.0) {
   SessionStatsCache cache;
-  return session_stats_cached(cache, ds, laps, sectors, keep_pct);
+  const std::size_t lap_count = laps.empty() ? 0 : laps.back().number + 1;
+  return session_stats_cached(cache, ds, laps, lap_count, 5.0, sectors, keep_pct);
 }
 
 const SessionStatsRow& ss_row(const std::vector<SessionStatsRow>& rows, std::string_view label) {
@@ -56,6 +58,7 @@ const SessionStatsRow& ss_row(const std::vector<SessionStatsRow>& rows, std::str
 TEST(SessionStatsLaps, WindowLapsElseOneLapOverTheTimeBase) {
   const std::vector<Lap> laps = ss_laps({10.0, 12.0});
   EXPECT_EQ(session_stats_laps(laps, {}), laps);
+  // The pseudo-lap of a session without laps counts: it is the best, as "Lap 1".
   const std::vector<double> time = {2.0, 3.0, 9.5};
   EXPECT_EQ(session_stats_laps({}, time), (std::vector<Lap>{Lap{1, 2.0, 9.5, false}}));
   EXPECT_FALSE(session_stats_laps({}, std::vector<double>{}));
@@ -160,6 +163,40 @@ TEST(SessionStatsLaps, SectorSectionsAndTheTheoreticalBest) {
   EXPECT_EQ(ss_row(sheet.rows, "Theoretical best").value, "1:30.000   (\u22120.000 s)");
 }
 
+// The sample session's laps: an out lap, three flying laps of 40 s and an in lap of 8.5 s,
+// and, after a cut, a 3 s remainder between two flying laps. Only flying laps may be the
+// best, be kept for the averages or set a best sector.
+TEST(SessionStatsLaps, OutInAndShortLapsTakePartInNoFigure) {
+  ScopedLang lang(Lang::En);
+  const Dataset ds;
+  std::vector<Lap> laps;
+  double t = 0.0;
+  for (const double d : {40.044, 40.044, 40.043, 3.0, 40.043, 8.525}) {
+    laps.push_back(Lap{laps.size() + 1, t, t + d, false});
+    t += d;
+  }
+  // The in lap holds the fastest sectors, the short lap too; the out lap the slowest.
+  const std::vector<std::vector<double>> sectors = {{15.0, 25.044}, {20.0, 20.044}, {20.1, 19.943},
+                                                    {1.0, 2.0},     {20.0, 20.043}, {4.0, 4.525}};
+  SessionStatsCache cache;
+  const SessionStatsSheet& sheet =
+      session_stats_cached(cache, ds, laps, laps.size(), 20.0, sectors, 107.0);
+  EXPECT_EQ(ss_row(sheet.rows, "Best lap").value, "40.043   (Lap 2)");
+  EXPECT_EQ(sheet.kept_text, "3 / 6 laps");
+  EXPECT_EQ(ss_row(sheet.rows, "Median of kept laps").value, "40.043");
+  ASSERT_EQ(sheet.sector_rows.size(), 2u);
+  EXPECT_EQ(sheet.sector_rows[0].value, "20.000 s   (Lap 1)");
+  EXPECT_EQ(sheet.sector_rows[1].value, "19.943 s   (Lap 2)");
+  EXPECT_EQ(ss_row(sheet.rows, "Theoretical best").value, "39.943   (−0.100 s)");
+
+  // A window of the in lap alone: nothing counts, there is no best.
+  SessionStatsCache alone;
+  const SessionStatsSheet& in_lap =
+      session_stats_cached(alone, ds, std::span(laps).last(1), laps.size(), 20.0, {}, 107.0);
+  EXPECT_EQ(ss_row(in_lap.rows, "Best lap").value, "—");
+  EXPECT_EQ(in_lap.kept_text, "0 / 1 laps");
+}
+
 // Lap 1 (0 … 10 s) runs north at 10 m/s, lap 2 (10 … 30 s) at 5 m/s; the speed channel is
 // `fused_speed` in m/s with a peak of 20 m/s at 25 s.
 Dataset ss_speed_session() {
@@ -188,7 +225,7 @@ TEST(SessionStatsSpeed, TopSpeedAndBestLapAverage) {
 
   ScopedLang lang(Lang::En);
   const Dataset ds = ss_speed_session();
-  const std::vector<Lap> laps = {{1, 0.0, 10.0, false}, {2, 10.0, 30.0, false}};
+  const std::vector<Lap> laps = {{2, 0.0, 10.0, false}, {3, 10.0, 30.0, false}};
   const SessionStatsSheet sheet = ss_sheet(ds, laps);
   ASSERT_TRUE(sheet.has_speed);
   EXPECT_EQ(ss_row(sheet.speed_rows, "Top speed").value, "72.0 km/h   (Lap 2)");
@@ -250,9 +287,11 @@ TEST(SessionStatsSpeed, TheSourceIsTheSpeedSeriesChannel) {
 TEST(SessionStatsCacheTest, RecomputesOnlyWhatChanged) {
   ScopedLang lang(Lang::En);
   Dataset ds = ss_speed_session();
-  std::vector<Lap> laps = {{1, 0.0, 10.0, false}, {2, 10.0, 30.0, false}};
+  std::vector<Lap> laps = {{2, 0.0, 10.0, false}, {3, 10.0, 30.0, false}};
   SessionStatsCache cache;
-  const auto frame = [&](double keep) { return session_stats_cached(cache, ds, laps, {}, keep); };
+  const auto frame = [&](double keep) {
+    return session_stats_cached(cache, ds, laps, 4, 5.0, {}, keep);
+  };
   frame(107.0);
   frame(107.0);
   EXPECT_EQ(cache.speed_computations, 1u);

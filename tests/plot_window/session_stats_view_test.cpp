@@ -19,7 +19,8 @@ namespace {
 
 using testing::TimeWindows;
 
-// 400 s at 10 Hz with a speed channel in km/h; laps of 90, 91, 95 and 124 s from 0.
+// 400 s at 10 Hz with a speed channel in km/h; laps of 90, 91, 95 and 124 s from 0, the
+// flying laps 2 to 5 of six, so that each of them counts.
 Dataset svt_session() {
   const std::size_t n = 4001;
   std::vector<double> speed(n, 100.0);
@@ -28,16 +29,17 @@ Dataset svt_session() {
 }
 
 std::vector<Lap> svt_laps() {
-  return {{1, 0.0, 90.0, false},
-          {2, 90.0, 181.0, false},
-          {3, 181.0, 276.0, false},
-          {4, 276.0, 400.0, false}};
+  return {{2, 0.0, 90.0, false},
+          {3, 90.0, 181.0, false},
+          {4, 181.0, 276.0, false},
+          {5, 276.0, 400.0, false}};
 }
 
 PlotWindow& svt_add(TimeWindows& t) {
   PlotWindow w = new_plot_window(t.windows.size(), "stats", {}, YLayoutSharedAuto{});
   w.kind = PlotKind::SessionStats;
   w.laps = svt_laps();
+  w.lap_count = 6;
   w.placement = PlotWindowPlacement{{20.0f, 20.0f}, true, {760.0f, 420.0f}};
   t.windows.push_back(std::move(w));
   return t.windows.back();

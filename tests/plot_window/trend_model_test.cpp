@@ -84,14 +84,17 @@ TEST(TrendLayout, LapSlotsHoveredLapAndLabelStep) {
 
 TEST(TrendTexts, ReadoutTitleAndLinesInBothLanguages) {
   ScopedLang lang(Lang::Fr);
-  EXPECT_EQ(trend_readout_title({1, 2.0, 14.345, true}), "Lap 0  ·  12,345 s");
-  EXPECT_EQ(trend_readout_title({3, 100.0, 193.4561, false}), "Lap 3  ·  93,456 s");
+  // The lap is named as everywhere else: lap 3 of 5 is the strip's "2".
+  EXPECT_EQ(trend_readout_title({1, 2.0, 14.345, true}, 5), "Lap 0  ·  12,345 s");
+  EXPECT_EQ(trend_readout_title({3, 100.0, 193.4561, false}, 5), "Lap 2  ·  93,456 s");
+  EXPECT_EQ(trend_readout_title({1, 0.0, 60.0, false}, 5), "OUT  ·  60,000 s");
+  EXPECT_EQ(trend_readout_title({5, 0.0, 8.5, false}, 5), "IN  ·  8,500 s");
   EXPECT_EQ(trend_readout_line("speed [km/h]", TrendStat::Avg, 12.3454),
             "speed [km/h] moy = 12,345");
   EXPECT_EQ(trend_readout_line("t", TrendStat::Range, -0.5), "t étendue = \u22120,500");
   EXPECT_EQ(trend_readout_line("", TrendStat::Max, kTrmNaN), " max = NaN");
   lang.set(Lang::En);
-  EXPECT_EQ(trend_readout_title({3, 100.0, 193.4561, false}), "Lap 3  ·  93.456 s");
+  EXPECT_EQ(trend_readout_title({3, 100.0, 193.4561, false}, 5), "Lap 2  ·  93.456 s");
   EXPECT_EQ(trend_readout_line("speed [km/h]", TrendStat::Avg, 12.3454),
             "speed [km/h] avg = 12.345");
   EXPECT_EQ(trend_readout_line("t", TrendStat::Range, -0.5), "t range = -0.500");

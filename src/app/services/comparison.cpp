@@ -153,7 +153,9 @@ std::vector<std::pair<std::size_t, Lap>> full_laps_only(
     if (position >= entries.size()) continue;
     const std::vector<Lap>* file_laps = source_laps(state, entries[position].source);
     if (!file_laps) continue;
-    if (lap.number > 1 && lap.number < file_laps->size()) out.emplace_back(position, lap);
+    if (lap_counts(lap, file_laps->size(), state.analysis.lap_config.min_lap_s)) {
+      out.emplace_back(position, lap);
+    }
   }
   return out;
 }
@@ -169,12 +171,13 @@ std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const AppSta
         if (e.source == choice->source && e.lap == choice->lap) return item;
       }
     }
-    return fastest_of(all);
   }
+  // Only laps that count take part in a rule. When none of the ticked laps counts, the first
+  // one ticked is measured against: the user's own order, never the shortest partial lap.
   const TickedLaps full = full_laps_only(all, state);
-  const TickedLaps& candidates = full.empty() ? all : full;
-  if (compare.delta_ref_mode == DeltaRefMode::First) return candidates.front();
-  return fastest_of(candidates);
+  if (full.empty()) return all.front();
+  if (compare.delta_ref_mode == DeltaRefMode::First) return full.front();
+  return fastest_of(full);
 }
 
 void add_comparison_distance_channels(AppState& state) {

@@ -25,7 +25,8 @@ const Dataset* source_dataset(const AppState& state, const CompareSource& source
 // (entry position, copy of its lap) for every entry that names an existing lap, in entry
 // order.
 std::vector<std::pair<std::size_t, Lap>> ticked_laps(const AppState& state);
-// The laps of `laps` that are neither the out lap nor the in lap of their file.
+// The laps of `laps` that count (`lap_counts` against their file's lap list and the lap
+// settings' minimum lap time).
 std::vector<std::pair<std::size_t, Lap>> full_laps_only(
     const std::vector<std::pair<std::size_t, Lap>>& laps, const AppState& state);
 
