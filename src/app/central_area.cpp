@@ -271,7 +271,12 @@ ImRect show_central_area(AppState& state, fw::PanelStack& panels) {
   });
   area = ScreenRect{inner.Min.x, inner.Min.y, inner.GetWidth(), inner.GetHeight()};
   // Floating windows are windows of their own, above the central panel.
-  if (state.view.arrangement == WindowArrangement::Floating) show_floating(state, area);
+  if (state.view.arrangement == WindowArrangement::Floating) {
+    show_floating(state, area);
+  } else {
+    // Tiles are already a grid: a request made before the switch has nothing left to arrange.
+    state.view.central.arrange_grid_request = 0;
+  }
   return inner;
 }
 

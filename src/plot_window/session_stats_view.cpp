@@ -110,10 +110,12 @@ void session_stats(PlotWindow& w, const Dataset& session) {
   threshold_bar(w, sheet);
   ImGui::Separator();
 
+  // The id is made in this window's scope before the child opens: popping after BeginChild
+  // would pop the child's own id stack.
   ImGui::PushID("session");
-  const bool shown =
-      ImGui::BeginChild(ImGui::GetCurrentWindow()->GetID(static_cast<int>(w.id)), {0.0f, 0.0f});
+  const ImGuiID child_id = ImGui::GetCurrentWindow()->GetID(static_cast<int>(w.id));
   ImGui::PopID();
+  const bool shown = ImGui::BeginChild(child_id, {0.0f, 0.0f});
   if (shown) {
     const fw::Palette& pal = fw::current_palette();
     stats_rows(sheet.rows, pal);

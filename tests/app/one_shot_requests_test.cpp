@@ -83,12 +83,12 @@ TEST_F(OneShotFrames, EachRequestIsTakenWhereItsStepRuns) {
          s.view.central.arrange_grid_request = 2;
        },
        {}},
-      {"grid in tiles, where nothing arranges",
+      {"grid in tiles, already a grid: dropped",
        [](AppState& s, HeadlessUi&) {
          s.view.arrangement = WindowArrangement::Tiles;
          s.view.central.arrange_grid_request = 2;
        },
-       {"arrange_grid_request"}},
+       {}},
       {"user guide while the About window is open",
        [](AppState& s, HeadlessUi&) {
          s.dialogs.about.open = true;
