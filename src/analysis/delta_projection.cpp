@@ -102,7 +102,7 @@ struct Scope {
   std::size_t last_segment() const { return std::min(hi, ref->points.size() - 2); }
 };
 
-struct Best {
+struct BestSegment {
   std::size_t segment = 0;
   Foot foot;
   bool found = false;
@@ -118,8 +118,8 @@ struct Best {
 
 // The plain answer, for coordinates the boxes cannot bound or path lengths out of order: the
 // first candidate, then each strictly closer one.
-Best scan_all(const Scope& scope) {
-  Best best;
+BestSegment scan_all(const Scope& scope) {
+  BestSegment best;
   const auto pts = scope.ref->path.points();
   for (std::size_t j = scope.first_segment(); j <= scope.last_segment(); ++j) {
     if (!scope.segment_ok(j)) continue;
@@ -130,7 +130,7 @@ Best scan_all(const Scope& scope) {
 }
 
 // From the guess, along the path while the segments get closer: a tight first bound.
-void walk_from(std::size_t guess, const Scope& scope, Best& best) {
+void walk_from(std::size_t guess, const Scope& scope, BestSegment& best) {
   constexpr int kMaxSteps = 64;
   const auto pts = scope.ref->path.points();
   const std::size_t first = scope.first_segment();
@@ -153,7 +153,7 @@ void walk_from(std::size_t guess, const Scope& scope, Best& best) {
 }
 
 // Every segment of the subtree under `top` that may beat the best known, nearer boxes first.
-void search_below(std::size_t top, const Scope& scope, Best& best) {
+void search_below(std::size_t top, const Scope& scope, BestSegment& best) {
   const PathTree& tree = scope.ref->path;
   const auto nodes = tree.nodes();
   const auto pts = tree.points();
@@ -213,9 +213,9 @@ void search_below(std::size_t top, const Scope& scope, Best& best) {
 // cut at their top. The climb stops at a node whose middle half holds the best and lies
 // more than twice its distance from the rest of the path: any segment outside is then
 // farther than the best, by the triangle inequality. Without a first match, from the root.
-Best search_tree(const Scope& scope, std::optional<std::size_t> guess) {
+BestSegment search_tree(const Scope& scope, std::optional<std::size_t> guess) {
   const PathTree& tree = scope.ref->path;
-  Best best;
+  BestSegment best;
   if (guess) walk_from(*guess, scope, best);
   if (!best.found) {
     search_below(1, scope, best);
@@ -289,7 +289,7 @@ std::optional<PathMatch> nearest_reference_segment(const DeltaReference& referen
   Scope scope{&reference, x, y, 0, pts.size() - 1, grid_cell_of(x, y)};
   const bool boundable = reference.grid.boundable() && bounded(x) && bounded(y) &&
                          (!window || (std::isfinite(window->lo) && std::isfinite(window->hi)));
-  Best best;
+  BestSegment best;
   if (boundable) {
     if (window) {
       // Path lengths never decrease along the points, so the window is a run of them.

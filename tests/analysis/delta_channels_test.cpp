@@ -151,7 +151,7 @@ TEST(DeltaChannels, DeltasFollowTheLapBetweenFixesAndEndAtTheLapTimeDifference) 
   };
   for (const Case& k : {Case{61.337, 0.037, 1.0}, Case{61.337, 0.037, 1.0028},
                         Case{58.9, 0.061, 0.9975}, Case{60.0, 0.05, 1.0}}) {
-    SCOPED_TRACE(testing::Message() << k.lap_t << " s, length x" << k.length);
+    SCOPED_TRACE(::testing::Message() << k.lap_t << " s, length x" << k.length);
     Track lap;
     std::vector<double> at_times;
     for (double t = k.phase - 0.5; t <= k.lap_t + 0.5; t += 0.1) {

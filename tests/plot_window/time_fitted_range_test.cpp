@@ -22,7 +22,7 @@ namespace {
 using fw::testing::Drawn;
 using fw::testing::drawn_extent;
 
-const ImRect kBody{40, 40, 840, 460};
+const ImRect kFittedBody{40, 40, 840, 460};
 // Right of the scales' margin; tall, so that a line running off the plot is still counted.
 const ImRect kPlotColumns{40 + 60, -4000, 842, 4000};
 // A line fitted to the scale spans most of the plot's height (the time axis takes the rest).
@@ -39,7 +39,7 @@ struct FittedView {
       : data(std::move(d)), w(new_plot_window(0, "t", {}, std::move(layout))) {}
 
   void frames(int n) {
-    for (int i = 0; i < n; ++i) testing::time_view_body_frame(ui, kBody, w, data, cursor, traces);
+    for (int i = 0; i < n; ++i) testing::time_view_body_frame(ui, kFittedBody, w, data, cursor, traces);
   }
   // A straight line is a few vertices, drawn with the atlas's baked lines: both kinds count.
   ImRect line(fw::Color c) {
@@ -77,7 +77,7 @@ TEST(TimeFittedRange, AFittedScaleTakesADroppedCurveInAndTheUsersStays) {
     const ImRect speed2 = v.line(series(1));
     ASSERT_GT(speed2.GetWidth(), 0.0f);
     if (fitted) {
-      EXPECT_GE(speed2.Min.y, kBody.Min.y - 3.0f);
+      EXPECT_GE(speed2.Min.y, kFittedBody.Min.y - 3.0f);
       EXPECT_GT(speed2.GetHeight(), kFittedHeight);
     }
   }
@@ -100,9 +100,9 @@ TEST(TimeFittedRange, AutomaticScalesCoverEveryComparedSelection) {
     const ImRect ramp = v.line(second);
     ASSERT_GT(flat.GetWidth(), 0.0f);
     ASSERT_GT(ramp.GetWidth(), 0.0f);
-    EXPECT_GE(ramp.Min.y, kBody.Min.y - 3.0f);
+    EXPECT_GE(ramp.Min.y, kFittedBody.Min.y - 3.0f);
     EXPECT_GT(ramp.GetHeight(), kFittedHeight);
-    EXPECT_TRUE(kBody.Contains(flat.GetCenter()));
+    EXPECT_TRUE(kFittedBody.Contains(flat.GetCenter()));
   }
 }
 

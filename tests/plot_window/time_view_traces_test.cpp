@@ -29,9 +29,9 @@ using fw::testing::HeadlessUi;
 
 // The view's body; the plot starts right of the 62-pixel margin of the value scales and is
 // 300 pixel columns wide.
-const ImRect kBody{40, 40, 402, 340};
-constexpr int kPlotLeft = 40 + 62;
-constexpr int kColumns = 300;
+const ImRect kTracesBody{40, 40, 402, 340};
+constexpr int kTracesPlotLeft = 40 + 62;
+constexpr int kTracesColumns = 300;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A slow swing with noise that spans several pixels between neighbouring samples.
@@ -61,8 +61,8 @@ class Trace {
   void paint() {
     for (int i = 0; i < 3; ++i) {
       ui_.frame([&] {
-        ImGui::SetNextWindowPos(kBody.Min);
-        ImGui::SetNextWindowSize(kBody.GetSize());
+        ImGui::SetNextWindowPos(kTracesBody.Min);
+        ImGui::SetNextWindowSize(kTracesBody.GetSize());
         // No padding and no border: the window clips nothing of the plot.
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
         ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
@@ -89,7 +89,7 @@ class Trace {
     EXPECT_EQ(plots.size(), 1u);
     std::optional<ImRect> area;
     for (const auto& d : ui_.draws()) {
-      if (d.clip.x == kPlotLeft && d.clip.z == kBody.Max.x) area = ImRect(d.clip);
+      if (d.clip.x == kTracesPlotLeft && d.clip.z == kTracesBody.Max.x) area = ImRect(d.clip);
     }
     EXPECT_TRUE(area);
     if (plots.empty() || !area) return {};
@@ -177,12 +177,12 @@ std::optional<CoveredSpan> holding(const std::vector<CoveredSpan>& spans, Rows r
 void expect_columns_drawn(Trace& trace, const char* what) {
   const std::vector<ScreenSample> s = trace.on_screen();
   ASSERT_FALSE(s.empty());
-  const auto cover = fw::testing::column_coverage(trace.ui(), trace.colour(), kPlotLeft, kColumns);
+  const auto cover = fw::testing::column_coverage(trace.ui(), trace.colour(), kTracesPlotLeft, kTracesColumns);
   std::optional<CoveredSpan> before;  // the previous column's span holding its rows
   int faults = 0;
-  for (int c = 0; c < kColumns && faults < 5; ++c) {
+  for (int c = 0; c < kTracesColumns && faults < 5; ++c) {
     SCOPED_TRACE(::testing::Message() << what << ", column " << c);
-    const double x = kPlotLeft + c;
+    const double x = kTracesPlotLeft + c;
     const Rows want = trace_rows(s, x + kEdge, x + 1 - kEdge);
     const Rows near = trace_rows(s, x - kReach, x + 1 + kReach);
     const std::vector<CoveredSpan>& got = cover[static_cast<std::size_t>(c)];
@@ -226,7 +226,7 @@ TEST(TimeViewTraces, EveryColumnIsCoveredFromItsLowestToItsHighestSampleAndJoine
   const Case cases[] = {{1, false}, {10, false}, {100, false}, {10'000, false},
                         {1, true},  {10, true},  {100, true},  {10'000, true}};
   for (const Case& c : cases) {
-    const std::size_t n = c.per_column * kColumns + 1;
+    const std::size_t n = c.per_column * kTracesColumns + 1;
     std::vector<double> v = noisy_swing(n);
     if (c.gaps) {
       // A long dropout over a tenth of the view and short ones inside columns.
