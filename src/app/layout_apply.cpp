@@ -12,6 +12,7 @@
 #include "app/services/video_config_io.h"
 #include "app/session_install.h"
 #include "app/tabs.h"
+#include "app/window_builders.h"
 #include "plot_window/curve_display.h"
 
 namespace vexo {
@@ -130,6 +131,15 @@ void apply_tabs(AppState& state, const LayoutConfig& layout) {
   ViewState& view = state.view;
   std::uint64_t counter = 0;
   std::vector<PanelTab> tabs = build_layout_tabs(*state.loaded.session, layout, counter);
+  // Restored titles keep the numbers of the run that saved them; a window made from now on
+  // must not repeat one of them, or two windows of one channel read the same.
+  for (const PanelTab& tab : tabs) {
+    for (const PlotWindow& w : tab.windows) {
+      if (const auto n = window_title_number(w.title); n && *n >= counter) {
+        counter = *n == std::numeric_limits<std::uint64_t>::max() ? *n : *n + 1;
+      }
+    }
+  }
   const std::size_t active =
       static_cast<std::size_t>(std::min<std::uint64_t>(layout.active_tab, tabs.size() - 1));
   view.windows.clear();

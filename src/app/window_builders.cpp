@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+
 #include "VexoFramework/palette.h"
 #include "windows/i18n.h"
 
@@ -28,6 +30,17 @@ void add_window(ViewState& view, PlotKind kind, std::string_view name,
 
 std::string numbered_window_title(std::string_view name, std::uint64_t number) {
   return fmt::format("{} — #{}", name, number);
+}
+
+std::optional<std::uint64_t> window_title_number(std::string_view title) {
+  constexpr std::string_view mark = " — #";
+  const std::size_t at = title.rfind(mark);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::string_view digits = title.substr(at + mark.size());
+  std::uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  return n;
 }
 
 void open_plot_window_of_kind(AppState& state, PlotKind kind, std::string_view title) {

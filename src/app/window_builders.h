@@ -3,6 +3,9 @@
 // "<name> — #<n>" with n taken from `next_window_id`. Without a session they do nothing and
 // consume no number.
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/app_state.h"
@@ -24,5 +27,7 @@ void open_gg_window(AppState& state);
 
 // "<name> — #<n>".
 std::string numbered_window_title(std::string_view name, std::uint64_t number);
+// The n of a title ending in " — #<n>", as numbered_window_title writes it; none otherwise.
+std::optional<std::uint64_t> window_title_number(std::string_view title);
 
 }  // namespace vexo

@@ -7,12 +7,14 @@
 
 #include "VexoFramework/icons.h"
 #include "VexoFramework/testing/headless.h"
+#include "app/layout_apply.h"
 #include "app/tabs.h"
 #include "app/window_requests.h"
 #include "menus_test_support.h"
 #include "plot_window/plot_host.h"
 #include "shell_test_support.h"
 #include "testing/scoped_lang.h"
+#include "testing/temp_dir.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -70,6 +72,41 @@ TEST(ChannelPanel, DoubleClickOpensNumberedTimeWindows) {
   ASSERT_EQ(p.state.view.windows.size(), 2u);
   EXPECT_EQ(p.state.view.windows[1].title, "throttle — #2");
   EXPECT_EQ(p.state.view.next_window_id, 3u);
+}
+
+// The titles of the floating plot windows as the toolkit shows them, in drawing order.
+std::vector<std::string> shown_plot_titles(HeadlessUi& ui, AppState& state) {
+  double cursor = 0.0;
+  ui.frame([&] {
+    for (PlotWindow& w : state.view.windows) {
+      show_plot_window(w, *state.loaded.session, cursor, {0, 0, 1280, 800}, {});
+    }
+  });
+  std::vector<std::string> titles;
+  for (const ImGuiWindow* w : GImGui->Windows) {
+    const std::string_view name = w->Name;
+    const std::size_t id = name.find("###plot_window");
+    if (w->Active && id != std::string_view::npos) titles.emplace_back(name.substr(0, id));
+  }
+  return titles;
+}
+
+// A window restored from the layout of an earlier run keeps that run's title; the channel
+// opened again must not come up under the same one.
+TEST(ChannelPanel, DoubleClickAfterARestoredLayoutTakesAFreshNumber) {
+  testing::TempHome home;
+  HeadlessUi ui;
+  ChannelPanelHarness p({"rpm", "speed"});
+  WindowConfig saved;
+  saved.title = "speed — #1";
+  saved.curves.push_back(CurveConfig{.channel = "speed"});
+  LayoutConfig layout;
+  layout.windows = {saved};
+  apply_layout(p.state, layout);
+  ui.frame(p.body());
+  double_click(ui, name_of_row(ui, 1), p.body());
+  ASSERT_EQ(p.state.view.windows.size(), 2u);
+  EXPECT_EQ(shown_plot_titles(ui, p.state), (std::vector<std::string>{"speed — #1", "speed — #2"}));
 }
 
 TEST(ChannelPanel, DoubleClickOnTheRateOrIconsOpensNothing) {

@@ -277,6 +277,30 @@ TEST(LayoutApply, WindowsAndMapsAreNumberedInTheOrderMade) {
   EXPECT_EQ(s.view.next_window_id, 6u);
 }
 
+// The saved titles keep the numbers given by the run that made them: new windows count on
+// past the highest, so none repeats a title on screen; other titles leave the count alone.
+TEST(LayoutApply, NumberingContinuesPastTheRestoredTitles) {
+  TempHome home;
+  const struct {
+    std::vector<std::string> titles;
+    std::uint64_t next;
+  } cases[] = {
+      {{"speed — #1"}, 2},
+      {{"X/Y — #12", "rpm — #3"}, 13},
+      {{"speed — #0", "rpm — #1"}, 2},  // already below the count
+      {{"tour 3", "rpm — #", "rpm — #4b", "rpm - #9"}, 4},
+      {{"a — #9", "b"}, 10},
+  };
+  for (const auto& c : cases) {
+    AppState s = apply_state_with_session();
+    LayoutConfig layout;
+    for (const std::string& t : c.titles) layout.windows.push_back(apply_window(t, {"speed"}));
+    apply_layout(s, layout);
+    ASSERT_EQ(s.view.windows.size(), c.titles.size());
+    EXPECT_EQ(s.view.next_window_id, c.next) << c.titles.front();
+  }
+}
+
 TEST(LayoutApply, WindowsWithoutCurvesSurviveOnlyForReportKinds) {
   TempHome home;
   struct Case {
