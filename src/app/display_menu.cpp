@@ -7,6 +7,7 @@
 #include "app/menu_bodies.h"
 #include "app/menu_rows.h"
 #include "app/prefs_store.h"
+#include "app/title_language.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -83,6 +84,7 @@ void theme_menu(AppState& state) {
 
 void language_menu(AppState& state) {
   const auto choose = [&](Lang lang) {
+    retitle_for_language(state.view, state.prefs.lang, lang);
     state.prefs.lang = lang;
     set_language(lang);
     store_prefs(state);

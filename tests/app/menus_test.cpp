@@ -251,5 +251,44 @@ TEST(DisplayMenu, LanguageChoiceSwitchesAtOnceAndIsStored) {
   EXPECT_TRUE(std::filesystem::exists(home.path() / ".vexo3d_viewer_prefs.json"));
 }
 
+// The titles the program wrote follow the switch, in every tab; those the user or a channel
+// gave stay.
+TEST(DisplayMenu, LanguageChoiceRewritesTheProgramsOwnTitles) {
+  testing::TempHome home;
+  ScopedLang lang(Lang::Fr);
+  HeadlessUi ui;
+  AppState s;
+  const auto window = [](std::string title, PlotKind kind) {
+    PlotWindow w = new_plot_window(1, std::move(title), {}, YLayoutOverlay{});
+    w.kind = kind;
+    return w;
+  };
+  s.view.tabs = {new_panel_tab("Panneau 1"), new_panel_tab("Essais"), new_panel_tab("Panneau 12b")};
+  s.view.windows = {window("Graphe temporel — #3", PlotKind::Time),
+                    window("speed — #1", PlotKind::Time), window("Jauges — #2", PlotKind::Time),
+                    window("X/Y — #5", PlotKind::Xy)};
+  s.view.tabs[1].windows = {window("Jauges — #4", PlotKind::Gauge),
+                            window("Rapport d'écart — #6", PlotKind::DeltaReport)};
+  MenuHost host([&] { language_menu(s); });
+  ui.frames(2, host.frame());
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float line = ImGui::GetTextLineHeight();
+  ui.click({100 + style.WindowPadding.x + 20,
+            100 + style.WindowPadding.y + line * 1.5f + style.ItemSpacing.y},
+           host.frame());
+  ASSERT_EQ(s.prefs.lang, Lang::En);
+  const auto titles = [](const std::vector<PlotWindow>& ws) {
+    std::vector<std::string> out;
+    for (const PlotWindow& w : ws) out.push_back(w.title);
+    return out;
+  };
+  EXPECT_EQ(titles(s.view.windows),
+            (std::vector<std::string>{"Time graph — #3", "speed — #1", "Jauges — #2", "X/Y — #5"}));
+  EXPECT_EQ(titles(s.view.tabs[1].windows),
+            (std::vector<std::string>{"Gauges — #4", "Delta report — #6"}));
+  EXPECT_EQ(collect_tab_names(s.view.tabs),
+            (std::vector<std::string>{"Panel 1", "Essais", "Panneau 12b"}));
+}
+
 }  // namespace
 }  // namespace vexo

@@ -1,0 +1,13 @@
+#pragma once
+// The titles the program wrote itself (a kind's name before " — #<n>", "Panneau <n>") are
+// rewritten in the language chosen; a title the user gave or a channel's name stays as it is.
+
+#include "app/app_state.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+// Every window and tab title of the live and the parked tabs, from `from` to `to`.
+void retitle_for_language(ViewState& view, Lang from, Lang to);
+
+}  // namespace vexo
