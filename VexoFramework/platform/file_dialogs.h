@@ -18,7 +18,8 @@ namespace vexo::fw {
 
 struct FileFilter {
   std::string name;                     // shown, in the current language
-  std::vector<std::string> extensions;  // without the dot; matched in any letter case
+  std::vector<std::string> extensions;  // without the dot; matched in any letter case; none
+                                        // means every file
   bool operator==(const FileFilter&) const = default;
 };
 

@@ -78,6 +78,7 @@ class GtkFileDialogs final : public FileDialogs {
       for (std::size_t i = 0; i < filters.size(); ++i) {
         GtkFileFilter* f = gtk_file_filter_new();
         gtk_file_filter_set_name(f, filters[i].name.c_str());
+        if (filters[i].extensions.empty()) gtk_file_filter_add_pattern(f, "*");
         for (const std::string& ext : filters[i].extensions) {
           gtk_file_filter_add_pattern(f, case_insensitive_pattern(ext).c_str());
         }

@@ -1,13 +1,63 @@
 #include "app/file_dialog_requests.h"
 
+#include <algorithm>
+#include <initializer_list>
+
+#include "data/logger_open.h"
 #include "windows/i18n.h"
 
 namespace vexo {
 
 namespace {
 
+// The formats as a user knows them; a family's extensions are those the dispatcher hands to
+// one of its readers, so a ZIP archive belongs to both the Pi Toolbox and WinTAX families.
+struct FormatFamily {
+  const char* fr;
+  const char* en;
+  std::initializer_list<OpenedReader> readers;
+};
+
+constexpr FormatFamily kFamilies[] = {
+    {"CSV", "CSV", {OpenedReader::Csv}},
+    {"Cosworth PDS", "Cosworth PDS", {OpenedReader::Pds}},
+    {"Export Pi Toolbox (MAT/ZIP)",
+     "Pi Toolbox export (MAT/ZIP)",
+     {OpenedReader::Mat, OpenedReader::ZipArchive}},
+    {"Run WinTAX (ZIP/ZTX)",
+     "WinTAX run (ZIP/ZTX)",
+     {OpenedReader::ZipArchive, OpenedReader::WinTaxRun}},
+    {"MoTeC (LD)", "MoTeC (LD)", {OpenedReader::Motec}},
+};
+// The program's own save format: listed last on opening, the only filter on saving.
+constexpr FormatFamily kV3dFamily = {
+    "Sauvegarde Vexo3D (V3D)", "Vexo3D save (V3D)", {OpenedReader::V3d}};
+
+fw::FileFilter family_filter(const FormatFamily& family) {
+  fw::FileFilter filter{translate(family.fr, family.en), {}};
+  for (const OpenedExtension& e : kOpenedExtensions) {
+    if (std::find(family.readers.begin(), family.readers.end(), e.reader) != family.readers.end()) {
+      filter.extensions.emplace_back(e.extension);
+    }
+  }
+  return filter;
+}
+
+// "Données (CSV, PDS, …)": every extension, upper case, in the table's order.
+fw::FileFilter every_format_filter() {
+  fw::FileFilter filter{translate("Données (", "Data ("), opened_extensions()};
+  for (std::size_t i = 0; i < filter.extensions.size(); ++i) {
+    if (i > 0) filter.name += ", ";
+    for (const char c : filter.extensions[i]) {
+      filter.name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+  }
+  filter.name += ')';
+  return filter;
+}
+
 fw::FileFilter v3d_filter() {
-  return {translate("Sauvegarde Vexo3D (V3D)", "Vexo3D save (V3D)"), {"v3d"}};
+  return family_filter(kV3dFamily);
 }
 
 bool is_separator(char c) {
@@ -17,17 +67,12 @@ bool is_separator(char c) {
 }  // namespace
 
 std::vector<fw::FileFilter> session_open_filters() {
-  return {
-      {translate("Données (CSV, PDS, MAT, ZIP, ZTX, LD, V3D)",
-                 "Data (CSV, PDS, MAT, ZIP, ZTX, LD, V3D)"),
-       {"csv", "pds", "mat", "zip", "ztx", "ld", "v3d"}},
-      {"CSV", {"csv"}},
-      {"Cosworth PDS", {"pds"}},
-      {translate("Export Pi Toolbox (MAT/ZIP)", "Pi Toolbox export (MAT/ZIP)"), {"mat", "zip"}},
-      {translate("Run WinTAX (ZIP/ZTX)", "WinTAX run (ZIP/ZTX)"), {"zip", "ztx"}},
-      {"MoTeC (LD)", {"ld"}},
-      v3d_filter(),
-  };
+  std::vector<fw::FileFilter> filters{every_format_filter()};
+  for (const FormatFamily& family : kFamilies) filters.push_back(family_filter(family));
+  filters.push_back(v3d_filter());
+  // Anything the table does not know is still read, as CSV: a logger export named .txt too.
+  filters.push_back({translate("Tous les fichiers", "All files"), {}});
+  return filters;
 }
 
 std::string proposed_v3d_name(std::string_view source_path) {

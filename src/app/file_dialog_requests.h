@@ -10,7 +10,8 @@
 
 namespace vexo {
 
-// The seven filters of the open dialog, every supported format first.
+// The open dialog's filters: every supported format first, then one per format family, then
+// every file.
 std::vector<fw::FileFilter> session_open_filters();
 
 // The stem of the source path's last component (either slash separates) with ".v3d";

@@ -81,8 +81,7 @@ bool is_vbo_file_name(std::string_view file_name) {
 }
 
 std::vector<fw::FileFilter> merge_file_filters() {
-  return {fw::FileFilter{translate("Données", "Data"),
-                         {"csv", "pds", "mat", "zip", "ztx", "ld", "v3d"}}};
+  return {fw::FileFilter{translate("Données", "Data"), opened_extensions()}};
 }
 
 std::vector<MergeSource> merge_source_copies(const Dataset& session,

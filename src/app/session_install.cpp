@@ -10,9 +10,9 @@
 #include "analysis/fusion_setup.h"
 #include "analysis/gps_accel.h"
 #include "app/formula_refresh.h"
+#include "app/layout_apply.h"
 #include "app/prefs_store.h"
 #include "app/services/laps.h"
-#include "app/layout_apply.h"
 #include "app/services/layout_file.h"
 #include "app/services/neighbours.h"
 #include "app/services/track_georeference.h"
@@ -68,9 +68,7 @@ bool install_guarded(AppState& state, Dataset dataset, std::optional<V3dHeaderEx
 }  // namespace
 
 bool has_v3d_extension(const std::filesystem::path& path) {
-  const std::string ext = path.extension().string();
-  if (ext.size() != 4 || ext[0] != '.' || !unicode::is_valid_utf8(ext)) return false;
-  return unicode::to_lower(ext) == ".v3d";
+  return reader_for(path) == OpenedReader::V3d;
 }
 
 void open_path(AppState& state, std::filesystem::path path) {

@@ -36,7 +36,8 @@ void remove_channels_named(std::vector<Channel>& channels, const std::vector<std
 void remove_computed_channel(std::vector<Channel>& channels, std::string_view name);
 void remove_fused_channels(std::vector<Channel>& channels);
 
-// The extension test of the open path: three letters equal to "v3d" in any case.
+// The extension test of the open path: the dispatcher's table selects the V3D reader
+// ("v3d" in any case).
 bool has_v3d_extension(const std::filesystem::path& path);
 
 }  // namespace vexo

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "data/logger_open.h"
 #include "testing/scoped_lang.h"
 #include "windows/i18n.h"
 
@@ -18,12 +21,13 @@ using fw::testing::ScriptedFileDialogs;
 TEST(FileDialogRequests, OpenFiltersInOrderAndLanguage) {
   ScopedLang lang(Lang::Fr);
   const std::vector<FileFilter> fr = session_open_filters();
-  ASSERT_EQ(fr.size(), 7u);
+  ASSERT_EQ(fr.size(), 8u);
   EXPECT_EQ(fr[0], (FileFilter{"Données (CSV, PDS, MAT, ZIP, ZTX, LD, V3D)",
                                {"csv", "pds", "mat", "zip", "ztx", "ld", "v3d"}}));
   EXPECT_EQ(fr[3], (FileFilter{"Export Pi Toolbox (MAT/ZIP)", {"mat", "zip"}}));
   EXPECT_EQ(fr[4], (FileFilter{"Run WinTAX (ZIP/ZTX)", {"zip", "ztx"}}));
   EXPECT_EQ(fr[6], (FileFilter{"Sauvegarde Vexo3D (V3D)", {"v3d"}}));
+  EXPECT_EQ(fr[7], (FileFilter{"Tous les fichiers", {}}));
   lang.set(Lang::En);
   const std::vector<FileFilter> en = session_open_filters();
   EXPECT_EQ(en[0].name, "Data (CSV, PDS, MAT, ZIP, ZTX, LD, V3D)");
@@ -33,6 +37,27 @@ TEST(FileDialogRequests, OpenFiltersInOrderAndLanguage) {
   EXPECT_EQ(en[4].name, "WinTAX run (ZIP/ZTX)");
   EXPECT_EQ(en[5], (FileFilter{"MoTeC (LD)", {"ld"}}));
   EXPECT_EQ(en[6].name, "Vexo3D save (V3D)");
+  EXPECT_EQ(en[7], (FileFilter{"All files", {}}));
+}
+
+// Every extension the dispatcher gives a reader of its own is offered twice: in the first
+// filter, and in the filter of a format family, so no format can be reached only by
+// switching to "all files".
+TEST(FileDialogRequests, OpenFiltersOfferEveryOpenedExtension) {
+  ScopedLang lang(Lang::En);
+  const std::vector<FileFilter> filters = session_open_filters();
+  ASSERT_GE(filters.size(), 3u);
+  const auto offers = [](const FileFilter& f, std::string_view ext) {
+    return std::find(f.extensions.begin(), f.extensions.end(), ext) != f.extensions.end();
+  };
+  for (const OpenedExtension& e : kOpenedExtensions) {
+    SCOPED_TRACE(std::string(e.extension));
+    EXPECT_TRUE(offers(filters.front(), e.extension));
+    EXPECT_TRUE(std::any_of(filters.begin() + 1, filters.end() - 1,
+                            [&](const FileFilter& f) { return offers(f, e.extension); }));
+  }
+  EXPECT_EQ(filters.front().extensions.size(), kOpenedExtensions.size());
+  EXPECT_TRUE(filters.back().extensions.empty());  // every file, read as CSV when unknown
 }
 
 TEST(FileDialogRequests, ProposedV3dName) {
@@ -73,7 +98,7 @@ TEST(ScriptedFileDialogs, AnswersInOrderAndRecordsTheAsks) {
 
   ASSERT_EQ(dialogs.asked().size(), 4u);
   EXPECT_EQ(dialogs.asked()[0].kind, DialogKind::Open);
-  EXPECT_EQ(dialogs.asked()[0].filters.size(), 7u);
+  EXPECT_EQ(dialogs.asked()[0].filters, session_open_filters());
   EXPECT_EQ(dialogs.asked()[1].kind, DialogKind::Folder);
   const auto& save = dialogs.asked()[2];
   EXPECT_EQ(save.kind, DialogKind::Save);

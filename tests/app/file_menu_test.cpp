@@ -86,6 +86,35 @@ TEST(FileMenu, EachRowFollowsItsEnableRuleAndEffect) {
   }
 }
 
+// The open row's dialog, as a user sees it in either language: a filter for every format,
+// each extension the dispatcher reads, and a way to pick any other file.
+TEST(FileMenu, OpenRowOffersEveryFormatAndAllFiles) {
+  testing::TempHome home;
+  struct Case {
+    Lang lang;
+    const char* every_format;
+    const char* all_files;
+  };
+  const Case cases[] = {
+      {Lang::Fr, "Données (CSV, PDS, MAT, ZIP, ZTX, LD, V3D)", "Tous les fichiers"},
+      {Lang::En, "Data (CSV, PDS, MAT, ZIP, ZTX, LD, V3D)", "All files"},
+  };
+  for (const Case& c : cases) {
+    ScopedLang lang(c.lang);
+    HeadlessUi ui;
+    FileMenuFixture f(false);
+    MenuHost host([&] { file_menu(f.state, false); });
+    ui.frames(2, host.frame());
+    ui.click(testing::icon_centre(ui, "folder-open"), host.frame());
+    ASSERT_TRUE(asked(f, DialogKind::Open));
+    const std::vector<fw::FileFilter>& filters = f.dialogs->asked()[0].filters;
+    ASSERT_FALSE(filters.empty());
+    EXPECT_EQ(filters.front(),
+              (fw::FileFilter{c.every_format, {"csv", "pds", "mat", "zip", "ztx", "ld", "v3d"}}));
+    EXPECT_EQ(filters.back(), (fw::FileFilter{c.all_files, {}}));
+  }
+}
+
 TEST(FileMenu, VideoImportStaysDimmed) {
   HeadlessUi ui;
   FileMenuFixture f(true);
