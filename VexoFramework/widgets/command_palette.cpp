@@ -206,7 +206,9 @@ bool palette_row(const PaletteCommand& e, bool selected, std::string_view needle
   }
   const float cy = bb.GetCenter().y;
   float x = bb.Min.x + pt(kRowMarginX);
-  const Color icon_tint = selected ? pal.accent : pal.text_muted;
+  // A disabled entry is drawn at half strength, as the menus draw their dimmed rows.
+  const auto dim = [&](Color c) { return e.enabled ? c : scaled(c, 0.5f); };
+  const Color icon_tint = dim(selected ? pal.accent : pal.text_muted);
   Image img = icon_image(e.icon ? e.icon : kFallbackIcon.data(), 14, icon_tint);
   img.tint = widget_color(icon_tint);
   draw_image(dl, img, {x, cy - img.size.y * 0.5f});
@@ -219,21 +221,21 @@ bool palette_row(const PaletteCommand& e, bool selected, std::string_view needle
     ImFont* strong = font(medium_font(context().text_styles.body.size));
     const std::string_view before = label.substr(0, p), match = label.substr(p, end - p),
                            after = label.substr(end);
-    draw_text(dl, body, {x, ty}, widget_color(pal.text), before);
+    draw_text(dl, body, {x, ty}, widget_color(dim(pal.text)), before);
     x += text_size(body, before).x;
-    draw_text(dl, strong, {x, cy - strong->FontSize * 0.5f}, widget_color(pal.accent), match);
+    draw_text(dl, strong, {x, cy - strong->FontSize * 0.5f}, widget_color(dim(pal.accent)), match);
     x += text_size(strong, match).x;
-    draw_text(dl, body, {x, ty}, widget_color(pal.text), after);
+    draw_text(dl, body, {x, ty}, widget_color(dim(pal.text)), after);
   } else {
-    draw_text(dl, body, {x, ty}, widget_color(pal.text), label);
+    draw_text(dl, body, {x, ty}, widget_color(dim(pal.text)), label);
   }
   if (!e.shortcut.empty()) {
     ImFont* mono = font(mono_medium_font(11));
     const ImVec2 ss = text_size(mono, e.shortcut);
     draw_text(dl, mono, {bb.Max.x - pt(kRowMarginX) - ss.x, cy - ss.y * 0.5f},
-              widget_color(pal.text_muted), e.shortcut);
+              widget_color(dim(pal.text_muted)), e.shortcut);
   }
-  return clicked;
+  return clicked && e.enabled;
 }
 
 void hint(std::string_view key, std::string_view action, bool first) {
@@ -274,7 +276,8 @@ std::optional<std::size_t> show_command_palette(CommandPaletteState& state,
   if (keys.up && state.selected > 0) --state.selected;
   state.selected = filtered.empty() ? 0 : std::min(state.selected, filtered.size() - 1);
   std::optional<std::size_t> chosen;
-  if (keys.enter && state.selected < filtered.size()) chosen = filtered[state.selected];
+  if (keys.enter && state.selected < filtered.size() && commands[filtered[state.selected]].enabled)
+    chosen = filtered[state.selected];
 
   const Palette& pal = current_palette();
   const ImGuiViewport* vp = ImGui::GetMainViewport();

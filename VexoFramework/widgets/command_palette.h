@@ -19,6 +19,7 @@ struct PaletteCommand {
   const char* icon = "circle-help";  // static text: an embedded icon name
   std::optional<char32_t> prefix;
   bool hidden_when_empty = false;
+  bool enabled = true;  // false: listed dimmed, and neither Enter nor a click runs it
 };
 
 PaletteCommand new_palette_command(std::string id, const char* icon, std::string label);

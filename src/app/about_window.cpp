@@ -11,6 +11,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
+#include "app/command_availability.h"
 #include "windows/i18n.h"
 
 #ifndef VEXO_BUILD_NUMBER
@@ -67,9 +68,12 @@ void user_guide_group(AppState& state) {
   // The processor and ffmpeg diagnostic lines belong to the video decoding, which is not
   // here yet.
   space(5);
-  if (fw::icon_button("circle-help", translate("Guide d'utilisation", "User guide")).clicked) {
-    state.dialogs.user_guide_requested = true;
-  }
+  const bool available = user_guide_available();
+  ImGui::BeginDisabled(!available);
+  const bool clicked =
+      fw::icon_button("circle-help", translate("Guide d'utilisation", "User guide")).clicked;
+  ImGui::EndDisabled();
+  if (available && clicked) state.dialogs.user_guide_requested = true;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "VexoFramework/zoom.h"
 #include "app/about_window.h"
 #include "app/browse_folder_step.h"
+#include "app/command_availability.h"
 #include "app/merge_files_step.h"
 #include "app/channel_changes.h"
 #include "app/prefs_store.h"
@@ -50,7 +51,7 @@ void app_update(AppState& state) {
                                       viewport->WorkPos.y + viewport->WorkSize.y)));
 
   // 7: the menu bar, told whether a session and a position pair exist.
-  const bool session_loaded = state.loaded.session.has_value();
+  const bool session_loaded = has_session(state);
   const bool position_pair =
       session_loaded && best_position_candidate(*state.loaded.session).has_value();
   menu_bar_panel(panels, state, session_loaded, position_pair);

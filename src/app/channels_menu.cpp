@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "VexoFramework/theme.h"
+#include "app/command_availability.h"
 #include "app/computed_channel_commands.h"
 #include "app/menu_bodies.h"
 #include "app/menu_rows.h"
@@ -33,12 +34,12 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
     add_gps_accel_channels(state);
     close_menu();
   }
-  // The estimate reads the video's sound track, which is not here yet.
-  if (submenu_row("gauge", translate("Estimation du régime", "Engine speed estimate"), false)) {
+  if (submenu_row("gauge", translate("Estimation du régime", "Engine speed estimate"),
+                  sound_engine_speed_available(state))) {
     engine_speed_menu(state);
     ImGui::EndMenu();
   }
-  const bool comparing = session_loaded && state.compare.compare_mode;
+  const bool comparing = delta_channels_available(state);
   if (menu_row("timer", translate("Piste de delta-temps", "Delta-time trace"), comparing,
                {translate("Ajoute un canal « delta_t » : temps perdu/gagné vs le tour de "
                           "référence (barre de tours), en fonction de la distance — voir où le "
@@ -143,7 +144,7 @@ void engine_speed_menu(AppState& state) {
   ImGui::Separator();
   if (menu_row(
           "audio-waveform", translate("Estimateur de régime…", "Engine speed estimator…"),
-          state.media.video.has_value(),
+          engine_speed_estimator_available(state),
           {translate("Fenêtre flottante : le spectre du son à l'instant du curseur, ou un rainfall "
                      "des dernières secondes, et les réglages de l'estimation (plage étudiée, saut "
                      "max., taille de FFT). Changer un réglage relance le calcul du régime.",

@@ -3,6 +3,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/zoom.h"
+#include "app/command_availability.h"
 #include "app/layout_file_commands.h"
 #include "app/menu_bodies.h"
 #include "app/menu_rows.h"
@@ -99,8 +100,7 @@ void interface_scale_menu(AppState& state) {
 }
 
 void help_menu(AppState& state) {
-  // Writing the user guide is not here yet: its row stays dimmed.
-  menu_row("book-open", translate("Guide d'utilisation", "User guide"), false);
+  menu_row("book-open", translate("Guide d'utilisation", "User guide"), user_guide_available());
   if (menu_row("info", translate("À propos", "About"), true)) {
     state.dialogs.about.open = true;
     close_menu();

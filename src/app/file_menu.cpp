@@ -2,6 +2,7 @@
 
 #include "VexoFramework/context.h"
 #include "app/browse_folder_step.h"
+#include "app/command_availability.h"
 #include "app/file_commands.h"
 #include "app/menu_bodies.h"
 #include "app/menu_rows.h"
@@ -21,9 +22,8 @@ void file_menu(AppState& state, bool session_loaded) {
     close_menu();
   }
   ImGui::Separator();
-  // Importing a camera recording belongs to the video window, which is not here yet.
   menu_row("film", translate("Importer vidéo (GoPro / VBOX)…", "Import video (GoPro / VBOX)…"),
-           false);
+           video_import_available(state));
   if (menu_row("download",
                translate("Télécharger des données F1 (OpenF1)…", "Download F1 data (OpenF1)…"),
                true)) {

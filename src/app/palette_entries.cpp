@@ -13,6 +13,7 @@
 #include "app/channel_open.h"
 #include "app/channel_rows.h"
 #include "app/circuits_actions.h"
+#include "app/command_availability.h"
 #include "app/computed_channel_commands.h"
 #include "app/file_commands.h"
 #include "app/menu_bodies.h"
@@ -157,6 +158,36 @@ void push_channels(PaletteEntries& out, const Dataset& ds) {
   }
 }
 
+// Each entry is enabled exactly when the menu row of the same command is.
+struct EnablingRule {
+  const AppState& s;
+  bool operator()(const pa::ImportVideo&) const { return video_import_available(s); }
+  bool operator()(const pa::SoundEngineSpeed&) const { return sound_engine_speed_available(s); }
+  bool operator()(const pa::EngineSpeedEstimator&) const {
+    return engine_speed_estimator_available(s);
+  }
+  bool operator()(const pa::DeltaTimeTrace&) const { return delta_channels_available(s); }
+  bool operator()(const pa::DeltaTimeByGps&) const { return delta_channels_available(s); }
+  bool operator()(const pa::CloseSession&) const { return has_session(s); }
+  bool operator()(const pa::SaveV3d&) const { return has_session(s); }
+  bool operator()(const pa::GpsMap&) const { return has_session(s); }
+  bool operator()(const pa::TimeGraph&) const { return has_session(s); }
+  bool operator()(const pa::XyGraph&) const { return has_session(s); }
+  bool operator()(const pa::LapSplit&) const { return has_session(s); }
+  bool operator()(const pa::DistanceChannel&) const { return has_session(s); }
+  bool operator()(const pa::GpsAccelerations&) const { return has_session(s); }
+  bool operator()(const pa::VehicleProfile&) const { return has_session(s); }
+  // Computed from the vehicle profile window, which opens on a session only.
+  bool operator()(const pa::VehicleLoadChannels&) const { return has_session(s); }
+  bool operator()(const pa::CompareMode&) const { return has_session(s); }
+  // Files, folders, downloads, circuits, themes, zoom and the session's own entries.
+  bool operator()(const auto&) const { return true; }
+};
+
+bool palette_action_enabled(const AppState& state, const PaletteAction& action) {
+  return std::visit(EnablingRule{state}, action);
+}
+
 // A map only on a session with a position pair, and never a second one over the tab's map.
 void open_gps_map(AppState& state) {
   if (!state.loaded.session || state.view.map_state) return;
@@ -195,8 +226,10 @@ PaletteEntries build_palette_entries(const AppState& state) {
   const std::string actions = translate("Actions", "Actions");
   for (std::size_t i = 0; i < std::size(kFixedEntries); ++i) {
     const FixedEntry& e = kFixedEntries[i];
-    push_palette_command(out, palette_entry(e.icon, translate(e.fr, e.en), actions),
-                         fixed_action(i));
+    fw::PaletteCommand c = palette_entry(e.icon, translate(e.fr, e.en), actions);
+    PaletteAction action = fixed_action(i);
+    c.enabled = palette_action_enabled(state, action);
+    push_palette_command(out, std::move(c), std::move(action));
   }
   for (fw::PaletteCommand& c : fw::zoom_commands(actions)) {
     std::string id = stored_zoom_id(c.id);

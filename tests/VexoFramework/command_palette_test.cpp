@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
+#include "VexoFramework/widgets/paint.h"
 #include "windows/i18n.h"
 
 namespace vexo::fw {
@@ -113,6 +115,17 @@ struct PaletteFrames {
     ui.press(k, mods);
     frame();
   }
+  // Clicks from the top of the list downwards until a click runs a row.
+  void click_down_the_list(const ImRect& rows) {
+    for (float y = rows.Min.y + 2; y < rows.Max.y && !chosen; y += 4) {
+      ui.mouse_move({rows.GetCenter().x, y});
+      frame();
+      ImGui::GetIO().MouseDown[0] = true;
+      frame();
+      ImGui::GetIO().MouseDown[0] = false;
+      frame();
+    }
+  }
 };
 
 TEST(PaletteFrame, CtrlKOpensWithAFreshQueryAndClosesAgain) {
@@ -192,17 +205,35 @@ TEST(PaletteFrame, ClickChoosesARow) {
   ASSERT_GT(rows.GetHeight(), 0);
   // Walk down from the top of the list until a click lands on a row: the first row lies
   // under the first category header.
-  for (float y = rows.Min.y + 2; y < rows.Max.y && !p.chosen; y += 4) {
-    p.ui.mouse_move({rows.GetCenter().x, y});
-    p.frame();
-    ImGui::GetIO().MouseDown[0] = true;
-    p.frame();
-    ImGui::GetIO().MouseDown[0] = false;
-    p.frame();
-  }
+  p.click_down_the_list(rows);
   ASSERT_TRUE(p.chosen.has_value());
   EXPECT_EQ(*p.chosen, 0u);
   EXPECT_FALSE(p.state.open);
+}
+
+// A disabled entry is listed dimmed; neither Enter on it nor a click on it runs it, and the
+// palette stays open.
+TEST(PaletteFrame, DisabledEntryIsDimmedAndDoesNotRun) {
+  PaletteFrames p;
+  p.commands[0].enabled = false;
+  p.key(Key::K, kCtrl);
+  p.frame();  // measured and placed
+  const ImRect rows = p.ui.child_rect("vexo_palette_rows");
+  const ImU32 dimmed = widget_color(scaled(current_palette().text, 0.5f));
+  EXPECT_GT(p.ui.count_vertices(dimmed, rows), 0u);
+  p.key(Key::Enter);
+  EXPECT_FALSE(p.chosen.has_value());
+  EXPECT_TRUE(p.state.open);
+  // The first row a click walking down the list runs is the second one.
+  p.click_down_the_list(rows);
+  ASSERT_TRUE(p.chosen.has_value());
+  EXPECT_EQ(*p.chosen, 1u);
+
+  // Enabled again, nothing in the list is drawn at half strength.
+  p.commands[0].enabled = true;
+  p.key(Key::K, kCtrl);
+  p.frame();
+  EXPECT_EQ(p.ui.count_vertices(dimmed, p.ui.child_rect("vexo_palette_rows")), 0u);
 }
 
 TEST(PaletteFrame, ClosedPaletteDrawsNothing) {

@@ -1,4 +1,4 @@
-// The About window: the user-guide button raises its request and leaves the window open,
+// The About window: the user-guide button stays dimmed and inert while there is no guide,
 // the start-up box reports its change, and the title bar's close control closes it.
 #include "app/about_window.h"
 
@@ -33,7 +33,7 @@ TEST(AboutWindow, GuideButtonAndStartupBox) {
   EXPECT_GE(window.GetHeight(), 280.0f);
 
   ui.click(testing::icon_centre(ui, "circle-help"), body);
-  EXPECT_TRUE(s.dialogs.user_guide_requested);
+  EXPECT_FALSE(s.dialogs.user_guide_requested);
   EXPECT_TRUE(s.dialogs.about.open);
   EXPECT_EQ(toggles, 0);
 

@@ -95,9 +95,6 @@ TEST_F(OneShotFrames, EachRequestIsTakenWhereItsStepRuns) {
          s.dialogs.user_guide_requested = true;
        },
        {}},
-      {"user guide with no About window",
-       [](AppState& s, HeadlessUi&) { s.dialogs.user_guide_requested = true; },
-       {"user_guide_requested"}},
       {"rename focus for the tab being renamed",
        [](AppState& s, HeadlessUi&) {
          s.view.renaming_tab = 0;

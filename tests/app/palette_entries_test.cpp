@@ -11,6 +11,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "VexoFramework/testing/headless.h"
@@ -120,6 +121,35 @@ TEST(PaletteEntries, FixedCommandsReadInFrench) {
   EXPECT_EQ(e.commands[21].label, "Thème Veltrane Nuit");
   EXPECT_EQ(e.commands[kPeFixedCount].label, "Agrandir l'interface");
   EXPECT_EQ(e.commands[kPeFixedCount].category, "Actions");
+}
+
+// Each fixed entry is enabled exactly when its menu row is; zoom, lap and file entries always.
+TEST(PaletteEntries, EntriesAreEnabledAsTheirMenuRows) {
+  const struct {
+    const char* what;
+    bool session, compare;
+    // One character per fixed entry in list order, '1' enabled.
+    std::string_view enabled;
+  } cases[] = {
+      {"no session", false, false, "11100100001000000000011"},
+      {"session", true, false, "11101111111111000011111"},
+      {"session in compare mode", true, true, "11101111111111001111111"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppState s = pe_circuit_state({30, 28});
+    if (!c.session) s.loaded.session.reset();
+    s.compare.compare_mode = c.compare;
+    s.compare.compared_files.push_back(ComparedFile{.display_name = "other.csv"});
+    const PaletteEntries e = build_palette_entries(s);
+    ASSERT_EQ(c.enabled.size(), kPeFixedCount);
+    std::string enabled;
+    for (std::size_t i = 0; i < kPeFixedCount; ++i) enabled += e.commands[i].enabled ? '1' : '0';
+    EXPECT_EQ(enabled, c.enabled);
+    for (std::size_t i = kPeFixedCount; i < e.commands.size(); ++i) {
+      EXPECT_TRUE(e.commands[i].enabled) << e.commands[i].label;
+    }
+  }
 }
 
 TEST(PaletteEntries, LapEntriesNameTheOutAndInLapsAndNumberTheOthers) {
@@ -425,15 +455,20 @@ TEST(PaletteActions, EachActionHasItsEffect) {
   }
 }
 
+// The program started on a small saved session, the About window closed.
+AppState pe_started_app(const std::filesystem::path& path) {
+  EXPECT_TRUE(write_v3d_file(path, testing::small_session(400, {"a", "b"}), LapConfig{}, {}));
+  AppState s = new_app_state(path.string(), std::make_unique<fw::testing::ScriptedFileDialogs>());
+  s.dialogs.about.open = false;
+  return s;
+}
+
 // The whole frame: Ctrl+K opens the palette, a typed "#" query narrows it to the laps, and
 // Enter runs the lap's entry in the same frame.
 TEST(PaletteFrame, TypedLapQueryMovesTheCursorToTheLap) {
   ScopedLang lang(Lang::Fr);
   testing::TempHome home;
-  const auto path = home.path() / "palette.v3d";
-  ASSERT_TRUE(write_v3d_file(path, testing::small_session(400, {"a", "b"}), LapConfig{}, {}));
-  AppState s = new_app_state(path.string(), std::make_unique<fw::testing::ScriptedFileDialogs>());
-  s.dialogs.about.open = false;
+  AppState s = pe_started_app(home.path() / "palette.v3d");
   ASSERT_TRUE(s.loaded.session);
   fw::testing::HeadlessUi ui;
   const auto run = [&] { ui.frame([&] { app_update(s); }); };
@@ -452,6 +487,37 @@ TEST(PaletteFrame, TypedLapQueryMovesTheCursorToTheLap) {
   run();
   EXPECT_FALSE(s.dialogs.command_palette.open);
   EXPECT_EQ(s.loaded.cursor_time, 20.0);
+}
+
+// The video import is dimmed in the File menu: in the palette Enter on it runs nothing and
+// leaves the palette open.
+TEST(PaletteFrame, EnterOnADimmedEntryKeepsThePaletteOpen) {
+  ScopedLang lang(Lang::Fr);
+  testing::TempHome home;
+  AppState s = pe_started_app(home.path() / "palette.v3d");
+  fw::testing::HeadlessUi ui;
+  const auto run = [&] { ui.frame([&] { app_update(s); }); };
+  run();
+  ui.press(fw::Key::K, fw::command_modifier());
+  run();
+  run();  // the search field takes the focus
+  ui.type("importer vid");
+  run();
+  ui.press(fw::Key::Enter);
+  run();
+  EXPECT_TRUE(s.dialogs.command_palette.open);
+  // An enabled entry still runs.
+  ui.press(fw::Key::Escape);
+  run();
+  ui.press(fw::Key::K, fw::command_modifier());
+  run();
+  run();
+  ui.type("mode comparaison");
+  run();
+  ui.press(fw::Key::Enter);
+  run();
+  EXPECT_FALSE(s.dialogs.command_palette.open);
+  EXPECT_TRUE(s.compare.compare_mode);
 }
 
 }  // namespace
