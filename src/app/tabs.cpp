@@ -155,6 +155,8 @@ TabRequests tab_bar_ui(ViewState& view) {
     }
     ImGui::PopID();
   }
+  // A focus request for a rename no tab shows has no field to go to.
+  if (!view.renaming_tab || *view.renaming_tab >= view.tabs.size()) view.rename_focus = false;
   ImGui::SameLine();
   if (ImGui::SmallButton("+")) out.add_tab = true;
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", translate("Nouveau panneau", "New panel"));

@@ -109,9 +109,9 @@ TEST_F(OneShotFrames, EachRequestIsTakenWhereItsStepRuns) {
          ui.press(fw::Key::Digit2, fw::kAlt);
        },
        {}},
-      {"rename focus with no tab being renamed",
+      {"rename focus with no tab being renamed: dropped",
        [](AppState& s, HeadlessUi&) { s.view.rename_focus = true; },
-       {"rename_focus"}},
+       {}},
       {"window outputs",
        [](AppState& s, HeadlessUi&) {
          PlotWindow w = new_plot_window(99, "W", {}, YLayoutSharedAuto{});
