@@ -352,24 +352,41 @@ DeltaReference random_drive(std::mt19937& rng, int n) {
   return reference_of(xy);
 }
 
+// Random queries around reference points: on the point every seventh time (ties), far from
+// it every third, and with a window on `s` every second.
+struct RandomQueries {
+  struct Query {
+    double x = 0.0;
+    double y = 0.0;
+    std::optional<PathWindow> window;
+  };
+  double length = 0.0;
+  std::normal_distribution<double> near{0.0, 3.0}, far{0.0, 300.0};
+  std::uniform_real_distribution<double> unit{0.0, 1.0};
+
+  Query at(const RefPoint& p, int q, std::mt19937& rng) {
+    const bool exact = q % 7 == 0;
+    const double spread = q % 3 == 0 ? far(rng) : near(rng);
+    Query out{exact ? p.x : p.x + spread, exact ? p.y : p.y + near(rng), std::nullopt};
+    if (q % 2 == 0) {
+      const double lo = unit(rng) * length;
+      out.window = PathWindow{lo, lo + unit(rng) * 0.3 * length};
+    }
+    return out;
+  }
+};
+
 TEST(DeltaChannels, GridSearchAgreesWithAScanOfEveryPoint) {
   std::mt19937 rng(20240611);
   for (int round = 0; round < 3; ++round) {
     const DeltaReference ref = random_drive(rng, 3000);
     const double length = ref.points.back().s;
     std::uniform_int_distribution<std::size_t> pick(0, ref.points.size() - 1);
-    std::normal_distribution<double> near(0.0, 3.0), far(0.0, 300.0);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    RandomQueries queries{length};
+    auto& near = queries.near;
     for (int q = 0; q < 3000; ++q) {
-      const RefPoint& p = ref.points[pick(rng)];
-      const bool exact = q % 7 == 0;  // on a point: ties between repeated points
-      const double spread = q % 3 == 0 ? far(rng) : near(rng);
-      const double x = exact ? p.x : p.x + spread, y = exact ? p.y : p.y + near(rng);
-      std::optional<PathWindow> w;
-      if (q % 2 == 0) {
-        const double lo = unit(rng) * length;
-        w = PathWindow{lo, lo + unit(rng) * 0.3 * length};
-      }
+      // The queries on a point meet ties between repeated points.
+      const auto [x, y, w] = queries.at(ref.points[pick(rng)], q, rng);
       ASSERT_EQ(nearest_reference_point(ref, x, y, w), brute_nearest(ref, x, y, w))
           << "round " << round << " query " << q << " at " << x << ", " << y;
     }
@@ -447,19 +464,11 @@ TEST(DeltaChannels, SegmentSearchAgreesWithAScanOfEverySegment) {
                                             : random_drive(rng, 3000);
     const double length = ref.points.back().s;
     std::uniform_int_distribution<std::size_t> pick(0, ref.points.size() - 2);
-    std::normal_distribution<double> near(0.0, 3.0), far(0.0, 300.0);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    RandomQueries queries{length};
     for (int q = 0; q < 3000; ++q) {
       const std::size_t j = pick(rng);
-      const RefPoint& p = ref.points[j];
-      const bool exact = q % 7 == 0;  // on a point: ties between the segments either side
-      const double spread = q % 3 == 0 ? far(rng) : near(rng);
-      const double x = exact ? p.x : p.x + spread, y = exact ? p.y : p.y + near(rng);
-      std::optional<PathWindow> w;
-      if (q % 2 == 0) {
-        const double lo = unit(rng) * length;
-        w = PathWindow{lo, lo + unit(rng) * 0.3 * length};
-      }
+      // The queries on a point meet ties between the segments either side.
+      const auto [x, y, w] = queries.at(ref.points[j], q, rng);
       const auto want = brute_segment(ref, x, y, w);
       // A guess or a start for the window's ends, near or far from the answer, never
       // changes it.
