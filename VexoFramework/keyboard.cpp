@@ -2,6 +2,8 @@
 
 #include <imgui_internal.h>
 
+#include <utility>
+
 namespace vexo::fw {
 
 std::uint8_t command_modifier() {
@@ -51,6 +53,29 @@ char32_t us_layout_key_char(int key) {
   }
 }
 
+namespace {
+
+// ImGui's text fields read their Ctrl/Cmd shortcuts (select all, copy, paste, cut, undo,
+// redo) by key code. GLFW names keys by their place on a US keyboard, so on another layout
+// (AZERTY's A sits where US keys have Q) each shortcut must follow the key that makes its
+// letter: a key pressed takes the letter's slot and leaves any slot of another letter.
+void follow_layout_letters(ImGuiIO& io, int key, char32_t ch) {
+  static constexpr std::pair<ImGuiKey, char32_t> kSlots[] = {
+      {ImGuiKey_A, U'a'}, {ImGuiKey_C, U'c'}, {ImGuiKey_V, U'v'},
+      {ImGuiKey_X, U'x'}, {ImGuiKey_Y, U'y'}, {ImGuiKey_Z, U'z'},
+  };
+  if (ch == 0) return;
+  for (const auto& [slot, letter] : kSlots) {
+    if (ch == letter) {
+      io.KeyMap[slot] = key;
+    } else if (io.KeyMap[slot] == key) {
+      io.KeyMap[slot] = -1;
+    }
+  }
+}
+
+}  // namespace
+
 void Keyboard::begin_frame(ImGuiIO& io, const KeyNamer& namer) {
   io_ = &io;
   presses_.clear();
@@ -67,6 +92,7 @@ void Keyboard::begin_frame(ImGuiIO& io, const KeyNamer& namer) {
     KeyPress p;
     p.key = k;
     p.ch = namer ? namer(k) : us_layout_key_char(k);
+    if (namer && k < 256) follow_layout_letters(io, k, p.ch);
     p.mods = mods;
     p.repeat = !fresh;
     presses_.push_back(p);

@@ -1,5 +1,5 @@
-// The keyboard layer: this frame's presses, exact modifiers, consuming, and hiding a consumed
-// key from ImGui's own widgets.
+// The keyboard layer: this frame's presses, exact modifiers, consuming, hiding a consumed
+// key from ImGui's own widgets, and text fields' shortcuts on the keys of the layout.
 #include "VexoFramework/keyboard.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +79,51 @@ TEST(Keyboard, ConsumedEnterDoesNotCommitATextField) {
   ui.press(Key::Enter);
   ui.frame(body);
   EXPECT_TRUE(committed);
+}
+
+TEST(Keyboard, TextFieldShortcutsFollowTheLettersOfTheLayout) {
+  // French AZERTY keys: the key GLFW names Q (US place) makes 'a', the one it names A makes
+  // 'q'; W and Z swap as well.
+  HeadlessUi ui;
+  ui.fw().key_namer = [](int key) -> char32_t {
+    switch (key) {
+      case 'Q':
+        return U'a';
+      case 'A':
+        return U'q';
+      case 'W':
+        return U'z';
+      case 'Z':
+        return U'w';
+      default:
+        return us_layout_key_char(key);
+    }
+  };
+  std::string text;
+  const auto body = [&] {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({300, 100});
+    ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoTitleBar);
+    if (!text_field_has_focus()) ImGui::SetKeyboardFocusHere();
+    ImGui::InputText("##t", &text);
+    ImGui::End();
+  };
+  ui.frames(2, body);
+  ui.type("abc");
+  ui.frame(body);
+  ASSERT_EQ(text, "abc");
+  // Ctrl and the key that makes 'a' selects all: the next letter replaces the text.
+  ui.press(static_cast<Key>('Q'), kCtrl);
+  ui.frame(body);
+  ui.type("x");
+  ui.frame(body);
+  EXPECT_EQ(text, "x");
+  // Ctrl and the key that makes 'q' selects nothing.
+  ui.press(Key::A, kCtrl);
+  ui.frame(body);
+  ui.type("y");
+  ui.frame(body);
+  EXPECT_EQ(text, "xy");
 }
 
 }  // namespace
