@@ -413,7 +413,9 @@ PlotResponse Plot::end() {
       if (const auto x = fitted(e.x_lo, e.x_hi, setup_.include_x)) s.bounds.x = *x;
     }
     if (fit_y) {
-      if (const auto y = fitted(e.y_lo, e.y_hi, setup_.include_y)) s.bounds.y = *y;
+      if (const auto y = fitted(e.y_lo, e.y_hi, setup_.include_y)) {
+        s.bounds.y = with_top_room(*y, plot_rect_.GetHeight(), setup_.top_room);
+      }
     }
   }
 

@@ -110,6 +110,9 @@ struct PlotSetup {
   // Fit these axes to the items every frame, whatever the user did (with link_x, a fitted x
   // drives the group's range).
   AxisPair fit{false, false};
+  // Pixels at the top of the plot that automatic y bounds keep free of the items, for a
+  // strip painted over the plot there.
+  float top_room = 0.0f;
   std::optional<Range> include_x;  // automatic bounds always hold these ranges
   std::optional<Range> include_y;
   std::string link_x;              // x-axis link group: plots of one name share their x range

@@ -22,6 +22,13 @@ bool Range::usable() const {
   return std::isfinite(min) && std::isfinite(max) && min < max && std::isfinite(max - min);
 }
 
+Range with_top_room(Range y, float height, float pixels) {
+  // Below twice the strip's height the data would keep too little of the plot.
+  if (!(pixels > 0.0f) || !(height > 2.0f * pixels) || !y.usable()) return y;
+  const Range raised{y.min, y.max + y.span() * pixels / (height - pixels)};
+  return raised.usable() ? raised : y;
+}
+
 std::optional<Range> sanitized(Range r) {
   if (!std::isfinite(r.min) || !std::isfinite(r.max)) return std::nullopt;
   if (r.min > r.max) std::swap(r.min, r.max);

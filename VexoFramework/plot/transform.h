@@ -39,6 +39,11 @@ std::optional<Range> sanitized(Range r);
 // The smallest range holding both (a none side is ignored).
 Range merged(Range a, Range b);
 
+// The range raised at its top so that, over a plot `height` pixels high, its old top sits
+// `pixels` below the plot's top edge (room for a strip painted there); unchanged when the
+// plot is too low to spare that room or the range is not usable.
+Range with_top_room(Range y, float height, float pixels);
+
 class Transform {
  public:
   Transform() = default;

@@ -165,10 +165,14 @@ void add_time_plot_items(TimeFrame& f, plot::Plot& p, std::optional<XRange> pend
   if (cursor_line_shown(f)) p.vline("curseur", f.x_of(f.cursor), {pal.cursor, 1.0f});
   for (double t : f.w.cut_times) p.vline("coupe", f.x_of(t), {kCutColor, 1.6f});
 
+  // The lap ribbons cover the top of the plot: the bounds leave them room above the data.
+  const auto leave_room = [&](plot::Range y) {
+    return plot::with_top_room(y, p.plot_rect().GetHeight(), lap_ribbons_height(f));
+  };
   if (f.banded()) {
-    p.set_y_bounds({-0.015, 1.015});
+    p.set_y_bounds(leave_room({-0.015, 1.015}));
   } else if (const auto y = unbanded_y_bounds(f.w, f.data, f.t0, f.t1, compared_shown(f))) {
-    p.set_y_bounds({y->low, y->high});
+    p.set_y_bounds(leave_room({y->low, y->high}));
   } else {
     p.set_auto_bounds({false, true});
   }
@@ -285,6 +289,7 @@ plot::PlotSetup plot_setup(const TimeFrame& f, float plot_left, bool decorated) 
                                           [](const ComparedTrace& t) { return t.highlighted; });
   s.pan = {!dragging_trace, false};
   s.wheel_zoom = {false, false};
+  s.top_room = lap_ribbons_height(f);
   s.x_tick_label = [](double v, double step) { return value_tick_label(v, step); };
   s.y_tick_label = s.x_tick_label;
   if (!f.axis.mapping) {

@@ -63,6 +63,8 @@ inline fw::Color to_fw(CurveColor c) {
 void paint_value_scales(const TimeFrame& f);
 void area_dividers(TimeFrame& f);
 void paint_lap_ribbons(const TimeFrame& f);
+// Pixels the lap and sector ribbons take at the top of the plot: 13 per row drawn.
+float lap_ribbons_height(const TimeFrame& f);
 void paint_lap_lines(const TimeFrame& f);
 void paint_reference_shading(const TimeFrame& f);
 void readout(TimeFrame& f);

@@ -151,6 +151,8 @@ void area_dividers(TimeFrame& f) {
 
 namespace {
 
+constexpr float kRibbonRowHeight = 13.0f;
+
 struct RibbonEntry {
   std::string text;
   double start = 0.0, end = 0.0;
@@ -160,7 +162,7 @@ struct RibbonEntry {
 void paint_ribbon_row(const TimeFrame& f, ImDrawList* dl, const std::vector<RibbonEntry>& row,
                       float top, fw::Color colour, float text_size) {
   const ImRect& pr = f.r.plot_rect;
-  const float bottom = top + 13.0f;
+  const float bottom = top + kRibbonRowHeight;
   const double view_lo = f.r.bounds.x.min, view_hi = f.r.bounds.x.max;
   const fw::Palette& pal = fw::current_palette();
   for (const RibbonEntry& e : row) {
@@ -182,6 +184,15 @@ void paint_ribbon_row(const TimeFrame& f, ImDrawList* dl, const std::vector<Ribb
 
 }  // namespace
 
+float lap_ribbons_height(const TimeFrame& f) {
+  if (!f.w.lap_bands || f.compared() || f.w.laps.empty()) return 0.0f;
+  const std::size_t n = std::min(f.w.laps.size(), f.w.sector_durations.size());
+  const bool sectors = std::any_of(f.w.sector_durations.begin(),
+                                   f.w.sector_durations.begin() + static_cast<std::ptrdiff_t>(n),
+                                   [](const std::vector<double>& d) { return d.size() >= 2; });
+  return kRibbonRowHeight * (sectors ? 2.0f : 1.0f);
+}
+
 void paint_lap_ribbons(const TimeFrame& f) {
   if (!f.w.lap_bands || f.compared()) return;
   const std::size_t count = std::max(f.w.lap_count, f.w.laps.size());
@@ -202,7 +213,7 @@ void paint_lap_ribbons(const TimeFrame& f) {
   float top = f.r.plot_rect.Min.y;
   if (!laps.empty()) {
     paint_ribbon_row(f, clip.dl, laps, top, pal.accent, 10.5f);
-    top += 13.0f;
+    top += kRibbonRowHeight;
   }
   if (!sectors.empty()) paint_ribbon_row(f, clip.dl, sectors, top, pal.plot_text, 9.5f);
 }
@@ -245,6 +256,22 @@ void paint_reference_shading(const TimeFrame& f) {
 
 // [SECTION] Readouts
 
+namespace {
+
+constexpr float kCursorLabelTop = 3.0f, kCursorLabelPadY = 2.0f;
+
+float cursor_label_bottom(const ImRect& pr) {
+  return pr.Min.y + kCursorLabelTop + fw::font(mono(12.5f))->FontSize + 2.0f * kCursorLabelPadY;
+}
+
+// The readout lines start under the cursor label, which follows the cursor across the whole
+// plot width and would otherwise cover the line it passes.
+float readout_top(const ImRect& pr) {
+  return cursor_label_bottom(pr) + 3.0f;
+}
+
+}  // namespace
+
 void readout(TimeFrame& f) {
   const std::vector<ReadoutLine> lines = readout_lines(f.w, f.data, f.t0, f.t1, f.cursor);
   const ImRect& pr = f.r.plot_rect;
@@ -254,7 +281,7 @@ void readout(TimeFrame& f) {
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const ReadoutLine& line = lines[k];
     const ImVec2 size = fw::text_size(font, line.text);
-    const float top = pr.Min.y + 6.0f + 17.0f * static_cast<float>(k);
+    const float top = readout_top(pr) + 17.0f * static_cast<float>(k);
     float left = pr.Max.x - 8.0f - size.x;
     if (f.w.value_mode == ValueMode::Left) {
       left = pr.Min.x + 8.0f;
@@ -315,7 +342,7 @@ void compared_readout(const TimeFrame& f) {
       text += std::isfinite(v) ? fmt::format(" = {:.3f}", v) : std::string(" = —");
       text = localize_numbers(std::move(text));
       const ImVec2 size = fw::text_size(font, text);
-      const float top = pr.Min.y + 6.0f + 15.0f * static_cast<float>(k++);
+      const float top = readout_top(pr) + 15.0f * static_cast<float>(k++);
       const float left =
           f.w.value_mode == ValueMode::Left ? pr.Min.x + 8.0f : pr.Max.x - 8.0f - size.x;
       paint_readout_ground(clip.dl, {left, top}, size);
@@ -404,14 +431,15 @@ void paint_cursor_label(const TimeFrame& f) {
   const float cx = sx(f, f.x_of(f.cursor));
   const float left =
       std::min(std::max(cx - box_w * 0.5f, pr.Min.x), std::max(pr.Min.x, pr.Max.x - box_w));
-  const float top = pr.Min.y + 3.0f;
+  const float top = pr.Min.y + kCursorLabelTop;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float x = std::isfinite(left) ? left : pr.Min.x;
   const fw::Color ground = fw::current_palette().cursor;
-  dl->AddRectFilled({x, top}, {x + box_w, top + size.y + 4.0f}, fw::to_im_u32(ground), 4.0f);
+  dl->AddRectFilled({x, top}, {x + box_w, cursor_label_bottom(pr)}, fw::to_im_u32(ground), 4.0f);
   // The cursor colour is light in some palettes and dark in others: the text takes whichever
   // of black and white reads on it.
-  fw::draw_text(dl, font, {x + 6.0f, top + 2.0f}, fw::to_im_u32(fw::text_color_on(ground)), text);
+  fw::draw_text(dl, font, {x + 6.0f, top + kCursorLabelPadY},
+                fw::to_im_u32(fw::text_color_on(ground)), text);
 }
 
 void paint_help_hint(const TimeFrame& f) {

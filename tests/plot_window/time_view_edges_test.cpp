@@ -1,6 +1,7 @@
 // The edges of the time view in headless frames: scale and time labels stay whole inside
 // the view, a curve on an edge of a fixed range is painted over the frame, the readout
-// stands on a ground of its own and the cursor label reads in every palette.
+// stands on a ground of its own and clear of the cursor label, the cursor label reads in
+// every palette, and the lap ribbons hide no peak.
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST(TimeViewEdges, TheReadoutStandsOnAGroundOfItsOwn) {
     const ImU32 text_colour =
         compared ? fw::to_im_u32({trace_colour.r, trace_colour.g, trace_colour.b, trace_colour.a})
                  : v.curve_colour();
-    const ImRect top_right{kBody.GetCenter().x, kBody.Min.y, kBody.Max.x, kBody.Min.y + 30};
+    const ImRect top_right{kBody.GetCenter().x, kBody.Min.y, kBody.Max.x, kBody.Min.y + 50};
     const auto text = drawn_extent(v.ui, text_colour, Drawn::Glyphs, top_right);
     const ImU32 ground_colour = fw::to_im_u32(fw::scaled(fw::current_palette().plot_fill, 0.85f));
     const auto ground = drawn_extent(v.ui, ground_colour, Drawn::Shapes);
@@ -131,6 +132,53 @@ TEST(TimeViewEdges, TheCursorLabelReadsInEveryPalette) {
     const std::vector<ImU32> texts = fw::testing::glyph_colors(v.ui, box.bounds);
     ASSERT_EQ(texts.size(), 1u) << static_cast<int>(theme);
     EXPECT_GE(fw::contrast_ratio(from_im(texts[0]), ground), 4.5) << static_cast<int>(theme);
+  }
+}
+
+TEST(TimeViewEdges, TheReadoutStandsClearOfTheCursorLabel) {
+  struct Case {
+    ValueMode mode;
+    double cursor;
+  };
+  // Follow beside the cursor, and the right-hand readout with the cursor at the right end.
+  for (const Case c :
+       {Case{ValueMode::Follow, 50.0}, Case{ValueMode::Right, 99.0}, Case{ValueMode::Left, 1.0}}) {
+    View v;
+    v.w.value_mode = c.mode;
+    v.cursor = c.cursor;
+    v.frames(3);
+    const ImRect top_band{kPlotLeft, kBody.Min.y, kBody.Max.x, kBody.Min.y + 60};
+    const auto label =
+        drawn_extent(v.ui, fw::to_im_u32(fw::current_palette().cursor), Drawn::Shapes, top_band);
+    const auto text = drawn_extent(v.ui, v.curve_colour(), Drawn::Glyphs, top_band);
+    ASSERT_GT(label.count, 0u) << static_cast<int>(c.mode);
+    ASSERT_GT(text.count, 0u) << static_cast<int>(c.mode);
+    EXPECT_GE(text.bounds.Min.y, label.bounds.Max.y) << static_cast<int>(c.mode);
+  }
+}
+
+TEST(TimeViewEdges, TheLapRibbonsHideNoPeakOfTheCurves) {
+  // A speed ramp peaking at the end of the view, under both ribbon rows (laps and sectors).
+  std::vector<double> speed(1001);
+  for (std::size_t i = 0; i < speed.size(); ++i) speed[i] = static_cast<double>(i) * 0.2;
+  const std::vector<YLayout> layouts{YLayoutSharedAuto{}, YLayoutSharedFixed{0.0, 200.0},
+                                     YLayoutSharedAutoVisible{}, YLayoutLanes{}};
+  for (std::size_t l = 0; l < layouts.size(); ++l) {
+    for (const bool sectors : {false, true}) {
+      View v;
+      v.data = testing::session_of(1001, 0.1, {{"speed", speed}});
+      v.w = new_plot_window(0, "t", {}, layouts[l]);
+      add_dropped_channel(v.w, v.data, 0);
+      v.w.laps = {Lap{1, 0.0, 50.0}, Lap{2, 50.0, 100.0}};
+      if (sectors) v.w.sector_durations = {{20.0, 30.0}, {25.0, 25.0}};
+      v.frames(3);
+      const float ribbons = sectors ? 26.0f : 13.0f;
+      const auto curve =
+          drawn_extent(v.ui, v.curve_colour(), Drawn::Shapes, {kPlotLeft, 0, 900, kBody.Max.y});
+      ASSERT_GT(curve.count, 0u) << l;
+      // The line is 1.2 pixels wide: its top edge may rise above the peak by half of that.
+      EXPECT_GE(curve.bounds.Min.y, kBody.Min.y + ribbons - 1.0f) << l << " " << sectors;
+    }
   }
 }
 
