@@ -20,17 +20,37 @@ namespace vexo {
 namespace {
 
 // Places the row's items from its right end towards the left, each centred vertically.
+// An item that would reach into the room kept for the title, or past the left end on the
+// rows below, starts a new row under the first one: in a narrow map every control stays
+// whole and on screen, and the title gets what the first row leaves.
 struct RightToLeft {
-  float right = 0.0f;
+  float left = 0.0f;
+  float right_end = 0.0f;
   float top = 0.0f;
   float height = 0.0f;
   float gap = 0.0f;
+  float row_gap = 0.0f;
+  float title_room = 0.0f;  // kept free at the left of the first row
+  float right = right_end;
+  int rows = 1;
+  float title_right = right_end;  // where the first row's controls begin
 
-  // Moves the layout cursor to the next item of that size; the row shrinks by it.
+  // Moves the layout cursor to the next item of that size.
   void place(ImVec2 size) {
+    const float row_left = rows == 1 ? left + title_room : left;
+    // An item alone on its row stays there even when it is wider than the row.
+    if (right - size.x < row_left && right < right_end) {
+      ++rows;
+      right = right_end;
+    }
     right -= size.x;
-    ImGui::SetCursorScreenPos({right, top + std::max(0.0f, (height - size.y) * 0.5f)});
+    const float row_top = top + static_cast<float>(rows - 1) * (height + row_gap);
+    ImGui::SetCursorScreenPos({right, row_top + std::max(0.0f, (height - size.y) * 0.5f)});
+    if (rows == 1) title_right = right;
     right -= gap;
+  }
+  float total_height() const {
+    return static_cast<float>(rows) * height + static_cast<float>(rows - 1) * row_gap;
   }
 };
 
@@ -118,7 +138,18 @@ void map_title_row(GpsMapState& state, const Dataset& ds) {
   const ImVec2 start = window->DC.CursorPos;
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const float height = ImGui::GetFrameHeight();
-  RightToLeft row{start.x + width, start.y, height, ImGui::GetStyle().ItemSpacing.x};
+  // The title keeps the room of a few letters and its ellipsis; the controls take the rest.
+  const char* title = translate("Carte GPS", "GPS map");
+  ImFont* title_font = fw::font(fw::FontId{14.0f, fw::Family::Proportional});
+  const ImVec2 title_size = fw::text_size(title_font, title);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  RightToLeft row{.left = start.x,
+                  .right_end = start.x + width,
+                  .top = start.y,
+                  .height = height,
+                  .gap = style.ItemSpacing.x,
+                  .row_gap = style.ItemSpacing.y,
+                  .title_room = std::min(title_size.x, fw::pt(48)) + style.ItemSpacing.x};
   const float glyph = std::clamp(ImGui::GetFrameHeight(), fw::pt(16), fw::pt(22));
 
   row.place({glyph, glyph});
@@ -175,18 +206,18 @@ void map_title_row(GpsMapState& state, const Dataset& ds) {
   }
   apply_menu_flags(state, ds, flags);
 
-  // The title takes what the controls leave, from the row's left end.
-  const char* title = translate("Carte GPS", "GPS map");
-  ImFont* title_font = fw::font(fw::FontId{14.0f, fw::Family::Proportional});
-  const ImVec2 title_size = fw::text_size(title_font, title);
-  const ImRect title_room(start, {std::max(start.x, row.right), start.y + height});
-  ImGui::PushClipRect(title_room.Min, title_room.Max, true);
-  ImGui::SetCursorScreenPos({start.x, start.y + std::max(0.0f, (height - title_size.y) * 0.5f)});
-  fw::label(title, fw::FontId{14.0f, fw::Family::Proportional}, fw::current_palette().title_text);
-  ImGui::PopClipRect();
+  // The title takes what the controls leave on the first row, cut with an ellipsis.
+  const float title_right = std::max(start.x, row.title_right - style.ItemSpacing.x);
+  const ImVec2 title_pos{start.x, start.y + std::max(0.0f, (height - title_size.y) * 0.5f)};
+  ImGui::PushFont(title_font);
+  ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(fw::current_palette().title_text));
+  ImGui::RenderTextEllipsis(window->DrawList, title_pos, {title_right, start.y + height},
+                            title_right, title_right, title, nullptr, &title_size);
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
 
   ImGui::SetCursorScreenPos(start);
-  ImGui::Dummy({width, height});
+  ImGui::Dummy({width, row.total_height()});
   ImGui::PopID();
 }
 

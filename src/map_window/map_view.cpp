@@ -58,9 +58,19 @@ void placement_hints(const GpsMapState& state) {
 }
 
 // Once after each rebuild or Auto-zoom: the view takes in the whole track, as soon as the
-// area left for the map is usable.
+// area left for the map is usable. A view nobody moved since follows the area's size.
 void fit_view(GpsMapState& state, ImVec2 area) {
+  if (state.fitted && state.last_fit) {
+    const MapFitView& f = *state.last_fit;
+    const bool untouched = state.memory.center == f.center && state.memory.zoom == f.zoom;
+    if (!untouched) {
+      state.last_fit.reset();
+    } else if (std::abs(area.x - f.width) > 0.5f || std::abs(area.y - f.height) > 0.5f) {
+      state.fitted = false;
+    }
+  }
   if (state.fitted) return;
+  state.last_fit.reset();
   if (state.track_points.empty()) {
     state.fitted = true;
     return;
@@ -71,8 +81,10 @@ void fit_view(GpsMapState& state, ImVec2 area) {
   for (const double v : b) {
     if (!std::isfinite(v)) return;
   }
-  state.memory.center_at({(b[2] + b[3]) / 2.0, (b[0] + b[1]) / 2.0});
+  const std::array<double, 2> center{(b[2] + b[3]) / 2.0, (b[0] + b[1]) / 2.0};
+  state.memory.center_at(center);
   if (const auto zoom = fit_zoom(b, area.x, area.y)) state.memory.set_zoom(*zoom);
+  state.last_fit = MapFitView{area.x, area.y, center, state.memory.zoom};
 }
 
 void follow_car(GpsMapState& state, const CarOnTrack& car) {

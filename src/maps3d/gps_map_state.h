@@ -71,6 +71,14 @@ struct MapTrack {
                              -std::numeric_limits<double>::infinity()};
 };
 
+// The view a fit left and the area it was made for.
+struct MapFitView {
+  float width = 0.0f;
+  float height = 0.0f;
+  std::array<double, 2> center{0.0, 0.0};
+  double zoom = 0.0;
+};
+
 struct GpsMapState {
   // Saved settings (the layout's map keys of the tab).
   std::string map_lat;
@@ -108,6 +116,9 @@ struct GpsMapState {
   std::uint64_t id_salt = 0;
   bool open = true;
   bool fitted = false;
+  // Kept while the user has neither panned nor zoomed since the last fit: an area of another
+  // size (a resized window or pane) fits the track again.
+  std::optional<MapFitView> last_fit;
   bool maximize_request = false;
   bool follow_car = false;
   // Shared so that a copied state (a tab snapshot) keeps the same download thread.

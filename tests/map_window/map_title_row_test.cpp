@@ -1,10 +1,12 @@
-// The map's title row in headless frames: its toggles, the background button's title and
-// menu, and the tile providers the backgrounds make once per map.
+// The map's title row in headless frames: its toggles, a narrow row, the background button's
+// title and menu, and the tile providers the backgrounds make once per map.
 
 #include "map_window/map_title_row.h"
 
 #include <gtest/gtest.h>
 
+#include "VexoFramework/palette.h"
+#include "VexoFramework/testing/drawn_shapes.h"
 #include "map_view_testing.h"
 #include "map_window/map_tiles.h"
 #include "maps3d/tile_provider.h"
@@ -40,6 +42,46 @@ TEST(MapTitleRow, CloseAndMaximiseOnlyRaiseTheirRequests) {
   EXPECT_TRUE(h.state.open);
   ASSERT_TRUE(h.click_title("map_close"));
   EXPECT_FALSE(h.state.open);
+}
+
+TEST(MapTitleRow, ANarrowMapKeepsEveryControlWholeAndCutsItsTitle) {
+  MapViewTestHost h;
+  h.size = {200, 300};
+  h.ui.frame(h.body);
+  const std::vector<std::string_view> controls{
+      "map_close",      "map_maximize",      "Auto-zoom",   "###map_follow",
+      "###map_corners", "###map_background", "map_settings"};
+  std::vector<ImGuiID> ids;
+  ImGuiWindow* host = h.host();
+  ASSERT_NE(host, nullptr);
+  for (std::string_view c : controls)
+    ids.push_back(testing::window_item_id(host, {"gps_map_view", "map_title_row", c}));
+  // Where the pointer hovers each control, over the top of the window.
+  std::vector<ImRect> found(ids.size(), ImRect{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX});
+  for (float y = 2; y < 120; y += 5) {
+    for (float x = 1; x < 200; x += 5) {
+      h.ui.mouse_move({x, y});
+      h.ui.frame(h.body);
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (GImGui->HoveredId == ids[i]) found[i].Add(ImVec2{x, y});
+      }
+    }
+  }
+  h.ui.mouse_move({100, 290});
+  h.ui.frame(h.body);
+  const fw::testing::DrawnExtent title =
+      fw::testing::drawn_extent(h.ui, fw::to_im_u32(fw::current_palette().title_text),
+                                fw::testing::Drawn::Glyphs, {{0, 0}, {200, 40}});
+  ASSERT_GT(title.count, 0u);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    ASSERT_LE(found[i].Min.x, found[i].Max.x) << controls[i];
+    EXPECT_GE(found[i].Min.x, 0.0f) << controls[i];
+    EXPECT_LE(found[i].Max.x, 200.0f) << controls[i];
+    // The title stops short of the controls beside it.
+    if (found[i].Min.y < title.bounds.Max.y && found[i].Max.y > title.bounds.Min.y) {
+      EXPECT_LT(title.bounds.Max.x, found[i].Min.x) << controls[i];
+    }
+  }
 }
 
 TEST(MapTitleRow, TheBackgroundButtonIsTitledWithTheCurrentBackground) {

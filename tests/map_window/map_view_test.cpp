@@ -1,5 +1,6 @@
-// The map view in headless frames: the fit, the placement of a gate or a split line by two
-// clicks with its hints, Escape, and the label of a map without a track.
+// The map view in headless frames: the fit and the refit of a resized view, the placement of
+// a gate or a split line by two clicks with its hints, Escape, and the label of a map
+// without a track.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,34 @@ TEST(MapView, FitsTheTrackOnceAndAutoZoomFitsAgain) {
   ASSERT_TRUE(h.click_title("Auto-zoom"));
   EXPECT_TRUE(h.state.fitted);
   EXPECT_DOUBLE_EQ((*h.state.memory.center)[0], middle[0]);
+}
+
+TEST(MapView, AResizedViewFitsTheTrackAgainUntilTheUserMovesIt) {
+  MapViewTestHost h;
+  testing::map_view_test_fill_track(h.state, h.ds);
+  h.ui.frames(2, h.body);
+  const double wide = h.state.memory.zoom;
+  // Half as wide and half as high: at least a zoom level out (the title row takes its share
+  // of the height).
+  h.size = {320, 240};
+  h.ui.frames(2, h.body);
+  EXPECT_LT(h.state.memory.zoom, wide - 0.9);
+  const double narrow = h.state.memory.zoom;
+  // Zoomed by the user, the view keeps its zoom whatever the size.
+  h.ui.mouse_move({160, 160});
+  h.ui.wheel(1.0f);
+  h.ui.frames(2, h.body);
+  const double chosen = h.state.memory.zoom;
+  ASSERT_GT(chosen, narrow + 0.1);
+  h.size = {640, 480};
+  h.ui.frames(2, h.body);
+  EXPECT_DOUBLE_EQ(h.state.memory.zoom, chosen);
+  // Auto-zoom fits again, and the view follows the size from then on.
+  ASSERT_TRUE(h.click_title("Auto-zoom"));
+  EXPECT_NEAR(h.state.memory.zoom, wide, 0.05);
+  h.size = {320, 240};
+  h.ui.frames(2, h.body);
+  EXPECT_NEAR(h.state.memory.zoom, narrow, 0.05);
 }
 
 TEST(MapView, AnEmptyTrackCountsAsFittedAndShowsTheNoTrackLabel) {

@@ -97,6 +97,7 @@ struct MapViewTestHost {
   Dataset ds = map_view_test_session();
   GpsMapState state;
   double cursor = 0.0;
+  ImVec2 size{640, 480};  // the host window's size
   // While set, menus opened below that level are closed at the start of each frame: a
   // submenu that the pointer opened on its way would block the entries of its parent.
   std::optional<std::size_t> probing_level;
@@ -105,7 +106,7 @@ struct MapViewTestHost {
       ImGui::ClosePopupToLevel(static_cast<int>(*probing_level) + 1, true);
     }
     ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({640, 480});
+    ImGui::SetNextWindowSize(size);
     ImGui::Begin("map_view_test_host", nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
     map_view_ui(state, ds, cursor);
