@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VexoFramework/palette.h"
+#include "VexoFramework/plot/plot.h"
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/widgets/paint.h"
 #include "windows/i18n.h"
@@ -241,6 +243,58 @@ TEST(PaletteFrame, ClosedPaletteDrawsNothing) {
   p.frame();
   EXPECT_EQ(p.ui.window_rect("vexo_command_palette").GetWidth(), 0);
   EXPECT_FALSE(p.chosen.has_value());
+}
+
+// The palette stands over a plot that zooms with the wheel: the wheel over the palette is
+// the palette's, and over the plot beside it the plot's.
+TEST(PaletteFrame, WheelOverThePaletteDoesNotReachThePlotUnderIt) {
+  PaletteFrames p;
+  plot::Bounds bounds;
+  bool first = true;
+  const auto frame = [&] {
+    // As in the main window, the palette comes first in the frame, the windows under it
+    // after.
+    p.ui.frame([&] {
+      toggle_command_palette(p.state);
+      show_command_palette(p.state, p.commands);
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize({1280, 800});
+      ImGui::Begin("under", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+      plot::PlotSetup setup;
+      setup.rect = ImRect(0, 0, 1280, 800);
+      plot::Plot plot("p", setup);
+      if (std::exchange(first, false)) plot.set_bounds({{0, 10}, {0, 10}});
+      bounds = plot.end().bounds;
+      ImGui::End();
+    });
+  };
+  frame();
+  p.ui.press(Key::K, kCtrl);
+  frame();
+  frame();
+  const ImRect palette = p.ui.window_rect("vexo_command_palette");
+  ASSERT_GT(palette.GetWidth(), 0);
+  // A click on the plot beside the palette leaves the palette open and over the plot.
+  p.ui.mouse_move({palette.Min.x - 100, 700});
+  frame();
+  p.ui.mouse_down(0);
+  frame();
+  p.ui.mouse_up(0);
+  frame();
+  frame();
+  ASSERT_TRUE(p.state.open);
+  for (const ImVec2 at : {palette.GetCenter(), ImVec2{palette.GetCenter().x, palette.Max.y - 8}}) {
+    p.ui.mouse_move(at);
+    frame();
+    p.ui.wheel(2.0f);
+    frame();
+    EXPECT_EQ(bounds, (plot::Bounds{{0, 10}, {0, 10}})) << at.y;
+  }
+  p.ui.mouse_move({palette.Min.x - 100, 700});
+  frame();
+  p.ui.wheel(2.0f);
+  frame();
+  EXPECT_LT(bounds.x.span(), 10.0);
 }
 
 }  // namespace
