@@ -120,6 +120,8 @@ struct PlotSetup {
   bool show_linked_cursor = true;  // a thin line where another plot of the group is pointed at
   TickLabel x_tick_label;          // empty: plain_tick_label
   TickLabel y_tick_label;
+  // The x title in the theme's muted text colour, for an axis whose data is missing.
+  bool muted_x_title = false;
 };
 
 struct ButtonEvents {

@@ -346,7 +346,8 @@ float paint_plot(ImDrawList* list, const PlotSetup& setup, const ImRect& rect, c
     if (!setup.x_title.empty()) {
       const ImVec2 size = text_size(title_f, setup.x_title);
       const float y = area.Max.y + 2.0f * kTickGap + tick_f->FontSize;
-      draw_text(list, title_f, {area.GetCenter().x - size.x * 0.5f, y}, title_col, setup.x_title);
+      const ImU32 x_title_col = setup.muted_x_title ? to_im_u32(pal.text_muted) : title_col;
+      draw_text(list, title_f, {area.GetCenter().x - size.x * 0.5f, y}, x_title_col, setup.x_title);
     }
   }
   float widest = 0.0f;

@@ -10,7 +10,9 @@ CurveConfig curve_config_of(const PlotCurve& curve, std::span<const Channel> cha
 
 void curve_config_into(CurveConfig& out, const PlotCurve& curve,
                        std::span<const Channel> channels) {
-  if (curve.channel < channels.size()) {
+  if (curve.absent_channel) {
+    out.channel = *curve.absent_channel;
+  } else if (curve.channel < channels.size()) {
     out.channel = channels[curve.channel].name;
   } else {
     out.channel.clear();

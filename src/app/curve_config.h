@@ -15,8 +15,8 @@
 
 namespace vexo {
 
-// A curve whose index is past the end of the table (a file with fewer channels was opened
-// since) keeps its settings under an empty channel name.
+// A curve waiting for an absent channel is written under that channel's name. A curve whose
+// index is past the end of the table otherwise keeps its settings under an empty name.
 CurveConfig curve_config_of(const PlotCurve& curve, std::span<const Channel> channels);
 // The same into an existing record, reusing its texts' and lists' storage.
 void curve_config_into(CurveConfig& out, const PlotCurve& curve, std::span<const Channel> channels);

@@ -15,6 +15,8 @@ void hold_list(const Dataset& ds, std::size_t tab, std::uint64_t window_id, bool
                std::vector<HeldCurve>& held) {
   for (std::size_t i = 0; i < curves.size() && i < names.size(); ++i) {
     if (names[i].empty() || find_channel_exact(ds, names[i])) continue;
+    // A curve already waiting for an absent channel stays in its window and waits there.
+    if (curves[i].absent_channel) continue;
     held.push_back(HeldCurve{.tab = tab,
                              .window_id = window_id,
                              .x_curve = x_curve,

@@ -15,7 +15,8 @@
 namespace vexo {
 
 // Moves out of `windows` (those of tab `tab`) every curve whose recorded name is not empty
-// and names no channel of `ds`, into `held`. Call after the table changed and before
+// and names no channel of `ds`, into `held`; curves already waiting for an absent channel
+// stay. Call after the table changed and before
 // `rebind_window_curves`, with the same names: the rebind then drops what was moved out.
 void hold_vanishing_curves(const Dataset& ds, std::size_t tab, std::vector<PlotWindow>& windows,
                            std::span<const WindowChannelNames> names, std::vector<HeldCurve>& held);

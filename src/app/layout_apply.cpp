@@ -160,10 +160,17 @@ void apply_tabs(AppState& state, const LayoutConfig& layout) {
 }  // namespace
 
 std::optional<PlotCurve> curve_from_config(const Dataset& session, const CurveConfig& config) {
+  // A curve whose channel this file lacks stays, on the name alone, so that the window and
+  // the automatic save keep it for a file that has the channel.
+  if (config.channel.empty()) return std::nullopt;
   const auto index = find_channel_exact(session, config.channel);
-  if (!index) return std::nullopt;
   PlotCurve curve;
-  curve.channel = *index;
+  if (index) {
+    curve.channel = *index;
+  } else {
+    curve.channel = kAbsentChannel;
+    curve.absent_channel = config.channel;
+  }
   curve.color = config.color;
   curve.filter = config.filter;
   refresh_curve_cache(curve, session);

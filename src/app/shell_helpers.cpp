@@ -22,8 +22,9 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
   }
 }
 
-std::string channel_name_or_empty(const Dataset& ds, std::size_t index) {
-  return index < ds.channels.size() ? ds.channels[index].name : std::string();
+std::string channel_name_or_empty(const Dataset& ds, const PlotCurve& curve) {
+  if (curve.absent_channel) return *curve.absent_channel;
+  return curve.channel < ds.channels.size() ? ds.channels[curve.channel].name : std::string();
 }
 
 void rebind_list(const Dataset& ds, std::vector<PlotCurve>& curves,
@@ -32,9 +33,12 @@ void rebind_list(const Dataset& ds, std::vector<PlotCurve>& curves,
   kept.reserve(curves.size());
   for (std::size_t i = 0; i < curves.size() && i < names.size(); ++i) {
     const auto found = find_channel_exact(ds, names[i]);
-    if (names[i].empty() || !found) continue;
+    // A curve already waiting for its channel keeps waiting; one whose channel the change
+    // removed goes with it.
+    if (names[i].empty() || (!found && !curves[i].absent_channel)) continue;
     PlotCurve curve = std::move(curves[i]);
-    curve.channel = *found;
+    curve.channel = found.value_or(kAbsentChannel);
+    curve.absent_channel = found ? std::nullopt : std::optional<std::string>(names[i]);
     mark_curve_stale(curve);
     refresh_curve_cache(curve, ds);
     kept.push_back(std::move(curve));
@@ -58,10 +62,8 @@ std::vector<WindowChannelNames> collect_window_channel_names(std::span<const Plo
   out.reserve(windows.size());
   for (const PlotWindow& w : windows) {
     WindowChannelNames names;
-    for (const PlotCurve& c : w.curves)
-      names.curves.push_back(channel_name_or_empty(ds, c.channel));
-    for (const PlotCurve& c : w.xy_x_curves)
-      names.x_curves.push_back(channel_name_or_empty(ds, c.channel));
+    for (const PlotCurve& c : w.curves) names.curves.push_back(channel_name_or_empty(ds, c));
+    for (const PlotCurve& c : w.xy_x_curves) names.x_curves.push_back(channel_name_or_empty(ds, c));
     out.push_back(std::move(names));
   }
   return out;

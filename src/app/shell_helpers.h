@@ -17,7 +17,7 @@ namespace vexo {
 std::string format_fixed_decimals(double value, unsigned decimals, bool english);
 
 // Per window, the channel names of its curves and of its X curves (an index outside the
-// table gives an empty name).
+// table gives an empty name; a curve waiting for an absent channel gives that name).
 struct WindowChannelNames {
   std::vector<std::string> curves;
   std::vector<std::string> x_curves;
@@ -25,7 +25,8 @@ struct WindowChannelNames {
 std::vector<WindowChannelNames> collect_window_channel_names(std::span<const PlotWindow> windows,
                                                              const Dataset& ds);
 // Reattaches curves by name after the table changed; curves whose channel is gone are
-// dropped, the others keep their order and get a fresh cache.
+// dropped (those already waiting for an absent channel wait on, or take it when it came),
+// the others keep their order and get a fresh cache.
 void rebind_window_curves(const Dataset& ds, std::vector<PlotWindow>& windows,
                           std::span<const WindowChannelNames> names);
 

@@ -66,7 +66,7 @@ void paint_bar(ImDrawList* painter, const BarLayout& b, PlotCurve& curve,
   }
   const ImU32 colour = fw::to_im_u32(bars_colour(curve.color));
   fw::paint_localized_text(painter, {b.slot_centre(), rect_top + 4.0f}, {Align::Center, Align::Min},
-                           channel_label(session, curve.channel), kBarsLabelFont, colour);
+                           curve_label(session, curve), kBarsLabelFont, colour);
   fw::paint_localized_text(painter, {b.slot_centre(), rect_bottom - 4.0f},
                            {Align::Center, Align::Max}, value_text(v), kBarsValueFont, colour);
 }

@@ -122,4 +122,9 @@ std::string channel_label(const Dataset& session, std::size_t channel) {
   return label;
 }
 
+std::string curve_label(const Dataset& session, const PlotCurve& curve) {
+  if (curve.absent_channel) return *curve.absent_channel;
+  return channel_label(session, curve.channel);
+}
+
 }  // namespace vexo

@@ -72,5 +72,7 @@ std::size_t curve_value_count(const PlotCurve& curve, const Dataset& session);
 // The channel's name, followed by a blank and the trimmed unit in square brackets when its
 // calibration has a unit that is not blank; empty for an index outside the session.
 std::string channel_label(const Dataset& session, std::size_t channel);
+// The label of the curve's channel; for a curve whose channel is absent, the name it keeps.
+std::string curve_label(const Dataset& session, const PlotCurve& curve);
 
 }  // namespace vexo

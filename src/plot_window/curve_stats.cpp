@@ -16,7 +16,7 @@ std::optional<CurveRangeStats> curve_range_stats(const Dataset& session, const P
   const auto stats = range_stats(series.times, series.values, t0, t1, curve.shift_x, whole_data);
   if (!stats) return std::nullopt;
   CurveRangeStats out;
-  out.label = channel_label(session, curve.channel);
+  out.label = curve_label(session, curve);
   out.min = stats->min;
   out.min_time = stats->min_time;
   out.max = stats->max;

@@ -115,7 +115,7 @@ GaugeDial gauge_dial(const PlotCurve& curve, const Dataset& session, double curs
     d.value_arc = dial_arc_points(c, r, 0.0, d.fraction);
     d.needle = dial_needle(c, r, d.fraction);
   }
-  d.label = channel_label(session, curve.channel);
+  d.label = curve_label(session, curve);
   d.label_at = {place.cell.centre().x, place.cell.top + 3.0f};
   d.value_text = value_with_unit(d.value, curve_unit(curve, session));
   d.value_at = {c.x, c.y + 0.55f * static_cast<float>(r)};

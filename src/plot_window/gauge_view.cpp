@@ -63,7 +63,8 @@ void gauge_plot(PlotWindow& window, const Dataset& session, double cursor) {
     const std::size_t n = window.curves.size();
     for (std::size_t k = 0; k < n; ++k) {
       const PlotCurve& curve = window.curves[k];
-      paint_dial(painter, gauge_dial(curve, session, cursor, dial_place(view, n, k)), curve.color);
+      paint_dial(painter, gauge_dial(curve, session, cursor, dial_place(view, n, k)),
+                 instrument_curve_colour(curve));
     }
   });
 }

@@ -172,7 +172,7 @@ std::vector<GgPoint2> gg_tail_points(const CurveSamples& x, const CurveSamples& 
 }
 
 std::string gg_value_line(const Dataset& session, const PlotCurve& curve, double value) {
-  return channel_label(session, curve.channel) + " = " +
+  return curve_label(session, curve) + " = " +
          (std::isfinite(value) ? three_decimals(value) : std::string("NaN"));
 }
 

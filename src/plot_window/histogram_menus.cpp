@@ -102,7 +102,7 @@ void histogram_settings_menu(PlotWindow& w, const Dataset& session,
   for (std::size_t i = 0; i < w.curves.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const PlotCurve& c = w.curves[i];
-    if (coloured_submenu("● " + channel_label(session, c.channel) + "###hist_curve",
+    if (coloured_submenu("● " + curve_label(session, c) + "###hist_curve",
                          {c.color.r, c.color.g, c.color.b, c.color.a})) {
       histogram_curve_menu(w.curves, i, session, calibration_edit, removal);
       ImGui::EndMenu();

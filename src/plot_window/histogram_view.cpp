@@ -49,7 +49,7 @@ ImU32 hist_scaled(CurveColor c, float factor) {
 
 std::string hist_name_text(const HistogramFrame& f, const PlotCurve& curve,
                            const HistogramCache& cache, bool overlaid) {
-  std::string name = channel_label(*f.session, curve.channel);
+  std::string name = curve_label(*f.session, curve);
   if (!overlaid) return name;
   const int d = histogram_range_decimals(cache.min, cache.max);
   return name + "   [" + histogram_range_text(cache.min, d) + " … " +

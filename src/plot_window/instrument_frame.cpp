@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include "VexoFramework/color.h"
+#include "VexoFramework/palette.h"
 #include "plot_window/lap_report_model.h"
 #include "plot_window/report_cells.h"
 #include "plot_window/view_region.h"
@@ -11,6 +12,12 @@ namespace vexo {
 
 ImU32 instrument_colour(CurveColor c, double factor) {
   return fw::to_im_u32(report_colour(scaled_curve_colour(c, factor)));
+}
+
+CurveColor instrument_curve_colour(const PlotCurve& curve) {
+  if (!curve.absent_channel) return curve.color;
+  const fw::Color muted = fw::current_palette().text_muted;
+  return {muted.r, muted.g, muted.b, muted.a};
 }
 
 void instrument_frame(const InstrumentFrame& frame, PlotWindow& window, const Dataset& session,

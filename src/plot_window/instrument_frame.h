@@ -25,6 +25,9 @@ inline ImVec2 instrument_point(Vec2f p) {
 
 // A curve's colour times a factor, for ImGui.
 ImU32 instrument_colour(CurveColor c, double factor = 1.0);
+// The colour a curve's texts are drawn in: its own, or the muted text colour while the curve
+// waits for a channel the data lacks.
+CurveColor instrument_curve_colour(const PlotCurve& curve);
 
 // `paint` draws every curve of the window into the region's box with the given painter.
 void instrument_frame(const InstrumentFrame& frame, PlotWindow& window, const Dataset& session,

@@ -76,7 +76,7 @@ void lr_headers(const PlotWindow& w, const Dataset& session, std::size_t sectors
   names.add({}, kLrLapWidth + 2.0f * kLrTimeWidth + static_cast<float>(sectors) * kLrSectorWidth,
             p.text);
   for (const PlotCurve& c : w.curves)
-    names.add(channel_label(session, c.channel), 3.0f * kLrStatWidth, report_colour(c.color));
+    names.add(curve_label(session, c), 3.0f * kLrStatWidth, report_colour(c.color));
   names.draw(fonts);
   LrRow titles;
   titles.add("Lap", kLrLapWidth, p.text, true);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -85,8 +86,15 @@ struct FitXKey {
   bool operator==(const FitXKey&) const = default;
 };
 
+// The `channel` of a curve whose channel the shown data lacks: past the end of any table.
+inline constexpr std::size_t kAbsentChannel = std::numeric_limits<std::size_t>::max();
+
 struct PlotCurve {
   std::size_t channel = 0;  // index into the session's channel list
+  // Set while the shown data has no channel of the name the curve was saved on (another file
+  // is open): `channel` is then kAbsentChannel, the curve draws nothing and keeps its place
+  // and settings, and it takes the channel back when data that has it is shown.
+  std::optional<std::string> absent_channel;
   CurveColor color;
   Filter filter = FilterNone{};  // applied after the channel's own filter
   CurveYMode y_mode = CurveYModeAutoFull{};

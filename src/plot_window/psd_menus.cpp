@@ -110,7 +110,7 @@ void psd_plot_settings(PlotWindow& w, const PsdPeriod& period, const Dataset& se
   for (std::size_t i = 0; i < w.curves.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const PlotCurve& c = w.curves[i];
-    if (coloured_submenu("● " + channel_label(session, c.channel) + "###psd_curve",
+    if (coloured_submenu("● " + curve_label(session, c) + "###psd_curve",
                          {c.color.r, c.color.g, c.color.b, c.color.a})) {
       psd_curve_menu(w.curves, i, session, calibration_edit, removal);
       ImGui::EndMenu();

@@ -59,8 +59,7 @@ void add_psd_lines(plot::Plot& p, const PlotWindow& w, const Dataset& session,
     levels.resize(e.densities.size());
     std::transform(e.densities.begin(), e.densities.end(), levels.begin(),
                    [db = w.psd_db](double d) { return psd_level(d, db); });
-    p.line(channel_label(session, c.channel), e.frequencies, levels,
-           {psd_colour(c.color), kPsdLineWidth});
+    p.line(curve_label(session, c), e.frequencies, levels, {psd_colour(c.color), kPsdLineWidth});
   }
 }
 
@@ -75,8 +74,8 @@ void paint_psd_legend(const PlotWindow& w, const Dataset& session, const ImRect&
     const ImVec2 at{plot_rect.Min.x + 56.0f,
                     plot_rect.Min.y + 4.0f + 15.0f * static_cast<float>(i)};
     fw::paint_localized_text(painter, at, {fw::Align::Min, fw::Align::Min},
-                             psd_legend_text(channel_label(session, c.channel), caches[i]),
-                             kPsdLegendFont, fw::to_im_u32(psd_colour(c.color)));
+                             psd_legend_text(curve_label(session, c), caches[i]), kPsdLegendFont,
+                             fw::to_im_u32(psd_colour(c.color)));
   }
   painter->PopClipRect();
 }

@@ -75,7 +75,7 @@ void rainfall_plot_settings(std::vector<PlotCurve>& curves, unsigned& rain_nfft,
   for (std::size_t i = 0; i < curves.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const PlotCurve& c = curves[i];
-    if (coloured_submenu("● " + channel_label(session, c.channel) + "###rain_curve",
+    if (coloured_submenu("● " + curve_label(session, c) + "###rain_curve",
                          {c.color.r, c.color.g, c.color.b, c.color.a})) {
       rainfall_curve_menu(curves, i, session, calibration_edit, removal);
       ImGui::EndMenu();

@@ -191,7 +191,7 @@ std::string rainfall_top_label(double rate) {
 
 std::string rainfall_lane_label(const Dataset& session, const PlotCurve& curve,
                                 const RainfallCache& cache) {
-  std::string label = channel_label(session, curve.channel);
+  std::string label = curve_label(session, curve);
   if (!cache.texture || !cache.shown_seconds) return label;
   const double s = *cache.shown_seconds;
   const std::string seconds = s >= 10.0 ? fmt::format("{:.0f}", s) : fmt::format("{:.2f}", s);

@@ -23,7 +23,7 @@ namespace {
 bool curve_list_row(const PlotCurve& curve, const Dataset& session) {
   const bool remove = ImGui::SmallButton("×");
   ImGui::SameLine();
-  const std::string label = channel_label(session, curve.channel);
+  const std::string label = curve_label(session, curve);
   const CurveColor c = curve.color;
   ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4({c.r, c.g, c.b, c.a}));
   ImGui::TextUnformatted(label.c_str());

@@ -112,7 +112,7 @@ double table_value_at(const TableColumn& column, double t) {
 }
 
 std::string table_column_name(const PlotCurve& curve, const Dataset& session) {
-  return channel_label(session, curve.channel);
+  return curve_label(session, curve);
 }
 
 std::string table_time_text(double t, int decimals) {

@@ -125,7 +125,7 @@ void table_header_row(float row_height, std::span<const PlotCurve> curves, float
   for (const PlotCurve& c : curves) {
     ImGui::SameLine();
     table_cell(table_column_name(c, session), {column_width, row_height}, small,
-               fw::to_im_u32(fw_colour(c.color)), true);
+               fw::to_im_u32(c.absent_channel ? pal.text_muted : fw_colour(c.color)), true);
   }
 }
 

@@ -209,7 +209,7 @@ Time3dScene time3d_scene(const PlotWindow& window, const Dataset& session, doubl
     plane.cursor_value = time3d_value_near(samples, scene.cursor - curve.shift_x);
     if (std::isfinite(plane.cursor_value))
       plane.dot_z = time3d_scene_z(plane.range, plane.cursor_value);
-    plane.label = channel_label(session, curve.channel);
+    plane.label = curve_label(session, curve);
     std::optional<double> reference_value;
     if (window.ref_time)
       reference_value = time3d_value_near(samples, *window.ref_time - curve.shift_x);

@@ -192,7 +192,7 @@ void time_plot_3d_settings(PlotWindow& window, const Dataset& session) {
     const std::size_t front = window.fx3d_front % n;
     for (std::size_t i = 0; i < n; ++i) {
       const PlotCurve& curve = window.curves[visible[i]];
-      const std::string row = "● " + channel_label(session, curve.channel);
+      const std::string row = "● " + curve_label(session, curve);
       ImGui::PushID(static_cast<int>(i));
       ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(report_colour(curve.color)));
       if (ImGui::Selectable(row.c_str(), i == front)) window.fx3d_front = i;

@@ -179,9 +179,9 @@ std::vector<ReadoutLine> readout_lines(const PlotWindow& window, const Dataset& 
       ref = value_nearest(curve_times(c, data), curve_series(c, data).values, *window.ref_time - s);
     }
     const bool selected = window.selected_curve == k;
-    lines.push_back({localize_numbers(readout_line_text(channel_label(data, c.channel),
-                                                        window.readout_stat, v, ref, selected)),
-                     c.color, c.hidden, selected});
+    lines.push_back({localize_numbers(readout_line_text(curve_label(data, c), window.readout_stat,
+                                                        v, ref, selected)),
+                     c.color, c.hidden, selected, c.absent_channel.has_value()});
   }
   return lines;
 }

@@ -49,6 +49,7 @@ struct ReadoutLine {
   CurveColor color;
   bool hidden = false;
   bool selected = false;
+  bool absent = false;  // the curve waits for a channel the data lacks: drawn dimmed
 };
 std::vector<ReadoutLine> readout_lines(const PlotWindow& window, const Dataset& data, double t0,
                                        double t1, double cursor);

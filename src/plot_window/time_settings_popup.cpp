@@ -120,7 +120,7 @@ void time_plot_settings(PlotWindow& w, const TimeCommandFrame& frame, const Data
     ImGui::PushID(static_cast<int>(i));
     ImGui::PushStyleColor(ImGuiCol_Text,
                           fw::to_im_vec4({c.color.r, c.color.g, c.color.b, c.color.a}));
-    const std::string label = "● " + channel_label(data, c.channel) + "###curve";
+    const std::string label = "● " + curve_label(data, c) + "###curve";
     const bool open = ImGui::BeginMenu(label.c_str());
     ImGui::PopStyleColor();
     if (open) {

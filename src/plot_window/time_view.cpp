@@ -72,7 +72,7 @@ void add_session_curves(TimeFrame& f, plot::Plot& p, std::vector<plot::Point>& p
     pts.reserve(cache->points.size());
     for (const CurvePoint& q : cache->points) pts.push_back({f.x_of(q.x), f.plot_y(i, q.y)});
     const fw::Color colour = to_fw(c.color);
-    p.line(channel_label(f.data, c.channel), pts, {colour, &c == selected ? 2.8f : 1.2f});
+    p.line(curve_label(f.data, c), pts, {colour, &c == selected ? 2.8f : 1.2f});
     for (const RefLine& line : c.ref_lines) {
       p.hline("", f.plot_y(i, ref_line_level(c, line)), {fw::scaled(colour, 0.55f), 1.0f, 6.0f});
     }

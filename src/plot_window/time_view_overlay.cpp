@@ -232,8 +232,8 @@ void paint_lap_lines(const TimeFrame& f) {
     clip.dl->AddLine({s, pr.Min.y}, {s, pr.Max.y}, colour, 1.0f);
     if (!last_label || s - *last_label > 34.0f) {
       fw::paint_localized_text(clip.dl, {s + 3.0f, pr.Max.y - 4.0f},
-                               {fw::Align::Min, fw::Align::Max},
-                               lap_label(f.w.laps[i], count), mono(10.5f), colour);
+                               {fw::Align::Min, fw::Align::Max}, lap_label(f.w.laps[i], count),
+                               mono(10.5f), colour);
       last_label = s;
     }
   }
@@ -289,7 +289,8 @@ void readout(TimeFrame& f) {
       left = cursor_x + 14.0f + size.x > pr.Max.x ? cursor_x - 14.0f - size.x : cursor_x + 14.0f;
     }
     const ImRect rect({left, top}, {left + size.x, top + size.y});
-    const ImU32 colour = fw::to_im_u32(to_fw(line.color));
+    const ImU32 colour =
+        fw::to_im_u32(line.absent ? fw::current_palette().text_muted : to_fw(line.color));
     paint_readout_ground(clip.dl, rect.Min, size);
     fw::draw_text(clip.dl, font, rect.Min, colour, line.text);
     if (line.hidden) {
@@ -318,7 +319,7 @@ void compared_readout(const TimeFrame& f) {
   for (const PlotCurve& c : f.w.curves) {
     if (c.hidden) continue;
     const bool rezero = curve_is_rezeroed(f.w, f.data, c);
-    const std::string name = channel_label(f.data, c.channel);
+    const std::string name = curve_label(f.data, c);
     for (std::size_t i = 0; i < f.traces.size(); ++i) {
       const ComparedTrace& t = f.traces[i];
       const auto samples = trace_samples(c, f.data, t);

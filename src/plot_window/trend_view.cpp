@@ -112,9 +112,8 @@ void tr_readout(ImDrawList* dl, const TrendFrame& f, const PlotWindow& w, const 
     const double value = lap < stats[k].size() ? trend_value(stats[k][lap], w.trend_stat)
                                                : std::numeric_limits<double>::quiet_NaN();
     const float y = f.area.Min.y + fw::pt(20.0f + 15.0f * static_cast<float>(k));
-    tr_text_right(
-        dl, font, {right, y}, tr_colour(w.curves[k].color),
-        trend_readout_line(channel_label(session, w.curves[k].channel), w.trend_stat, value));
+    tr_text_right(dl, font, {right, y}, tr_colour(w.curves[k].color),
+                  trend_readout_line(curve_label(session, w.curves[k]), w.trend_stat, value));
   }
 }
 

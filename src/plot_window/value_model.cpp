@@ -111,7 +111,7 @@ ValueBand value_band(const PlotCurve& curve, const Dataset& session, const Value
   b.top = view.top + static_cast<float>(i) * h;
   b.height = h;
   b.sizes = value_font_sizes(h);
-  b.name = channel_label(session, curve.channel);
+  b.name = curve_label(session, curve);
   b.name_at = {view.left + 10.0f, b.top + 0.16f * h};
   b.value = value_with_unit(value_at_cursor(curve, session, in.cursor), curve_unit(curve, session));
   b.value_at = {right - 12.0f, b.top + h / 2.0f};

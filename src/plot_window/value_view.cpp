@@ -50,7 +50,8 @@ void value_plot(PlotWindow& window, const Dataset& session, double cursor,
     const std::size_t n = window.curves.size();
     for (std::size_t i = 0; i < n; ++i) {
       const PlotCurve& curve = window.curves[i];
-      paint_band(painter, value_band(curve, session, inputs, view, n, i), curve.color);
+      paint_band(painter, value_band(curve, session, inputs, view, n, i),
+                 instrument_curve_colour(curve));
     }
   });
   sweep_compared_values(cache);

@@ -58,8 +58,8 @@ plot::PlotSetup xy_density_setup(const ImRect& area, const Dataset& session, con
                                  plot::Range xr, plot::Range yr, bool decorated) {
   plot::PlotSetup s;
   s.rect = area;
-  s.x_title = channel_label(session, w.xy_x_curves.front().channel);
-  s.y_title = channel_label(session, w.curves.front().channel);
+  s.x_title = curve_label(session, w.xy_x_curves.front());
+  s.y_title = curve_label(session, w.curves.front());
   s.background = !decorated;
   s.grid = decorated ? plot::AxisPair{false, false} : plot::AxisPair{true, true};
   // The cells have no items to fit: the ranges they cover are what the automatic bounds hold.

@@ -98,7 +98,7 @@ std::string best_fit_copy_text(const std::vector<PlotCurve>& curves, const Datas
   std::string out;
   for (const PlotCurve& curve : curves) {
     if (!curve.fit_coeffs) continue;
-    out += channel_label(session, curve.channel);
+    out += curve_label(session, curve);
     out += '\t';
     out += std::to_string(curve.fit_degree);
     out += '\t';

@@ -30,7 +30,7 @@ void best_fit_window_body(const std::vector<PlotCurve>& curves, const Dataset& s
   for (const PlotCurve& c : curves) {
     if (!c.fit_coeffs) continue;
     any = true;
-    const std::string head = fmt::format("{} — {} {}", channel_label(session, c.channel),
+    const std::string head = fmt::format("{} — {} {}", curve_label(session, c),
                                          translate("degré", "degree"), c.fit_degree);
     ImGui::PushStyleColor(ImGuiCol_Text,
                           fw::to_im_vec4({c.color.r, c.color.g, c.color.b, c.color.a}));

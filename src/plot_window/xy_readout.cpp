@@ -8,6 +8,7 @@
 
 #include "VexoFramework/color.h"
 #include "VexoFramework/fonts.h"
+#include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
 #include "plot_window/curve_display.h"
@@ -23,7 +24,7 @@ std::string y_line_text(const PlotWindow& window, const Dataset& session, std::s
                         std::optional<std::size_t> index) {
   const PlotCurve& c = window.curves[j];
   std::string text = window.selected_curve == j ? "▶ " : "";
-  text += channel_label(session, c.channel);
+  text += curve_label(session, c);
   text += " = ";
   text += localize_numbers(xy_readout_value(xy_samples(c, session), index));
   if (c.fit_coeffs) text += fmt::format("  (BF°{})", c.fit_degree);
@@ -52,14 +53,14 @@ void xy_readout_lines(const PlotWindow& window, const Dataset& session,
   out.clear();
   if (window.xy_x_curves.empty()) return;
   const PlotCurve& x = window.xy_x_curves.front();
-  out.push_back({localize_numbers(channel_label(session, x.channel) + " = " +
+  out.push_back({localize_numbers(curve_label(session, x) + " = " +
                                   xy_readout_value(xy_samples(x, session), index)),
-                 x.color});
+                 x.color, false, false, x.absent_channel.has_value()});
   for (std::size_t j = 0; j < window.curves.size(); ++j) {
     const PlotCurve& c = window.curves[j];
     const bool other_than_single = window.single_curve && *window.single_curve != j;
     out.push_back({y_line_text(window, session, j, index), c.color, c.hidden || other_than_single,
-                   window.selected_curve == j});
+                   window.selected_curve == j, c.absent_channel.has_value()});
   }
 }
 
@@ -76,8 +77,9 @@ void paint_xy_readout(XyFrame& f) {
     const ImVec2 size = fw::text_size(font, line.text);
     const float top = pr.Min.y + 6.0f + kLineStep * static_cast<float>(k);
     const ImRect rect({pr.Max.x - 8.0f - size.x, top}, {pr.Max.x - 8.0f, top + size.y});
-    const ImU32 colour =
-        fw::to_im_u32(fw::Color{line.color.r, line.color.g, line.color.b, line.color.a});
+    const ImU32 colour = fw::to_im_u32(
+        line.absent ? fw::current_palette().text_muted
+                    : fw::Color{line.color.r, line.color.g, line.color.b, line.color.a});
     fw::draw_text(dl, font, rect.Min, colour, line.text);
     if (line.struck) {
       const float mid = top + size.y * 0.5f;

@@ -19,6 +19,7 @@ struct XyReadoutLine {
   CurveColor color;
   bool struck = false;    // hidden, or not the single curve while one is chosen
   bool selected = false;  // underlined
+  bool absent = false;    // the curve waits for a channel the data lacks: drawn dimmed
 };
 
 // The value at the cursor sample with three decimals, NaN without a sample or beyond the

@@ -74,7 +74,7 @@ void xy_y_channels_menu(PlotWindow& w, const Dataset& session, XyPopupRequests& 
   for (std::size_t i = 0; i < count; ++i) {
     ImGui::PushID(static_cast<int>(i));
     const PlotCurve& c = w.curves[i];
-    if (xy_coloured_menu("● " + channel_label(session, c.channel) + "###xy_y_curve", c.color)) {
+    if (xy_coloured_menu("● " + curve_label(session, c) + "###xy_y_curve", c.color)) {
       xy_y_curve_menu(w, i, count, session, requests);
       ImGui::EndMenu();
     }
@@ -190,7 +190,7 @@ void xy_plot_settings(PlotWindow& w, const Dataset& session, double x_lower, dou
   if (!w.xy_x_curves.empty()) {
     const PlotCurve& x = w.xy_x_curves.front();
     const std::string label = std::string(translate("Axe X —", "X axis —")) + " " +
-                              channel_label(session, x.channel) + "###xy_x_axis";
+                              curve_label(session, x) + "###xy_x_axis";
     if (xy_coloured_menu(label, x.color)) {
       xy_x_axis_menu(w, session, requests);
       ImGui::EndMenu();

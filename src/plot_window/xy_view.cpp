@@ -147,7 +147,7 @@ void add_curve_items(XyFrame& f, plot::Plot& p, std::size_t i, double u, double 
   const XyValueRange range = f.range_of(i);
   const XyBand band = f.bands[i];
   const XyPointSpans points = thinned_points(f, p, i);
-  const std::string label = channel_label(f.data, c.channel);
+  const std::string label = curve_label(f.data, c);
   const fw::Color colour = to_fw_colour(c.color);
   const bool selected = f.w.selected_curve == i;
   if (f.w.xy_points) {
@@ -205,6 +205,7 @@ plot::PlotSetup graph_setup(const XyFrame& f, float plot_left, bool decorated) {
   plot::PlotSetup s;
   s.rect = ImRect(plot_left, f.body.Min.y, f.body.Max.x, f.body.Max.y);
   s.x_title = f.x_label;
+  s.muted_x_title = f.x_curve().absent_channel.has_value();
   s.show_y_axis = false;
   s.background = !decorated;
   s.grid = decorated ? plot::AxisPair{false, false} : plot::AxisPair{true, false};
@@ -224,7 +225,7 @@ void graph_mode(PlotWindow& w, const Dataset& session, double& cursor, const ImR
   xy_shown_curves(w, w.view_caches.xy_view.shown);
   f.x_range = {x.full_min, x.full_max};
   f.x_series = xy_samples(x, session);
-  f.x_label = channel_label(session, x.channel);
+  f.x_label = curve_label(session, x);
 
   // Layout.
   f.margin = xy_axis_margin(w, f.shown().size());

@@ -42,7 +42,7 @@ std::string xyz_axis_title(const char* fr, const char* en, const Dataset& sessio
                            const char* id) {
   std::string title = translate(fr, en);
   title += " — ";
-  title += index < curves.size() ? channel_label(session, curves[index].channel)
+  title += index < curves.size() ? curve_label(session, curves[index])
                                  : std::string(translate("(aucun)", "(none)"));
   title += id;
   return title;

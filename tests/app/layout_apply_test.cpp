@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/layout_capture.h"
 #include "app/services/map_key_store.h"
@@ -11,6 +14,7 @@
 #include "app/shell_test_support.h"
 #include "app/tabs.h"
 #include "data/position_source.h"
+#include "plot_window/curve_display.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
 
@@ -301,27 +305,66 @@ TEST(LayoutApply, NumberingContinuesPastTheRestoredTitles) {
   }
 }
 
-TEST(LayoutApply, WindowsWithoutCurvesSurviveOnlyForReportKinds) {
+TEST(LayoutApply, CurvesOnChannelsTheFileLacksWaitUnderTheirNames) {
   TempHome home;
   struct Case {
     PlotKind kind;
+    std::vector<std::string> channels;
+    std::size_t restored_curves;
     bool restored;
   };
-  const Case cases[] = {{PlotKind::Time, false},
-                        {PlotKind::Xy, false},
-                        {PlotKind::Table, false},
-                        {PlotKind::Gg, true},
-                        {PlotKind::Histogram, true}};
+  // A curve named after a channel the file lacks keeps its window; one without a name (a
+  // dangling curve of an older save) has nothing to come back to.
+  const Case cases[] = {
+      {PlotKind::Time, {"gone", "rpm", "also_gone"}, 3, true},
+      {PlotKind::Xy, {"gone"}, 1, true},
+      {PlotKind::Table, {"gone", "also_gone"}, 2, true},
+      {PlotKind::Gauge, {"gone"}, 1, true},
+      {PlotKind::Time, {""}, 0, false},
+      {PlotKind::Table, {""}, 0, false},
+      {PlotKind::Gg, {""}, 0, true},
+      {PlotKind::Histogram, {""}, 0, true},
+  };
   for (const Case& c : cases) {
+    const std::string label = std::to_string(static_cast<int>(c.kind)) + " " + c.channels[0];
     AppState s = apply_state_with_session();
+    WindowConfig config = apply_window("lost", c.channels, c.kind);
+    config.curves[0].color = CurveColor{1, 2, 3, 255};
+    config.xy_x_curves = {apply_curve("x_gone")};
     LayoutConfig layout;
-    layout.tabs = {TabConfig{.windows = {apply_window("lost", {"gone", "also_gone"}, c.kind)}}};
+    layout.tabs = {TabConfig{.windows = {config}}};
     apply_layout(s, layout);
-    ASSERT_EQ(s.view.windows.size(), c.restored ? 1u : 0u) << static_cast<int>(c.kind);
-    if (c.restored) {
-      EXPECT_TRUE(s.view.windows[0].curves.empty());
-      EXPECT_EQ(s.view.windows[0].kind, c.kind);
+    ASSERT_EQ(s.view.windows.size(), c.restored ? 1u : 0u) << label;
+    if (!c.restored) continue;
+    const PlotWindow& w = s.view.windows[0];
+    EXPECT_EQ(w.kind, c.kind);
+    ASSERT_EQ(w.curves.size(), c.restored_curves) << label;
+    for (std::size_t i = 0; i < w.curves.size(); ++i) {
+      const PlotCurve& curve = w.curves[i];
+      if (c.channels[i] == "rpm") {
+        EXPECT_FALSE(curve.absent_channel);
+        EXPECT_EQ(curve_series(curve, *s.loaded.session).values.size(), 50u);
+        continue;
+      }
+      EXPECT_EQ(curve.absent_channel, c.channels[i]) << label;
+      EXPECT_EQ(curve.channel, kAbsentChannel);
+      EXPECT_TRUE(curve_series(curve, *s.loaded.session).values.empty());
     }
+    if (c.restored_curves) {
+      EXPECT_EQ(w.curves[0].color, (CurveColor{1, 2, 3, 255}));
+    }
+    ASSERT_EQ(w.xy_x_curves.size(), 1u);
+    EXPECT_EQ(w.xy_x_curves[0].absent_channel, "x_gone");
+    // Captured again under the same names, as the automatic save writes them.
+    const LayoutConfig again = capture_layout(s);
+    ASSERT_EQ(again.tabs.size(), 1u);
+    ASSERT_EQ(again.tabs[0].windows.size(), 1u);
+    const WindowConfig& saved = again.tabs[0].windows[0];
+    ASSERT_EQ(saved.curves.size(), c.restored_curves);
+    for (std::size_t i = 0; i < saved.curves.size(); ++i)
+      EXPECT_EQ(saved.curves[i].channel, c.channels[i]) << label;
+    ASSERT_EQ(saved.xy_x_curves.size(), 1u);
+    EXPECT_EQ(saved.xy_x_curves[0].channel, "x_gone");
   }
 }
 
@@ -348,8 +391,9 @@ TEST(LayoutApply, WindowSettingsAndCurves) {
   ASSERT_EQ(s.view.windows.size(), 1u);
   const PlotWindow& pw = s.view.windows[0];
   EXPECT_EQ(pw.kind, PlotKind::Xy);
-  ASSERT_EQ(pw.curves.size(), 1u);
-  const PlotCurve& c = pw.curves[0];
+  ASSERT_EQ(pw.curves.size(), 2u);  // the missing channel's curve waits in its place
+  EXPECT_EQ(pw.curves[0].absent_channel, "missing");
+  const PlotCurve& c = pw.curves[1];
   EXPECT_EQ(c.channel, 1u);
   EXPECT_EQ(c.color, (CurveColor{9, 8, 7, 255}));
   EXPECT_EQ(c.filter, Filter{FilterMovingAverage{200.0}});
@@ -358,8 +402,9 @@ TEST(LayoutApply, WindowSettingsAndCurves) {
   EXPECT_TRUE(c.hidden);
   // The cache reflects the channel's calibration: rpm is 2 i, shown 4 i.
   EXPECT_GT(c.full_max, 2.0 * 2.0 * 40.0);
-  ASSERT_EQ(pw.xy_x_curves.size(), 1u);
+  ASSERT_EQ(pw.xy_x_curves.size(), 2u);
   EXPECT_EQ(pw.xy_x_curves[0].channel, 0u);
+  EXPECT_EQ(pw.xy_x_curves[1].absent_channel, "gone");
   EXPECT_EQ(pw.restore_rect, (RelativeRect{0.1f, 0.1f, 0.5f, 0.5f}));
   EXPECT_EQ(pw.hist_bins, 12u);
   EXPECT_EQ(pw.step_ms, 25.0);

@@ -9,7 +9,11 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "VexoFramework/color.h"
+#include "VexoFramework/palette.h"
+#include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/app_update.h"
@@ -18,9 +22,12 @@
 #include "app/menu_bodies.h"
 #include "app/new_app_state.h"
 #include "app/services/layout_file.h"
+#include "app/session_install.h"
 #include "app/tabs.h"
 #include "data/v3d_writer.h"
+#include "frame_lookup_support.h"
 #include "menus_test_support.h"
+#include "plot_window/curve_display.h"
 #include "shell_test_support.h"
 #include "testing/scoped_env_var.h"
 #include "testing/scoped_lang.h"
@@ -193,6 +200,75 @@ TEST_F(LayoutRestart, WithoutASessionTheLayoutRowsAreDimmed) {
   ui_.click(testing::icon_centre(ui_, "folder-open"), host.frame());
   EXPECT_TRUE(dialogs_->asked().empty());
   EXPECT_TRUE(host.open());
+}
+
+// The sample's windows across opening another file that lacks some of their channels: they
+// stay, empty, with the missing names dimmed; the automatic save keeps them; and opening the
+// sample again shows its data in them.
+TEST_F(LayoutRestart, WindowsOnChannelsAnotherFileLacksComeBackWithTheSample) {
+  const fs::path other = home_.path() / "other.v3d";
+  ASSERT_TRUE(
+      write_v3d_file(other, testing::small_session(120, {"speed", "brake"}), LapConfig{}, {}));
+  AppState s = start();
+  run(s, 2);
+  const auto add = [&](std::vector<std::size_t> curves, std::optional<std::size_t> x, PlotKind kind,
+                       const char* title) {
+    PlotWindow window = testing::window_of_channels(*s.loaded.session, curves, x);
+    window.id = s.view.next_window_id++;
+    window.kind = kind;
+    window.title = title;
+    s.view.windows.push_back(std::move(window));
+  };
+  add({0, 1}, std::nullopt, PlotKind::Time, "Moteur");    // rpm, speed
+  add({1}, 2, PlotKind::Xy, "Vitesse");                   // speed against gear
+  add({2, 0}, std::nullopt, PlotKind::Table, "Valeurs");  // gear, rpm
+  run(s);
+
+  open_path(s, other);
+  run(s, 2);
+  ASSERT_TRUE(find_channel_exact(*s.loaded.session, "brake"));
+  ASSERT_EQ(s.view.windows.size(), 3u);
+  const auto absent_names = [](const std::vector<PlotCurve>& curves) {
+    std::vector<std::string> out;
+    for (const PlotCurve& c : curves) out.push_back(c.absent_channel.value_or("-"));
+    return out;
+  };
+  EXPECT_EQ(absent_names(s.view.windows[0].curves), (std::vector<std::string>{"rpm", "-"}));
+  EXPECT_EQ(absent_names(s.view.windows[1].curves), (std::vector<std::string>{"-"}));
+  EXPECT_EQ(absent_names(s.view.windows[1].xy_x_curves), (std::vector<std::string>{"gear"}));
+  EXPECT_EQ(absent_names(s.view.windows[2].curves), (std::vector<std::string>{"gear", "rpm"}));
+  EXPECT_EQ(curve_series(s.view.windows[0].curves[1], *s.loaded.session).values.size(), 120u);
+  const std::string saved = layout_restart_text(auto_file());
+  EXPECT_NE(saved.find("\"rpm\""), std::string::npos);
+  EXPECT_NE(saved.find("\"gear\""), std::string::npos);
+  // Each missing name is on screen (the time readout, the X/Y axis title and readout, the
+  // table's header) and only in the muted text colour.
+  const std::vector<ImU32> muted{fw::to_im_u32(fw::current_palette().text_muted)};
+  for (const char* name : {"rpm", "gear"}) {
+    const std::vector<ImRect> drawn = testing::text_rects(ui_, name);
+    EXPECT_GE(drawn.size(), 2u) << name;
+    for (const ImRect& r : drawn) EXPECT_EQ(fw::testing::glyph_colors(ui_, r), muted) << name;
+  }
+
+  open_path(s, sample_);
+  run(s, 2);
+  ASSERT_EQ(s.view.windows.size(), 3u);
+  const Dataset& session = *s.loaded.session;
+  const auto names = [&](const std::vector<PlotCurve>& curves) {
+    std::vector<std::string> out;
+    for (const PlotCurve& c : curves) {
+      EXPECT_FALSE(c.absent_channel);
+      EXPECT_EQ(curve_series(c, session).values.size(), 200u);
+      out.push_back(curve_label(session, c));
+    }
+    return out;
+  };
+  EXPECT_EQ(names(s.view.windows[0].curves), (std::vector<std::string>{"rpm", "speed"}));
+  EXPECT_EQ(names(s.view.windows[1].curves), (std::vector<std::string>{"speed"}));
+  EXPECT_EQ(names(s.view.windows[1].xy_x_curves), (std::vector<std::string>{"gear"}));
+  EXPECT_EQ(names(s.view.windows[2].curves), (std::vector<std::string>{"gear", "rpm"}));
+  EXPECT_EQ(s.view.windows[1].kind, PlotKind::Xy);
+  EXPECT_EQ(s.view.windows[2].title, "Valeurs");
 }
 
 }  // namespace

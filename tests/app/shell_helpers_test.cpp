@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "app/services/curve_remap.h"
 #include "app/shell_test_support.h"
 #include "plot_window/plot_window.h"
 
@@ -29,7 +32,8 @@ std::vector<Lap> helpers_laps_of(std::initializer_list<double> durations) {
 
 TEST(ShellHelpers, LapSummaryDeltasTonesAndBest) {
   const auto laps = helpers_laps_of({80.0, 62.0, 61.7, 62.3, 70.0});
-  const std::vector<std::vector<double>> sectors = {{}, {20.0, 42.0}, {20.5, 41.2}, {19.9, 42.4}, {}};
+  const std::vector<std::vector<double>> sectors = {
+      {}, {20.0, 42.0}, {20.5, 41.2}, {19.9, 42.4}, {}};
   const auto best = best_sector_times(laps, sectors, 2, 5.0);
   const auto fastest = fastest_counting_lap(laps, laps.size(), 5.0);
   EXPECT_EQ(fastest, 2u);
@@ -76,6 +80,45 @@ TEST(ShellHelpers, RebindKeepsSurvivingCurvesWithTheirNewIndices) {
   ASSERT_EQ(windows[0].curves.size(), 2u);
   EXPECT_EQ(windows[0].curves[0].channel, 2u);  // A
   EXPECT_EQ(windows[0].curves[1].channel, 1u);  // C
+}
+
+// A curve restored from a layout onto a file without its channel waits under the name through
+// every change of the channel table (an alias edit rebinds by name, a computed-channel edit
+// remaps by position), and takes the channel once one of that name appears.
+TEST(ShellHelpers, AbsentCurvesWaitThroughTableChangesAndTakeTheirChannelWhenItComes) {
+  const auto waiting = [](const char* name) {
+    PlotCurve c;
+    c.channel = kAbsentChannel;
+    c.absent_channel = name;
+    return c;
+  };
+  Dataset before = testing::small_session(5, {"A", "B"});
+  std::vector<PlotWindow> windows(1);
+  windows[0].curves = {new_plot_curve(0, {}, before), waiting("rpm"), waiting("gear")};
+  windows[0].xy_x_curves = {waiting("speed")};
+  const auto names = collect_window_channel_names(windows, before);
+  EXPECT_EQ(names[0].curves, (std::vector<std::string>{"A", "rpm", "gear"}));
+  Dataset after = testing::small_session(5, {"gear", "A"});
+  rebind_window_curves(after, windows, names);
+  ASSERT_EQ(windows[0].curves.size(), 3u);
+  EXPECT_EQ(windows[0].curves[0].channel, 1u);
+  EXPECT_EQ(windows[0].curves[1].absent_channel, "rpm");
+  EXPECT_EQ(windows[0].curves[1].channel, kAbsentChannel);
+  EXPECT_FALSE(windows[0].curves[2].absent_channel);
+  EXPECT_EQ(windows[0].curves[2].channel, 0u);
+  ASSERT_EQ(windows[0].xy_x_curves.size(), 1u);
+  EXPECT_EQ(windows[0].xy_x_curves[0].absent_channel, "speed");
+
+  AppState state;
+  state.view.windows = std::move(windows);
+  EXPECT_TRUE(remap_all_curves(state, {"gear", "A"}, {"A", "speed"}));
+  const PlotWindow& w = state.view.windows[0];
+  ASSERT_EQ(w.curves.size(), 2u);  // gear went with its channel; rpm waits on
+  EXPECT_EQ(w.curves[0].channel, 0u);
+  EXPECT_EQ(w.curves[1].absent_channel, "rpm");
+  ASSERT_EQ(w.xy_x_curves.size(), 1u);
+  EXPECT_FALSE(w.xy_x_curves[0].absent_channel);
+  EXPECT_EQ(w.xy_x_curves[0].channel, 1u);
 }
 
 TEST(ShellHelpers, PerLapRelativeSeriesRestartsAtEachLapAndLeavesNaNOutside) {

@@ -190,6 +190,7 @@ void add_comparison_distance_channels(AppState& state) {
 void drop_delta_curves(PlotWindow& window, const std::vector<std::string>& channel_names,
                        std::string_view first, std::string_view second) {
   erase_curves_if(window, [&](const PlotCurve& c) {
+    if (c.absent_channel) return *c.absent_channel == first || *c.absent_channel == second;
     if (c.channel >= channel_names.size()) return true;
     const std::string& name = channel_names[c.channel];
     return name == first || name == second;

@@ -1,5 +1,6 @@
 #include "app/services/curve_remap.h"
 
+#include <string_view>
 #include <unordered_map>
 
 #include "app/app_state.h"
@@ -38,7 +39,9 @@ void erase_curves_if(PlotWindow& window, const std::function<bool(const PlotCurv
 }
 
 void remap_window_curves(PlotWindow& window, const std::vector<std::optional<std::size_t>>& moved) {
+  // A curve waiting for an absent channel has no position to follow: it keeps waiting.
   const auto target = [&](const PlotCurve& c) -> std::optional<std::size_t> {
+    if (c.absent_channel) return kAbsentChannel;
     return c.channel < moved.size() ? moved[c.channel] : std::nullopt;
   };
   // The X curves first: a curve drawn against a vanished X curve goes with it.
@@ -67,7 +70,24 @@ bool remap_all_curves(AppState& state, const std::vector<std::string>& old_names
                       const std::vector<std::string>& new_names) {
   if (old_names == new_names) return false;
   const auto moved = channel_positions_by_name(old_names, new_names);
-  const auto apply = [&](PlotWindow& w) { remap_window_curves(w, moved); };
+  // A channel made under the name an absent curve waits for (a computed channel, a merged
+  // file) gives the curve its data back.
+  std::unordered_map<std::string_view, std::size_t> by_name;
+  for (std::size_t i = new_names.size(); i-- > 0;) by_name[new_names[i]] = i;
+  const auto take_back = [&](std::vector<PlotCurve>& curves) {
+    for (PlotCurve& c : curves) {
+      if (!c.absent_channel) continue;
+      const auto found = by_name.find(*c.absent_channel);
+      if (found == by_name.end()) continue;
+      c.channel = found->second;
+      c.absent_channel.reset();
+    }
+  };
+  const auto apply = [&](PlotWindow& w) {
+    remap_window_curves(w, moved);
+    take_back(w.curves);
+    take_back(w.xy_x_curves);
+  };
   for (PlotWindow& w : state.view.windows) apply(w);
   for (PanelTab& tab : state.view.tabs) {
     for (PlotWindow& w : tab.windows) apply(w);

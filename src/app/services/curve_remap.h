@@ -27,7 +27,8 @@ void erase_curves_if(PlotWindow& window, const std::function<bool(const PlotCurv
 // curve, are removed.
 void remap_window_curves(PlotWindow& window, const std::vector<std::optional<std::size_t>>& moved);
 
-// Every plot window of every tab; true when some curve moved or went.
+// Every plot window of every tab; true when some curve moved or went. A curve waiting for an
+// absent channel takes the first new channel of its name.
 bool remap_all_curves(AppState& state, const std::vector<std::string>& old_names,
                       const std::vector<std::string>& new_names);
 
