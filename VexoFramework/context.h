@@ -105,6 +105,8 @@ class FrameworkContext {
   // Asks the event loop to close the window after this frame.
   void request_close() { close_requested_ = true; }
   bool close_requested() const { return close_requested_; }
+  // The application kept the window open (it asks the user first): the request is spent.
+  void cancel_close() { close_requested_ = false; }
 
  private:
   ImGuiContext* imgui_ = nullptr;

@@ -173,7 +173,13 @@ Result<void> launch_app(const LaunchOptions& options, Settings settings, Lang la
   using Clock = std::chrono::steady_clock;
   auto last_theme_probe = Clock::now();
   int settle_frames = 3;
-  while (!glfwWindowShouldClose(window.get()) && !ctx->close_requested()) {
+  while (true) {
+    if (glfwWindowShouldClose(window.get()) || ctx->close_requested()) {
+      if (!app || app->close_allowed(*ctx)) break;
+      glfwSetWindowShouldClose(window.get(), GLFW_FALSE);
+      ctx->cancel_close();
+      ctx->request_repaint();
+    }
     const double repaint = ctx->take_repaint_request();
     if (!input.empty()) {
       glfwPollEvents();

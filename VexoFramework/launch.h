@@ -47,6 +47,9 @@ class App {
   virtual void update(FrameworkContext& ctx) = 0;
   // After the frame is rendered and before it is shown (tests read pixels here).
   virtual void after_render(FrameworkContext& ctx) {}
+  // Between frames, when the window's close control or `request_close` asked to close:
+  // false keeps the window open (the application shows its own question instead).
+  virtual bool close_allowed(FrameworkContext& ctx) { return true; }
 };
 
 struct CreationContext {
@@ -57,7 +60,8 @@ struct CreationContext {
 
 using AppCreator = std::function<std::unique_ptr<App>(CreationContext&)>;
 
-// Runs until the window is closed (by the user or `FrameworkContext::request_close`).
+// Runs until the window is closed (by the user or `FrameworkContext::request_close`) and the
+// application allows it.
 Result<void> launch_app(const LaunchOptions& options, Settings settings, Lang language,
                         std::optional<std::string> startup_file, AppCreator create_app);
 

@@ -105,6 +105,12 @@ struct CloseSessionState {
   bool reset_layout = false;
 };
 
+// The question asked when the program is told to quit with unsaved session changes.
+struct QuitConfirmState {
+  bool open = false;
+  bool confirmed = false;  // the user chose to quit: the next close request goes through
+};
+
 struct ScreenRect {
   float left = 0, top = 0, width = 0, height = 0;
 };
@@ -169,6 +175,15 @@ struct DeltaRefChoice {
 
 // The loaded session and everything derived from it. Installing or closing a session
 // replaces this record whole, so nothing derived from one file outlives it.
+// What only a session file keeps, as it stood when the session was installed or last saved:
+// the lap split and the names of the computed channels. Quitting compares the session with it.
+struct SessionSaveMark {
+  LapConfig lap_config;
+  bool laps_edited = false;
+  std::vector<std::string> computed_channels;
+  bool operator==(const SessionSaveMark&) const = default;
+};
+
 struct LoadedSession {
   std::optional<Dataset> session;
   // Counts the sessions installed and closed: a background job that delivers to "the
@@ -197,6 +212,7 @@ struct LoadedSession {
   std::vector<Seg> sector_lines;
   // Names of the channels `apply_channel_aliases` made in `session`.
   std::vector<std::string> alias_channels;
+  SessionSaveMark saved_mark;
 };
 
 // The comparison of laps and files. None of it is saved: a comparison lasts while its session
@@ -279,6 +295,7 @@ struct DialogStates {
   AboutState about;
   bool user_guide_requested = false;
   CloseSessionState close_session_dialog;
+  QuitConfirmState quit_dialog;
   fw::CommandPaletteState command_palette;
   MergeDialogState merge;
   BrowseState browse;

@@ -16,6 +16,7 @@
 #include "app/circuits_window.h"
 #include "app/vehicle_profile_window.h"
 #include "app/close_session_window.h"
+#include "app/quit_confirm_window.h"
 #include "app/formula_refresh.h"
 #include "app/frame_start.h"
 #include "app/georeference_window.h"
@@ -59,6 +60,7 @@ void app_update(AppState& state) {
   // 8–17: the dialogs whose flags are set.
   about_step(state);
   if (state.dialogs.close_session_dialog.open) close_session_step(state);
+  if (state.dialogs.quit_dialog.open) quit_confirm_step(state);
   if (state.dialogs.openf1.open) openf1_dialog_step(state);
   poll_openf1_jobs(state);
   georeference_step(state);

@@ -9,6 +9,7 @@
 #include "VexoFramework/theme.h"
 #include "app/app_update.h"
 #include "app/new_app_state.h"
+#include "app/quit_confirm_window.h"
 #include "app/services/video_startup.h"
 #include "base/platform.h"
 #include "settings/prefs.h"
@@ -21,6 +22,7 @@ class VexoApp final : public fw::App {
  public:
   explicit VexoApp(AppState state) : state_(std::move(state)) {}
   void update(fw::FrameworkContext&) override { app_update(state_); }
+  bool close_allowed(fw::FrameworkContext&) override { return quit_requested(state_); }
 
  private:
   AppState state_;

@@ -10,6 +10,7 @@
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
+#include "VexoFramework/tiling/tile_rects.h"
 #include "VexoFramework/tiling/tiles.h"
 #include "app/central_panes.h"
 #include "app/central_placeholder.h"
@@ -68,6 +69,27 @@ void map_pane_body(AppState& state) {
   map_view_ui(*state.view.map_state, *ds, map_time(state));
 }
 
+// None unless every pane has a saved place and the places tile the area.
+std::optional<fw::TileTree> tree_from_saved_places(const AppState& state,
+                                                   const std::vector<PaneRef>& panes,
+                                                   const std::string& id) {
+  if (panes.size() < 2) return std::nullopt;
+  std::vector<fw::PlacedPane> placed;
+  for (const PaneRef& p : panes) {
+    std::optional<RelativeRect> rect;
+    if (p.kind == kPanePlot) {
+      const auto it = std::find_if(state.view.windows.begin(), state.view.windows.end(),
+                                   [&](const PlotWindow& w) { return w.id == p.id; });
+      if (it != state.view.windows.end()) rect = it->current_rect;
+    } else if (p.kind == kPaneMap && state.view.map_state) {
+      rect = state.view.map_state->map_rect;
+    }
+    if (!rect) return std::nullopt;
+    placed.push_back(fw::PlacedPane{to_key(p), *rect});
+  }
+  return fw::tree_from_pane_rects(id, placed);
+}
+
 void show_tiles(AppState& state, const ImRect& area) {
   std::vector<PaneRef> panes = preset_panes(tab_panes(state), state.view.layout_preset);
   if (state.view.maximized_pane) {
@@ -82,7 +104,11 @@ void show_tiles(AppState& state, const ImRect& area) {
   if (!tab.tile_tree || !same_panes(panes, tab.pane_keys)) {
     std::vector<fw::PaneKey> keys;
     for (const PaneRef& p : panes) keys.push_back(to_key(p));
-    tab.tile_tree = fw::tree_from_panes(fmt::format("tiles{}", state.view.active_tab), keys);
+    const std::string id = fmt::format("tiles{}", state.view.active_tab);
+    // A tab fresh from a saved layout gets its panes back where they were saved.
+    std::optional<fw::TileTree> placed;
+    if (!tab.tile_tree) placed = tree_from_saved_places(state, panes, id);
+    tab.tile_tree = placed ? std::move(*placed) : fw::tree_from_panes(id, keys);
     tab.pane_keys = panes;
   }
   PaneActions actions;

@@ -5,6 +5,7 @@
 
 #include "analysis/joined_laps.h"
 #include "app/file_dialog_requests.h"
+#include "app/session_changes.h"
 #include "app/session_install.h"
 #include "data/v3d_writer.h"
 
@@ -59,11 +60,11 @@ void open_file_dialog(AppState& state) {
   open_path(state, std::move(*path));
 }
 
-void save_v3d_file(AppState& state) {
-  if (!state.loaded.session || !state.file_dialogs) return;
+std::optional<std::filesystem::path> save_v3d_file(AppState& state) {
+  if (!state.loaded.session || !state.file_dialogs) return std::nullopt;
   const fw::SaveFileRequest request = v3d_save_request(state.loaded.session->source);
   auto chosen = state.file_dialogs->save_file(request);
-  if (!chosen) return;
+  if (!chosen) return std::nullopt;
   // The dialog completes a bare name itself; completing it here as well keeps a bare name
   // from being written where the open command would read it as CSV, whatever dialog is used.
   const std::filesystem::path path = fw::with_default_extension(*chosen, request.default_extension);
@@ -82,11 +83,13 @@ void save_v3d_file(AppState& state) {
     return write_v3d_file(path, laps.dataset, joined_lap_config(laps.segments),
                           state.analysis.aliases);
   }();
-  if (written) {
-    state.status.error_text.reset();
-  } else {
+  if (!written) {
     state.status.error_text = written.error();
+    return std::nullopt;
   }
+  state.status.error_text.reset();
+  mark_session_saved(state);
+  return path;
 }
 
 }  // namespace vexo

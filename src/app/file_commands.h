@@ -2,6 +2,9 @@
 // The File menu's commands that act at once: open a data file through the native dialog,
 // and save the session as a V3D file.
 
+#include <filesystem>
+#include <optional>
+
 #include "app/app_state.h"
 
 namespace vexo {
@@ -15,8 +18,8 @@ void open_file_dialog(AppState& state);
 // typed without an extension gets ".v3d". The file holds the session with the lap settings
 // (or, after laps were deleted by hand, only the remaining laps end to end with a manual cut
 // at each junction) and the aliases, but not the channels the aliases made: those are rebuilt
-// from the aliases when the file is opened again. Success clears `error_text`; failure puts
-// the writer's message there.
-void save_v3d_file(AppState& state);
+// from the aliases when the file is opened again. Success clears `error_text`, counts the
+// session as saved and gives the path written; failure puts the writer's message there.
+std::optional<std::filesystem::path> save_v3d_file(AppState& state);
 
 }  // namespace vexo

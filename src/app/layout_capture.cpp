@@ -129,6 +129,34 @@ void channel_lists_into(LayoutConfig& out, const Dataset& session) {
   out.virtual_channels.resize(formulas);
 }
 
+// A pane's place in its tiled area as last drawn, [left, top, width, height] as fractions of
+// the area; none when the pane is not in the tree or was never laid out.
+std::optional<StoredRect> tile_fraction(const fw::TileTree& tree, const fw::PaneKey& key) {
+  const auto tile = fw::find_pane(tree, key);
+  if (!tile || !tree.root) return std::nullopt;
+  const auto whole = tree.rects.find(*tree.root);
+  const auto pane = tree.rects.find(*tile);
+  if (whole == tree.rects.end() || pane == tree.rects.end()) return std::nullopt;
+  const ImRect& a = whole->second;
+  const ImRect& r = pane->second;
+  if (a.GetWidth() <= 0 || a.GetHeight() <= 0) return std::nullopt;
+  return StoredRect{(r.Min.x - a.Min.x) / a.GetWidth(), (r.Min.y - a.Min.y) / a.GetHeight(),
+                    r.GetWidth() / a.GetWidth(), r.GetHeight() / a.GetHeight()};
+}
+
+// Tiled, the rectangles saved are the panes' shares of the area, so a dragged separator
+// changes what is saved.
+void capture_tile_rects(TabConfig& out, const fw::TileTree& tree,
+                        const std::vector<PlotWindow>& windows) {
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    if (auto r = tile_fraction(tree, fw::PaneKey{kPanePlot, windows[i].id}))
+      out.windows[i].rect = r;
+  }
+  if (out.map_open) {
+    if (auto r = tile_fraction(tree, fw::PaneKey{kPaneMap, 0})) out.map_rect = r;
+  }
+}
+
 const Dataset& session_or_empty(const AppState& state) {
   static const Dataset kNoSession;
   return state.loaded.session ? *state.loaded.session : kNoSession;
@@ -222,6 +250,9 @@ void tab_config_into(TabConfig& out, const AppState& state, std::size_t index) {
     capture_map(out, *map);
   } else {
     capture_no_map(out);
+  }
+  if (view.arrangement == WindowArrangement::Tiles && tab.tile_tree) {
+    capture_tile_rects(out, *tab.tile_tree, windows);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "app/services/layout_file.h"
 #include "app/services/neighbours.h"
 #include "app/services/track_georeference.h"
+#include "app/session_changes.h"
 #include "app/session_guard.h"
 #include "app/shell_helpers.h"
 #include "app/tabs.h"
@@ -187,6 +188,14 @@ void install_steps(AppState& state, Dataset dataset, std::optional<V3dHeaderExtr
   recompute_laps(state);
   state.view.last_layout_bytes.clear();
   recognise_circuit(state);
+  // A file saved with its own gate opens to the laps it was saved with: a library circuit
+  // around the track still brings its splits, not its finish line.
+  if (extras && extras->laps && extras->laps->gate &&
+      state.analysis.lap_config.gate != extras->laps->gate) {
+    state.analysis.lap_config.gate = extras->laps->gate;
+    recompute_laps(state);
+  }
+  mark_session_saved(state);
 }
 
 bool install_guarded(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras) {

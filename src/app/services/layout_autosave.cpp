@@ -54,7 +54,7 @@ AutosaveOutcome autosave_layout_bytes(std::string_view bytes, const std::filesys
                                       const AutosaveFrame& frame, std::vector<char>& last_bytes,
                                       LayoutSaveState& save) {
   if (same_bytes(bytes, last_bytes)) return {};
-  if (save.last_attempt_s) {
+  if (save.last_attempt_s && !frame.closing) {
     const double since = frame.now_s - *save.last_attempt_s;
     const double wait = save.failing ? kAutosaveRetryInterval_s
                                      : (frame.pointer_held ? kAutosaveDragInterval_s : 0.0);

@@ -17,6 +17,7 @@ namespace vexo {
 struct AutosaveFrame {
   double now_s = 0.0;         // a steady clock, in seconds
   bool pointer_held = false;  // a mouse button is down: a window may be being dragged
+  bool closing = false;       // the program is about to close: no later frame would write
 };
 
 struct AutosavePlaces {

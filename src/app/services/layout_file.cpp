@@ -63,4 +63,11 @@ void autosave_layout(AppState& state) {
   autosave_layout_at(state, AutosavePlaces{layout_file_path(), map_key_folder()}, current_frame());
 }
 
+void autosave_layout_before_close(AppState& state) {
+  if (!state.loaded.session) return;
+  AutosaveFrame frame = current_frame();
+  frame.closing = true;
+  autosave_layout_at(state, AutosavePlaces{layout_file_path(), map_key_folder()}, frame);
+}
+
 }  // namespace vexo

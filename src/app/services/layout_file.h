@@ -23,5 +23,8 @@ Result<void> write_layout_file(const LayoutConfig& layout, const std::filesystem
 // The last step of every frame while a session is loaded: writes the automatic file when the
 // captured layout's compact text differs from the last written one.
 void autosave_layout(AppState& state);
+// The same once more when the program is told to quit, without the pacing of drags and
+// retries: a change held back for a later frame would otherwise be lost.
+void autosave_layout_before_close(AppState& state);
 
 }  // namespace vexo

@@ -1,9 +1,11 @@
 // The one real-window test: opens the window under Xvfb with Mesa, draws a few frames and
 // reads the pixels back: the palette's background must fill the window and text must show.
+// The first request to close is refused, and the window must stay and draw on.
 
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "VexoFramework/context.h"
@@ -21,6 +23,7 @@ struct Outcome {
   bool background_ok = false;
   int text_pixels = 0;
   int width = 0, height = 0;
+  int frames_after_refusal = -1;
 };
 
 class SmokeApp final : public App {
@@ -33,6 +36,14 @@ class SmokeApp final : public App {
     ++frames_;
     if (frames_ > 6) ctx.request_close();
     ctx.request_repaint();  // keep drawing: an idle window would sleep until input
+  }
+  bool close_allowed(FrameworkContext&) override {
+    if (!refused_at_) {
+      refused_at_ = frames_;
+      return false;
+    }
+    out_.frames_after_refusal = frames_ - *refused_at_;
+    return true;
   }
   void after_render(FrameworkContext&) override {
     if (frames_ != 6) return;
@@ -60,6 +71,7 @@ class SmokeApp final : public App {
  private:
   Outcome& out_;
   int frames_ = 0;
+  std::optional<int> refused_at_;
 };
 
 }  // namespace
@@ -81,10 +93,11 @@ int main() {
     std::printf("window failed: %s\n", result.error().c_str());
     return 1;
   }
-  std::printf("framebuffer %dx%d, background %s, %d text pixels\n", out.width, out.height,
-              out.background_ok ? "ok" : "wrong", out.text_pixels);
+  std::printf("framebuffer %dx%d, background %s, %d text pixels, %d frames after a refused close\n",
+              out.width, out.height, out.background_ok ? "ok" : "wrong", out.text_pixels,
+              out.frames_after_refusal);
   const bool ok = out.read && out.background_ok && out.text_pixels > 200 && out.width == 1200 &&
-                  out.height == 800;
+                  out.height == 800 && out.frames_after_refusal >= 1;
   std::printf("%s\n", ok ? "1 passed, 0 failed" : "0 passed, 1 failed");
   return ok ? 0 : 1;
 }
