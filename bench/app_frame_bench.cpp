@@ -1,11 +1,21 @@
 // An idle frame of the main window, headless: a session of 1,000 channels, 10 tabs and 20
 // time windows on the active tab, nothing touched. What the frame costs when the user does
 // nothing but the window is being redrawn.
+//
+//   BM_IdleFrame/<values>   the session holds 10^5, 10^7 or 2·10^7 values in all (100, 10,000
+//                           or 20,000 samples a channel), so the frame's growth with the
+//                           session shows.
+//
+// Each run starts from a home folder of its own, made empty and removed afterwards: settings
+// and a layout saved by an earlier run (the frame saves them) must not add tabs to this one.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "VexoFramework/testing/headless.h"
 #include "app/app_update.h"
@@ -23,29 +33,61 @@ vexo::Dataset big_session(std::size_t channels, std::size_t samples) {
     vexo::Channel ch;
     ch.name = "channel_" + std::to_string(c);
     ch.values.resize(samples);
-    for (std::size_t i = 0; i < samples; ++i) ch.values[i] = std::sin(0.001 * static_cast<double>(i * (c + 1)));
+    for (std::size_t i = 0; i < samples; ++i)
+      ch.values[i] = std::sin(0.001 * static_cast<double>(i * (c + 1)));
     ds.channels.push_back(std::move(ch));
   }
   return ds;
 }
 
+// A fresh empty folder made the process's home for the scope, removed with what the run
+// wrote there.
+class PrivateHome {
+ public:
+  PrivateHome() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vexo_bench_home_XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+    if (!path_.empty()) setenv("HOME", path_.c_str(), 1);
+    unsetenv("USERPROFILE");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CACHE_HOME");
+    unsetenv("LOCALAPPDATA");
+  }
+  ~PrivateHome() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  PrivateHome(const PrivateHome&) = delete;
+  PrivateHome& operator=(const PrivateHome&) = delete;
+  bool ok() const { return !path_.empty(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
 void BM_IdleFrame(benchmark::State& st) {
-  const auto home = std::filesystem::temp_directory_path() / "vexo_bench_home";
-  std::filesystem::create_directories(home);
-  setenv("HOME", home.c_str(), 1);
-  unsetenv("USERPROFILE");
+  constexpr std::size_t kChannels = 1000;
+  PrivateHome home;
+  if (!home.ok()) {
+    st.SkipWithError("no private home folder");
+    return;
+  }
   vexo::fw::testing::HeadlessUi ui;
   vexo::AppState s;
   s.view.tabs.push_back(vexo::new_panel_tab("Panneau 1"));
-  vexo::install_session(s, big_session(1000, 20'000), std::nullopt);
+  vexo::install_session(
+      s, big_session(kChannels, static_cast<std::size_t>(st.range(0)) / kChannels), std::nullopt);
   for (int t = 1; t < 10; ++t) vexo::apply_tab_requests(s.view, vexo::TabRequests{.add_tab = true});
   vexo::apply_tab_requests(s.view, vexo::TabRequests{.switch_to = 0});
   for (std::uint64_t id = 1; id <= 20; ++id) {
     std::vector<vexo::PlotCurve> curves;
     for (std::size_t c = 0; c < 2; ++c) {
-      curves.push_back(vexo::new_plot_curve((id * 7 + c) % 1000, {}, *s.loaded.session));
+      curves.push_back(vexo::new_plot_curve((id * 7 + c) % kChannels, {}, *s.loaded.session));
     }
-    auto w = vexo::new_plot_window(id, "W" + std::to_string(id), std::move(curves), vexo::YLayoutSharedAuto{});
+    auto w = vexo::new_plot_window(id, "W" + std::to_string(id), std::move(curves),
+                                   vexo::YLayoutSharedAuto{});
     w.view_start = 0;
     w.view_end = 200;
     s.view.windows.push_back(std::move(w));
@@ -54,8 +96,14 @@ void BM_IdleFrame(benchmark::State& st) {
   for (auto _ : st) {
     ui.frame([&] { vexo::app_update(s); });
   }
+  st.counters["tabs"] = static_cast<double>(s.view.tabs.size());
 }
-BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleFrame)
+    ->Arg(100'000)
+    ->Arg(10'000'000)
+    ->Arg(20'000'000)
+    ->ArgName("values")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,14 +1,14 @@
 // Headless frames of the GPS map: the slippy map over about fifty visible tiles from a fake
-// tile source that has every tile ready, and the overlay painting a session track of 10^6
-// fixes (an oval lap of 2,400 fixes at 20 Hz driven 417 times, each lap's line a couple of
-// metres off the others), the car, a gate and the colour legend.
+// tile source that has every tile ready, and the overlay painting a session track of 10^5,
+// 10^6 or 10^7 fixes (an oval lap of 2,400 fixes at 20 Hz driven over and over, each lap's
+// line a couple of metres off the others), the car, a gate and the colour legend.
 //
-//   BM_MapFrame/<motion>/<coloured>   motion 0: steady, only the cursor (the car) moves;
+//   BM_MapFrame/<motion>/<coloured>/<fixes>
+//                                     motion 0: steady, only the cursor (the car) moves;
 //                                     1: panning, the view moves 3 px every frame;
-//                                     2: pinch zoom, 0.02 of a level a frame (the track is
-//                                     decimated again at each eighth of a level);
-//                                     3: a wheel notch (half a level) every frame, the track
-//                                     decimated again every frame: the worst case.
+//                                     2: pinch zoom, 0.02 of a level a frame, 25 frames in
+//                                     and 25 out (a new eighth of a level every 6 frames);
+//                                     3: a wheel notch (half a level) every frame, in and out.
 //                                     coloured 1: the track in 32 colour levels with a lap
 //                                     highlighted, 0: the uniform track.
 //   BM_MapFrameTilesOnly/<motion>     the same frame without the overlay: the floor.
@@ -33,7 +33,6 @@ namespace {
 
 using namespace vexo;
 
-constexpr std::size_t kMapBenchFixes = 1'000'000;
 constexpr std::size_t kMapBenchLap = 2'400;
 const ImVec2 kMapBenchDisplay{2200, 1500};
 
@@ -74,11 +73,14 @@ struct MapBenchScene {
   bool draw_overlay = true;
   std::size_t frame_index = 0;
 
-  MapBenchScene(bool coloured, bool with_overlay) : draw_overlay(with_overlay) {
+  std::size_t fixes = 0;
+
+  MapBenchScene(bool coloured, bool with_overlay, std::size_t fix_count)
+      : draw_overlay(with_overlay), fixes(fix_count) {
     ui.set_output(fw::testing::HeadlessUi::Output::Upload);
-    track.reserve(kMapBenchFixes);
-    values.reserve(kMapBenchFixes);
-    for (std::size_t i = 0; i < kMapBenchFixes; ++i) {
+    track.reserve(fixes);
+    values.reserve(fixes);
+    for (std::size_t i = 0; i < fixes; ++i) {
       const double turn = static_cast<double>(i) / kMapBenchLap;
       const double lap = std::floor(turn);
       const auto p = bench::oval_point(turn);
@@ -106,8 +108,8 @@ struct MapBenchScene {
       overlay.color_hi = 200.0;
       overlay.legend = std::pair(std::string("gps_speed_kmh"), std::optional<std::string>("km/h"));
       overlay.highlight = true;
-      overlay.highlight_i0 = kMapBenchFixes - 2 * kMapBenchLap;
-      overlay.highlight_i1 = kMapBenchFixes - kMapBenchLap;
+      overlay.highlight_i0 = fixes - 2 * kMapBenchLap;
+      overlay.highlight_i1 = fixes - kMapBenchLap;
     }
     for (int i = 0; i < 3; ++i) frame(0);  // fonts baked, textures made, cache warm
   }
@@ -115,7 +117,7 @@ struct MapBenchScene {
   void frame(int motion) {
     ++frame_index;
     const double f = static_cast<double>(frame_index);
-    const std::size_t car = (frame_index * 7) % kMapBenchFixes;
+    const std::size_t car = (frame_index * 7) % fixes;
     overlay.car_pos = track[car];
     overlay.car_heading = std::fmod(f * 0.05, 2.0 * std::numbers::pi);
     if (motion == 1) {
@@ -145,10 +147,10 @@ struct MapBenchScene {
   }
 };
 
-void map_bench_run(benchmark::State& state, bool with_overlay) {
+void map_bench_run(benchmark::State& state, bool with_overlay, std::size_t fixes) {
   const int motion = static_cast<int>(state.range(0));
   const bool coloured = state.range(1) != 0;
-  MapBenchScene scene(coloured, with_overlay);
+  MapBenchScene scene(coloured, with_overlay, fixes);
   scene.tiles.asked = 0;
   scene.cache.decimations = 0;
   std::size_t frames = 0;
@@ -165,15 +167,15 @@ void map_bench_run(benchmark::State& state, bool with_overlay) {
 }
 
 void BM_MapFrame(benchmark::State& state) {
-  map_bench_run(state, true);
+  map_bench_run(state, true, static_cast<std::size_t>(state.range(2)));
 }
 void BM_MapFrameTilesOnly(benchmark::State& state) {
-  map_bench_run(state, false);
+  map_bench_run(state, false, 10 * kMapBenchLap);
 }
 
 BENCHMARK(BM_MapFrame)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
-    ->ArgNames({"motion", "coloured"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {100'000, 1'000'000, 10'000'000}})
+    ->ArgNames({"motion", "coloured", "fixes"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFrameTilesOnly)
     ->ArgsProduct({{0, 1}, {0}})

@@ -1,14 +1,16 @@
-// Frames of one X/Y window of 10^6 pairs drawn headless as the main window draws it, the
-// pointer moving over the plot every frame (crosshair, nearest-sample search, the cursor
-// following it, the readout).
+// Frames of one X/Y window of 10^5, 10^6 or 10^7 pairs drawn headless as the main window
+// draws it, the pointer moving over the plot every frame (crosshair, nearest-sample search,
+// the cursor following it, the readout).
 //
-//   BM_XyFrame/0/<ripple>/<pan>   the pairs as a line
-//   BM_XyFrame/1/<ripple>/<pan>   the pairs as filled circle markers
+//   BM_XyFrame/0/<ripple>/<pan>/<pairs>   the pairs as a line
+//   BM_XyFrame/1/<ripple>/<pan>/<pairs>   the pairs as filled circle markers
 //   ripple 0: a smooth figure; 1: the same figure with a fast ripple
 //   pan 0: the pointer only hovers (the view stands still); 1: it drags the plot every frame
+//   BM_XyFrameFloor/<markers>/<pan>       the same window over 1,000 pairs: the frame's cost
+//                                         apart from the pairs, the floor of the ratios
 //
-// A frame must stay under 8 ms of CPU and, once warm, allocate nothing that grows with the
-// pairs: counter alloc_bytes is what the frame asked the heap for, per frame.
+// A frame of 10^6 pairs must stay under 8 ms of CPU and, once warm, allocate nothing that
+// grows with the pairs: counter alloc_bytes is what the frame asked the heap for, per frame.
 
 #include <benchmark/benchmark.h>
 #ifdef __GLIBC__
@@ -57,20 +59,18 @@ namespace {
 
 using namespace vexo;
 
-constexpr std::size_t kPairs = 1'000'000;
-
 // X and Y trace a closed figure, smooth (a sample moves the point by about a third of a pixel,
 // as slow channels logged fast do) or with a fast ripple (about two pixels a sample, as noisy
 // accelerations do), so that the line crosses itself and the markers cover much of the plot.
-Dataset xy_bench_session(bool ripple) {
+Dataset xy_bench_session(bool ripple, std::size_t pairs) {
   const double a = ripple ? 0.05 : 0.0;
   Dataset ds;
-  ds.time.resize(kPairs);
+  ds.time.resize(pairs);
   Channel x{.name = "lat_g"};
   Channel y{.name = "long_g"};
-  x.values.resize(kPairs);
-  y.values.resize(kPairs);
-  for (std::size_t i = 0; i < kPairs; ++i) {
+  x.values.resize(pairs);
+  y.values.resize(pairs);
+  for (std::size_t i = 0; i < pairs; ++i) {
     const double t = static_cast<double>(i) * 0.001;
     ds.time[i] = t;
     x.values[i] = 1.5 * std::sin(t * 0.7) + a * std::sin(t * 91.0);
@@ -87,7 +87,7 @@ struct XyScene {
   PlotWindow window = new_plot_window(0, "xy", {}, YLayoutSharedAuto{});
   double cursor = 0.0;
 
-  XyScene(bool markers, bool ripple) : data(xy_bench_session(ripple)) {
+  XyScene(bool markers, bool ripple, std::size_t pairs) : data(xy_bench_session(ripple, pairs)) {
     ui.set_output(fw::testing::HeadlessUi::Output::Upload);
     window.kind = PlotKind::Xy;
     window.xy_points = markers;
@@ -104,11 +104,11 @@ struct XyScene {
   }
 };
 
-void BM_XyFrame(benchmark::State& state) {
-  XyScene scene(state.range(0) == 1, state.range(1) == 1);
+void xy_bench_run(benchmark::State& state, bool markers, bool ripple, bool pan, std::size_t pairs) {
+  XyScene scene(markers, ripple, pairs);
   int step = 0;
   for (int i = 0; i < 20; ++i) scene.frame(step++);  // warm: every buffer at its size
-  if (state.range(2) == 1) {
+  if (pan) {
     scene.ui.mouse_down(0);
     scene.frame(step++);
   }
@@ -120,12 +120,28 @@ void BM_XyFrame(benchmark::State& state) {
   }
   const std::size_t bytes = g_xy_bench_alloc_bytes.load() - before;
   state.counters["alloc_bytes"] = static_cast<double>(bytes) / static_cast<double>(frames);
-  state.counters["pairs"] = static_cast<double>(kPairs);
+  state.counters["pairs"] = static_cast<double>(pairs);
   state.counters["vertices"] = static_cast<double>(scene.ui.uploaded_vertices());
 }
 
+void BM_XyFrame(benchmark::State& state) {
+  xy_bench_run(state, state.range(0) == 1, state.range(1) == 1, state.range(2) == 1,
+               static_cast<std::size_t>(state.range(3)));
+}
+void BM_XyFrameFloor(benchmark::State& state) {
+  xy_bench_run(state, state.range(0) == 1, false, state.range(1) == 1, 1'000);
+}
+
 BENCHMARK(BM_XyFrame)
-    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {100'000, 1'000'000, 10'000'000}})
+    ->ArgNames({"markers", "ripple", "pan", "pairs"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_XyFrameFloor)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"markers", "pan"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime()

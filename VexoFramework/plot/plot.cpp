@@ -62,6 +62,13 @@ void add_extents(Extents& e, const Scratch& scratch, const Item& item) {
     e.add_y(h->y);
   } else if (const auto* v = std::get_if<VLineItem>(&item)) {
     e.add_x(v->x);
+  } else if (const auto* p = std::get_if<PixelRunsItem>(&item)) {
+    if (p->extent) {
+      e.add_x(p->extent->x.min);
+      e.add_x(p->extent->x.max);
+      e.add_y(p->extent->y.min);
+      e.add_y(p->extent->y.max);
+    }
   } else if (const auto* r = std::get_if<RectItem>(&item)) {
     e.add_x(r->a.x);
     e.add_x(r->b.x);
@@ -374,6 +381,17 @@ void Plot::hline(std::string_view, double y, const LineStyle& style) {
 void Plot::vline(std::string_view, double x, const LineStyle& style) {
   if (!recording()) return;
   scratch_->items.emplace_back(VLineItem{x, style});
+  note_item();
+}
+
+void Plot::pixel_runs(std::string_view, std::span<const PixelRun> runs, Color color,
+                      const std::optional<Bounds>& extent) {
+  if (!recording() || !fits_offsets(scratch_->pixel_runs.size(), runs.size())) return;
+  Scratch& s = *scratch_;
+  const auto first = static_cast<std::uint32_t>(s.pixel_runs.size());
+  s.pixel_runs.insert(s.pixel_runs.end(), runs.begin(), runs.end());
+  s.items.emplace_back(
+      PixelRunsItem{first, static_cast<std::uint32_t>(runs.size()), color, extent});
   note_item();
 }
 

@@ -53,6 +53,7 @@
 #include "VexoFramework/color.h"
 #include "VexoFramework/fonts.h"
 #include "VexoFramework/localized_text.h"
+#include "VexoFramework/plot/column_coverage.h"
 #include "VexoFramework/plot/extents.h"
 #include "VexoFramework/plot/ticks.h"
 #include "VexoFramework/plot/transform.h"
@@ -209,6 +210,10 @@ class Plot {
                const MarkerStyle& style);
   void hline(std::string_view name, double y, const LineStyle& style);  // across the plot
   void vline(std::string_view name, double x, const LineStyle& style);  // top to bottom
+  // Covered pixels of a dense line (column_coverage.h), in screen coordinates for the view of
+  // bounds() as it stood when they were made; `extent` is what the automatic bounds fit.
+  void pixel_runs(std::string_view name, std::span<const PixelRun> runs, Color color,
+                  const std::optional<Bounds>& extent);
   // A filled rectangle between two corners; infinite coordinates reach the plot's edges
   // (a vertical band: y from -inf to +inf).
   void rect_filled(Point a, Point b, Color fill);

@@ -191,6 +191,24 @@ void paint_markers(ImDrawList* list, const Transform& t, const ImRect& shown, Sc
   }
 }
 
+// Covered pixels as one opaque quad per run, those outside what can show left out.
+void paint_pixel_runs(ImDrawList* list, const ImRect& shown, const Scratch& scratch,
+                      const PixelRunsItem& item) {
+  const ImU32 col = to_im_u32(item.color);
+  const PixelRun* runs = scratch.pixel_runs.data() + item.first;
+  std::uint32_t visible = 0;
+  for (std::uint32_t i = 0; i < item.count; ++i) {
+    visible += runs[i].x + 1.0f > shown.Min.x && runs[i].x < shown.Max.x;
+  }
+  if (visible == 0) return;
+  list->PrimReserve(static_cast<int>(visible * 6), static_cast<int>(visible * 4));
+  for (std::uint32_t i = 0; i < item.count; ++i) {
+    const PixelRun& r = runs[i];
+    if (!(r.x + 1.0f > shown.Min.x && r.x < shown.Max.x)) continue;
+    list->PrimRect({r.x, r.top}, {r.x + 1.0f, r.bottom}, col);
+  }
+}
+
 // The start of a label of that extent, moved inside [lo, hi] when it would stick out: the
 // labels of ticks on the widget's edges would otherwise be cut in half by its clip.
 float shifted_inside(float start, float extent, float lo, float hi) {
@@ -268,6 +286,8 @@ void paint_items(ImDrawList* list, const Transform& t, Scratch& scratch) {
       if (std::isfinite(v->x) && x >= area.Min.x - 64.0f && x <= area.Max.x + 64.0f) {
         stroke_segment(list, scratch, {x, area.Min.y}, {x, area.Max.y}, v->style);
       }
+    } else if (const auto* pr = std::get_if<PixelRunsItem>(&item)) {
+      paint_pixel_runs(list, area, scratch, *pr);
     } else if (const auto* r = std::get_if<RectItem>(&item)) {
       const ImVec2 a = t.to_screen(r->a), b = t.to_screen(r->b);
       if (std::isnan(a.x) || std::isnan(a.y) || std::isnan(b.x) || std::isnan(b.y)) continue;

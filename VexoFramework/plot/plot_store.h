@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,6 +45,11 @@ struct VLineItem {
   double x = 0;
   LineStyle style;
 };
+struct PixelRunsItem {
+  std::uint32_t first = 0, count = 0;  // into Scratch::pixel_runs
+  Color color;
+  std::optional<Bounds> extent;
+};
 struct RectItem {
   Point a, b;
   Color fill;
@@ -53,12 +59,14 @@ struct TextItem {
   std::uint32_t first = 0, count = 0;  // into Scratch::chars
   PlotText style;
 };
-using Item = std::variant<LineItem, MarkerItem, HLineItem, VLineItem, RectItem, TextItem>;
+using Item =
+    std::variant<LineItem, MarkerItem, HLineItem, VLineItem, PixelRunsItem, RectItem, TextItem>;
 
 // One open plot's items and drawing buffers; kept between frames for their capacity.
 struct Scratch {
   std::vector<Item> items;
   std::vector<Point> points;
+  std::vector<PixelRun> pixel_runs;
   std::string chars;
   ScreenRuns runs;
   ScreenRuns dashes;
@@ -69,6 +77,7 @@ struct Scratch {
   void clear() {
     items.clear();
     points.clear();
+    pixel_runs.clear();
     chars.clear();
   }
 };

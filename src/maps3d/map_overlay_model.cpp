@@ -261,6 +261,50 @@ void map_decimate_layer(MapOverlayCache& cache, MapTrackLayer& layer,
   }
 }
 
+// Levels kept besides the shown one, and the cells they may hold together: a handful of zoom
+// levels of a long session at street zoom, without holding the fixes many times over.
+constexpr std::size_t kMapTrackLevels = 16;
+constexpr std::size_t kMapLevelCells = std::size_t{1} << 22;
+
+std::size_t map_level_cells(const MapTrackLevel& level) {
+  return level.track.cells.size() + level.stretch.cells.size();
+}
+
+// Parks the shown layers (made on the cache's grid) among the levels and shows those of
+// `grid_px` when a level holds them; true then. Otherwise the shown layers are a parked-out
+// level's buffers, to be decimated into.
+bool map_swap_level(MapOverlayCache& cache, double grid_px) {
+  std::vector<MapTrackLevel>& levels = cache.levels;
+  const auto hit = std::find_if(levels.begin(), levels.end(),
+                                [&](const MapTrackLevel& l) { return l.grid_px == grid_px; });
+  const bool found = hit != levels.end();
+  MapTrackLevel* slot = nullptr;
+  if (found) {
+    slot = &*hit;
+  } else if (levels.size() < kMapTrackLevels) {
+    slot = &levels.emplace_back();
+  } else {
+    slot = &*std::min_element(
+        levels.begin(), levels.end(),
+        [](const MapTrackLevel& a, const MapTrackLevel& b) { return a.used < b.used; });
+  }
+  std::swap(slot->track, cache.track);
+  std::swap(slot->stretch, cache.stretch);
+  slot->grid_px = cache.grid_px;
+  slot->used = ++cache.level_clock;
+  // The oldest levels go first when the parked cells grow past their share.
+  std::size_t cells = 0;
+  for (const MapTrackLevel& l : levels) cells += map_level_cells(l);
+  while (cells > kMapLevelCells && levels.size() > 1) {
+    const auto oldest = std::min_element(
+        levels.begin(), levels.end(),
+        [](const MapTrackLevel& a, const MapTrackLevel& b) { return a.used < b.used; });
+    cells -= map_level_cells(*oldest);
+    levels.erase(oldest);
+  }
+  return found;
+}
+
 void map_place_layer(MapTrackLayer& layer, double scale, double origin_x, double origin_y) {
   layer.screen.resize(layer.cells.size());
   for (std::size_t i = 0; i < layer.cells.size(); ++i) {
@@ -306,14 +350,18 @@ void update_map_track_cache(MapOverlayCache& cache, const MapTrackRequest& reque
   if (highlight) highlight->second = std::min(highlight->second, n);
   if (highlight && highlight->first + 1 >= highlight->second) highlight.reset();
   const double grid_px = map_grid_world_px(view.world_px);
-  if (!cache.decimated || cache.grid_px != grid_px || cache.highlight != highlight ||
-      !same_colors) {
-    map_decimate_layer(cache, cache.track, cache.runs, grid_px);
-    if (highlight) {
-      const MapRun stretch{highlight->first, highlight->second, -1};
-      map_decimate_layer(cache, cache.stretch, std::span(&stretch, 1), grid_px);
-    } else {
-      cache.stretch.clear();
+  const bool same_inputs = cache.decimated && cache.highlight == highlight && same_colors;
+  if (!same_inputs || cache.grid_px != grid_px) {
+    if (!same_inputs) cache.levels.clear();
+    if (!same_inputs || !map_swap_level(cache, grid_px)) {
+      map_decimate_layer(cache, cache.track, cache.runs, grid_px);
+      if (highlight) {
+        const MapRun stretch{highlight->first, highlight->second, -1};
+        map_decimate_layer(cache, cache.stretch, std::span(&stretch, 1), grid_px);
+      } else {
+        cache.stretch.clear();
+      }
+      ++cache.decimations;
     }
     cache.decimated = true;
     cache.grid_px = grid_px;
@@ -322,7 +370,6 @@ void update_map_track_cache(MapOverlayCache& cache, const MapTrackRequest& reque
     cache.color_hi = request.color_hi;
     cache.highlight = highlight;
     cache.placed = false;
-    ++cache.decimations;
   }
 
   const double origin_x = view.center.x * view.world_px - view.screen_x;

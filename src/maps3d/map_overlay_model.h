@@ -8,7 +8,9 @@
 // consecutive points in the same cell are merged, and of the segments joining the same two pixels
 // only the last one drawn is kept (it is the one on top), so repeated laps over the same line cost
 // the pixels they cover, not their fixes. Panning only moves the kept points; nothing is redone
-// while the view and the inputs stay the same.
+// while the view and the inputs stay the same. The layers of the grids zoomed through are kept
+// as a pyramid of levels, so a zoom step back to a level seen before takes its layers as they
+// were made rather than decimating the fixes again.
 
 #include <array>
 #include <cstddef>
@@ -152,6 +154,14 @@ struct MapTrackView {
   double world_px = 256.0;
 };
 
+// The layers decimated on one grid, parked while the view shows another.
+struct MapTrackLevel {
+  double grid_px = 0.0;
+  MapTrackLayer track;
+  MapTrackLayer stretch;
+  std::uint64_t used = 0;  // when last parked or taken, for dropping the oldest
+};
+
 // Kept between frames by the map state; every buffer keeps its capacity.
 struct MapOverlayCache {
   std::uint64_t track_version = ~std::uint64_t{0};
@@ -174,6 +184,9 @@ struct MapOverlayCache {
 
   MapTrackLayer track;    // the whole track, uniform or in colour runs
   MapTrackLayer stretch;  // the highlighted lap
+  // The other grids' layers for the same track, colours and highlight; dropped with them.
+  std::vector<MapTrackLevel> levels;
+  std::uint64_t level_clock = 0;
 
   // Counters of the work done, for the tests and the benchmark.
   std::uint64_t projections = 0;  // Mercator points computed

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -66,6 +67,8 @@ struct XyCurvePoints {
   std::size_t count = 0;
 };
 
+struct XyLineCovers;  // dense lines as covered pixels, defined by the view that draws them
+
 // The X/Y view's buffers, kept between frames so that a frame of a million pairs allocates
 // nothing once warm: the thinned points of every Y curve, the pixels a curve's markers cover,
 // the shown curves and the ticks of one value axis. They are derived and large, so a copied
@@ -81,6 +84,7 @@ struct XyViewBuffers {
   std::vector<std::uint64_t> cells;
   std::vector<std::size_t> shown;
   std::vector<double> ticks;
+  std::shared_ptr<XyLineCovers> covers;  // made by the first dense line
 };
 
 // The per-window state and caches of the table, histogram, spectrum, spectrogram, 3D and

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "VexoFramework/color.h"
@@ -30,6 +31,7 @@
 #include "plot_window/xy_fit.h"
 #include "plot_window/xy_fit_window.h"
 #include "plot_window/xy_graph_points.h"
+#include "plot_window/xy_line_coverage.h"
 #include "plot_window/xy_model.h"
 #include "plot_window/xy_navigation.h"
 #include "plot_window/xy_readout.h"
@@ -110,6 +112,26 @@ struct ViewRequests {
   bool reset = false;
 };
 
+// What the curve's drawn points or pixels depend on: equal keys, nothing to make again.
+XyCurvePointsKey curve_key(const XyFrame& f, const plot::Plot& p, std::size_t i) {
+  const std::span<const double> ys = f.y_series(i);
+  const XyValueRange range = f.range_of(i);
+  const XyBand band = f.bands[i];
+  const plot::Transform t = p.transform();
+  const plot::Bounds& b = t.bounds();
+  const ImRect& r = t.rect();
+  return {f.x_series.data(),
+          f.x_series.size(),
+          f.x_curve().data_version,
+          ys.data(),
+          ys.size(),
+          f.w.curves[i].data_version,
+          {b.x.min, b.x.max, b.y.min, b.y.max},
+          {r.Min.x, r.Min.y, r.Max.x, r.Max.y},
+          {range.lo, range.hi, band.lo, band.hi},
+          f.w.xy_points};
+}
+
 // The curve's points thinned for the plot's view, made again only when something they depend
 // on changed: hovering a still view costs no pass over the pairs.
 XyPointSpans thinned_points(XyFrame& f, const plot::Plot& p, std::size_t i) {
@@ -120,18 +142,7 @@ XyPointSpans thinned_points(XyFrame& f, const plot::Plot& p, std::size_t i) {
   const XyValueRange range = f.range_of(i);
   const XyBand band = f.bands[i];
   const plot::Transform t = p.transform();
-  const plot::Bounds& b = t.bounds();
-  const ImRect& r = t.rect();
-  const XyCurvePointsKey key{f.x_series.data(),
-                             f.x_series.size(),
-                             f.x_curve().data_version,
-                             ys.data(),
-                             ys.size(),
-                             f.w.curves[i].data_version,
-                             {b.x.min, b.x.max, b.y.min, b.y.max},
-                             {r.Min.x, r.Min.y, r.Max.x, r.Max.y},
-                             {range.lo, range.hi, band.lo, band.hi},
-                             f.w.xy_points};
+  const XyCurvePointsKey key = curve_key(f, p, i);
   if (slot.key != key) {
     const XyScreenFold fold{t, f.w.xy_points, &buffers.cells};
     slot.count = xy_curve_points(f.x_series, ys, range, band, slot.xs, slot.ys, &fold).x.size();
@@ -141,21 +152,47 @@ XyPointSpans thinned_points(XyFrame& f, const plot::Plot& p, std::size_t i) {
           std::span<const double>(slot.ys).first(slot.count)};
 }
 
+// A dense line's covered pixels for the plot's view, made again only when its points would be:
+// a still view paints the runs it has, a moved one streams the pairs once.
+const XyCoveredLine& covered_line(XyFrame& f, const plot::Plot& p, std::size_t i, float width) {
+  XyViewBuffers& buffers = f.w.view_caches.xy_view;
+  if (!buffers.covers) buffers.covers = std::make_shared<XyLineCovers>();
+  XyLineCovers& covers = *buffers.covers;
+  if (covers.lines.size() < f.w.curves.size()) covers.lines.resize(f.w.curves.size());
+  XyCoveredLine& line = covers.lines[i];
+  const XyCurvePointsKey key = curve_key(f, p, i);
+  if (line.key != key || line.width != width) {
+    line.extent = xy_line_coverage(f.x_series, f.y_series(i), f.range_of(i), f.bands[i],
+                                   p.transform(), width, covers.coverage);
+    covers.coverage.runs(line.runs);
+    line.key = key;
+    line.width = width;
+  }
+  return line;
+}
+
 void add_curve_items(XyFrame& f, plot::Plot& p, std::size_t i, double u, double w) {
   const PlotCurve& c = f.w.curves[i];
   const std::span<const double> ys = f.y_series(i);
   const XyValueRange range = f.range_of(i);
   const XyBand band = f.bands[i];
-  const XyPointSpans points = thinned_points(f, p, i);
   const std::string label = curve_label(f.data, c);
   const fw::Color colour = to_fw_colour(c.color);
   const bool selected = f.w.selected_curve == i;
   if (f.w.xy_points) {
+    const XyPointSpans points = thinned_points(f, p, i);
     const float radius = f.w.xy_point_radius + (selected ? 1.5f : 0.0f);
     p.markers(label, points.x, points.y,
               {marker_shape(f.w.xy_marker), radius, f.w.xy_point_filled, colour});
   } else {
-    p.line(label, points.x, points.y, {colour, selected ? 2.6f : 1.2f});
+    const float width = selected ? 2.6f : 1.2f;
+    if (xy_line_uses_coverage(std::min(f.x_series.size(), ys.size()), p.plot_rect())) {
+      const XyCoveredLine& line = covered_line(f, p, i, width);
+      p.pixel_runs(label, line.runs, colour, line.extent);
+    } else {
+      const XyPointSpans points = thinned_points(f, p, i);
+      p.line(label, points.x, points.y, {colour, width});
+    }
   }
   if (c.fit_coeffs) {
     std::array<plot::Point, kXyFitPoints> fit;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -273,6 +274,77 @@ TEST(MapOverlayTrackCache, ReusedUntilTheViewOrTrackChanges) {
   EXPECT_EQ(cache.projections, 6u);
   EXPECT_EQ(cache.decimations, 3u);
   EXPECT_EQ(map_cell_x(cache.track.cells[1]), 43);
+}
+
+// Five laps of a circle 400 m across, each a little off the one before, as a driven line.
+std::vector<LonLat> ovm_laps() {
+  std::vector<LonLat> points;
+  constexpr int kFixes = 600;
+  for (int lap = 0; lap < 5; ++lap) {
+    for (int i = 0; i < kFixes; ++i) {
+      const double a = 2.0 * std::numbers::pi * i / kFixes;
+      const double r = 0.0018 * (1.0 + 0.004 * lap + 0.01 * std::sin(5.0 * a));
+      points.push_back({7.25 + r * std::cos(a), 46.2 + r * std::sin(a)});
+    }
+  }
+  return points;
+}
+
+MapTrackView ovm_zoomed(double zoom) {
+  return {400.0, 300.0, fw::mercator_of({7.25, 46.2}), 256.0 * std::exp2(zoom)};
+}
+
+double ovm_segment_distance(MapScreenPoint p, MapScreenPoint a, MapScreenPoint b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+  const double t =
+      l2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// The farthest every third fix of the track lies from the drawn pieces, in screen pixels.
+double ovm_farthest_fix(const std::vector<LonLat>& points, const MapTrackLayer& layer,
+                        const MapTrackView& view) {
+  double farthest = 0.0;
+  for (std::size_t k = 0; k < points.size(); k += 3) {
+    const fw::MercatorPoint m = fw::mercator_of(points[k]);
+    const MapScreenPoint p{
+        static_cast<float>((m.x - view.center.x) * view.world_px + view.screen_x),
+        static_cast<float>((m.y - view.center.y) * view.world_px + view.screen_y)};
+    double nearest = 1e30;
+    for (const MapTrackPiece& piece : layer.pieces) {
+      for (std::uint32_t i = piece.begin; i + 1 < piece.end; ++i) {
+        nearest = std::min(nearest, ovm_segment_distance(p, layer.screen[i], layer.screen[i + 1]));
+      }
+    }
+    farthest = std::max(farthest, nearest);
+  }
+  return farthest;
+}
+
+TEST(MapOverlayTrackCache, ZoomStepsBackToALevelReuseItsLayersAndStayWithinAPixel) {
+  const std::vector<LonLat> points = ovm_laps();
+  const MapTrackRequest request{points, 1};
+  MapOverlayCache cache;
+  // Wheel notches back and forth, then a pinch out and in again over the same levels.
+  const std::vector<double> zooms{15.2, 15.7, 15.2, 15.7, 15.2, 14.0, 14.6, 16.3, 14.6, 14.0};
+  std::vector<double> seen;
+  for (const double zoom : zooms) {
+    SCOPED_TRACE(::testing::Message() << "zoom " << zoom);
+    update_map_track_cache(cache, request, ovm_zoomed(zoom));
+    if (std::find(seen.begin(), seen.end(), zoom) == seen.end()) seen.push_back(zoom);
+    // Each level is decimated once, however often the view comes back to it.
+    EXPECT_EQ(cache.decimations, seen.size());
+    // The layers shown are those a fresh cache makes for the zoom, within a pixel of the fixes.
+    MapOverlayCache fresh;
+    update_map_track_cache(fresh, request, ovm_zoomed(zoom));
+    EXPECT_EQ(cache.track.cells, fresh.track.cells);
+    EXPECT_EQ(cache.track.screen, fresh.track.screen);
+    ASSERT_EQ(cache.track.pieces.size(), fresh.track.pieces.size());
+    EXPECT_LE(ovm_farthest_fix(points, cache.track, ovm_zoomed(zoom)), 1.0);
+  }
+  // A new track drops the levels of the old one.
+  update_map_track_cache(cache, {points, 2}, ovm_zoomed(15.2));
+  EXPECT_EQ(cache.decimations, seen.size() + 1);
 }
 
 }  // namespace

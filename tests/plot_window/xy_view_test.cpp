@@ -13,6 +13,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/plot/plot_store.h"
 #include "VexoFramework/testing/drawn_shapes.h"
+#include "plot_window/xy_line_coverage.h"
 #include "plot_window/xy_model.h"
 #include "testing/headless_item_lookup.h"
 #include "time_window_fixture.h"
@@ -303,6 +304,70 @@ TEST(XyViewFrames, DrawnPointsFollowTheBandAndTheViewWhileAStillViewKeepsThem) {
   const plot::Bounds after = xyv_bounds(w);
   ASSERT_TRUE(slots[0].key);
   EXPECT_EQ(slots[0].key->view,
+            (std::array<double, 4>{after.x.min, after.x.max, after.y.min, after.y.max}));
+}
+
+// A figure of 200,000 pairs with a fast ripple: each pair a pixel or so from the one before,
+// the line crossing itself all over the plot.
+Dataset xyv_dense_session() {
+  const std::size_t n = 200'000;
+  std::vector<double> x(n), y(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) * 0.001;
+    x[i] = 1.5 * std::sin(t * 0.7) + 0.05 * std::sin(t * 91.0);
+    y[i] = 1.2 * std::cos(t * 1.3) + 0.05 * std::cos(t * 77.0);
+  }
+  return testing::session_of(n, 0.001, {{"lat_g", std::move(x)}, {"long_g", std::move(y)}});
+}
+
+TEST(XyViewFrames, ADenseLineIsPaintedFromItsCoveredPixelsMadeOncePerView) {
+  TimeWindows t(xyv_dense_session());
+  PlotWindow& w = xyv_add(t, 0, {1});
+  const ImRect pr = xyv_plot_rect(t);
+  ASSERT_TRUE(w.view_caches.xy_view.covers);
+  const XyCoveredLine& line = w.view_caches.xy_view.covers->lines.at(0);
+  ASSERT_TRUE(line.key);
+  const CurveColor c = w.curves[0].color;
+  const ImU32 colour = fw::to_im_u32(fw::Color{c.r, c.g, c.b, c.a});
+  // What is drawn costs the covered pixels, not the pairs.
+  const std::size_t vertices =
+      fw::testing::drawn_extent(t.ui, colour, fw::testing::Drawn::Shapes, pr).count;
+  EXPECT_GT(vertices, 0u);
+  EXPECT_LT(vertices, 200'000u);
+  // Every pair inside the plot lies on a covered pixel or next to one.
+  const int x0 = static_cast<int>(pr.Min.x), columns = static_cast<int>(pr.GetWidth());
+  const auto cover = fw::testing::column_coverage(t.ui, colour, x0, columns);
+  const XyValueRange range{w.curves[0].full_min, w.curves[0].full_max};
+  std::vector<XyBand> bands;
+  xy_bands(w, bands);
+  const XyBand band = bands.at(0);
+  int missed = 0, checked = 0;
+  const Dataset& d = t.data;
+  for (std::size_t i = 0; i < d.time.size(); i += 97) {
+    const ImVec2 s = xyv_screen(w, pr, d.channels[0].values[i],
+                                xy_band_y(d.channels[1].values[i], range.lo, range.hi, band));
+    const int col = static_cast<int>(std::floor(s.x)) - x0;
+    if (col < 1 || col + 1 >= columns || s.y < pr.Min.y + 1 || s.y > pr.Max.y - 1) continue;
+    ++checked;
+    bool near = false;
+    for (int k = col - 1; k <= col + 1 && !near; ++k) {
+      for (const fw::testing::CoveredSpan& span : cover[static_cast<std::size_t>(k)]) {
+        near = near || (span.top <= s.y + 1.0f && s.y - 1.0f <= span.bottom);
+      }
+    }
+    missed += !near;
+  }
+  EXPECT_GT(checked, 1000);
+  EXPECT_EQ(missed, 0);
+  // Hovering keeps the pixels; a pan makes them for the new view.
+  const std::optional<XyCurvePointsKey> still = line.key;
+  t.ui.mouse_move({pr.Min.x + 50.0f, pr.Min.y + 40.0f});
+  t.frames(2);
+  EXPECT_EQ(line.key, still);
+  t.drag(0, {pr.Min.x + 300.0f, pr.Min.y + 200.0f}, {pr.Min.x + 200.0f, pr.Min.y + 200.0f});
+  const plot::Bounds after = xyv_bounds(w);
+  ASSERT_TRUE(line.key);
+  EXPECT_EQ(line.key->view,
             (std::array<double, 4>{after.x.min, after.x.max, after.y.min, after.y.max}));
 }
 

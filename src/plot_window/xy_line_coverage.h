@@ -1,0 +1,48 @@
+#pragma once
+// The line of a dense X/Y curve drawn from the pixels it covers: a curve of far more pairs
+// than the plot has columns is streamed once per view into a per-column coverage, and the
+// covered pixels are painted every frame while the view stands, whatever the pairs hold.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "VexoFramework/plot/column_coverage.h"
+#include "VexoFramework/plot/transform.h"
+#include "plot_window/view_caches.h"
+#include "plot_window/xy_graph_points.h"
+
+namespace vexo {
+
+// One curve's covered pixels and what they were made for: the key of its thinned points and
+// the stroke width (the selected curve is drawn wider).
+struct XyCoveredLine {
+  std::optional<XyCurvePointsKey> key;
+  float width = 0.0f;
+  std::vector<fw::plot::PixelRun> runs;
+  std::optional<fw::plot::Bounds> extent;  // of the usable pairs, for the automatic bounds
+};
+
+// Held by the window's X/Y buffers: the covered lines by Y curve index and the coverage
+// buffer they are made in.
+struct XyLineCovers {
+  fw::plot::ColumnCoverage coverage;
+  std::vector<XyCoveredLine> lines;
+};
+
+// Whether a line of `pairs` pairs is drawn from its coverage: when it holds more than 16
+// pairs a column of the plot on average, where the strokes' own edges cannot show anyway.
+bool xy_line_uses_coverage(std::size_t pairs, const ImRect& plot_rect);
+
+// Streams every usable pair of the two series (as xy_curve_points makes them) through the
+// transform into `coverage`, reset for the transform's rectangle and the stroke `width`; a
+// pair with a non-finite value breaks the line. Returns the plot-space bounds of the usable
+// pairs, none without any.
+std::optional<fw::plot::Bounds> xy_line_coverage(std::span<const double> x_series,
+                                                 std::span<const double> y_series,
+                                                 XyValueRange range, XyBand band,
+                                                 const fw::plot::Transform& transform, float width,
+                                                 fw::plot::ColumnCoverage& coverage);
+
+}  // namespace vexo

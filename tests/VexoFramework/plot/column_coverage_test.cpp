@@ -1,0 +1,178 @@
+// Dense lines as covered pixels: the runs of each column for simple strokes, breaks and far
+// points, and the picture painted from them against the plain anti-aliased polyline.
+#include "VexoFramework/plot/column_coverage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "VexoFramework/plot/plot.h"
+#include "VexoFramework/testing/drawn_shapes.h"
+#include "VexoFramework/testing/headless.h"
+
+namespace vexo::fw::plot {
+namespace {
+
+std::vector<PixelRun> ccv_runs(const std::function<void(ColumnCoverage&)>& strokes,
+                               float width = 1.2f) {
+  ColumnCoverage c;
+  c.reset({10, 20, 30, 40}, width);
+  strokes(c);
+  c.end_line();
+  std::vector<PixelRun> out;
+  c.runs(out);
+  return out;
+}
+
+TEST(ColumnCoverage, RunsOfStraightStrokesBreaksAndFarPoints) {
+  // Across: one row in every column the line passes through.
+  EXPECT_EQ(ccv_runs([](ColumnCoverage& c) {
+              c.add(12.2, 25.5);
+              c.add(14.7, 25.5);
+            }),
+            (std::vector<PixelRun>{{12, 25, 26}, {13, 25, 26}, {14, 25, 26}}));
+  // Down: the rows whose centres lie within half the width of the stroke, in one column.
+  EXPECT_EQ(ccv_runs([](ColumnCoverage& c) {
+              c.add(15.5, 23.0);
+              c.add(15.5, 29.0);
+            }),
+            (std::vector<PixelRun>{{15, 22, 30}}));
+  // A wider stroke reaches further up and down.
+  EXPECT_EQ(ccv_runs(
+                [](ColumnCoverage& c) {
+                  c.add(15.5, 25.5);
+                  c.add(15.6, 25.5);
+                },
+                2.6f),
+            (std::vector<PixelRun>{{15, 24, 27}}));
+  // A diagonal: each column from where the line enters it to where it leaves.
+  EXPECT_EQ(ccv_runs([](ColumnCoverage& c) {
+              c.add(12.0, 22.0);
+              c.add(13.9, 23.9);
+            }),
+            (std::vector<PixelRun>{{12, 21, 24}, {13, 22, 25}}));
+  // A break leaves the columns between the two lines empty.
+  EXPECT_EQ(ccv_runs([](ColumnCoverage& c) {
+              c.add(11.5, 30.5);
+              c.end_line();
+              c.add(16.5, 30.5);
+            }),
+            (std::vector<PixelRun>{{11, 30, 31}, {16, 30, 31}}));
+  // Far points: only the columns and rows of the rectangle are kept.
+  EXPECT_EQ(ccv_runs([](ColumnCoverage& c) {
+              c.add(-1e12, 25.5);
+              c.add(1e12, 25.5);
+            }).size(),
+            20u);
+  EXPECT_EQ(ccv_runs([](ColumnCoverage& c) {
+              c.add(20.5, -1e15);
+              c.add(20.5, 1e15);
+            }),
+            (std::vector<PixelRun>{{20, 20, 40}}));
+  EXPECT_TRUE(ccv_runs([](ColumnCoverage& c) {
+                c.add(-50.0, 10.0);
+                c.add(-40.0, 90.0);
+              }).empty());
+}
+
+// The pixels of a colour drawn at least half opaque, from the frame's column coverage.
+std::set<std::pair<int, int>> ccv_pixels(testing::HeadlessUi& ui, ImU32 col, const ImRect& r) {
+  const int x0 = static_cast<int>(r.Min.x), columns = static_cast<int>(r.GetWidth());
+  const auto cover = testing::column_coverage(ui, col, x0, columns);
+  std::set<std::pair<int, int>> pixels;
+  for (int c = 0; c < columns; ++c) {
+    for (const testing::CoveredSpan& s : cover[static_cast<std::size_t>(c)]) {
+      for (int k = static_cast<int>(std::floor(s.top)); k < static_cast<int>(std::ceil(s.bottom));
+           ++k) {
+        if (s.top <= k + 0.5f && k + 0.5f <= s.bottom) pixels.insert({x0 + c, k});
+      }
+    }
+  }
+  return pixels;
+}
+
+// How many pixels of `a` have no pixel of `b` at most `reach` pixels away.
+std::size_t ccv_strays(const std::set<std::pair<int, int>>& a,
+                       const std::set<std::pair<int, int>>& b, int reach = 1) {
+  std::size_t strays = 0;
+  for (const auto& [x, y] : a) {
+    bool near = false;
+    for (int dx = -reach; dx <= reach && !near; ++dx) {
+      for (int dy = -reach; dy <= reach && !near; ++dy) near = b.count({x + dx, y + dy}) > 0;
+    }
+    strays += !near;
+  }
+  return strays;
+}
+
+TEST(ColumnCoverage, PaintedRunsShowThePictureOfThePlainPolyline) {
+  // A slow figure with a fast ripple, crossing itself, a gap (NaN) in the middle and a
+  // last segment leaving the plot.
+  std::vector<Point> points;
+  for (int i = 0; i < 1500; ++i) {
+    const double t = i * 0.004;
+    points.push_back({std::sin(t * 2.1) + 0.03 * std::sin(t * 90.0),
+                      std::cos(t * 1.3) + 0.03 * std::cos(t * 70.0)});
+  }
+  points[700] = {NAN, NAN};
+  points.push_back({9.0, 0.2});
+  const ImRect rect{40, 30, 260, 170};
+  PlotSetup setup;
+  setup.rect = rect;
+  setup.show_x_axis = false;
+  setup.show_y_axis = false;
+  setup.background = false;
+  setup.grid = {false, false};
+  const Color red = opaque(230, 20, 20);
+  for (const float width : {1.2f, 2.6f}) {
+    SCOPED_TRACE(::testing::Message() << "width " << width);
+    testing::HeadlessUi ui;
+    const auto frame = [&](bool covered) {
+      ui.frame([&] {
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize({300, 200});
+        ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+        Plot p("p", setup);
+        p.set_bounds({{-1.2, 1.2}, {-1.2, 1.2}});
+        if (covered) {
+          ColumnCoverage c;
+          c.reset(p.plot_rect(), width);
+          const Transform t = p.transform();
+          for (const Point& q : points) {
+            if (std::isnan(q.x)) {
+              c.end_line();
+            } else {
+              c.add(t.screen_x(q.x), t.screen_y(q.y));
+            }
+          }
+          c.end_line();
+          std::vector<PixelRun> runs;
+          c.runs(runs);
+          p.pixel_runs("line", runs, red, std::nullopt);
+        } else {
+          p.line("line", points, {red, width});
+        }
+        p.end();
+        ImGui::End();
+      });
+    };
+    frame(false);
+    const auto plain = ccv_pixels(ui, to_im_u32(red), rect);
+    frame(true);
+    const auto covered = ccv_pixels(ui, to_im_u32(red), rect);
+    ASSERT_GT(plain.size(), 300u);
+    EXPECT_EQ(ccv_strays(covered, plain), 0u);
+    // The plain line's mitred joins may jut out a pixel further where the line turns.
+    EXPECT_LE(ccv_strays(plain, covered), plain.size() / 200);
+    EXPECT_EQ(ccv_strays(plain, covered, 2), 0u);
+    EXPECT_NEAR(static_cast<double>(covered.size()), static_cast<double>(plain.size()),
+                0.2 * static_cast<double>(plain.size()));
+  }
+}
+
+}  // namespace
+}  // namespace vexo::fw::plot
