@@ -4,6 +4,8 @@
 
 #include <unordered_map>
 
+#include "windows/i18n.h"
+
 namespace vexo {
 
 std::string_view channel_group_key(std::string_view name) {
@@ -84,7 +86,7 @@ std::string channel_rate_text(double rate_hz, std::string_view unit) {
   if (rate_hz >= 1.0) {
     rate = fmt::format("{:.0f} Hz", rate_hz);
   } else if (rate_hz > 0.0) {
-    rate = fmt::format("{:.2f} Hz", rate_hz);
+    rate = localize_numbers(fmt::format("{:.2f} Hz", rate_hz));
   }
   if (unit.empty()) return rate;
   return fmt::format("{}  {}", rate, unit);

@@ -35,7 +35,7 @@ void open_deltas_window(AppState& state) {
                                         "No delta computed yet: tick at least one lap.");
     return;
   }
-  const std::string title = translate("Écart au tour de référence", "Delta to reference lap");
+  const std::string title(translate(kDeltasWindowTitleFr, kDeltasWindowTitleEn));
   std::vector<PlotCurve> curves = curves_for_channels(channels, 0, session);
   std::vector<PlotWindow>& windows = state.view.windows;
   const auto same_title = std::find_if(windows.begin(), windows.end(),

@@ -3,11 +3,16 @@
 // référence" in the active tab, rebuilt rather than duplicated on every request.
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "app/app_state.h"
 
 namespace vexo {
+
+// The deltas window's title in each language (a language switch rewrites one for the other).
+inline constexpr std::string_view kDeltasWindowTitleFr = "Écart au tour de référence";
+inline constexpr std::string_view kDeltasWindowTitleEn = "Delta to reference lap";
 
 // The first channel named exactly "delta_t", then the first named exactly "delta_gps"; a
 // missing name is left out.

@@ -54,9 +54,21 @@ void selection_check_row(const char* label, const CompareSource& source,
   bool ticked = position.has_value();
   if (ImGui::Checkbox(label, &ticked)) actions.ticks.emplace_back(source, lap);
   if (!position) return;
-  ImGui::SameLine();
+  // Beside the check box when they fit, otherwise on the next line under its label, so a
+  // narrow panel never cuts them at its edge.
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  const float needed = selection_time_offset_row_width(*position, entries[*position]);
+  const bool beside = ImGui::GetItemRectMax().x + spacing + needed <= right;
+  const float indent = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x;
+  if (beside) {
+    ImGui::SameLine();
+  } else {
+    ImGui::Indent(indent);
+  }
   selection_time_offset_row(*position, std::span<const ComparedEntry>(entries),
                             start.offset_drag_entry, start.delta_ref_choice, actions);
+  if (!beside) ImGui::Unindent(indent);
 }
 
 int source_id(const CompareSource& source) {
@@ -110,7 +122,8 @@ std::string file_meta_details(const FileMeta& meta) {
 }
 
 std::string compared_lap_text(const Lap& lap, std::size_t lap_count) {
-  return fmt::format("{}  ({:.1f} s)", lap_label(lap, lap_count), lap.end - lap.start);
+  return localize_numbers(
+      fmt::format("{}  ({:.1f} s)", lap_label(lap, lap_count), lap.end - lap.start));
 }
 
 std::optional<std::size_t> compared_entry_position(const std::vector<ComparedEntry>& entries,

@@ -39,9 +39,13 @@ void delta_ref_mode_row(DeltaRefMode& mode) {
   ImGui::AlignTextToFramePadding();
   fw::label(translate("Écarts vs", "Delta vs"), fw::context().text_styles.small,
             fw::current_palette().text);
+  // The choices flow onto the next line rather than run past a narrow panel's edge.
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   for (const ModeChoice& choice : kChoices) {
-    ImGui::SameLine();
     const char* text = translate(choice.fr, choice.en);
+    const float text_width = ImGui::CalcTextSize(text).x;
+    if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + text_width <= right)
+      ImGui::SameLine();
     ImGui::PushID(static_cast<int>(choice.mode));
     if (ImGui::Selectable(text, mode == choice.mode, 0, ImGui::CalcTextSize(text))) {
       mode = choice.mode;

@@ -1,11 +1,8 @@
 #include "app/selection_offset_row.h"
 
-#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <cmath>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,7 +12,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
-#include "base/saturate.h"
+#include "plot_window/drag_value.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -24,7 +21,7 @@ namespace {
 constexpr float kSwatchSize = 12.0f;  // points
 constexpr float kSwatchRadius = 5.0f;
 constexpr float kIconSize = 14.0f;
-constexpr float kOffsetSpeed = 0.01f;  // s per point dragged
+constexpr double kOffsetSpeed = 0.01;  // s per point dragged
 constexpr float kOffsetFieldWidth = 72.0f;
 
 ImU32 im_colour(const CurveColor& c) {
@@ -33,18 +30,6 @@ ImU32 im_colour(const CurveColor& c) {
 
 void offset_row_tooltip(const char* text) {
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
-}
-
-// The printf format of the seconds field: no more decimals than the value needs, three at most.
-// The value is saturated before it is counted in thousandths, however large it is.
-std::string offset_format(double seconds) {
-  auto thousandths = saturating_cast<std::int64_t>(std::round(std::abs(seconds) * 1000.0));
-  int decimals = 3;
-  while (decimals > 0 && thousandths % 10 == 0) {
-    thousandths /= 10;
-    --decimals;
-  }
-  return fmt::format("%.{}f s", decimals);
 }
 
 void colour_swatch(const CurveColor& colour) {
@@ -81,7 +66,29 @@ bool names_lap(const std::optional<DeltaRefChoice>& choice, const ComparedEntry&
   return choice && choice->source == entry.source && choice->lap && choice->lap == entry.lap;
 }
 
+constexpr const char* kDeltaRefText = "Δréf";
+
+// The alignment reference's "réf" mark, in place of the alignment button.
+fw::FontId ref_mark_font() {
+  return fw::semibold_font(fw::context().text_styles.small.size);
+}
+
 }  // namespace
+
+float selection_time_offset_row_width(std::size_t p, const ComparedEntry& entry) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float gap = style.ItemSpacing.x;
+  const float icon = fw::pt(kIconSize) + style.FramePadding.x * 2.0f;
+  float width = fw::pt(kSwatchSize) + gap + fw::pt(kOffsetFieldWidth) + gap + icon + gap;
+  if (p != 0) {
+    width += icon;
+  } else {
+    ImFont* mark = fw::font(ref_mark_font());
+    width += mark->CalcTextSizeA(mark->FontSize, FLT_MAX, 0.0f, translate("réf", "ref")).x;
+  }
+  if (entry.lap) width += gap + ImGui::CalcTextSize(kDeltaRefText).x;
+  return width;
+}
 
 void selection_time_offset_row(std::size_t p, std::span<const ComparedEntry> entries,
                                std::optional<std::size_t> drag_at_start,
@@ -96,11 +103,14 @@ void selection_time_offset_row(std::size_t p, std::span<const ComparedEntry> ent
 
   ImGui::SameLine();
   double offset = entry.time_offset;
-  ImGui::SetNextItemWidth(fw::pt(kOffsetFieldWidth));
-  const std::string format = offset_format(offset);
-  // Not rounded to the shown decimals, so a drag of a few points is not lost to rounding.
-  if (ImGui::DragScalar("##offset", ImGuiDataType_Double, &offset, kOffsetSpeed, nullptr, nullptr,
-                        format.c_str(), ImGuiSliderFlags_NoRoundToFormat) &&
+  // The shared drag field writes the number in the user's language; it keeps the dragged
+  // value unrounded, so a drag of a few points is not lost to the shown decimals.
+  if (drag_value("##offset", offset,
+                 DragOptions{.speed = kOffsetSpeed / fw::pt(1.0f),
+                             .suffix = " s",
+                             .decimals = 3,
+                             .trim_zeros = true,
+                             .width = kOffsetFieldWidth}) &&
       offset != entry.time_offset) {
     actions.offset_edits.emplace_back(p, offset);
   }
@@ -124,7 +134,7 @@ void selection_time_offset_row(std::size_t p, std::span<const ComparedEntry> ent
         "Automatic least-squares alignment onto the reference, using the displayed channels"));
   } else {
     ImGui::AlignTextToFramePadding();
-    fw::label(translate("réf", "ref"), fw::semibold_font(fw::context().text_styles.small.size),
+    fw::label(translate("réf", "ref"), ref_mark_font(),
               fw::Color{entry.colour.r, entry.colour.g, entry.colour.b, entry.colour.a});
     offset_row_tooltip(translate("Référence du recalage (1ʳᵉ sélection cochée)",
                                  "Alignment reference (first checked selection)"));
@@ -133,8 +143,7 @@ void selection_time_offset_row(std::size_t p, std::span<const ComparedEntry> ent
   if (entry.lap) {
     ImGui::SameLine();
     const bool chosen = names_lap(choice_at_start, entry);
-    const char* text = "Δréf";
-    if (ImGui::Selectable(text, chosen, 0, ImGui::CalcTextSize(text))) {
+    if (ImGui::Selectable(kDeltaRefText, chosen, 0, ImGui::CalcTextSize(kDeltaRefText))) {
       actions.new_delta_reference = std::make_pair(entry.source, *entry.lap);
     }
     offset_row_tooltip(chosen

@@ -10,6 +10,9 @@
 
 namespace vexo {
 
+// The width entry `p`'s controls take on a line.
+float selection_time_offset_row_width(std::size_t p, const ComparedEntry& entry);
+
 // Draws entry `p`'s controls on the current line. `drag_at_start` and `choice_at_start` are
 // the frame-start copies, so every row shows the state the frame began with.
 void selection_time_offset_row(std::size_t p, std::span<const ComparedEntry> entries,

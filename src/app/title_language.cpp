@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "app/comparison_deltas.h"
 #include "app/window_builders.h"
 
 namespace vexo {
@@ -36,6 +37,14 @@ std::string_view name_in(const KindName& k, Lang lang) {
 }
 
 void retitle_window(PlotWindow& w, Lang from, Lang to) {
+  // The deltas window has no number: its whole title is the program's.
+  const auto deltas_title = [](Lang lang) {
+    return lang == Lang::Fr ? kDeltasWindowTitleFr : kDeltasWindowTitleEn;
+  };
+  if (w.kind == PlotKind::Time && w.title == deltas_title(from)) {
+    w.title = deltas_title(to);
+    return;
+  }
   const auto n = window_title_number(w.title);
   if (!n) return;
   for (const KindName& k : kKindNames) {

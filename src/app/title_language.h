@@ -1,6 +1,7 @@
 #pragma once
-// The titles the program wrote itself (a kind's name before " — #<n>", "Panneau <n>") are
-// rewritten in the language chosen; a title the user gave or a channel's name stays as it is.
+// The titles the program wrote itself (a kind's name before " — #<n>", "Panneau <n>", the
+// deltas window's) are rewritten in the language chosen; a title the user gave or a channel's
+// name stays as it is.
 
 #include "app/app_state.h"
 #include "windows/i18n.h"

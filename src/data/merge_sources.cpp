@@ -101,10 +101,10 @@ Result<MergedSession> merge_sources(std::vector<MergeSource>& sources,
     const double offset = clocked ? *src.epoch_utc - *t0 : sources[i].offset_s;
     out.placements.push_back(MergePlacement{prefix, offset});
     if (!clocked && t0) {
-      out.notes.push_back(
-          tr("« {} » n'a pas d'horloge UTC : placée à {:+.3f} s du début (réglable).",
-             "“{}” has no UTC clock: placed at {:+.3f} s from the start (adjustable).", prefix,
-             sources[i].offset_s));
+      out.notes.push_back(tr("« {} » n'a pas d'horloge UTC : placée à {} s du début (réglable).",
+                             "“{}” has no UTC clock: placed at {} s from the start (adjustable).",
+                             prefix,
+                             localize_numbers(fmt::format("{:+.3f}", sources[i].offset_s))));
     }
     // The merged time bases of this source by the times they were made from (a channel's own
     // storage, or the dataset's time base): a logger's channels of one rate keep one time base

@@ -19,6 +19,10 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 constexpr std::string_view kTable = "dltable.t04";
 
+std::string rate_text(double rate) {
+  return localize_numbers(fmt::format("{:.4f}", rate));
+}
+
 // The channel section of dltable.t04.
 Result<Bytes> channel_section(Bytes t) {
   const auto truncated = [] {
@@ -106,16 +110,17 @@ Result<void> read_wintax_segment_archive(Bytes archive, const WintaxSegment& seg
     const double rate = static_cast<double>(n) / seg_seconds;
     const double r = round_half_away(rate);
     if (r < 1.0) {
-      return Err(tr("Voie « {} » : cadence déduite {:.4f} Hz — sous le hertz, non gérée.",
-                    "Channel “{}”: deduced rate {:.4f} Hz — below 1 Hz, unsupported.", name, rate));
+      return Err(tr("Voie « {} » : cadence déduite {} Hz — sous le hertz, non gérée.",
+                    "Channel “{}”: deduced rate {} Hz — below 1 Hz, unsupported.", name,
+                    rate_text(rate)));
     }
     if (std::fabs(rate - r) > std::max(0.01 * r, 0.05)) {
       return Err(
-          tr("Voie « {} » : cadence déduite {:.4f} Hz, non entière — durée de segment probablement "
+          tr("Voie « {} » : cadence déduite {} Hz, non entière — durée de segment probablement "
              "fausse.",
-             "Channel “{}”: deduced rate {:.4f} Hz is not an integer — the segment duration is "
+             "Channel “{}”: deduced rate {} Hz is not an integer — the segment duration is "
              "probably wrong.",
-             name, rate));
+             name, rate_text(rate)));
     }
     const std::uint32_t hz = clamp_to_u32(r);
     const std::uint64_t kept =

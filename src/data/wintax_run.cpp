@@ -233,11 +233,13 @@ Result<Dataset> read_wintax_laps(const RunSource& source, std::string_view path_
           s.marker.empty() ? std::string() : fmt::format(", « {} »", s.marker);
       const double pct = total > 0 ? s.crono_time * 100.0 / total : 0.0;
       warnings.push_back(
-          tr("Segment absent de l'archive : {} (segment {}, Abs {}{}) — {:.3f} s et {:.1f} Mo "
-             "manquants, soit {:.1f} % du run.",
-             "Segment missing from the archive: {} (segment {}, Abs {}{}) — {:.3f} s and {:.1f} MB "
-             "missing, i.e. {:.1f}% of the run.",
-             s.folder, s.lap, s.abs, marker, s.crono_time, s.lap_size / 1048576.0, pct));
+          tr("Segment absent de l'archive : {} (segment {}, Abs {}{}) — {} s et {} Mo "
+             "manquants, soit {} % du run.",
+             "Segment missing from the archive: {} (segment {}, Abs {}{}) — {} s and {} MB "
+             "missing, i.e. {}% of the run.",
+             s.folder, s.lap, s.abs, marker, localize_numbers(fmt::format("{:.3f}", s.crono_time)),
+             localize_numbers(fmt::format("{:.1f}", s.lap_size / 1048576.0)),
+             localize_numbers(fmt::format("{:.1f}", pct))));
       continue;
     }
     auto bytes = read_run_file(source, segs[i].archive);

@@ -114,11 +114,22 @@ void table_empty_hint() {
   ImGui::TextDisabled("%s", hint);
 }
 
-void table_header_row(float row_height, std::span<const PlotCurve> curves, float column_width,
-                      const Dataset& session) {
+float table_time_width(const TableGrid& grid, fw::FontId font) {
+  ImFont* f = fw::font(font);
+  const double last = table_row_time(grid, grid.rows == 0 ? 0 : grid.rows - 1);
+  float widest = 0.0f;
+  for (const double t : {grid.first, last}) {
+    const std::string text = localize_numbers(table_time_text(t, grid.time_decimals));
+    widest = std::max(widest, f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.c_str()).x);
+  }
+  return std::max(fw::pt(kTableTimeWidth), widest + fw::pt(kTableTimeGap));
+}
+
+void table_header_row(float row_height, float time_width, std::span<const PlotCurve> curves,
+                      float column_width, const Dataset& session) {
   const fw::FrameworkContext& ctx = fw::context();
   const fw::Palette& pal = fw::current_palette();
-  table_cell("t (s)", {fw::pt(kTableTimeWidth), row_height},
+  table_cell("t (s)", {time_width, row_height},
              fw::font(fw::mono_medium_font(ctx.text_styles.monospace.size)),
              fw::to_im_u32(pal.plot_text), false);
   ImFont* small = fw::font(ctx.text_styles.small);
@@ -148,7 +159,7 @@ void table_row(bool is_cursor_row, double row_time, const TableRowsFrame& frame)
   ImFont* font = fw::font(frame.font);
   const ImU32 time_colour = fw::to_im_u32(is_cursor_row ? frame.cursor : frame.text);
   table_cell(localize_numbers(table_time_text(row_time, frame.grid.time_decimals)),
-             {fw::pt(kTableTimeWidth), frame.row_height}, font, time_colour, false);
+             {frame.time_width, frame.row_height}, font, time_colour, false);
   for (std::size_t k = 0; k < frame.columns.size() && k < frame.curves.size(); ++k) {
     ImGui::SameLine();
     const fw::Color c = fw_colour(frame.curves[k].color);
@@ -171,7 +182,8 @@ void table_plot(PlotWindow& w, const Dataset& session, double& cursor) {
   const float row_height = fw::pt(kTableRowHeight);
   const float column_width = fw::pt(kTableColumnWidth);
 
-  table_header_row(row_height, w.curves, column_width, session);
+  const float time_width = table_time_width(grid, kTableRowFont);
+  table_header_row(row_height, time_width, w.curves, column_width, session);
   ImGui::Separator();
 
   const std::size_t cursor_row = table_cursor_row(grid, cursor);
@@ -181,8 +193,8 @@ void table_plot(PlotWindow& w, const Dataset& session, double& cursor) {
   w.table_last_row = cursor_row;
 
   const std::vector<TableColumn> columns = table_columns(w.curves, session);
-  const TableRowsFrame frame{grid,          cursor_row, w.curves,   columns,
-                             pal.plot_text, pal.cursor, row_height, column_width};
+  const TableRowsFrame frame{grid,       cursor_row, w.curves,     columns,       pal.plot_text,
+                             pal.cursor, row_height, column_width, kTableRowFont, time_width};
   if (ImGui::BeginChild(table_salted_id("tbl", w.id), {0.0f, 0.0f}, false,
                         ImGuiWindowFlags_HorizontalScrollbar)) {
     // Taken at the next frame's start, once the rows' height is known to the area.

@@ -23,17 +23,23 @@
 
 namespace vexo {
 
-// Cell sizes, in points.
+// Cell sizes, in points; the time column widens to hold the grid's longest time.
 inline constexpr float kTableRowHeight = 18.0f;
 inline constexpr float kTableTimeWidth = 70.0f;
 inline constexpr float kTableColumnWidth = 92.0f;
+inline constexpr float kTableTimeGap = 8.0f;  // after the longest time
+inline constexpr fw::FontId kTableRowFont{12.0f, fw::Family::Monospace};
 
 void table_plot(PlotWindow& window, const Dataset& session, double& cursor_time);
 
 void table_empty_hint();
 
-void table_header_row(float row_height, std::span<const PlotCurve> curves, float column_width,
-                      const Dataset& session);
+// The time column's width in pixels: kTableTimeWidth, or more when the grid's first or last
+// time, as the rows write it in `font`, needs more.
+float table_time_width(const TableGrid& grid, fw::FontId font);
+
+void table_header_row(float row_height, float time_width, std::span<const PlotCurve> curves,
+                      float column_width, const Dataset& session);
 
 // What every row of one frame shares.
 struct TableRowsFrame {
@@ -45,7 +51,8 @@ struct TableRowsFrame {
   fw::Color cursor;  // palette colour 42
   float row_height = kTableRowHeight;
   float column_width = kTableColumnWidth;
-  fw::FontId font{12.0f, fw::Family::Monospace};
+  fw::FontId font = kTableRowFont;
+  float time_width = kTableTimeWidth;  // pixels, from table_time_width
 };
 
 void table_visible_rows(std::size_t first_row, std::size_t end_row, const TableRowsFrame& frame);

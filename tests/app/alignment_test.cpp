@@ -217,8 +217,8 @@ TEST_F(OffsetRow, OnlyTheReferenceShowsItsMarkAndOnlyLapsOfferDeltaReference) {
   EXPECT_EQ(testing::text_rects(ui, "Δréf").size(), 2u);
   EXPECT_EQ(testing::icon_rects(ui, "crosshair").size(), 2u);
   EXPECT_EQ(testing::icon_rects(ui, "move-horizontal").size(), 3u);
-  // The field shows no more decimals than the offset needs.
-  EXPECT_EQ(testing::text_rects(ui, "2.5 s").size(), 1u);
+  // The field shows no more decimals than the offset needs, with a decimal comma in French.
+  EXPECT_EQ(testing::text_rects(ui, "2,5 s").size(), 1u);
   EXPECT_EQ(testing::text_rects(ui, "0 s").size(), 2u);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/channel_search.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {
@@ -108,6 +109,7 @@ TEST(ChannelRows, KindIcon) {
 }
 
 TEST(ChannelRows, RateText) {
+  ScopedLang lang(Lang::Fr);
   struct Case {
     double rate;
     const char* unit;
@@ -115,7 +117,7 @@ TEST(ChannelRows, RateText) {
   };
   const Case cases[] = {
       {100.0, "", "100 Hz"},
-      {0.5, "", "0.50 Hz"},
+      {0.5, "", "0,50 Hz"},
       {0.0, "bar", "  bar"},
       {-3.0, "", ""},
       {99.6, "km/h", "100 Hz  km/h"},
@@ -123,6 +125,8 @@ TEST(ChannelRows, RateText) {
       {std::numeric_limits<double>::quiet_NaN(), "m", "  m"},
   };
   for (const Case& c : cases) EXPECT_EQ(channel_rate_text(c.rate, c.unit), c.expected) << c.rate;
+  lang.set(Lang::En);
+  EXPECT_EQ(channel_rate_text(0.5, ""), "0.50 Hz");
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ class Panel : public ::testing::Test {
   std::function<void()> body() {
     return [this] {
       ImGui::SetNextWindowPos({0, 0});
-      ImGui::SetNextWindowSize({420, 780});
+      ImGui::SetNextWindowSize({width, 780});
       ImGui::Begin("panel", nullptr,
                    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
       comparison_window(s);
@@ -67,6 +67,7 @@ class Panel : public ::testing::Test {
   }
 
   ScopedLang lang{Lang::Fr};
+  float width = 420;
   testing::TempHome home;
   HeadlessUi ui;
   AppState s;
@@ -79,8 +80,8 @@ TEST_F(Panel, CheckBoxesTickLapsAndTheWholeFileInClickOrder) {
   EXPECT_TRUE(drawn("Comparaison"));
   EXPECT_TRUE(drawn("Cochez au moins un tour : les écarts se calculent alors tout seuls."));
   EXPECT_FALSE(drawn("Tout décocher"));
-  click_text("IN  (8.0 s)");
-  click_text("1  (7.0 s)");
+  click_text("IN  (8,0 s)");
+  click_text("1  (7,0 s)");
   // The section title and the whole-file check box both read the file name.
   const std::vector<ImRect> names = testing::text_rects(ui, "run_a.csv");
   ASSERT_EQ(names.size(), 2u);
@@ -93,7 +94,7 @@ TEST_F(Panel, CheckBoxesTickLapsAndTheWholeFileInClickOrder) {
   for (const ComparedEntry& entry : e) EXPECT_EQ(entry.source, CompareSource(CompareMain{}));
   EXPECT_TRUE(drawn("Tout décocher"));
   // A second click on a ticked lap unticks it.
-  click_text("IN  (8.0 s)");
+  click_text("IN  (8,0 s)");
   ASSERT_EQ(e.size(), 2u);
   EXPECT_EQ(e[0].lap, std::optional<std::size_t>(1));
 }
@@ -127,6 +128,42 @@ TEST_F(Panel, UntickAllEmptiesTheEntriesAndEndsTheMouseOffset) {
   EXPECT_FALSE(s.compare.offset_drag_entry);
   EXPECT_EQ(s.compare.compare_colour_counter, 2u);
   EXPECT_FALSE(drawn("Tout décocher"));
+}
+
+// At the panel's own width the rows of ticked laps, whose controls do not fit beside the
+// check box, put them under it, and the reference row flows onto a second line: nothing
+// runs past the panel's right edge. The offsets read with a decimal comma.
+TEST_F(Panel, NarrowPanelKeepsEveryRowControlInside) {
+  width = 260;
+  toggle_compared_entry(s.compare, CompareMain{}, 0);
+  toggle_compared_entry(s.compare, CompareMain{}, 1);
+  s.compare.compared_entries[1].time_offset = -1.25;
+  show();
+  const ImGuiWindow* panel = ImGui::FindWindowByName("panel");
+  ASSERT_TRUE(panel);
+  const float right = panel->Pos.x + panel->Size.x - ImGui::GetStyle().WindowPadding.x + 0.5f;
+  std::vector<ImRect> drawn_rects = testing::text_rects(ui, "Δréf");
+  ASSERT_EQ(drawn_rects.size(), 2u);
+  for (const char* text : {"le plus rapide", "le premier", "au choix", "réf", "0 s", "−1,25 s"}) {
+    const std::vector<ImRect> rects = testing::text_rects(ui, text);
+    ASSERT_FALSE(rects.empty()) << text;
+    drawn_rects.insert(drawn_rects.end(), rects.begin(), rects.end());
+  }
+  for (const char* icon : {"move-horizontal", "crosshair"}) {
+    const std::vector<ImRect> rects = testing::icon_rects(ui, icon);
+    ASSERT_FALSE(rects.empty()) << icon;
+    drawn_rects.insert(drawn_rects.end(), rects.begin(), rects.end());
+  }
+  for (const ImRect& r : drawn_rects) EXPECT_LE(r.Max.x, right);
+  // Wide enough, the controls stay beside the check box.
+  width = 420;
+  show();
+  const std::vector<ImRect> lap = testing::text_rects(ui, "OUT  (5,0 s)");
+  const std::vector<ImRect> mark = testing::text_rects(ui, "réf");
+  ASSERT_FALSE(lap.empty());
+  ASSERT_FALSE(mark.empty());
+  EXPECT_LT(mark[0].Min.y, lap[0].Max.y);
+  EXPECT_GT(mark[0].Max.y, lap[0].Min.y);
 }
 
 TEST(ComparisonActionsApply, RequestsTakeEffectInTheirOrder) {
@@ -193,7 +230,7 @@ TEST_F(Panel, AddedFileJoinsTheListCalibratedLikeTheSessionAndUnticked) {
 
   ui.frame(body());
   EXPECT_EQ(testing::text_rects(ui, "other run.csv").size(), 2u);
-  EXPECT_EQ(testing::text_rects(ui, "OUT  (5.0 s)").size(), 2u);
+  EXPECT_EQ(testing::text_rects(ui, "OUT  (5,0 s)").size(), 2u);
   // Its own section ticks its own entries.
   click(testing::text_rects(ui, "other run.csv")[1].GetCenter());
   ASSERT_EQ(s.compare.compared_entries.size(), 1u);
@@ -313,8 +350,11 @@ TEST(ComparisonFileRows, SessionFirstThenFilesWithTheirTexts) {
   EXPECT_EQ(rows[1].display_name, "b.csv");
   EXPECT_EQ(rows[1].lap_count, 0u);
 
+  EXPECT_EQ(compared_lap_text(Lap{4, 10.0, 102.44}, 6), "3  (92,4 s)");
+  EXPECT_EQ(compared_lap_text(Lap{1, 0.0, 92.4}, 2), "OUT  (92,4 s)");
+  lang.set(Lang::En);
   EXPECT_EQ(compared_lap_text(Lap{4, 10.0, 102.44}, 6), "3  (92.4 s)");
-  EXPECT_EQ(compared_lap_text(Lap{1, 0.0, 92.4}, 2), "OUT  (92.4 s)");
+  lang.set(Lang::Fr);
 
   FileMeta meta{.format_label = "MoTeC",
                 .driver_name = "Ana",

@@ -106,6 +106,16 @@ TEST_F(MenuBarNavigation, ClickOnTheOpenMenusTitleClosesIt) {
   EXPECT_EQ(open_popups().Size, 0);
 }
 
+// A submenu opens beside its parent menu, not over the parent's right edge.
+TEST_F(MenuBarNavigation, SubmenuOpensBesideItsParent) {
+  open_theme_submenu();
+  const ImGuiWindow* parent = open_popups()[0].Window;
+  const ImGuiWindow* child = open_popups()[1].Window;
+  ASSERT_TRUE(parent && child);
+  EXPECT_GE(child->Pos.x, parent->Pos.x + parent->Size.x - 0.5f);
+  EXPECT_NEAR(child->Pos.x, parent->Pos.x + parent->Size.x, 2.0f);
+}
+
 TEST_F(MenuBarNavigation, SubmenuRowsLineUpWithTheOtherRows) {
   ui.click(title(4), body);
   ui.frames(2, body);

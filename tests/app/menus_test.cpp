@@ -266,7 +266,8 @@ TEST(DisplayMenu, LanguageChoiceRewritesTheProgramsOwnTitles) {
   s.view.tabs = {new_panel_tab("Panneau 1"), new_panel_tab("Essais"), new_panel_tab("Panneau 12b")};
   s.view.windows = {window("Graphe temporel — #3", PlotKind::Time),
                     window("speed — #1", PlotKind::Time), window("Jauges — #2", PlotKind::Time),
-                    window("X/Y — #5", PlotKind::Xy)};
+                    window("X/Y — #5", PlotKind::Xy),
+                    window("Écart au tour de référence", PlotKind::Time)};
   s.view.tabs[1].windows = {window("Jauges — #4", PlotKind::Gauge),
                             window("Rapport d'écart — #6", PlotKind::DeltaReport)};
   MenuHost host([&] { language_menu(s); });
@@ -283,7 +284,8 @@ TEST(DisplayMenu, LanguageChoiceRewritesTheProgramsOwnTitles) {
     return out;
   };
   EXPECT_EQ(titles(s.view.windows),
-            (std::vector<std::string>{"Time graph — #3", "speed — #1", "Jauges — #2", "X/Y — #5"}));
+            (std::vector<std::string>{"Time graph — #3", "speed — #1", "Jauges — #2", "X/Y — #5",
+                                      "Delta to reference lap"}));
   EXPECT_EQ(titles(s.view.tabs[1].windows),
             (std::vector<std::string>{"Gauges — #4", "Delta report — #6"}));
   EXPECT_EQ(collect_tab_names(s.view.tabs),

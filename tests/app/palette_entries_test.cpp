@@ -185,13 +185,14 @@ TEST(PaletteEntries, LapStartShowsOneDecimalInTheLanguagesNumberForm) {
 }
 
 TEST(PaletteEntries, ChannelDetailJoinsRateAndUnit) {
+  ScopedLang lang(Lang::Fr);
   struct Case {
     double rate;
     const char* unit;
     const char* expected;
   };
   const Case cases[] = {
-      {0.5, "V", "0.50 Hz  V"}, {100.0, "", "100 Hz"}, {0.0, "", ""},
+      {0.5, "V", "0,50 Hz  V"}, {100.0, "", "100 Hz"}, {0.0, "", ""},
       {-3.0, "", ""},           {0.0, "bar", "  bar"}, {1.0, "km/h", "1 Hz  km/h"},
       {999.6, "", "1000 Hz"},   {NAN, "", ""},         {50.0, "m ", "50 Hz  m"},
   };

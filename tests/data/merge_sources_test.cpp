@@ -61,6 +61,18 @@ TEST(MergeSources, AlignsByClockAndPlacesTheRestByOffset) {
                           "“phone” has no UTC clock: placed at +12.500 s from the start (adjustable).",
                           "Common origin (earliest UTC): 1970-01-01 10:00:00 UTC.",
                       }));
+  // In French the offset takes the decimal comma; the source's own name is left as it is.
+  {
+    ScopedLang fr(Lang::Fr);
+    std::vector<MergeSource> again;
+    again.push_back(
+        source("camera", 36000.0, {channel("speed", {3, 4}, std::vector<double>{0, 1})}));
+    again.push_back(source("phone.2", std::nullopt, {channel("g", {5, 6, 7}, std::nullopt)}, 12.5));
+    auto french = merge_sources(again);
+    ASSERT_TRUE(french.ok()) << french.error();
+    EXPECT_EQ(french->notes.at(0),
+              "« phone.2 » n'a pas d'horloge UTC : placée à +12,500 s du début (réglable).");
+  }
   // Lookups written for one source find the first source's channel.
   EXPECT_EQ(find_channel(ds, "speed"), 0u);
   // Where each source went, for what the session carries over (its times of lap cuts).

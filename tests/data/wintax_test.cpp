@@ -83,8 +83,8 @@ TEST(WintaxRun, FrenchWarning) {
   auto ds = import_wintax_run(logger_fixture("run_python.zip"));
   ASSERT_TRUE(ds.ok());
   EXPECT_EQ(ds->notes[0],
-            "Segment absent de l'archive : Lap_002 (segment 3, Abs 2, « Pit ») — 60.000 s et 10.0 Mo manquants, "
-            "soit 33.3 % du run.");
+            "Segment absent de l'archive : Lap_002 (segment 3, Abs 2, « Pit ») — 60,000 s et 10,0 Mo manquants, "
+            "soit 33,3 % du run.");
 }
 
 // A header naming a folder outside the run is refused before anything is read there.
