@@ -113,9 +113,13 @@ struct Layouter {
     const std::vector<float> heights = split_sizes(c.row_shares, rect.GetHeight(), m.gap);
     const Cells x = cells(rect.Min.x, rect.Max.x, widths, m.gap);
     const Cells y = cells(rect.Min.y, rect.Max.y, heights, m.gap);
+    // A last row short of tiles would leave empty cells: its last tile takes the rest of the
+    // row, and the column boundaries it covers stop above it.
+    const std::size_t last_row_tiles = n - (rows - 1) * cols;
     for (std::size_t i = 1; i < cols; ++i) {
+      const float bottom = i < last_row_tiles || rows == 1 ? rect.Max.y : y.end[rows - 2];
       out.separators.push_back({id, ShareSet::Columns, i - 1, true,
-                                ImRect({x.end[i - 1], rect.Min.y}, {x.start[i], rect.Max.y}),
+                                ImRect({x.end[i - 1], rect.Min.y}, {x.start[i], bottom}),
                                 x.start[i - 1], x.end[i]});
     }
     for (std::size_t i = 1; i < rows; ++i) {
@@ -125,8 +129,8 @@ struct Layouter {
     }
     for (std::size_t k = 0; k < n; ++k) {
       const std::size_t col = k % cols, row = k / cols;
-      tile(c.children[k], ImRect({x.start[col], y.start[row]}, {x.end[col], y.end[row]}),
-           depth + 1);
+      const float right = k + 1 == n ? x.end[cols - 1] : x.end[col];
+      tile(c.children[k], ImRect({x.start[col], y.start[row]}, {right, y.end[row]}), depth + 1);
     }
   }
 };

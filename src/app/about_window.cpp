@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "VexoFramework/context.h"
+#include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/fonts.h"
 #include "VexoFramework/icons.h"
 #include "VexoFramework/palette.h"
@@ -107,7 +108,7 @@ bool about_window(AppState& state) {
       fmt::format("{} {}###vexo_about", translate("À propos de", "About"), kProductName);
   bool open = true;
   bool toggled = false;
-  if (ImGui::Begin(title.c_str(), &open,
+  if (fw::begin_dialog(title.c_str(), &open,
                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     // The scroll area is as tall as its contents were in the last frame, up to the screen's

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/theme.h"
 #include "app/alias_window.h"
 #include "app/glossary_window.h"
@@ -17,7 +18,7 @@ void glossary_window_step(AppState& state) {
   if (!state.dialogs.glossary_open) return;
   bool open = true;
   ImGui::SetNextWindowSize(fw::pt(560, 460), ImGuiCond_FirstUseEver);
-  if (ImGui::Begin(translate("Glossaire des canaux", "Channel glossary"), &open)) {
+  if (fw::begin_dialog(translate("Glossaire des canaux", "Channel glossary"), &open)) {
     glossary_window(state.loaded.session ? &*state.loaded.session : nullptr,
                     state.channel_list.glossary, state.dialogs.alias_glossary.glossary_search,
                     state.file_dialogs.get(), state.status.error_text);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "VexoFramework/context.h"
+#include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/icons.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
@@ -168,7 +169,7 @@ void show_alias_window(AppState& state) {
   bool open = true;
   bool changed = false;
   ImGui::SetNextWindowSize({fw::pt(560), 0}, ImGuiCond_FirstUseEver);
-  if (ImGui::Begin(translate("Alias de canaux", "Channel aliases"), &open)) {
+  if (fw::begin_dialog(translate("Alias de canaux", "Channel aliases"), &open)) {
     alias_editor(state.loaded.session ? &*state.loaded.session : nullptr, state.analysis.aliases,
                  changed);
   }

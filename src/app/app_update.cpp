@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "VexoFramework/context.h"
+#include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/panels.h"
 #include "VexoFramework/zoom.h"
@@ -57,7 +58,12 @@ void app_update(AppState& state) {
       session_loaded && best_position_candidate(*state.loaded.session).has_value();
   menu_bar_panel(panels, state, session_loaded, position_pair);
 
-  // 8–17: the dialogs whose flags are set.
+  // 8–17: the dialogs whose flags are set. Escape is theirs unless a text field, the
+  // command palette, a popup or the lap-split keys take it.
+  fw::begin_dialog_frame(
+      !fw::text_field_has_focus() && !state.dialogs.command_palette.open &&
+      !state.loaded.split_mode.active &&
+      !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
   about_step(state);
   if (state.dialogs.close_session_dialog.open) close_session_step(state);
   if (state.dialogs.quit_dialog.open) quit_confirm_step(state);
@@ -105,6 +111,7 @@ void app_update(AppState& state) {
 
   // Last: the automatic layout save, after every window and dialog of the frame.
   autosave_layout(state);
+  fw::end_dialog_frame();
 
 #ifndef NDEBUG
   check_requests_consumed(requests_at_start, state);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/theme.h"
 #include "app/folder_browser.h"
 #include "app/folder_scan.h"
@@ -43,7 +44,7 @@ void browse_folder_step(AppState& state) {
   ImGui::SetNextWindowSize(fw::pt(820, 460), ImGuiCond_FirstUseEver);
   const std::string title =
       std::string(translate("Parcourir un dossier", "Browse a folder")) + "###vexo_browse_folder";
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse)) {
+  if (fw::begin_dialog(title.c_str(), &open, ImGuiWindowFlags_NoCollapse)) {
     folder_browser_body(pick, header, browse.entries, chosen, browse.scan.has_value());
   }
   ImGui::End();

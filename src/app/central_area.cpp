@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "VexoFramework/context.h"
 #include "VexoFramework/keyboard.h"
@@ -50,6 +51,7 @@ std::string tile_title(AppState& state, const PaneRef& pane) {
 
 struct PaneActions {
   std::vector<std::uint64_t> close_plots;
+  std::optional<PaneRef> maximize;  // the pane whose Maximise was clicked
 };
 
 void plot_pane_body(AppState& state, const PaneRef& pane, PaneActions& actions) {
@@ -63,10 +65,24 @@ void plot_pane_body(AppState& state, const PaneRef& pane, PaneActions& actions) 
 }
 
 // The live map under its own title row; empty without a map or a data set to show.
-void map_pane_body(AppState& state) {
+void map_pane_body(AppState& state, PaneActions& actions) {
   const Dataset* ds = shown_dataset(state.loaded);
   if (!state.view.map_state || !ds) return;
   map_view_ui(*state.view.map_state, *ds, map_time(state));
+  // The map's own Maximise is the pane's here, never left over for a later floating window.
+  if (std::exchange(state.view.map_state->maximize_request, false)) {
+    actions.maximize = PaneRef{kPaneMap, 0};
+  }
+}
+
+// Maximise shows the pane alone; clicked again on the pane shown alone, it brings the
+// tiling back.
+void toggle_maximized_pane(std::optional<PaneRef>& maximized, const PaneRef& pane) {
+  if (maximized) {
+    maximized.reset();
+  } else {
+    maximized = pane;
+  }
 }
 
 // None unless every pane has a saved place and the places tile the area.
@@ -118,7 +134,7 @@ void show_tiles(AppState& state, const ImRect& area) {
   behavior.tile_pane_ui = [&](const ImRect& region, fw::TileId, const fw::PaneKey& k) {
     const PaneRef pane = to_ref(k);
     if (pane.kind == kPanePlot) plot_pane_body(state, pane, actions);
-    if (pane.kind == kPaneMap) map_pane_body(state);
+    if (pane.kind == kPaneMap) map_pane_body(state, actions);
     // The pane windows lie above the host, so the focus outline is drawn from inside.
     if (outline && state.view.central.focused_pane == pane) {
       ImGui::PushClipRect(region.Min, region.Max, false);
@@ -144,11 +160,7 @@ void show_tiles(AppState& state, const ImRect& area) {
   if (!visible.empty() && !fw::text_field_has_focus()) {
     fw::Keyboard& keys = fw::context().keyboard;
     if (keys.consume_key(fw::Key::Enter, fw::kAlt)) {
-      if (state.view.maximized_pane) {
-        state.view.maximized_pane.reset();
-      } else {
-        state.view.maximized_pane = focus;
-      }
+      if (focus) toggle_maximized_pane(state.view.maximized_pane, *focus);
     } else {
       const std::pair<fw::Key, std::pair<int, int>> moves[] = {
           {fw::Key::Right, {1, 0}}, {fw::Key::Left, {-1, 0}}, {fw::Key::Down, {0, 1}}, {fw::Key::Up, {0, -1}}};
@@ -162,6 +174,10 @@ void show_tiles(AppState& state, const ImRect& area) {
     }
   }
   tab.tile_tree = std::move(tree);
+  if (actions.maximize) {
+    toggle_maximized_pane(state.view.maximized_pane, *actions.maximize);
+    fw::context().request_repaint();
+  }
 
   for (std::uint64_t id : actions.close_plots) {
     if (PlotWindow* w = find_window(state, id)) w->open = false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/icons.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
@@ -94,7 +95,7 @@ void circuits_window(AppState& state) {
   CircuitsRequests requests;
   bool open = true;
   ImGui::SetNextWindowSize({fw::pt(440), 0}, ImGuiCond_FirstUseEver);
-  if (ImGui::Begin("Circuits###vexo_circuits", &open)) {
+  if (fw::begin_dialog("Circuits###vexo_circuits", &open)) {
     fw::section_title(translate("Bibliothèque", "Library"));
     library_list(state.analysis.circuits, requests);
     ImGui::Separator();

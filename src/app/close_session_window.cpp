@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/icons.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
@@ -103,7 +104,7 @@ void close_session_step(AppState& state) {
   const std::string title =
       fmt::format("{}###vexo_close_session", translate("Fermer la séance", "Close the session"));
   ImGui::SetNextWindowSize({fw::pt(480), 0}, ImGuiCond_FirstUseEver);
-  if (ImGui::Begin(title.c_str(), &open)) {
+  if (fw::begin_dialog(title.c_str(), &open)) {
     close_session_dialog(view, state.dialogs.close_session_dialog.reset_layout, requests);
   }
   ImGui::End();

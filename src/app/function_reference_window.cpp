@@ -8,6 +8,7 @@
 #include <string>
 
 #include "VexoFramework/context.h"
+#include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/icons.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
@@ -104,7 +105,7 @@ bool show_function_reference_window(VirtualChannelEditor& editor) {
   const std::string title = fmt::format("{}###vexo_function_reference",
                                         translate("Canaux virtuels — référence des fonctions",
                                                   "Virtual channels — function reference"));
-  if (ImGui::Begin(title.c_str(), &editor.reference_open)) {
+  if (fw::begin_dialog(title.c_str(), &editor.reference_open)) {
     search_row(editor.reference_query);
     ImGui::Separator();
     if (ImGui::BeginChild("vexo_function_reference_list", {0.0f, 0.0f})) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/theme.h"
 #include "app/services/track_georeference.h"
 #include "plot_window/drag_value.h"
@@ -97,7 +98,7 @@ void georeference_window(bool has_pos, GeoTransform& values, bool& apply, bool& 
       "###vexo_georeference";
   constexpr ImGuiWindowFlags kFlags =
       ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize;
-  if (ImGui::Begin(title.c_str(), &open, kFlags)) {
+  if (fw::begin_dialog(title.c_str(), &open, kFlags)) {
     if (has_pos) {
       // The window sizes to its content, so the text wraps at a width of its own.
       ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetFontSize() * 26.0f);

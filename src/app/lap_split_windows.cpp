@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/icons.h"
 #include "VexoFramework/theme.h"
 #include "app/alias_glossary_windows.h"
@@ -31,7 +32,7 @@ void laps_settings_window(AppState& state) {
   const std::string title =
       fmt::format("{}###vexo_laps_split", translate("Laps (découpe)", "Laps (split)"));
   ImGui::SetNextWindowSize({fw::pt(430), 0}, ImGuiCond_FirstUseEver);
-  if (ImGui::Begin(title.c_str(), &open)) laps_split_window(state, changed, zoom, cut);
+  if (fw::begin_dialog(title.c_str(), &open)) laps_split_window(state, changed, zoom, cut);
   ImGui::End();
   state.dialogs.laps_split_open = open;
   if (state.analysis.lap_config.lap0 != lap0_before) store_prefs(state);
@@ -52,7 +53,7 @@ void split_confirm_window(AppState& state) {
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                                       ImGuiWindowFlags_NoCollapse |
                                       ImGuiWindowFlags_AlwaysAutoResize;
-  if (ImGui::Begin(title.c_str(), &open, kFlags)) {
+  if (fw::begin_dialog(title.c_str(), &open, kFlags)) {
     split_confirm_body(mode.pending_cuts, confirm, cancel);
   }
   ImGui::End();

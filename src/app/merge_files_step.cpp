@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "VexoFramework/context.h"
+#include "VexoFramework/dialog_stack.h"
 #include "app/merge_dialog.h"
 #include "app/merge_dialog_model.h"
 #include "app/merged_session_install.h"
@@ -146,7 +147,7 @@ void merge_files_step(AppState& state) {
   // width is 560 until the user changes it.
   const ImGuiWindow* shown = ImGui::FindWindowByName(title.c_str());
   ImGui::SetNextWindowSize({shown ? shown->SizeFull.x : fw::pt(560), 0.0f}, ImGuiCond_Always);
-  if (ImGui::Begin(title.c_str(), &open)) {
+  if (fw::begin_dialog(title.c_str(), &open)) {
     merge_dialog_body({.base_label = base_label, .base_clock = base_clock, .merging = merging},
                       dialog.entries, requests);
   }

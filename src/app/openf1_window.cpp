@@ -8,6 +8,7 @@
 #include <string>
 
 #include "VexoFramework/context.h"
+#include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/theme.h"
 #include "app/busy_spinner.h"
 #include "app/hex_colour.h"
@@ -149,7 +150,7 @@ void openf1_window(OpenF1WindowIo& io) {
   // The height follows the rows; the width is 460 until the user changes it.
   const ImGuiWindow* shown = ImGui::FindWindowByName(title.c_str());
   ImGui::SetNextWindowSize({shown ? shown->SizeFull.x : fw::pt(460), 0.0f}, ImGuiCond_Always);
-  if (ImGui::Begin(title.c_str(), &io.open)) {
+  if (fw::begin_dialog(title.c_str(), &io.open)) {
     choice_grid(io);
     ImGui::Separator();
     shown_text(translate("Voitures (pilotes)", "Cars (drivers)"));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "VexoFramework/context.h"
+#include "VexoFramework/dialog_stack.h"
 #include "app/computed_channel_commands.h"
 #include "app/icon_text_button.h"
 #include "app/vehicle_rows.h"
@@ -77,7 +78,7 @@ bool vehicle_profile_step(AppState& state) {
   ImGui::SetNextWindowSize({fw::pt(360), 0.0f}, ImGuiCond_Always);
   const std::string title =
       std::string(translate("Profil véhicule", "Vehicle profile")) + "###vexo_vehicle_profile";
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoResize))
+  if (fw::begin_dialog(title.c_str(), &open, ImGuiWindowFlags_NoResize))
     vehicle_profile_editor(state.analysis.vehicle, compute);
   ImGui::End();
   if (!open) state.dialogs.vehicle_open = false;

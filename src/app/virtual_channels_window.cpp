@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "VexoFramework/context.h"
+#include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/icons.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
@@ -289,7 +290,7 @@ bool show_virtual_channels_window(VirtualChannelEditor& editor, Dataset& ds,
   float width = fw::pt(460);
   if (const ImGuiWindow* known = ImGui::FindWindowByName(title.c_str())) width = known->SizeFull.x;
   ImGui::SetNextWindowSize({width, 0}, ImGuiCond_Always);
-  if (ImGui::Begin(title.c_str(), &open)) changed = virtual_channels_list(editor, ds, refusals);
+  if (fw::begin_dialog(title.c_str(), &open)) changed = virtual_channels_list(editor, ds, refusals);
   ImGui::End();
   editor.open = open;
   return changed;

@@ -7,7 +7,9 @@
 #include <string>
 #include <utility>
 
+#include "VexoFramework/dialog_stack.h"
 #include "map_window/map_view.h"
+#include "plot_window/maximize_toggle.h"
 
 namespace vexo {
 namespace {
@@ -39,13 +41,16 @@ std::optional<ImRect> show_gps_map_window(GpsMapState& state, const ImRect& cent
   if (!state.open) return std::nullopt;
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 margins{style.WindowPadding.x * 2.0f, style.WindowPadding.y * 2.0f};
-  if (std::exchange(state.maximize_request, false)) {
-    state.placement = PlotWindowPlacement{
-        {central_area.Min.x, central_area.Min.y}, true, maximized_size(central_area, margins)};
-  }
-
   // The title is the toolkit's only: the map's own title row names it.
   const std::string name = fmt::format("Carte GPS###gps_map_window{}", state.id_salt);
+  if (std::exchange(state.maximize_request, false)) {
+    const CentralRect central{central_area.Min.x, central_area.Min.y, central_area.GetWidth(),
+                              central_area.GetHeight()};
+    state.placement = toggled_maximize(
+        ImGui::FindWindowByName(name.c_str()), central, margins,
+        PlotWindowPlacement{{central_area.Min.x, central_area.Min.y}, true,
+                            maximized_size(central_area, margins)});
+  }
   ImGui::SetNextWindowSize(kMapWindowSize, ImGuiCond_FirstUseEver);
   ImVec2 min_size{kMaximizedMinimum.x, kMaximizedMinimum.y}, max_size{FLT_MAX, FLT_MAX};
   if (const auto placement = std::exchange(state.placement, std::nullopt)) {
@@ -68,6 +73,7 @@ std::optional<ImRect> show_gps_map_window(GpsMapState& state, const ImRect& cent
                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
     map_view_ui(state, ds, cursor);
   }
+  fw::note_floating_window();
   const ImRect outer = ImGui::GetCurrentWindow()->Rect();
   ImGui::End();
   return outer;

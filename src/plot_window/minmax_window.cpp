@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "VexoFramework/color.h"
+#include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/theme.h"
 #include "plot_window/curve_stats.h"
 #include "plot_window/menu_helpers.h"
@@ -137,7 +138,7 @@ std::optional<double> show_minmax_window(PlotWindow& w, const Dataset& data, XRa
   bool whole = w.minmax_full_range;
   ImGui::SetNextWindowSize({fw::pt(620), 0}, ImGuiCond_FirstUseEver);
   const std::string title = fmt::format("Max & Min###maxmin_wnd{}", w.id);
-  if (ImGui::Begin(title.c_str(), &w.minmax_open, ImGuiWindowFlags_NoCollapse))
+  if (fw::begin_dialog(title.c_str(), &w.minmax_open, ImGuiWindowFlags_NoCollapse))
     out = minmax_window_body(range.lo, range.hi, whole, rows, w.id);
   ImGui::End();
   w.minmax_full_range = whole;
@@ -157,7 +158,7 @@ std::optional<double> show_moveto_window(PlotWindow& w, XRange full_time) {
   bool confirmed = false;
   const std::string title = fmt::format("{}###moveto_wnd{}", translate("Aller à…", "Go to…"), w.id);
   ImGui::SetNextWindowSize({0, 0}, ImGuiCond_Always);
-  if (ImGui::Begin(title.c_str(), &w.moveto_open,
+  if (fw::begin_dialog(title.c_str(), &w.moveto_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize)) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(translate("temps (s) :", "time (s):"));

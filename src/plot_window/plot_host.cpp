@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "VexoFramework/context.h"
+#include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "plot_window/bars_view.h"
@@ -17,6 +18,7 @@
 #include "plot_window/gg_view.h"
 #include "plot_window/histogram_view.h"
 #include "plot_window/lap_report_view.h"
+#include "plot_window/maximize_toggle.h"
 #include "plot_window/psd_view.h"
 #include "plot_window/rainfall_view.h"
 #include "plot_window/session_stats_view.h"
@@ -161,10 +163,11 @@ std::optional<ShownWindow> show_plot_window(PlotWindow& w, const Dataset& shown,
   if (!w.open) return std::nullopt;
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 margins{style.WindowPadding.x * 2.0f, style.WindowPadding.y * 2.0f};
-  if (std::exchange(w.maximize_request, false))
-    w.placement = maximized_placement(central, margins.x, margins.y);
-
   const std::string name = fmt::format("{}###plot_window{}", w.title, w.id);
+  if (std::exchange(w.maximize_request, false)) {
+    w.placement = toggled_maximize(ImGui::FindWindowByName(name.c_str()), central, margins,
+                                   maximized_placement(central, margins.x, margins.y));
+  }
   // A new window opens in the middle of the central area, once.
   ImGui::SetNextWindowPos(
       {central.left + central.width * 0.5f, central.top + central.height * 0.5f},
@@ -188,6 +191,7 @@ std::optional<ShownWindow> show_plot_window(PlotWindow& w, const Dataset& shown,
     plot_window_contents(w, shown, cursor, labels, share);
   }
   ImGuiWindow* window = ImGui::GetCurrentWindow();
+  fw::note_floating_window();
   const ImRect r = window->Rect();
   out = {r.Min.x, r.Min.y, r.Max.x, r.Max.y, GImGui->MovingWindow == window};
   ImGui::End();

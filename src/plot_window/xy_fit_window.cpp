@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include "VexoFramework/color.h"
+#include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/theme.h"
 #include "plot_window/curve_display.h"
 #include "plot_window/xy_fit.h"
@@ -17,7 +18,7 @@ void best_fit_window(PlotWindow& w, const Dataset& session) {
   ImGui::SetNextWindowSize({fw::pt(460), 0}, ImGuiCond_FirstUseEver);
   std::optional<std::string> copy;
   bool open = true;
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse))
+  if (fw::begin_dialog(title.c_str(), &open, ImGuiWindowFlags_NoCollapse))
     best_fit_window_body(w.curves, session, copy);
   ImGui::End();
   if (!open) w.fit_window_open = false;

@@ -187,7 +187,8 @@ TEST_F(AppFrame, TilesBuildOneGridAndRebuildWhenPanesChange) {
   EXPECT_EQ(s.view.central.focused_pane->id, 1u);
   ui.press(Key::Right, fw::kAlt);
   run(s);
-  EXPECT_EQ(s.view.central.focused_pane->id, 2u);
+  // The third tile spans the bottom row: its centre lies right of the first's, and nearest.
+  EXPECT_EQ(s.view.central.focused_pane->id, 3u);
   ui.press(Key::Enter, fw::kAlt);
   run(s, 2);
   ASSERT_TRUE(s.view.maximized_pane);

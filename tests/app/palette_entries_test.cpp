@@ -3,6 +3,7 @@
 // that opens the palette, types and runs an entry.
 #include "app/palette_entries.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -454,6 +455,54 @@ TEST(PaletteActions, EachActionHasItsEffect) {
     run_palette_action(s, c.action);
     c.check(s);
   }
+}
+
+// What running an entry can change that the user sees or that a later step carries out:
+// windows, dialogs, channels, the cursor, the modes and settings, file dialogs asked and
+// the status line.
+std::string pe_observable(const AppState& s) {
+  const auto& asked = static_cast<const fw::testing::ScriptedFileDialogs&>(*s.file_dialogs).asked();
+  const auto& d = s.dialogs;
+  return fmt::format(
+      "w{} m{} ch{} t{} cmp{} lv{} th{} sc{} fd{} err{} note{} | {}{}{}{}{}{}{}{}{} a{}{} src{}",
+      s.view.windows.size(), s.view.map_state.has_value(),
+      s.loaded.session ? s.loaded.session->channels.size() : 0, s.loaded.cursor_time,
+      s.compare.compare_mode, s.loaded.lap_view.has_value(),
+      static_cast<int>(s.prefs.settings.theme), s.prefs.settings.scale, asked.size(),
+      s.status.error_text.value_or(""),
+      s.status.status_note ? s.status.status_note->text : std::string(), d.about.open,
+      d.close_session_dialog.open, d.merge.open, d.browse.open, d.openf1.open,
+      d.circuits_window_open, d.laps_split_open, d.vehicle_open, s.compare.compared_entries.size(),
+      s.analysis.analyseur.open, s.analysis.analyseur.estimer_regime,
+      s.loaded.session ? s.loaded.session->source : "");
+}
+
+// Every entry the palette offers as enabled, on a session with laps and a position pair,
+// does something: no dimmed-looking dead entry is left clickable.
+TEST(PaletteActions, EveryEnabledEntryChangesSomethingObservable) {
+  testing::TempHome home;
+  const PaletteEntries listed = build_palette_entries(pe_circuit_state({30, 28, 31}));
+  ASSERT_EQ(listed.commands.size(), listed.actions.size());
+  std::size_t ran = 0;
+  for (std::size_t i = 0; i < listed.commands.size(); ++i) {
+    if (!listed.commands[i].enabled) continue;
+    SCOPED_TRACE(listed.commands[i].label);
+    AppState s = pe_circuit_state({30, 28, 31});
+    s.prefs.openf1_api_base = "http://127.0.0.1:9/v1";  // a closed port: fails quietly
+    pe_dialogs(s).answer(home.path() / "walk.v3d");
+    // Away from every target an entry sets, so that an entry that acts shows it.
+    s.loaded.cursor_time = 5.0;
+    if (const auto* theme = std::get_if<pa::SetTheme>(&listed.actions[i])) {
+      s.prefs.settings.theme =
+          theme->theme == fw::Theme::Night ? fw::Theme::Paper : fw::Theme::Night;
+    }
+    s.prefs.settings.scale = 1.5f;
+    const std::string before = pe_observable(s);
+    run_palette_action(s, listed.actions[i]);
+    EXPECT_NE(pe_observable(s), before);
+    ++ran;
+  }
+  EXPECT_GT(ran, kPeFixedCount);  // the commands, the zooms, the laps and the channels
 }
 
 // The program started on a small saved session, the About window closed.

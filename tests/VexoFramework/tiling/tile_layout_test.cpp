@@ -52,6 +52,8 @@ TEST(TileGrid, PaneCountGivesTheArrangement) {
     TileTree tree = tree_from_panes("t", keys);
     const TileLayout layout = layout_tiles(tree, ImRect({0, 0}, c.area), kMetrics, fixed_tab);
     EXPECT_EQ(layout.panes.size(), c.panes);
+    // No empty cell: the last tile reaches the right edge, and every row is full width.
+    if (c.area.x > 0) EXPECT_FLOAT_EQ(rect_of(tree, c.panes).Max.x, c.area.x) << c.panes;
     if (c.panes > 1) {
       const Container& grid = *tree.container(*tree.root);
       EXPECT_EQ(grid.column_shares.size(), c.columns) << c.panes;
@@ -65,8 +67,11 @@ TEST(TileGrid, PaneCountGivesTheArrangement) {
   const TileLayout layout = layout_tiles(tree, ImRect({10, 20}, {1212, 821}), kMetrics, fixed_tab);
   expect_rect(rect_of(tree, 1), 10, 20, 410, 420);
   expect_rect(rect_of(tree, 3), 812, 20, 1212, 420);
-  expect_rect(rect_of(tree, 5), 411, 421, 811, 821);
-  EXPECT_EQ(layout.separators.size(), 3u);  // two between columns, one between rows
+  // The last tile takes the empty cell left of it; the boundary it covers stops above it.
+  expect_rect(rect_of(tree, 5), 411, 421, 1212, 821);
+  ASSERT_EQ(layout.separators.size(), 3u);  // two between columns, one between rows
+  EXPECT_FLOAT_EQ(layout.separators[0].gap.Max.y, 821);
+  EXPECT_FLOAT_EQ(layout.separators[1].gap.Max.y, 420);
 }
 
 TEST(TileLayoutSplits, SharesGapsAndTabBars) {

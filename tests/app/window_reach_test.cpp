@@ -1,0 +1,177 @@
+// Windows stay reachable in whole headless frames: Maximise fills the area and, clicked
+// again, gives the tiling or the window's rectangle back, in both arrangements; dialogs lie
+// above the floating windows and Escape closes the topmost dialog only.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "VexoFramework/testing/headless.h"
+#include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "app/app_update.h"
+#include "app/new_app_state.h"
+#include "app/shell_test_support.h"
+#include "testing/scoped_lang.h"
+
+namespace vexo {
+namespace {
+
+using fw::Key;
+using fw::testing::HeadlessUi;
+
+class WindowReach : public ::testing::Test {
+ protected:
+  ScopedLang lang_{Lang::Fr};
+  testing::TempHome home_;
+  HeadlessUi ui_;
+
+  // A session with a position pair, plot windows 1 and 2 and, when asked, the live map.
+  AppState start(WindowArrangement arrangement, bool with_map) {
+    AppState s = new_app_state(std::nullopt, std::make_unique<fw::testing::ScriptedFileDialogs>());
+    s.dialogs.about.open = false;
+    s.view.arrangement = arrangement;
+    Dataset ds = testing::small_session(200, {"gps_lat", "gps_lng", "speed"}, "/logs/map.vbo");
+    for (std::size_t i = 0; i < 200; ++i) {
+      ds.channels[0].values[i] = 45.0 + static_cast<double>(i) * 1e-5;
+      ds.channels[1].values[i] = 5.0 + static_cast<double>(i) * 1e-5;
+    }
+    s.loaded.session = std::move(ds);
+    for (std::uint64_t id : {1, 2}) {
+      s.view.windows.push_back(
+          new_plot_window(id, "W" + std::to_string(id), {}, YLayoutSharedAuto{}));
+    }
+    if (with_map) {
+      s.view.map_state = new_gps_map_state(*s.loaded.session, 42, "gps_lat", "gps_lng");
+      s.view.map_state->map_background = MapBackground::Aucun;
+    }
+    return s;
+  }
+
+  void run(AppState& s, int frames = 1) {
+    ui_.frames(frames, [&] { app_update(s); });
+  }
+
+  // The tile bodies drawn in the last frame.
+  static std::vector<ImRect> tile_rects() {
+    std::vector<ImRect> out;
+    for (const ImGuiWindow* w : GImGui->Windows) {
+      if (w->Active && std::string_view(w->Name).find("/tile_") != std::string_view::npos)
+        out.push_back(w->Rect());
+    }
+    return out;
+  }
+
+  // Position in ImGui's display order, back to front; -1 when not shown.
+  static int display_index(std::string_view name_part) {
+    for (int i = 0; i < GImGui->Windows.Size; ++i) {
+      const ImGuiWindow* w = GImGui->Windows[i];
+      if (w->Active && std::string_view(w->Name).find(name_part) != std::string_view::npos)
+        return i;
+    }
+    return -1;
+  }
+};
+
+void expect_fills(const ImRect& r, const ImRect& area) {
+  EXPECT_NEAR(r.Min.x, area.Min.x, 2.0f);
+  EXPECT_NEAR(r.Min.y, area.Min.y, 2.0f);
+  EXPECT_NEAR(r.GetWidth(), area.GetWidth(), 2.0f);
+  EXPECT_NEAR(r.GetHeight(), area.GetHeight(), 2.0f);
+}
+
+TEST_F(WindowReach, MaximiseInTheTilesShowsThePaneAloneAndAgainBringsTheTilingBack) {
+  AppState s = start(WindowArrangement::Tiles, true);
+  run(s, 2);
+  ASSERT_EQ(tile_rects().size(), 3u);
+  // The map's own button, as its title row raises it.
+  s.view.map_state->maximize_request = true;
+  run(s, 2);
+  EXPECT_FALSE(s.view.map_state->maximize_request);  // never left for a floating window
+  ASSERT_TRUE(s.view.maximized_pane);
+  EXPECT_EQ(s.view.maximized_pane->kind, kPaneMap);
+  ASSERT_EQ(tile_rects().size(), 1u);
+  s.view.map_state->maximize_request = true;
+  run(s, 2);
+  EXPECT_FALSE(s.view.maximized_pane);
+  EXPECT_EQ(tile_rects().size(), 3u);
+}
+
+TEST_F(WindowReach, FloatingMaximiseRemembersTheRectangleAndTheButtonGivesItBack) {
+  AppState s = start(WindowArrangement::Floating, true);
+  s.view.windows[0].restore_rect = RelativeRect{0.1f, 0.2f, 0.4f, 0.3f};
+  s.view.map_state->pending_rect = RelativeRect{0.5f, 0.5f, 0.4f, 0.4f};
+  run(s, 3);
+  const ImRect central = ui_.window_rect("vexo_central");
+  const char* plot = "W1###plot_window1";
+  const char* map = "Carte GPS###gps_map_window42";
+  const ImRect plot_before = ui_.window_rect(plot), map_before = ui_.window_rect(map);
+  ASSERT_GT(plot_before.GetWidth(), 0.0f);
+  ASSERT_GT(map_before.GetWidth(), 0.0f);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    s.view.windows[0].maximize_request = true;
+    s.view.map_state->maximize_request = true;
+    run(s, 3);
+    expect_fills(ui_.window_rect(plot), central);
+    expect_fills(ui_.window_rect(map), central);
+    s.view.windows[0].maximize_request = true;
+    s.view.map_state->maximize_request = true;
+    run(s, 3);
+    expect_fills(ui_.window_rect(plot), plot_before);
+    expect_fills(ui_.window_rect(map), map_before);
+  }
+}
+
+TEST_F(WindowReach, AboutOpensAboveAMaximisedWindowAndStaysAboveItWhenItIsClicked) {
+  AppState s = start(WindowArrangement::Floating, false);
+  s.dialogs.about.open = true;  // as at start, in the frame the saved windows come back
+  s.view.windows[0].maximize_request = true;
+  run(s, 3);
+  const int about = display_index("###vexo_about");
+  ASSERT_GE(about, 0);
+  EXPECT_GT(about, display_index("###plot_window1"));
+  EXPECT_GT(about, display_index("###plot_window2"));
+  // A click on the maximised window, away from the About window, brings it forward.
+  const ImRect central = ui_.window_rect("vexo_central");
+  ui_.click({central.Min.x + 20, central.Max.y - 20}, [&] { app_update(s); });
+  run(s);
+  EXPECT_GT(display_index("###vexo_about"), display_index("###plot_window1"));
+  // The pointer on the About window is over it, not over the window below.
+  const ImRect rect = ui_.window_rect("À propos de VexoViewer###vexo_about");
+  ui_.mouse_move(rect.GetCenter());
+  run(s);
+  ASSERT_TRUE(GImGui->HoveredWindow);
+  EXPECT_NE(std::string_view(GImGui->HoveredWindow->RootWindow->Name).find("###vexo_about"),
+            std::string_view::npos);
+}
+
+TEST_F(WindowReach, EscapeClosesTheTopmostDialogOnlyAndNotWhileThePaletteIsOpen) {
+  AppState s = start(WindowArrangement::Floating, false);
+  s.dialogs.about.open = true;
+  run(s, 2);
+  s.dialogs.close_session_dialog.open = true;  // opened later: on top
+  run(s, 2);
+  ASSERT_GT(display_index("###vexo_about"), 0);
+  ASSERT_GT(display_index("###vexo_close_session"), display_index("###vexo_about"));
+
+  ui_.press(Key::Escape);
+  run(s, 2);
+  EXPECT_FALSE(s.dialogs.close_session_dialog.open);
+  EXPECT_TRUE(s.dialogs.about.open);
+
+  // The open command palette takes Escape for itself.
+  s.dialogs.command_palette.open = true;
+  run(s);
+  ui_.press(Key::Escape);
+  run(s, 2);
+  EXPECT_TRUE(s.dialogs.about.open);
+  s.dialogs.command_palette.open = false;
+  run(s);
+
+  ui_.press(Key::Escape);
+  run(s, 2);
+  EXPECT_FALSE(s.dialogs.about.open);
+}
+
+}  // namespace
+}  // namespace vexo
