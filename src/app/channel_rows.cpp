@@ -4,6 +4,8 @@
 
 #include <unordered_map>
 
+#include "analysis/formula_inputs.h"
+
 namespace vexo {
 
 std::string_view channel_group_key(std::string_view name) {
@@ -77,6 +79,11 @@ std::string_view channel_kind_icon(const Channel& ch) {
   if (ch.formula) return "square-function";
   if (ch.is_virtual) return "sigma";
   return "chart-line";
+}
+
+std::string channel_missing_note(const Dataset& ds, const Channel& ch) {
+  if (!ch.formula) return {};
+  return missing_inputs_note(missing_formula_inputs(ds, *ch.formula));
 }
 
 std::string channel_rate_text(double rate_hz, std::string_view unit) {
