@@ -64,6 +64,34 @@ bool is_merged_name_of(std::string_view channel, std::string_view name, bool fol
   return fold ? ascii_iequal(tail, name) : tail == name;
 }
 
+}  // namespace
+
+std::optional<std::size_t> formula_channel_for(const Dataset& ds, std::string_view name) {
+  const std::vector<Channel>& channels = ds.channels;
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    if (channels[i].name == name) return i;
+  }
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    if (ascii_iequal(channels[i].name, name)) return i;
+  }
+  // A merge puts its source's name and a colon before every channel: a formula written
+  // before the merge reads the first source's channel, as the channel lookup does.
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    if (is_merged_name_of(channels[i].name, name, false)) return i;
+  }
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    if (is_merged_name_of(channels[i].name, name, true)) return i;
+  }
+  return std::nullopt;
+}
+
+bool is_formula_constant(std::string_view name) {
+  const std::string lower = unicode::to_lower(name);
+  return lower == "t" || lower == "time" || lower == "pi" || lower == "e" || lower == "g";
+}
+
+namespace {
+
 // A subtree with its depth (a leaf is 1), so the bound is checked as the tree grows and a
 // refused tree is never deeper than one level past it.
 struct Subtree {
@@ -225,27 +253,8 @@ class Parser {
     return inner;
   }
 
-  std::optional<std::size_t> find_channel_for(std::string_view name) const {
-    const std::vector<Channel>& channels = ds_.channels;
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-      if (channels[i].name == name) return i;
-    }
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-      if (ascii_iequal(channels[i].name, name)) return i;
-    }
-    // A merge puts its source's name and a colon before every channel: a formula written
-    // before the merge reads the first source's channel, as the channel lookup does.
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-      if (is_merged_name_of(channels[i].name, name, false)) return i;
-    }
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-      if (is_merged_name_of(channels[i].name, name, true)) return i;
-    }
-    return std::nullopt;
-  }
-
   Parsed resolve_name(const std::string& name) {
-    if (const std::optional<std::size_t> index = find_channel_for(name)) {
+    if (const std::optional<std::size_t> index = formula_channel_for(ds_, name)) {
       if (std::find(referenced_.begin(), referenced_.end(), *index) == referenced_.end()) {
         referenced_.push_back(*index);
       }

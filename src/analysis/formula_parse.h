@@ -5,6 +5,7 @@
 // own error rather than parsed.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,13 @@ namespace vexo {
 inline constexpr std::size_t kMaxFormulaDepth = 256;
 // Most nodes accepted in one tree.
 inline constexpr std::size_t kMaxFormulaNodes = 10000;
+
+// The channel a name in a formula reads: the exact name, then the name in any case of its
+// ASCII letters, then the same after a merged source's "<source>:" prefix.
+std::optional<std::size_t> formula_channel_for(const Dataset& ds, std::string_view name);
+
+// Whether a name that reads no channel is one of the formula's constants (t, time, pi, e, g).
+bool is_formula_constant(std::string_view name);
 
 Result<ParsedFormula> parse_formula(const Dataset& ds, std::string_view text);
 

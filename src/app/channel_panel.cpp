@@ -175,7 +175,11 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
 
   // 2. Rate and unit, centred in a 64-point slot.
   const std::string unit = ch.cal ? ch.cal->unit : std::string();
-  const std::string rate = channel_rate_text(channel_sample_rate(ds, ch), unit);
+  // A formula whose inputs are absent has no samples of its own: its rate would be that of
+  // the placeholder it holds.
+  const std::string missing = channel_missing_note(ds, ch);
+  const std::string rate =
+      channel_rate_text(missing.empty() ? channel_sample_rate(ds, ch) : 0.0, unit);
   ImFont* body = ImGui::GetFont();
   const float slot = fw::pt(64);
   const ImVec2 rs = fw::text_size(body, rate);
@@ -199,12 +203,19 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   const bool cut = draw_text_fitted(dl, body, {pos.x, row_top + (row_h - ns.y) * 0.5f},
                                     rows_right_edge(), fw::widget_color(pal.icon), ch.name);
+  if (!missing.empty() && !cut) {
+    const float gap = style.ItemSpacing.x;
+    draw_text_fitted(dl, body, {pos.x + ns.x + gap, row_top + (row_h - ns.y) * 0.5f},
+                     rows_right_edge(), fw::widget_color(pal.text_muted), missing);
+  }
   if (ImGui::IsItemHovered()) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     const auto entry = state.channel_list.glossary.find(ch.name);
     const bool described =
         entry != state.channel_list.glossary.end() && !unicode::trim(entry->second).empty();
-    if (cut && described) {
+    if (!missing.empty()) {
+      ImGui::SetTooltip("%s\n%s", ch.name.c_str(), missing.c_str());
+    } else if (cut && described) {
       ImGui::SetTooltip("%s\n%s", ch.name.c_str(), entry->second.c_str());
     } else if (cut) {
       ImGui::SetTooltip("%s", ch.name.c_str());

@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "analysis/formula_inputs.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -79,6 +80,11 @@ std::string_view channel_kind_icon(const Channel& ch) {
   if (ch.formula) return "square-function";
   if (ch.is_virtual) return "sigma";
   return "chart-line";
+}
+
+std::string channel_missing_note(const Dataset& ds, const Channel& ch) {
+  if (!ch.formula) return {};
+  return missing_inputs_note(missing_formula_inputs(ds, *ch.formula));
 }
 
 std::string channel_rate_text(double rate_hz, std::string_view unit) {

@@ -54,6 +54,10 @@ std::vector<ChannelListRow> build_channel_rows(const Dataset& ds,
 // "chart-line".
 std::string_view channel_kind_icon(const Channel& ch);
 
+// The dimmed note after a formula channel's name when the formula names channels the session
+// lacks ("manquants : a, b"); empty otherwise.
+std::string channel_missing_note(const Dataset& ds, const Channel& ch);
+
 // The rate (whole hertz from 1 Hz, two decimals below, nothing without an estimate) and the
 // unit after two spaces; the decimal point is the same in both languages.
 std::string channel_rate_text(double rate_hz, std::string_view unit);

@@ -46,6 +46,13 @@ OpenF1WindowIo window_copies(const OpenF1Dialog& d) {
   io.busy = d.meetings_rx || d.sessions_rx || d.drivers_rx;
   io.loading = d.load_rx.has_value();
   io.status = d.status;
+  {
+    const std::lock_guard lock(d.retry_notice->mutex);
+    if (!d.retry_notice->text.empty()) {
+      if (!io.status.empty()) io.status += '\n';
+      io.status += d.retry_notice->text;
+    }
+  }
   io.open = true;
   return io;
 }
@@ -78,6 +85,7 @@ void discard_sessions(OpenF1Dialog& d) {
 void start_sessions_fetch(AppState& state, std::size_t meeting) {
   OpenF1Dialog& d = state.dialogs.openf1;
   discard_sessions(d);
+  d.sessions_failed = false;
   d.status = translate("Chargement des sessions…", "Loading sessions…");
   OpenF1Service service = openf1_service_of(state);
   std::string address = openf1_sessions_address(service.api_base, d.meetings[meeting].meeting_key);
@@ -87,6 +95,7 @@ void start_sessions_fetch(AppState& state, std::size_t meeting) {
 void start_drivers_fetch(AppState& state, std::size_t session) {
   OpenF1Dialog& d = state.dialogs.openf1;
   discard_drivers(d);
+  d.drivers_failed = false;
   d.status = translate("Chargement des pilotes…", "Loading drivers…");
   OpenF1Service service = openf1_service_of(state);
   std::string address = openf1_drivers_address(service.api_base, d.sessions[session].session_key);
@@ -103,6 +112,7 @@ void start_download(AppState& state) {
   }
   if (drivers.empty()) return;
   d.cars_loaded = 0;
+  d.load_errors.clear();
   d.status = fmt::format(
       fmt::runtime(translate("Téléchargement de {} voiture(s)…", "Downloading {} car(s)…")),
       drivers.size());
@@ -115,10 +125,11 @@ void start_download(AppState& state) {
       });
 }
 
-// One list fetch: its list or its error once it answered; a fetch that ended without a word
-// leaves the status as it was.
+// One list fetch: its list or its error once it answered (`failed` tells which, when given);
+// a fetch that ended without a word leaves the status as it was.
 template <typename T, typename Store>
-void poll_list(std::optional<BackgroundJob<std::vector<T>>>& rx, std::string& status, Store store) {
+void poll_list(std::optional<BackgroundJob<std::vector<T>>>& rx, std::string& status, bool* failed,
+               Store store) {
   if (!rx) return;
   auto got = rx->try_receive();
   if (!got.value) {
@@ -133,6 +144,7 @@ void poll_list(std::optional<BackgroundJob<std::vector<T>>>& rx, std::string& st
   // The window fits its new rows from the next frame's layout: ask for that frame now.
   fw::context().request_repaint();
   Result<std::vector<T>>& result = *got.value;
+  if (failed) *failed = !result;
   if (!result) {
     status = result.error();
     return;
@@ -170,11 +182,19 @@ void poll_download(AppState& state) {
           if constexpr (std::is_same_v<M, DriverLoaded>) {
             take_car(state, msg);
           } else if constexpr (std::is_same_v<M, DriverLoadError>) {
+            // The dialog keeps every car's failure: the status line shows only the last.
+            d.status += '\n';
+            d.status += msg.text;
+            d.load_errors.push_back(msg.text);
             state.status.status_note = StatusNote{std::move(msg.text), true};
           } else {
             d.status =
                 fmt::format(fmt::runtime(translate("Terminé : {} voiture(s).", "Done: {} car(s).")),
                             d.cars_loaded);
+            for (const std::string& error : d.load_errors) {
+              d.status += '\n';
+              d.status += error;
+            }
             d.load_rx.reset();
           }
         },
@@ -185,7 +205,12 @@ void poll_download(AppState& state) {
 }  // namespace
 
 OpenF1Service openf1_service_of(const AppState& state) {
-  return openf1_service(state.prefs.openf1_api_base.value_or(std::string()));
+  OpenF1Service service = openf1_service(state.prefs.openf1_api_base.value_or(std::string()));
+  service.on_retry_wait = [notice = state.dialogs.openf1.retry_notice](std::string text) {
+    const std::lock_guard lock(notice->mutex);
+    notice->text = std::move(text);
+  };
+  return service;
 }
 
 void open_openf1_dialog(AppState& state) {
@@ -224,9 +249,12 @@ void openf1_dialog_step(AppState& state) {
 
   if (year_changed) {
     start_grand_prix_fetch(state);
-  } else if (meeting_changed && d.selected_meeting && *d.selected_meeting < d.meetings.size()) {
+  } else if ((meeting_changed || (io.meeting_picked && d.sessions_failed)) && d.selected_meeting &&
+             *d.selected_meeting < d.meetings.size()) {
+    // Choosing again the Grand Prix whose sessions failed asks for them again.
     start_sessions_fetch(state, *d.selected_meeting);
-  } else if (session_changed && d.selected_session && *d.selected_session < d.sessions.size()) {
+  } else if ((session_changed || (io.session_picked && d.drivers_failed)) && d.selected_session &&
+             *d.selected_session < d.sessions.size()) {
     start_drivers_fetch(state, *d.selected_session);
   }
   if (io.download_requested) start_download(state);
@@ -234,16 +262,16 @@ void openf1_dialog_step(AppState& state) {
 
 void poll_openf1_jobs(AppState& state) {
   OpenF1Dialog& d = state.dialogs.openf1;
-  poll_list(d.meetings_rx, d.status, [&](std::vector<Meeting> meetings) {
+  poll_list(d.meetings_rx, d.status, nullptr, [&](std::vector<Meeting> meetings) {
     // Byte order of the texts: an absent date comes first, equal dates keep the answer's order.
     std::stable_sort(meetings.begin(), meetings.end(), [](const Meeting& a, const Meeting& b) {
       return a.date_start < b.date_start;
     });
     d.meetings = std::move(meetings);
   });
-  poll_list(d.sessions_rx, d.status,
+  poll_list(d.sessions_rx, d.status, &d.sessions_failed,
             [&](std::vector<Session> sessions) { d.sessions = std::move(sessions); });
-  poll_list(d.drivers_rx, d.status,
+  poll_list(d.drivers_rx, d.status, &d.drivers_failed,
             [&](std::vector<Driver> drivers) { d.drivers = std::move(drivers); });
   poll_download(state);
 }

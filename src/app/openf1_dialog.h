@@ -9,7 +9,8 @@
 
 namespace vexo {
 
-// The service as the preferences set it ("openf1_api_base"), with the user's cache.
+// The service as the preferences set it ("openf1_api_base"), with the user's cache; its
+// waits for a retry show in the dialog.
 OpenF1Service openf1_service_of(const AppState& state);
 
 // Shows the window; fetches the Grands Prix of the year unless they are there or coming.

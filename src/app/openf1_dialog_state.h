@@ -4,6 +4,8 @@
 // At most one job of each kind runs: starting one drops the previous (which stops it).
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +17,13 @@
 #include "f1/openf1_session.h"
 
 namespace vexo {
+
+// The wait for a retry that a request of the dialog's jobs is in, written by its worker and
+// shown by the window; empty when none waits.
+struct OpenF1RetryNotice {
+  std::mutex mutex;
+  std::string text;
+};
 
 struct OpenF1Dialog {
   bool open = false;
@@ -37,6 +46,12 @@ struct OpenF1Dialog {
   std::uint64_t load_session_serial = 0;
   std::string status;
   std::uint64_t cars_loaded = 0;
+  // The running or last download's failures, one text per car, kept for its end's status.
+  std::vector<std::string> load_errors;
+  // The last fetch of each list failed: choosing its Grand Prix or session again asks again.
+  bool sessions_failed = false;
+  bool drivers_failed = false;
+  std::shared_ptr<OpenF1RetryNotice> retry_notice = std::make_shared<OpenF1RetryNotice>();
 };
 
 }  // namespace vexo

@@ -25,19 +25,25 @@ void shown_text(std::string_view text) {
 }
 
 // A drop-down of labels; "—" stands for no choice, or a choice the list no longer holds.
-void label_combo(const char* id, const std::vector<std::string>& labels,
+// True when an entry was clicked, the one already chosen included.
+bool label_combo(const char* id, const std::vector<std::string>& labels,
                  std::optional<std::size_t>& selected) {
   const bool valid = selected && *selected < labels.size();
   const char* preview = valid ? labels[*selected].c_str() : "—";
   ImGui::SetNextItemWidth(-FLT_MIN);
-  if (!ImGui::BeginCombo(id, preview)) return;
+  if (!ImGui::BeginCombo(id, preview)) return false;
+  bool picked = false;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     // By index: two meetings may carry the same name.
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::Selectable(labels[i].c_str(), valid && *selected == i)) selected = i;
+    if (ImGui::Selectable(labels[i].c_str(), valid && *selected == i)) {
+      selected = i;
+      picked = true;
+    }
     ImGui::PopID();
   }
   ImGui::EndCombo();
+  return picked;
 }
 
 void choice_grid(OpenF1WindowIo& io) {
@@ -59,14 +65,14 @@ void choice_grid(OpenF1WindowIo& io) {
     ImGui::AlignTextToFramePadding();
     shown_text("Grand Prix");
     ImGui::TableNextColumn();
-    label_combo("##f1_gp", io.meeting_labels, io.selected_meeting);
+    io.meeting_picked = label_combo("##f1_gp", io.meeting_labels, io.selected_meeting);
 
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
     shown_text("Session");
     ImGui::TableNextColumn();
-    label_combo("##f1_session", io.session_labels, io.selected_session);
+    io.session_picked = label_combo("##f1_session", io.session_labels, io.selected_session);
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();

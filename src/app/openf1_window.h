@@ -38,7 +38,10 @@ struct OpenF1WindowIo {
   bool loading = false;  // a download is running
   std::string status;
   bool download_requested = false;  // set by the window for one frame
-  bool open = true;                 // cleared by the close button
+  // An entry of the drop-down was clicked this frame, the shown one included.
+  bool meeting_picked = false;
+  bool session_picked = false;
+  bool open = true;  // cleared by the close button
 };
 
 // The whole window, from its title bar to the status line.

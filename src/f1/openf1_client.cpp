@@ -112,6 +112,12 @@ std::chrono::seconds retry_wait(const HttpReply& reply, int attempt) {
   return std::chrono::seconds(std::min<std::int64_t>(std::int64_t{1} << attempt, kMaxWaitSeconds));
 }
 
+std::string retry_wait_text(long status, std::chrono::seconds wait, int attempt) {
+  return fmt::format(fmt::runtime(translate("OpenF1 : HTTP {} — nouvel essai dans {} s ({}/{})…",
+                                            "OpenF1: HTTP {} — retrying in {} s ({}/{})…")),
+                     status, wait.count(), attempt + 1, kMaxRetries);
+}
+
 std::optional<std::filesystem::path> cache_path(const OpenF1Service& service,
                                                 std::string_view address) {
   if (!service.cache_dir) return std::nullopt;
@@ -155,7 +161,12 @@ Result<std::vector<std::uint8_t>> request(const OpenF1Service& service, std::str
     if (reply->success()) return std::move(reply->body);
     const bool retryable = reply->status == 429 || reply->status >= 500;
     if (!retryable || attempt >= kMaxRetries) return http_error(reply->status);
-    if (!pause(service, retry_wait(*reply, attempt), stop)) return stopped_error();
+    const std::chrono::seconds wait = retry_wait(*reply, attempt);
+    // The waits add up to half a minute: whoever shows the request says why nothing comes.
+    if (service.on_retry_wait) service.on_retry_wait(retry_wait_text(reply->status, wait, attempt));
+    const bool waited = pause(service, wait, stop);
+    if (service.on_retry_wait) service.on_retry_wait(std::string());
+    if (!waited) return stopped_error();
   }
 }
 

@@ -38,12 +38,17 @@ inline constexpr std::size_t kOpenF1MaxBodyBytes = std::size_t{512} << 20;
 // Sleeps for the given time unless the stop is requested first; false when stopped.
 using OpenF1Sleep = std::function<bool(std::chrono::milliseconds, std::stop_token)>;
 
+// Told, on the worker, the text the user reads before each wait for a retry
+// ("OpenF1 : HTTP 429 — nouvel essai dans 2 s (1/5)…"), and an empty text once it is over.
+using OpenF1RetryNote = std::function<void(std::string text)>;
+
 // Where and how requests go. Copied into every worker.
 struct OpenF1Service {
   std::string api_base = std::string(kOpenF1DefaultApiBase);
   std::optional<std::filesystem::path> cache_dir;  // none: no cache is read or written
   std::size_t max_body_bytes = kOpenF1MaxBodyBytes;
-  OpenF1Sleep sleep;  // empty: the real clock (tests record the waits instead)
+  OpenF1Sleep sleep;              // empty: the real clock (tests record the waits instead)
+  OpenF1RetryNote on_retry_wait;  // empty: the waits go unsaid
 };
 
 // The service with the given base address (the default when empty) and the user's cache.

@@ -398,6 +398,7 @@ void time_plot(PlotWindow& w, const Dataset& data, double& cursor,
   w.cursor_on_lap_distance = f.axis.mapping.has_value() && f.compared();
   paint_cursor_label(f);
   paint_help_hint(f);
+  paint_missing_inputs(f);
   settings_popup(f);
   side_windows(f);
 

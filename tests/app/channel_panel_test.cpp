@@ -1,15 +1,20 @@
 // The channel list in headless frames: a double click opens a numbered time window with the
 // channel, the rows follow the sort and the search, the star pins and a header collapses its
-// group, and a dragged channel lands on a drop target as its index.
+// group, a dragged channel lands on a drop target as its index, and a formula whose inputs
+// are absent says which in its row and in its plot.
 #include "app/channel_panel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "VexoFramework/icons.h"
 #include "VexoFramework/testing/headless.h"
 #include "app/layout_apply.h"
 #include "app/tabs.h"
 #include "app/window_requests.h"
+#include "base/numbers.h"
+#include "frame_lookup_support.h"
 #include "menus_test_support.h"
 #include "plot_window/plot_host.h"
 #include "shell_test_support.h"
@@ -107,6 +112,33 @@ TEST(ChannelPanel, DoubleClickAfterARestoredLayoutTakesAFreshNumber) {
   double_click(ui, name_of_row(ui, 1), p.body());
   ASSERT_EQ(p.state.view.windows.size(), 2u);
   EXPECT_EQ(shown_plot_titles(ui, p.state), (std::vector<std::string>{"speed — #1", "speed — #2"}));
+}
+
+// A formula kept from another file names channels this one lacks: the row says which, and
+// the time window opened on it says so in its plot instead of showing an empty axis.
+TEST(ChannelPanel, FormulaWithAbsentInputsSaysWhichInRowAndPlot) {
+  for (const Lang lang : {Lang::Fr, Lang::En}) {
+    HeadlessUi ui;
+    ChannelPanelHarness p({"speed", "gain", "double"});
+    ScopedLang in(lang);
+    std::vector<Channel>& channels = p.state.loaded.session->channels;
+    channels[1].formula = "[a] * speed + b - t + sqrt([speed]) + a";
+    channels[1].is_virtual = true;
+    // What the recomputation leaves a formula whose inputs are absent.
+    std::fill(channels[1].values.begin(), channels[1].values.end(), kNaN);
+    channels[2].formula = "speed * 2";
+    channels[2].is_virtual = true;
+    const std::string note = lang == Lang::Fr ? "manquants : a, b" : "missing: a, b";
+    ui.frame(p.body());
+    EXPECT_EQ(testing::text_rects(ui, note).size(), 1u) << note;
+    const std::vector<ImRect> icons = testing::icon_rects(ui, "square-function");
+    ASSERT_EQ(icons.size(), 2u);
+    double_click(ui, {icons[0].Max.x + 12, icons[0].GetCenter().y}, p.body());
+    ASSERT_EQ(p.state.view.windows.size(), 1u);
+    ASSERT_EQ(p.state.view.windows[0].curves.at(0).channel, 1u);
+    shown_plot_titles(ui, p.state);
+    EXPECT_EQ(testing::text_rects(ui, "gain — " + note).size(), 1u);
+  }
 }
 
 TEST(ChannelPanel, DoubleClickOnTheRateOrIconsOpensNothing) {

@@ -1,8 +1,9 @@
 // The OpenF1 dialog in headless frames: the chain of choices against the local OpenF1
 // service down to the delivery of two cars (the first installs the session, the second joins
-// the comparison), the fetch a changed Grand Prix abandons, errors in the dialog's status,
-// when the download button acts, a car that arrives after the session changed, the driver
-// and option rows, and the team colours.
+// the comparison), the fetch a changed Grand Prix abandons, errors in the dialog's status, a
+// failed list asked again when chosen again, a wait for a retry said while it lasts, the
+// failed cars named at a download's end, when the download button acts, a car that arrives
+// after the session changed, the driver and option rows, and the team colours.
 #include "app/openf1_dialog.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,8 @@ class OpenF1DialogFrames {
     const ImRect widest = testing::text_rects(ui, "Grand Prix").at(0);
     click({widest.Max.x + 60.0f, label.GetCenter().y});
     ui.frame(body());
-    click_text(entry);
+    // The open list lies below the drop-down, whose preview may show the same entry.
+    click(testing::text_rects(ui, entry).back().GetCenter());
   }
 
   OpenF1Dialog& dialog() { return s.dialogs.openf1; }
@@ -232,6 +234,92 @@ TEST_F(OpenF1DialogService, AFailedFetchShowsItsErrorAndOpeningAgainRetries) {
   }
 }
 
+// A dialog already down to the drivers of one session, as the service would have filled it.
+void of1_filled_dialog(OpenF1Dialog& d) {
+  d.open = true;
+  d.year = 2025;
+  d.meetings = {Meeting{.meeting_key = 1254, .meeting_name = "Australian Grand Prix"},
+                Meeting{.meeting_key = 1255, .meeting_name = "Chinese Grand Prix"}};
+  d.selected_meeting = 1;
+  d.sessions = {Session{.session_key = 9998, .session_name = "Race"}};
+  d.selected_session = 0;
+  d.drivers = {Driver{.driver_number = 1, .name_acronym = "VER", .team_name = "Red Bull Racing"},
+               Driver{.driver_number = 16, .name_acronym = "LEC", .team_name = "Ferrari"}};
+}
+
+// A garbage answer is not the Grand Prix's last word: choosing it again, the service healthy
+// by then, asks again; so does the session whose drivers failed.
+TEST_F(OpenF1DialogService, ChoosingAgainAfterAFailedListAsksAgain) {
+  OpenF1DialogFrames f(server_->fault_base("notjson"));
+  OpenF1Dialog& d = f.dialog();
+  of1_filled_dialog(d);
+  d.selected_meeting.reset();
+  d.sessions.clear();
+  d.selected_session.reset();
+  d.drivers.clear();
+  f.show();
+  f.choose("Grand Prix", "Chinese Grand Prix");
+  ASSERT_TRUE(f.frames_until([&] { return !d.sessions_rx; }));
+  EXPECT_TRUE(d.status.starts_with("Réponse OpenF1 illisible : ")) << d.status;
+  EXPECT_TRUE(d.sessions.empty());
+
+  f.s.prefs.openf1_api_base = server_->api_base();
+  f.choose("Grand Prix", "Chinese Grand Prix");
+  EXPECT_EQ(d.status, "Chargement des sessions…");
+  ASSERT_TRUE(f.frames_until([&] { return !d.sessions_rx; }));
+  ASSERT_EQ(d.sessions.size(), 5u);
+  EXPECT_EQ(d.status, "");
+
+  f.s.prefs.openf1_api_base = server_->fault_base("notjson");
+  f.choose("Session", "Race");
+  ASSERT_TRUE(f.frames_until([&] { return !d.drivers_rx; }));
+  EXPECT_TRUE(d.drivers.empty());
+  f.s.prefs.openf1_api_base = server_->api_base();
+  f.choose("Session", "Race");
+  EXPECT_EQ(d.status, "Chargement des pilotes…");
+  ASSERT_TRUE(f.frames_until([&] { return !d.drivers_rx; }));
+  EXPECT_EQ(d.drivers.size(), 3u);
+
+  // A list that arrived is not asked again by choosing its entry again.
+  f.choose("Session", "Race");
+  EXPECT_FALSE(d.drivers_rx);
+  EXPECT_EQ(server_->count("/v1/drivers?session_key=9998"), 1);
+}
+
+// Every car refused: the dialog's end says which cars failed and why, not only the count.
+TEST_F(OpenF1DialogService, ADownloadWhoseCarsFailSaysWhatFailed) {
+  OpenF1DialogFrames f(server_->fault_base("status/404"));
+  OpenF1Dialog& d = f.dialog();
+  of1_filled_dialog(d);
+  d.ticked_drivers = {1, 16};
+  f.show();
+  f.click(testing::icon_centre(f.ui, "download"));
+  ASSERT_TRUE(f.frames_until([&] { return !d.load_rx; }));
+  const std::string refused = "OpenF1 : HTTP 404 (limite de débit ? réessayez plus tard)";
+  EXPECT_EQ(d.status,
+            "Terminé : 0 voiture(s).\nVoiture VER : " + refused + "\nVoiture LEC : " + refused);
+  EXPECT_TRUE(f.drawn("Voiture VER : " + refused));
+  EXPECT_TRUE(f.drawn("Voiture LEC : " + refused));
+  EXPECT_FALSE(f.s.loaded.session);
+}
+
+// The service asks to come back later: while the request waits, the dialog says so.
+TEST_F(OpenF1DialogService, AWaitForARetryIsShownWhileItLasts) {
+  OpenF1DialogFrames f(server_->fault_base("429once"));
+  OpenF1Dialog& d = f.dialog();
+  of1_filled_dialog(d);
+  d.selected_meeting.reset();
+  f.show();
+  f.choose("Grand Prix", "Chinese Grand Prix");
+  const std::string wait = "OpenF1 : HTTP 429 — nouvel essai dans 1 s (1/5)…";
+  ASSERT_TRUE(f.frames_until([&] { return f.drawn(wait) || !d.sessions_rx; }));
+  EXPECT_TRUE(f.drawn("Chargement des sessions…"));
+  EXPECT_TRUE(f.drawn(wait));
+  ASSERT_TRUE(f.frames_until([&] { return !d.sessions_rx; }));
+  EXPECT_EQ(d.sessions.size(), 5u);
+  EXPECT_FALSE(f.drawn(wait));
+}
+
 // A download job that sends what `send` gives it, as the real one would.
 MessageJob<DriverLoadMsg> of1_scripted_download(std::function<void(Sender<DriverLoadMsg>&)> send) {
   return start_message_job<DriverLoadMsg>(
@@ -286,7 +374,10 @@ TEST(OpenF1Download, ACarForASessionSinceReplacedOrClosedIsDropped) {
     }
     ASSERT_FALSE(d.load_rx);
     ASSERT_EQ(s.compare.compared_files.size(), c.compared);
-    EXPECT_EQ(d.status, c.compared ? "Terminé : 1 voiture(s)." : "Terminé : 0 voiture(s).");
+    // The dialog's end names the failed car too, not only the status line.
+    EXPECT_EQ(d.status,
+              std::string(c.compared ? "Terminé : 1 voiture(s)." : "Terminé : 0 voiture(s).") +
+                  "\nVoiture PIA : délai dépassé.");
     ASSERT_TRUE(s.status.status_note);
     EXPECT_EQ(s.status.status_note->text, "Voiture PIA : délai dépassé.");
     EXPECT_TRUE(s.status.status_note->warning);
@@ -372,10 +463,10 @@ TEST(OpenF1DialogButton, DownloadActsOnlyWithTickedCarsAndNoDownloadRunning) {
   f.click(testing::icon_centre(f.ui, "download"));
   EXPECT_EQ(d.status, "Téléchargement de 1 voiture(s)…");
   ASSERT_TRUE(f.frames_until([&] { return !d.load_rx; }));
-  EXPECT_EQ(d.status, "Terminé : 0 voiture(s).");
   ASSERT_TRUE(f.s.status.status_note);
   EXPECT_TRUE(f.s.status.status_note->text.starts_with("Voiture LEC : "))
       << f.s.status.status_note->text;
+  EXPECT_EQ(d.status, "Terminé : 0 voiture(s).\n" + f.s.status.status_note->text);
   EXPECT_FALSE(f.s.loaded.session);
 }
 

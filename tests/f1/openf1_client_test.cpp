@@ -3,6 +3,7 @@
 
 #include "f1/openf1_client.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -174,6 +175,22 @@ TEST_F(OpenF1ClientTest, SixServerErrorsGiveUpAfterFiveRetries) {
   EXPECT_EQ(waits_, client_waits({350, 1000, 2000, 4000, 8000, 16000}));
   EXPECT_EQ(server_->total(), 6);
   expect_clean_error(body.error());
+}
+
+// Whoever shows the request learns of each wait for a retry as it starts and as it ends.
+TEST_F(OpenF1ClientTest, EachWaitForARetryIsToldAsItStartsAndEnds) {
+  std::vector<std::string> told;
+  service_.sleep = [&](milliseconds wait, std::stop_token) {
+    told.push_back(fmt::format("sleep {}", wait.count()));
+    return true;
+  };
+  service_.on_retry_wait = [&](std::string text) { told.push_back(std::move(text)); };
+  const auto body =
+      openf1_get(service_, server_->url("/fault/fail/429/2/none/v1/meetings?year=2025"));
+  ASSERT_TRUE(body.ok()) << body.error();
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "sleep 350", "OpenF1: HTTP 429 — retrying in 1 s (1/5)…", "sleep 1000", "",
+                      "OpenF1: HTTP 429 — retrying in 2 s (2/5)…", "sleep 2000", ""}));
 }
 
 TEST_F(OpenF1ClientTest, OtherRefusalsEndAtOnceWithTheHttpText) {
