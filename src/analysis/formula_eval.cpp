@@ -122,7 +122,7 @@ class ArrayCounter {
 FormulaValue eval_formula(const FormulaExpr& root, const EvalContext& ctx) {
   const FormulaProgram p = compile_formula(root, ctx);
   if (p.scalar) return FormulaScalar{p.value};
-  FormulaSeries s{fresh_series(p.length)};
+  FormulaSeries s{fresh_series(p.length, ctx.threads)};
   run_formula_program(p, ctx, s.values.data(), p.length);
   return s;
 }
@@ -130,7 +130,7 @@ FormulaValue eval_formula(const FormulaExpr& root, const EvalContext& ctx) {
 void eval_formula_into(const FormulaExpr& root, const EvalContext& ctx, std::vector<double>& out) {
   const std::size_t n = ctx.times.size();
   const FormulaProgram p = compile_formula(root, ctx);
-  if (out.size() != n) out = fresh_series(n);
+  if (out.size() != n) out = fresh_series(n, ctx.threads);
   if (p.scalar) {
     std::fill(out.begin(), out.end(), p.value);
     return;

@@ -279,10 +279,24 @@ void run_formula_program(const FormulaProgram& p, const EvalContext& ctx, double
   if (!done) throw std::bad_alloc();
 }
 
-std::vector<double> fresh_series(std::size_t n) {
+std::vector<double> fresh_series(std::size_t n, std::size_t threads) {
   std::vector<double> v;
   v.reserve(n);
   platform::prefer_large_pages_for_new(v.data(), n * sizeof(double));
+  // A page costs its first touch, the kernel clearing it: left to the fill below, every
+  // fault of the array would come on this thread before the parallel pass. The threads touch
+  // the pages first, a stretch each, and the fill then runs over mapped memory.
+  constexpr std::size_t kStretch = std::size_t{1} << 18;  // samples: 2 MiB, one large page
+  constexpr std::size_t kPage = 4096 / sizeof(double);
+  unsigned char* raw = reinterpret_cast<unsigned char*>(v.data());
+  auto touched = parallel_for((n + kStretch - 1) / kStretch,
+                              [&](std::size_t s) {
+                                const std::size_t end = std::min(n, (s + 1) * kStretch);
+                                for (std::size_t i = s * kStretch; i < end; i += kPage)
+                                  raw[i * sizeof(double)] = 0;
+                              },
+                              threads);
+  if (!touched) throw std::bad_alloc();
   v.resize(n);
   return v;
 }
@@ -291,7 +305,7 @@ std::vector<double> eval_formula_on_base(const FormulaExpr& node, const EvalCont
   const std::size_t n = ctx.times.size();
   const FormulaProgram p = compile_formula(node, ctx);
   if (p.scalar) return std::vector<double>(n, p.value);
-  std::vector<double> out = fresh_series(n);
+  std::vector<double> out = fresh_series(n, ctx.threads);
   const std::size_t count = std::min(n, p.length);
   run_formula_program(p, ctx, out.data(), count);
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(count), out.end(), kNaN);

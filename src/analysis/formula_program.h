@@ -63,7 +63,8 @@ void run_formula_program(const FormulaProgram& program, const EvalContext& ctx, 
 std::vector<double> eval_formula_on_base(const FormulaExpr& node, const EvalContext& ctx);
 
 // A series of n values whose memory is asked for in large pages, so that filling it costs few
-// page faults.
-std::vector<double> fresh_series(std::size_t n);
+// page faults, and whose pages are first touched on up to `threads` threads (0: one per core)
+// rather than all on the caller's.
+std::vector<double> fresh_series(std::size_t n, std::size_t threads);
 
 }  // namespace vexo

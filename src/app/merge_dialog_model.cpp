@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <new>
 
+#include "base/parallel_for.h"
 #include "base/unicode.h"
 #include "data/logger_open.h"
 #include "data/merge_sources.h"
@@ -18,6 +20,28 @@ std::optional<std::string> component_text(const std::filesystem::path& part) {
   std::string text = part.string();
   if (text.empty() || !unicode::is_valid_utf8(text)) return std::nullopt;
   return text;
+}
+
+// A copy of the dataset made on the worker pool, the time base and each channel a task of
+// their own: a session's samples are gigabytes, and one thread alone would take every page
+// fault of the copy.
+Dataset copy_side_by_side(const Dataset& from) {
+  Dataset to;
+  to.channels.resize(from.channels.size());
+  auto copied = parallel_for(from.channels.size() + 1, [&](std::size_t i) {
+    if (i > 0) {
+      to.channels[i - 1] = from.channels[i - 1];
+      return;
+    }
+    to.source = from.source;
+    to.time = from.time;
+    to.epoch_utc = from.epoch_utc;
+    to.epoch_hint_utc = from.epoch_hint_utc;
+    to.notes = from.notes;
+    to.data_version = from.data_version;
+  });
+  if (!copied) throw std::bad_alloc();
+  return to;
 }
 
 }  // namespace
@@ -85,12 +109,18 @@ std::vector<fw::FileFilter> merge_file_filters() {
 }
 
 std::vector<MergeSource> merge_source_copies(const Dataset& session,
-                                             const std::vector<MergeEntry>& entries) {
+                                             std::span<const MergeEntry> entries) {
   std::vector<MergeSource> sources;
   sources.reserve(entries.size() + 1);
-  sources.push_back(MergeSource{session, merge_base_name(session.source), 0.0});
-  for (const MergeEntry& e : entries) sources.push_back(MergeSource{e.dataset, e.name, e.offset_s});
+  sources.push_back(MergeSource{copy_side_by_side(session), merge_base_name(session.source), 0.0});
+  append_entry_copies(sources, entries);
   return sources;
+}
+
+void append_entry_copies(std::vector<MergeSource>& sources, std::span<const MergeEntry> entries) {
+  sources.reserve(sources.size() + entries.size());
+  for (const MergeEntry& e : entries)
+    sources.push_back(MergeSource{copy_side_by_side(e.dataset), e.name, e.offset_s});
 }
 
 }  // namespace vexo

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,8 +65,11 @@ bool is_vbo_file_name(std::string_view file_name);
 std::vector<fw::FileFilter> merge_file_filters();
 
 // The sources handed to the merge: the session first under its name, then the entries in
-// list order, all copies (the session's times are shared, not copied).
+// list order, all copies (shared times stay shared, not copied). The channels are copied side
+// by side on the worker pool.
 std::vector<MergeSource> merge_source_copies(const Dataset& session,
-                                             const std::vector<MergeEntry>& entries);
+                                             std::span<const MergeEntry> entries);
+// The entries' sources alone, appended in list order.
+void append_entry_copies(std::vector<MergeSource>& sources, std::span<const MergeEntry> entries);
 
 }  // namespace vexo

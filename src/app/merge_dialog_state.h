@@ -28,8 +28,9 @@ struct MergeDialogState {
 };
 
 // A merge on its worker. It works on copies of the session and of the entries, so the frame
-// keeps showing both, and a failed merge leaves the list as it was. Held with the session's
-// jobs: a new or closed session drops it, which stops the worker between channels.
+// keeps showing both, and a failed merge leaves the list as it was; the worker copies the
+// entries itself, reading the list until the job is dropped. Held with the session's jobs: a
+// new or closed session drops it, which stops the worker between channels.
 struct MergeJob {
   BackgroundJob<MergedSession> job;
   std::shared_ptr<const std::atomic<double>> progress;  // fraction of the samples placed

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -27,18 +28,21 @@ namespace vexo {
 
 namespace {
 
-// The merge's inputs are copies taken on this thread (the worker never reads the state), so
-// the session stays on screen and the list stays whole whatever the merge's outcome.
+// The merge's inputs are copies, so the session stays on screen and the list stays whole
+// whatever the merge's outcome. The session changes under the frame's other steps: its copy
+// is taken here, on the worker pool. The entries stay as they are until the merge has ended
+// (the window edits none of them meanwhile, and a closed session drops the job before the
+// list), so the worker copies them itself and this frame does not wait for it.
 void start_merge(AppState& state) {
   if (!state.loaded.session || state.jobs.merge) return;
-  const std::vector<MergeEntry>& entries = state.dialogs.merge.entries;
+  const std::span<const MergeEntry> entries = state.dialogs.merge.entries;
   std::vector<MergeSource> sources;
-  if (!run_guarded(state.status,
-                   [&] { sources = merge_source_copies(*state.loaded.session, entries); }))
+  if (!run_guarded(state.status, [&] { sources = merge_source_copies(*state.loaded.session, {}); }))
     return;
   auto progress = std::make_shared<std::atomic<double>>(0.0);
   auto job = start_job<MergedSession>(
-      [sources = std::move(sources), progress](std::stop_token stop) mutable {
+      [sources = std::move(sources), entries, progress](std::stop_token stop) mutable {
+        append_entry_copies(sources, entries);
         return merge_sources(sources, [&](double done) {
           progress->store(done, std::memory_order_relaxed);
           return !stop.stop_requested();

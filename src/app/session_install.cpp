@@ -210,6 +210,8 @@ bool install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderEx
 }
 
 void close_session(AppState& state, bool reset_layout) {
+  // First: a merge under way reads the merge window's list until its job is dropped.
+  state.jobs = SessionJobs{};
   state.view.decimation_share.clear();
   // The aliases' record of what they made stays, like the aliases themselves.
   state.loaded = LoadedSession{.serial = state.loaded.serial + 1,
@@ -218,7 +220,6 @@ void close_session(AppState& state, bool reset_layout) {
                              .delta_ref_choice = state.compare.delta_ref_choice};
   state.dialogs.merge = MergeDialogState{};
   state.media = AttachedMedia{};
-  state.jobs = SessionJobs{};
   state.status = StatusLine{};
   state.prefs.last_file.reset();
   store_prefs(state);

@@ -406,6 +406,30 @@ TEST(FormulaEval, ThreadsAndTheReusedBufferGiveTheSameSamples) {
   EXPECT_EQ(small, std::vector<double>(kLen, 2.5));
 }
 
+// A fresh result spread over several threads' stretches of pages, the last one partial, holds
+// the samples a reused buffer gets: nothing of the threads' first touch shows through.
+TEST(FormulaEval, FreshResultsOverManyPageStretchesMatchTheReusedBuffer) {
+  constexpr std::size_t kLen = 3 * (std::size_t{1} << 18) + 777;
+  const std::vector<double> times = fe_ramp(kLen, 0.001);
+  std::vector<double> a(kLen);
+  for (std::size_t i = 0; i < kLen; ++i) a[i] = i % 4099 == 0 ? kFeNaN : 0.25 * double(i % 1000);
+  // a * 2 + t: every sample differs from the zeros and the bytes a first touch writes.
+  const auto tree = fe_bin(BinaryOp::Add, fe_bin(BinaryOp::Mul, fe_ch(0), fe_num(2)), fe_time());
+  for (const std::size_t threads : {std::size_t{1}, std::size_t{4}}) {
+    const EvalContext ctx{times, {{0, a}}, threads};
+    std::vector<double> reused(kLen, -1.0);
+    eval_formula_into(*tree, ctx, reused);
+    const FormulaValue fresh = eval_formula(*tree, ctx);
+    ASSERT_EQ(fe_series(fresh).size(), kLen);
+    EXPECT_EQ(std::memcmp(fe_series(fresh).data(), reused.data(), kLen * sizeof(double)), 0);
+    std::vector<double> empty;
+    eval_formula_into(*tree, ctx, empty);
+    EXPECT_EQ(std::memcmp(empty.data(), reused.data(), kLen * sizeof(double)), 0);
+    EXPECT_TRUE(std::isnan(reused[4099]));
+    EXPECT_EQ(reused[kLen - 1], 0.25 * double((kLen - 1) % 1000) * 2 + times[kLen - 1]);
+  }
+}
+
 TEST(FormulaEval, TreesAsDeepAsTheParserAllowsEvaluate) {
   // 250 levels leaning left and right, each with a whole-series call every tenth level, over
   // more than one block: registers and recursion follow the depth.

@@ -139,20 +139,36 @@ TEST(MergeDialogModel, FilterOfTheOpenDialog) {
 }
 
 // The merge gets copies: the session first under its name, the entries in order with their
-// offsets; the copies' times are the session's own storage, not a second copy of it.
+// offsets, whether taken together or the entries appended afterwards (as the merge's worker
+// does); the copies' times are the session's own storage, not a second copy of it.
 TEST(MergeDialogModel, SourceCopiesShareTheSessionTimes) {
   Dataset session;
   session.source = "/data/base run.csv";
   session.time = {0.0, 0.1};
-  session.channels = {Channel{.name = "v", .values = {1, 2}, .time = std::vector<double>{0, 1}}};
+  session.channels = {Channel{.name = "v", .values = {1, 2}, .time = std::vector<double>{0, 1}},
+                      Channel{.name = "w", .values = {5, 6}}};
+  // Every field, so that a copy leaving one out differs.
+  session.epoch_utc = 1.7e9;
+  session.epoch_hint_utc = 1.6e9;
+  session.notes = {"note"};
+  session.data_version = 3;
   std::vector<MergeEntry> entries(2);
   entries[0].name = "cam";
   entries[0].offset_s = 4.5;
   entries[1].name = "phone";
   entries[1].dataset.channels = {Channel{.name = "g", .values = {3}}};
 
+  std::vector<MergeSource> appended = merge_source_copies(session, {});
+  ASSERT_EQ(appended.size(), 1u);
+  append_entry_copies(appended, entries);
+  EXPECT_EQ(appended.size(), 3u);
   const std::vector<MergeSource> sources = merge_source_copies(session, entries);
   ASSERT_EQ(sources.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(appended[i].name, sources[i].name);
+    EXPECT_EQ(appended[i].offset_s, sources[i].offset_s);
+    EXPECT_EQ(appended[i].dataset, sources[i].dataset);
+  }
   EXPECT_EQ(sources[0].name, "base run");
   EXPECT_EQ(sources[0].offset_s, 0.0);
   EXPECT_EQ(sources[0].dataset, session);
