@@ -34,7 +34,9 @@
 #include "analysis/joined_laps.h"
 #include "analysis/laps.h"
 #include "analysis/track_crossings.h"
+#include "base/parallel_for.h"
 #include "base/platform.h"
+#include "data/dataset.h"
 #include "oval_track.h"
 
 namespace {
@@ -238,19 +240,22 @@ std::vector<vexo::Lap> chosen_laps(std::size_t chosen) {
   return laps;
 }
 
-// The same samples copied into fresh vectors, by index ranges known beforehand.
+// The same samples copied into fresh vectors, by index ranges known beforehand, one channel
+// per task on the same pool and with the same large-page advice as the join: a floor that
+// paid a fault per small page, or ran on one core, would be slower than what it bounds.
 std::vector<std::vector<double>> plain_copy(const vexo::Dataset& ds,
                                             const std::vector<vexo::Lap>& laps) {
   std::vector<std::vector<double>> out(ds.channels.size());
-  for (std::size_t c = 0; c < ds.channels.size(); ++c) {
+  const auto copy = [&](std::size_t c) {
     const std::vector<double>& v = ds.channels[c].values;
-    out[c].reserve(laps.size() * kLapSamplesAt1kHz);
+    out[c] = vexo::fresh_sample_room(laps.size() * kLapSamplesAt1kHz);
     for (const vexo::Lap& lap : laps) {
       const auto first = static_cast<std::ptrdiff_t>(std::llround(lap.start * 1000.0));
       out[c].insert(out[c].end(), v.begin() + first,
                     v.begin() + first + static_cast<std::ptrdiff_t>(kLapSamplesAt1kHz));
     }
-  }
+  };
+  if (!vexo::parallel_for(ds.channels.size(), copy)) std::abort();
   return out;
 }
 

@@ -112,11 +112,14 @@ inline double seconds_since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-// The floor: the file's bytes read on every core, in 8 MB pieces, into memory never touched.
+// The floor: the file's bytes read on every core, in 8 MB pieces, into memory never touched,
+// asked to be large before it is written as the reader asks for its arrays (small pages
+// would make the floor pay a fault per 4 KB that the reader does not).
 inline void read_file_fresh(const std::filesystem::path& path, std::uint64_t size) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) std::abort();
   std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[size]);
+  vexo::platform::prefer_large_pages_for_new(out.get(), size);
   constexpr std::uint64_t kPiece = 8 << 20;
   const std::size_t pieces = static_cast<std::size_t>((size + kPiece - 1) / kPiece);
   auto done = vexo::parallel_for(pieces, [&](std::size_t i) {

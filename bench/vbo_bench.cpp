@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kelo-mp4/worker_pool.h"
+#include "kelo-vbo/fresh_pages.h"
 #include "kelo-vbo/lib.h"
 #include "data/camera_reader_pool.h"
 
@@ -85,11 +86,18 @@ void BM_FreshOutputFloor(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<std::vector<double>> arrays(kArrays);
     std::vector<kelo::gpmf::GpsFix> fixes;
+    // The same advice before the first write as the parser gives its outputs: without it
+    // the floor pays a fault per small page that the parser does not.
+    const auto fill = [](auto& out, const auto& value) {
+      out.reserve(kVboBenchRows);
+      kelo::vbo::prepare_fresh_pages(out.data(), kVboBenchRows * sizeof(value));
+      out.assign(kVboBenchRows, value);
+    };
     kelo::mp4::parallel_for(kArrays + 1, [&](std::size_t k) {
       if (k < kArrays) {
-        arrays[k].assign(kVboBenchRows, NAN);
+        fill(arrays[k], double{NAN});
       } else {
-        fixes.assign(kVboBenchRows, kelo::gpmf::GpsFix{});
+        fill(fixes, kelo::gpmf::GpsFix{});
       }
     });
     benchmark::DoNotOptimize(arrays);

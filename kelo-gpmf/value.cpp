@@ -40,10 +40,12 @@ std::uint64_t gpmf_type_width(std::uint8_t t) {
   }
 }
 
-std::optional<double> read_gpmf_number(std::uint8_t t, Bytes b) {
-  const std::uint64_t w = gpmf_type_width(t);
-  if (w == 0 || b.size() < w) return std::nullopt;
-  const std::uint8_t* p = b.data();
+namespace {
+
+// The number of a numeric type at p, its bytes known to be there: rows of a record whose
+// columns record_columns checked are read without a check per value, a good part of
+// decoding them.
+inline double gpmf_number_at(std::uint8_t t, const std::uint8_t* p) {
   switch (t) {
     case 'b':
       return static_cast<double>(static_cast<std::int8_t>(p[0]));
@@ -70,7 +72,23 @@ std::optional<double> read_gpmf_number(std::uint8_t t, Bytes b) {
     case 'Q':
       return static_cast<double>(static_cast<std::int64_t>(be64(p))) / 4294967296.0;
     default:
-      return std::nullopt;  // c, F, G, U: text types
+      return 0.0;  // a text type: the callers have refused it
+  }
+}
+
+}  // namespace
+
+std::optional<double> read_gpmf_number(std::uint8_t t, Bytes b) {
+  const std::uint64_t w = gpmf_type_width(t);
+  if (w == 0 || b.size() < w) return std::nullopt;
+  switch (t) {
+    case 'c':
+    case 'F':
+    case 'G':
+    case 'U':
+      return std::nullopt;  // text types
+    default:
+      return gpmf_number_at(t, b.data());
   }
 }
 
@@ -153,9 +171,8 @@ std::optional<std::vector<RecordColumn>> record_columns(const KlvRecord& r,
 void read_record_row(const KlvRecord& r, std::span<const RecordColumn> columns, std::uint64_t e,
                      double* out) {
   const std::uint8_t* row = r.payload.data() + e * r.struct_size;
-  const std::uint64_t left = r.payload.size() - e * r.struct_size;
   for (const RecordColumn& c : columns) {
-    const double v = *read_gpmf_number(c.type, Bytes{row + c.offset, left - c.offset});
+    const double v = gpmf_number_at(c.type, row + c.offset);
     *out++ = c.divisor == 0.0 ? v : v / c.divisor;
   }
 }

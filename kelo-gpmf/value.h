@@ -43,7 +43,8 @@ struct RecordColumn {
 std::optional<std::vector<RecordColumn>> record_columns(const KlvRecord& r,
                                                         const std::optional<std::string>& type_text,
                                                         std::span<const double> scales);
-// Row `e` of the record, one number per column, into out[0, columns.size()).
+// Row `e` (below r.repeat) of the record, one number per column, into out[0, columns.size()),
+// the columns being record_columns of it, which checked that every row holds them.
 void read_record_row(const KlvRecord& r, std::span<const RecordColumn> columns, std::uint64_t e,
                      double* out);
 

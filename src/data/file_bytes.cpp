@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "base/atomic_file.h"
+#include "base/parallel_for.h"
+#include "base/platform.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -35,15 +38,32 @@ Result<FileBytes> FileBytes::read(const std::filesystem::path& path) {
   FileBytes f;
   const auto size = static_cast<std::size_t>(st.st_size);
   f.data_.reset(new std::uint8_t[size ? size : 1]);  // default-initialised: no zero fill
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd, f.data_.get() + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Err(system_error_text(errno));
+  // Copying a file of hundreds of megabytes out of the cache is bound by the first touch of
+  // each page and by one core's copy: large pages and one piece per core remove both.
+  platform::prefer_large_pages_for_new(f.data_.get(), size);
+  constexpr std::size_t kPiece = std::size_t{8} << 20;
+  const std::size_t pieces = (size + kPiece - 1) / kPiece;
+  std::vector<std::size_t> got(pieces, 0);
+  std::vector<int> failed(pieces, 0);
+  const auto read_piece = [&](std::size_t i) {
+    const std::size_t at = i * kPiece;
+    const std::size_t len = std::min(kPiece, size - at);
+    while (got[i] < len) {
+      const ssize_t n =
+          ::pread(fd, f.data_.get() + at + got[i], len - got[i], static_cast<off_t>(at + got[i]));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed[i] = errno;
+      if (n <= 0) return;  // an error, or the file shrank while we read it
+      got[i] += static_cast<std::size_t>(n);
     }
-    if (n == 0) break;  // the file shrank while we read it: keep what it held
-    done += static_cast<std::size_t>(n);
+  };
+  if (auto done = parallel_for(pieces, read_piece); !done) return Err(done.error());
+  std::size_t done = 0;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    if (failed[i] != 0) return Err(system_error_text(failed[i]));
+    done += got[i];
+    // A file that shrank keeps what it held up to its first short piece.
+    if (got[i] < std::min(kPiece, size - i * kPiece)) break;
   }
   f.size_ = done;
   return f;

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "base/parallel_for.h"
 #include "base/unicode.h"
 
 namespace vexo {
@@ -14,6 +16,35 @@ constexpr std::size_t kMaxRecord = 200000;
 constexpr int kMaxDepth = 64;
 constexpr std::string_view kOpen = "<PcodeRecord";
 constexpr std::string_view kClose = "</PcodeRecord>";
+
+// text.find(needle, from), the far part of the text searched on every core: the records sit
+// after hundreds of megabytes of samples, and one core's scan of them was a good part of an
+// open. What lies near is searched first, so a record close by costs no more than before.
+std::size_t find_far(std::string_view text, std::string_view needle, std::size_t from) {
+  constexpr std::size_t kNear = std::size_t{1} << 20;
+  constexpr std::size_t kPiece = std::size_t{8} << 20;
+  if (from >= text.size()) return std::string_view::npos;
+  const std::size_t near_end = std::min(text.size(), from + kNear);
+  // Pieces overlap by the needle less one byte, so no match is split between two.
+  const std::size_t overlap = needle.size() - 1;
+  if (const auto at = text.substr(0, std::min(text.size(), near_end + overlap)).find(needle, from);
+      at != std::string_view::npos || near_end == text.size()) {
+    return at;
+  }
+  const std::size_t pieces = (text.size() - near_end + kPiece - 1) / kPiece;
+  std::vector<std::size_t> first(pieces, std::string_view::npos);
+  const auto search = [&](std::size_t i) {
+    const std::size_t at = near_end + i * kPiece;
+    const std::size_t end = std::min(text.size(), at + kPiece + overlap);
+    const std::size_t hit = text.substr(at, end - at).find(needle);
+    if (hit != std::string_view::npos) first[i] = at + hit;
+  };
+  if (!parallel_for(pieces, search)) return text.find(needle, near_end);
+  for (const std::size_t at : first) {
+    if (at != std::string_view::npos) return at;
+  }
+  return std::string_view::npos;
+}
 
 bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -189,12 +220,13 @@ PcodeConversions read_pcode_conversions(std::span<const std::uint8_t> file) {
   // Starts and closing tags are both met in file order, so one forward cursor over the
   // closing tags serves every start: the whole scan stays linear however many records
   // lack their closing tag.
-  std::size_t close = all.find(kClose);
+  std::size_t close = find_far(all, kClose, 0);
   // Records nested inside one another share a closing tag; a hostile file full of starts
   // would make each be read whole, so the bytes read over all records are bounded.
   std::uint64_t budget = std::uint64_t{file.size()} * 8 + (std::uint64_t{4} << 20);
-  for (std::size_t m = all.find(kOpen); m != std::string_view::npos; m = all.find(kOpen, m + 1)) {
-    while (close != std::string_view::npos && close < m) close = all.find(kClose, close + 1);
+  for (std::size_t m = find_far(all, kOpen, 0); m != std::string_view::npos;
+       m = find_far(all, kOpen, m + 1)) {
+    while (close != std::string_view::npos && close < m) close = find_far(all, kClose, close + 1);
     if (close == std::string_view::npos) break;
     const std::size_t len = close + kClose.size() - m;
     if (len > kMaxRecord) continue;

@@ -95,6 +95,31 @@ TEST(PdsExpr, TypesKeysAndRecordBounds) {
   EXPECT_EQ(read_pcode_conversions(as_bytes(many)).count("Z"), 1u);
 }
 
+// The records of a large file sit after megabytes of samples, which the scan searches in
+// pieces side by side: a tag across the border of two pieces, or records near one another
+// far in, are all found, and in file order (the first record naming a key wins).
+TEST(PdsExpr, RecordsFarIntoALargeFileAcrossPieceBorders) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const auto place = [](std::string& text, std::size_t at, const std::string& r) {
+    text.replace(at, r.size(), r);
+  };
+  for (const std::size_t border : {kMiB + 8 * kMiB, kMiB + 16 * kMiB}) {
+    std::string text(kMiB + 24 * kMiB + 123, '<');  // a '<' at every byte tries every match
+    const std::string first = record("F", "", " dataType=\"Int32\"");
+    const std::string second = record("F", "", " dataType=\"Single\"");
+    for (std::size_t cut = 1; cut < 14; cut += 6) {
+      std::string t = text;
+      place(t, border - cut, first);
+      place(t, border + first.size() + 5, second);
+      place(t, t.size() - first.size(), record("L", ""));
+      const auto map = read_pcode_conversions(as_bytes(t));
+      ASSERT_EQ(map.count("F"), 1u) << border << " " << cut;
+      EXPECT_EQ(map.at("F").sample_type, PdsSampleType::Int32);
+      EXPECT_EQ(map.count("L"), 1u);
+    }
+  }
+}
+
 TEST(PdsExpr, AttributeValueIsPlainText) {
   EXPECT_EQ(xml_attribute_value("a keyname=\"x\" name=\"y\"", "name"), "x");
   EXPECT_EQ(xml_attribute_value("name =\"x\" name=\"&amp;\"", "name"), "&amp;");
