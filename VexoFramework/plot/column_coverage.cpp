@@ -99,13 +99,38 @@ void ColumnCoverage::flush(std::int64_t column, double lo, double hi) {
 }
 
 void ColumnCoverage::runs(std::vector<PixelRun>& out) const {
+  runs(out, bounds(), ImVec2(0.0f, 0.0f));
+}
+
+ImRect ColumnCoverage::bounds() const {
+  const auto l = static_cast<float>(left_), t = static_cast<float>(top_);
+  return ImRect(l, t, l + static_cast<float>(cols_), t + static_cast<float>(rows_));
+}
+
+void ColumnCoverage::runs(std::vector<PixelRun>& out, const ImRect& window, ImVec2 offset) const {
   out.clear();
-  for (std::int64_t c = 0; c < cols_; ++c) {
+  const auto index = [](double v, double origin, std::int64_t limit) {
+    return std::clamp<std::int64_t>(static_cast<std::int64_t>(v - origin), 0, limit);
+  };
+  const std::int64_t c0 = index(std::floor(window.Min.x), left_, cols_);
+  const std::int64_t c1 = index(std::ceil(window.Max.x), left_, cols_);
+  const std::int64_t r0 = index(std::floor(window.Min.y), top_, rows_);
+  const std::int64_t r1 = index(std::ceil(window.Max.y), top_, rows_);
+  if (c0 >= c1 || r0 >= r1) return;
+  const double dx = std::round(offset.x), dy = std::round(offset.y);
+  const std::int64_t w0 = r0 / 64, w1 = (r1 - 1) / 64;
+  // The rows of the window in its first and last word.
+  const std::uint64_t first_mask = ~std::uint64_t{0} << (r0 % 64);
+  const std::uint64_t last_mask =
+      r1 % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (r1 % 64)) - 1;
+  for (std::int64_t c = c0; c < c1; ++c) {
     const std::uint64_t* words = bits_.data() + c * words_;
-    const float x = static_cast<float>(left_ + static_cast<double>(c));
+    const float x = static_cast<float>(left_ + static_cast<double>(c) + dx);
     bool open = false;  // the last run reaches the end of the word before
-    for (std::int64_t w = 0; w < words_; ++w) {
+    for (std::int64_t w = w0; w <= w1; ++w) {
       std::uint64_t word = words[w];
+      if (w == w0) word &= first_mask;
+      if (w == w1) word &= last_mask;
       int bit = 0;
       while (bit < 64) {
         const std::uint64_t rest = word >> bit;
@@ -117,7 +142,7 @@ void ColumnCoverage::runs(std::vector<PixelRun>& out) const {
         if (gap > 0) open = false;
         bit += gap;
         const int length = std::countr_one(word >> bit);
-        const float top = static_cast<float>(top_ + static_cast<double>(w * 64 + bit));
+        const float top = static_cast<float>(top_ + static_cast<double>(w * 64 + bit) + dy);
         const float bottom = top + static_cast<float>(length);
         if (open) {
           out.back().bottom = bottom;

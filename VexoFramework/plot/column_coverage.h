@@ -37,6 +37,12 @@ class ColumnCoverage {
   // The covered pixels, column by column from the left, top down in each; into `out`
   // (cleared first).
   void runs(std::vector<PixelRun>& out) const;
+  // The same for the pixels inside `window` only (its whole pixels, clipped to the rectangle
+  // reset for), moved by `offset` (whole pixels): a view panned by whole pixels is drawn from
+  // a coverage made once over a larger rectangle.
+  void runs(std::vector<PixelRun>& out, const ImRect& window, ImVec2 offset) const;
+  // The whole pixels the coverage keeps, as reset for (empty when the rectangle was unusable).
+  ImRect bounds() const;
 
  private:
   void flush(std::int64_t column, double lo, double hi);

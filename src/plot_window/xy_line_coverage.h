@@ -4,6 +4,7 @@
 // covered pixels are painted every frame while the view stands, whatever the pairs hold.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -16,18 +17,22 @@
 namespace vexo {
 
 // One curve's covered pixels and what they were made for: the key of its thinned points and
-// the stroke width (the selected curve is drawn wider).
+// the stroke width (the selected curve is drawn wider). The pairs are streamed over the plot
+// grown by its size on every side, so that a pan by whole pixels reads the pixels of the
+// moved view from what was streamed rather than streaming the pairs again.
 struct XyCoveredLine {
   std::optional<XyCurvePointsKey> key;
   float width = 0.0f;
   std::vector<fw::plot::PixelRun> runs;
   std::optional<fw::plot::Bounds> extent;  // of the usable pairs, for the automatic bounds
+  fw::plot::ColumnCoverage coverage;
+  std::optional<XyCurvePointsKey> streamed_key;  // what the coverage was streamed for
+  fw::plot::Transform streamed;
+  std::uint64_t streams = 0;  // passes over the pairs, for the tests and the benchmark
 };
 
-// Held by the window's X/Y buffers: the covered lines by Y curve index and the coverage
-// buffer they are made in.
+// Held by the window's X/Y buffers: the covered lines by Y curve index.
 struct XyLineCovers {
-  fw::plot::ColumnCoverage coverage;
   std::vector<XyCoveredLine> lines;
 };
 
@@ -36,13 +41,22 @@ struct XyLineCovers {
 bool xy_line_uses_coverage(std::size_t pairs, const ImRect& plot_rect);
 
 // Streams every usable pair of the two series (as xy_curve_points makes them) through the
-// transform into `coverage`, reset for the transform's rectangle and the stroke `width`; a
+// transform into `coverage`, reset for the screen rectangle `area` and the stroke `width`; a
 // pair with a non-finite value breaks the line. Returns the plot-space bounds of the usable
 // pairs, none without any.
 std::optional<fw::plot::Bounds> xy_line_coverage(std::span<const double> x_series,
                                                  std::span<const double> y_series,
                                                  XyValueRange range, XyBand band,
-                                                 const fw::plot::Transform& transform, float width,
+                                                 const fw::plot::Transform& transform,
+                                                 const ImRect& area, float width,
                                                  fw::plot::ColumnCoverage& coverage);
+
+// Brings `line` up to date for the thinned points' `key` made for `transform` and the stroke
+// `width`: a view that only moved by whole pixels, within what was streamed, has its pixels
+// read again; any other change streams the pairs anew.
+void xy_update_covered_line(XyCoveredLine& line, const XyCurvePointsKey& key,
+                            std::span<const double> x_series, std::span<const double> y_series,
+                            XyValueRange range, XyBand band, const fw::plot::Transform& transform,
+                            float width);
 
 }  // namespace vexo

@@ -153,21 +153,16 @@ XyPointSpans thinned_points(XyFrame& f, const plot::Plot& p, std::size_t i) {
 }
 
 // A dense line's covered pixels for the plot's view, made again only when its points would be:
-// a still view paints the runs it has, a moved one streams the pairs once.
+// a still view paints the runs it has, a pan by whole pixels reads them from what was
+// streamed, any other move streams the pairs once.
 const XyCoveredLine& covered_line(XyFrame& f, const plot::Plot& p, std::size_t i, float width) {
   XyViewBuffers& buffers = f.w.view_caches.xy_view;
   if (!buffers.covers) buffers.covers = std::make_shared<XyLineCovers>();
   XyLineCovers& covers = *buffers.covers;
   if (covers.lines.size() < f.w.curves.size()) covers.lines.resize(f.w.curves.size());
   XyCoveredLine& line = covers.lines[i];
-  const XyCurvePointsKey key = curve_key(f, p, i);
-  if (line.key != key || line.width != width) {
-    line.extent = xy_line_coverage(f.x_series, f.y_series(i), f.range_of(i), f.bands[i],
-                                   p.transform(), width, covers.coverage);
-    covers.coverage.runs(line.runs);
-    line.key = key;
-    line.width = width;
-  }
+  xy_update_covered_line(line, curve_key(f, p, i), f.x_series, f.y_series(i), f.range_of(i),
+                         f.bands[i], p.transform(), width);
   return line;
 }
 

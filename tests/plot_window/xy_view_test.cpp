@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "VexoFramework/color.h"
@@ -364,11 +365,27 @@ TEST(XyViewFrames, ADenseLineIsPaintedFromItsCoveredPixelsMadeOncePerView) {
   t.ui.mouse_move({pr.Min.x + 50.0f, pr.Min.y + 40.0f});
   t.frames(2);
   EXPECT_EQ(line.key, still);
-  t.drag(0, {pr.Min.x + 300.0f, pr.Min.y + 200.0f}, {pr.Min.x + 200.0f, pr.Min.y + 200.0f});
+  const std::uint64_t streams = line.streams;
+  t.drag(0, {pr.Min.x + 300.0f, pr.Min.y + 200.0f}, {pr.Min.x + 200.0f, pr.Min.y + 230.0f});
   const plot::Bounds after = xyv_bounds(w);
   ASSERT_TRUE(line.key);
   EXPECT_EQ(line.key->view,
             (std::array<double, 4>{after.x.min, after.x.max, after.y.min, after.y.max}));
+  // A pan by whole pixels reads the moved view's pixels from what was streamed, and they are
+  // the pixels a fresh stream of the pairs makes for it.
+  EXPECT_EQ(line.streams, streams);
+  XyCoveredLine fresh;
+  const std::array<float, 4>& r = line.key->rect;
+  xy_update_covered_line(fresh, *line.key, d.channels[0].values, d.channels[1].values, range, band,
+                         plot::Transform(ImRect(r[0], r[1], r[2], r[3]), after), line.width);
+  EXPECT_EQ(fresh.streams, 1u);
+  ASSERT_GT(fresh.runs.size(), 1000u);
+  EXPECT_EQ(line.runs, fresh.runs);
+  // A zoom streams them again.
+  t.ui.mouse_move({pr.Min.x + 200.0f, pr.Min.y + 200.0f});
+  t.ui.wheel(1.0f);
+  t.frames(2);
+  EXPECT_GT(line.streams, streams);
 }
 
 TEST(XyViewFrames, AClickOnAReadoutLineTogglesTheSelection) {

@@ -95,6 +95,46 @@ std::set<std::pair<int, int>> ccv_pixels(testing::HeadlessUi& ui, ImU32 col, con
   return pixels;
 }
 
+// A line over a coverage larger than the plot, read through the plot's window from a view
+// moved by whole pixels, is the line made for the moved view: pans reuse what was streamed.
+TEST(ColumnCoverage, AWindowOfALargerCoverageIsTheCoverageOfTheMovedView) {
+  std::vector<std::pair<double, double>> line;
+  for (int i = 0; i < 400; ++i) {
+    const double t = i * 0.05;
+    line.push_back({60.0 + 50.0 * std::sin(t * 0.9) + 3.0 * std::sin(t * 13.0),
+                    50.0 + 40.0 * std::cos(t * 1.7)});
+  }
+  const ImRect plot{40, 30, 140, 100};
+  const auto made = [&](const ImRect& rect, double dx, double dy) {
+    ColumnCoverage c;
+    c.reset(rect, 1.2f);
+    for (const auto& [x, y] : line) c.add(x + dx, y + dy);
+    c.end_line();
+    return c;
+  };
+  const ColumnCoverage canvas = made({-60, -40, 240, 170}, 0.0, 0.0);
+  const ImRect kept = canvas.bounds();
+  EXPECT_EQ((std::vector<float>{kept.Min.x, kept.Min.y, kept.Max.x, kept.Max.y}),
+            (std::vector<float>{-60, -40, 240, 170}));
+  for (const ImVec2 shift : {ImVec2(0, 0), ImVec2(-7, 0), ImVec2(30, -20), ImVec2(-25, 15)}) {
+    SCOPED_TRACE(::testing::Message() << "shift " << shift.x << ", " << shift.y);
+    std::vector<PixelRun> fresh, moved;
+    made(plot, shift.x, shift.y).runs(fresh);
+    canvas.runs(moved, {plot.Min - shift, plot.Max - shift}, shift);
+    ASSERT_GT(fresh.size(), 50u);
+    EXPECT_EQ(moved, fresh);
+  }
+  // A window beyond the coverage shows only what the coverage holds.
+  std::vector<PixelRun> beyond;
+  canvas.runs(beyond, {230, -100, 400, 300}, {0, 0});
+  for (const PixelRun& r : beyond) {
+    EXPECT_GE(r.x, 230.0f);
+    EXPECT_LT(r.x, 240.0f);
+    EXPECT_GE(r.top, -40.0f);
+    EXPECT_LE(r.bottom, 170.0f);
+  }
+}
+
 // How many pixels of `a` have no pixel of `b` at most `reach` pixels away.
 std::size_t ccv_strays(const std::set<std::pair<int, int>>& a,
                        const std::set<std::pair<int, int>>& b, int reach = 1) {
