@@ -107,20 +107,21 @@ std::optional<fw::TileTree> tree_from_saved_places(const AppState& state,
 }
 
 void show_tiles(AppState& state, const ImRect& area) {
-  std::vector<PaneRef> panes = preset_panes(tab_panes(state), state.view.layout_preset);
+  const std::vector<PaneRef> panes = preset_panes(tab_panes(state), state.view.layout_preset);
+  std::optional<PaneRef> alone;
   if (state.view.maximized_pane) {
     const auto it = std::find(panes.begin(), panes.end(), *state.view.maximized_pane);
     if (it != panes.end()) {
-      panes = {*it};
+      alone = *it;
     } else {
       state.view.maximized_pane.reset();
     }
   }
   PanelTab& tab = state.view.tabs[state.view.active_tab];
+  const std::string id = fmt::format("tiles{}", state.view.active_tab);
   if (!tab.tile_tree || !same_panes(panes, tab.pane_keys)) {
     std::vector<fw::PaneKey> keys;
     for (const PaneRef& p : panes) keys.push_back(to_key(p));
-    const std::string id = fmt::format("tiles{}", state.view.active_tab);
     // A tab fresh from a saved layout gets its panes back where they were saved.
     std::optional<fw::TileTree> placed;
     if (!tab.tile_tree) placed = tree_from_saved_places(state, panes, id);
@@ -130,7 +131,7 @@ void show_tiles(AppState& state, const ImRect& area) {
   PaneActions actions;
   fw::TileBehavior behavior;
   behavior.tile_title = [&](const fw::PaneKey& k) { return tile_title(state, to_ref(k)); };
-  const bool outline = panes.size() >= 2;
+  const bool outline = !alone && panes.size() >= 2;
   behavior.tile_pane_ui = [&](const ImRect& region, fw::TileId, const fw::PaneKey& k) {
     const PaneRef pane = to_ref(k);
     if (pane.kind == kPanePlot) plot_pane_body(state, pane, actions);
@@ -142,8 +143,11 @@ void show_tiles(AppState& state, const ImRect& area) {
       ImGui::PopClipRect();
     }
   };
-  // The tree is taken out while drawn: a pane body may not reach the tab's records.
-  fw::TileTree tree = std::move(*tab.tile_tree);
+  // The tree is taken out while drawn: a pane body may not reach the tab's records. A pane
+  // shown alone gets a tree of its own, so the tab's keeps the splits the user dragged for
+  // when the tiling comes back.
+  const fw::PaneKey alone_key[] = {to_key(alone.value_or(PaneRef{}))};
+  fw::TileTree tree = alone ? fw::tree_from_panes(id, alone_key) : std::move(*tab.tile_tree);
   fw::draw_tiles(tree, area, behavior);
 
   // Keyboard focus between the visible panes.
@@ -173,7 +177,7 @@ void show_tiles(AppState& state, const ImRect& area) {
       }
     }
   }
-  tab.tile_tree = std::move(tree);
+  if (!alone) tab.tile_tree = std::move(tree);
   if (actions.maximize) {
     toggle_maximized_pane(state.view.maximized_pane, *actions.maximize);
     fw::context().request_repaint();

@@ -1,5 +1,7 @@
 #include "app/session_changes.h"
 
+#include <algorithm>
+
 namespace vexo {
 
 SessionSaveMark session_save_mark(const AppState& state) {
@@ -16,6 +18,24 @@ SessionSaveMark session_save_mark(const AppState& state) {
 
 void mark_session_saved(AppState& state) {
   state.loaded.saved_mark = session_save_mark(state);
+}
+
+void mark_automatic_channels_saved(AppState& state, std::span<const std::string_view> names) {
+  if (!state.loaded.session) return;
+  const auto automatic = [&](const std::string& n) {
+    return std::find(names.begin(), names.end(), n) != names.end();
+  };
+  std::vector<std::string>& saved = state.loaded.saved_mark.computed_channels;
+  std::vector<std::string> kept;
+  for (std::string& n : session_save_mark(state).computed_channels) {
+    if (automatic(n) || std::find(saved.begin(), saved.end(), n) != saved.end())
+      kept.push_back(std::move(n));
+  }
+  // A channel of the user's that is gone since the save still counts as a change.
+  for (const std::string& n : saved) {
+    if (!automatic(n) && std::find(kept.begin(), kept.end(), n) == kept.end()) kept.push_back(n);
+  }
+  saved = std::move(kept);
 }
 
 bool session_has_unsaved_changes(const AppState& state) {

@@ -3,6 +3,9 @@
 // cuts, trigger, laps deleted by hand) and the computed channels. The layout file keeps the
 // rest on its own, so these are what quitting would drop.
 
+#include <span>
+#include <string_view>
+
 #include "app/app_state.h"
 
 namespace vexo {
@@ -11,6 +14,11 @@ SessionSaveMark session_save_mark(const AppState& state);
 
 // The session as it stands is what its file holds (just installed, or just saved).
 void mark_session_saved(AppState& state);
+
+// Channels the program computes by itself once the session is open (a comparison's distance
+// and deltas) are no work of the user's: the saved mark takes in these names as they now
+// stand and keeps the rest of what it held, so the user's own changes still count.
+void mark_automatic_channels_saved(AppState& state, std::span<const std::string_view> names);
 
 // False without a session.
 bool session_has_unsaved_changes(const AppState& state);

@@ -19,6 +19,7 @@
 #include "plot_window/histogram_view.h"
 #include "plot_window/lap_report_view.h"
 #include "plot_window/maximize_toggle.h"
+#include "plot_window/missing_inputs_note.h"
 #include "plot_window/psd_view.h"
 #include "plot_window/rainfall_view.h"
 #include "plot_window/session_stats_view.h"
@@ -125,6 +126,8 @@ std::optional<std::size_t> plot_body(PlotWindow& w, const Dataset& shown, double
   window->DrawList->AddRect(zone.Min, zone.Max, fw::to_im_u32(stroke), 0.0f, 0, look.outline_width);
 
   kind_view(w, shown, cursor, labels, share);
+  // The time plot names them inside its axes itself.
+  if (w.kind != PlotKind::Time || w.fx3d) paint_missing_input_lines(w, shown, zone);
 
   std::optional<std::size_t> dropped;
   ImGui::SetCursorScreenPos(origin);

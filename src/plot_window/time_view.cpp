@@ -17,6 +17,7 @@
 #include "plot_window/curve_display.h"
 #include "plot_window/fitted_range.h"
 #include "plot_window/minmax_window.h"
+#include "plot_window/missing_inputs_note.h"
 #include "plot_window/tick_labels.h"
 #include "plot_window/time_commands.h"
 #include "plot_window/time_compare.h"
@@ -398,7 +399,7 @@ void time_plot(PlotWindow& w, const Dataset& data, double& cursor,
   w.cursor_on_lap_distance = f.axis.mapping.has_value() && f.compared();
   paint_cursor_label(f);
   paint_help_hint(f);
-  paint_missing_inputs(f);
+  paint_missing_input_lines(f.w, f.data, f.r.plot_rect);
   settings_popup(f);
   side_windows(f);
 

@@ -73,7 +73,5 @@ void paint_cursor_markers(const TimeFrame& f);
 void paint_minmax_markers(const TimeFrame& f);
 void paint_cursor_label(const TimeFrame& f);
 void paint_help_hint(const TimeFrame& f);
-// Formula curves whose inputs the data lacks, named in the middle of the plot.
-void paint_missing_inputs(const TimeFrame& f);
 
 }  // namespace vexo

@@ -16,7 +16,6 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
-#include "analysis/formula_inputs.h"
 #include "analysis/min_max_pyramid.h"
 #include "plot_window/curve_display.h"
 #include "plot_window/time_compare.h"
@@ -452,30 +451,6 @@ void paint_help_hint(const TimeFrame& f) {
       translate("clic droit : curseur · zoom · disposition — cadre : glisser droit",
                 "right-click: cursor · zoom · layout — box: right-drag"),
       mono(11.0f), fw::to_im_u32(fw::opaque(93, 102, 117)));
-}
-
-void paint_missing_inputs(const TimeFrame& f) {
-  // A formula kept from another file reads channels this one lacks: its curve is empty, and
-  // the plot says why instead of showing a bare axis.
-  std::vector<std::string> lines;
-  for (const PlotCurve& c : f.w.curves) {
-    if (c.channel >= f.data.channels.size()) continue;
-    const Channel& ch = f.data.channels[c.channel];
-    if (!ch.formula) continue;
-    const std::string note = missing_inputs_note(missing_formula_inputs(f.data, *ch.formula));
-    if (!note.empty()) lines.push_back(fmt::format("{} — {}", ch.name, note));
-  }
-  if (lines.empty()) return;
-  const ImRect& pr = f.r.plot_rect;
-  const PlotClip clip(pr);
-  const fw::FontId font = fw::medium_font(13);
-  const float line_h = ImGui::GetFontSize() + 4.0f;
-  float y = pr.GetCenter().y - line_h * 0.5f * static_cast<float>(lines.size() - 1);
-  for (const std::string& line : lines) {
-    fw::paint_localized_text(clip.dl, {pr.GetCenter().x, y}, {fw::Align::Center, fw::Align::Center},
-                             line, font, ImGui::GetColorU32(ImGuiCol_TextDisabled));
-    y += line_h;
-  }
 }
 
 }  // namespace vexo

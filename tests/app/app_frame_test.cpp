@@ -192,13 +192,37 @@ TEST_F(AppFrame, TilesBuildOneGridAndRebuildWhenPanesChange) {
   ui.press(Key::Enter, fw::kAlt);
   run(s, 2);
   ASSERT_TRUE(s.view.maximized_pane);
-  EXPECT_EQ(s.view.tabs[0].pane_keys.size(), 1u);
+  EXPECT_EQ(s.view.tabs[0].pane_keys.size(), 3u);  // the grid waits for the pane's return
   // Closing a window drops it from the tab in the same frame.
   s.view.maximized_pane.reset();
   s.view.windows[2].open = false;
   run(s, 2);
   EXPECT_EQ(s.view.windows.size(), 2u);
   EXPECT_EQ(s.view.tabs[0].pane_keys.size(), 2u);
+}
+
+// A pane shown alone and back finds the tiles as the user left them, split sizes and all.
+TEST_F(AppFrame, LeavingTheMaximisedPaneKeepsTheDraggedSplits) {
+  AppState s = start(sample().string());
+  for (std::uint64_t id : {1, 2, 3})
+    s.view.windows.push_back(new_plot_window(id, "W", {}, YLayoutSharedAuto{}));
+  run(s, 2);
+  PanelTab& tab = s.view.tabs[0];
+  ASSERT_TRUE(tab.tile_tree && tab.tile_tree->root);
+  fw::Container* root = tab.tile_tree->container(*tab.tile_tree->root);
+  ASSERT_TRUE(root);
+  ASSERT_EQ(root->row_shares.size(), 2u);
+  root->row_shares = {0.3f, 0.7f};  // as a dragged separator leaves them
+  run(s);
+  const fw::TileTree dragged = *tab.tile_tree;
+  ui.press(Key::Enter, fw::kAlt);
+  run(s, 2);
+  ASSERT_TRUE(s.view.maximized_pane);
+  ui.press(Key::Enter, fw::kAlt);
+  run(s, 2);
+  EXPECT_FALSE(s.view.maximized_pane);
+  ASSERT_TRUE(tab.tile_tree);
+  EXPECT_TRUE(fw::same_arrangement(*tab.tile_tree, dragged));
 }
 
 TEST_F(AppFrame, FloatingArrangeInGridPlacesEveryWindow) {

@@ -17,6 +17,7 @@
 #include "app/app_update.h"
 #include "app/layout_capture.h"
 #include "app/new_app_state.h"
+#include "app/services/comparison_rebuild.h"
 #include "app/services/layout_file.h"
 #include "app/session_install.h"
 #include "data/v3d_writer.h"
@@ -98,6 +99,29 @@ TEST_F(QuitTest, AComputedChannelIsUnsavedWorkToo) {
   ASSERT_TRUE(quit_requested(s));
   set_computed_channel(*s.loaded.session, "altitude",
                        std::vector<double>(s.loaded.session->time.size(), 250.0), {}, "");
+  EXPECT_FALSE(quit_requested(s));
+}
+
+// The distance and deltas a comparison computes by itself arrive after opening: they ask
+// nothing, while a channel the user added before them still does.
+TEST_F(QuitTest, ChannelsTheProgramComputesByItselfAreNoUnsavedWork) {
+  AppState s = start(sample_.string());
+  run(s);
+  ASSERT_TRUE(quit_requested(s));
+  const std::size_t n = s.loaded.session->time.size();
+  const auto deltas = [&] {
+    ComparisonChannels c;
+    c.with_deltas = true;
+    c.sessions.push_back(
+        {std::nullopt, RebuiltChannel{s.loaded.session->time, std::vector<double>(n, 1.0)},
+         RebuiltChannel{s.loaded.session->time, std::vector<double>(n, 0.1)}, std::nullopt});
+    return c;
+  };
+  install_comparison_channels(s, deltas());
+  ASSERT_TRUE(find_channel(*s.loaded.session, "delta_t"));
+  EXPECT_TRUE(quit_requested(s));
+  set_computed_channel(*s.loaded.session, "altitude", std::vector<double>(n, 250.0), {}, "");
+  install_comparison_channels(s, deltas());
   EXPECT_FALSE(quit_requested(s));
 }
 

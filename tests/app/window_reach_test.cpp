@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "VexoFramework/keyboard.h"
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/app_update.h"
@@ -143,6 +144,46 @@ TEST_F(WindowReach, AboutOpensAboveAMaximisedWindowAndStaysAboveItWhenItIsClicke
   ASSERT_TRUE(GImGui->HoveredWindow);
   EXPECT_NE(std::string_view(GImGui->HoveredWindow->RootWindow->Name).find("###vexo_about"),
             std::string_view::npos);
+}
+
+// The palette opened over a time plot the user has just clicked and zoomed with the wheel
+// takes the wheel turned over it: the plot keeps its range, tiled or floating, maximised to
+// lie under the palette.
+TEST_F(WindowReach, TheWheelOverThePaletteLeavesThePlotUnderIt) {
+  for (const WindowArrangement arrangement :
+       {WindowArrangement::Tiles, WindowArrangement::Floating}) {
+    SCOPED_TRACE(static_cast<int>(arrangement));
+    AppState s = start(arrangement, false);
+    s.view.windows.pop_back();
+    PlotWindow& w = s.view.windows[0];
+    w.curves.push_back(new_plot_curve(2, CurveColor{200, 40, 40, 255}, *s.loaded.session));
+    if (arrangement == WindowArrangement::Floating) w.maximize_request = true;
+    run(s, 3);
+    const ImRect central = ui_.window_rect("vexo_central");
+    const ImVec2 in_plot{central.GetCenter().x, central.Max.y - 60};
+    ui_.click(in_plot, [&] { app_update(s); });
+    run(s);
+    const double full = w.view_end - w.view_start;
+    ui_.wheel(2.0f);
+    run(s, 2);
+    ASSERT_LT(w.view_end - w.view_start, full);  // the wheel reaches the plot
+    ui_.press(Key::K, fw::command_modifier());
+    run(s, 3);
+    const ImRect palette = ui_.window_rect("vexo_command_palette");
+    ASSERT_GT(palette.GetWidth(), 0.0f);
+    ASSERT_TRUE(central.Contains(palette.GetCenter()));
+    const double start = w.view_start, end = w.view_end;
+    for (const ImVec2 at :
+         {palette.GetCenter(), ImVec2{palette.GetCenter().x, palette.Max.y - 8}}) {
+      ui_.mouse_move(at);
+      run(s);
+      ui_.wheel(2.0f);
+      run(s, 2);
+      EXPECT_EQ(w.view_start, start) << at.y;
+      EXPECT_EQ(w.view_end, end) << at.y;
+    }
+    EXPECT_TRUE(s.dialogs.command_palette.open);
+  }
 }
 
 TEST_F(WindowReach, EscapeClosesTheTopmostDialogOnlyAndNotWhileThePaletteIsOpen) {

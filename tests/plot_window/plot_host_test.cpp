@@ -89,5 +89,34 @@ TEST(ShowPlotWindow, ClosedShowsNothingMaximizeAppliesOnceAndOtherKindsShowAPlac
   EXPECT_FALSE(shown);
 }
 
+// A formula read from another file names inputs this one lacks: whatever the kind, its empty
+// plot carries the note, painted in the weak text colour (a formula on inputs that exist,
+// just as empty, paints none).
+TEST(ShowPlotWindow, EveryKindNamesTheInputsAFormulaLacks) {
+  const auto weak_glyphs = [](PlotKind kind, const char* formula) {
+    fw::testing::HeadlessUi ui;
+    Dataset ds = channels(1);
+    Channel f;
+    f.name = "ratio";
+    f.formula = formula;
+    ds.channels.push_back(std::move(f));
+    PlotWindow w = window_of(kind);
+    add_dropped_channel(w, ds, 1);
+    double cursor = 0;
+    ImU32 weak = 0;
+    ui.frames(3, [&] {
+      weak = ImGui::GetColorU32(ImGuiCol_TextDisabled);
+      show_plot_window(w, ds, cursor, {0, 30, 1000, 600}, {});
+    });
+    return ui.count_vertices(weak);
+  };
+  for (const PlotKind kind : {PlotKind::Time, PlotKind::Xy, PlotKind::Table, PlotKind::Histogram,
+                              PlotKind::Trend, PlotKind::Psd, PlotKind::Rainfall, PlotKind::Xyz,
+                              PlotKind::Gg, PlotKind::Bars, PlotKind::Gauge, PlotKind::Value}) {
+    EXPECT_GT(weak_glyphs(kind, "brake_front / brake_rear"), weak_glyphs(kind, "c0 * 2"))
+        << "kind " << static_cast<int>(kind);
+  }
+}
+
 }  // namespace
 }  // namespace vexo

@@ -13,6 +13,7 @@
 #include "app/services/comparison.h"
 #include "app/services/curve_remap.h"
 #include "app/services/lap_selection_view.h"
+#include "app/session_changes.h"
 #include "app/session_install.h"
 #include "app/shell_helpers.h"
 #include "data/position_source.h"
@@ -207,6 +208,8 @@ void install_comparison_channels(AppState& state, ComparisonChannels channels) {
     if (Dataset* ds = target_dataset(state, s.file)) recompute_virtual_channels(*ds);
   }
   if (!main_changed && !deltas_removed) return;
+  constexpr std::string_view kAutomatic[] = {"distance", "delta_t", "delta_gps"};
+  mark_automatic_channels_saved(state, kAutomatic);
 
   // The joined-laps view copies the session's channels: it is made again from them.
   if (state.loaded.lap_view) rebuild_lap_selection_view(state);
