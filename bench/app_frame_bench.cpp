@@ -5,6 +5,10 @@
 //   BM_IdleFrame/<values>   the session holds 10^5, 10^7 or 2·10^7 values in all (100, 10,000
 //                           or 20,000 samples a channel), so the frame's growth with the
 //                           session shows.
+//   BM_StartToFirstFrame    from the start of the program's state to the end of its first
+//                           frame, with a V3D session of 10^7 values given as the start-up
+//                           file, against the same start without a file (counter "ratio"):
+//                           the file is read beside the frame, so the ratio stays near 1.
 //
 // Each run starts from a home folder of its own, made empty and removed afterwards: settings
 // and a layout saved by an earlier run (the frame saves them) must not add tabs to this one.
@@ -12,16 +16,21 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "VexoFramework/testing/headless.h"
+#include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/app_update.h"
+#include "app/new_app_state.h"
 #include "app/session_install.h"
 #include "app/tabs.h"
+#include "data/v3d_writer.h"
 #include "plot_window/plot_window.h"
+#include "settings/prefs.h"
 
 namespace {
 
@@ -104,6 +113,46 @@ BENCHMARK(BM_IdleFrame)
     ->Arg(20'000'000)
     ->ArgName("values")
     ->Unit(benchmark::kMillisecond);
+
+// The seconds from the state's creation to the end of its first frame. The state is dropped
+// untimed: dropping it waits for a read still under way.
+double start_to_first_frame(std::optional<std::string> startup_file) {
+  vexo::fw::testing::HeadlessUi ui;
+  using Clock = std::chrono::steady_clock;
+  // An open that ended in an earlier start must not be reopened as the last file.
+  vexo::save_prefs(vexo::Prefs{});
+  const auto t0 = Clock::now();
+  vexo::AppState s = vexo::new_app_state(
+      std::move(startup_file), std::make_unique<vexo::fw::testing::ScriptedFileDialogs>());
+  s.dialogs.about.open = false;
+  ui.frame([&] { vexo::app_update(s); });
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void BM_StartToFirstFrame(benchmark::State& st) {
+  PrivateHome home;
+  if (!home.ok()) {
+    st.SkipWithError("no private home folder");
+    return;
+  }
+  const auto path = std::filesystem::temp_directory_path() / "vexo_bench_start_session.v3d";
+  if (!vexo::write_v3d_file(path, big_session(1000, 10'000), vexo::LapConfig{}, {})) {
+    st.SkipWithError("cannot write the session file");
+    return;
+  }
+  double with_file = 0.0, without = 0.0;
+  for (auto _ : st) {
+    without += start_to_first_frame(std::nullopt);
+    with_file += start_to_first_frame(path.string());
+  }
+  const auto n = static_cast<double>(st.iterations());
+  st.counters["with_file_ms"] = 1e3 * with_file / n;
+  st.counters["empty_ms"] = 1e3 * without / n;
+  st.counters["ratio"] = without > 0.0 ? with_file / without : 0.0;
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+}
+BENCHMARK(BM_StartToFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 //   channel_list  the channel list's search, sort, caches, pins and glossary
 //   media         the attached video and its pending attachment
 //   jobs          the session's background jobs and their last results
+//   opening       the file being read to become the next session
 
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "app/browse_state.h"
 #include "app/layout_save_state.h"
 #include "app/merge_dialog_state.h"
+#include "app/session_file_read.h"
 #include "app/openf1_dialog_state.h"
 #include "maps3d/minimap_model.h"
 #include "app/services/comparison_rebuild.h"
@@ -357,6 +359,8 @@ struct AppState {
   ChannelListState channel_list;
   AttachedMedia media;
   SessionJobs jobs;
+  // The file being read for the next session: not a job of the session it will replace.
+  SessionOpens opening;
   // Native dialogs (the real ones in the program, scripted ones in tests).
   std::unique_ptr<fw::FileDialogs> file_dialogs;
 };

@@ -31,6 +31,7 @@
 #include "app/palette_step.h"
 #include "app/services/layout_file.h"
 #include "app/services/comparison.h"
+#include "app/session_open.h"
 #include "app/tabs.h"
 #include "app/window_refresh.h"
 #include "app/window_requests.h"
@@ -45,6 +46,9 @@ void app_update(AppState& state) {
 #endif
   // 1–6: start of the frame.
   frame_start_settings(state);
+  // A file read in the background becomes the session before anything of the frame looks at
+  // the session; while it reads, frames keep coming to find it done.
+  if (poll_session_open(state)) fw::context().request_repaint(0.05);
   split_mode_keys(state);
 
   const ImGuiViewport* viewport = ImGui::GetMainViewport();

@@ -50,6 +50,7 @@ AppState new_app_state(std::optional<std::string> startup_file,
   if (auto key = read_stored_map_key()) state.analysis.maptiler_key = std::move(*key);
   state.view.layout_save.last_handed_map_key = state.analysis.maptiler_key;
   state.file_dialogs = std::move(dialogs);
+  // Both opens read in the background: the first frame is drawn while the file is read.
   if (startup_file) {
     open_path(state, std::filesystem::path(*startup_file));
   } else if (prefs.last_file) {

@@ -72,36 +72,6 @@ bool has_v3d_extension(const std::filesystem::path& path) {
   return reader_for(path) == OpenedReader::V3d;
 }
 
-void open_path(AppState& state, std::filesystem::path path) {
-  // A reader that throws (a file too large for memory) is an error like any other.
-  std::optional<Dataset> dataset;
-  std::optional<V3dHeaderExtras> extras;
-  const bool read = run_guarded(state.status, [&] {
-    if (has_v3d_extension(path)) {
-      auto v3d = read_v3d_file(path);
-      if (!v3d) {
-        state.status.error_text = v3d.error();
-        return;
-      }
-      extras = V3dHeaderExtras{std::move(v3d->laps), std::move(v3d->aliases)};
-      dataset = std::move(v3d->dataset);
-    } else {
-      auto other = load_data_file(path);
-      if (!other) {
-        state.status.error_text = other.error();
-        return;
-      }
-      dataset = std::move(*other);
-    }
-  });
-  if (!read || !dataset) return;
-  if (!install_guarded(state, std::move(*dataset), std::move(extras))) return;
-  run_guarded(state.status, [&] {
-    state.prefs.last_file = platform::path_display(path);
-    store_prefs(state);
-  });
-}
-
 namespace {
 
 void install_steps(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras) {

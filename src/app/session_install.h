@@ -1,6 +1,6 @@
 #pragma once
-// Getting a session in and out: every way of loading data ends in `open_path` or
-// `install_session`, which rebuild what derives from the session in a fixed order (aliases
+// Getting a session in and out: every way of loading data ends in `open_path` (session_open.h)
+// or `install_session`, which rebuild what derives from the session in a fixed order (aliases
 // before the layout, derived channels before the laps, laps before the circuit).
 
 #include <filesystem>
@@ -10,18 +10,11 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/session_file_read.h"
+#include "app/session_open.h"
 
 namespace vexo {
 
-// What only a V3D file carries beside its data set.
-struct V3dHeaderExtras {
-  std::optional<LapConfig> laps;
-  std::vector<AliasConfig> aliases;
-};
-
-// Success installs the session and remembers the path; failure leaves the reader's text in
-// `error_text` and changes nothing else.
-void open_path(AppState& state, std::filesystem::path path);
 // An exception while reading or installing (memory running out, a reader's fault) becomes
 // the status line's error, and the previous session stays as it was; false then.
 bool install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras);

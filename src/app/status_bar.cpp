@@ -12,8 +12,10 @@
 #include "VexoFramework/widgets/paint.h"
 #include "VexoFramework/widgets/pills.h"
 #include "VexoFramework/zoom.h"
+#include "app/busy_spinner.h"
 #include "app/prefs_store.h"
 #include "app/shell_helpers.h"
+#include "base/platform.h"
 #include "base/unicode.h"
 #include "windows/i18n.h"
 
@@ -95,6 +97,16 @@ std::string session_summary_text(std::size_t samples, std::size_t channels) {
       channels, one(channels) ? translate("canal", "channel") : translate("canaux", "channels"));
 }
 
+namespace {
+
+// The file being read to become the session, by its name as the session line shows it.
+std::string opening_text(const std::filesystem::path& path) {
+  return fmt::format(fmt::runtime(translate("Ouverture de {}…", "Opening {}…")),
+                     source_file_name(platform::path_display(path)));
+}
+
+}  // namespace
+
 void status_bar_body(AppState& state) {
   const fw::Palette& p = fw::current_palette();
   const fw::Color emphasis = p.cursor;
@@ -143,8 +155,10 @@ void status_bar_body(AppState& state) {
   ImGui::PushClipRect(origin, {std::max(origin.x, left_end), origin.y + ImGui::GetWindowHeight()},
                       true);
   if (!state.loaded.session) {
-    text(translate("Aucune donnée — Fichier → Ouvrir fichier…", "No data — File → Open file…"),
-         styles.body, p.text_muted);
+    if (!state.opening.pending) {
+      text(translate("Aucune donnée — Fichier → Ouvrir fichier…", "No data — File → Open file…"),
+           styles.body, p.text_muted);
+    }
   } else {
     const Dataset& ds = *state.loaded.session;
     fw::color_dot(p.accent);
@@ -155,6 +169,12 @@ void status_bar_body(AppState& state) {
     separator();
     text(fmt::format("t = {} s", format_fixed_decimals(state.loaded.cursor_time, 3, is_english())),
          sized(12.0f), emphasis);
+  }
+  if (state.opening.pending) {
+    if (state.loaded.session) separator();
+    busy_spinner();
+    ImGui::SameLine();
+    text(opening_text(state.opening.pending->path), styles.body, p.icon);
   }
   if (state.status.error_text) {
     separator();

@@ -6,7 +6,8 @@
 namespace vexo {
 
 // The status bar's row: split-mode toolbar, reference-time hint, the session summary, the
-// error and the notice (a click dismisses the notice), the version and the zoom control.
+// file being opened, the error and the notice (a click dismisses the notice), the version
+// and the zoom control.
 void status_bar_body(AppState& state);
 
 // The information shown for a session: the largest value count of any channel (the time

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <latch>
+#include <thread>
+
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/app_update.h"
+#include "app/frame_lookup_support.h"
 #include "app/new_app_state.h"
+#include "app/session_open.h"
 #include "app/shell_test_support.h"
 #include "app/tabs.h"
 #include "data/v3d_writer.h"
@@ -28,6 +34,7 @@ class AppFrame : public ::testing::Test {
 
   AppState start(std::optional<std::string> file = std::nullopt) {
     AppState s = new_app_state(std::move(file), std::make_unique<fw::testing::ScriptedFileDialogs>());
+    testing::finish_opening(s);
     s.dialogs.about.open = false;
     return s;
   }
@@ -67,6 +74,69 @@ TEST_F(AppFrame, OpensTheCommandLineFileAndShowsItOnTheFirstFrame) {
   run(s, 2);
   EXPECT_FALSE(s.status.error_text);
   EXPECT_EQ(s.view.tabs.size(), 1u);
+}
+
+// A read that waits for the test's word: while it waits, frames must keep being drawn.
+SessionFileReader held_reader(std::latch& go, Result<SessionFile> outcome) {
+  return [&go, outcome = std::move(outcome)](const std::filesystem::path&) {
+    go.wait();
+    return outcome;
+  };
+}
+
+void run_until_opened(HeadlessUi& ui, AppState& s) {
+  for (int i = 0; i < 2000 && s.opening.pending; ++i) {
+    ui.frame([&] { app_update(s); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+TEST_F(AppFrame, FramesAreDrawnWhileAFileIsReadAndTheNewestOpenIsInstalled) {
+  std::latch first_go(1), second_go(1);
+  AppState s = start();
+  open_path_reading(s, home.path() / "first.v3d",
+                    held_reader(first_go, SessionFile{testing::small_session(10, {"a"}, "first")}));
+  run(s, 2);
+  EXPECT_FALSE(s.loaded.session);
+  EXPECT_FALSE(testing::text_rects(ui, "Ouverture de first.v3d…").empty());
+
+  // A second open replaces the first: the first read's session never arrives.
+  open_path_reading(
+      s, home.path() / "second.v3d",
+      held_reader(second_go, SessionFile{testing::small_session(10, {"b"}, "second")}));
+  first_go.count_down();
+  run(s, 3);
+  EXPECT_FALSE(s.loaded.session);
+  EXPECT_FALSE(testing::text_rects(ui, "Ouverture de second.v3d…").empty());
+  second_go.count_down();
+  run_until_opened(ui, s);
+  ASSERT_TRUE(s.loaded.session);
+  EXPECT_EQ(s.loaded.session->source, "second");
+  EXPECT_EQ(s.prefs.last_file, (home.path() / "second.v3d").string());
+  run(s);
+  EXPECT_TRUE(testing::text_rects(ui, "Ouverture de").empty());
+
+  // A failed read says why on the status line and keeps the session.
+  std::latch fail_go(1);
+  open_path_reading(s, home.path() / "bad.v3d", held_reader(fail_go, Err("lecture refusée")));
+  fail_go.count_down();
+  run_until_opened(ui, s);
+  ASSERT_TRUE(s.loaded.session);
+  EXPECT_EQ(s.loaded.session->source, "second");
+  EXPECT_EQ(s.status.error_text, "lecture refusée");
+  EXPECT_EQ(s.prefs.last_file, (home.path() / "second.v3d").string());
+}
+
+TEST_F(AppFrame, TheStartupFileIsReadWhileTheFirstFrameIsDrawn) {
+  const auto path = sample();
+  AppState s = new_app_state(path.string(), std::make_unique<fw::testing::ScriptedFileDialogs>());
+  s.dialogs.about.open = false;
+  // The read has only begun: the state comes back before the session is in.
+  EXPECT_TRUE(s.opening.pending);
+  run(s);
+  run_until_opened(ui, s);
+  ASSERT_TRUE(s.loaded.session);
+  EXPECT_EQ(s.loaded.session->channels.front().name, "ch0");
 }
 
 TEST_F(AppFrame, StartsOnThePreferencesLastFileAndSurvivesAFailedOne) {

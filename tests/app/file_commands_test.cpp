@@ -56,6 +56,7 @@ TEST(OpenCommand, ShowsTheFormatFiltersAndOpensTheChosenFile) {
   const fs::path path = f.write_session("run.V3D", testing::small_session(30, {"rpm", "throttle"}));
   f.dialogs->answer(path);
   open_file_dialog(f.state);
+  testing::finish_opening(f.state);
   ASSERT_EQ(f.dialogs->asked().size(), 1u);
   EXPECT_EQ(f.dialogs->asked()[0].kind, DialogKind::Open);
   EXPECT_EQ(f.dialogs->asked()[0].filters, session_open_filters());
@@ -69,12 +70,14 @@ TEST(OpenCommand, CancelAndDamagedFileKeepWhatIsShown) {
   f.state.status.error_text = "earlier error";
   f.dialogs->cancel();
   open_file_dialog(f.state);
+  testing::finish_opening(f.state);
   EXPECT_EQ(f.state.status.error_text, "earlier error");
 
   const fs::path damaged = f.home.path() / "damaged.v3d";
   std::ofstream(damaged, std::ios::binary) << "V3D but not really";
   f.dialogs->answer(damaged);
   open_file_dialog(f.state);
+  testing::finish_opening(f.state);
   ASSERT_TRUE(f.state.status.error_text);
   EXPECT_EQ(*f.state.status.error_text, read_v3d_file(damaged).error());
   ASSERT_TRUE(f.state.loaded.session);
@@ -107,6 +110,7 @@ TEST(SaveCommand, BareNameGetsTheExtensionAndReopensWithoutAliasChannels) {
 
   // Opened again, the alias rebuilds its channel, still known as made by the alias.
   open_path(f.state, written);
+  testing::finish_opening(f.state);
   ASSERT_TRUE(f.state.loaded.session);
   EXPECT_EQ(names(*f.state.loaded.session),
             (std::vector<std::string>{"rpm", "throttle", "engine"}));
@@ -195,6 +199,7 @@ TEST(SaveCommand, LapsDeletedByHandAreWrittenEndToEndWithACutAtEachJunction) {
 
     // Opened again, the file shows the remaining laps and nothing else.
     open_path(f.state, path);
+    testing::finish_opening(f.state);
     ASSERT_TRUE(f.state.loaded.session);
     if (remaining.size() > 1) {
       ASSERT_EQ(f.state.loaded.session_laps.size(), remaining.size());

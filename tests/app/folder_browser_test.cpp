@@ -191,6 +191,7 @@ TEST_F(FolderBrowser, ADoubleClickOpensTheLineAndClosesTheWindowASingleClickDoes
   EXPECT_FALSE(s.loaded.session);
 
   double_click(csv);
+  testing::finish_opening(s);
   EXPECT_FALSE(s.dialogs.browse.open);
   ASSERT_TRUE(s.loaded.session);
   EXPECT_EQ(s.prefs.last_file, platform::path_display(folder / "b.CSV"));
@@ -204,6 +205,7 @@ TEST_F(FolderBrowser, ARunFolderGoesToTheRunReaderAndItsErrorClosesTheWindowAllT
   open_folder_browser(s);
   frames_until_scanned();
   double_click(testing::text_centre(ui, "run1"));
+  testing::finish_opening(s);
   EXPECT_FALSE(s.dialogs.browse.open);
   EXPECT_FALSE(s.loaded.session);
   const auto direct = import_wintax_run(folder / "run1");

@@ -41,6 +41,7 @@ TEST(FrenchNumbers, NoDrawnNumberReadsWithADecimalPoint) {
   const auto path = home.path() / "sample.v3d";
   ASSERT_TRUE(write_v3d_file(path, testing::small_session(200, {"speed", "rpm"}), LapConfig{}, {}));
   AppState s = new_app_state(path.string(), std::make_unique<fw::testing::ScriptedFileDialogs>());
+  testing::finish_opening(s);
   ASSERT_TRUE(s.loaded.session);
   s.dialogs.about.open = false;
   s.analysis.lap_config.manual = {5.0, 12.5};

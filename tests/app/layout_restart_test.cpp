@@ -56,6 +56,7 @@ class LayoutRestart : public ::testing::Test {
     auto dialogs = std::make_unique<ScriptedFileDialogs>();
     dialogs_ = dialogs.get();
     AppState s = new_app_state(sample_.string(), std::move(dialogs));
+    testing::finish_opening(s);
     s.dialogs.about.open = false;
     return s;
   }
@@ -225,6 +226,7 @@ TEST_F(LayoutRestart, WindowsOnChannelsAnotherFileLacksComeBackWithTheSample) {
   run(s);
 
   open_path(s, other);
+  testing::finish_opening(s);
   run(s, 2);
   ASSERT_TRUE(find_channel_exact(*s.loaded.session, "brake"));
   ASSERT_EQ(s.view.windows.size(), 3u);
@@ -251,6 +253,7 @@ TEST_F(LayoutRestart, WindowsOnChannelsAnotherFileLacksComeBackWithTheSample) {
   }
 
   open_path(s, sample_);
+  testing::finish_opening(s);
   run(s, 2);
   ASSERT_EQ(s.view.windows.size(), 3u);
   const Dataset& session = *s.loaded.session;

@@ -60,6 +60,7 @@ class OneShotFrames : public ::testing::Test {
   // A state that has run two frames on the sample session.
   void fresh() {
     s = new_app_state(path.string(), std::make_unique<fw::testing::ScriptedFileDialogs>());
+    testing::finish_opening(s);
     s.dialogs.about.open = false;
     ASSERT_TRUE(s.loaded.session);
     ui.frames(2, [&] { app_update(s); });

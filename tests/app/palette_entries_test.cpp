@@ -509,6 +509,7 @@ TEST(PaletteActions, EveryEnabledEntryChangesSomethingObservable) {
 AppState pe_started_app(const std::filesystem::path& path) {
   EXPECT_TRUE(write_v3d_file(path, testing::small_session(400, {"a", "b"}), LapConfig{}, {}));
   AppState s = new_app_state(path.string(), std::make_unique<fw::testing::ScriptedFileDialogs>());
+  testing::finish_opening(s);
   s.dialogs.about.open = false;
   return s;
 }

@@ -50,6 +50,7 @@ class QuitTest : public ::testing::Test {
     auto dialogs = std::make_unique<ScriptedFileDialogs>();
     dialogs_ = dialogs.get();
     AppState s = new_app_state(std::move(file), std::move(dialogs));
+    testing::finish_opening(s);
     s.dialogs.about.open = false;
     return s;
   }
@@ -156,6 +157,7 @@ TEST_F(QuitTest, AGateSavedInTheFileWinsOverTheLibraryCircuitsFinishLine) {
   s.analysis.circuits.circuits.push_back(
       Circuit{.name = "Anneau", .bbox = {0, 500, 0, 500}, .finish = Seg{{1, 1}, {2, 2}}});
   open_path(s, file);
+  testing::finish_opening(s);
   ASSERT_TRUE(s.loaded.session);
   EXPECT_EQ(s.analysis.lap_config.gate, kGate);
   EXPECT_TRUE(quit_requested(s));

@@ -27,6 +27,7 @@ TEST(SampleSession, OpensCutIntoLapsAtItsGate) {
   AppState s;
   s.view.tabs.push_back(new_panel_tab("Panneau 1"));
   open_path(s, path);
+  testing::finish_opening(s);
   ASSERT_TRUE(s.loaded.session) << s.status.error_text.value_or("");
   ASSERT_TRUE(s.analysis.lap_config.gate);
   const std::vector<Lap>& laps = s.loaded.session_laps;

@@ -150,6 +150,7 @@ TEST(OpenPath, ExtensionDecidesTheReaderAndAFailureKeepsTheSession) {
   s.loaded.session = small_session(3, {"a"}, "previous");
   s.prefs.last_file = "previous";
   open_path(s, dir / "RUN.V3D");
+  testing::finish_opening(s);
   ASSERT_TRUE(s.status.error_text);
   EXPECT_EQ(s.loaded.session->source, "previous");
   EXPECT_EQ(*s.prefs.last_file, "previous");
@@ -164,6 +165,7 @@ TEST(OpenPath, AV3dFileInstallsAndBecomesTheLastFile) {
   AppState s;
   s.view.tabs.push_back(new_panel_tab("x"));
   open_path(s, path);
+  testing::finish_opening(s);
   ASSERT_TRUE(s.loaded.session) << s.status.error_text.value_or("");
   EXPECT_FALSE(s.status.error_text);
   EXPECT_EQ(*s.prefs.last_file, path.string());
@@ -472,12 +474,14 @@ TEST(NewAppState, OpensTheStartupFileElseAnExistingLastFile) {
   save_prefs(prefs);
   {
     AppState s = new_app_state(second.string(), nullptr);
+    testing::finish_opening(s);
     ASSERT_TRUE(s.loaded.session);
     EXPECT_TRUE(find_channel_exact(*s.loaded.session, "from_b"));
   }
   {
     save_prefs(prefs);
     AppState s = new_app_state(std::nullopt, nullptr);
+    testing::finish_opening(s);
     ASSERT_TRUE(s.loaded.session);
     EXPECT_TRUE(find_channel_exact(*s.loaded.session, "from_a"));
   }
@@ -485,11 +489,13 @@ TEST(NewAppState, OpensTheStartupFileElseAnExistingLastFile) {
     prefs.last_file = (home.path() / "gone.v3d").string();
     save_prefs(prefs);
     AppState s = new_app_state(std::nullopt, nullptr);
+    testing::finish_opening(s);
     EXPECT_FALSE(s.loaded.session);
     EXPECT_FALSE(s.status.error_text);
   }
   {
     AppState s = new_app_state((home.path() / "missing.csv").string(), nullptr);
+    testing::finish_opening(s);
     EXPECT_FALSE(s.loaded.session);
     EXPECT_TRUE(s.status.error_text);
   }

@@ -1,6 +1,10 @@
 #include "app/shell_test_support.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+
+#include "app/session_open.h"
 
 namespace vexo::testing {
 
@@ -32,6 +36,10 @@ Dataset small_session(std::size_t n, const std::vector<std::string>& channels, s
     ds.channels.push_back(std::move(ch));
   }
   return ds;
+}
+
+void finish_opening(AppState& state) {
+  while (poll_session_open(state)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 PlotWindow window_of_channels(const Dataset& ds, const std::vector<std::size_t>& channels,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "data/dataset.h"
 #include "plot_window/plot_window.h"
 #include "testing/temp_dir.h"
@@ -32,6 +33,10 @@ class TempHome {
 // A session of `n` samples at 10 Hz with the given channels (values i * (k + 1)).
 Dataset small_session(std::size_t n, const std::vector<std::string>& channels,
                       std::string source = "memory");
+
+// Polls the open under way, as the frames do, until its file is read and installed (or its
+// error shown): the open itself only starts the read.
+void finish_opening(AppState& state);
 
 // A plot window (id 1) with one curve per channel, in order, and an X curve on `x` when given.
 PlotWindow window_of_channels(const Dataset& ds, const std::vector<std::size_t>& channels,

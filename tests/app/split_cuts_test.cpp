@@ -152,6 +152,7 @@ class SplitModeFrames : public ::testing::Test {
     const auto path = home.path() / "sample.v3d";
     ASSERT_TRUE(write_v3d_file(path, testing::small_session(200, {"rpm"}), LapConfig{}, {}));
     s = new_app_state(path.string(), std::make_unique<fw::testing::ScriptedFileDialogs>());
+    testing::finish_opening(s);
     s.dialogs.about.open = false;
     ASSERT_TRUE(s.loaded.session);
     run();

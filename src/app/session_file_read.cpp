@@ -1,0 +1,23 @@
+#include "app/session_file_read.h"
+
+#include <utility>
+
+#include "app/session_install.h"
+#include "data/logger_open.h"
+#include "data/v3d_reader.h"
+
+namespace vexo {
+
+Result<SessionFile> read_session_file(const std::filesystem::path& path) {
+  if (has_v3d_extension(path)) {
+    auto v3d = read_v3d_file(path);
+    if (!v3d) return Err(v3d.error());
+    return SessionFile{std::move(v3d->dataset),
+                       V3dHeaderExtras{std::move(v3d->laps), std::move(v3d->aliases)}};
+  }
+  auto other = load_data_file(path);
+  if (!other) return Err(other.error());
+  return SessionFile{std::move(*other), std::nullopt};
+}
+
+}  // namespace vexo

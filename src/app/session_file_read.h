@@ -1,0 +1,46 @@
+#pragma once
+// Reading a session or logger file into memory, apart from installing it: the read is the
+// slow half of an open, so it runs on a worker while the window keeps drawing, and only the
+// install touches the application state.
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "base/background_job.h"
+#include "base/result.h"
+#include "data/alias_config.h"
+#include "data/dataset.h"
+#include "data/lap_config.h"
+
+namespace vexo {
+
+// What only a V3D file carries beside its data set.
+struct V3dHeaderExtras {
+  std::optional<LapConfig> laps;
+  std::vector<AliasConfig> aliases;
+};
+
+struct SessionFile {
+  Dataset dataset;
+  std::optional<V3dHeaderExtras> extras;  // V3D files only
+};
+
+// "v3d" in any letter case goes to the V3D reader with its header extras, any other path to
+// the logger importers. The reader's own error text on failure.
+Result<SessionFile> read_session_file(const std::filesystem::path& path);
+
+// The file being read for the next session. Only the newest open counts: the reads it
+// replaced run on to their end (a reader cannot be stopped mid-file, and waiting for one
+// would hold the frame) and their results are thrown away.
+struct SessionOpening {
+  std::filesystem::path path;
+  BackgroundJob<SessionFile> job;
+};
+
+struct SessionOpens {
+  std::optional<SessionOpening> pending;
+  std::vector<BackgroundJob<SessionFile>> superseded;
+};
+
+}  // namespace vexo

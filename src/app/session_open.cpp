@@ -1,0 +1,51 @@
+#include "app/session_open.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/prefs_store.h"
+#include "app/session_guard.h"
+#include "app/session_install.h"
+#include "base/platform.h"
+
+namespace vexo {
+
+void open_path(AppState& state, std::filesystem::path path) {
+  open_path_reading(state, std::move(path), read_session_file);
+}
+
+void open_path_reading(AppState& state, std::filesystem::path path, SessionFileReader read) {
+  SessionOpens& opens = state.opening;
+  // The replaced read is kept to run out: dropping it would join its thread here.
+  if (opens.pending) opens.superseded.push_back(std::move(opens.pending->job));
+  auto job = start_job<SessionFile>(
+      [path, read = std::move(read)]() -> Result<SessionFile> { return read(path); });
+  opens.pending.emplace(SessionOpening{std::move(path), std::move(job)});
+}
+
+bool poll_session_open(AppState& state) {
+  SessionOpens& opens = state.opening;
+  std::erase_if(opens.superseded, [](BackgroundJob<SessionFile>& job) {
+    const auto got = job.try_receive();
+    return got.value.has_value() || got.closed;
+  });
+  if (!opens.pending) return false;
+  auto got = opens.pending->job.try_receive();
+  if (!got.value && !got.closed) return true;
+  const std::filesystem::path path = std::move(opens.pending->path);
+  opens.pending.reset();
+  if (!got.value) return false;
+  Result<SessionFile> read = std::move(*got.value);
+  if (!read) {
+    state.status.error_text = read.error();
+    return false;
+  }
+  if (!install_session(state, std::move(read->dataset), std::move(read->extras))) return false;
+  run_guarded(state.status, [&] {
+    state.prefs.last_file = platform::path_display(path);
+    store_prefs(state);
+  });
+  return false;
+}
+
+}  // namespace vexo
