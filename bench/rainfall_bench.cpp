@@ -1,13 +1,16 @@
 // The spectrogram view on a 10^7-sample channel (10,000 s at 1 kHz, so the uniform series'
 // cap of 4,000,000 samples cuts it): what the frame pays to hand the work over (copying the
-// stamps and raw values of the capped span, or sharing the calibrated values), the worker's
+// stamps and raw values of the capped span, or sharing the calibrated values; the same copy
+// staged over frames, a copy budget each, against the one-shot copy), the worker's
 // spectrogram and image (FFT 256 and 2048, at most 4096 columns), and the whole job from its
 // start on a worker thread to its result in hand, which must stay under a second.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -58,6 +61,40 @@ void BM_RainfallInput(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "calibrated values shared" : "raw values copied");
 }
 BENCHMARK(BM_RainfallInput)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The frame's share when the copy is staged, a frame's copy budget at a time: counters
+// worst_frame_ms, the slowest call; frames, the calls it took; one_shot_ms, the whole copy in
+// one call, timed in the same run; worst_over_one_shot, their ratio.
+void BM_RainfallStagedFrame(benchmark::State& state) {
+  const RainBenchSession& s = rain_bench_session();
+  const vexo::RainfallKey key = vexo::rainfall_key(s.raw, s.session, 256, 80.0f);
+  double worst = 0.0;
+  double one_shot = 0.0;
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(vexo::rainfall_input(s.raw, s.session, 256, 80.0f));
+    one_shot = std::max(
+        one_shot,
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    std::optional<vexo::RainfallStaging> staging;
+    std::optional<vexo::RainfallInput> whole;
+    for (frames = 0; !whole; ++frames) {
+      vexo::CopyBudget budget;
+      const auto f0 = std::chrono::steady_clock::now();
+      whole = vexo::stage_rainfall_input(staging, key, s.raw, s.session, 256, 80.0f, budget);
+      worst = std::max(
+          worst,
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count());
+    }
+    benchmark::DoNotOptimize(whole);
+  }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["frames"] = static_cast<double>(frames);
+  state.counters["one_shot_ms"] = one_shot;
+  state.counters["worst_over_one_shot"] = one_shot > 0.0 ? worst / one_shot : 0.0;
+}
+BENCHMARK(BM_RainfallStagedFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The worker's share: resampling, the spectrogram and the RGBA image.
 void BM_RainfallCompute(benchmark::State& state) {

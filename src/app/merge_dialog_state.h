@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "base/background_job.h"
 #include "data/dataset.h"
 #include "data/merge_sources.h"
+#include "data/staged_dataset_copy.h"
 
 namespace vexo {
 
@@ -29,11 +31,13 @@ struct MergeDialogState {
 
 // A merge on its worker. It works on copies of the session and of the entries, so the frame
 // keeps showing both, and a failed merge leaves the list as it was; the worker copies the
-// entries itself, reading the list until the job is dropped. Held with the session's jobs: a
-// new or closed session drops it, which stops the worker between channels.
+// entries itself, reading the list until the job is dropped. The session's copy is taken by
+// the frames first, a copy budget each, and the worker starts once it is whole. Held with the
+// session's jobs: a new or closed session drops it, which stops the worker between channels.
 struct MergeJob {
-  BackgroundJob<MergedSession> job;
-  std::shared_ptr<const std::atomic<double>> progress;  // fraction of the samples placed
+  StagedDatasetCopy session;  // until the worker has started
+  std::optional<BackgroundJob<MergedSession>> job;
+  std::shared_ptr<std::atomic<double>> progress;  // fraction of the samples placed
   std::size_t entries = 0;  // the first entries of the list, the ones being merged
 };
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "app/prefs_store.h"
 #include "app/session_guard.h"
 #include "data/logger_open.h"
+#include "data/staged_dataset_copy.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -29,33 +31,60 @@ namespace vexo {
 namespace {
 
 // The merge's inputs are copies, so the session stays on screen and the list stays whole
-// whatever the merge's outcome. The session changes under the frame's other steps: its copy
-// is taken here, on the worker pool. The entries stay as they are until the merge has ended
-// (the window edits none of them meanwhile, and a closed session drops the job before the
-// list), so the worker copies them itself and this frame does not wait for it.
+// whatever the merge's outcome. The session changes under the frame's other steps and is
+// gigabytes: its copy is staged here, a copy budget per frame, and started over if the session
+// changes meanwhile. The entries stay as they are until the merge has ended (the window edits
+// none of them meanwhile, and a closed session drops the job before the list), so the worker
+// copies them itself and no frame waits for it.
 void start_merge(AppState& state) {
   if (!state.loaded.session || state.jobs.merge) return;
-  const std::span<const MergeEntry> entries = state.dialogs.merge.entries;
-  std::vector<MergeSource> sources;
-  if (!run_guarded(state.status, [&] { sources = merge_source_copies(*state.loaded.session, {}); }))
+  state.jobs.merge.emplace(MergeJob{.session = {},
+                                    .job = std::nullopt,
+                                    .progress = std::make_shared<std::atomic<double>>(0.0),
+                                    .entries = state.dialogs.merge.entries.size()});
+}
+
+// Copies the frame's share of the session; the worker starts with the last share.
+void stage_merge(AppState& state) {
+  MergeJob& merge = *state.jobs.merge;
+  if (merge.job) return;
+  fw::context().request_repaint();
+  std::optional<Dataset> session;
+  CopyBudget budget;
+  if (!run_guarded(state.status, [&] {
+        session = stage_dataset_copy(merge.session, *state.loaded.session, budget);
+      })) {
+    state.jobs.merge.reset();
     return;
-  auto progress = std::make_shared<std::atomic<double>>(0.0);
-  auto job = start_job<MergedSession>(
-      [sources = std::move(sources), entries, progress](std::stop_token stop) mutable {
-        append_entry_copies(sources, entries);
-        return merge_sources(sources, [&](double done) {
-          progress->store(done, std::memory_order_relaxed);
-          return !stop.stop_requested();
-        });
-      });
-  state.jobs.merge.emplace(MergeJob{std::move(job), std::move(progress), entries.size()});
+  }
+  if (!session) return;
+  std::vector<MergeSource> sources;
+  sources.push_back(
+      MergeSource{std::move(*session), merge_base_name(state.loaded.session->source), 0.0});
+  const std::span<const MergeEntry> entries =
+      std::span<const MergeEntry>(state.dialogs.merge.entries)
+          .first(std::min(merge.entries, state.dialogs.merge.entries.size()));
+  merge.job = start_job<MergedSession>([sources = std::move(sources), entries,
+                                        progress = merge.progress](std::stop_token stop) mutable {
+    append_entry_copies(sources, entries);
+    return merge_sources(sources, [&](double done) {
+      progress->store(done, std::memory_order_relaxed);
+      return !stop.stop_requested();
+    });
+  });
 }
 
 // A merged session replaces the loaded one and takes the merged entries off the list; a
 // failed merge says why and leaves the list and the window as they were.
 void poll_merge(AppState& state) {
   if (!state.jobs.merge) return;
-  auto got = state.jobs.merge->job.try_receive();
+  if (!state.loaded.session) {
+    state.jobs.merge.reset();
+    return;
+  }
+  stage_merge(state);
+  if (!state.jobs.merge || !state.jobs.merge->job) return;
+  auto got = state.jobs.merge->job->try_receive();
   if (!got.value && !got.closed) return;
   const std::size_t merged_entries = state.jobs.merge->entries;
   state.jobs.merge.reset();

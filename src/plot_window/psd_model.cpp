@@ -18,26 +18,6 @@ namespace vexo {
 
 namespace {
 
-// What the worker computes from: copies of the stamps and values it reads, or the curve's
-// displayed values held alive, never the dataset (which the application may replace).
-struct PsdInputs {
-  std::vector<double> times;
-  std::shared_ptr<const DisplayedValues> held;
-  std::vector<double> own_values;
-  std::size_t value_first = 0;
-  std::size_t value_count = 0;
-  double rate = 0.0;
-  std::size_t fft_length = kPsdMinFftLength;
-  PsdWindow window = PsdWindow::Hann;
-  std::uint64_t generation = 0;
-  std::optional<double> covered_seconds;
-
-  std::span<const double> values() const {
-    if (held) return std::span<const double>(held->values).subspan(value_first, value_count);
-    return own_values;
-  }
-};
-
 PsdAnswer compute_psd(const PsdInputs& in, std::stop_token stop) {
   PsdAnswer out;
   out.generation = in.generation;
@@ -111,11 +91,19 @@ void set_key(PsdCache& e, const PsdKey& k) {
   e.values = k.values;
 }
 
-// The inputs of the selection, limited to the samples the uniform series reaches: past the
-// sample cap only the stamp after the cut is kept, for the interpolation at the cut.
-PsdInputs psd_inputs(const PlotCurve& curve, const CurveSamples& samples, const PsdSelection& sel,
-                     double rate, const PsdRequest& request) {
+// The inputs of the selection without their copies, and the spans the copies are read from:
+// limited to the samples the uniform series reaches (past the sample cap only the stamp after
+// the cut is kept, for the interpolation at the cut). No values' span when they are held.
+struct PsdPlan {
   PsdInputs in;
+  std::span<const double> times;
+  std::span<const double> values;
+};
+
+PsdPlan psd_plan(const PlotCurve& curve, const CurveSamples& samples, const PsdSelection& sel,
+                 double rate, const PsdRequest& request) {
+  PsdPlan plan;
+  PsdInputs& in = plan.in;
   in.rate = rate;
   in.fft_length = request.fft_length;
   in.window = request.window;
@@ -130,7 +118,7 @@ PsdInputs psd_inputs(const PlotCurve& curve, const CurveSamples& samples, const 
     used = std::min(static_cast<std::size_t>(past - times.begin()) + 1, used);
     in.covered_seconds = *cut - times.front();
   }
-  in.times.assign(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(used));
+  plan.times = times.first(used);
   values = values.first(used);
   const DisplayedValues* shown = curve.display_values.get();
   if (shown && !shown->values.empty() && values.data() >= shown->values.data() &&
@@ -139,9 +127,9 @@ PsdInputs psd_inputs(const PlotCurve& curve, const CurveSamples& samples, const 
     in.value_first = static_cast<std::size_t>(values.data() - shown->values.data());
     in.value_count = values.size();
   } else {
-    in.own_values.assign(values.begin(), values.end());
+    plan.values = values;
   }
-  return in;
+  return plan;
 }
 
 }  // namespace
@@ -180,7 +168,7 @@ PsdSelection psd_select_samples(std::span<const double> times, std::size_t value
 }
 
 void update_psd_entry(PsdCache& entry, const PlotCurve& curve, const Dataset& session,
-                      const PsdRequest& request) {
+                      const PsdRequest& request, CopyBudget& budget) {
   take_answer(entry);
   const CurveSamples samples = curve_samples(curve, session);
   const double shift = request.period.following ? curve.shift_x : 0.0;
@@ -195,16 +183,27 @@ void update_psd_entry(PsdCache& entry, const PlotCurve& curve, const Dataset& se
                    SeriesAddress::of(samples.times),
                    SeriesAddress::of(samples.values)};
   const bool settled = entry.job.job || entry.answered == entry.job.generation;
-  if (key_matches(entry, key) && settled) return;
+  const bool matches = key_matches(entry, key);
+  if (matches && settled && !entry.staged.staging) return;
 
-  set_key(entry, key);
-  ++entry.job.generation;
   const bool known = curve.channel < session.channels.size();
   const double rate = known ? channel_sample_rate(session, session.channels[curve.channel]) : 0.0;
   const PsdSelection sel =
       psd_select_samples(samples.times, samples.values.size(), request.period, shift);
-  PsdInputs in = psd_inputs(curve, samples, sel, rate, request);
-  in.generation = entry.job.generation;
+  PsdPlan plan = psd_plan(curve, samples, sel, rate, request);
+  // The key holds the samples' addresses: while it matches, the staged copy reads the same
+  // lists and goes on where the last frame stopped.
+  if (!matches || !entry.staged.staging) {
+    set_key(entry, key);
+    ++entry.job.generation;
+    plan.in.generation = entry.job.generation;
+    entry.staged.staging = std::move(plan.in);
+  }
+  PsdInputs& staged = *entry.staged.staging;
+  if (!copy_within_budget(staged.times, plan.times, budget)) return;
+  if (!staged.held && !copy_within_budget(staged.own_values, plan.values, budget)) return;
+  PsdInputs in = std::move(staged);
+  entry.staged.staging.reset();
   if (in.times.size() < kPsdInlineSamples) {
     entry.job.job.reset();  // asks a superseded worker to stop
     store_answer(entry, compute_psd(in, {}));
@@ -219,13 +218,15 @@ void update_psd_entry(PsdCache& entry, const PlotCurve& curve, const Dataset& se
 void update_psd_caches(std::vector<PsdCache>& caches, std::span<const PlotCurve> curves,
                        const Dataset& session, const PsdRequest& request) {
   caches.resize(curves.size());
+  // The inputs are copied a frame's budget at a time: a capped series is still hundreds of MB.
+  CopyBudget budget;
   for (std::size_t i = 0; i < curves.size(); ++i) {
-    update_psd_entry(caches[i], curves[i], session, request);
+    update_psd_entry(caches[i], curves[i], session, request, budget);
   }
 }
 
 bool psd_computing(const PsdCache& entry) {
-  return entry.job.job.has_value();
+  return entry.job.job.has_value() || entry.staged.staging.has_value();
 }
 
 bool psd_failed(const PsdCache& entry) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,9 +15,11 @@
 #include <vector>
 
 #include "analysis/spectral.h"
+#include "base/staged_copy.h"
 #include "data/dataset.h"
 #include "plot_window/job_slot.h"
 #include "plot_window/plot_curve.h"
+#include "plot_window/staged_slot.h"
 
 namespace vexo {
 
@@ -37,6 +40,26 @@ struct PsdAnswer {
   std::uint64_t generation = 0;
   std::optional<PsdResult> psd;
   std::optional<double> covered_seconds;
+};
+
+// What the worker computes from: copies of the stamps and values it reads, or the curve's
+// displayed values held alive, never the dataset (which the application may replace).
+struct PsdInputs {
+  std::vector<double> times;
+  std::shared_ptr<const DisplayedValues> held;
+  std::vector<double> own_values;
+  std::size_t value_first = 0;
+  std::size_t value_count = 0;
+  double rate = 0.0;
+  std::size_t fft_length = kPsdMinFftLength;
+  PsdWindow window = PsdWindow::Hann;
+  std::uint64_t generation = 0;
+  std::optional<double> covered_seconds;
+
+  std::span<const double> values() const {
+    if (held) return std::span<const double>(held->values).subspan(value_first, value_count);
+    return own_values;
+  }
 };
 
 // One curve's density and what it was computed for. The curve's data version, the series'
@@ -62,6 +85,9 @@ struct PsdCache {
   // when a copied window lost the job, which then starts again).
   std::uint64_t answered = 0;
   JobSlot<PsdAnswer> job;
+  // The next request's inputs while they are copied, a frame's copy budget at a time; the
+  // key is already theirs.
+  StagedSlot<PsdInputs> staged;
 };
 
 // The effective FFT length: 256 below 2, else the next power of two, within 256 … 16384.
@@ -97,14 +123,15 @@ struct PsdRequest {
 
 // Brings the entry up to date for the curve: takes a worker's answer when it has come (one
 // for an older request is dropped), and when the key changed starts the computation again
-// (in the frame for a short selection), leaving the last lists on screen meanwhile.
+// (in the frame for a short selection) once its inputs are copied, within the budget, leaving the
+// last lists on screen meanwhile.
 void update_psd_entry(PsdCache& entry, const PlotCurve& curve, const Dataset& session,
-                      const PsdRequest& request);
+                      const PsdRequest& request, CopyBudget& budget);
 // One entry per curve (missing ones fresh, surplus dropped), each brought up to date.
 void update_psd_caches(std::vector<PsdCache>& caches, std::span<const PlotCurve> curves,
                        const Dataset& session, const PsdRequest& request);
 
-// True while a worker computes the entry.
+// True while a worker computes the entry or its inputs are copied.
 bool psd_computing(const PsdCache& entry);
 // Whether the entry's computation ended without a density.
 bool psd_failed(const PsdCache& entry);

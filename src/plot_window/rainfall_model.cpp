@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "analysis/heat_color.h"
 #include "plot_window/curve_display.h"
@@ -90,9 +92,20 @@ std::span<const double> RainfallInput::values() const {
   return own_values;
 }
 
-RainfallInput rainfall_input(const PlotCurve& curve, const Dataset& session, std::size_t fft_length,
-                             float range_db) {
-  RainfallInput in;
+namespace {
+
+// An input without its copies, and the spans they are copied from (the values' span also
+// when they are shared: it tells a replaced list).
+struct RainfallPlan {
+  RainfallInput input;
+  std::span<const double> times;
+  std::span<const double> values;
+};
+
+RainfallPlan rainfall_plan(const PlotCurve& curve, const Dataset& session, std::size_t fft_length,
+                           float range_db) {
+  RainfallPlan plan;
+  RainfallInput& in = plan.input;
   in.fft_length = fft_length;
   in.range_db = range_db;
   if (curve.channel < session.channels.size())
@@ -107,13 +120,46 @@ RainfallInput rainfall_input(const PlotCurve& curve, const Dataset& session, std
     end = std::min(n, static_cast<std::size_t>(past - s.times.begin()) + 2);
     in.shown_seconds = *cut - s.times.front();
   }
-  in.times.assign(s.times.begin(), s.times.begin() + end);
+  plan.times = s.times.first(end);
+  plan.values = s.values.first(end);
   if (curve.display_values && s.values.data() == curve.display_values->values.data()) {
     in.shared_values = curve.display_values;
-  } else {
-    in.own_values.assign(s.values.begin(), s.values.begin() + end);
   }
-  return in;
+  return plan;
+}
+
+}  // namespace
+
+RainfallInput rainfall_input(const PlotCurve& curve, const Dataset& session, std::size_t fft_length,
+                             float range_db) {
+  std::optional<RainfallStaging> staging;
+  CopyBudget all{std::numeric_limits<std::size_t>::max()};
+  return std::move(*stage_rainfall_input(staging,
+                                         rainfall_key(curve, session, fft_length, range_db), curve,
+                                         session, fft_length, range_db, all));
+}
+
+std::optional<RainfallInput> stage_rainfall_input(std::optional<RainfallStaging>& staging,
+                                                  const RainfallKey& key, const PlotCurve& curve,
+                                                  const Dataset& session, std::size_t fft_length,
+                                                  float range_db, CopyBudget& budget) {
+  // The rate and the cut scan the series: found once, at the start; each later call only
+  // checks that the series it reads from is still there.
+  const CurveSamples s = curve_samples(curve, session);
+  const SeriesAddress times = SeriesAddress::of(s.times);
+  const SeriesAddress values = SeriesAddress::of(s.values);
+  if (!staging || !(staging->key == key) || staging->times_from != times ||
+      staging->values_from != values) {
+    RainfallPlan plan = rainfall_plan(curve, session, fft_length, range_db);
+    staging = RainfallStaging{key, times, values, plan.times, plan.values, std::move(plan.input)};
+  }
+  RainfallInput& in = staging->input;
+  if (!copy_within_budget(in.times, staging->times, budget)) return std::nullopt;
+  if (!in.shared_values && !copy_within_budget(in.own_values, staging->values, budget))
+    return std::nullopt;
+  RainfallInput whole = std::move(in);
+  staging.reset();
+  return whole;
 }
 
 Result<RainfallPicture> rainfall_compute(const RainfallInput& input, std::stop_token stop) {
@@ -144,8 +190,7 @@ RainfallStep rainfall_step(const RainfallCache& cache, const RainfallKey& presen
 }
 
 bool rainfall_jobs_running(const std::vector<RainfallCache>& caches) {
-  return std::any_of(caches.begin(), caches.end(),
-                     [](const RainfallCache& c) { return c.job_running(); });
+  return std::any_of(caches.begin(), caches.end(), [](const RainfallCache& c) { return c.busy(); });
 }
 
 double RainfallAxis::span() const {

@@ -15,9 +15,11 @@
 
 #include "analysis/spectral.h"
 #include "base/result.h"
+#include "base/staged_copy.h"
 #include "data/dataset.h"
 #include "plot_window/job_slot.h"
 #include "plot_window/plot_curve.h"
+#include "plot_window/staged_slot.h"
 
 namespace vexo {
 
@@ -85,6 +87,24 @@ struct RainfallInput {
 RainfallInput rainfall_input(const PlotCurve& curve, const Dataset& session, std::size_t fft_length,
                              float range_db);
 
+// A curve's input copied over frames, a copy budget each, for the key it was started for and
+// from the stamps and values it read.
+struct RainfallStaging {
+  RainfallKey key;
+  SeriesAddress times_from;  // the whole series, checked each call
+  SeriesAddress values_from;
+  std::span<const double> times;  // what is copied from them, found once
+  std::span<const double> values;
+  RainfallInput input;
+};
+// Copies the next share of the curve's input within the budget, starting over when the key or
+// the samples read changed since the last call: the input of `rainfall_input` once whole, the
+// staging then emptied.
+std::optional<RainfallInput> stage_rainfall_input(std::optional<RainfallStaging>& staging,
+                                                  const RainfallKey& key, const PlotCurve& curve,
+                                                  const Dataset& session, std::size_t fft_length,
+                                                  float range_db, CopyBudget& budget);
+
 // A computed image and where its columns stand in session time.
 struct RainfallPicture {
   RainfallImage image;
@@ -118,16 +138,18 @@ struct RainfallCache {
   // The key the running job answers, meaningful only while the job is there.
   RainfallKey pending;
   JobSlot<RainfallPicture> job;
+  StagedSlot<RainfallStaging> staged;  // the next job's input, until it is whole
 
   RainfallKey key() const;
   bool job_running() const { return job.job.has_value(); }
+  bool busy() const { return job_running() || staged.staging.has_value(); }
 };
 
 // What a curve's entry needs this frame.
 enum class RainfallStep { Keep, Wait, Compute };
 RainfallStep rainfall_step(const RainfallCache& cache, const RainfallKey& present);
 
-// True while any entry has a job running (headless tests wait on it).
+// True while any entry has a job running or its input copied (headless tests wait on it).
 bool rainfall_jobs_running(const std::vector<RainfallCache>& caches);
 
 // The time axis: the session's first to last stamp when the last is after the first, else

@@ -96,12 +96,19 @@ void rain_update(PlotWindow& w, const Dataset& session, fw::TextureBackend& back
   const std::size_t fft = rainfall_fft_length(w.rain_nfft);
   const float range = rainfall_range_db(w.rain_db);
   std::vector<RainfallCache>& caches = w.view_caches.rain_caches;
+  // The inputs are copied a frame's budget at a time: a capped series is still hundreds of MB.
+  CopyBudget budget;
   for (std::size_t i = 0; i < w.curves.size(); ++i) {
     RainfallCache& c = caches[i];
     rain_take_answer(c, backend);
     const RainfallKey key = rainfall_key(w.curves[i], session, fft, range);
-    if (rainfall_step(c, key) != RainfallStep::Compute) continue;
-    rain_request(c, key, rainfall_input(w.curves[i], session, fft, range), backend);
+    if (rainfall_step(c, key) != RainfallStep::Compute) {
+      c.staged.staging.reset();
+      continue;
+    }
+    std::optional<RainfallInput> input =
+        stage_rainfall_input(c.staged.staging, key, w.curves[i], session, fft, range, budget);
+    if (input) rain_request(c, key, std::move(*input), backend);
   }
   if (rainfall_jobs_running(caches)) fw::context().request_repaint(kRainPollSeconds);
 }
@@ -127,7 +134,7 @@ void paint_rain_lane(const RainFrame& f, const PlotCurve& curve, const RainfallC
                              rainfall_top_label(c.sample_rate), kRainScaleFont, text);
     fw::paint_localized_text(f.painter, {left + 6.0f, lane.y1 - 4.0f}, {Align::Min, Align::Max},
                              "0 Hz", kRainScaleFont, text);
-  } else if (!c.job_running()) {
+  } else if (!c.busy()) {
     fw::paint_localized_text(
         f.painter, {f.rect.GetCenter().x, 0.5f * (lane.y0 + lane.y1)},
         {Align::Center, Align::Center},

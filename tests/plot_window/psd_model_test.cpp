@@ -201,6 +201,50 @@ TEST(PsdModelCache, ComputesOnceAndRecomputesOnEveryKeyChange) {
   expect_recompute(true, "period −0", psd_model_request(2048, {-0.0, 100.0, true}));
 }
 
+// The inputs are copied a budget per frame; the density is the one of a one-shot copy, and a
+// change of the key meanwhile starts the copy over.
+TEST(PsdModelCache, InputsAreCopiedWithinTheFrameBudget) {
+  Dataset session = psd_model_session(20000, 100.0);
+  PlotCurve curve = psd_model_curve(0);
+  const auto direct = welch_psd(session.time, session.channels[0].values, psd_model_rate(session),
+                                1024, PsdWindow::Hann);
+  ASSERT_TRUE(direct);
+  const std::size_t budget_bytes = 64 * 1024;
+  const auto staged_bytes = [](const PsdCache& e) {
+    if (!e.staged.staging) return std::size_t{0};
+    return (e.staged.staging->times.size() + e.staged.staging->own_values.size()) * sizeof(double);
+  };
+  const auto run = [&](PsdCache& e, int& calls) {
+    for (calls = 1; calls < 1000; ++calls) {
+      CopyBudget budget{budget_bytes};
+      update_psd_entry(e, curve, session, psd_model_request(), budget);
+      if (!psd_computing(e)) return;
+      EXPECT_EQ(budget.bytes, 0u);
+      EXPECT_LE(staged_bytes(e), static_cast<std::size_t>(calls) * budget_bytes);
+    }
+  };
+  PsdCache e;
+  int calls = 0;
+  run(e, calls);
+  EXPECT_EQ(calls,
+            static_cast<int>((2 * 20000 * sizeof(double) + budget_bytes - 1) / budget_bytes));
+  EXPECT_EQ(e.densities, direct->density);
+  EXPECT_EQ(e.answered, e.job.generation);
+
+  // A filter applied halfway: the staged values are stale, the copy starts again.
+  PsdCache f;
+  CopyBudget some{200 * 1024};  // the stamps and some of the values
+  update_psd_entry(f, curve, session, psd_model_request(), some);
+  ASSERT_TRUE(psd_computing(f));
+  for (double& v : session.channels[0].values) v *= 2.0;
+  curve.data_version += 1;
+  run(f, calls);
+  const auto doubled = welch_psd(session.time, session.channels[0].values, psd_model_rate(session),
+                                 1024, PsdWindow::Hann);
+  ASSERT_TRUE(doubled);
+  EXPECT_EQ(f.densities, doubled->density);
+}
+
 TEST(PsdModelCache, FailuresKeepTheirKeyAndSayWhy) {
   // A channel of one sample (rate 0), an empty followed period, and a channel index past the
   // table: no lists, the key kept (not recomputed every frame), the legend says why.

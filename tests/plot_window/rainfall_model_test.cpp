@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,15 +199,21 @@ TEST(RainfallCompute, SeriesWithoutASpectrogramFail) {
   EXPECT_FALSE(rainfall_compute(rainfall_input(new_plot_curve(0, {}, single), single, 64, 80.0f)));
 }
 
+// A sine at 1 kHz, raw and calibrated (so the second curve has displayed values).
+Dataset rain_sine_session(std::size_t n) {
+  std::vector<double> v(n);
+  for (std::size_t i = 0; i < n; ++i) v[i] = std::sin(0.01 * static_cast<double>(i));
+  Dataset ds = testing::session_of(n, 0.001, {{"raw", v}, {"cal", v}});
+  ds.channels[1].cal = ChannelCal{2.0, 1.0, "g"};
+  return ds;
+}
+
 // The worker shares the displayed values and copies only the raw values and stamps the cap
 // reads; the cut series gives the very spectrogram of the whole one, and says how much it
 // shows.
 TEST(RainfallInput, SharesDisplayedValuesAndCopiesOnlyTheCappedSpan) {
   const std::size_t n = 4'500'000;
-  std::vector<double> v(n);
-  for (std::size_t i = 0; i < n; ++i) v[i] = std::sin(0.01 * static_cast<double>(i));
-  Dataset ds = testing::session_of(n, 0.001, {{"raw", v}, {"cal", v}});
-  ds.channels[1].cal = ChannelCal{2.0, 1.0, "g"};
+  Dataset ds = rain_sine_session(n);
   const PlotCurve raw = new_plot_curve(0, {}, ds);
   const PlotCurve cal = new_plot_curve(1, {}, ds);
   ASSERT_FALSE(raw.display_values);
@@ -236,6 +243,72 @@ TEST(RainfallInput, SharesDisplayedValuesAndCopiesOnlyTheCappedSpan) {
   const RainfallInput c = rainfall_input(new_plot_curve(0, {}, small), small, 64, 80.0f);
   EXPECT_FALSE(c.shown_seconds);
   EXPECT_EQ(c.times.size(), 1000u);
+}
+
+bool same_input(const RainfallInput& a, const RainfallInput& b) {
+  return a.shared_values == b.shared_values && a.own_values == b.own_values && a.times == b.times &&
+         a.rate == b.rate && a.fft_length == b.fft_length && a.range_db == b.range_db &&
+         a.shown_seconds == b.shown_seconds;
+}
+
+// Stages the curve's input a budget per call, checking each call copies its budget and no more;
+// the input once whole.
+std::optional<RainfallInput> stage_rain_all(std::optional<RainfallStaging>& staging,
+                                            const PlotCurve& curve, const Dataset& ds,
+                                            std::size_t budget_bytes) {
+  const RainfallKey key = rainfall_key(curve, ds, 256, 80.0f);
+  for (int call = 0; call < 100000; ++call) {
+    CopyBudget budget{budget_bytes};
+    std::optional<RainfallInput> in =
+        stage_rainfall_input(staging, key, curve, ds, 256, 80.0f, budget);
+    if (in) return in;
+    EXPECT_EQ(budget.bytes, 0u) << "a call that leaves work must spend its budget";
+    if (!staging) return std::nullopt;
+    const std::size_t staged =
+        (staging->input.times.size() + staging->input.own_values.size()) * sizeof(double);
+    EXPECT_LE(staged, static_cast<std::size_t>(call + 1) * budget_bytes);
+  }
+  return std::nullopt;
+}
+
+// The frame copies the worker's input a budget at a time: the staged input is the one-shot
+// one, raw or displayed values alike, and a change of the key or of the samples meanwhile
+// starts the copy over.
+TEST(RainfallInput, StagedOverCallsWithinTheBudgetGivesTheOneShotInput) {
+  const std::size_t n = 300'000;
+  Dataset ds = rain_sine_session(n);
+  for (const std::size_t channel : {std::size_t{0}, std::size_t{1}}) {
+    SCOPED_TRACE(channel);
+    const PlotCurve curve = new_plot_curve(channel, {}, ds);
+    std::optional<RainfallStaging> staging;
+    const auto staged = stage_rain_all(staging, curve, ds, 64 * 1024);
+    ASSERT_TRUE(staged);
+    EXPECT_FALSE(staging);
+    EXPECT_TRUE(same_input(*staged, rainfall_input(curve, ds, 256, 80.0f)));
+  }
+
+  PlotCurve raw = new_plot_curve(0, {}, ds);
+  std::optional<RainfallStaging> staging;
+  CopyBudget some{64 * 1024};
+  ASSERT_FALSE(
+      stage_rainfall_input(staging, rainfall_key(raw, ds, 256, 80.0f), raw, ds, 256, 80.0f, some));
+  // Rewritten in place: the version moves on, the staged values are stale.
+  for (double& x : ds.channels[0].values) x = -x;
+  ++ds.data_version;
+  raw.data_version += 1;
+  const auto again = stage_rain_all(staging, raw, ds, 64 * 1024);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(same_input(*again, rainfall_input(raw, ds, 256, 80.0f)));
+  EXPECT_EQ(again->own_values[1], ds.channels[0].values[1]);
+
+  // Replaced by a list of the same length and version: the address tells.
+  ASSERT_FALSE(
+      stage_rainfall_input(staging, rainfall_key(raw, ds, 256, 80.0f), raw, ds, 256, 80.0f, some));
+  std::vector<double> replaced(n, 7.0);
+  ds.channels[0].values.swap(replaced);
+  const auto third = stage_rain_all(staging, raw, ds, 64 * 1024);
+  ASSERT_TRUE(third);
+  EXPECT_TRUE(same_input(*third, rainfall_input(raw, ds, 256, 80.0f)));
 }
 
 TEST(RainfallAxisTest, SessionSpanOrTheFollowedZoom) {
