@@ -108,15 +108,6 @@ std::vector<fw::FileFilter> merge_file_filters() {
   return {fw::FileFilter{translate("Données", "Data"), opened_extensions()}};
 }
 
-std::vector<MergeSource> merge_source_copies(const Dataset& session,
-                                             std::span<const MergeEntry> entries) {
-  std::vector<MergeSource> sources;
-  sources.reserve(entries.size() + 1);
-  sources.push_back(MergeSource{copy_side_by_side(session), merge_base_name(session.source), 0.0});
-  append_entry_copies(sources, entries);
-  return sources;
-}
-
 void append_entry_copies(std::vector<MergeSource>& sources, std::span<const MergeEntry> entries) {
   sources.reserve(sources.size() + entries.size());
   for (const MergeEntry& e : entries)

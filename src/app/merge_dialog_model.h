@@ -64,12 +64,8 @@ bool is_vbo_file_name(std::string_view file_name);
 // The open dialog's one filter.
 std::vector<fw::FileFilter> merge_file_filters();
 
-// The sources handed to the merge: the session first under its name, then the entries in
-// list order, all copies (shared times stay shared, not copied). The channels are copied side
-// by side on the worker pool.
-std::vector<MergeSource> merge_source_copies(const Dataset& session,
-                                             std::span<const MergeEntry> entries);
-// The entries' sources alone, appended in list order.
+// The entries' sources appended in list order, all copies made side by side on the worker
+// pool (shared times stay shared, not copied).
 void append_entry_copies(std::vector<MergeSource>& sources, std::span<const MergeEntry> entries);
 
 }  // namespace vexo

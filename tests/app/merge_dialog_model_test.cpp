@@ -138,10 +138,9 @@ TEST(MergeDialogModel, FilterOfTheOpenDialog) {
             (std::vector<std::string>{"csv", "pds", "mat", "zip", "ztx", "ld", "v3d"}));
 }
 
-// The merge gets copies: the session first under its name, the entries in order with their
-// offsets, whether taken together or the entries appended afterwards (as the merge's worker
-// does); the copies' times are the session's own storage, not a second copy of it.
-TEST(MergeDialogModel, SourceCopiesShareTheSessionTimes) {
+// The merge's worker appends copies of the entries in order with their names and offsets;
+// the copies' times are the entries' own storage, not a second copy of it.
+TEST(MergeDialogModel, EntryCopiesShareTheirTimes) {
   Dataset session;
   session.source = "/data/base run.csv";
   session.time = {0.0, 0.1};
@@ -155,28 +154,22 @@ TEST(MergeDialogModel, SourceCopiesShareTheSessionTimes) {
   std::vector<MergeEntry> entries(2);
   entries[0].name = "cam";
   entries[0].offset_s = 4.5;
+  entries[0].dataset = session;
   entries[1].name = "phone";
   entries[1].dataset.channels = {Channel{.name = "g", .values = {3}}};
 
-  std::vector<MergeSource> appended = merge_source_copies(session, {});
-  ASSERT_EQ(appended.size(), 1u);
-  append_entry_copies(appended, entries);
-  EXPECT_EQ(appended.size(), 3u);
-  const std::vector<MergeSource> sources = merge_source_copies(session, entries);
+  std::vector<MergeSource> sources(1);
+  sources[0].name = "base";
+  append_entry_copies(sources, entries);
   ASSERT_EQ(sources.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(appended[i].name, sources[i].name);
-    EXPECT_EQ(appended[i].offset_s, sources[i].offset_s);
-    EXPECT_EQ(appended[i].dataset, sources[i].dataset);
-  }
-  EXPECT_EQ(sources[0].name, "base run");
-  EXPECT_EQ(sources[0].offset_s, 0.0);
-  EXPECT_EQ(sources[0].dataset, session);
-  EXPECT_TRUE(sources[0].dataset.channels[0].time.shares_storage_with(session.channels[0].time));
-  EXPECT_NE(sources[0].dataset.channels[0].values.data(), session.channels[0].values.data());
+  EXPECT_EQ(sources[0].name, "base");
   EXPECT_EQ(sources[1].name, "cam");
   EXPECT_EQ(sources[1].offset_s, 4.5);
+  EXPECT_EQ(sources[1].dataset, session);
+  EXPECT_TRUE(sources[1].dataset.channels[0].time.shares_storage_with(session.channels[0].time));
+  EXPECT_NE(sources[1].dataset.channels[0].values.data(), session.channels[0].values.data());
   EXPECT_EQ(sources[2].name, "phone");
+  EXPECT_EQ(sources[2].offset_s, 0.0);
   EXPECT_EQ(sources[2].dataset, entries[1].dataset);
 }
 

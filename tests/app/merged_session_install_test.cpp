@@ -47,7 +47,9 @@ class MergedSessionInstall : public ::testing::Test {
     recompute_laps(s);
   }
   MergedSession merge_with(std::vector<MergeEntry> entries) {
-    std::vector<MergeSource> sources = merge_source_copies(*s.loaded.session, entries);
+    std::vector<MergeSource> sources{
+        MergeSource{*s.loaded.session, merge_base_name(s.loaded.session->source), 0.0}};
+    append_entry_copies(sources, entries);
     auto merged = merge_sources(sources);
     EXPECT_TRUE(merged.ok());
     return std::move(*merged);
