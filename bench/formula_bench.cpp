@@ -82,7 +82,7 @@ void run_case(benchmark::State& state, bool into) {
   const std::size_t threads =
       state.range(1) == 0 ? vexo::platform::core_count() : static_cast<std::size_t>(state.range(1));
   const EvalContext ctx = context_of(ds, *parsed, threads);
-  std::vector<double> out;
+  vexo::Samples out;
   for (auto _ : state) {
     if (into) {
       vexo::eval_formula_into(*parsed->root, ctx, out);
@@ -114,10 +114,10 @@ BENCHMARK(BM_FormulaInto)->Apply(formula_args);
 
 // [SECTION] Comparison mode
 
-std::vector<double> read_f64(const std::string& path) {
+vexo::Samples read_f64(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   const auto bytes = static_cast<std::size_t>(in.tellg());
-  std::vector<double> v(bytes / sizeof(double));
+  vexo::Samples v(bytes / sizeof(double), 0.0);
   in.seekg(0);
   in.read(reinterpret_cast<char*>(v.data()),
           static_cast<std::streamsize>(v.size() * sizeof(double)));
@@ -169,7 +169,7 @@ int compare(const std::string& dir, std::size_t threads) {
     const EvalContext ctx = context_of(ds, *parsed, threads);
     vexo::FormulaValue value;
     const Seconds fresh = best_seconds(5, [&] { value = vexo::eval_formula(*parsed->root, ctx); });
-    std::vector<double> out;
+    vexo::Samples out;
     vexo::eval_formula_into(*parsed->root, ctx, out);
     const Seconds into = best_seconds(5, [&] { vexo::eval_formula_into(*parsed->root, ctx, out); });
     std::size_t finite = 0;

@@ -54,7 +54,7 @@ vexo::Dataset track_bench_session(std::size_t n, bool resampled_colour) {
     colour.time = std::move(colour_time);
     colour.filter = vexo::FilterMovingAverage{200.0};
   } else {
-    colour.values.resize(n);
+    colour.values.resize(n, 0.0);
   }
   vexo::Dataset d;
   d.time = std::move(time);

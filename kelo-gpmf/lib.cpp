@@ -232,14 +232,22 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
         std::fill(dst + width, dst + s.components, kNaN);
       }
     };
+    // The series were sized without being written: rows that a file changed since the first
+    // pass no longer holds read as missing rather than as whatever the fresh memory held.
+    const auto close_chunk = [&] {
+      const ChunkPlan& c = plan.chunks()[chunk];
+      GpmfSeries& s = out.series[c.series];
+      write_chunk_times(c, s);
+      for (; row < c.rows; ++row) std::fill_n(chunk_row(c, s, row), s.components, kNaN);
+    };
     walk_sample(
         bytes_of(i), decode, [](const KlvRecord&, const std::string&) {},
         [&](const KlvRecord&, const GpmfStream&) {
-          if (chunk < end)
-            write_chunk_times(plan.chunks()[chunk], out.series[plan.chunks()[chunk].series]);
+          if (chunk < end) close_chunk();
           ++chunk;
           row = 0;
         });
+    for (; chunk < end; ++chunk, row = 0) close_chunk();
   };
   for (std::size_t n = batches.size(); n-- > 0;) {
     const Batch& b = batches[n];

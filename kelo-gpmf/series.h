@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kelo-gpmf/fresh_pages.h"
 #include "kelo-gpmf/klv.h"
 
 namespace kelo::gpmf {
@@ -32,14 +33,15 @@ struct GpsQuality {
 struct GpmfSeries {
   std::string name;
   std::vector<std::string> units;
-  std::vector<double> times;
-  std::vector<double> values;
+  // Sized for the extraction to write every element: see SeriesPlan::finish.
+  UnwrittenArray<double> times;
+  UnwrittenArray<double> values;
   std::optional<std::string> orientation;
   std::uint64_t components = 0;
   FourCC fourcc{};
   bool stmp_timed = false;
   // One per sample when some stream of this FourCC carried GPSF, GPSP or GPSU; else empty.
-  std::vector<GpsQuality> gps_quality;
+  UnwrittenArray<GpsQuality> gps_quality;
 };
 
 struct TimedEntry {

@@ -12,7 +12,7 @@ namespace {
 // The channel's effective times and its calibrated values, paired by index by the caller.
 struct Series {
   std::span<const double> time;
-  std::vector<double> values;
+  Samples values;
 };
 
 Series calibrated(const Dataset& ds, const Channel& ch) {
@@ -43,7 +43,7 @@ DistanceSeries from_positions(const Dataset& ds, const Channel& lat_ch, const Ch
   constexpr double kEarthDiameterM = 12742.0 * 1000.0;
   const Series lat = calibrated(ds, lat_ch);
   // Longitudes pair with latitudes by index; their own time base is not consulted.
-  std::vector<double> lng = lng_ch.values;
+  Samples lng = lng_ch.values;
   if (lng_ch.cal) {
     for (double& v : lng) v = shown_value(lng_ch, v);
   }

@@ -13,6 +13,7 @@
 #include "base/numbers.h"
 #include "base/parallel_for.h"
 #include "base/platform.h"
+#include "data/dataset.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -122,15 +123,15 @@ class ArrayCounter {
 FormulaValue eval_formula(const FormulaExpr& root, const EvalContext& ctx) {
   const FormulaProgram p = compile_formula(root, ctx);
   if (p.scalar) return FormulaScalar{p.value};
-  FormulaSeries s{fresh_series(p.length, ctx.threads)};
+  FormulaSeries s{fresh_samples(p.length)};
   run_formula_program(p, ctx, s.values.data(), p.length);
   return s;
 }
 
-void eval_formula_into(const FormulaExpr& root, const EvalContext& ctx, std::vector<double>& out) {
+void eval_formula_into(const FormulaExpr& root, const EvalContext& ctx, Samples& out) {
   const std::size_t n = ctx.times.size();
   const FormulaProgram p = compile_formula(root, ctx);
-  if (out.size() != n) out = fresh_series(n, ctx.threads);
+  if (out.size() != n) out = fresh_samples(n);
   if (p.scalar) {
     std::fill(out.begin(), out.end(), p.value);
     return;
@@ -140,8 +141,8 @@ void eval_formula_into(const FormulaExpr& root, const EvalContext& ctx, std::vec
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(count), out.end(), kNaN);
 }
 
-std::vector<double> value_to_series(FormulaValue value, std::size_t n) {
-  if (auto* s = std::get_if<FormulaScalar>(&value)) return std::vector<double>(n, s->value);
+Samples value_to_series(FormulaValue value, std::size_t n) {
+  if (auto* s = std::get_if<FormulaScalar>(&value)) return Samples(n, s->value);
   auto& v = std::get<FormulaSeries>(value).values;
   v.resize(n, kNaN);
   return std::move(v);

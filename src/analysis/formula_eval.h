@@ -10,11 +10,12 @@
 
 #include "analysis/formula_expr.h"
 #include "base/result.h"
+#include "base/samples.h"
 
 namespace vexo {
 
 struct FormulaSeries {
-  std::vector<double> values;
+  Samples values;
 };
 struct FormulaScalar {
   double value = 0.0;
@@ -25,7 +26,7 @@ using FormulaValue = std::variant<FormulaSeries, FormulaScalar>;
 // base.
 struct EvalSource {
   std::size_t channel = 0;
-  std::vector<double> values;
+  Samples values;
 };
 
 struct EvalContext {
@@ -41,10 +42,10 @@ FormulaValue eval_formula(const FormulaExpr& root, const EvalContext& ctx);
 // The value of the tree brought onto the time base (value_to_series with n the length of the
 // time base), written into `out`: its memory is reused when it already holds n values, so
 // that a channel computed again costs no fresh pages.
-void eval_formula_into(const FormulaExpr& root, const EvalContext& ctx, std::vector<double>& out);
+void eval_formula_into(const FormulaExpr& root, const EvalContext& ctx, Samples& out);
 
 // A scalar repeated n times, or a series cut to n values or padded with NaN up to n.
-std::vector<double> value_to_series(FormulaValue value, std::size_t n);
+Samples value_to_series(FormulaValue value, std::size_t n);
 
 // Refuses, with the text the user reads, a formula whose evaluation over n samples would
 // need more memory than the machine can be asked for; checked before evaluating.

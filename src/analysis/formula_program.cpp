@@ -10,7 +10,7 @@
 #include "analysis/formula_series_functions.h"
 #include "base/numbers.h"
 #include "base/parallel_for.h"
-#include "base/platform.h"
+#include "data/dataset.h"
 
 namespace vexo {
 namespace {
@@ -73,7 +73,7 @@ class Compiler {
   ProgramArg compile_node(const ExprNot& n) { return element(ElemOp::Not, {compile(*n.operand)}); }
   ProgramArg compile_node(const ExprCall1& c) {
     if (is_elementwise(c.fn)) return element(elem_op_of(c.fn), {compile(*c.arg)});
-    std::vector<double> x = eval_formula_on_base(*c.arg, ctx_);
+    Samples x = eval_formula_on_base(*c.arg, ctx_);
     switch (c.fn) {
       case Func1::Deriv:
         return store(formula_deriv(ctx_.times, x));
@@ -114,7 +114,7 @@ class Compiler {
     return conditional(ElemOp::If, {cond, then_value, else_value});
   }
 
-  ProgramArg store(std::vector<double> values) {
+  ProgramArg store(Samples values) {
     p_.stored.push_back(std::move(values));
     return stored_arg(p_.stored.back().data(), p_.stored.back().size());
   }
@@ -279,33 +279,13 @@ void run_formula_program(const FormulaProgram& p, const EvalContext& ctx, double
   if (!done) throw std::bad_alloc();
 }
 
-std::vector<double> fresh_series(std::size_t n, std::size_t threads) {
-  std::vector<double> v;
-  v.reserve(n);
-  platform::prefer_large_pages_for_new(v.data(), n * sizeof(double));
-  // A page costs its first touch, the kernel clearing it: left to the fill below, every
-  // fault of the array would come on this thread before the parallel pass. The threads touch
-  // the pages first, a stretch each, and the fill then runs over mapped memory.
-  constexpr std::size_t kStretch = std::size_t{1} << 18;  // samples: 2 MiB, one large page
-  constexpr std::size_t kPage = 4096 / sizeof(double);
-  unsigned char* raw = reinterpret_cast<unsigned char*>(v.data());
-  auto touched = parallel_for((n + kStretch - 1) / kStretch,
-                              [&](std::size_t s) {
-                                const std::size_t end = std::min(n, (s + 1) * kStretch);
-                                for (std::size_t i = s * kStretch; i < end; i += kPage)
-                                  raw[i * sizeof(double)] = 0;
-                              },
-                              threads);
-  if (!touched) throw std::bad_alloc();
-  v.resize(n);
-  return v;
-}
-
-std::vector<double> eval_formula_on_base(const FormulaExpr& node, const EvalContext& ctx) {
+Samples eval_formula_on_base(const FormulaExpr& node, const EvalContext& ctx) {
   const std::size_t n = ctx.times.size();
   const FormulaProgram p = compile_formula(node, ctx);
-  if (p.scalar) return std::vector<double>(n, p.value);
-  std::vector<double> out = fresh_series(n, ctx.threads);
+  if (p.scalar) return Samples(n, p.value);
+  // Left unwritten: the workers write every sample, each page's first touch (the kernel
+  // clearing it) on the worker that writes it.
+  Samples out = fresh_samples(n);
   const std::size_t count = std::min(n, p.length);
   run_formula_program(p, ctx, out.data(), count);
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(count), out.end(), kNaN);

@@ -42,7 +42,7 @@ struct ProgramStep {
 };
 
 struct FormulaProgram {
-  std::vector<std::vector<double>> stored;  // whole-series results the steps read
+  std::vector<Samples> stored;  // whole-series results the steps read
   std::vector<ProgramStep> steps;
   std::uint32_t registers = 0;
   bool scalar = false;
@@ -60,11 +60,6 @@ void run_formula_program(const FormulaProgram& program, const EvalContext& ctx, 
 
 // The value of a subtree brought onto the time base (value_to_series of its value), written
 // without a zero-filled array first.
-std::vector<double> eval_formula_on_base(const FormulaExpr& node, const EvalContext& ctx);
-
-// A series of n values whose memory is asked for in large pages, so that filling it costs few
-// page faults, and whose pages are first touched on up to `threads` threads (0: one per core)
-// rather than all on the caller's.
-std::vector<double> fresh_series(std::size_t n, std::size_t threads);
+Samples eval_formula_on_base(const FormulaExpr& node, const EvalContext& ctx);
 
 }  // namespace vexo

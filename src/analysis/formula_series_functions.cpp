@@ -11,9 +11,9 @@
 
 namespace vexo {
 
-std::vector<double> formula_deriv(std::span<const double> times, std::span<const double> x) {
+Samples formula_deriv(std::span<const double> times, std::span<const double> x) {
   const std::size_t n = std::min(times.size(), x.size());
-  std::vector<double> out(x.size(), kNaN);
+  Samples out(x.size(), kNaN);
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t lo = i == 0 ? 0 : i - 1;
     const std::size_t hi = i + 1 == n ? n - 1 : i + 1;
@@ -25,9 +25,9 @@ std::vector<double> formula_deriv(std::span<const double> times, std::span<const
   return out;
 }
 
-std::vector<double> formula_integ(std::span<const double> times, std::span<const double> x) {
+Samples formula_integ(std::span<const double> times, std::span<const double> x) {
   const std::size_t n = std::min(times.size(), x.size());
-  std::vector<double> out(x.size(), kNaN);
+  Samples out(x.size(), kNaN);
   double sum = 0.0;
   if (n > 0) out[0] = 0.0;
   for (std::size_t i = 1; i < n; ++i) {
@@ -82,8 +82,7 @@ double first_finite(std::span<const double> x) {
   return kNaN;
 }
 
-std::vector<double> formula_signal(Func2 fn, std::span<const double> times, std::vector<double> x,
-                                   double parameter) {
+Samples formula_signal(Func2 fn, std::span<const double> times, Samples x, double parameter) {
   if (!std::isfinite(parameter) || !(parameter > 0.0)) return x;
   switch (fn) {
     case Func2::Lag:
@@ -91,14 +90,15 @@ std::vector<double> formula_signal(Func2 fn, std::span<const double> times, std:
       const double shift = fn == Func2::Lead ? parameter : -parameter;
       std::vector<double> targets(times.begin(), times.end());
       for (double& t : targets) t += shift;
-      std::vector<double> out = resample_linear(times, x, targets);
+      Samples out;
+      resample_linear_into(times, x, targets, out);
       out.resize(x.size(), kNaN);
       return out;
     }
     case Func2::Mavg:
-      return moving_average_filter(times, x, parameter * 1000.0);
+      return to_samples(moving_average_filter(times, x, parameter * 1000.0));
     case Func2::Lp:
-      return low_pass_filter(times, x, parameter);
+      return to_samples(low_pass_filter(times, x, parameter));
     case Func2::Hp: {
       std::vector<double> low = low_pass_filter(times, x, parameter);
       const std::size_t n = std::min(low.size(), x.size());

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "analysis/formula_expr.h"
+#include "base/samples.h"
 
 namespace vexo {
 
 // deriv and integ: a series as long as the values.
-std::vector<double> formula_deriv(std::span<const double> times, std::span<const double> x);
-std::vector<double> formula_integ(std::span<const double> times, std::span<const double> x);
+Samples formula_deriv(std::span<const double> times, std::span<const double> x);
+Samples formula_integ(std::span<const double> times, std::span<const double> x);
 
 // chavg, chmin, chmax, chstd over the finite values; any other Func1 gives NaN.
 double formula_aggregate(Func1 fn, std::span<const double> x);
@@ -20,8 +21,7 @@ double formula_aggregate(Func1 fn, std::span<const double> x);
 // lag, lead, mavg, lp, hp with the parameter already read (seconds or hertz). A parameter
 // that is not a finite positive number gives the signal unchanged. Any other Func2 gives the
 // signal unchanged too.
-std::vector<double> formula_signal(Func2 fn, std::span<const double> times, std::vector<double> x,
-                                   double parameter);
+Samples formula_signal(Func2 fn, std::span<const double> times, Samples x, double parameter);
 
 // The parameter a series stands for: its first finite element, or NaN.
 double first_finite(std::span<const double> x);

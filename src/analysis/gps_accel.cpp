@@ -243,9 +243,10 @@ std::optional<GpsAccelResult> compute_gps_accelerations(const Dataset& ds) {
 }
 
 void store_gps_accel_channels(Dataset& ds, const GpsAccelResult& result) {
-  set_computed_channel(ds, "gps_a_long", result.a_long_g, result.times, "g");
-  set_computed_channel(ds, "gps_a_lat", result.a_lat_g, result.times, "g");
-  set_computed_channel(ds, "gps_slope", result.slope_pct, result.times, "%");
+  const SharedTime times = to_samples(result.times);
+  set_computed_channel(ds, "gps_a_long", to_samples(result.a_long_g), times, "g");
+  set_computed_channel(ds, "gps_a_lat", to_samples(result.a_lat_g), times, "g");
+  set_computed_channel(ds, "gps_slope", to_samples(result.slope_pct), times, "%");
 }
 
 }  // namespace vexo

@@ -26,9 +26,9 @@ SampleRange samples_within(std::span<const double> t, double start, double end) 
 }
 
 // The joined times of the ranges: t − start + offset, lap after lap.
-std::vector<double> joined_times(std::span<const double> t, std::span<const JoinSegment> segments,
-                                 std::span<const SampleRange> ranges, std::size_t total) {
-  std::vector<double> out = fresh_sample_room(total);
+Samples joined_times(std::span<const double> t, std::span<const JoinSegment> segments,
+                     std::span<const SampleRange> ranges, std::size_t total) {
+  Samples out = fresh_sample_room(total);
   for (std::size_t s = 0; s < segments.size(); ++s) {
     const JoinSegment& seg = segments[s];
     for (std::size_t i = ranges[s].first; i < ranges[s].last; ++i) {
@@ -39,9 +39,9 @@ std::vector<double> joined_times(std::span<const double> t, std::span<const Join
 }
 
 // The raw values at the ranges' indices, NaN past the end of the values.
-std::vector<double> joined_values(std::span<const double> values,
-                                  std::span<const SampleRange> ranges, std::size_t total) {
-  std::vector<double> out = fresh_sample_room(total);
+Samples joined_values(std::span<const double> values, std::span<const SampleRange> ranges,
+                      std::size_t total) {
+  Samples out = fresh_sample_room(total);
   for (const SampleRange& r : ranges) {
     const std::size_t have = r.first < values.size() ? std::min(r.last, values.size()) : r.first;
     out.insert(out.end(), values.begin() + static_cast<std::ptrdiff_t>(r.first),

@@ -56,19 +56,9 @@ std::size_t cursor_at(std::span<const double> source_times, std::size_t m,
   return static_cast<std::size_t>(past - source_times.begin()) - 1;
 }
 
-}  // namespace
-
-std::vector<double> resample_linear(std::span<const double> source_times,
-                                    std::span<const double> source_values,
-                                    std::span<const double> target_times) {
-  std::vector<double> out;
-  resample_linear_into(source_times, source_values, target_times, out);
-  return out;
-}
-
-void resample_linear_into(std::span<const double> source_times,
-                          std::span<const double> source_values,
-                          std::span<const double> target_times, std::vector<double>& out) {
+template <class Vector>
+void resample_into(std::span<const double> source_times, std::span<const double> source_values,
+                   std::span<const double> target_times, Vector& out) {
   const std::size_t n = target_times.size();
   const std::size_t m = std::min(source_times.size(), source_values.size());
   if (m == 0) {
@@ -89,6 +79,28 @@ void resample_linear_into(std::span<const double> source_times,
     resample_block(source_times, source_values, m, target_times, dst, j0, j1,
                    cursor_at(source_times, m, target_times, j0));
   });
+}
+
+}  // namespace
+
+std::vector<double> resample_linear(std::span<const double> source_times,
+                                    std::span<const double> source_values,
+                                    std::span<const double> target_times) {
+  std::vector<double> out;
+  resample_linear_into(source_times, source_values, target_times, out);
+  return out;
+}
+
+void resample_linear_into(std::span<const double> source_times,
+                          std::span<const double> source_values,
+                          std::span<const double> target_times, std::vector<double>& out) {
+  resample_into(source_times, source_values, target_times, out);
+}
+
+void resample_linear_into(std::span<const double> source_times,
+                          std::span<const double> source_values,
+                          std::span<const double> target_times, Samples& out) {
+  resample_into(source_times, source_values, target_times, out);
 }
 
 }  // namespace vexo

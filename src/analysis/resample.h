@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "base/samples.h"
+
 namespace vexo {
 
 // One value per target time. NaN before the first and after the last source time (no
@@ -23,5 +25,8 @@ std::vector<double> resample_linear(std::span<const double> source_times,
 void resample_linear_into(std::span<const double> source_times,
                           std::span<const double> source_values,
                           std::span<const double> target_times, std::vector<double>& out);
+void resample_linear_into(std::span<const double> source_times,
+                          std::span<const double> source_values,
+                          std::span<const double> target_times, Samples& out);
 
 }  // namespace vexo

@@ -51,12 +51,12 @@ TrackPairing pair_by_index(const Channel& x, const Channel& y, std::size_t n) {
   p.count = n;
   p.left_out = n < x.values.size() || n < y.values.size();
   if (x.time) {
-    const std::vector<double>& t = *x.time;
+    const Samples& t = *x.time;
     // The whole of pos_x's times is shared rather than copied.
     if (n >= t.size()) {
       p.times = x.time;
     } else {
-      p.times = std::vector<double>(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n));
+      p.times = Samples(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n));
     }
   }
   return p;
@@ -67,7 +67,7 @@ TrackPairing pair_by_index(const Channel& x, const Channel& y, std::size_t n) {
 TrackPairing pair_by_time(const Dataset& ds, const Channel& x, const Channel& y) {
   TrackPairing p;
   p.by_index = false;
-  std::vector<double>& common = p.times.emplace();
+  Samples& common = p.times.emplace();
   const std::span<const double> tx = effective_time(ds, x);
   const std::span<const double> ty = effective_time(ds, y);
   const std::size_t nx = paired_length(ds, x);
@@ -122,7 +122,7 @@ std::optional<TrackGeoreference> georeference_track(Dataset& ds, const GeoTransf
   const double cos_theta = std::cos(theta);
   const double sin_theta = std::sin(theta);
 
-  std::vector<double> lat(n), lng(n);
+  Samples lat(n), lng(n);
   for (std::size_t k = 0; k < n; ++k) {
     const double dx = (x.values[pairing.x_at(k)] - mean_x) * transform.scale;
     const double dy = (y.values[pairing.y_at(k)] - mean_y) * transform.scale;

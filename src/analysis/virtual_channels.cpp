@@ -100,7 +100,7 @@ void fit_length(std::vector<double>& v, std::size_t n) {
 // its own copy of equal times is interpolated like any other, which is what the user expects
 // of a channel with its own clock.
 void prepare_source(const Dataset& ds, const Channel& s, std::span<const double> master,
-                    std::vector<double>& out) {
+                    Samples& out) {
   const std::span<const double> times = effective_time(ds, s);
   const bool same_base = times.data() == master.data() && times.size() == master.size();
   const std::size_t n = master.size();
@@ -128,7 +128,7 @@ void prepare_source(const Dataset& ds, const Channel& s, std::span<const double>
   }
   if (same_base) {
     fit_length(smoothed, n);
-    out = std::move(smoothed);
+    out.assign(smoothed.begin(), smoothed.end());
     return;
   }
   resample_linear_into(times, values, master, out);
@@ -233,14 +233,14 @@ void compute_one(Dataset& ds, std::size_t f, std::vector<FormulaRefusal>& refusa
 
 }  // namespace
 
-std::vector<double> FormulaScratch::take() {
+Samples FormulaScratch::take() {
   if (free_.empty()) return {};
-  std::vector<double> v = std::move(free_.back());
+  Samples v = std::move(free_.back());
   free_.pop_back();
   return v;
 }
 
-void FormulaScratch::give(std::vector<double> v) {
+void FormulaScratch::give(Samples v) {
   if (v.capacity() > 0) free_.push_back(std::move(v));  // lent series come back empty
 }
 

@@ -31,11 +31,11 @@ struct FormulaRefusal {
 // the copy into it. Holds nothing a run reads; only memory.
 class FormulaScratch {
  public:
-  std::vector<double> take();
-  void give(std::vector<double> v);
+  Samples take();
+  void give(Samples v);
 
  private:
-  std::vector<std::vector<double>> free_;
+  std::vector<Samples> free_;
 };
 
 // The same run, which also lists the refused formulas in the order computed. A stop request

@@ -67,7 +67,7 @@ StoreOutcome store_channels(Dataset& ds, std::vector<ToStore> channels) {
       out.refusals += clash_text(c.name);
       continue;
     }
-    set_computed_channel(ds, c.name, std::move(c.values), std::move(c.times), c.unit);
+    set_computed_channel(ds, c.name, to_samples(c.values), to_samples(c.times), c.unit);
     if (const auto index = computed_channel_index(ds, c.name)) out.stored.push_back(*index);
     out.stored_names.push_back(std::move(c.name));
   }

@@ -119,8 +119,8 @@ void install_steps(AppState& state, Dataset dataset, std::optional<V3dHeaderExtr
   state.analysis.fusion = find_imu_channels(*state.loaded.session);
   if (!find_channel_exact(*state.loaded.session, "distance")) {
     if (auto distance = compute_distance_series(*state.loaded.session)) {
-      set_computed_channel(*state.loaded.session, "distance", std::move(distance->distance),
-                           std::move(distance->time), "m");
+      set_computed_channel(*state.loaded.session, "distance", to_samples(distance->distance),
+                           to_samples(distance->time), "m");
     }
   }
   if (!find_channel_exact(*state.loaded.session, "gps_a_long") &&

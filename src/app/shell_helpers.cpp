@@ -98,7 +98,7 @@ std::pair<std::vector<double>, std::vector<double>> channel_time_and_values(cons
   const Channel& ch = ds.channels[index];
   const auto times = effective_time(ds, ch);
   std::vector<double> t(times.begin(), times.end());
-  std::vector<double> v = ch.values;
+  std::vector<double> v(ch.values.begin(), ch.values.end());
   if (ch.cal) {
     for (double& x : v) x = x * ch.cal->scale + ch.cal->offset;
   }

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "base/samples.h"
+
 namespace vexo {
 
 // About a millisecond or two of copying into fresh memory.
@@ -20,5 +22,6 @@ struct CopyBudget {
 // and takes them off the budget. True once `to` holds all of `from` (a `to` longer than
 // `from` is cut back to it).
 bool copy_within_budget(std::vector<double>& to, std::span<const double> from, CopyBudget& budget);
+bool copy_within_budget(Samples& to, std::span<const double> from, CopyBudget& budget);
 
 }  // namespace vexo

@@ -172,8 +172,8 @@ void upsert_circuit(Library& library, Circuit circuit) {
   }
 }
 
-std::optional<FixSummary> summarise_fixes(const std::vector<double>& lat,
-                                          const std::vector<double>& lon) {
+std::optional<FixSummary> summarise_fixes(std::span<const double> lat,
+                                          std::span<const double> lon) {
   const std::size_t n = std::min(lat.size(), lon.size());
   FixSummary s;
   double sum_lat = 0.0, sum_lon = 0.0;

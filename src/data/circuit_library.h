@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,8 +88,7 @@ struct FixSummary {
   double mean_lat = 0.0, mean_lon = 0.0;
   double min_lat = 0.0, max_lat = 0.0, min_lon = 0.0, max_lon = 0.0;
 };
-std::optional<FixSummary> summarise_fixes(const std::vector<double>& lat,
-                                          const std::vector<double>& lon);
+std::optional<FixSummary> summarise_fixes(std::span<const double> lat, std::span<const double> lon);
 
 // The fixes of the session's best latitude/longitude pair; absent without a pair.
 std::optional<FixSummary> position_fixes(const Dataset& ds);

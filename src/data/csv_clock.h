@@ -11,10 +11,12 @@
 #include <span>
 #include <vector>
 
+#include "base/samples.h"
+
 namespace vexo {
 
 struct CsvTimeBase {
-  std::vector<double> time;  // seconds, one per row
+  Samples time;  // seconds, one per row
   std::optional<double> epoch_utc;
 };
 

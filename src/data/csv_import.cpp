@@ -87,7 +87,7 @@ std::size_t cell_budget(std::size_t bytes) {
 // cell that is no stamp is kept as a number of seconds too (NaN when it is neither), for a
 // file whose time column holds no stamp at all.
 struct CsvRows {
-  std::vector<std::vector<double>> columns;
+  std::vector<Samples> columns;
   std::vector<std::int64_t> stamps;
   std::vector<double> seconds;
 };
@@ -135,8 +135,8 @@ Result<CsvRows> read_rows_in_order(std::string_view bytes, CsvTokenizer& tok,
 }
 
 // Parses the blocks of the plan in parallel, each into its own rows of the outputs. Every
-// output is sized first, one column per task so that the first touch of its fresh pages is
-// shared among the workers too, and each cell is then written once.
+// output is sized first, one per task, the columns without being written: each cell is then
+// written once, by the worker whose block holds it.
 Result<CsvRows> read_rows_in_blocks(std::string_view bytes, const CsvBlockPlan& plan,
                                     std::size_t channel_count) {
   CsvRows out;

@@ -15,7 +15,7 @@ void prefer_large_pages_for_samples(const Dataset& ds) {
   // kernel passes over those: 30 ms for the 800 MB of a 100-channel session against 5 s for
   // the same arrays written without advice. So no record of which arrays were advised is
   // kept; the merge is paid only by arrays made otherwise.
-  const auto advise = [](const std::vector<double>& v) {
+  const auto advise = [](std::span<const double> v) {
     platform::prefer_large_pages(v.data(), v.size() * sizeof(double));
   };
   advise(ds.time);
@@ -25,15 +25,15 @@ void prefer_large_pages_for_samples(const Dataset& ds) {
   }
 }
 
-std::vector<double> fresh_sample_room(std::size_t n) {
-  std::vector<double> out;
+Samples fresh_sample_room(std::size_t n) {
+  Samples out;
   out.reserve(n);
   platform::prefer_large_pages_for_new(out.data(), n * sizeof(double));
   return out;
 }
 
-std::vector<double> fresh_samples(std::size_t n) {
-  std::vector<double> out = fresh_sample_room(n);
+Samples fresh_samples(std::size_t n) {
+  Samples out = fresh_sample_room(n);
   out.resize(n);
   return out;
 }
@@ -74,8 +74,8 @@ void append_channels(Dataset& ds, std::vector<Channel> channels) {
   for (auto& ch : channels) ds.channels.push_back(std::move(ch));
 }
 
-void set_computed_channel(Dataset& ds, std::string_view name, std::vector<double> values,
-                          SharedTime time, std::string_view unit) {
+void set_computed_channel(Dataset& ds, std::string_view name, Samples values, SharedTime time,
+                          std::string_view unit) {
   ++ds.data_version;
   for (auto& ch : ds.channels) {
     if (!ch.is_virtual || ch.name != name) continue;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/samples.h"
 #include "data/filter.h"
 #include "data/shared_time.h"
 
@@ -29,7 +30,7 @@ struct ChannelCal {
 
 struct Channel {
   std::string name;
-  std::vector<double> values;
+  Samples values;
   SharedTime time;  // absent: the dataset's time base; shared by channels of one rate
   std::optional<ChannelCal> cal;
   Filter filter = FilterNone{};
@@ -40,7 +41,7 @@ struct Channel {
 
 struct Dataset {
   std::string source;
-  std::vector<double> time;
+  Samples time;
   std::vector<Channel> channels;
   std::optional<double> epoch_utc;
   std::optional<double> epoch_hint_utc;
@@ -60,13 +61,14 @@ std::span<const double> effective_time(const Dataset& ds, const Channel& ch);
 // installed; costs about one copy of the large arrays.
 void prefer_large_pages_for_samples(const Dataset& ds);
 
-// `n` zero samples whose pages were asked to be large before their first touch: the first
-// touch of fresh memory is most of what a reader's output costs, and large pages asked for
-// afterwards must be merged at the price of a copy. Readers size their outputs with it.
-std::vector<double> fresh_samples(std::size_t n);
+// `n` unwritten samples whose pages were asked to be large before their first touch: the
+// first touch of fresh memory is most of what a reader's output costs, and large pages asked
+// for afterwards must be merged at the price of a copy. Readers size their outputs with it
+// and write every sample.
+Samples fresh_samples(std::size_t n);
 // The same pages as room for `n` samples (capacity, no elements), for readers that append:
 // each value is then written once.
-std::vector<double> fresh_sample_room(std::size_t n);
+Samples fresh_sample_room(std::size_t n);
 
 // How many (time, value) pairs the channel has: the shorter of its values and its
 // effective time base.
@@ -86,8 +88,8 @@ void append_channels(Dataset& ds, std::vector<Channel> channels);
 
 // Stores a channel computed by the program (see the rules in dataset.cpp).
 // `time` may share another channel's times (none: the dataset's).
-void set_computed_channel(Dataset& ds, std::string_view name, std::vector<double> values,
-                          SharedTime time, std::string_view unit);
+void set_computed_channel(Dataset& ds, std::string_view name, Samples values, SharedTime time,
+                          std::string_view unit);
 
 // Typical sample rate in hertz from the median of up to 129 central positive steps; 0 when
 // it cannot be told.

@@ -231,7 +231,7 @@ Result<Dataset> mat_variables_to_dataset(std::string_view path_text, std::vector
   double duration = 0.0;
   for (MatVariable& v : variables) {
     const std::size_t n = std::min(v.times.size(), v.values.size());
-    std::vector<double> times, values;
+    Samples times, values;
     times.reserve(n);
     values.reserve(n);
     double last = -std::numeric_limits<double>::infinity();

@@ -109,15 +109,15 @@ Result<MergedSession> merge_sources(std::vector<MergeSource>& sources,
     // The merged time bases of this source by the times they were made from (a channel's own
     // storage, or the dataset's time base): a logger's channels of one rate keep one time base
     // between them instead of a copy each.
-    std::unordered_map<const std::vector<double>*, SharedTime> placed;
+    std::unordered_map<const Samples*, SharedTime> placed;
     const auto placed_times = [&](const Channel& ch) -> SharedTime {
-      const std::vector<double>* from = ch.time ? &*ch.time : &src.time;
+      const Samples* from = ch.time ? &*ch.time : &src.time;
       if (const auto it = placed.find(from); it != placed.end()) return it->second;
       SharedTime times;
       if (ch.time && offset == 0.0) {
         times = ch.time;  // unchanged times: shared, not copied
       } else {
-        std::vector<double>& shifted = times.emplace();
+        Samples& shifted = times.emplace();
         shifted = *from;
         if (offset != 0.0) {
           for (double& t : shifted) t += offset;
@@ -141,15 +141,15 @@ Result<MergedSession> merge_sources(std::vector<MergeSource>& sources,
         out.notes.push_back(tr("« {} » : {} valeurs pour {} instants, ramené à {} échantillons.",
                                "“{}”: {} values for {} times, cut to {} samples.", m.name,
                                m.values.size(), time_count, n));
-        const std::vector<double>& from = ch.time ? *ch.time : src.time;
-        std::vector<double>& times = m.time.emplace();
+        const Samples& from = ch.time ? *ch.time : src.time;
+        Samples& times = m.time.emplace();
         times.assign(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(n));
         if (offset != 0.0) {
           for (double& t : times) t += offset;
         }
         m.values.resize(n);
       }
-      const std::vector<double>& times = *m.time;
+      const Samples& times = *m.time;
       if (!times.empty()) {
         if (!std::isnan(times.front())) first = std::min(first, times.front());
         if (!std::isnan(times.back())) last = std::max(last, times.back());
@@ -165,8 +165,8 @@ Result<MergedSession> merge_sources(std::vector<MergeSource>& sources,
     src.channels.clear();
   }
 
-  out.dataset.time = std::isfinite(first) && std::isfinite(last) ? std::vector<double>{first, last}
-                                                                 : std::vector<double>{0.0, 1e-6};
+  out.dataset.time =
+      std::isfinite(first) && std::isfinite(last) ? Samples{first, last} : Samples{0.0, 1e-6};
   out.dataset.epoch_utc = t0;
   if (t0) {
     out.notes.push_back(tr("Origine commune (UTC la plus ancienne) : {}.",

@@ -118,7 +118,7 @@ struct Scaling {
 
 // Appends the decoded samples of `data` to `out`, whose room was reserved.
 template <class T>
-void append_decoded(Bytes data, const Scaling& s, std::vector<double>& out) {
+void append_decoded(Bytes data, const Scaling& s, Samples& out) {
   const std::size_t n = data.size() / sizeof(T);
   const std::uint8_t* p = data.data();
   if (s.identity) {
@@ -133,13 +133,13 @@ void append_decoded(Bytes data, const Scaling& s, std::vector<double>& out) {
 }
 
 template <class T>
-std::vector<double> decode(Bytes data, const Scaling& s = {}) {
-  std::vector<double> out = fresh_sample_room(data.size() / sizeof(T));
+Samples decode(Bytes data, const Scaling& s = {}) {
+  Samples out = fresh_sample_room(data.size() / sizeof(T));
   append_decoded<T>(data, s, out);
   return out;
 }
 
-void append_as(MotecEncoding e, Bytes data, const Scaling& s, std::vector<double>& out) {
+void append_as(MotecEncoding e, Bytes data, const Scaling& s, Samples& out) {
   switch (e) {
     case MotecEncoding::I16:
       return append_decoded<std::int16_t>(data, s, out);
@@ -211,13 +211,13 @@ std::optional<std::int64_t> parse_time(std::string_view s) {
 
 }  // namespace
 
-std::vector<double> motec_i16_samples(Bytes data) {
+Samples motec_i16_samples(Bytes data) {
   return decode<std::int16_t>(data);
 }
-std::vector<double> motec_i32_samples(Bytes data) {
+Samples motec_i32_samples(Bytes data) {
   return decode<std::int32_t>(data);
 }
-std::vector<double> motec_f32_samples(Bytes data) {
+Samples motec_f32_samples(Bytes data) {
   return decode<float>(data);
 }
 
@@ -236,8 +236,8 @@ std::optional<MotecEncoding> motec_encoding(const MotecChannelRecord& r) {
   return std::nullopt;
 }
 
-std::vector<double> uniform_sample_times(double step, std::size_t n) {
-  std::vector<double> t = fresh_sample_room(n);
+Samples uniform_sample_times(double step, std::size_t n) {
+  Samples t = fresh_sample_room(n);
   for (std::size_t i = 0; i < n; ++i) t.push_back(static_cast<double>(i) * step);
   return t;
 }
@@ -338,14 +338,14 @@ Result<Dataset> read_ld(std::string_view path_text, Bytes b, std::uint64_t file_
   std::vector<std::pair<std::uint16_t, std::uint32_t>> time_specs(time_keys.size());
   for (const auto& [key, index] : time_keys) time_specs[index] = key;
   std::vector<SharedTime> times(time_specs.size());
-  std::vector<std::vector<double>> values(plans.size());
+  std::vector<Samples> values(plans.size());
   std::vector<std::string> failures(plans.size());
   auto decoded = parallel_for(plans.size() + time_specs.size(), [&](std::size_t task) {
     if (task < plans.size()) {
       const DecodePlan& p = plans[task];
       const MotecChannelRecord& r = records[p.record];
       const auto len = static_cast<std::size_t>(std::uint64_t{r.sample_count} * r.sample_size);
-      std::vector<double>& out = values[task];
+      Samples& out = values[task];
       out = fresh_sample_room(r.sample_count);
       if (!source.file) {
         append_as(p.encoding, source.whole.subspan(r.data_offset, len), p.scaling, out);

@@ -47,12 +47,12 @@ Result<Dataset> read_motec_ld(std::string_view path_text, std::span<const std::u
 Result<Dataset> read_motec_file(const std::filesystem::path& path);
 
 // Sample decoders: `data` is exactly count × size bytes, little-endian.
-std::vector<double> motec_i16_samples(std::span<const std::uint8_t> data);
-std::vector<double> motec_i32_samples(std::span<const std::uint8_t> data);
-std::vector<double> motec_f32_samples(std::span<const std::uint8_t> data);
+Samples motec_i16_samples(std::span<const std::uint8_t> data);
+Samples motec_i32_samples(std::span<const std::uint8_t> data);
+Samples motec_f32_samples(std::span<const std::uint8_t> data);
 
 // i × step for i = 0 … n − 1, each product formed from the integer i.
-std::vector<double> uniform_sample_times(double step, std::size_t n);
+Samples uniform_sample_times(double step, std::size_t n);
 
 // The header's date ("%d/%m/%Y", else "%m/%d/%Y") and time ("%H:%M:%S") as UTC seconds;
 // nullopt when either does not match the whole text.

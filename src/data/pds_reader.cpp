@@ -128,8 +128,8 @@ struct SharedBase {
 // The channel's samples that advance time, in block order, until the budget runs out; their
 // times too unless the channel shares times already built from the same blocks.
 template <bool kTimes>
-void decode_blocks(Bytes b, const PdsChannel& c, std::uint64_t t_min, std::vector<double>& values,
-                   std::vector<double>* times, std::uint64_t& budget) {
+void decode_blocks(Bytes b, const PdsChannel& c, std::uint64_t t_min, Samples& values,
+                   Samples* times, std::uint64_t& budget) {
   const std::uint64_t width = pds_sample_width(c.type);
   double last = -std::numeric_limits<double>::infinity();
   for (const PdsBlock& blk : c.blocks) {
@@ -173,7 +173,7 @@ Channel decode_channel_in_order(Bytes b, const PdsChannel& c, std::uint64_t t_mi
     ch.time = *shared;
     decode_blocks<false>(b, c, t_min, ch.values, nullptr, sample_budget);
   } else {
-    std::vector<double>& times = ch.time.emplace();
+    Samples& times = ch.time.emplace();
     times = fresh_sample_room(room);
     decode_blocks<true>(b, c, t_min, ch.values, &times, sample_budget);
     if (times.capacity() > times.size()) times.shrink_to_fit();
@@ -436,7 +436,7 @@ Result<Dataset> read_pds_bytes(std::string_view path_text, Bytes b) {
       if (leader_of[ci]) {
         decode_blocks<false>(b, channels[ci], t_min, ch.values, nullptr, budget);
       } else {
-        std::vector<double>& times = ch.time.emplace();
+        Samples& times = ch.time.emplace();
         times = fresh_sample_room(room);
         decode_blocks<true>(b, channels[ci], t_min, ch.values, &times, budget);
         if (times.capacity() > times.size()) times.shrink_to_fit();

@@ -14,41 +14,43 @@
 #include <utility>
 #include <vector>
 
+#include "base/samples.h"
+
 namespace vexo {
 
 class SharedTime {
  public:
   SharedTime() = default;
   SharedTime(std::nullopt_t) noexcept {}  // NOLINT: reads as the optional it replaces
-  SharedTime(std::vector<double> times)   // NOLINT: a channel's own times
-      : times_(std::make_shared<std::vector<double>>(std::move(times))) {}
+  SharedTime(Samples times)               // NOLINT: a channel's own times
+      : times_(std::make_shared<Samples>(std::move(times))) {}
   SharedTime(std::initializer_list<double> times)  // NOLINT
-      : times_(std::make_shared<std::vector<double>>(times)) {}
-  SharedTime(std::optional<std::vector<double>> times) {  // NOLINT
-    if (times) times_ = std::make_shared<std::vector<double>>(std::move(*times));
+      : times_(std::make_shared<Samples>(times)) {}
+  SharedTime(std::optional<Samples> times) {  // NOLINT
+    if (times) times_ = std::make_shared<Samples>(std::move(*times));
   }
 
   bool has_value() const noexcept { return times_ != nullptr; }
   explicit operator bool() const noexcept { return has_value(); }
-  const std::vector<double>& operator*() const noexcept { return *times_; }
-  const std::vector<double>* operator->() const noexcept { return times_.get(); }
-  const std::vector<double>& value() const noexcept { return *times_; }
+  const Samples& operator*() const noexcept { return *times_; }
+  const Samples* operator->() const noexcept { return times_.get(); }
+  const Samples& value() const noexcept { return *times_; }
 
   void reset() noexcept { times_.reset(); }
   // A fresh, unshared, empty time base to fill.
-  std::vector<double>& emplace() {
-    times_ = std::make_shared<std::vector<double>>();
+  Samples& emplace() {
+    times_ = std::make_shared<Samples>();
     return *times_;
   }
   // The times to change in place; copied first when another channel shares them.
-  std::vector<double>& edit() {
+  Samples& edit() {
     if (!times_) return emplace();
-    if (times_.use_count() > 1) times_ = std::make_shared<std::vector<double>>(*times_);
+    if (times_.use_count() > 1) times_ = std::make_shared<Samples>(*times_);
     return *times_;
   }
   // The times moved out when nobody else holds them, else a copy; leaves this empty.
-  std::vector<double> take() {
-    std::vector<double> out;
+  Samples take() {
+    Samples out;
     if (times_) out = times_.use_count() == 1 ? std::move(*times_) : *times_;
     times_.reset();
     return out;
@@ -70,7 +72,7 @@ class SharedTime {
   friend bool operator==(const SharedTime& a, std::nullopt_t) noexcept { return !a.times_; }
 
  private:
-  std::shared_ptr<std::vector<double>> times_;
+  std::shared_ptr<Samples> times_;
 };
 
 }  // namespace vexo

@@ -14,12 +14,12 @@ std::vector<StagedDatasetCopy::Origin> origins_of(const Dataset& ds) {
   return out;
 }
 
-const std::vector<double>& list_of(const Dataset& ds, std::size_t i) {
+const Samples& list_of(const Dataset& ds, std::size_t i) {
   return i == 0 ? ds.time : ds.channels[i - 1].values;
 }
 
 // Every field but the staged lists, read now.
-Dataset assembled(const Dataset& from, std::vector<std::vector<double>>& lists) {
+Dataset assembled(const Dataset& from, std::vector<Samples>& lists) {
   Dataset to;
   to.source = from.source;
   to.time = std::move(lists[0]);
@@ -65,7 +65,7 @@ std::optional<Dataset> stage_dataset_copy(StagedDatasetCopy& staged, const Datas
 
 std::size_t staged_bytes(const StagedDatasetCopy& staged) {
   std::size_t bytes = 0;
-  for (const std::vector<double>& list : staged.lists) bytes += list.size() * sizeof(double);
+  for (const Samples& list : staged.lists) bytes += list.size() * sizeof(double);
   return bytes;
 }
 

@@ -23,7 +23,7 @@ struct StagedDatasetCopy {
   };
   std::vector<Origin> origins;
   std::uint64_t data_version = 0;
-  std::vector<std::vector<double>> lists;  // in the order of `origins`
+  std::vector<Samples> lists;              // in the order of `origins`
   std::size_t next = 0;                    // the list being copied
 };
 

@@ -28,7 +28,7 @@ std::uint64_t segments_length(std::span<const TimeSegment> segments) {
   return total;
 }
 
-void expand_segments(std::span<const TimeSegment> segments, std::vector<double>& out) {
+void expand_segments(std::span<const TimeSegment> segments, Samples& out) {
   out.reserve(out.size() + segments_length(segments));
   for (const TimeSegment& s : segments) {
     for (std::uint32_t j = 0; j < s.count; ++j) {
@@ -38,8 +38,8 @@ void expand_segments(std::span<const TimeSegment> segments, std::vector<double>&
   }
 }
 
-std::vector<double> expanded_segments(std::span<const TimeSegment> segments) {
-  std::vector<double> out = fresh_samples(segments_length(segments));
+Samples expanded_segments(std::span<const TimeSegment> segments) {
+  Samples out = fresh_samples(segments_length(segments));
   std::size_t at = 0;
   for (const TimeSegment& s : segments) {
     for (std::uint32_t j = 0; j < s.count; ++j) {

@@ -110,11 +110,11 @@ struct Meta {
 std::uint64_t segments_length(std::span<const TimeSegment> segments);
 
 // Appends start + j × step for every segment in order.
-void expand_segments(std::span<const TimeSegment> segments, std::vector<double>& out);
+void expand_segments(std::span<const TimeSegment> segments, Samples& out);
 
 // The times the segments expand to, in a new array whose pages were asked to be large before
 // it was written (a session's time bases are read at scattered places every frame).
-std::vector<double> expanded_segments(std::span<const TimeSegment> segments);
+Samples expanded_segments(std::span<const TimeSegment> segments);
 
 // The header as compact JSON, members in file order. Fails on a number that JSON cannot
 // hold (NaN, infinity), since such a header would not read back.

@@ -154,7 +154,7 @@ Result<void> check_blob(std::span<const std::uint8_t> z, const BlobRef& blob) {
 
 // Whole 8-byte floats straight into the time base; a final group of fewer is checked only.
 Result<void> dataset_times_from_array(std::span<const std::uint8_t> z, const BlobRef& blob,
-                                      std::vector<double>& times) {
+                                      Samples& times) {
   // Refuse a dishonest length before allocating for it.
   if (blob.raw_len > max_inflated_size(z.size())) {
     return blob_inflate_error(InflateError::SizeMismatch);
@@ -291,7 +291,7 @@ struct Decoded {
 
 Result<Decoded> decode_blobs(const Source& source, std::span<const BlobRef> blobs, bool time_blob,
                              std::vector<ChanMeta>& metas, std::span<const std::size_t> time_owner,
-                             std::vector<double>& dataset_time, std::size_t threads) {
+                             Samples& dataset_time, std::size_t threads) {
   const std::size_t first_channel_blob = time_blob ? 1 : 0;
   Decoded out;
   out.channels.resize(metas.size());

@@ -36,7 +36,7 @@ std::string lower_ascii(std::string s) {
 }
 
 // A channel on a time base that the other channels of its rate share.
-Channel telemetry_channel(std::string name, std::vector<double> values, SharedTime times,
+Channel telemetry_channel(std::string name, Samples values, SharedTime times,
                           std::string_view unit) {
   Channel ch;
   ch.name = std::move(name);
@@ -47,14 +47,14 @@ Channel telemetry_channel(std::string name, std::vector<double> values, SharedTi
 }
 
 template <class F>
-std::vector<double> per_fix(const std::vector<GpsFix>& fixes, F&& f) {
-  std::vector<double> out;
+Samples per_fix(const std::vector<GpsFix>& fixes, F&& f) {
+  Samples out;
   out.reserve(fixes.size());
   for (const GpsFix& x : fixes) out.push_back(f(x));
   return out;
 }
 
-std::vector<double> fix_times(const std::vector<GpsFix>& fixes) {
+Samples fix_times(const std::vector<GpsFix>& fixes) {
   return per_fix(fixes, [](const GpsFix& f) { return f.time; });
 }
 
@@ -139,14 +139,14 @@ Result<TelemetryImport> import_gopro(const std::filesystem::path& path) {
     std::uint64_t c;
     std::string name;
     SharedTime times;
-    std::vector<double> values;
+    Samples values;
   };
   std::vector<Component> components;
   for (const kelo::gpmf::GpmfSeries& s : tel.series) {
     const std::string stream = lower_ascii(kelo::mp4::format_fourcc(s.fourcc));
     const std::uint64_t n = s.components;
     if (stream == "gps9" || stream == "gps5" || n == 0 || s.times.empty()) continue;
-    const SharedTime times = s.times;
+    const SharedTime times = to_samples(s.times);
     for (std::uint64_t c = 0; c < n; ++c) {
       // A component is kept when it has a value for every time.
       const std::size_t have = s.values.size() > c ? (s.values.size() - c + n - 1) / n : 0;
@@ -306,10 +306,10 @@ Result<TelemetryImport> import_vbox(const std::filesystem::path& path) {
   }
   std::vector<Channel> channels;
   // Every column is a row of the log: one time base for them all.
-  const SharedTime rel = log.time_rel;
+  const SharedTime rel = to_samples(log.time_rel);
   if (!log.fixes.empty()) add_position_channels(channels, log.fixes, fix_times(log.fixes));
   if (log.time_abs.size() == log.time_rel.size()) {
-    channels.push_back(telemetry_channel("gps_utc", log.time_abs, rel, "s"));
+    channels.push_back(telemetry_channel("gps_utc", to_samples(log.time_abs), rel, "s"));
   }
   static constexpr std::string_view skipped[] = {"lat",      "long",        "time",      "sats",
                                                  "velocity", "latitude",    "longitude", "height",
@@ -318,7 +318,7 @@ Result<TelemetryImport> import_vbox(const std::filesystem::path& path) {
     const std::string name = lower_ascii(col.name);
     if (std::find(std::begin(skipped), std::end(skipped), name) != std::end(skipped)) continue;
     if (col.values.size() != log.time_rel.size()) continue;
-    channels.push_back(telemetry_channel(name, col.values, rel, col.unit));
+    channels.push_back(telemetry_channel(name, to_samples(col.values), rel, col.unit));
   }
   if (channels.empty()) {
     return Err(is_english() ? fmt::format("No usable channel in “{}”.", path_text(path))
@@ -334,7 +334,7 @@ Result<TelemetryImport> import_vbox(const std::filesystem::path& path) {
   }
   const std::optional<double> clock = vbo_clock(log.title, first_time);
   if (clock) {
-    std::vector<double> unix_times;
+    Samples unix_times;
     unix_times.reserve(log.time_rel.size());
     for (double t : log.time_rel) unix_times.push_back(t + *clock);
     channels.push_back(telemetry_channel("gps_unix", std::move(unix_times), rel, "s"));
@@ -349,8 +349,8 @@ Result<TelemetryImport> import_vbox(const std::filesystem::path& path) {
 
 }  // namespace
 
-Channel new_telemetry_channel(std::string name, std::vector<double> values,
-                              std::vector<double> times, std::string_view unit) {
+Channel new_telemetry_channel(std::string name, Samples values, Samples times,
+                              std::string_view unit) {
   return telemetry_channel(std::move(name), std::move(values), std::move(times), unit);
 }
 
@@ -364,9 +364,8 @@ Dataset new_telemetry_dataset(const std::filesystem::path& path, std::vector<Cha
     hi = std::fmax(hi, ch.time->back());
   }
   Dataset ds;
-  ds.time = (std::isfinite(lo) && std::isfinite(hi) && hi > lo)
-                ? std::vector<double>{lo, hi}
-                : std::vector<double>{0.0, 0.000001};
+  ds.time = (std::isfinite(lo) && std::isfinite(hi) && hi > lo) ? Samples{lo, hi}
+                                                                : Samples{0.0, 0.000001};
   ds.source = path_text(path);
   ds.epoch_utc = clock;
   ds.channels = std::move(channels);

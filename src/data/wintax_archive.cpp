@@ -132,8 +132,8 @@ Result<void> read_wintax_segment_archive(Bytes archive, const WintaxSegment& seg
       set.times.emplace_back();
       set.values.emplace_back();
     }
-    std::vector<double>& times = set.times[slot->second];
-    std::vector<double>& values = set.values[slot->second];
+    Samples& times = set.times[slot->second];
+    Samples& values = set.values[slot->second];
     times.reserve(times.size() + kept);
     values.reserve(values.size() + kept);
     const double step = 1.0 / hz;

@@ -33,8 +33,8 @@ struct WintaxSegment {
 // The channels of one run, gathered segment after segment; a name met again appends.
 struct WintaxChannelSet {
   std::vector<std::string> names;
-  std::vector<std::vector<double>> times;
-  std::vector<std::vector<double>> values;
+  std::vector<Samples> times;
+  std::vector<Samples> values;
   std::unordered_map<std::string, std::size_t> index;
 };
 

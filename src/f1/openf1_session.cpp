@@ -49,8 +49,8 @@ constexpr std::array<FieldChannel<LocRow>, 3> kLocChannels{{
 // else).
 template <std::size_t N>
 struct RowColumns {
-  std::vector<double> time;
-  std::array<std::vector<double>, N> fields;
+  Samples time;
+  std::array<Samples, N> fields;
 };
 
 // Every element of the answer opens with '{' (or '[' if written as an array), so this is never
@@ -103,8 +103,7 @@ double earliest_openf1_sample_time(std::span<const double> car, std::span<const 
   return start;
 }
 
-Channel make_channel(const char* name, const char* unit, std::vector<double> values,
-                     SharedTime time) {
+Channel make_channel(const char* name, const char* unit, Samples values, SharedTime time) {
   Channel ch;
   ch.name = name;
   ch.values = std::move(values);
@@ -121,13 +120,13 @@ void add_channels(RowColumns<N>& cols, const std::array<FieldChannel<Row>, N>& t
                   std::vector<Channel>& out) {
   const std::size_t n = cols.time.size();
   const SharedTime whole(std::move(cols.time));
-  const std::vector<double>& t = *whole;
+  const Samples& t = *whole;
   std::vector<SharedTime> compacted;  // shared between channels that kept the same times
-  const auto feeds = [&t](const std::vector<double>& v, std::size_t i, double last) {
+  const auto feeds = [&t](const Samples& v, std::size_t i, double last) {
     return std::isfinite(t[i]) && !std::isnan(v[i]) && t[i] > last;
   };
   for (std::size_t c = 0; c < N; ++c) {
-    std::vector<double> values = std::move(cols.fields[c]);
+    Samples values = std::move(cols.fields[c]);
     std::size_t kept = 0;
     double last = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < n; ++i) {
@@ -141,7 +140,7 @@ void add_channels(RowColumns<N>& cols, const std::array<FieldChannel<Row>, N>& t
       out.push_back(make_channel(table[c].name, table[c].unit, std::move(values), whole));
       continue;
     }
-    std::vector<double> times = fresh_sample_room(kept);
+    Samples times = fresh_sample_room(kept);
     std::size_t j = 0;
     last = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < n; ++i) {
@@ -152,7 +151,7 @@ void add_channels(RowColumns<N>& cols, const std::array<FieldChannel<Row>, N>& t
     }
     values.resize(kept);
     if (values.capacity() - kept > kept / 4) {  // many rows dropped: give the room back
-      std::vector<double> tight = fresh_sample_room(kept);
+      Samples tight = fresh_sample_room(kept);
       tight.assign(values.begin(), values.end());
       values = std::move(tight);
     }

@@ -19,7 +19,7 @@ namespace {
 // hold millions of samples, and a copy of each would cost more than building the track.
 // Moved, never copied: `values` may point into `owned`, whose buffer a move keeps.
 struct AxisValues {
-  std::vector<double> owned;
+  Samples owned;
   std::span<const double> values;
 
   AxisValues() = default;
@@ -33,11 +33,9 @@ bool same_axis(std::span<const double> a, std::span<const double> b) {
   return a.data() == b.data() && a.size() == b.size();
 }
 
-std::vector<double> shown_values_on_axis(const Dataset& ds, std::span<const double> axis,
-                                         const Channel& ch) {
+Samples shown_values_on_axis(const Dataset& ds, std::span<const double> axis, const Channel& ch) {
   const std::span<const double> own = effective_time(ds, ch);
-  std::vector<double> out =
-      fresh_sample_room(same_axis(own, axis) ? ch.values.size() : axis.size());
+  Samples out = fresh_sample_room(same_axis(own, axis) ? ch.values.size() : axis.size());
   if (same_axis(own, axis)) {
     out.assign(ch.values.begin(), ch.values.end());
   } else {
@@ -191,7 +189,7 @@ void build_map_track_into(const Dataset& ds, const std::string& lat_name,
       const Channel& ch = ds.channels[*index];
       color = values_on_axis(ds, axis, ch);
       if (!std::holds_alternative<FilterNone>(ch.filter)) {
-        color->owned = apply_filter(ch.filter, axis, color->values);
+        color->owned = to_samples(apply_filter(ch.filter, axis, color->values));
         color->values = color->owned;
       }
     }
@@ -221,8 +219,8 @@ void build_map_track_into(const Dataset& ds, const std::string& lat_name,
   }
 }
 
-std::vector<double> channel_values_at_times(const Dataset& ds, const std::vector<double>& time,
-                                            std::size_t channel) {
+Samples channel_values_at_times(const Dataset& ds, std::span<const double> time,
+                                std::size_t channel) {
   if (channel >= ds.channels.size()) return {};
   return shown_values_on_axis(ds, time, ds.channels[channel]);
 }

@@ -8,16 +8,17 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "VexoFramework/map_memory.h"
 #include "data/corner_config.h"
 #include "data/dataset.h"
 #include "data/lap.h"
 #include "data/lap_config.h"
 #include "data/map_background.h"
-#include "VexoFramework/map_memory.h"
 #include "plot_window/plot_curve.h"   // CurveColor
 #include "plot_window/plot_window.h"  // RelativeRect, PlotWindowPlacement
 
@@ -179,7 +180,7 @@ void build_map_track_into(const Dataset& ds, const std::string& lat_name,
 
 // The channel's shown values on `time`: as stored when the channel lies on that very axis,
 // else resampled linearly.
-std::vector<double> channel_values_at_times(const Dataset& ds, const std::vector<double>& time,
-                                            std::size_t channel);
+Samples channel_values_at_times(const Dataset& ds, std::span<const double> time,
+                                std::size_t channel);
 
 }  // namespace vexo

@@ -39,7 +39,7 @@ ChannelValues channel_display_values(const Dataset& session, std::size_t channel
     std::transform(ch->values.begin(), ch->values.end(), v.begin(),
                    [&](double raw) { return shown_value(*ch, raw); });
   } else {
-    v = ch->values;
+    v.assign(ch->values.begin(), ch->values.end());
   }
   if (!is_none(ch->filter)) v = apply_filter(ch->filter, times, v);
   if (!is_none(extra)) v = apply_filter(extra, times, v);

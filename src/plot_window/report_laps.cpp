@@ -64,7 +64,7 @@ std::pair<std::size_t, std::size_t> covering_range(std::span<const double> times
   return {i0, i1};
 }
 
-std::vector<double> slice(std::span<const double> values, std::pair<std::size_t, std::size_t> r) {
+Samples slice(std::span<const double> values, std::pair<std::size_t, std::size_t> r) {
   const std::size_t a = std::min(r.first, values.size());
   const std::size_t b = std::min(r.second, values.size());
   return {values.begin() + static_cast<std::ptrdiff_t>(a),

@@ -76,8 +76,8 @@ Dataset position_channels_around(const Dataset& session,
     Channel cut;
     cut.name = ch.name;
     cut.cal = ch.cal;
-    cut.time = std::vector<double>(times.begin() + static_cast<std::ptrdiff_t>(from),
-                                   times.begin() + static_cast<std::ptrdiff_t>(to));
+    cut.time = Samples(times.begin() + static_cast<std::ptrdiff_t>(from),
+                       times.begin() + static_cast<std::ptrdiff_t>(to));
     const std::size_t value_end = std::min(to, ch.values.size());
     if (from < value_end) {
       cut.values.assign(ch.values.begin() + static_cast<std::ptrdiff_t>(from),

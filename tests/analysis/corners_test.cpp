@@ -513,9 +513,9 @@ TEST(SpeedSeries, FirstUsableChannelInKilometresPerHour) {
   calibrated.cal = ChannelCal{2.0, 1.0, "km/h"};
   Channel short_base = named_channel("gps_speed_kmh", {5, 5});
   Channel own_base = named_channel("Speed", {7, 8});
-  own_base.time = std::vector<double>{10.0, 11.0};
+  own_base.time = Samples{10.0, 11.0};
   Channel single = named_channel("gps_speed_kmh", {9});
-  single.time = std::vector<double>{1.0};
+  single.time = Samples{1.0};
   struct Case {
     const char* what;
     Dataset ds;

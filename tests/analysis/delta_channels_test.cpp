@@ -514,7 +514,7 @@ TEST(DeltaChannels, PositionSeriesIsCalibratedOnTheLatitudeTimesAndCutToTheShort
   ds.time = {0, 1, 2, 3};
   ds.channels.push_back({.name = "gps_lat",
                          .values = {1, 2, 3},
-                         .time = std::vector<double>{10, 11, 12, 13, 14},
+                         .time = Samples{10, 11, 12, 13, 14},
                          .cal = ChannelCal{2.0, 40.0, "deg"}});
   ds.channels.push_back({.name = "gps_lng", .values = {5, 6, 7, 8}});
   const auto pos = position_series(ds);

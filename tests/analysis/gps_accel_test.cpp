@@ -175,7 +175,7 @@ TEST(GpsAccelerations, SteepStepsAreClampedAndUnusableAltitudeGivesZeroSlope) {
 
 TEST(GpsAccelerations, AltitudeOfTheSameSourceFirstThenTheCommonNames) {
   const auto track = gpsacc_straight(20.0, 0.0, 0.1);
-  Channel flat{.name = "gps_alt", .values = std::vector<double>(track.t.size(), 100.0)};
+  Channel flat{.name = "gps_alt", .values = Samples(track.t.size(), 100.0)};
   {  // the prefixed pair's own altitude wins over a plain one
     auto ds = gpsacc_dataset(track, "box:", true, true);
     ds.channels.push_back(flat);
@@ -416,11 +416,9 @@ TEST(ChannelOnTimeBase, CalibratedResampledAndRefused) {
                                 .values = {10.0, 20.0, 30.0, 40.0},
                                 .cal = ChannelCal{.scale = 2.0, .offset = 1.0, .unit = "C"},
                                 .filter = FilterLowPass{0.1}});  // the filter is not applied
-  ds.channels.push_back(
-      Channel{.name = "own", .values = {0.0, 10.0}, .time = std::vector<double>{1.0, 2.0}});
+  ds.channels.push_back(Channel{.name = "own", .values = {0.0, 10.0}, .time = Samples{1.0, 2.0}});
   ds.channels.push_back(Channel{.name = "short", .values = {1.0, 2.0, 3.0}});
-  ds.channels.push_back(
-      Channel{.name = "single", .values = {1.0}, .time = std::vector<double>{1.0}});
+  ds.channels.push_back(Channel{.name = "single", .values = {1.0}, .time = Samples{1.0}});
   ds.channels.push_back(Channel{.name = "empty"});
 
   const std::vector<double> targets{-1.0, 0.5, 3.0, 3.5};

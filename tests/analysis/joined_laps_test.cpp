@@ -89,7 +89,7 @@ TEST(ConcatenateLaps, OwnTimeBasesAndShortChannels) {
   Dataset ds = thirty_seconds();
   Channel own;
   own.name = "own";
-  own.time = std::vector<double>{0.5, 4.5, 9.5, 12, 21.5, 29.5, 30.5};
+  own.time = Samples{0.5, 4.5, 9.5, 12, 21.5, 29.5, 30.5};
   own.values = {1, 2, 3, 4, 5};  // no values for the last two times
   ds.channels.push_back(own);
   Channel short_one;

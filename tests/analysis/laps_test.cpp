@@ -123,7 +123,7 @@ TEST(ComputeLaps, CutSourcesSpanAndMinimumGap) {
   filtered.channels[0].filter = FilterMovingAverage{2000.0};
   Dataset own_base = session(steps(0, 10, 1));
   own_base.channels.push_back(laps_channel("beacon", {0, 4}));
-  own_base.channels[0].time = std::vector<double>{2, 6};
+  own_base.channels[0].time = Samples{2, 6};
 
   // Fixes flagged invalid on the way back: the return crossing is not seen.
   Dataset invalid_return = out_and_back();
@@ -423,7 +423,7 @@ TEST(GpsTrackPoints, CalibratedAndResampledOntoTheLatitudeTimes) {
   Dataset ds = session(steps(0, 4, 1));
   ds.channels.push_back(laps_channel("lat", {451000000, 451000100, 451000200}));
   ds.channels[0].cal = ChannelCal{1e-7, 0.0, "deg"};
-  ds.channels[0].time = std::vector<double>{0.5, 1.5, 2.5};
+  ds.channels[0].time = Samples{0.5, 1.5, 2.5};
   // Longitude on the session's base (1 s) at 6 + t / 1000, validity flag switching off at 2 s.
   ds.channels.push_back(laps_channel("lng", {6.0, 6.001, 6.002, 6.003, 6.004}));
   ds.channels.push_back(laps_channel("gps_valid", {1, 1, 0, 0, 0}));
@@ -441,9 +441,9 @@ TEST(CalibratedChannelValues, OwnBaseIsResampledAnEqualOneIsNot) {
   ds.channels.push_back(laps_channel("a", {10, kLapsNaN, 30}));
   ds.channels[0].cal = ChannelCal{2.0, 1.0, ""};
   ds.channels.push_back(laps_channel("b", {0, 10}));
-  ds.channels[1].time = std::vector<double>{0.5, 1.5};
+  ds.channels[1].time = Samples{0.5, 1.5};
   ds.channels.push_back(laps_channel("c", {5, 6, kLapsNaN}));
-  ds.channels[2].time = std::vector<double>{0, 1, 2};  // a copy of the session's base
+  ds.channels[2].time = Samples{0, 1, 2};  // a copy of the session's base
 
   const auto same = [](const std::vector<double>& got, const std::vector<double>& want) {
     ASSERT_EQ(got.size(), want.size());
@@ -657,10 +657,10 @@ TEST(LapTopSpeeds, HighestFiniteSpeedInsideEachLap) {
   Channel doubled = laps_channel("gps_speed_kmh", speeds);
   doubled.cal = ChannelCal{2.0, 0.0, "km/h"};
   Channel own = laps_channel("gps_speed_kmh", {70, 80});
-  own.time = std::vector<double>{9, 25};
+  own.time = Samples{9, 25};
   Channel short_values = laps_channel("gps_speed_kmh", {1, 2, 3, 4, 5, 99});
   Channel no_time = laps_channel("gps_speed_kmh", {1, 2});
-  no_time.time = std::vector<double>{};
+  no_time.time = Samples{};
 
   struct Case {
     const char* name;

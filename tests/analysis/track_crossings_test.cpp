@@ -147,8 +147,8 @@ TEST(TrackCrossings, SameAsTheWrittenOutTrack) {
       {"latitude on its own, shorter time base",
        [](Dataset& ds) {
          Channel& lat = ds.channels[0];
-         lat.values.resize(150'000);
-         lat.time = std::vector<double>(ds.time.begin(), ds.time.begin() + 150'000);
+         lat.values.resize(150'000, 0.0);
+         lat.time = Samples(ds.time.begin(), ds.time.begin() + 150'000);
          ds.channels.push_back(crossings_channel("gps_valid", valid_flags(kSamples)));
        },
        true},

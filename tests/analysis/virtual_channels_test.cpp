@@ -94,7 +94,7 @@ TEST(VirtualChannels, MissingChannelGivesNaNOnTheDatasetTimeUntilItComesBack) {
   Dataset ds = vc_dataset(4);
   ds.channels.push_back(vc_formula("f", "y * 2"));
   ds.channels[1].values = {1, 2};
-  ds.channels[1].time = std::vector<double>{0.0, 5.0};
+  ds.channels[1].time = Samples{0.0, 5.0};
   ds.channels[1].cal = ChannelCal{2.0, 1.0, "bar"};
   EXPECT_EQ(recompute_virtual_channels(ds), (std::vector<std::size_t>{1}));
   EXPECT_EQ(ds.channels[1].values.size(), 4u);
@@ -113,7 +113,7 @@ TEST(VirtualChannels, MasterIsTheDensestReferenceAndTheLaterOneOnTies) {
   // the dataset's 100 Hz time base from 0 s.
   Dataset ds;
   ds.time = vc_ramp(200, 0.01);
-  Channel acc{.name = "acc_x", .values = std::vector<double>(1000, 1.0)};
+  Channel acc{.name = "acc_x", .values = Samples(1000, 1.0)};
   acc.time = vc_ramp(1000, 0.001, 1.5);
   ds.channels.push_back(acc);
   ds.channels.push_back(Channel{.name = "gps_speed_kmh", .values = vc_ramp(200, 1.0)});
@@ -142,9 +142,9 @@ TEST(VirtualChannels, MasterIsTheDensestReferenceAndTheLaterOneOnTies) {
   Dataset tie;
   tie.time = vc_ramp(3, 1.0);
   Channel p{.name = "p", .values = {1, 2, 3}};
-  p.time = std::vector<double>{0.0, 1.0, 2.0};
+  p.time = Samples{0.0, 1.0, 2.0};
   Channel q{.name = "q", .values = {4, 5, 6}};
-  q.time = std::vector<double>{10.0, 11.0, 12.0};
+  q.time = Samples{10.0, 11.0, 12.0};
   tie.channels = {p, q, vc_formula("pq", "q + p"), vc_formula("qp", "p * q")};
   recompute_virtual_channels(tie);
   EXPECT_EQ(tie.channels[2].time, p.time);
@@ -154,11 +154,11 @@ TEST(VirtualChannels, MasterIsTheDensestReferenceAndTheLaterOneOnTies) {
 TEST(VirtualChannels, FormulasWithoutChannelsLiveOnTheDatasetTimeBase) {
   Dataset ds = vc_dataset(3);
   ds.channels[0].values = {1, 2, 6};
-  ds.channels[0].time = std::vector<double>{0.0, 1.0, 2.0, 3.0};  // a longer own time base
+  ds.channels[0].time = Samples{0.0, 1.0, 2.0, 3.0};  // a longer own time base
   ds.channels.push_back(vc_formula("five", "5"));
   ds.channels.push_back(vc_formula("mean", "chavg(x)"));
   ds.channels.push_back(vc_formula("clock", "t * 10"));
-  ds.channels[1].time = std::vector<double>{7.0};
+  ds.channels[1].time = Samples{7.0};
   recompute_virtual_channels(ds);
   EXPECT_EQ(ds.channels[1].values, (std::vector<double>{5, 5, 5}));
   EXPECT_FALSE(ds.channels[1].time.has_value());
@@ -233,7 +233,7 @@ TEST(VirtualChannels, TimeBaseIdentityIsStorageNotContents) {
   Channel master{.name = "fast", .values = {1, 2, kVcNaN, 4, 5, 6}};
   master.time = vc_ramp(6, 0.5);
   Channel twin{.name = "twin", .values = {1, 2, kVcNaN, 4, 5}};
-  twin.time = std::vector<double>(*master.time);  // equal, but its own storage
+  twin.time = Samples(*master.time);  // equal, but its own storage
   own.channels = {master, twin, vc_formula("self", "fast * 1"),
                   vc_formula("other", "0 * fast + twin")};
   recompute_virtual_channels(own);

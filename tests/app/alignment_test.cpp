@@ -110,8 +110,8 @@ TEST_F(Alignment, ASelectionTooShortToCompareGetsOffsetZero) {
   // The whole file, cut to 20 s against a 60 s reference: under 45 % of it, never 150 valid
   // sample pairs. (A short lap of a long file still has samples beyond its end.)
   Dataset& file = s.compare.compared_files[0].dataset;
-  file.time.resize(401);
-  file.channels[0].values.resize(401);
+  file.time.resize(401, 0.0);
+  file.channels[0].values.resize(401, 0.0);
   s.compare.compared_entries[1].lap.reset();
   s.compare.compared_entries[1].time_offset = 3.0;
   run_alignment_request(s, 1);

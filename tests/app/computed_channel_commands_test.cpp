@@ -299,11 +299,11 @@ TEST(ComputedChannelCommands, VehicleLoadChannelsAndTheirText) {
   const std::size_t count = state.loaded.session->channels.size();
   const Dataset& ds = *state.loaded.session;
   state.loaded.session->channels.push_back(
-      Channel{.name = "fus_yawrate", .values = std::vector<double>(ds.time.size(), 30.0)});
+      Channel{.name = "fus_yawrate", .values = Samples(ds.time.size(), 30.0)});
   state.loaded.session->channels.push_back(
-      Channel{.name = "fus_glon", .values = std::vector<double>(ds.time.size(), 0.1)});
+      Channel{.name = "fus_glon", .values = Samples(ds.time.size(), 0.1)});
   state.loaded.session->channels.push_back(
-      Channel{.name = "fus_glat", .values = std::vector<double>(ds.time.size(), 0.2)});
+      Channel{.name = "fus_glat", .values = Samples(ds.time.size(), 0.2)});
   {
     CccLanguage en(Lang::En);
     add_vehicle_load_channels(state);
@@ -354,8 +354,7 @@ TEST(ComputedChannelCommands, GpsAccelerationTexts) {
     AppState state = ccc_circuit_state({20, 21});
     Dataset& ds = *state.loaded.session;
     if (c.altitude) {
-      ds.channels.push_back(
-          Channel{.name = "gps_alt", .values = std::vector<double>(ds.time.size(), 300.0)});
+      ds.channels.push_back(Channel{.name = "gps_alt", .values = Samples(ds.time.size(), 300.0)});
     }
     state.status.error_text = "earlier";
     add_gps_accel_channels(state);
@@ -384,10 +383,8 @@ TEST(ComputedChannelCommands, GpsAccelerationTexts) {
 TEST(ComputedChannelCommands, RecordedChannelOfTheSameNameIsKept) {
   AppState state = ccc_circuit_state({20, 21});
   Dataset& ds = *state.loaded.session;
-  ds.channels.push_back(
-      Channel{.name = "distance", .values = std::vector<double>(ds.time.size(), 1.0)});
-  ds.channels.push_back(
-      Channel{.name = "gps_slope", .values = std::vector<double>(ds.time.size(), 2.0)});
+  ds.channels.push_back(Channel{.name = "distance", .values = Samples(ds.time.size(), 1.0)});
+  ds.channels.push_back(Channel{.name = "gps_slope", .values = Samples(ds.time.size(), 2.0)});
   state.status.status_note = StatusNote{"earlier", false};
   {
     CccLanguage fr(Lang::Fr);
@@ -443,7 +440,7 @@ TEST(ComputedChannelCommands, FormulaChannelsAndCurvesFollowEveryCommand) {
   };
   for (const auto& [name, formula] : formulas) {
     ds.channels.push_back(Channel{.name = name,
-                                  .values = std::vector<double>(ds.time.size(), -1.0),
+                                  .values = Samples(ds.time.size(), -1.0),
                                   .formula = formula,
                                   .is_virtual = true});
   }

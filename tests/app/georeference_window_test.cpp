@@ -185,8 +185,8 @@ TEST_F(GeoreferenceWindow, TheButtonAppliesTheValuesAsTheyAre) {
 
 TEST_F(GeoreferenceWindow, SamplesWithoutAPartnerAreNoted) {
   Dataset ds;
-  Channel x{.name = "pos_x", .values = {0, 1, 2, 3}, .time = std::vector<double>{0, 1, 2, 3}};
-  Channel y{.name = "pos_y", .values = {0, 2, 3}, .time = std::vector<double>{0, 2, 3}};
+  Channel x{.name = "pos_x", .values = {0, 1, 2, 3}, .time = Samples{0, 1, 2, 3}};
+  Channel y{.name = "pos_y", .values = {0, 2, 3}, .time = Samples{0, 2, 3}};
   ds.channels = {x, y};
   s.loaded.session = ds;
   show();

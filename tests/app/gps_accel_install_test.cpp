@@ -43,7 +43,7 @@ TEST(GpsAccelInstall, StoredUnlessTheSessionHasOneOfTheNames) {
   for (const char* present : {"gps_a_long", "gps_a_lat", "gps_slope"}) {
     SCOPED_TRACE(present);
     Dataset ds = gpsinstall_session();
-    ds.channels.push_back(Channel{.name = present, .values = std::vector<double>(101, 1.0)});
+    ds.channels.push_back(Channel{.name = present, .values = Samples(101, 1.0)});
     AppState s;
     install_session(s, std::move(ds), std::nullopt);
     for (const char* name : {"gps_a_long", "gps_a_lat", "gps_slope"}) {

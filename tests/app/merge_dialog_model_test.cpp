@@ -144,7 +144,7 @@ TEST(MergeDialogModel, EntryCopiesShareTheirTimes) {
   Dataset session;
   session.source = "/data/base run.csv";
   session.time = {0.0, 0.1};
-  session.channels = {Channel{.name = "v", .values = {1, 2}, .time = std::vector<double>{0, 1}},
+  session.channels = {Channel{.name = "v", .values = {1, 2}, .time = Samples{0, 1}},
                       Channel{.name = "w", .values = {5, 6}}};
   // Every field, so that a copy leaving one out differs.
   session.epoch_utc = 1.7e9;

@@ -209,13 +209,13 @@ TEST(PaletteEntries, ChannelEntriesCarryIconRateUnitAndIndex) {
   ds.source = "/logs/run 1.csv";
   for (int i = 0; i < 200; ++i) ds.time.push_back(i * 0.01);  // 100 Hz
   Channel slow{.name = "slow"};
-  slow.time = std::vector<double>{0.0, 2.0, 4.0, 6.0, 8.0};
+  slow.time = Samples{0.0, 2.0, 4.0, 6.0, 8.0};
   slow.values = {1, 2, 3, 4, 5};
   slow.cal = ChannelCal{.unit = "bar"};
-  Channel fast{.name = "fast", .values = std::vector<double>(200, 1.0)};
+  Channel fast{.name = "fast", .values = Samples(200, 1.0)};
   fast.is_virtual = true;
   Channel single{.name = "single", .values = {1.0}};
-  single.time = std::vector<double>{0.0};
+  single.time = Samples{0.0};
   single.formula = "fast * 2";
   ds.channels = {slow, fast, single};
   s.loaded.session = std::move(ds);

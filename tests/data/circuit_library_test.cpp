@@ -391,7 +391,8 @@ TEST(CircuitLibrary, FixesLeaveOutInvalidAndNullIslandSamples) {
 
 TEST(CircuitLibrary, ZoneWidensTheTrackByATenthAndAHairOnEachSide) {
   // About 1 km north to south.
-  const auto fixes = summarise_fixes({45.000, 45.009, 45.004}, {3.0, 3.0, 3.02});
+  const auto fixes = summarise_fixes(std::vector<double>{45.000, 45.009, 45.004},
+                                     std::vector<double>{3.0, 3.0, 3.02});
   ASSERT_TRUE(fixes);
   const auto zone = circuit_zone(*fixes);
   EXPECT_NEAR(zone[0], 45.000 - 0.0009 - 0.0001, 1e-12);

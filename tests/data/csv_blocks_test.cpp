@@ -11,6 +11,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -20,7 +21,7 @@
 namespace vexo {
 namespace {
 
-bool csvb_same_doubles(const std::vector<double>& a, const std::vector<double>& b) {
+bool csvb_same_doubles(std::span<const double> a, std::span<const double> b) {
   return a.size() == b.size() &&
          (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }

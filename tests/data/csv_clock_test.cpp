@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/csv_cells.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

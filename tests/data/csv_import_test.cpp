@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "testing/samples_compare.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

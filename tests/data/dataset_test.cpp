@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "testing/samples_compare.h"
+
 namespace vexo {
 namespace {
 
@@ -27,8 +29,8 @@ TEST(FindChannel, SuffixMustFollowAColon) {
   EXPECT_EQ(find_channel(ds, "x:y"), 2u);
 }
 
-std::vector<double> ramp(std::size_t n, double step, double start = 0.0) {
-  std::vector<double> t(n);
+Samples ramp(std::size_t n, double step, double start = 0.0) {
+  Samples t(n);
   for (std::size_t i = 0; i < n; ++i) t[i] = start + static_cast<double>(i) * step;
   return t;
 }

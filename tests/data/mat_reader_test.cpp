@@ -10,6 +10,7 @@
 
 #include "data/compression.h"
 #include "logger_fixtures.h"
+#include "testing/samples_compare.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

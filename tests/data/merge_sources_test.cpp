@@ -8,11 +8,12 @@
 namespace vexo {
 namespace {
 
-Channel channel(std::string name, std::vector<double> values, std::optional<std::vector<double>> time) {
+Channel channel(std::string name, const std::vector<double>& values,
+                const std::optional<std::vector<double>>& time) {
   Channel c;
   c.name = std::move(name);
-  c.values = std::move(values);
-  c.time = std::move(time);
+  c.values = to_samples(values);
+  if (time) c.time = to_samples(*time);
   return c;
 }
 
@@ -148,9 +149,9 @@ TEST(MergeSources, MovesChannelData) {
 // A logger's channels of one rate share one time base; the merge keeps them sharing (moved
 // by the source's offset once, not copied per channel), and unmoved times are not copied.
 TEST(MergeSources, ChannelsThatSharedTimesStillShareThem) {
-  const SharedTime fast(std::vector<double>{0.0, 0.5, 1.0});
-  const SharedTime slow(std::vector<double>{0.0, 1.0});
-  auto on = [](const char* name, std::vector<double> values, const SharedTime& time) {
+  const SharedTime fast(Samples{0.0, 0.5, 1.0});
+  const SharedTime slow(Samples{0.0, 1.0});
+  auto on = [](const char* name, Samples values, const SharedTime& time) {
     Channel c;
     c.name = name;
     c.values = std::move(values);
@@ -161,7 +162,7 @@ TEST(MergeSources, ChannelsThatSharedTimesStillShareThem) {
   s.push_back(source("base", 100.0, {on("a", {1, 2, 3}, fast), on("b", {4, 5, 6}, fast), on("c", {7, 8}, slow)}));
   s.push_back(source("late", 110.0, {on("a", {1, 2, 3}, fast), on("b", {4, 5, 6}, fast),
                                      channel("d", {1, 2, 3}, std::nullopt), channel("e", {4, 5, 6}, std::nullopt)}));
-  const std::vector<double>* fast_storage = &*fast;
+  const Samples* fast_storage = &*fast;
   auto m = merge_sources(s);
   ASSERT_TRUE(m.ok()) << m.error();
   const std::vector<Channel>& out = m->dataset.channels;

@@ -8,8 +8,8 @@
 namespace vexo {
 namespace {
 
-std::vector<double> ramp(std::size_t n, double start) {
-  std::vector<double> v(n);
+Samples ramp(std::size_t n, double start) {
+  Samples v(n);
   for (std::size_t i = 0; i < n; ++i) v[i] = start + static_cast<double>(i);
   return v;
 }

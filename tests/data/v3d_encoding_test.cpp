@@ -9,6 +9,8 @@
 #include <limits>
 #include <numbers>
 
+#include "testing/samples_compare.h"
+
 namespace vexo {
 namespace {
 
@@ -144,8 +146,8 @@ TEST(V3dValueEncoding, DecodedArraysMatchDecodingInPlace) {
 
 // [SECTION] Time segments
 
-std::vector<double> expanded(const TimeAxis& axis) {
-  std::vector<double> out;
+Samples expanded(const TimeAxis& axis) {
+  Samples out;
   expand_segments(std::get<TimeSegments>(axis).segments, out);
   return out;
 }
@@ -203,7 +205,7 @@ TEST(V3dTimeSegments, NonFiniteTimesAreStoredAsAnArray) {
 
 TEST(V3dTimeSegments, Expansion) {
   const std::vector<TimeSegment> segs = {{0.0, 0.1, 3}, {10.0, 0.5, 2}};
-  std::vector<double> out;
+  Samples out;
   expand_segments(segs, out);
   EXPECT_EQ(out, (std::vector<double>{0.0, 0.1, 0.2, 10.0, 10.5}));
   EXPECT_EQ(expanded_segments(segs), out);

@@ -377,7 +377,7 @@ TEST_F(V3dReader, LongBlobsCostWhatTheirChannelHolds) {
 TEST_F(V3dReader, ChannelsOnTheSameSegmentsShareTheirTimes) {
   Dataset ds;
   ds.time = {0.0, 1.0, 2.0, 3.0, 4.0, 5.0};
-  std::vector<double> fast(50), slow(50);
+  Samples fast(50), slow(50);
   for (std::size_t i = 0; i < 50; ++i) {
     fast[i] = 0.1 * double(i);
     slow[i] = 0.2 * double(i);
@@ -385,7 +385,7 @@ TEST_F(V3dReader, ChannelsOnTheSameSegmentsShareTheirTimes) {
   for (const auto* t : {&fast, &slow, &fast}) {
     Channel ch;
     ch.name = "c" + std::to_string(ds.channels.size());
-    ch.values = std::vector<double>(50, 1.0);
+    ch.values = Samples(50, 1.0);
     ch.time = *t;  // separate copies in the saved session
     ds.channels.push_back(std::move(ch));
   }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <sstream>
 
 #include "base/atomic_file.h"
@@ -36,8 +37,8 @@ class V3dWriter : public ::testing::Test {
   ScopedLang lang_{Lang::Fr};
 };
 
-std::vector<double> writer_ramp(std::size_t n, double start, double step) {
-  std::vector<double> v(n);
+Samples writer_ramp(std::size_t n, double start, double step) {
+  Samples v(n);
   for (std::size_t i = 0; i < n; ++i) v[i] = start + static_cast<double>(i) * step;
   return v;
 }
@@ -49,7 +50,7 @@ Dataset sample_session() {
   ds.time = writer_ramp(1000, 0.0, 0.01);
   ds.epoch_utc = 1.7e9 + 0.125;
   ds.epoch_hint_utc = 1.6e9;
-  const auto add = [&](std::string name, std::vector<double> values) -> Channel& {
+  const auto add = [&](std::string name, Samples values) -> Channel& {
     Channel ch;
     ch.name = std::move(name);
     ch.values = std::move(values);
@@ -74,7 +75,7 @@ Dataset sample_session() {
   Channel& own50 = add("wheel_fl", writer_ramp(500, 0.0, 0.5));
   own50.time = writer_ramp(500, 0.0, 0.02);
   Channel& irregular = add("beacon", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0});
-  irregular.time = std::vector<double>{0.0, 0.3, 1.1, 1.2, 7.0, 7.01};
+  irregular.time = Samples{0.0, 0.3, 1.1, 1.2, 7.0, 7.01};
   Channel& formula = add("speed_ms", writer_ramp(1000, 0.0, 0.1));
   formula.is_virtual = true;
   formula.formula = "gps_speed_kmh / 3.6";
@@ -96,7 +97,7 @@ std::vector<AliasConfig> sample_aliases() {
                       {AliasCandidate{"lat", 1.0, 0.0}, AliasCandidate{"VBOX:lat", 0.5, 1.0}}}};
 }
 
-bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
+bool same_values(std::span<const double> a, std::span<const double> b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i])))) return false;
@@ -241,7 +242,7 @@ TEST_F(V3dWriter, OwnTimesOfAnotherLengthStoreThePairs) {
   Channel c;
   c.name = "odd";
   c.values = {1.0, 2.0, 3.0, 4.0, 5.0};
-  c.time = std::vector<double>{0.0, 0.1, 0.7};
+  c.time = Samples{0.0, 0.1, 0.7};
   ds.channels.push_back(c);
   auto bytes = encode_v3d_bytes(ds, LapConfig{}, {});
   ASSERT_TRUE(bytes.ok());

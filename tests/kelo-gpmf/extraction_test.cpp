@@ -50,10 +50,10 @@ TEST(Extraction, DevicesAcrossSamplesWithJunk) {
   EXPECT_EQ(t.device_name, "Cam");  // the first non-empty name
   ASSERT_EQ(t.series.size(), 1u);
   const GpmfSeries& s = t.series[0];
-  EXPECT_EQ(s.values, (std::vector<double>{1, 2, 10, 11, 20, 21}));
+  EXPECT_EQ(s.values, (UnwrittenArray<double>{1, 2, 10, 11, 20, 21}));
   // Two devices of the first sample share its start, so the first chunk's period falls back
   // to the sample's duration over its two samples.
-  EXPECT_EQ(s.times, (std::vector<double>{0, 0.5, 0, 0.5, 1.0, 1.5}));
+  EXPECT_EQ(s.times, (UnwrittenArray<double>{0, 0.5, 0, 0.5, 1.0, 1.5}));
   EXPECT_DOUBLE_EQ(t.duration_s, 1.0);
 }
 

@@ -113,7 +113,7 @@ TEST(MapViewModel, SlipTurnsTheHeadingByItsCalibratedDegrees) {
   ds.channels.push_back(slip);
   Channel yaw;
   yaw.name = "imu:yaw";
-  yaw.values = std::vector<double>(8, 30.0);
+  yaw.values = Samples(8, 30.0);
   ds.channels.push_back(yaw);
   const double north = 0.0;
   const double deg = std::numbers::pi / 180.0;

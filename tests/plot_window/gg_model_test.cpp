@@ -286,7 +286,7 @@ TEST(GgTail, LastSecondAndAHalfOnTheXSamplesWithoutShifts) {
   Dataset ds = testing::session_of(11, 0.5, {{"x", {0, 1, 2, 3, 4, 5, kGgNaN, 7, 8, 9, 10}}});
   Channel y;
   y.name = "y";
-  y.time = std::vector<double>{0, 1, 2, 3, 4, 5};
+  y.time = Samples{0, 1, 2, 3, 4, 5};
   y.values = {0, 10, 20, 30, 40, 50};
   ds.channels.push_back(y);
   PlotCurve cx = gg_test_curve(ds, 0);

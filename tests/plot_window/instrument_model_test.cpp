@@ -65,7 +65,7 @@ TEST(InstrumentValueAtCursor, ShiftOfTwoSecondsAtTenReadsNearEight) {
 
 TEST(InstrumentSamples, OwnTimeBaseDisplayedValuesAndMissingChannel) {
   Dataset ds = testing::session_of(5, 1.0, {{"a", {1, 2, 3, 4, 5}}, {"b", {7, 8}}});
-  ds.channels[1].time = std::vector<double>{0.25, 3.75};
+  ds.channels[1].time = Samples{0.25, 3.75};
   ds.channels[0].cal = ChannelCal{2.0, 0.0, "g"};
   const PlotCurve a = instr_curve(ds, 0);
   const CurveSamples sa = curve_samples(a, ds);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/dataset.h"
+#include "testing/samples_compare.h"
 
 namespace vexo::testing {
 
@@ -19,7 +20,7 @@ inline Dataset session_of(std::size_t n, double dt,
   for (auto& [name, values] : channels) {
     Channel ch;
     ch.name = name;
-    ch.values = std::move(values);
+    ch.values = to_samples(values);
     ds.channels.push_back(std::move(ch));
   }
   return ds;

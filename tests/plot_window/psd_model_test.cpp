@@ -193,7 +193,7 @@ TEST(PsdModelCache, ComputesOnceAndRecomputesOnEveryKeyChange) {
   expect_recompute(false, "shift of the whole series", psd_model_request(2048));
   curves[0].data_version += 1;
   expect_recompute(true, "data version (filter, calibration)", psd_model_request(2048));
-  session.channels[0].values.resize(15000);
+  session.channels[0].values.resize(15000, 0.0);
   expect_recompute(true, "sample count", psd_model_request(2048));
   EXPECT_EQ(caches[0].sample_count, 15000u);
   // The period's bounds are compared bit for bit: −0 is not 0.
@@ -252,7 +252,7 @@ TEST(PsdModelCache, FailuresKeepTheirKeyAndSayWhy) {
   Channel single;
   single.name = "lone";
   single.values = {1.0};
-  single.time = std::vector<double>{3.0};
+  single.time = Samples{3.0};
   session.channels.push_back(single);
   std::vector<PlotCurve> curves{psd_model_curve(1), psd_model_curve(7), psd_model_curve(0)};
   std::vector<PsdCache> caches;

@@ -33,7 +33,7 @@ Dataset psd_view_session() {
   Channel lone;
   lone.name = "lone";
   lone.values = {1.0};
-  lone.time = std::vector<double>{0.5};
+  lone.time = Samples{0.5};
   ds.channels.push_back(lone);
   Channel long_channel;
   long_channel.name = "long";

@@ -40,7 +40,7 @@ Dataset rain_view_session() {
   }
   Dataset ds =
       testing::session_of(kRainViewSamples, 0.001, {{"a", a}, {"b", b}, {"short", {1, 2, 3}}});
-  ds.channels[2].time = std::vector<double>{0.0, 1.0, 2.0};
+  ds.channels[2].time = Samples{0.0, 1.0, 2.0};
   std::vector<double> small(5000);
   for (std::size_t i = 0; i < small.size(); ++i) small[i] = std::sin(0.7 * static_cast<double>(i));
   Channel ch;

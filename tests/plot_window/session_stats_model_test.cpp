@@ -235,7 +235,7 @@ TEST(SessionStatsSpeed, TopSpeedAndBestLapAverage) {
   // The lap's path is the one the whole session gives, also with the longitude resampled
   // from a time base of its own.
   Dataset own_base = ds;
-  own_base.channels[1].time = std::vector<double>(own_base.time.size());
+  own_base.channels[1].time = Samples(own_base.time.size());
   for (std::size_t i = 0; i < own_base.time.size(); ++i)
     own_base.channels[1].time.edit()[i] = own_base.time[i] + 0.05;
   own_base.channels[1].values[120] = 172.00001;  // a bend the path must go through
@@ -310,7 +310,7 @@ TEST(SessionStatsCacheTest, RecomputesOnlyWhatChanged) {
   EXPECT_EQ(ss_row(frame(150.0).speed_rows, "Vitesse maximale").value, "144,0 km/h   (Lap 2)");
   EXPECT_EQ(cache.speed_computations, 2u);
   // So do new values of the position channels and new laps.
-  ds.channels[0].values = std::vector<double>(ds.channels[0].values);
+  ds.channels[0].values = Samples(ds.channels[0].values);
   frame(150.0);
   EXPECT_EQ(cache.speed_computations, 3u);
   laps[1].end = 29.0;

@@ -112,7 +112,7 @@ TEST(TableValues, NearestSampleEarlierOnTieAndTheEnds) {
     EXPECT_EQ(nearest_sample_index(t, c.at), c.index) << c.at;
 
   Dataset ds = session_of(5, 1.0, {{"a", {10, 11, 12, 13, 14}}, {"own", {1, 2, 3}}});
-  ds.channels[1].time = std::vector<double>{0.0, 2.0, 4.0, 6.0};  // longer than the values
+  ds.channels[1].time = Samples{0.0, 2.0, 4.0, 6.0};  // longer than the values
   PlotCurve a = new_plot_curve(0, {}, ds);
   a.shift_x = 1.0;  // a row at t reads the sample at t - 1
   const TableColumn ca = table_column(a, ds);
@@ -189,7 +189,7 @@ Dataset tm_rate_session(std::vector<std::pair<std::string, double>> rates) {
     if (hz > 0.0) {
       ch.time = tm_times(200, 1.0 / hz);
     } else {
-      ch.time = std::vector<double>(200, 1.0);  // no positive step: no rate
+      ch.time = Samples(200, 1.0);  // no positive step: no rate
     }
     ds.channels.push_back(std::move(ch));
   }

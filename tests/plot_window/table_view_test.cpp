@@ -30,7 +30,7 @@ Dataset tv_session() {
     Channel ch;
     ch.name = name;
     ch.values = testing::ramp(n, -1.0);
-    ch.time = std::vector<double>(n);
+    ch.time = Samples(n);
     for (std::size_t i = 0; i < n; ++i) ch.time.edit()[i] = static_cast<double>(i) / hz;
     ds.channels.push_back(std::move(ch));
   }
@@ -224,7 +224,7 @@ TEST(TableViewFrames, MenuRateGroupsCopyAndRemoval) {
 TEST(TableViewFrames, TheLastCurveCannotBeRemovedAndAnUnknownRateGivesTheField) {
   ScopedLang lang(Lang::En);
   Dataset ds = tv_session();
-  ds.channels[0].time = std::vector<double>(1001, 2.0);  // no positive step: no rate
+  ds.channels[0].time = Samples(1001, 2.0);  // no positive step: no rate
   TimeWindows t(std::move(ds));
   PlotWindow& w = tv_add(t, {0}, 1.0);
   t.frames(3);

@@ -61,9 +61,7 @@ TEST(ReadoutValue, StatisticsOverTheWindow) {
 
 TEST(SnapToSample, CurveWithMostSamplesTiesToTheLater) {
   Dataset ds = testing::session_of(5, 1.0, {{"a", {0, 1, 2, 3, 4}}});
-  Channel fine{.name = "fine",
-               .values = {0, 0, 0, 0, 0},
-               .time = std::vector<double>{0, 0.25, 0.5, 0.75, 1}};
+  Channel fine{.name = "fine", .values = {0, 0, 0, 0, 0}, .time = Samples{0, 0.25, 0.5, 0.75, 1}};
   ds.channels.push_back(fine);
   std::vector<PlotCurve> curves{new_plot_curve(0, {}, ds), new_plot_curve(1, {}, ds)};
   curves[1].shift_x = 10.0;

@@ -51,7 +51,7 @@ Dataset value_model_session() {
 Dataset value_model_compared_file() {
   Dataset ds;
   for (int i = 0; i < 100; ++i) ds.time.push_back(0.1 * i);
-  Channel x{.name = "x", .values = std::vector<double>(100, 7.0)};
+  Channel x{.name = "x", .values = Samples(100, 7.0)};
   Channel speed{.name = "speed"};
   Channel tyre{.name = "tyre"};
   std::vector<double>& tyre_times = tyre.time.emplace();

@@ -75,7 +75,7 @@ TEST(XyPrepareCurves, KeepsOneXCurveAndOnlyAValidSingleCurve) {
 
 TEST(XySamples, DisplayedValuesElseRawAndNothingOutsideTheSession) {
   Dataset ds = session_of(5, 0.1, {{"a", ramp(5)}, {"b", ramp(3, 2.0)}});
-  ds.channels[1].time = std::vector<double>{10.0, 11.0, 12.0};
+  ds.channels[1].time = Samples{10.0, 11.0, 12.0};
   PlotCurve c = xy_model_curve(0);
   EXPECT_EQ(xy_samples(c, ds).data(), ds.channels[0].values.data());
   auto shown = std::make_shared<DisplayedValues>();

@@ -97,7 +97,7 @@ TEST(XyzModelBuild, AxesOnOtherTimeBasesAreInterpolatedAtTheXStamps) {
                                     {"y", {0.0, 20.0, 40.0}},
                                     {"z", {5.0, 7.0, 9.0}},
                                     {"short", {1.0, 3.0}}});
-  ds.channels[1].time = std::vector<double>{0.0, 2.0, 3.0};
+  ds.channels[1].time = Samples{0.0, 2.0, 3.0};
   PlotWindow w = xyzm_window(ds, 0, {1});
   const XyzCache& two = xyzm_built(w, ds);
   // y: 0, 10, 20, 40 at t = 0 … 3; nothing at t = 4.

@@ -41,7 +41,7 @@ void bake_calibration_and_filter(Dataset& ds) {
       ch.cal.reset();
     }
     if (!std::holds_alternative<FilterNone>(ch.filter)) {
-      ch.values = apply_filter(ch.filter, effective_time(ds, ch), ch.values);
+      ch.values = to_samples(apply_filter(ch.filter, effective_time(ds, ch), ch.values));
       ch.filter = FilterNone{};
     }
   }

@@ -41,7 +41,7 @@ Dataset* target_dataset(AppState& state, std::optional<std::size_t> file) {
 void store(Dataset& ds, const char* name, std::optional<RebuiltChannel>& channel,
            const char* unit) {
   if (!channel) return;
-  set_computed_channel(ds, name, std::move(channel->values), std::move(channel->times), unit);
+  set_computed_channel(ds, name, to_samples(channel->values), to_samples(channel->times), unit);
 }
 
 bool remove_delta_channels(Dataset& ds) {
