@@ -90,7 +90,7 @@ inline Circuit make_circuit(const std::vector<Bend>& bends, double straight_afte
 inline Channel named_channel(std::string name, std::vector<double> values) {
   Channel ch;
   ch.name = std::move(name);
-  ch.values = std::move(values);
+  ch.values = to_samples(values);
   return ch;
 }
 
@@ -98,7 +98,7 @@ inline Channel named_channel(std::string name, std::vector<double> values) {
 // as "gps_speed_kmh", on one time base.
 inline Dataset circuit_session(const Circuit& c, bool with_speed = true) {
   Dataset ds;
-  ds.time = c.t;
+  ds.time = to_samples(c.t);
   ds.channels.push_back(named_channel("gps_lat", c.lat));
   ds.channels.push_back(named_channel("gps_lng", c.lon));
   if (with_speed) ds.channels.push_back(named_channel("gps_speed_kmh", c.kmh));

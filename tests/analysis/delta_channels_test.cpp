@@ -40,9 +40,9 @@ struct Track {
   }
   Dataset dataset() const {
     Dataset ds;
-    ds.time = t;
-    ds.channels.push_back({.name = "gps_lat", .values = lat});
-    ds.channels.push_back({.name = "gps_lng", .values = lng});
+    ds.time = to_samples(t);
+    ds.channels.push_back({.name = "gps_lat", .values = to_samples(lat)});
+    ds.channels.push_back({.name = "gps_lng", .values = to_samples(lng)});
     return ds;
   }
   SeriesView distance() const { return {t, dist}; }

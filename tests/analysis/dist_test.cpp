@@ -43,10 +43,10 @@ TEST(InterpolateSorted, NaNQueryLandsInTheFirstInterval) {
 
 Dataset with_distance(V time, V dist, const char* name = "distance") {
   Dataset ds;
-  ds.time = std::move(time);
+  ds.time = to_samples(time);
   Channel ch;
   ch.name = name;
-  ch.values = std::move(dist);
+  ch.values = to_samples(dist);
   ds.channels.push_back(std::move(ch));
   return ds;
 }
@@ -62,7 +62,7 @@ TEST(LapTimeDistancePairs, StrictlyIncreasingTableClosedAtTheWindowEnd) {
 
 TEST(LapTimeDistancePairs, UsesTheChannelsOwnTimeBase) {
   Dataset ds = with_distance({0, 100}, {0, 10, 20, 30});
-  ds.channels[0].time = V{0, 1, 2, 3};
+  ds.channels[0].time = Samples{0, 1, 2, 3};
   const auto table = lap_time_distance_pairs(ds, 0.0, 3.0);
   ASSERT_TRUE(table);
   EXPECT_EQ(table->times, (V{0, 1, 2, 3}));

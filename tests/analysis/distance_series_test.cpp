@@ -16,8 +16,8 @@ Channel channel(std::string name, std::vector<double> values,
                 std::optional<std::vector<double>> time = std::nullopt) {
   Channel ch;
   ch.name = std::move(name);
-  ch.values = std::move(values);
-  ch.time = std::move(time);
+  ch.values = to_samples(values);
+  if (time) ch.time = to_samples(*time);
   return ch;
 }
 

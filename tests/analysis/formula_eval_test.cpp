@@ -196,8 +196,7 @@ TEST(FormulaEval, ElementRulesHoldOnNumbersAndOnEverySampleOfASeries) {
       FormulaExprPtr args[3];
       for (int j = 0; j < 3; ++j) {
         if (mask & (1 << j)) {
-          ctx.sources.push_back(
-              {static_cast<std::size_t>(j), std::vector<double>(kLen, operands[j])});
+          ctx.sources.push_back({static_cast<std::size_t>(j), Samples(kLen, operands[j])});
           args[j] = fe_ch(static_cast<std::size_t>(j));
         } else {
           args[j] = fe_num(operands[j]);
@@ -312,12 +311,12 @@ TEST(FormulaEval, SignalFunctionsAndTheirParameter) {
   std::vector<double> x(21);
   for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(static_cast<double>(i));
   EvalContext ctx{times, {}, 0};
-  ctx.sources.push_back({0, x});
-  ctx.sources.push_back({1, std::vector<double>(21, kFeNaN)});
+  ctx.sources.push_back({0, to_samples(x)});
+  ctx.sources.push_back({1, Samples(21, kFeNaN)});
   std::vector<double> late(21, 0.7);
   late[0] = late[1] = kFeNaN;
   late[2] = 0.2;
-  ctx.sources.push_back({2, late});
+  ctx.sources.push_back({2, to_samples(late)});
   const auto eval2 = [&](Func2 fn, FormulaExprPtr p) {
     return fe_series(eval_formula(*fe_call(fn, fe_ch(0), std::move(p)), ctx));
   };
@@ -372,7 +371,7 @@ TEST(FormulaEval, ThreadsAndTheReusedBufferGiveTheSameSamples) {
                                  fe_call(Func2::Lag, fe_ch(1), fe_num(0.01))}));
   };
   const auto tree = make();
-  EvalContext one{times, {{0, a}, {1, b}}, 1};
+  EvalContext one{times, {{0, to_samples(a)}, {1, to_samples(b)}}, 1};
   EvalContext many = one;
   many.threads = 4;
   const FormulaValue serial_value = eval_formula(*tree, one);
@@ -395,7 +394,7 @@ TEST(FormulaEval, ThreadsAndTheReusedBufferGiveTheSameSamples) {
     }
   }
   // Into the caller's buffer: the same samples in the same memory.
-  std::vector<double> out(kLen, -1.0);
+  Samples out(kLen, -1.0);
   const double* memory = out.data();
   eval_formula_into(*tree, many, out);
   EXPECT_EQ(out.data(), memory);

@@ -50,10 +50,10 @@ Dataset sample_session() {
   ds.time = writer_ramp(1000, 0.0, 0.01);
   ds.epoch_utc = 1.7e9 + 0.125;
   ds.epoch_hint_utc = 1.6e9;
-  const auto add = [&](std::string name, Samples values) -> Channel& {
+  const auto add = [&](std::string name, const std::vector<double>& values) -> Channel& {
     Channel ch;
     ch.name = std::move(name);
-    ch.values = std::move(values);
+    ch.values = to_samples(values);
     ds.channels.push_back(std::move(ch));
     return ds.channels.back();
   };

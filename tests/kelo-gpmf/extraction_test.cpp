@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <span>
 #include <thread>
 
 #include "gopro_file_builder.h"
@@ -110,8 +111,7 @@ struct ExtractionRunnerScope {
 
 // Where two value lists first differ, NaN fills compared by their bits; the first list's length
 // when they agree.
-std::size_t extraction_first_difference(const std::vector<double>& a,
-                                        const std::vector<double>& b) {
+std::size_t extraction_first_difference(std::span<const double> a, std::span<const double> b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return i;
