@@ -2,6 +2,8 @@
 // The records behind the golden files of the preferences, the layouts and the glossary
 // export: built in code with every member off its default, every plot window kind, and
 // across the windows every variant of every enumeration that a window or a curve holds.
+// Changing a value here changes the golden files: make them again and read the difference.
+// The stored-form tests of the layout build their rich layout from the same pieces.
 
 #include <vector>
 
