@@ -105,9 +105,10 @@ struct XyScene {
 
   void frame(int step) {
     // The pointer sweeps across the plot and back, 4 points a frame (held down: a pan), or
-    // jumps between the display's sides.
+    // jumps back and forth by more than the plot's width, so that the view lands past the
+    // pixels kept around the one streamed the frame before.
     const float dir = (step / 100) % 2 == 0 ? 1.0f : -1.0f;
-    const float x = past_edge ? (step % 2 == 0 ? 20.0f : 1270.0f)
+    const float x = past_edge ? (step % 2 == 0 ? 380.0f : -920.0f)
                               : 300.0f + dir * static_cast<float>(step % 100) * 4.0f;
     ui.mouse_move({x, 380.0f});
     ui.frame([&] { show_plot_window(window, data, cursor, {0, 0, 1280, 800}, {}); });
@@ -120,6 +121,11 @@ void xy_bench_run(benchmark::State& state, bool markers, bool ripple, bool pan, 
   int step = 0;
   for (int i = 0; i < 20; ++i) scene.frame(step++);  // warm: every buffer at its size
   if (pan) {
+    // Zoomed in first, so that the line still crosses the views it is dragged between.
+    for (int i = 0; i < 6 && past_edge; ++i) {
+      scene.ui.wheel(1.0f);
+      scene.frame(step);
+    }
     scene.ui.mouse_down(0);
     scene.frame(step++);
     scene.past_edge = past_edge;
