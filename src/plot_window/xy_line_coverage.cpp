@@ -55,7 +55,7 @@ void xy_stream_pairs(std::span<const double> x_series, std::span<const double> y
 std::optional<fw::plot::Bounds> xy_line_coverage(
     std::span<const double> x_series, std::span<const double> y_series, XyValueRange range,
     XyBand band, const fw::plot::Transform& transform, const ImRect& area, float width,
-    fw::plot::ColumnCoverage& coverage, std::vector<fw::plot::ColumnCoverage>& pieces,
+    fw::plot::ColumnCoverage& coverage, std::vector<XyCoveragePiece>& pieces,
     std::size_t chunk_pairs) {
   coverage.reset(area, width);
   const std::size_t m = std::min(x_series.size(), y_series.size());
@@ -77,19 +77,21 @@ std::optional<fw::plot::Bounds> xy_line_coverage(
   std::vector<XyPairExtent> extents(workers);
   std::vector<char> started(workers, 0);
   const auto stream_chunk = [&](std::size_t k, std::size_t worker) {
-    fw::plot::ColumnCoverage& onto = worker == 0 ? coverage : pieces[worker - 1];
+    fw::plot::ColumnCoverage& onto = worker == 0 ? coverage : pieces[worker - 1].coverage;
     if (!started[worker]) {
       if (worker != 0) onto.reset(area, width);
       started[worker] = 1;
     }
     // From the last pair of the chunk before, so the segment joining them is drawn.
     const std::size_t begin = k == 0 ? 0 : k * chunk - 1;
-    xy_stream_pairs(x_series, y_series, begin, std::min(m, (k + 1) * chunk), map, onto,
-                    extents[worker]);
+    // Bounds kept apart from the other workers' while streaming, for the same reason.
+    XyPairExtent e = extents[worker];
+    xy_stream_pairs(x_series, y_series, begin, std::min(m, (k + 1) * chunk), map, onto, e);
+    extents[worker] = e;
   };
   if (workers > 1 && parallel_for(chunks, stream_chunk)) {
     for (std::size_t w = 1; w < workers; ++w) {
-      if (started[w]) coverage.merge(pieces[w - 1]);
+      if (started[w]) coverage.merge(pieces[w - 1].coverage);
     }
   } else {
     // One stream on this thread, also when the pool could not take the chunks.

@@ -16,6 +16,12 @@
 
 namespace vexo {
 
+// A worker's coverage of a line streamed in chunks, on cache lines of its own: the stroke's
+// state changes with every pair, and workers sharing a line would stall each other.
+struct alignas(64) XyCoveragePiece {
+  fw::plot::ColumnCoverage coverage;
+};
+
 // One curve's covered pixels and what they were made for: the key of its thinned points and
 // the stroke width (the selected curve is drawn wider). The pairs are streamed over the plot
 // grown by its size on every side, so that a pan by whole pixels reads the pixels of the
@@ -28,8 +34,8 @@ struct XyCoveredLine {
   fw::plot::ColumnCoverage coverage;
   std::optional<XyCurvePointsKey> streamed_key;  // what the coverage was streamed for
   fw::plot::Transform streamed;
-  std::uint64_t streams = 0;  // passes over the pairs, for the tests and the benchmark
-  std::vector<fw::plot::ColumnCoverage> pieces;  // the workers' own, merged into `coverage`
+  std::uint64_t streams = 0;            // passes over the pairs, for the tests and the benchmark
+  std::vector<XyCoveragePiece> pieces;  // the workers' own, merged into `coverage`
 };
 
 // Held by the window's X/Y buffers: the covered lines by Y curve index.
@@ -53,7 +59,7 @@ inline constexpr std::size_t kXyCoverageChunkPairs = std::size_t{1} << 16;
 std::optional<fw::plot::Bounds> xy_line_coverage(
     std::span<const double> x_series, std::span<const double> y_series, XyValueRange range,
     XyBand band, const fw::plot::Transform& transform, const ImRect& area, float width,
-    fw::plot::ColumnCoverage& coverage, std::vector<fw::plot::ColumnCoverage>& pieces,
+    fw::plot::ColumnCoverage& coverage, std::vector<XyCoveragePiece>& pieces,
     std::size_t chunk_pairs = kXyCoverageChunkPairs);
 
 // Brings `line` up to date for the thinned points' `key` made for `transform` and the stroke

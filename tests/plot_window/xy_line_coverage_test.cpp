@@ -31,7 +31,7 @@ TEST(XyLineCoverage, ChunksStreamedApartCoverThePixelsOfOneStream) {
   const XyValueRange range{-1.1, 1.1};
   const XyBand band;
 
-  std::vector<plot::ColumnCoverage> pieces;
+  std::vector<XyCoveragePiece> pieces;
   plot::ColumnCoverage whole;
   const auto whole_extent =
       xy_line_coverage(xs, ys, range, band, transform, area, 1.5f, whole, pieces, kPairs);
