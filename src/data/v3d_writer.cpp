@@ -96,6 +96,12 @@ ChannelPlan plan_channel(const Channel& ch, std::vector<std::uint8_t>& room) {
   return plan;
 }
 
+// Only memory can run out in the threads' work.
+Error out_of_memory() {
+  return Err(translate("Écriture impossible : mémoire insuffisante.",
+                       "Cannot write file: out of memory."));
+}
+
 std::string too_large_text(std::string_view what) {
   return fmt::format(
       fmt::runtime(translate("Écriture impossible : {} dépasse la taille d'un tableau V3D (4 Gio).",
@@ -162,10 +168,8 @@ Result<std::vector<std::uint8_t>> encode_v3d_bytes(const Dataset& ds, const LapC
           plan_channel(ds.channels[i - first_channel_blob], rooms[worker]);
     }
   };
-  // Only memory can run out while packing.
   if (!parallel_for(blob_count, pack_one, threads)) {
-    return Err(translate("Écriture impossible : mémoire insuffisante.",
-                         "Cannot write file: out of memory."));
+    return out_of_memory();
   }
 
   meta.channels.reserve(ds.channels.size());
@@ -212,6 +216,17 @@ Result<std::vector<std::uint8_t>> encode_v3d_bytes(const Dataset& ds, const LapC
   std::vector<std::uint8_t> out;
   out.reserve(total);
   platform::prefer_large_pages_for_new(out.data(), total);
+  // Fresh memory of the file's size is slow to come by when the system must first gather
+  // large pages: the threads make it ready piece by piece before it is cleared on this one.
+  constexpr std::uint64_t kPiece = std::uint64_t{8} << 20;
+  const auto pieces = static_cast<std::size_t>((total + kPiece - 1) / kPiece);
+  const auto populate = [&](std::size_t k) {
+    const std::uint64_t from = k * kPiece;
+    platform::populate_for_write(out.data() + from, std::min(kPiece, total - from));
+  };
+  if (!parallel_for(pieces, populate, threads)) {
+    return out_of_memory();
+  }
   out.insert(out.end(), kV3dMagic, kV3dMagic + 4);
   put_u32(out, kV3dVersion);
   put_u32(out, meta_z.size());
@@ -229,8 +244,7 @@ Result<std::vector<std::uint8_t>> encode_v3d_bytes(const Dataset& ds, const LapC
     if (p.z.size != 0) std::memcpy(head + 8, p.z.data.get(), p.z.size);
   };
   if (!parallel_for(packed.size(), place, threads)) {
-    return Err(translate("Écriture impossible : mémoire insuffisante.",
-                         "Cannot write file: out of memory."));
+    return out_of_memory();
   }
   return out;
 }
