@@ -1,7 +1,8 @@
 // Writing a V3D file:
-//   dataset time representation → per channel, on the compression threads: encoding,
-//   own-time representation, raw blob, deflate → header JSON from the choices → header
-//   deflated → one buffer of exactly the file's size → temporary file renamed over the path.
+//   dataset time representation → per channel, on the compression threads, largest first:
+//   encoding, own-time representation, raw blob, deflate → header JSON from the choices →
+//   header deflated → one buffer of exactly the file's size, the blobs placed in it by the
+//   threads → temporary file renamed over the path.
 
 #include "data/v3d_writer.h"
 
