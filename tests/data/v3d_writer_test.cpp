@@ -260,7 +260,9 @@ TEST_F(V3dWriter, NumbersJsonCannotHoldAreRefused) {
   };
   const Case cases[] = {
       {"calibration",
-       [](Dataset& d, LapConfig&, std::vector<AliasConfig>&) { d.channels[1].cal->scale = kWriterNaN; },
+       [](Dataset& d, LapConfig&, std::vector<AliasConfig>&) {
+         d.channels[1].cal->scale = kWriterNaN;
+       },
        "V3D metadata: channel “rpm” has a calibration that is not finite.",
        "Méta V3D : le canal « rpm » a un étalonnage non fini."},
       {"offset",
@@ -338,6 +340,39 @@ TEST_F(V3dWriter, ReplacesTheFileWithoutRewritingItInPlace) {
   EXPECT_TRUE(write_v3d_file(dir_ / "no" / "x.v3d", second, LapConfig{}, {})
                   .error()
                   .starts_with("Écriture impossible : "));
+}
+
+// [SECTION] The bytes of a file
+
+std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (const std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ULL;
+  return h;
+}
+
+// Files written by earlier versions of the writer had exactly these bytes: a change to how
+// the work is cut up or assembled must not move one of them, whatever the thread count.
+// (The compressor's own output is part of the check: a new deflate library could change it.)
+TEST_F(V3dWriter, SameSessionGivesTheSameBytesOnAnyThreadCount) {
+  Dataset array_time = sample_session();
+  array_time.time[500] = kWriterNaN;
+  const struct {
+    const char* label;
+    Dataset ds;
+    std::size_t size;
+    std::uint64_t hash;
+  } cases[] = {
+      {"segment time base", sample_session(), 15109, 18388013609712406359ULL},
+      {"array time base", array_time, 17411, 10470279968398585397ULL},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t threads : {1, 2, 3, 8}) {
+      auto bytes = encode_v3d_bytes(c.ds, sample_laps(), sample_aliases(), threads);
+      ASSERT_TRUE(bytes.ok()) << c.label;
+      EXPECT_EQ(bytes->size(), c.size) << c.label << ", " << threads << " threads";
+      EXPECT_EQ(fnv1a(*bytes), c.hash) << c.label << ", " << threads << " threads";
+    }
+  }
 }
 
 // [SECTION] The independent decoder agrees
