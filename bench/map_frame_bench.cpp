@@ -8,7 +8,10 @@
 //                                     1: panning, the view moves 3 px every frame;
 //                                     2: pinch zoom, 0.02 of a level a frame, 25 frames in
 //                                     and 25 out (a new eighth of a level every 6 frames);
-//                                     3: a wheel notch (half a level) every frame, in and out.
+//                                     3: a wheel notch (half a level) every frame, in and out;
+//                                     4: a pinch's first pass, a new eighth of a level every
+//                                     frame with the levels zoomed through forgotten, so
+//                                     every frame makes its level.
 //                                     coloured 1: the track in 32 colour levels with a lap
 //                                     highlighted, 0: the uniform track.
 //   BM_MapFrameTilesOnly/<motion>     the same frame without the overlay: the floor.
@@ -132,6 +135,11 @@ struct MapBenchScene {
       memory.set_zoom(memory.zoom + dir * 0.02);
     } else if (motion == 3) {
       memory.set_zoom(frame_index % 2 == 0 ? 15.2 : 15.7);  // a wheel notch every frame
+    } else if (motion == 4) {
+      // 15.2 to 15.7 and back by eighths, each level new.
+      const double step = static_cast<double>(frame_index % 8);
+      memory.set_zoom(15.2 + 0.125 * (step < 4 ? step : 8 - step));
+      cache.levels.clear();
     }
     ui.frame([&] {
       ImGui::SetNextWindowPos({0, 0});
@@ -174,7 +182,7 @@ void BM_MapFrameTilesOnly(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MapFrame)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {100'000, 1'000'000, 10'000'000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {100'000, 1'000'000, 10'000'000}})
     ->ArgNames({"motion", "coloured", "fixes"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFrameTilesOnly)

@@ -6,6 +6,12 @@
 //   BM_Read/threads       our reader on 1 thread (goal: ≥ 75 % of the bare inflate's speed)
 //                         and on every core (goal: ≥ 0.5 × cores × the 1-thread speed)
 //   BM_Write/threads      our writer on 1 thread and on every core (goal: speed-up ≥ 0.6 × cores)
+//   BM_ReadPair           in each iteration, one reading on 1 thread, one on every core and the
+//                         bare inflate: speed-up (goal ≥ 0.5 × cores) and 1-thread read over
+//                         the bare inflate (goal ≤ 1.33), paired so that a load that comes and
+//                         goes on the machine falls on both sides of each ratio
+//   BM_WritePair          the same for writing: speed-up of every core over 1 thread
+//                         (goal ≥ 0.6 × cores)
 //   BM_OpenVsFreshRead    the file on disk opened as the program opens it (read_v3d_file, then
 //                         the large-page advice of the install), against the floor measured in
 //                         the same iteration: the parallel read of the same file into fresh
@@ -46,7 +52,8 @@ struct Blob {
 
 std::vector<Blob> blobs_of(const std::vector<std::uint8_t>& f) {
   std::vector<Blob> out;
-  for (const V3dBlobHead& h : v3d_blob_heads(f)) out.push_back(Blob{f.data() + h.at, h.zlen, h.raw_len});
+  for (const V3dBlobHead& h : v3d_blob_heads(f))
+    out.push_back(Blob{f.data() + h.at, h.zlen, h.raw_len});
   return out;
 }
 
@@ -153,6 +160,82 @@ void BM_Write(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(size) / 1e6;
 }
 BENCHMARK(BM_Write)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One bare inflate of every blob into buffers written beforehand, in seconds.
+double bare_inflate_seconds(const std::vector<Blob>& blobs,
+                            const std::vector<std::unique_ptr<std::uint8_t[]>>& out,
+                            libdeflate_decompressor* d) {
+  const auto t = Clock::now();
+  for (std::size_t i = 0; i < blobs.size(); ++i) {
+    std::size_t actual = 0;
+    libdeflate_zlib_decompress(d, blobs[i].z, blobs[i].zlen, out[i].get(), blobs[i].raw_len,
+                               &actual);
+    benchmark::DoNotOptimize(out[i].get());
+  }
+  return seconds_since(t);
+}
+
+template <class Fn>
+double seconds_of(const Fn& fn) {
+  const auto t = Clock::now();
+  fn();
+  return seconds_since(t);
+}
+
+void BM_ReadPair(benchmark::State& state) {
+  const auto& bytes = v3d_file_bytes();
+  const auto blobs = blobs_of(bytes);
+  std::vector<std::unique_ptr<std::uint8_t[]>> out;
+  for (const Blob& b : blobs) {
+    out.emplace_back(new std::uint8_t[b.raw_len]);
+    std::memset(out.back().get(), 0, b.raw_len);
+  }
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  const std::size_t cores = vexo::platform::core_count();
+  double one_s = 0.0, all_s = 0.0, bare_s = 0.0;
+  const auto read = [&](std::size_t threads) {
+    auto r = vexo::parse_v3d_bytes(bytes, "bench", threads);
+    if (!r.ok()) state.SkipWithError(r.error().c_str());
+    benchmark::DoNotOptimize(r);
+  };
+  for (auto _ : state) {
+    const double one = seconds_of([&] { read(1); });
+    const double all = seconds_of([&] { read(cores); });
+    const double bare = bare_inflate_seconds(blobs, out, d);
+    state.SetIterationTime(one + all + bare);
+    one_s += one;
+    all_s += all;
+    bare_s += bare;
+  }
+  libdeflate_free_decompressor(d);
+  state.counters["threads"] = static_cast<double>(cores);
+  state.counters["read_1_ms"] = 1e3 * one_s / static_cast<double>(state.iterations());
+  state.counters["speedup"] = one_s / all_s;
+  state.counters["read_1_vs_bare"] = one_s / bare_s;
+}
+BENCHMARK(BM_ReadPair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_WritePair(benchmark::State& state) {
+  const auto& ds = v3d_session();
+  const std::size_t cores = vexo::platform::core_count();
+  double one_s = 0.0, all_s = 0.0;
+  const auto write = [&](std::size_t threads) {
+    auto r = vexo::encode_v3d_bytes(ds, vexo::LapConfig{}, {}, threads);
+    if (!r.ok()) state.SkipWithError(r.error().c_str());
+    benchmark::DoNotOptimize(r);
+  };
+  for (auto _ : state) {
+    const double one = seconds_of([&] { write(1); });
+    const double all = seconds_of([&] { write(cores); });
+    state.SetIterationTime(one + all);
+    one_s += one;
+    all_s += all;
+  }
+  state.counters["threads"] = static_cast<double>(cores);
+  state.counters["write_1_ms"] = 1e3 * one_s / static_cast<double>(state.iterations());
+  state.counters["speedup"] = one_s / all_s;
+}
+BENCHMARK(BM_WritePair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_OpenVsFreshRead(benchmark::State& state) {
   benchmark::DoNotOptimize(kFreshLargeBlocks);

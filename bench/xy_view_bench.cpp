@@ -8,6 +8,9 @@
 //   pan 0: the pointer only hovers (the view stands still); 1: it drags the plot every frame
 //   BM_XyFrameFloor/<markers>/<pan>       the same window over 1,000 pairs: the frame's cost
 //                                         apart from the pairs, the floor of the ratios
+//   BM_XyFramePastEdge/<pairs>            the line dragged farther than the pixels kept around
+//                                         the view every frame, so every frame streams the
+//                                         pairs again: the worst frame of a long pan
 //
 // A frame of 10^6 pairs must stay under 8 ms of CPU and, once warm, allocate nothing that
 // grows with the pairs: counter alloc_bytes is what the frame asked the heap for, per frame.
@@ -20,6 +23,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -27,6 +31,7 @@
 #include "VexoFramework/testing/headless.h"
 #include "plot_window/plot_host.h"
 #include "plot_window/plot_window.h"
+#include "plot_window/xy_line_coverage.h"
 
 namespace {
 
@@ -96,22 +101,41 @@ struct XyScene {
     window.placement = PlotWindowPlacement{{10.0f, 10.0f}, true, {1200.0f, 760.0f}};
     for (int i = 0; i < 4; ++i) frame(0);
   }
+  bool past_edge = false;
+
   void frame(int step) {
-    // The pointer sweeps across the plot and back, 4 points a frame (held down: a pan).
+    // The pointer sweeps across the plot and back, 4 points a frame (held down: a pan), or
+    // jumps back and forth by more than the plot's width, so that the view lands past the
+    // pixels kept around the one streamed the frame before.
     const float dir = (step / 100) % 2 == 0 ? 1.0f : -1.0f;
-    ui.mouse_move({300.0f + dir * static_cast<float>(step % 100) * 4.0f, 380.0f});
+    const float x = past_edge ? (step % 2 == 0 ? 380.0f : -920.0f)
+                              : 300.0f + dir * static_cast<float>(step % 100) * 4.0f;
+    ui.mouse_move({x, 380.0f});
     ui.frame([&] { show_plot_window(window, data, cursor, {0, 0, 1280, 800}, {}); });
   }
 };
 
-void xy_bench_run(benchmark::State& state, bool markers, bool ripple, bool pan, std::size_t pairs) {
+void xy_bench_run(benchmark::State& state, bool markers, bool ripple, bool pan, std::size_t pairs,
+                  bool past_edge = false) {
   XyScene scene(markers, ripple, pairs);
   int step = 0;
   for (int i = 0; i < 20; ++i) scene.frame(step++);  // warm: every buffer at its size
   if (pan) {
+    // Zoomed in first, so that the line still crosses the views it is dragged between.
+    for (int i = 0; i < 6 && past_edge; ++i) {
+      scene.ui.wheel(1.0f);
+      scene.frame(step);
+    }
     scene.ui.mouse_down(0);
     scene.frame(step++);
+    scene.past_edge = past_edge;
+    for (int i = 0; i < 4 && past_edge; ++i) scene.frame(step++);
   }
+  const auto streams = [&scene] {
+    const auto& covers = scene.window.view_caches.xy_view.covers;
+    return covers && !covers->lines.empty() ? covers->lines[0].streams : 0;
+  };
+  const std::uint64_t streams_before = streams();
   const std::size_t before = g_xy_bench_alloc_bytes.load();
   int frames = 0;
   for (auto _ : state) {
@@ -119,6 +143,8 @@ void xy_bench_run(benchmark::State& state, bool markers, bool ripple, bool pan, 
     ++frames;
   }
   const std::size_t bytes = g_xy_bench_alloc_bytes.load() - before;
+  state.counters["streams_per_frame"] =
+      static_cast<double>(streams() - streams_before) / static_cast<double>(frames);
   state.counters["alloc_bytes"] = static_cast<double>(bytes) / static_cast<double>(frames);
   state.counters["pairs"] = static_cast<double>(pairs);
   state.counters["vertices"] = static_cast<double>(scene.ui.uploaded_vertices());
@@ -131,10 +157,20 @@ void BM_XyFrame(benchmark::State& state) {
 void BM_XyFrameFloor(benchmark::State& state) {
   xy_bench_run(state, state.range(0) == 1, false, state.range(1) == 1, 1'000);
 }
+void BM_XyFramePastEdge(benchmark::State& state) {
+  xy_bench_run(state, false, false, true, static_cast<std::size_t>(state.range(0)), true);
+}
 
 BENCHMARK(BM_XyFrame)
     ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {100'000, 1'000'000, 10'000'000}})
     ->ArgNames({"markers", "ripple", "pan", "pairs"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_XyFramePastEdge)
+    ->ArgsProduct({{1'000'000, 10'000'000}})
+    ->ArgNames({"pairs"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime()

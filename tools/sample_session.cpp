@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -98,10 +99,10 @@ double to_lng(double x) {
   return kLng0 + x / (kMetresPerDegree * std::cos(kLat0 * std::numbers::pi / 180.0));
 }
 
-Channel channel(std::string name, std::vector<double> values, std::string unit) {
+Channel channel(std::string name, std::span<const double> values, std::string unit) {
   Channel ch;
   ch.name = std::move(name);
-  ch.values = std::move(values);
+  ch.values = to_samples(values);
   ch.cal = ChannelCal{1.0, 0.0, std::move(unit)};
   return ch;
 }
@@ -170,7 +171,7 @@ Dataset make_session(const Track& track, GateConfig& gate) {
         10.0);
   }
   Channel damper = channel("susp_fl", susp, "mm");
-  damper.time = std::move(susp_t);
+  damper.time = to_samples(susp_t);
   ds.channels.push_back(std::move(damper));
 
   // A gate 24 m wide across the track at the start line.

@@ -98,6 +98,16 @@ void ColumnCoverage::flush(std::int64_t column, double lo, double hi) {
   }
 }
 
+bool ColumnCoverage::merge(const ColumnCoverage& other) {
+  if (other.left_ != left_ || other.top_ != top_ || other.cols_ != cols_ || other.rows_ != rows_ ||
+      other.half_ != half_) {
+    return false;
+  }
+  std::transform(bits_.begin(), bits_.end(), other.bits_.begin(), bits_.begin(),
+                 [](std::uint64_t a, std::uint64_t b) { return a | b; });
+  return true;
+}
+
 void ColumnCoverage::runs(std::vector<PixelRun>& out) const {
   runs(out, bounds(), ImVec2(0.0f, 0.0f));
 }

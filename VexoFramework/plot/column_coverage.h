@@ -34,6 +34,10 @@ class ColumnCoverage {
   void add(double sx, double sy);
   // The next point starts a new polyline.
   void end_line();
+  // Adds the pixels `other` covers, when it was reset for the same rectangle and width (false
+  // and nothing added otherwise): pieces of one line streamed apart, each starting at the
+  // point the one before ended on, cover together the pixels the whole line covers.
+  bool merge(const ColumnCoverage& other);
   // The covered pixels, column by column from the left, top down in each; into `out`
   // (cleared first).
   void runs(std::vector<PixelRun>& out) const;

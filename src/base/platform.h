@@ -55,6 +55,12 @@ void prefer_large_pages(const void* data, std::size_t bytes);
 // merge, and asking costs more than the advice saves on an array filled once.
 void prefer_large_pages_for_new(const void* data, std::size_t bytes);
 
+// Has the system make the memory of [data, data + bytes) ready to be written, now: for a large
+// buffer about to be filled on one thread, several threads can each take a part of what its
+// first writes would cost (page faults and the clearing of fresh pages). Only a request: a
+// system that cannot do it leaves the pages to be made when first written.
+void populate_for_write(const void* data, std::size_t bytes);
+
 // A path given by the user shown as text (UTF-8 on every system).
 std::string path_display(const std::filesystem::path& path);
 

@@ -7,6 +7,9 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <new>
+
+#include "base/platform.h"
 
 namespace vexo {
 
@@ -25,6 +28,17 @@ libdeflate_decompressor* thread_decompressor() {
   thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(
       libdeflate_alloc_decompressor());
   return d.get();
+}
+
+// One compressor per thread and level: setting one up costs more than a small array's
+// compression, and every blob of a save is compressed at the same level.
+libdeflate_compressor* thread_compressor(int level) {
+  constexpr int kLevels = 13;
+  thread_local std::array<std::unique_ptr<libdeflate_compressor, CompressorDeleter>, kLevels> c;
+  auto& slot = c[static_cast<std::size_t>(std::clamp(level, 0, kLevels - 1))];
+  if (!slot) slot.reset(libdeflate_alloc_compressor(level));
+  if (!slot) throw std::bad_alloc();
+  return slot.get();
 }
 
 template <class Fn>
@@ -165,11 +179,16 @@ InflateResult inflate_raw(std::span<const std::uint8_t> input, std::size_t decla
 }
 
 std::vector<std::uint8_t> deflate_zlib(std::span<const std::uint8_t> input, int level) {
-  std::unique_ptr<libdeflate_compressor, CompressorDeleter> c(libdeflate_alloc_compressor(level));
-  std::vector<std::uint8_t> out(libdeflate_zlib_compress_bound(c.get(), input.size()));
-  const std::size_t n =
-      libdeflate_zlib_compress(c.get(), input.data(), input.size(), out.data(), out.size());
-  out.resize(n);
+  const DeflatedBytes z = deflate_zlib_untrimmed(input, level);
+  return std::vector<std::uint8_t>(z.data.get(), z.data.get() + z.size);
+}
+
+DeflatedBytes deflate_zlib_untrimmed(std::span<const std::uint8_t> input, int level) {
+  libdeflate_compressor* c = thread_compressor(level);
+  const std::size_t bound = libdeflate_zlib_compress_bound(c, input.size());
+  DeflatedBytes out{std::make_unique_for_overwrite<std::uint8_t[]>(bound), 0};
+  platform::prefer_large_pages_for_new(out.data.get(), bound);
+  out.size = libdeflate_zlib_compress(c, input.data(), input.size(), out.data.get(), bound);
   return out;
 }
 

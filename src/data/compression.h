@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -44,5 +45,16 @@ InflateResult inflate_raw(std::span<const std::uint8_t> input, std::size_t decla
 
 // Compresses into a zlib stream at the given level (1..12; 6 is zlib's default).
 std::vector<std::uint8_t> deflate_zlib(std::span<const std::uint8_t> input, int level = 6);
+
+// A stream in room of the worst-case size, of which only the first `size` bytes were written.
+struct DeflatedBytes {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t size = 0;
+  std::span<const std::uint8_t> bytes() const { return {data.get(), size}; }
+};
+// The same stream, written straight into room that is neither cleared nor trimmed: the pages
+// past its end are never touched, so a large array costs only the pages its stream fills and
+// no copy. Throws std::bad_alloc when memory runs out.
+DeflatedBytes deflate_zlib_untrimmed(std::span<const std::uint8_t> input, int level = 6);
 
 }  // namespace vexo

@@ -289,15 +289,47 @@ struct Decoded {
   std::vector<std::optional<Result<Channel>>> channels;
 };
 
+// The order the tasks are handed out in: the largest first, so that no thread is left with a
+// big one while the others have run out of work. A channel costs its stored bytes and the
+// memory of its values, whatever their coding; the expansion of the dataset's segments (task
+// `blobs.size()`, when asked) its times.
+std::vector<std::size_t> largest_first(std::span<const BlobRef> blobs, std::size_t first_channel,
+                                       const std::vector<ChanMeta>& metas,
+                                       std::uint64_t segment_times, std::size_t tasks) {
+  std::vector<std::uint64_t> weight(tasks, segment_times * 8);
+  for (std::size_t i = 0; i < blobs.size(); ++i) {
+    weight[i] = blobs[i].raw_len;
+    if (i >= first_channel && i - first_channel < metas.size()) {
+      weight[i] += std::uint64_t{metas[i - first_channel].n} * 8;
+    }
+  }
+  std::vector<std::size_t> order(tasks);
+  for (std::size_t i = 0; i < tasks; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return weight[a] > weight[b]; });
+  return order;
+}
+
 Result<Decoded> decode_blobs(const Source& source, std::span<const BlobRef> blobs, bool time_blob,
-                             std::vector<ChanMeta>& metas, std::span<const std::size_t> time_owner,
-                             Samples& dataset_time, std::size_t threads) {
+                             const TimeSegments* dataset_segments, std::vector<ChanMeta>& metas,
+                             std::span<const std::size_t> time_owner, Samples& dataset_time,
+                             std::size_t threads) {
   const std::size_t first_channel_blob = time_blob ? 1 : 0;
   Decoded out;
   out.channels.resize(metas.size());
-  std::vector<Scratch> rooms(parallel_workers(blobs.size(), threads));
+  // The dataset's segments are expanded beside the blobs rather than before them.
+  const std::size_t tasks = blobs.size() + (dataset_segments ? 1 : 0);
+  const std::vector<std::size_t> order =
+      largest_first(blobs, first_channel_blob, metas,
+                    dataset_segments ? segments_length(dataset_segments->segments) : 0, tasks);
+  std::vector<Scratch> rooms(parallel_workers(tasks, threads));
   std::atomic<std::size_t> first_failure{std::numeric_limits<std::size_t>::max()};
-  const auto decode_one = [&](std::size_t i, std::size_t worker) {
+  const auto decode_one = [&](std::size_t k, std::size_t worker) {
+    const std::size_t i = order[k];
+    if (i == blobs.size()) {
+      dataset_time = expanded_segments(dataset_segments->segments);
+      return;
+    }
     if (i > first_failure.load(std::memory_order_relaxed)) return;
     bool failed = false;
     auto z = source.get(blobs[i].at, blobs[i].zlen, rooms[worker]);
@@ -322,7 +354,7 @@ Result<Decoded> decode_blobs(const Source& source, std::span<const BlobRef> blob
   };
   // Only memory can run out in a task (the rest fails as a Result); the tasks not yet started
   // are then skipped, so no slot can be trusted.
-  if (!parallel_for(blobs.size(), decode_one, threads)) {
+  if (!parallel_for(tasks, decode_one, threads)) {
     return failf("Décompression V3D échouée : {}", "V3D inflate failed: {}",
                  translate("mémoire insuffisante", "out of memory"));
   }
@@ -355,13 +387,13 @@ Result<V3dSession> parse_v3d(const Source& source, std::string display, std::siz
       return failf("Méta V3D : axe de temps de {} valeurs, plus que le fichier ne peut en porter.",
                    "V3D metadata: a time axis of {} values, more than the file can carry.", count);
     }
-    ds.time = expanded_segments(segs->segments);
   } else if (blobs.empty()) {
     return truncated_blob();
   }
 
   const std::vector<std::size_t> time_owner = segment_owners(meta.channels);
-  auto run = decode_blobs(source, blobs, time_blob, meta.channels, time_owner, ds.time, threads);
+  auto run = decode_blobs(source, blobs, time_blob, std::get_if<TimeSegments>(&meta.time),
+                          meta.channels, time_owner, ds.time, threads);
   if (!run) return std::move(run).take_error();
   Decoded& decoded = *run;
 

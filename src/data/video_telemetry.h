@@ -34,7 +34,7 @@ void shift_time_by_hours(TelemetryImport& import, double hours);
 
 Dataset new_telemetry_dataset(const std::filesystem::path& path, std::vector<Channel> channels,
                               std::optional<double> clock);
-Channel new_telemetry_channel(std::string name, std::vector<double> values,
-                              std::vector<double> times, std::string_view unit);
+Channel new_telemetry_channel(std::string name, Samples values, Samples times,
+                              std::string_view unit);
 
 }  // namespace vexo

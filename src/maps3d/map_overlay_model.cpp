@@ -201,25 +201,62 @@ std::uint64_t map_pair_hash(std::uint64_t a, std::uint64_t b) {
   return z ^ (z >> 31);
 }
 
-// Snaps the ranges' points to pixels, merges repeats in a row, and keeps of the segments
-// joining the same two pixels only the last (the one drawn on top).
-void map_decimate_layer(MapOverlayCache& cache, MapTrackLayer& layer,
-                        std::span<const MapRun> ranges, double world_px) {
-  layer.clear();
+// The cell holding a cell's centre on a grid `ratio` times as many pixels across.
+std::uint64_t map_cell_on(std::uint64_t cell, double ratio) {
+  return (std::uint64_t{map_grid_coord((static_cast<double>(map_cell_x(cell)) + 0.5) * ratio)}
+          << 32) |
+         map_grid_coord((static_cast<double>(map_cell_y(cell)) + 0.5) * ratio);
+}
+
+// Snaps the ranges' fixes to cells of `world_px` (through the base grid's cells when
+// `base_px` is set, as the levels made from the base see them) into the cache's scratch:
+// repeats in a row merged, one range after another.
+void map_snap_fixes(MapOverlayCache& cache, std::span<const MapRun> ranges, double world_px,
+                    double base_px) {
   std::vector<std::uint64_t>& raw = cache.raw_cells;
-  std::vector<std::uint32_t>& ends = cache.range_ends;
   raw.clear();
-  ends.clear();
+  cache.range_ends.clear();
+  cache.range_levels.clear();
+  const double ratio = base_px > 0.0 ? world_px / base_px : 1.0;
   for (const MapRun& r : ranges) {
     const std::size_t start = raw.size();
     for (std::size_t i = r.begin; i < r.end; ++i) {
-      const std::uint64_t c = map_cell_of(cache.mercator[i], world_px);
+      const std::uint64_t c = base_px > 0.0
+                                  ? map_cell_on(map_cell_of(cache.mercator[i], base_px), ratio)
+                                  : map_cell_of(cache.mercator[i], world_px);
       if (raw.size() > start && raw.back() == c) continue;
       raw.push_back(c);
     }
-    ends.push_back(static_cast<std::uint32_t>(raw.size()));
+    cache.range_ends.push_back(static_cast<std::uint32_t>(raw.size()));
+    cache.range_levels.push_back(r.level);
   }
+}
 
+// The same for the pieces of the base layer, moved onto the coarser grid by `ratio`: a
+// level costs the base's cells rather than the fixes.
+void map_snap_base(MapOverlayCache& cache, double ratio) {
+  std::vector<std::uint64_t>& raw = cache.raw_cells;
+  raw.clear();
+  cache.range_ends.clear();
+  cache.range_levels.clear();
+  for (const MapTrackPiece& piece : cache.base.pieces) {
+    const std::size_t start = raw.size();
+    for (std::uint32_t i = piece.begin; i < piece.end; ++i) {
+      const std::uint64_t c = map_cell_on(cache.base.cells[i], ratio);
+      if (raw.size() > start && raw.back() == c) continue;
+      raw.push_back(c);
+    }
+    cache.range_ends.push_back(static_cast<std::uint32_t>(raw.size()));
+    cache.range_levels.push_back(piece.level);
+  }
+}
+
+// Of the segments of the snapped ranges joining the same two pixels keeps only the last (the
+// one drawn on top), as pieces of `layer`.
+void map_keep_top_segments(MapOverlayCache& cache, MapTrackLayer& layer) {
+  layer.clear();
+  const std::vector<std::uint64_t>& raw = cache.raw_cells;
+  const std::vector<std::uint32_t>& ends = cache.range_ends;
   const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, raw.size() * 2));
   const std::size_t mask = capacity - 1;
   cache.table.assign(capacity, kNoSegment);
@@ -250,7 +287,7 @@ void map_decimate_layer(MapOverlayCache& cache, MapTrackLayer& layer,
       }
       if (!open) {
         layer.pieces.push_back(
-            {static_cast<std::uint32_t>(layer.cells.size()), 0, ranges[r].level});
+            {static_cast<std::uint32_t>(layer.cells.size()), 0, cache.range_levels[r]});
         layer.cells.push_back(raw[p]);
         open = true;
       }
@@ -259,6 +296,19 @@ void map_decimate_layer(MapOverlayCache& cache, MapTrackLayer& layer,
     }
     start = end;
   }
+}
+
+// The base grid the levels of `grid_px` are made from: two to four zoom levels finer, the
+// same for a band of two levels so that zooming about one spot decimates the fixes once.
+// Its cells are a quarter of a level's at most, so a fix stays within a pixel of the line
+// drawn (0.71 px of its own cell's centre, 0.18 px more for the base's). None (0) where the
+// grid is too fine for a base whose coordinates fit the cells.
+double map_base_world_px(double grid_px) {
+  const double zoom = std::log2(grid_px / fw::kMapTileSize);
+  constexpr double kFinestBase = 22.0;  // 2^30 pixels across: the cells' 32 bits hold it
+  const double base = std::min(2.0 * std::floor(zoom / 2.0 + 1e-9) + 4.0, kFinestBase);
+  if (!std::isfinite(zoom) || base - zoom < 2.0 - 1e-9) return 0.0;
+  return fw::kMapTileSize * std::exp2(base);
 }
 
 // Levels kept besides the shown one, and the cells they may hold together: a handful of zoom
@@ -344,6 +394,7 @@ void update_map_track_cache(MapOverlayCache& cache, const MapTrackRequest& reque
     }
     cache.runs_ready = true;
     cache.decimated = false;
+    cache.base_px = 0.0;  // made from the old runs
   }
 
   std::optional<std::pair<std::size_t, std::size_t>> highlight = request.highlight;
@@ -354,10 +405,23 @@ void update_map_track_cache(MapOverlayCache& cache, const MapTrackRequest& reque
   if (!same_inputs || cache.grid_px != grid_px) {
     if (!same_inputs) cache.levels.clear();
     if (!same_inputs || !map_swap_level(cache, grid_px)) {
-      map_decimate_layer(cache, cache.track, cache.runs, grid_px);
+      const double base_px = map_base_world_px(grid_px);
+      if (base_px > 0.0) {
+        if (cache.base_px != base_px) {
+          map_snap_fixes(cache, cache.runs, base_px, 0.0);
+          map_keep_top_segments(cache, cache.base);
+          cache.base_px = base_px;
+          ++cache.base_builds;
+        }
+        map_snap_base(cache, grid_px / base_px);
+      } else {
+        map_snap_fixes(cache, cache.runs, grid_px, 0.0);
+      }
+      map_keep_top_segments(cache, cache.track);
       if (highlight) {
         const MapRun stretch{highlight->first, highlight->second, -1};
-        map_decimate_layer(cache, cache.stretch, std::span(&stretch, 1), grid_px);
+        map_snap_fixes(cache, std::span(&stretch, 1), grid_px, base_px);
+        map_keep_top_segments(cache, cache.stretch);
       } else {
         cache.stretch.clear();
       }

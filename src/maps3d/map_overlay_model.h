@@ -10,7 +10,10 @@
 // the pixels they cover, not their fixes. Panning only moves the kept points; nothing is redone
 // while the view and the inputs stay the same. The layers of the grids zoomed through are kept
 // as a pyramid of levels, so a zoom step back to a level seen before takes its layers as they
-// were made rather than decimating the fixes again.
+// were made rather than decimating the fixes again. The fixes themselves are decimated once
+// for a band of zoom levels, onto a base grid a few levels finer, and the levels are made from
+// the base's cells: zooming through new levels of a long session costs the pixels its line
+// covers rather than its fixes.
 
 #include <array>
 #include <cstddef>
@@ -187,16 +190,22 @@ struct MapOverlayCache {
   // The other grids' layers for the same track, colours and highlight; dropped with them.
   std::vector<MapTrackLevel> levels;
   std::uint64_t level_clock = 0;
+  // The whole track decimated once on a finer grid (none while base_px is 0), which the
+  // levels zoomed through are made from: a level then costs the base's cells, not the fixes.
+  double base_px = 0.0;
+  MapTrackLayer base;
 
   // Counters of the work done, for the tests and the benchmark.
   std::uint64_t projections = 0;  // Mercator points computed
   std::uint64_t decimations = 0;
+  std::uint64_t base_builds = 0;  // passes over the fixes for a base
   std::uint64_t placements = 0;
 
   // Scratch.
   std::vector<MapRun> runs;
   std::vector<std::uint64_t> raw_cells;
   std::vector<std::uint32_t> range_ends;
+  std::vector<int> range_levels;
   std::vector<std::uint32_t> segment_slots;
   std::vector<std::uint32_t> table;
 };

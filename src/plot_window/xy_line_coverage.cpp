@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/parallel_for.h"
+
 namespace vexo {
 
 bool xy_line_uses_coverage(std::size_t pairs, const ImRect& plot_rect) {
@@ -11,38 +13,102 @@ bool xy_line_uses_coverage(std::size_t pairs, const ImRect& plot_rect) {
   return static_cast<double>(pairs) > kPairsPerColumn * columns;
 }
 
-std::optional<fw::plot::Bounds> xy_line_coverage(std::span<const double> x_series,
-                                                 std::span<const double> y_series,
-                                                 XyValueRange range, XyBand band,
-                                                 const fw::plot::Transform& transform,
-                                                 const ImRect& area, float width,
-                                                 fw::plot::ColumnCoverage& coverage) {
-  coverage.reset(area, width);
-  const std::size_t m = std::min(x_series.size(), y_series.size());
-  // The band mapping and the screen transform as two affine maps, the division taken once
-  // per curve (as the thinned points do).
-  const double span = range.hi - range.lo > kXyEpsilon ? range.hi - range.lo : kXyEpsilon;
-  const double band_scale = (band.hi - band.lo) / span;
-  const double sx0 = transform.screen_x(0.0), sx1 = transform.screen_x(1.0) - sx0;
-  const double sy0 = transform.screen_y(0.0), sy1 = transform.screen_y(1.0) - sy0;
+namespace {
+
+// The pairs' way to the screen: the band mapping and the screen transform as two affine maps,
+// the division taken once per curve (as the thinned points do).
+struct XyPairMap {
+  double range_lo = 0.0;
+  double band_lo = 0.0;
+  double band_scale = 1.0;
+  double sx0 = 0.0, sx1 = 1.0, sy0 = 0.0, sy1 = 1.0;
+};
+
+// The plot-space bounds of the pairs streamed so far.
+struct XyPairExtent {
   double x_lo = INFINITY, x_hi = -INFINITY, y_lo = INFINITY, y_hi = -INFINITY;
-  for (std::size_t i = 0; i < m; ++i) {
+};
+
+void xy_stream_pairs(std::span<const double> x_series, std::span<const double> y_series,
+                     std::size_t begin, std::size_t end, const XyPairMap& map,
+                     fw::plot::ColumnCoverage& coverage, XyPairExtent& extent) {
+  coverage.end_line();
+  for (std::size_t i = begin; i < end; ++i) {
     const double x = x_series[i];
     const double y = y_series[i];
     if (!std::isfinite(x) || !std::isfinite(y)) {
       coverage.end_line();
       continue;
     }
-    const double by = band.lo + band_scale * (y - range.lo);
-    x_lo = std::min(x_lo, x);
-    x_hi = std::max(x_hi, x);
-    y_lo = std::min(y_lo, by);
-    y_hi = std::max(y_hi, by);
-    coverage.add(sx0 + sx1 * x, sy0 + sy1 * by);
+    const double by = map.band_lo + map.band_scale * (y - map.range_lo);
+    extent.x_lo = std::min(extent.x_lo, x);
+    extent.x_hi = std::max(extent.x_hi, x);
+    extent.y_lo = std::min(extent.y_lo, by);
+    extent.y_hi = std::max(extent.y_hi, by);
+    coverage.add(map.sx0 + map.sx1 * x, map.sy0 + map.sy1 * by);
   }
   coverage.end_line();
-  if (!(x_lo <= x_hi)) return std::nullopt;
-  return fw::plot::Bounds{{x_lo, x_hi}, {y_lo, y_hi}};
+}
+
+}  // namespace
+
+std::optional<fw::plot::Bounds> xy_line_coverage(
+    std::span<const double> x_series, std::span<const double> y_series, XyValueRange range,
+    XyBand band, const fw::plot::Transform& transform, const ImRect& area, float width,
+    fw::plot::ColumnCoverage& coverage, std::vector<XyCoveragePiece>& pieces,
+    std::size_t chunk_pairs) {
+  coverage.reset(area, width);
+  const std::size_t m = std::min(x_series.size(), y_series.size());
+  const double span = range.hi - range.lo > kXyEpsilon ? range.hi - range.lo : kXyEpsilon;
+  XyPairMap map;
+  map.range_lo = range.lo;
+  map.band_lo = band.lo;
+  map.band_scale = (band.hi - band.lo) / span;
+  map.sx0 = transform.screen_x(0.0);
+  map.sx1 = transform.screen_x(1.0) - map.sx0;
+  map.sy0 = transform.screen_y(0.0);
+  map.sy1 = transform.screen_y(1.0) - map.sy0;
+
+  const std::size_t chunk = std::max<std::size_t>(chunk_pairs, 2);
+  const std::size_t chunks = (m + chunk - 1) / chunk;
+  const std::size_t workers = chunks > 1 ? parallel_workers(chunks) : 1;
+  // Worker 0 (the calling thread) streams onto `coverage` itself; the others onto theirs.
+  if (pieces.size() < workers - 1) pieces.resize(workers - 1);
+  std::vector<XyPairExtent> extents(workers);
+  std::vector<char> started(workers, 0);
+  const auto stream_chunk = [&](std::size_t k, std::size_t worker) {
+    fw::plot::ColumnCoverage& onto = worker == 0 ? coverage : pieces[worker - 1].coverage;
+    if (!started[worker]) {
+      if (worker != 0) onto.reset(area, width);
+      started[worker] = 1;
+    }
+    // From the last pair of the chunk before, so the segment joining them is drawn.
+    const std::size_t begin = k == 0 ? 0 : k * chunk - 1;
+    // Bounds kept apart from the other workers' while streaming, for the same reason.
+    XyPairExtent e = extents[worker];
+    xy_stream_pairs(x_series, y_series, begin, std::min(m, (k + 1) * chunk), map, onto, e);
+    extents[worker] = e;
+  };
+  if (workers > 1 && parallel_for(chunks, stream_chunk)) {
+    for (std::size_t w = 1; w < workers; ++w) {
+      if (started[w]) coverage.merge(pieces[w - 1].coverage);
+    }
+  } else {
+    // One stream on this thread, also when the pool could not take the chunks.
+    coverage.reset(area, width);
+    extents.assign(1, XyPairExtent{});
+    xy_stream_pairs(x_series, y_series, 0, m, map, coverage, extents[0]);
+  }
+
+  XyPairExtent all;
+  for (const XyPairExtent& e : extents) {
+    all.x_lo = std::min(all.x_lo, e.x_lo);
+    all.x_hi = std::max(all.x_hi, e.x_hi);
+    all.y_lo = std::min(all.y_lo, e.y_lo);
+    all.y_hi = std::max(all.y_hi, e.y_hi);
+  }
+  if (!(all.x_lo <= all.x_hi)) return std::nullopt;
+  return fw::plot::Bounds{{all.x_lo, all.x_hi}, {all.y_lo, all.y_hi}};
 }
 
 namespace {
@@ -109,7 +175,7 @@ void xy_update_covered_line(XyCoveredLine& line, const XyCurvePointsKey& key,
     }
   }
   line.extent = xy_line_coverage(x_series, y_series, range, band, transform, streamed_rect(plot),
-                                 width, line.coverage);
+                                 width, line.coverage, line.pieces);
   line.coverage.runs(line.runs, plot, ImVec2(0.0f, 0.0f));
   line.streamed = transform;
   line.streamed_key = key;

@@ -16,6 +16,12 @@
 
 namespace vexo {
 
+// A worker's coverage of a line streamed in chunks, on cache lines of its own: the stroke's
+// state changes with every pair, and workers sharing a line would stall each other.
+struct alignas(64) XyCoveragePiece {
+  fw::plot::ColumnCoverage coverage;
+};
+
 // One curve's covered pixels and what they were made for: the key of its thinned points and
 // the stroke width (the selected curve is drawn wider). The pairs are streamed over the plot
 // grown by its size on every side, so that a pan by whole pixels reads the pixels of the
@@ -28,7 +34,8 @@ struct XyCoveredLine {
   fw::plot::ColumnCoverage coverage;
   std::optional<XyCurvePointsKey> streamed_key;  // what the coverage was streamed for
   fw::plot::Transform streamed;
-  std::uint64_t streams = 0;  // passes over the pairs, for the tests and the benchmark
+  std::uint64_t streams = 0;            // passes over the pairs, for the tests and the benchmark
+  std::vector<XyCoveragePiece> pieces;  // the workers' own, merged into `coverage`
 };
 
 // Held by the window's X/Y buffers: the covered lines by Y curve index.
@@ -40,16 +47,20 @@ struct XyLineCovers {
 // pairs a column of the plot on average, where the strokes' own edges cannot show anyway.
 bool xy_line_uses_coverage(std::size_t pairs, const ImRect& plot_rect);
 
+// Pairs a worker streams at a time: enough that handing them out costs nothing next to them.
+inline constexpr std::size_t kXyCoverageChunkPairs = std::size_t{1} << 16;
+
 // Streams every usable pair of the two series (as xy_curve_points makes them) through the
 // transform into `coverage`, reset for the screen rectangle `area` and the stroke `width`; a
 // pair with a non-finite value breaks the line. Returns the plot-space bounds of the usable
-// pairs, none without any.
-std::optional<fw::plot::Bounds> xy_line_coverage(std::span<const double> x_series,
-                                                 std::span<const double> y_series,
-                                                 XyValueRange range, XyBand band,
-                                                 const fw::plot::Transform& transform,
-                                                 const ImRect& area, float width,
-                                                 fw::plot::ColumnCoverage& coverage);
+// pairs, none without any. The pairs go in chunks of `chunk_pairs` to the worker pool, each
+// chunk starting on the last pair of the one before and each worker streaming onto its own
+// coverage of `pieces`; merged, they are the pixels of one stream.
+std::optional<fw::plot::Bounds> xy_line_coverage(
+    std::span<const double> x_series, std::span<const double> y_series, XyValueRange range,
+    XyBand band, const fw::plot::Transform& transform, const ImRect& area, float width,
+    fw::plot::ColumnCoverage& coverage, std::vector<XyCoveragePiece>& pieces,
+    std::size_t chunk_pairs = kXyCoverageChunkPairs);
 
 // Brings `line` up to date for the thinned points' `key` made for `transform` and the stroke
 // `width`: a view that only moved by whole pixels, within what was streamed, has its pixels

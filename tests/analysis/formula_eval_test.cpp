@@ -14,6 +14,7 @@
 
 #include "analysis/dsp.h"
 #include "windows/i18n.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {
@@ -59,8 +60,8 @@ double fe_scalar(const FormulaValue& v) {
   return std::holds_alternative<FormulaScalar>(v) ? std::get<FormulaScalar>(v).value : kFeNaN;
 }
 
-const std::vector<double>& fe_series(const FormulaValue& v) {
-  static const std::vector<double> none;
+const Samples& fe_series(const FormulaValue& v) {
+  static const Samples none;
   EXPECT_TRUE(std::holds_alternative<FormulaSeries>(v));
   return std::holds_alternative<FormulaSeries>(v) ? std::get<FormulaSeries>(v).values : none;
 }
@@ -249,7 +250,7 @@ TEST(FormulaEval, ConditionalsBringEveryOperandOntoTheTimeBase) {
   ctx.sources.push_back({0, {1.0, 0.0, kFeNaN, 2.0}});
   ctx.sources.push_back({1, {5.0, 6.0}});          // short: padded with NaN
   ctx.sources.push_back({2, {9, 9, 9, 9, 9, 9}});  // long: cut
-  const auto same = [](const std::vector<double>& got, const std::vector<double>& want) {
+  const auto same = [](const Samples& got, const std::vector<double>& want) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_PRED2(fe_same, got[i], want[i]) << i;
   };
@@ -375,7 +376,7 @@ TEST(FormulaEval, ThreadsAndTheReusedBufferGiveTheSameSamples) {
   EvalContext many = one;
   many.threads = 4;
   const FormulaValue serial_value = eval_formula(*tree, one);
-  const std::vector<double>& serial = fe_series(serial_value);
+  const Samples& serial = fe_series(serial_value);
   ASSERT_EQ(serial.size(), kLen);
   const auto parallel = eval_formula(*tree, many);
   EXPECT_EQ(std::memcmp(serial.data(), fe_series(parallel).data(), kLen * sizeof(double)), 0);
@@ -400,7 +401,7 @@ TEST(FormulaEval, ThreadsAndTheReusedBufferGiveTheSameSamples) {
   EXPECT_EQ(out.data(), memory);
   EXPECT_EQ(std::memcmp(out.data(), serial.data(), kLen * sizeof(double)), 0);
   // A number fills the time base; a wrong-sized buffer is resized.
-  std::vector<double> small(3, 0.0);
+  Samples small(3, 0.0);
   eval_formula_into(*fe_num(2.5), one, small);
   EXPECT_EQ(small, std::vector<double>(kLen, 2.5));
 }
@@ -415,13 +416,13 @@ TEST(FormulaEval, FreshResultsOverManyPageStretchesMatchTheReusedBuffer) {
   // a * 2 + t: every sample differs from the zeros and the bytes a first touch writes.
   const auto tree = fe_bin(BinaryOp::Add, fe_bin(BinaryOp::Mul, fe_ch(0), fe_num(2)), fe_time());
   for (const std::size_t threads : {std::size_t{1}, std::size_t{4}}) {
-    const EvalContext ctx{times, {{0, a}}, threads};
-    std::vector<double> reused(kLen, -1.0);
+    const EvalContext ctx{times, {{0, to_samples(a)}}, threads};
+    Samples reused(kLen, -1.0);
     eval_formula_into(*tree, ctx, reused);
     const FormulaValue fresh = eval_formula(*tree, ctx);
     ASSERT_EQ(fe_series(fresh).size(), kLen);
     EXPECT_EQ(std::memcmp(fe_series(fresh).data(), reused.data(), kLen * sizeof(double)), 0);
-    std::vector<double> empty;
+    Samples empty;
     eval_formula_into(*tree, ctx, empty);
     EXPECT_EQ(std::memcmp(empty.data(), reused.data(), kLen * sizeof(double)), 0);
     EXPECT_TRUE(std::isnan(reused[4099]));
@@ -434,7 +435,7 @@ TEST(FormulaEval, TreesAsDeepAsTheParserAllowsEvaluate) {
   // more than one block: registers and recursion follow the depth.
   constexpr std::size_t kLen = 3000;
   const std::vector<double> times = fe_ramp(kLen, 0.01);
-  EvalContext ctx{times, {{0, std::vector<double>(kLen, 1.0)}}, 2};
+  EvalContext ctx{times, {{0, Samples(kLen, 1.0)}}, 2};
   FormulaExprPtr left = fe_ch(0), right = fe_ch(0);
   for (int level = 1; level < 250; ++level) {
     if (level % 10 == 0) {

@@ -40,12 +40,12 @@ bool fr_agree(double got, double want) {
 
 TEST(FormulaRandom, EvaluationAgreesWithNumpySampleBySample) {
   Dataset ds;
-  ds.time = testing::read_f64(kFrDir + "times.f64");
+  ds.time = to_samples(testing::read_f64(kFrDir + "times.f64"));
   for (const auto& [file, name] :
        {std::pair{"speed", "speed"}, std::pair{"acc_x", "acc x"}, std::pair{"rpm", "rpm"}}) {
     Channel ch;
     ch.name = name;
-    ch.values = testing::read_f64(kFrDir + file + ".f64");
+    ch.values = to_samples(testing::read_f64(kFrDir + file + ".f64"));
     ds.channels.push_back(std::move(ch));
   }
   ASSERT_GT(ds.time.size(), 4096u);

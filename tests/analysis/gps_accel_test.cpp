@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/csv_import.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {
@@ -33,7 +34,7 @@ struct GpsAccTrack {
 Dataset gpsacc_dataset(const GpsAccTrack& track, const std::string& prefix = "",
                        bool with_speed = false, bool with_alt = false) {
   Dataset ds;
-  ds.time = track.t;
+  ds.time = to_samples(track.t);
   Channel lat{.name = prefix + "gps_lat"};
   Channel lng{.name = prefix + "gps_lng"};
   const double east_scale = kGpsAccMetresPerDegree * std::cos(kGpsAccLat0 * M_PI / 180.0);
@@ -44,8 +45,8 @@ Dataset gpsacc_dataset(const GpsAccTrack& track, const std::string& prefix = "",
   ds.channels.push_back(lat);
   ds.channels.push_back(lng);
   if (with_speed)
-    ds.channels.push_back(Channel{.name = prefix + "gps_speed_kmh", .values = track.speed_kmh});
-  if (with_alt) ds.channels.push_back(Channel{.name = prefix + "gps_alt", .values = track.z});
+    ds.channels.push_back(Channel{.name = prefix + "gps_speed_kmh", .values = to_samples(track.speed_kmh)});
+  if (with_alt) ds.channels.push_back(Channel{.name = prefix + "gps_alt", .values = to_samples(track.z)});
   return ds;
 }
 

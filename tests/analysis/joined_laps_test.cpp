@@ -1,4 +1,5 @@
 #include "analysis/joined_laps.h"
+#include "testing/samples_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST(ConcatenateLaps, OwnTimeBasesAndShortChannels) {
   ds.channels.push_back(own);
   Channel short_one;
   short_one.name = "short";
-  short_one.values = numbers(0, 24);
+  short_one.values = to_samples(numbers(0, 24));
   ds.channels.push_back(short_one);
 
   const JoinedLaps j =

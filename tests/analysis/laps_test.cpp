@@ -30,14 +30,14 @@ std::vector<double> steps(double t0, double t1, double dt) {
 
 Dataset session(std::vector<double> time) {
   Dataset ds;
-  ds.time = std::move(time);
+  ds.time = to_samples(time);
   return ds;
 }
 
 Channel laps_channel(std::string name, std::vector<double> values) {
   Channel ch;
   ch.name = std::move(name);
-  ch.values = std::move(values);
+  ch.values = to_samples(values);
   return ch;
 }
 
@@ -256,7 +256,7 @@ Dataset gps_start(bool with_bad_speed_channel) {
   ds.channels.push_back(laps_channel("gps_lng", std::vector<double>(lat.size(), kLng)));
   if (with_bad_speed_channel) {
     ds.channels.push_back(laps_channel("gps_speed_kmh", std::vector<double>(lat.size(), 0.0)));
-    ds.channels.back().time = steps(0, 50, 1);  // shorter than its values: not a speed
+    ds.channels.back().time = to_samples(steps(0, 50, 1));  // shorter than its values: not a speed
   }
   return ds;
 }
@@ -379,7 +379,7 @@ TEST(GpsTrackPoints, KeepsOnlyValidFixes) {
       want_p.push_back({f.lat, f.lng});
     }
   }
-  ds.time = times;
+  ds.time = to_samples(times);
   ds.channels = {laps_channel("gps_lat", lat), laps_channel("gps_lng", lng), laps_channel("gps_valid", valid)};
   TrackPoints track = gps_track_points(ds, "gps_lat", "gps_lng");
   EXPECT_EQ(track.times, want_t);

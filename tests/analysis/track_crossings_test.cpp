@@ -39,7 +39,7 @@ constexpr std::size_t kLongHoleTo = 200'000;
 Channel crossings_channel(std::string name, std::vector<double> values) {
   Channel ch;
   ch.name = std::move(name);
-  ch.values = std::move(values);
+  ch.values = to_samples(values);
   return ch;
 }
 
@@ -98,8 +98,8 @@ TEST(TrackCrossings, SameAsTheWrittenOutTrack) {
        true},
       {"(0, 0), out-of-range and non-finite fixes",
        [](Dataset& ds) {
-         std::vector<double>& lat = ds.channels[0].values;
-         std::vector<double>& lng = ds.channels[1].values;
+         Samples& lat = ds.channels[0].values;
+         Samples& lng = ds.channels[1].values;
          for (std::size_t i = kHoleFrom; i < kHoleTo; ++i) lat[i] = lng[i] = 0.0;
          for (std::size_t i = 17; i < kSamples; i += 41) lat[i] = 91.0;
          for (std::size_t i = 29; i < kSamples; i += 53) lng[i] = kCrossingsNaN;
@@ -131,8 +131,8 @@ TEST(TrackCrossings, SameAsTheWrittenOutTrack) {
            own.push_back(ds.time[i] + 0.01);
            values.push_back(lng.values[i]);
          }
-         lng.time = std::move(own);
-         lng.values = std::move(values);
+         lng.time = to_samples(own);
+         lng.values = to_samples(values);
          ds.channels.push_back(crossings_channel("gps_valid", valid_flags(kSamples)));
        },
        true},
@@ -141,7 +141,7 @@ TEST(TrackCrossings, SameAsTheWrittenOutTrack) {
          Channel valid = crossings_channel("gps_valid", valid_flags(kSamples / 2));
          std::vector<double> own(kSamples / 2);
          for (std::size_t i = 0; i < own.size(); ++i) own[i] = 2 * kCrossingsDt * static_cast<double>(i);
-         valid.time = std::move(own);
+         valid.time = to_samples(own);
          ds.channels.push_back(std::move(valid));
        }},
       {"latitude on its own, shorter time base",

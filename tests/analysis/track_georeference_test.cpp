@@ -3,6 +3,7 @@
 // exact channel names, the written channels and their time base, storing twice or beside a
 // recorded pair, and the pairing of pos_x and pos_y when they are not on the same times.
 #include "analysis/track_georeference.h"
+#include "testing/samples_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@ Channel tgeo_channel(std::string name, std::vector<double> values,
                      std::optional<std::vector<double>> time = std::nullopt) {
   Channel ch;
   ch.name = std::move(name);
-  ch.values = std::move(values);
-  ch.time = std::move(time);
+  ch.values = to_samples(values);
+  if (time) ch.time = to_samples(*time);
   return ch;
 }
 
@@ -275,7 +276,7 @@ TEST(TrackGeoreference, ChannelsOnTheSameTimesArePairedByIndex) {
     EXPECT_EQ(georeference_track(c.ds, GeoTransform{}), c.expected);
     const Channel& lat = *tgeo_computed(c.ds, "gps_lat");
     EXPECT_EQ(lat.values.size(), c.expected.paired);
-    EXPECT_EQ(lat.time, SharedTime(c.times));
+    EXPECT_EQ(lat.time, c.times ? SharedTime(to_samples(*c.times)) : SharedTime());
   }
 }
 

@@ -4,6 +4,7 @@
 // track alone.
 
 #include "analysis/vehicle_loads.h"
+#include "testing/samples_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ constexpr double kVlGravity = 9.80665;
 Channel vl_channel(std::string name, std::vector<double> values) {
   Channel ch;
   ch.name = std::move(name);
-  ch.values = std::move(values);
+  ch.values = to_samples(values);
   return ch;
 }
 

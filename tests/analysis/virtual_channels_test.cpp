@@ -8,18 +8,20 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "analysis/dsp.h"
 #include "analysis/resample.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {
 
 constexpr double kVcNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::vector<double> vc_ramp(std::size_t n, double step, double start = 0.0) {
-  std::vector<double> v(n);
+Samples vc_ramp(std::size_t n, double step, double start = 0.0) {
+  Samples v(n);
   for (std::size_t i = 0; i < n; ++i) v[i] = start + step * static_cast<double>(i);
   return v;
 }
@@ -40,7 +42,7 @@ Dataset vc_dataset(std::size_t n = 5) {
   return ds;
 }
 
-std::size_t vc_nan_count(const std::vector<double>& v) {
+std::size_t vc_nan_count(std::span<const double> v) {
   std::size_t n = 0;
   for (double x : v) n += std::isnan(x) ? 1 : 0;
   return n;
@@ -214,7 +216,7 @@ TEST(VirtualChannels, TimeBaseIdentityIsStorageNotContents) {
   ds.channels.push_back(vc_formula("pad", "m * 0 + short"));
   ds.channels.push_back(vc_formula("interp", "copy + m * 0"));
   recompute_virtual_channels(ds);
-  const std::vector<double>& pad = ds.channels[3].values;
+  const Samples& pad = ds.channels[3].values;
   ASSERT_EQ(pad.size(), 8u);
   EXPECT_EQ(pad[1], 2.0);
   EXPECT_TRUE(std::isnan(pad[2]));

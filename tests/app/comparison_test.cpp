@@ -324,7 +324,7 @@ TEST(ComparisonRefresh, CurvesFollowTheirChannelsByName) {
   AppState s = session_state({30, 20, 22, 15});
   s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2)};
   comparison_refresh(s);
-  set_computed_channel(*s.loaded.session, "extra", std::vector<double>(10, 1.0), std::nullopt, "");
+  set_computed_channel(*s.loaded.session, "extra", Samples(10, 1.0), std::nullopt, "");
   PlotWindow w;
   w.curves = {curve_on(s, "speed"), curve_on(s, "delta_t"), curve_on(s, "extra")};
   w.selected_curve = 2;

@@ -23,6 +23,7 @@
 #include "shell_test_support.h"
 #include "testing/scoped_lang.h"
 #include "windows/i18n.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

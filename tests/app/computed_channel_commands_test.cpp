@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "analysis/vehicle_loads.h"
 #include "plot_window/plot_window.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {
@@ -83,7 +85,7 @@ std::string ccc_note(const AppState& s) {
 
 // Values of `ch` at the time nearest `t` on its own time base.
 double ccc_value_near(const Channel& ch, double t) {
-  const std::vector<double>& times = *ch.time;
+  const Samples& times = *ch.time;
   std::size_t best = 0;
   for (std::size_t i = 1; i < times.size(); ++i) {
     if (std::abs(times[i] - t) < std::abs(times[best] - t)) best = i;
@@ -417,7 +419,7 @@ void ccc_mark_formulas(Dataset& ds) {
   }
 }
 
-double ccc_finite_max(const std::vector<double>& values) {
+double ccc_finite_max(std::span<const double> values) {
   double out = -1e300;
   for (double v : values) {
     if (std::isfinite(v)) out = std::max(out, v);
@@ -473,7 +475,7 @@ TEST(ComputedChannelCommands, FormulaChannelsAndCurvesFollowEveryCommand) {
   for (const Step& step : steps) {
     ccc_mark_formulas(ds);
     step.command(state);
-    const std::vector<double>& values = ccc_one(ds, step.formula_channel).values;
+    const Samples& values = ccc_one(ds, step.formula_channel).values;
     EXPECT_EQ(std::count(values.begin(), values.end(), -1.0), 0) << step.formula_channel;
     EXPECT_GT(ccc_finite_max(values), -1e300) << step.formula_channel;
   }

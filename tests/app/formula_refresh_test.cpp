@@ -12,6 +12,7 @@
 #include "app/channel_edits.h"
 #include "app/tabs.h"
 #include "shell_test_support.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

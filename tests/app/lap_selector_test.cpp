@@ -188,7 +188,7 @@ TEST(LapSelectorOutcome, NothingToFrame) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     LapSelectorFixture f;
-    f.s.loaded.session->time = c.time;
+    f.s.loaded.session->time = to_samples(c.time);
     f.s.loaded.session_laps = c.laps;
     f.s.loaded.selected_laps = c.chosen;
     f.click(c.click);

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "testing/scoped_lang.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

@@ -22,6 +22,7 @@
 #include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

@@ -19,6 +19,7 @@
 #include "data/position_source.h"
 #include "testing/scoped_lang.h"
 #include "tools/sample_session.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {
@@ -33,8 +34,8 @@ class MergedSessionInstall : public ::testing::Test {
   MergedSessionInstall() {
     s.view.tabs.push_back(new_panel_tab("Panneau 1"));
     SampleSession sample = make_sample_session();
-    const std::vector<double>& lat = sample.dataset.channels[0].values;
-    const std::vector<double>& lng = sample.dataset.channels[1].values;
+    const Samples& lat = sample.dataset.channels[0].values;
+    const Samples& lng = sample.dataset.channels[1].values;
     const std::size_t half = lat.size() / 6;
     const double d = 2e-4;
     install_session(s, std::move(sample.dataset), V3dHeaderExtras{.laps = sample.laps});
@@ -70,7 +71,7 @@ TEST_F(MergedSessionInstall, AMotecFileMergedOntoTheSampleKeepsLapsPositionsAndF
   ASSERT_GE(laps.size(), 3u);
   ASSERT_TRUE(std::any_of(sectors.begin(), sectors.end(),
                           [](const std::vector<double>& lap) { return lap.size() == 2; }));
-  const std::vector<double> speed2 = channel("speed2").values;
+  const Samples speed2 = channel("speed2").values;
   ASSERT_EQ(speed2.at(10), 2.0 * channel("gps_speed_kmh").values.at(10));
 
   auto motec = load_data_file(kMotecFile);

@@ -99,7 +99,7 @@ TEST_F(QuitTest, AComputedChannelIsUnsavedWorkToo) {
   run(s);
   ASSERT_TRUE(quit_requested(s));
   set_computed_channel(*s.loaded.session, "altitude",
-                       std::vector<double>(s.loaded.session->time.size(), 250.0), {}, "");
+                       Samples(s.loaded.session->time.size(), 250.0), {}, "");
   EXPECT_FALSE(quit_requested(s));
 }
 
@@ -113,15 +113,16 @@ TEST_F(QuitTest, ChannelsTheProgramComputesByItselfAreNoUnsavedWork) {
   const auto deltas = [&] {
     ComparisonChannels c;
     c.with_deltas = true;
-    c.sessions.push_back(
-        {std::nullopt, RebuiltChannel{s.loaded.session->time, std::vector<double>(n, 1.0)},
-         RebuiltChannel{s.loaded.session->time, std::vector<double>(n, 0.1)}, std::nullopt});
+    const Samples& time = s.loaded.session->time;
+    const std::vector<double> times(time.begin(), time.end());
+    c.sessions.push_back({std::nullopt, RebuiltChannel{times, std::vector<double>(n, 1.0)},
+                          RebuiltChannel{times, std::vector<double>(n, 0.1)}, std::nullopt});
     return c;
   };
   install_comparison_channels(s, deltas());
   ASSERT_TRUE(find_channel(*s.loaded.session, "delta_t"));
   EXPECT_TRUE(quit_requested(s));
-  set_computed_channel(*s.loaded.session, "altitude", std::vector<double>(n, 250.0), {}, "");
+  set_computed_channel(*s.loaded.session, "altitude", Samples(n, 250.0), {}, "");
   install_comparison_channels(s, deltas());
   EXPECT_FALSE(quit_requested(s));
 }

@@ -4,6 +4,7 @@
 
 #include "logger_fixtures.h"
 #include "testing/scoped_lang.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

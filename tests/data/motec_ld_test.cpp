@@ -12,6 +12,7 @@
 #include "data/logger_text.h"
 #include "logger_fixtures.h"
 #include "testing/scoped_lang.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

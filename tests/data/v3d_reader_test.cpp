@@ -19,6 +19,7 @@
 #include "data/v3d_writer.h"
 #include "testing/scoped_lang.h"
 #include "windows/i18n.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

@@ -24,6 +24,7 @@
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
 #include "windows/i18n.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {
@@ -50,24 +51,24 @@ Dataset sample_session() {
   ds.time = writer_ramp(1000, 0.0, 0.01);
   ds.epoch_utc = 1.7e9 + 0.125;
   ds.epoch_hint_utc = 1.6e9;
-  const auto add = [&](std::string name, const std::vector<double>& values) -> Channel& {
+  const auto add = [&](std::string name, const Samples& values) -> Channel& {
     Channel ch;
     ch.name = std::move(name);
-    ch.values = to_samples(values);
+    ch.values = values;
     ds.channels.push_back(std::move(ch));
     return ds.channels.back();
   };
-  add("constant", std::vector<double>(1000, 3.5));
+  add("constant", Samples(1000, 3.5));
   Channel& rpm = add("rpm", writer_ramp(1000, 800.0, 10.0));  // U16 grid
   rpm.cal = ChannelCal{1.0, 0.0, "tr/min"};
-  std::vector<double> throttle(1000);
+  Samples throttle(1000);
   for (int i = 0; i < 1000; ++i) throttle[i] = (i % 101) * 0.25;
   add("throttle", throttle).filter = FilterLowPass{4.0};
-  std::vector<double> f32(1000);
+  Samples f32(1000);
   for (int i = 0; i < 1000; ++i) f32[i] = static_cast<float>(std::sin(i * 0.01));
   f32[10] = kWriterNaN;
   add("acc_x", f32).filter = FilterMovingAverage{50.0};
-  std::vector<double> f64(1000);
+  Samples f64(1000);
   for (int i = 0; i < 1000; ++i) f64[i] = 45.0 + std::sin(i * 0.001) * 1e-3;
   Channel& lat = add("gps_lat", f64);
   lat.cal = ChannelCal{1.0, 0.0, "°"};
@@ -261,7 +262,9 @@ TEST_F(V3dWriter, NumbersJsonCannotHoldAreRefused) {
   };
   const Case cases[] = {
       {"calibration",
-       [](Dataset& d, LapConfig&, std::vector<AliasConfig>&) { d.channels[1].cal->scale = kWriterNaN; },
+       [](Dataset& d, LapConfig&, std::vector<AliasConfig>&) {
+         d.channels[1].cal->scale = kWriterNaN;
+       },
        "V3D metadata: channel “rpm” has a calibration that is not finite.",
        "Méta V3D : le canal « rpm » a un étalonnage non fini."},
       {"offset",
@@ -339,6 +342,39 @@ TEST_F(V3dWriter, ReplacesTheFileWithoutRewritingItInPlace) {
   EXPECT_TRUE(write_v3d_file(dir_ / "no" / "x.v3d", second, LapConfig{}, {})
                   .error()
                   .starts_with("Écriture impossible : "));
+}
+
+// [SECTION] The bytes of a file
+
+std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (const std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ULL;
+  return h;
+}
+
+// Files written by earlier versions of the writer had exactly these bytes: a change to how
+// the work is cut up or assembled must not move one of them, whatever the thread count.
+// (The compressor's own output is part of the check: a new deflate library could change it.)
+TEST_F(V3dWriter, SameSessionGivesTheSameBytesOnAnyThreadCount) {
+  Dataset array_time = sample_session();
+  array_time.time[500] = kWriterNaN;
+  const struct {
+    const char* label;
+    Dataset ds;
+    std::size_t size;
+    std::uint64_t hash;
+  } cases[] = {
+      {"segment time base", sample_session(), 15109, 18388013609712406359ULL},
+      {"array time base", array_time, 17411, 10470279968398585397ULL},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t threads : {1, 2, 3, 8}) {
+      auto bytes = encode_v3d_bytes(c.ds, sample_laps(), sample_aliases(), threads);
+      ASSERT_TRUE(bytes.ok()) << c.label;
+      EXPECT_EQ(bytes->size(), c.size) << c.label << ", " << threads << " threads";
+      EXPECT_EQ(fnv1a(*bytes), c.hash) << c.label << ", " << threads << " threads";
+    }
+  }
 }
 
 // [SECTION] The independent decoder agrees

@@ -18,6 +18,7 @@
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
 #include "windows/i18n.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

@@ -7,6 +7,7 @@
 #include "logger_fixtures.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

@@ -17,6 +17,7 @@
 
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

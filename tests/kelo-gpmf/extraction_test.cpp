@@ -164,7 +164,7 @@ TEST(Extraction, ManyBatchesInSampleOrderWhateverOrderTheTasksRun) {
   EXPECT_EQ(t.payload_count, 300u);
   ASSERT_EQ(t.series.size(), 1u);
   EXPECT_EQ(t.series[0].components, 2u);
-  const std::vector<double>& got = t.series[0].values;
+  const auto& got = t.series[0].values;
   ASSERT_EQ(got.size(), std::size_t{300} * kRows * 2);
   std::size_t wrong = 0;
   for (std::size_t j = 0; j < got.size(); ++j) {

@@ -8,6 +8,7 @@
 
 #include "kelo-gpmf/lib.h"
 #include "klv_builder.h"
+#include "series_compare.h"
 
 namespace kelo::gpmf {
 namespace {

@@ -43,7 +43,7 @@ inline Dataset map_view_test_session() {
   auto add = [&ds](std::string name, std::vector<double> values) {
     Channel ch;
     ch.name = std::move(name);
-    ch.values = std::move(values);
+    ch.values = to_samples(values);
     ds.channels.push_back(std::move(ch));
   };
   add("gps_lat", lat);
@@ -69,7 +69,7 @@ inline void map_view_test_fill_track(GpsMapState& state, const Dataset& ds) {
     state.bbox = {std::min(state.bbox[0], lat[i]), std::max(state.bbox[1], lat[i]),
                   std::min(state.bbox[2], lng[i]), std::max(state.bbox[3], lng[i])};
   }
-  state.track_times = ds.time;
+  state.track_times.assign(ds.time.begin(), ds.time.end());
   state.center = {(state.bbox[2] + state.bbox[3]) / 2.0, (state.bbox[0] + state.bbox[1]) / 2.0};
   ++state.track_version;
   state.fitted = false;

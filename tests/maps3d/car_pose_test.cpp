@@ -17,7 +17,7 @@ constexpr double kPoseDeg = std::numbers::pi / 180.0;
 Channel pose_channel(std::string name, std::vector<double> values) {
   Channel ch;
   ch.name = std::move(name);
-  ch.values = std::move(values);
+  ch.values = to_samples(values);
   return ch;
 }
 

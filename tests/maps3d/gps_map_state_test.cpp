@@ -2,6 +2,7 @@
 // which time axis, with which colour values), the colour scale, the slip channel it picks and
 // the position pair it follows.
 #include "maps3d/gps_map_state.h"
+#include "testing/samples_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ constexpr double kGmsInf = std::numeric_limits<double>::infinity();
 Channel gms_channel(std::string name, std::vector<double> values, SharedTime time = {}) {
   Channel ch;
   ch.name = std::move(name);
-  ch.values = std::move(values);
+  ch.values = to_samples(values);
   ch.time = std::move(time);
   return ch;
 }

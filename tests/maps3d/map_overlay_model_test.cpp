@@ -347,5 +347,36 @@ TEST(MapOverlayTrackCache, ZoomStepsBackToALevelReuseItsLayersAndStayWithinAPixe
   EXPECT_EQ(cache.decimations, seen.size() + 1);
 }
 
+TEST(MapOverlayTrackCache, ZoomingThroughNewLevelsPassesOverTheFixesOncePerBand) {
+  const std::vector<LonLat> points = ovm_laps();
+  const MapTrackRequest request{points, 1};
+  MapOverlayCache cache;
+  // Zoom, then the passes over the fixes made so far: a pinch through new levels about one
+  // spot reads the fixes once; a zoom into the next band of levels reads them again, and the
+  // finest zooms, with no finer base to make them from, read them for every level.
+  const std::vector<std::pair<double, std::uint64_t>> steps{
+      {15.2, 1}, {15.5, 1}, {14.1, 1}, {14.6, 1}, {15.8, 1}, {16.3, 2},
+      {17.4, 2}, {15.0, 3}, {20.3, 3}, {20.6, 3}, {15.2, 3}};
+  for (const auto& [zoom, base_builds] : steps) {
+    SCOPED_TRACE(::testing::Message() << "zoom " << zoom);
+    update_map_track_cache(cache, request, ovm_zoomed(zoom));
+    EXPECT_EQ(cache.base_builds, base_builds);
+    EXPECT_LE(ovm_farthest_fix(points, cache.track, ovm_zoomed(zoom)), 1.0);
+  }
+  // A new highlight keeps the base; new colours make another.
+  MapTrackRequest highlighted = request;
+  highlighted.highlight = std::pair<std::size_t, std::size_t>(600, 1200);
+  update_map_track_cache(cache, highlighted, ovm_zoomed(15.3));
+  EXPECT_EQ(cache.base_builds, 3u);
+  EXPECT_LE(ovm_farthest_fix(std::vector<LonLat>(points.begin() + 600, points.begin() + 1200),
+                             cache.stretch, ovm_zoomed(15.3)),
+            1.0);
+  update_map_track_cache(cache, highlighted, ovm_zoomed(15.6));
+  EXPECT_EQ(cache.base_builds, 3u);
+  const std::vector<double> values(points.size(), 1.0);
+  update_map_track_cache(cache, {points, 1, values, 0.0, 2.0}, ovm_zoomed(15.6));
+  EXPECT_EQ(cache.base_builds, 4u);
+}
+
 }  // namespace
 }  // namespace vexo

@@ -80,7 +80,7 @@ TEST(MinimapTrackRebuild, RebuildsOnceForEachChangeOfItsInputs) {
 
   // Positions rewritten in place keep the path, the length and the names: the data version
   // alone tells the track is stale.
-  set_computed_channel(ds, "lat2", std::vector<double>(11, 1.0), std::nullopt, "deg");
+  set_computed_channel(ds, "lat2", Samples(11, 1.0), std::nullopt, "deg");
   EXPECT_TRUE(refresh_minimap_track(state, &ds, "lat2", "lng2", build));
   EXPECT_FALSE(refresh_minimap_track(state, &ds, "lat2", "lng2", build));
   EXPECT_EQ(builds, 6);

@@ -181,7 +181,7 @@ TEST(GgCloud, SineYOnItsOwnSlowerBaseIsInterpolatedAtTheXTimes) {
   std::vector<double> ty;
   for (int i = 10; i <= 30; ++i) ty.push_back(0.1 * i);
   for (const double t : ty) y.values.push_back(std::cos(std::numbers::pi * t));
-  y.time = ty;
+  y.time = to_samples(ty);
   ds.channels.push_back(y);
   const auto points = gg_cloud_points(curve_samples(gg_test_curve(ds, 0), ds),
                                       curve_samples(gg_test_curve(ds, 1), ds), session_period(ds));

@@ -361,7 +361,7 @@ TEST(HistogramCaches, WindowPeriodAndSources) {
   EXPECT_EQ(histogram_source(gone, h.ds).values.size(), 2u);
 
   // A channel of its own time base counts on it.
-  h.ds.channels[0].time = testing::ramp(100, 2.0);
+  h.ds.channels[0].time = to_samples(testing::ramp(100, 2.0));
   EXPECT_EQ(histogram_source(h.w.curves[0], h.ds).times[1], 2.0);
 }
 
@@ -413,7 +413,7 @@ TEST(HistogramCaches, CurvesCountedTogetherKeepTheirOwnCounts) {
   for (std::size_t c = 0; c < 3; ++c) {
     SCOPED_TRACE(c);
     const HistogramCache& h = w.view_caches.hist_caches[c];
-    const std::vector<double>& v = ds.channels[c].values;
+    const Samples& v = ds.channels[c].values;
     std::vector<double> counts(33, 0.0);
     double k = 0.0, lo = kHistModelInf, hi = -kHistModelInf;
     for (const double x : v) {

@@ -147,7 +147,7 @@ TEST(LapReportStatistics, LongCurvesGiveTheSameRecordsAsOneLapAtATime) {
   const std::size_t n = 600'000;
   Dataset ds;
   ds.time.resize(n);
-  std::vector<double> wave(n), gaps(n);
+  Samples wave(n), gaps(n);
   for (std::size_t i = 0; i < n; ++i) {
     ds.time[i] = static_cast<double>(i) * 0.001;
     wave[i] = std::sin(static_cast<double>(i) * 1e-4) * 40.0 + static_cast<double>(i % 13);
@@ -193,7 +193,7 @@ const std::filesystem::path kLrmRealdataDir = VEXO_FIXTURES_DIR "/lap_report_rea
 std::vector<Lap> lrm_file_laps(const Dataset& ds) {
   const std::size_t col = *find_channel_exact(ds, "lap_number");
   std::vector<double> bounds{ds.time.front()};
-  const std::vector<double>& v = ds.channels[col].values;
+  const Samples& v = ds.channels[col].values;
   for (std::size_t i = 1; i < v.size(); ++i) {
     if (v[i] != v[i - 1]) bounds.push_back(ds.time[i]);
   }

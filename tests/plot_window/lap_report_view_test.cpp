@@ -167,7 +167,7 @@ TEST(LapReportFrames, ADroppedChannelGetsStatisticsAndAValueChangeRefreshesThem)
       0u);
 
   // New values with the same range and length: only the data version tells them apart.
-  std::vector<double>& values = t.data.channels[0].values;
+  Samples& values = t.data.channels[0].values;
   std::reverse(values.begin(), values.end());
   refresh_curve_cache(w.curves[0], t.data);
   t.frames(2);

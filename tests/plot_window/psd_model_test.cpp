@@ -297,7 +297,7 @@ TEST(PsdModelCache, LongSeriesComputeOnAWorkerThatOwnsItsInputs) {
   ScopedLang lang(Lang::En);
   EXPECT_EQ(psd_legend_text("accel", caches[0]), "accel");
   // The worker reads its own copies: the session may change under it.
-  const std::vector<double> original = session.channels[0].values;
+  const Samples original = session.channels[0].values;
   std::fill(session.channels[0].values.begin(), session.channels[0].values.end(), 0.0);
   wait_psd_jobs(caches);
   EXPECT_FALSE(psd_computing(caches[0]));
@@ -329,7 +329,7 @@ TEST(PsdModelCache, DisplayedValuesAreHeldNotReadFromTheSession) {
   // A curve with its own displayed values (a filter or calibration) computes from them.
   Dataset session = psd_model_session(300'000, 1000.0);
   auto shown = std::make_shared<DisplayedValues>();
-  shown->values = session.channels[0].values;
+  shown->values.assign(session.channels[0].values.begin(), session.channels[0].values.end());
   for (double& v : shown->values) v *= 3.0;
   PlotCurve curve = psd_model_curve(0);
   curve.display_values = shown;
@@ -357,7 +357,7 @@ TEST(PsdModelCache, ASeriesTheSampleCapCutsSaysHowMuchItShows) {
   times.push_back(5000.0);
   values.push_back(0.0);
   Dataset session = testing::session_of(times.size(), 1.0, {{"long", values}});
-  session.time = times;
+  session.time = to_samples(times);
   std::vector<PlotCurve> curves{psd_model_curve(0)};
   std::vector<PsdCache> caches;
   update_psd_caches(caches, curves, session, psd_model_request(4096));

@@ -37,7 +37,7 @@ Dataset psd_view_session() {
   ds.channels.push_back(lone);
   Channel long_channel;
   long_channel.name = "long";
-  long_channel.time = testing::ramp(300'000, 0.001);
+  long_channel.time = to_samples(testing::ramp(300'000, 0.001));
   long_channel.values.resize(300'000);
   for (std::size_t i = 0; i < long_channel.values.size(); ++i)
     long_channel.values[i] = std::cos(0.05 * static_cast<double>(i));

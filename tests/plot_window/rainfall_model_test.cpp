@@ -304,7 +304,7 @@ TEST(RainfallInput, StagedOverCallsWithinTheBudgetGivesTheOneShotInput) {
   // Replaced by a list of the same length and version: the address tells.
   ASSERT_FALSE(
       stage_rainfall_input(staging, rainfall_key(raw, ds, 256, 80.0f), raw, ds, 256, 80.0f, some));
-  std::vector<double> replaced(n, 7.0);
+  Samples replaced(n, 7.0);
   ds.channels[0].values.swap(replaced);
   const auto third = stage_rain_all(staging, raw, ds, 64 * 1024);
   ASSERT_TRUE(third);
@@ -418,8 +418,8 @@ TEST(RainfallChirp, ColumnsMatchScipy) {
     ASSERT_EQ(columns, static_cast<std::size_t>(kRainfallMaxColumns));
 
     Dataset ds;
-    ds.time = times;
-    ds.channels.push_back(Channel{.name = "chirp", .values = values});
+    ds.time = to_samples(times);
+    ds.channels.push_back(Channel{.name = "chirp", .values = to_samples(values)});
     const PlotCurve curve = new_plot_curve(0, {}, ds);
     RainfallInput input = rainfall_input(curve, ds, nfft, 80.0f);
     // The rate estimated from the stamps' steps is off by rounding, which over 10^5 samples

@@ -45,8 +45,8 @@ Dataset rain_view_session() {
   for (std::size_t i = 0; i < small.size(); ++i) small[i] = std::sin(0.7 * static_cast<double>(i));
   Channel ch;
   ch.name = "small";
-  ch.values = small;
-  ch.time = testing::ramp(small.size(), 0.04);
+  ch.values = to_samples(small);
+  ch.time = to_samples(testing::ramp(small.size(), 0.04));
   ds.channels.push_back(std::move(ch));
   return ds;
 }

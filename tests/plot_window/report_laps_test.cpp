@@ -188,7 +188,7 @@ TEST(ReportSessionFingerprint, ChangesWithThePositionAndSpeedChannelsOnly) {
        },
        true},
       {"the speed given its own time base",
-       [](Dataset& d) { d.channels[2].time = testing::ramp(100, 0.1); }, true},
+       [](Dataset& d) { d.channels[2].time = to_samples(testing::ramp(100, 0.1)); }, true},
       {"a validity channel added",
        [](Dataset& d) {
          Channel valid;
@@ -226,8 +226,8 @@ TEST(ReportLapWindow, ReadsALapAsTheWholeSessionDoes) {
       const auto at = std::lower_bound(ds.time.begin(), ds.time.end(), own[i]) - ds.time.begin();
       v[i] = ch.values[static_cast<std::size_t>(at)];
     }
-    ch.values = v;
-    ch.time = own;
+    ch.values = to_samples(v);
+    ch.time = to_samples(own);
   }
   ds.channels[2].cal = ChannelCal{0.5, 1.0, "km/h"};
   Channel valid;

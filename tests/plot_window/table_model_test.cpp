@@ -163,11 +163,11 @@ TEST(TableValues, SamplingAndCopyMatchNumpy) {
     double rate = 0.0, shift = 0.0;
     fields >> name >> rate >> shift;
     Dataset ds;
-    ds.time = testing::read_f64(kTmDir + name + "_session.f64");
+    ds.time = to_samples(testing::read_f64(kTmDir + name + "_session.f64"));
     Channel ch;
     ch.name = "ch";
-    ch.values = testing::read_f64(kTmDir + name + "_values.f64");
-    ch.time = testing::read_f64(kTmDir + name + "_times.f64");
+    ch.values = to_samples(testing::read_f64(kTmDir + name + "_values.f64"));
+    ch.time = to_samples(testing::read_f64(kTmDir + name + "_times.f64"));
     ds.channels.push_back(std::move(ch));
     PlotCurve curve = new_plot_curve(0, {}, ds);
     curve.shift_x = shift;
@@ -185,9 +185,9 @@ Dataset tm_rate_session(std::vector<std::pair<std::string, double>> rates) {
   for (auto& [name, hz] : rates) {
     Channel ch;
     ch.name = name;
-    ch.values = ramp(200);
+    ch.values = to_samples(ramp(200));
     if (hz > 0.0) {
-      ch.time = tm_times(200, 1.0 / hz);
+      ch.time = to_samples(tm_times(200, 1.0 / hz));
     } else {
       ch.time = Samples(200, 1.0);  // no positive step: no rate
     }

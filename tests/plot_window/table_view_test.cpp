@@ -29,7 +29,7 @@ Dataset tv_session() {
   for (const auto& [name, hz] : {std::pair{"B", 100.5}, std::pair{"C", 102.0}}) {
     Channel ch;
     ch.name = name;
-    ch.values = testing::ramp(n, -1.0);
+    ch.values = to_samples(testing::ramp(n, -1.0));
     ch.time = Samples(n);
     for (std::size_t i = 0; i < n; ++i) ch.time.edit()[i] = static_cast<double>(i) / hz;
     ds.channels.push_back(std::move(ch));

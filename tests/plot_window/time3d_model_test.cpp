@@ -110,7 +110,7 @@ TEST(Time3dPeriod, SessionSpanLinkedZoomOrZeroToOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Dataset ds;
-    ds.time = c.times;
+    ds.time = to_samples(c.times);
     const Time3dPeriod p = time3d_period(ds, c.linked);
     EXPECT_EQ(p.t0, c.t0);
     EXPECT_EQ(p.t1, c.t1);

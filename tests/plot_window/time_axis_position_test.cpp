@@ -20,8 +20,8 @@ Dataset drive_east(std::size_t n, double start_s, double slower = 1.0) {
     ds.time.push_back(start_s + slower * static_cast<double>(k));
     lng[k] = 6.1 + 20.0 * static_cast<double>(k) / m_per_deg;
   }
-  ds.channels.push_back({.name = "gps_lat", .values = lat});
-  ds.channels.push_back({.name = "gps_lng", .values = lng});
+  ds.channels.push_back({.name = "gps_lat", .values = to_samples(lat)});
+  ds.channels.push_back({.name = "gps_lng", .values = to_samples(lng)});
   return ds;
 }
 

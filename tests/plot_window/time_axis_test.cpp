@@ -29,7 +29,7 @@ TEST(TimeAxis, DistanceMappingNeedsAnExactlyNamedPairedChannel) {
   w.x_dist = true;  // the older form of the distance axis
   EXPECT_EQ(effective_x_mode(w), XAxisMode::Distance);
   EXPECT_FALSE(build_time_axis(w, ds, {}).mapping);  // a prefixed name does not count
-  ds.channels.push_back({.name = "distance", .values = testing::ramp(5, 10)});
+  ds.channels.push_back({.name = "distance", .values = to_samples(testing::ramp(5, 10))});
   const TimeAxisFrame f = build_time_axis(w, ds, {});
   ASSERT_TRUE(f.mapping);
   EXPECT_EQ(f.full_x, (XRange{0, 40}));

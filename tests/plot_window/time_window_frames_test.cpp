@@ -157,7 +157,7 @@ TEST(TimeWindowFrames, PointerMovesTheCursorAndArrowKeysActOnlyOverThePlot) {
 
 TEST(TimeWindowFrames, TwoTimeWindowsShareTheirRangeAndADistanceWindowZoomsAlone) {
   Dataset ds = frames_session();
-  ds.channels.push_back({.name = "distance", .values = testing::ramp(10001, 0.5)});
+  ds.channels.push_back({.name = "distance", .values = to_samples(testing::ramp(10001, 0.5))});
   TimeWindows t(std::move(ds));
   t.add({0}, kOrigin);
   t.add({1}, {20, 470});

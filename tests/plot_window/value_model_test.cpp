@@ -54,7 +54,7 @@ Dataset value_model_compared_file() {
   Channel x{.name = "x", .values = Samples(100, 7.0)};
   Channel speed{.name = "speed"};
   Channel tyre{.name = "tyre"};
-  std::vector<double>& tyre_times = tyre.time.emplace();
+  Samples& tyre_times = tyre.time.emplace();
   for (int i = 0; i < 100; ++i) {
     speed.values.push_back(2.0 * ds.time[i]);
     tyre_times.push_back(50.0 + ds.time[i]);

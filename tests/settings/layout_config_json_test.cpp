@@ -14,6 +14,7 @@
 #include <string>
 
 #include "json/error_cases.h"
+#include "settings/golden_records_support.h"
 #include "testing/python_check.h"
 #include "testing/temp_dir.h"
 
@@ -36,81 +37,20 @@ std::string lcj_file_text(const fs::path& path) {
 // [SECTION] The rich layout
 
 CurveConfig lcj_curve(int seed) {
-  CurveConfig c;
+  CurveConfig c = golden::curve(seed);
   c.channel = "Canal " + std::to_string(seed) + " « é »";
-  c.color = {static_cast<std::uint8_t>(seed * 37 % 256), 128, 255,
-             static_cast<std::uint8_t>(200 - seed)};
-  c.filter = seed % 2 ? Filter{FilterLowPass{2.5 + seed}} : Filter{FilterMovingAverage{40.0}};
-  c.y_mode = seed % 3 ? CurveYMode{CurveYModeFixed{-1.5, 250.0 + seed}}
-                      : CurveYMode{CurveYModeAutoVisible{}};
-  c.hidden = seed % 2 == 0;
-  c.shift_x = -0.125 * seed;
-  c.ref_lines = {RefLineMin{}, RefLineMax{}, RefLineAvg{}, RefLineCustom{12.5 + seed}};
-  c.area = static_cast<std::uint64_t>(seed % 3 + 1);
-  c.man_top = 0.25f;
-  c.man_bottom = 0.75f;
-  c.best_fit = static_cast<std::uint64_t>(seed % 4 + 1);
-  c.x_axis = static_cast<std::uint64_t>(seed % 2 + 1);
   return c;
 }
 
 // A window of the given kind with every member off its default.
 WindowConfig lcj_window(PlotKind kind, int seed) {
-  WindowConfig w;
+  WindowConfig w = golden::window(seed);
   w.title = "Fenêtre \"" + std::to_string(seed) + "\"\t\\";
-  const YLayout layouts[] = {YLayoutSharedAutoVisible{}, YLayoutSharedFixed{-2.0, 1e16},
-                             YLayoutOverlay{}, YLayoutLanes{}, YLayoutManual{}};
-  w.y_layout = layouts[seed % 5];
-  w.curves = {lcj_curve(seed), lcj_curve(seed + 1)};
   w.kind = kind;
-  w.rect = StoredRect{0.125f, 0.25f, 0.5f, 0.375f + 0.01f * static_cast<float>(seed)};
-  w.cursor_mode = static_cast<CursorMode>(seed % 4 + 1);
-  w.value_mode = static_cast<ValueMode>(seed % 2 + 1);
-  w.step_ms = 0.000001 * seed + 2.5;
-  w.snap_auto = true;
-  w.show_minmax = true;
-  w.linked = false;
-  w.x_dist = true;
-  w.x_axis = XAxisMode::Distance;
-  w.delta_rezero = false;
-  w.lap_bands = false;
-  w.corner_cfg = CornerConfig{100.0 + seed, 20.0, 5.5};
-  w.seg_mode = static_cast<SegMode>(seed % 3);
-  w.seg_step_m = 12.5;
-  w.keep_pct = 80.0 - seed;
-  w.area_heights = {1.0f, 0.55f, 2.0f};
-  w.fx3d = true;
-  w.fx3d_yaw = -0.25f;
-  w.fx3d_pitch = 0.1f;
-  w.fx3d_zoom = 1.5f;
-  w.xy_mode = static_cast<XyMode>(seed % 2 + 1);
-  w.xy_points = true;
-  w.xy_marker = static_cast<XyMarker>(seed % 5 + 1);
-  w.xy_point_radius = 3.5f;
-  w.xy_point_filled = false;
+  w.curves = {lcj_curve(seed), lcj_curve(seed + 1)};
   w.xy_x_curves = {lcj_curve(seed + 7)};
-  w.table_hz = 12345.678;
-  w.hist_bins = 64;
-  w.hist_percent = false;
-  w.hist_overlay = true;
-  w.hist_follow = false;
-  w.psd_nfft = 4096;
-  w.psd_db = false;
-  w.psd_window = static_cast<PsdWindow>(seed % 2 + 1);
-  w.psd_follow = false;
-  w.rain_nfft = 512;
-  w.rain_db = 60.5f;
-  w.rain_follow = false;
-  w.gg_follow = false;
-  w.gg_max = 2.5;
-  w.trend_stat = static_cast<TrendStat>(seed % 3 + 1);
-  w.bars_follow = false;
-  w.xyz_yaw = 1.25f;
-  w.xyz_pitch = -0.42f;
-  w.xyz_zoom = 0.8f;
-  w.xyz_persp = true;
-  w.xyz_connect = true;
-  w.xyz_follow = false;
+  // The Python checker knows the shared fixed scale by its two bounds only.
+  if (auto* fixed = std::get_if<YLayoutSharedFixed>(&w.y_layout)) fixed->fitted = false;
   return w;
 }
 
@@ -120,28 +60,8 @@ TabConfig lcj_tab(int index) {
   for (int k = index; k < kPlotKindCount; k += 10) {
     t.windows.push_back(lcj_window(static_cast<PlotKind>(k), index * 10 + k));
   }
-  if (index % 2 == 0) {
-    t.map_open = true;
-    t.map_rect = StoredRect{0.5f, 0.0f, 0.5f, 0.5f};
-    t.map_lat = "GPS Lat";
-    t.map_lng = "GPS Lon";
-    t.map_gps_manual = true;
-    t.map_car = false;
-    t.map_slip = "Dérive";
-    t.map_slip_sign = -1.0;
-    t.map_color = "Vitesse";
-    t.map_color_auto = false;
-    t.map_color_lo = 20.0;
-    t.map_color_hi = 180.0;
-    t.map_corners = true;
-    t.map_corner_cfg = CornerConfig{90.0, 30.0, 10.0};
-    t.map_background = static_cast<MapBackground>(index / 2 % 3);
-  }
+  if (index % 2 == 0) golden::open_map(t, index / 2);
   return t;
-}
-
-InputRef lcj_input(std::string name, double mult) {
-  return InputRef{std::move(name), mult};
 }
 
 LayoutConfig lcj_rich_layout() {
@@ -150,83 +70,20 @@ LayoutConfig lcj_rich_layout() {
   l.active_tab = 3;
   l.mode = WindowArrangement::Floating;
   l.lang = Lang::En;
-  FusionConfig f;
-  f.mode = FusionMode::MonoAntenna;
-  f.ax = lcj_input("Accel X", 9.81);
-  f.ay = lcj_input("Accel Y", -9.81);
-  f.az = InputRef{std::nullopt, 1.0};
-  f.wx = lcj_input("Gyro X", 0.017453292519943295);
-  f.wy = lcj_input("Gyro Y", 0.5);
-  f.wz = lcj_input("Gyro Z", -1.0);
-  f.gps_lat = lcj_input("Lat", 2.0);
-  f.gps_lon = lcj_input("Lon", 3.0);
-  f.gps_alt = lcj_input("Alt", 4.0);
-  f.gps_speed = lcj_input("Speed", 1.0 / 3.6);
-  f.gps_course = lcj_input("Course", 5.0);
-  f.lever = {0.5, -0.25, 1e-7};
-  f.gyro_noise = 0.03;
-  f.accel_noise = 0.25;
-  f.gyro_bias_std = 0.001;
-  f.gyro_bias_tau = 1800.0;
-  f.accel_bias_std = 0.03;
-  f.accel_bias_tau = 1200.0;
-  f.scale_std = 0.002;
-  f.scale_tau = 600.0;
-  f.gnss_horiz_std = 2.0;
-  f.gnss_vert_std = 4.0;
-  f.gps_exact = false;
-  f.gnss_vel_std = 0.4;
-  f.init_speed_gate = 2.0;
-  f.comp_kinematic = false;
-  f.accel_gate = 0.2;
-  f.accel_filter = FilterLowPass{10.0};
-  f.gyro_filter = FilterMovingAverage{20.0};
-  f.mono.sigma_acc = 0.1;
-  f.mono.straight_recal = false;
-  f.mono.roll_gyro_only = false;
-  f.mono.gate_chi2 = 16.0;
-  l.fusion = f;
+  l.fusion = golden::fusion();
+  l.fusion->az = InputRef{std::nullopt, 1.0};  // an input left unchosen
   l.vehicle = VehicleConfig{"Clio « Cup »", 1100.0, 2.58, 1.5, 0.45, 60.0, 1.4};
-  VideoConfig v;
-  v.path = "/vidéos/tour \"1\".mp4";
-  v.spherical = true;
-  v.offset_s = -1.25;
-  v.epoch_utc = 1.7e9;
-  v.open = true;
-  v.views = {VideoViewConfig{10.0f, -5.0f, 90.0f}, VideoViewConfig{180.0f, 0.0f, 120.0f}};
-  v.duration_s = 654.5;
-  v.linked = false;
-  v.quality = DecodeQuality::Smooth;
-  v.level = true;
-  v.mount_deg = -12.5f;
-  v.lane_detail = LaneDetail::Light;
-  v.angle_locked = true;
-  l.video = v;
+  l.video = golden::video();
   l.channel_cals = {ChannelCalConfig{"T eau", 0.1, -40.0, "°C"},
                     ChannelCalConfig{"P huile", 2.0, 0.0, ""}};
   l.channel_filters = {ChannelFilterConfig{"Accel X", FilterLowPass{5.0}},
                        ChannelFilterConfig{"Accel Y", FilterNone{}}};
   l.virtual_channels = {VirtualChannelConfig{"Somme", "[a] + [b]"},
                         VirtualChannelConfig{"Ratio]", "[x] / 2"}};
-  l.laps.manual = {12.5, 97.25};
-  l.laps.trigger = TriggerConfig{"Balise", 2.5, TriggerEdge::Both};
-  l.laps.gate = GateConfig{{50.4372, 5.9714}, {50.4375, 5.9719}};
-  l.laps.min_lap_s = 30.0;
-  l.laps.lap0 = Lap0Config{3.0, 10.0};
+  l.laps = golden::laps();
   l.channel_sort_az = true;
   l.minimap = MinimapConfig{true, true, std::array<float, 4>{10.0f, 20.0f, 300.0f, 200.0f}};
-  AnalyseurConfig a;
-  a.open = true;
-  a.mode = AnalyseurMode::Rainfall;
-  a.nfft = 4096;
-  a.duree_s = 20.0;
-  a.plage_db = 70.5f;
-  a.pics_min = 40.0;
-  a.pics_max = 400.0;
-  a.saut_max_pct = 15.0;
-  a.estimer_regime = true;
-  a.cylindres = 6;
-  l.analyseur_son = a;
+  l.analyseur_son = golden::analyseur();
   l.pins = {"Vitesse", "Régime", ""};
   l.aliases = {
       AliasConfig{"Speed",

@@ -149,6 +149,48 @@ std::size_t ccv_strays(const std::set<std::pair<int, int>>& a,
   return strays;
 }
 
+TEST(ColumnCoverage, PiecesOfALineMergedCoverTheWholeLinesPixels) {
+  // Steep and flat strokes, several points in one column, a break and a far point.
+  const std::vector<std::pair<double, double>> points{
+      {10.2, 21.0}, {10.6, 33.0}, {10.9, 24.5}, {13.4, 25.2}, {13.6, 38.9}, {NAN, NAN},
+      {16.1, 30.0}, {21.7, 22.4}, {22.2, 22.9}, {22.8, 36.0}, {95.0, 30.5}, {28.5, 39.5}};
+  const auto stream = [&](ColumnCoverage& c, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      if (std::isfinite(points[i].first)) {
+        c.add(points[i].first, points[i].second);
+      } else {
+        c.end_line();
+      }
+    }
+    c.end_line();
+  };
+  ColumnCoverage whole;
+  whole.reset({10, 20, 30, 40}, 1.6f);
+  stream(whole, 0, points.size());
+  std::vector<PixelRun> expected;
+  whole.runs(expected);
+  ASSERT_GT(expected.size(), 12u);
+  // Split at every point: the second piece starts on the point the first ends on.
+  for (std::size_t k = 1; k < points.size(); ++k) {
+    SCOPED_TRACE(::testing::Message() << "split at " << k);
+    ColumnCoverage first, second;
+    first.reset({10, 20, 30, 40}, 1.6f);
+    second.reset({10, 20, 30, 40}, 1.6f);
+    stream(first, 0, k + 1);
+    stream(second, k, points.size());
+    ASSERT_TRUE(first.merge(second));
+    std::vector<PixelRun> merged;
+    first.runs(merged);
+    EXPECT_EQ(merged, expected);
+  }
+  // Coverages of another rectangle or stroke are not merged.
+  ColumnCoverage other;
+  other.reset({11, 20, 31, 40}, 1.6f);
+  EXPECT_FALSE(whole.merge(other));
+  other.reset({10, 20, 30, 40}, 3.0f);
+  EXPECT_FALSE(whole.merge(other));
+}
+
 TEST(ColumnCoverage, PaintedRunsShowThePictureOfThePlainPolyline) {
   // A slow figure with a fast ripple, crossing itself, a gap (NaN) in the middle and a
   // last segment leaving the plot.
