@@ -35,11 +35,7 @@ class AppFrame : public ::testing::Test {
   ScopedLang lang_{Lang::Fr};
 
   AppState start(std::optional<std::string> file = std::nullopt) {
-    AppState s =
-        new_app_state(std::move(file), std::make_unique<fw::testing::ScriptedFileDialogs>());
-    testing::finish_opening(s);
-    s.dialogs.about.open = false;
-    return s;
+    return testing::started_app(std::move(file));
   }
   void run(AppState& s, int frames = 1) {
     ui.frames(frames, [&] { app_update(s); });

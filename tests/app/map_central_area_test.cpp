@@ -31,23 +31,11 @@ class MapCentralArea : public ::testing::Test {
 
   // A fresh application with, when asked, a session driving north-east at 10 Hz.
   AppState start(bool with_session) {
-    AppState s = new_app_state(std::nullopt, std::make_unique<fw::testing::ScriptedFileDialogs>());
-    s.dialogs.about.open = false;
-    if (!with_session) return s;
-    Dataset ds = testing::small_session(200, {"gps_lat", "gps_lng", "speed"}, "/logs/map.vbo");
-    for (std::size_t i = 0; i < 200; ++i) {
-      ds.channels[0].values[i] = 45.0 + static_cast<double>(i) * 1e-5;
-      ds.channels[1].values[i] = 5.0 + static_cast<double>(i) * 1e-5;
-    }
-    s.loaded.session = std::move(ds);
+    AppState s = testing::started_app();
+    if (with_session) s.loaded.session = testing::north_east_session();
     return s;
   }
-
-  // The live map, with no background so that no tile is ever asked for.
-  static void open_map(AppState& s) {
-    s.view.map_state = new_gps_map_state(*s.loaded.session, 42, "gps_lat", "gps_lng");
-    s.view.map_state->map_background = MapBackground::Aucun;
-  }
+  static void open_map(AppState& s) { testing::open_live_map(s); }
 
   void run(AppState& s, int frames = 1) {
     ui_.frames(frames, [&] { app_update(s); });
