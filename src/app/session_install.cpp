@@ -41,18 +41,52 @@ void for_each_window(AppState& state, const auto& fn) {
   }
 }
 
-void recognise_circuit(AppState& state) {
+// What the session's finish line is after the recognition: the file's own (which a circuit
+// does not replace), the circuit's, or none at all.
+enum class FinishTaken { Applied, FileKept, None };
+
+// The recognition message says what was applied: a circuit without a finish line leaves the
+// gate as it was, and one without splits leaves no sector lines.
+const char* recognition_text(FinishTaken finish, bool splits) {
+  switch (finish) {
+    case FinishTaken::Applied:
+      return splits ? translate("Circuit reconnu : {} (ligne d'arrivée et splits appliqués).",
+                                "Circuit recognised: {} (finish line and splits applied).")
+                    : translate("Circuit reconnu : {} (ligne d'arrivée appliquée, aucun split).",
+                                "Circuit recognised: {} (finish line applied, no splits).");
+    case FinishTaken::FileKept:
+      return splits ? translate(
+                          "Circuit reconnu : {} (splits appliqués, ligne d'arrivée du fichier "
+                          "conservée).",
+                          "Circuit recognised: {} (splits applied, the file's finish line kept).")
+                    : translate(
+                          "Circuit reconnu : {} (aucun split, ligne d'arrivée du fichier "
+                          "conservée).",
+                          "Circuit recognised: {} (no splits, the file's finish line kept).");
+    case FinishTaken::None:
+      break;
+  }
+  return splits ? translate("Circuit reconnu : {} (splits appliqués, aucune ligne d'arrivée).",
+                            "Circuit recognised: {} (splits applied, no finish line).")
+                : translate("Circuit reconnu : {} (ni ligne d'arrivée ni splits).",
+                            "Circuit recognised: {} (no finish line and no splits).");
+}
+
+// `file_gate`: the file brings a finish line of its own, which the circuit's does not replace.
+void recognise_circuit(AppState& state, bool file_gate) {
   if (!state.loaded.session) return;
   const auto fixes = position_fixes(*state.loaded.session);
   if (!fixes) return;
   const auto index = circuit_containing(state.analysis.circuits, fixes->mean_lat, fixes->mean_lon);
   if (!index) return;
-  const std::string name = state.analysis.circuits.circuits[*index].name;
+  const Circuit& circuit = state.analysis.circuits.circuits[*index];
+  const std::string name = circuit.name;
+  const FinishTaken finish = file_gate        ? FinishTaken::FileKept
+                             : circuit.finish ? FinishTaken::Applied
+                                              : FinishTaken::None;
+  const bool splits = !circuit.splits.empty();
   apply_circuit(state, *index);
-  std::string text = fmt::format(
-      fmt::runtime(translate("Circuit reconnu : {} (ligne d'arrivée et splits appliqués).",
-                             "Circuit recognised: {} (finish line and splits applied).")),
-      name);
+  std::string text = fmt::format(fmt::runtime(recognition_text(finish, splits)), name);
   // The import's warnings stay in front of the recognition, with their warning mark: the
   // message alone would hide that rows of the file were skipped.
   if (state.status.status_note && state.status.status_note->warning &&
@@ -157,11 +191,11 @@ void install_steps(AppState& state, Dataset dataset, std::optional<V3dHeaderExtr
   // 16–18.
   recompute_laps(state);
   state.view.last_layout_bytes.clear();
-  recognise_circuit(state);
+  const bool file_gate = extras && extras->laps && extras->laps->gate;
+  recognise_circuit(state, file_gate);
   // A file saved with its own gate opens to the laps it was saved with: a library circuit
   // around the track still brings its splits, not its finish line.
-  if (extras && extras->laps && extras->laps->gate &&
-      state.analysis.lap_config.gate != extras->laps->gate) {
+  if (file_gate && state.analysis.lap_config.gate != extras->laps->gate) {
     state.analysis.lap_config.gate = extras->laps->gate;
     recompute_laps(state);
   }

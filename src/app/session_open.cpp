@@ -7,6 +7,7 @@
 #include "app/session_guard.h"
 #include "app/session_install.h"
 #include "base/platform.h"
+#include "base/read_cancelled.h"
 
 namespace vexo {
 
@@ -16,10 +17,16 @@ void open_path(AppState& state, std::filesystem::path path) {
 
 void open_path_reading(AppState& state, std::filesystem::path path, SessionFileReader read) {
   SessionOpens& opens = state.opening;
-  // The replaced read is kept to run out: dropping it would join its thread here.
-  if (opens.pending) opens.superseded.push_back(std::move(opens.pending->job));
+  // The replaced read is asked to stop and kept until it has: dropping it would join its
+  // thread here.
+  if (opens.pending) {
+    opens.pending->job.request_stop();
+    opens.superseded.push_back(std::move(opens.pending->job));
+  }
   auto job = start_job<SessionFile>(
-      [path, read = std::move(read)]() -> Result<SessionFile> { return read(path); });
+      [path, read = std::move(read)](std::stop_token stop) -> Result<SessionFile> {
+        return read(path, std::move(stop));
+      });
   opens.pending.emplace(SessionOpening{std::move(path), std::move(job)});
 }
 
@@ -37,7 +44,7 @@ bool poll_session_open(AppState& state) {
   if (!got.value) return false;
   Result<SessionFile> read = std::move(*got.value);
   if (!read) {
-    state.status.error_text = read.error();
+    if (!is_read_cancelled(read.error())) state.status.error_text = read.error();
     return false;
   }
   if (!install_session(state, std::move(read->dataset), std::move(read->extras))) return false;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <latch>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "app/session_open.h"
 #include "app/shell_test_support.h"
 #include "app/tabs.h"
+#include "base/read_cancelled.h"
 #include "data/v3d_writer.h"
 #include "plot_window/plot_window.h"
 #include "settings/prefs.h"
@@ -33,10 +35,7 @@ class AppFrame : public ::testing::Test {
   ScopedLang lang_{Lang::Fr};
 
   AppState start(std::optional<std::string> file = std::nullopt) {
-    AppState s = new_app_state(std::move(file), std::make_unique<fw::testing::ScriptedFileDialogs>());
-    testing::finish_opening(s);
-    s.dialogs.about.open = false;
-    return s;
+    return testing::started_app(std::move(file));
   }
   void run(AppState& s, int frames = 1) {
     ui.frames(frames, [&] { app_update(s); });
@@ -78,7 +77,7 @@ TEST_F(AppFrame, OpensTheCommandLineFileAndShowsItOnTheFirstFrame) {
 
 // A read that waits for the test's word: while it waits, frames must keep being drawn.
 SessionFileReader held_reader(std::latch& go, Result<SessionFile> outcome) {
-  return [&go, outcome = std::move(outcome)](const std::filesystem::path&) {
+  return [&go, outcome = std::move(outcome)](const std::filesystem::path&, std::stop_token) {
     go.wait();
     return outcome;
   };
@@ -125,6 +124,52 @@ TEST_F(AppFrame, FramesAreDrawnWhileAFileIsReadAndTheNewestOpenIsInstalled) {
   EXPECT_EQ(s.loaded.session->source, "second");
   EXPECT_EQ(s.status.error_text, "lecture refusée");
   EXPECT_EQ(s.prefs.last_file, (home.path() / "second.v3d").string());
+}
+
+// A long read, one piece a millisecond, that looks for a stop between pieces as the readers
+// do; it lets the test know once it has begun.
+constexpr int kPieces = 100'000;
+SessionFileReader piece_reader(std::latch& begun, std::atomic<int>& pieces) {
+  return [&](const std::filesystem::path&, std::stop_token stop) -> Result<SessionFile> {
+    begun.count_down();
+    for (; pieces < kPieces; ++pieces) {
+      if (stop.stop_requested()) return read_cancelled();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return SessionFile{testing::small_session(10, {"a"}, "whole")};
+  };
+}
+
+TEST_F(AppFrame, AQuitOrASecondOpenStopsAReadEarlyAndSaysNothing) {
+  std::atomic<int> first_pieces{0}, last_pieces{0};
+  std::latch first_begun(1), last_begun(1);
+  {
+    AppState s = start();
+    open_path_reading(s, home.path() / "big.csv", piece_reader(first_begun, first_pieces));
+    first_begun.wait();
+    run(s);
+    // The second open stops the first read; its cancelled end shows no error.
+    open_path_reading(s, home.path() / "bigger.csv", piece_reader(last_begun, last_pieces));
+    last_begun.wait();
+    for (int i = 0; i < 2000 && !s.opening.superseded.empty(); ++i) {
+      run(s);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(s.opening.superseded.empty());
+    EXPECT_LT(first_pieces.load(), kPieces);
+    EXPECT_TRUE(s.opening.pending);
+    EXPECT_FALSE(s.status.error_text);
+  }  // the program ends with the read under way
+  EXPECT_LT(last_pieces.load(), kPieces);
+
+  // A read that ends cancelled leaves the status line and the session as they were.
+  AppState s = start();
+  std::latch go(1);
+  open_path_reading(s, home.path() / "gone.csv", held_reader(go, read_cancelled()));
+  go.count_down();
+  run_until_opened(ui, s);
+  EXPECT_FALSE(s.status.error_text);
+  EXPECT_FALSE(s.loaded.session);
 }
 
 TEST_F(AppFrame, TheStartupFileIsReadWhileTheFirstFrameIsDrawn) {
