@@ -8,6 +8,7 @@
 #include <stop_token>
 #include <vector>
 
+#include "app/session_preparation.h"
 #include "base/background_job.h"
 #include "base/result.h"
 #include "data/alias_config.h"
@@ -25,6 +26,9 @@ struct V3dHeaderExtras {
 struct SessionFile {
   Dataset dataset;
   std::optional<V3dHeaderExtras> extras;  // V3D files only
+  // Set by the worker that prepared the data set for its install; an install without it
+  // prepares the data set itself.
+  std::optional<SessionPreparation> prepared;
 };
 
 // "v3d" in any letter case goes to the V3D reader with its header extras, any other path to
@@ -44,6 +48,9 @@ struct SessionOpening {
 struct SessionOpens {
   std::optional<SessionOpening> pending;
   std::vector<BackgroundJob<SessionFile>> superseded;
+  // The sessions an install replaced, freed on workers: giving back gigabytes of samples
+  // takes longer than a frame.
+  std::vector<BackgroundJob<bool>> released;
 };
 
 }  // namespace vexo
