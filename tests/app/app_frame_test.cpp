@@ -173,288 +173,290 @@ TEST_F(AppFrame, AQuitOrASecondOpenStopsAReadEarlyAndSaysNothing) {
   run_until_opened(ui, s);
   EXPECT_FALSE(s.status.error_text);
   EXPECT_FALSE(s.loaded.session);
-  std::size_t channels_named(const Dataset& ds, std::string_view name) {
-    return static_cast<std::size_t>(std::count_if(
-        ds.channels.begin(), ds.channels.end(), [&](const Channel& c) { return c.name == name; }));
-  }
+}
 
-  // What the install derives from the samples (large pages, alias channels, distance) is done
-  // by the worker, in the install's order, before the frame gets the session.
-  TEST_F(AppFrame, AFileReadInTheBackgroundArrivesPreparedForItsInstall) {
-    AppState s = start();
-    s.analysis.aliases = {AliasConfig{"speed", {{"v", 3.6, 0.0}}}};
-    std::latch go(1);
-    open_path_reading(s, home.path() / "run.v3d",
-                      held_reader(go, SessionFile{testing::small_session(10, {"v"}, "run")}));
-    go.count_down();
-    std::optional<Result<SessionFile>> got;
-    for (int i = 0; i < 2000 && !got; ++i) {
-      got = s.opening.pending->job.try_receive().value;
-      if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+std::size_t channels_named(const Dataset& ds, std::string_view name) {
+  return static_cast<std::size_t>(std::count_if(ds.channels.begin(), ds.channels.end(),
+                                                [&](const Channel& c) { return c.name == name; }));
+}
+
+// What the install derives from the samples (large pages, alias channels, distance) is done
+// by the worker, in the install's order, before the frame gets the session.
+TEST_F(AppFrame, AFileReadInTheBackgroundArrivesPreparedForItsInstall) {
+  AppState s = start();
+  s.analysis.aliases = {AliasConfig{"speed", {{"v", 3.6, 0.0}}}};
+  std::latch go(1);
+  open_path_reading(s, home.path() / "run.v3d",
+                    held_reader(go, SessionFile{testing::small_session(10, {"v"}, "run")}));
+  go.count_down();
+  std::optional<Result<SessionFile>> got;
+  for (int i = 0; i < 2000 && !got; ++i) {
+    got = s.opening.pending->job.try_receive().value;
+    if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  s.opening.pending.reset();
+  ASSERT_TRUE(got && got->ok());
+  SessionFile& file = **got;
+  ASSERT_TRUE(file.prepared);
+  EXPECT_EQ(file.prepared->alias_channels, std::vector<std::string>{"speed"});
+  const auto names = [](const Dataset& ds) {
+    std::vector<std::string> out;
+    for (const Channel& c : ds.channels) out.push_back(c.name);
+    return out;
+  };
+  EXPECT_EQ(names(file.dataset), (std::vector<std::string>{"v", "speed", "distance"}));
+
+  ASSERT_TRUE(install_session_file(s, std::move(file)));
+  EXPECT_EQ(names(*s.loaded.session), (std::vector<std::string>{"v", "speed", "distance"}));
+  EXPECT_EQ(s.loaded.alias_channels, std::vector<std::string>{"speed"});
+}
+
+// Aliases edited while the file is read: the install makes the channels again with them.
+TEST_F(AppFrame, AliasesEditedDuringTheReadAreTheOnesApplied) {
+  AppState s = start();
+  s.analysis.aliases = {AliasConfig{"speed", {{"v", 1.0, 0.0}}}};
+  std::latch go(1);
+  Dataset ds = testing::small_session(10, {"v", "w"}, "run");
+  for (double& x : ds.channels[1].values) x = 36.0;
+  open_path_reading(s, home.path() / "run.v3d", held_reader(go, SessionFile{std::move(ds)}));
+  s.analysis.aliases = {AliasConfig{"speed", {{"w", 1.0, 0.0}}}};
+  go.count_down();
+  run_until_opened(ui, s);
+  ASSERT_TRUE(s.loaded.session);
+  const Dataset& session = *s.loaded.session;
+  EXPECT_EQ(channels_named(session, "speed"), 1u);
+  EXPECT_EQ(channels_named(session, "distance"), 1u);
+  const auto speed = find_channel_exact(session, "speed");
+  ASSERT_TRUE(speed);
+  EXPECT_EQ(session.channels[*speed].values, session.channels[1].values);
+  // 36 km/h is 10 m/s.
+  const Channel& distance = session.channels[*find_channel_exact(session, "distance")];
+  const double span = session.time.back() - session.time.front();
+  EXPECT_NEAR(distance.values.back(), 10.0 * span, 1e-9);
+  EXPECT_EQ(s.loaded.alias_channels, std::vector<std::string>{"speed"});
+}
+
+// The merge's session copy and the spectral views' inputs are staged within one budget a
+// frame: together they copy no more than it, and each still gets its whole copy.
+TEST_F(AppFrame, TheFramesStagedCopiesShareOneBudget) {
+  AppState s = start();
+  constexpr std::size_t kSamples = 2'100'000;  // 16.8 MB a list: two budgets and more
+  ASSERT_TRUE(install_session(s, testing::small_session(kSamples, {"a"}, "big"), std::nullopt));
+  for (const auto& [id, kind] : {std::pair{1, PlotKind::Psd}, std::pair{2, PlotKind::Rainfall}}) {
+    PlotWindow w = testing::window_of_channels(*s.loaded.session, {0});
+    w.id = static_cast<std::uint64_t>(id);
+    w.kind = kind;
+    s.view.windows.push_back(std::move(w));
+  }
+  MergeEntry entry{.dataset = testing::small_session(10, {"b"}), .name = "cam"};
+  s.dialogs.merge.entries.push_back(std::move(entry));
+  s.jobs.merge.emplace(
+      MergeJob{.progress = std::make_shared<std::atomic<double>>(0.0), .entries = 1});
+
+  const auto copied = [](const PlotWindow& w) {
+    if (w.kind == PlotKind::Psd)
+      return !w.view_caches.psd_caches.empty() && !w.view_caches.psd_caches[0].staged.staging;
+    return !w.view_caches.rain_caches.empty() && !w.view_caches.rain_caches[0].staged.staging;
+  };
+  bool merge_copied = false, psd_copied = false, rain_copied = false;
+  int frames = 0;
+  while (!(merge_copied && psd_copied && rain_copied) && frames < 200) {
+    run(s);
+    ++frames;
+    if (s.jobs.merge && s.jobs.merge->job) {
+      merge_copied = true;
+      s.jobs.merge.reset();  // the merge itself is not under test: the session and views stay
     }
-    s.opening.pending.reset();
-    ASSERT_TRUE(got && got->ok());
-    SessionFile& file = **got;
-    ASSERT_TRUE(file.prepared);
-    EXPECT_EQ(file.prepared->alias_channels, std::vector<std::string>{"speed"});
-    const auto names = [](const Dataset& ds) {
-      std::vector<std::string> out;
-      for (const Channel& c : ds.channels) out.push_back(c.name);
-      return out;
-    };
-    EXPECT_EQ(names(file.dataset), (std::vector<std::string>{"v", "speed", "distance"}));
-
-    ASSERT_TRUE(install_session_file(s, std::move(file)));
-    EXPECT_EQ(names(*s.loaded.session), (std::vector<std::string>{"v", "speed", "distance"}));
-    EXPECT_EQ(s.loaded.alias_channels, std::vector<std::string>{"speed"});
+    ASSERT_EQ(s.view.windows.size(), 2u);
+    psd_copied = psd_copied || copied(s.view.windows[0]);
+    rain_copied = rain_copied || copied(s.view.windows[1]);
   }
+  EXPECT_TRUE(merge_copied && psd_copied && rain_copied);
+  // At least the session's time base and values for the merge, and the time stamps for each
+  // view: no fewer frames than that many budgets.
+  const std::size_t least = 4 * kSamples * sizeof(double);
+  EXPECT_GE(static_cast<std::size_t>(frames), (least + kFrameCopyBytes - 1) / kFrameCopyBytes);
+}
 
-  // Aliases edited while the file is read: the install makes the channels again with them.
-  TEST_F(AppFrame, AliasesEditedDuringTheReadAreTheOnesApplied) {
-    AppState s = start();
-    s.analysis.aliases = {AliasConfig{"speed", {{"v", 1.0, 0.0}}}};
-    std::latch go(1);
-    Dataset ds = testing::small_session(10, {"v", "w"}, "run");
-    for (double& x : ds.channels[1].values) x = 36.0;
-    open_path_reading(s, home.path() / "run.v3d", held_reader(go, SessionFile{std::move(ds)}));
-    s.analysis.aliases = {AliasConfig{"speed", {{"w", 1.0, 0.0}}}};
-    go.count_down();
-    run_until_opened(ui, s);
-    ASSERT_TRUE(s.loaded.session);
-    const Dataset& session = *s.loaded.session;
-    EXPECT_EQ(channels_named(session, "speed"), 1u);
-    EXPECT_EQ(channels_named(session, "distance"), 1u);
-    const auto speed = find_channel_exact(session, "speed");
-    ASSERT_TRUE(speed);
-    EXPECT_EQ(session.channels[*speed].values, session.channels[1].values);
-    // 36 km/h is 10 m/s.
-    const Channel& distance = session.channels[*find_channel_exact(session, "distance")];
-    const double span = session.time.back() - session.time.front();
-    EXPECT_NEAR(distance.values.back(), 10.0 * span, 1e-9);
-    EXPECT_EQ(s.loaded.alias_channels, std::vector<std::string>{"speed"});
+TEST_F(AppFrame, TheStartupFileIsReadWhileTheFirstFrameIsDrawn) {
+  const auto path = sample();
+  AppState s = new_app_state(path.string(), std::make_unique<fw::testing::ScriptedFileDialogs>());
+  s.dialogs.about.open = false;
+  // The read has only begun: the state comes back before the session is in.
+  EXPECT_TRUE(s.opening.pending);
+  run(s);
+  run_until_opened(ui, s);
+  ASSERT_TRUE(s.loaded.session);
+  EXPECT_EQ(s.loaded.session->channels.front().name, "ch0");
+}
+
+TEST_F(AppFrame, StartsOnThePreferencesLastFileAndSurvivesAFailedOne) {
+  Prefs prefs;
+  prefs.last_file = sample().string();
+  save_prefs(prefs);
+  AppState s = start();
+  ASSERT_TRUE(s.loaded.session);
+  run(s);
+  AppState bad = start((home.path() / "broken.v3d").string());
+  EXPECT_FALSE(bad.loaded.session);
+  ASSERT_TRUE(bad.status.error_text);
+  run(bad, 2);  // the status bar shows it; nothing else happens
+  EXPECT_TRUE(bad.status.error_text);
+}
+
+TEST_F(AppFrame, AltDigitSwitchesTabsOnlyWhenTheyExist) {
+  AppState s = start(sample().string());
+  apply_tab_requests(s.view, TabRequests{.add_tab = true});
+  apply_tab_requests(s.view, TabRequests{.add_tab = true});
+  ASSERT_EQ(s.view.active_tab, 2u);
+  ui.press(Key::Digit2, fw::kAlt);
+  run(s);
+  EXPECT_EQ(s.view.active_tab, 1u);
+  ui.press(Key::Digit5, fw::kAlt);
+  run(s);
+  EXPECT_EQ(s.view.active_tab, 1u);
+  ui.press(Key::Digit0, fw::kAlt);
+  run(s);
+  EXPECT_EQ(s.view.active_tab, 1u);
+}
+
+TEST_F(AppFrame, FunctionKeysSetThePresetAndSayIt) {
+  lang_.set(Lang::En);
+  AppState s = start(sample().string());
+  s.prefs.lang = Lang::En;
+  ui.press(Key::F9);
+  run(s);
+  EXPECT_EQ(s.view.layout_preset, LayoutPreset::Graphs);
+  EXPECT_FALSE(s.view.maximized_pane);  // no window on the tab
+  ASSERT_TRUE(s.status.status_note);
+  EXPECT_EQ(s.status.status_note->text, "Layout: Graphs.");
+  EXPECT_FALSE(s.status.status_note->warning);
+  ui.press(Key::F10);
+  run(s);
+  EXPECT_EQ(s.view.layout_preset, LayoutPreset::Graphs);
+  ui.press(Key::F5);
+  run(s);
+  EXPECT_EQ(s.view.layout_preset, LayoutPreset::Video);
+}
+
+TEST_F(AppFrame, SplitModeKeysPlaceCutsOnceAndEscapeClearsThem) {
+  AppState s = start(sample().string());
+  run(s);
+  s.loaded.split_mode.active = true;
+  s.loaded.cursor_time = 4.0;
+  ui.press(Key::L);
+  run(s);
+  ui.press(Key::L);
+  run(s);
+  EXPECT_EQ(s.loaded.split_mode.pending_cuts, std::vector<double>{4.0});
+  s.loaded.cursor_time = 2.0;
+  ui.press(Key::L);
+  run(s);
+  EXPECT_EQ(s.loaded.split_mode.pending_cuts, (std::vector<double>{2.0, 4.0}));
+  ui.press(Key::Escape);
+  run(s);
+  EXPECT_FALSE(s.loaded.split_mode.active);
+  EXPECT_TRUE(s.loaded.split_mode.pending_cuts.empty());
+}
+
+TEST_F(AppFrame, CtrlKOpensTheCommandPaletteInItsFrameAndClosesIt) {
+  AppState s = start();
+  run(s);
+  ui.press(Key::K, fw::command_modifier());
+  run(s);
+  EXPECT_TRUE(s.dialogs.command_palette.open);
+  EXPECT_GT(ui.window_rect("vexo_command_palette").GetWidth(), 0.0f);
+  run(s);
+  EXPECT_TRUE(s.dialogs.command_palette.open);  // stays open without the shortcut
+  ui.press(Key::K, fw::command_modifier());
+  run(s);
+  EXPECT_FALSE(s.dialogs.command_palette.open);
+  EXPECT_EQ(ui.window_rect("vexo_command_palette").GetWidth(), 0.0f);
+}
+
+TEST_F(AppFrame, PaletteChangeRemapsPaletteColoursOnly) {
+  AppState s = start(sample().string());
+  s.prefs.settings.theme = fw::Theme::Paper;
+  run(s);  // records the palette
+  const std::uint8_t before = fw::current_palette_index();
+  const fw::Color third = fw::kPalettes[before].series[2];
+  PlotWindow w;
+  w.curves.resize(2);
+  w.curves[0].color = CurveColor{third.r, third.g, third.b, third.a};
+  w.curves[1].color = CurveColor{1, 2, 3, 255};
+  s.view.windows.push_back(w);
+  s.prefs.settings.theme = fw::Theme::Night;
+  run(s);
+  const std::uint8_t after = fw::current_palette_index();
+  ASSERT_NE(before, after);
+  const fw::Color now = fw::kPalettes[after].series[2];
+  EXPECT_EQ(s.view.windows[0].curves[0].color, (CurveColor{now.r, now.g, now.b, now.a}));
+  EXPECT_EQ(s.view.windows[0].curves[1].color, (CurveColor{1, 2, 3, 255}));
+}
+
+TEST_F(AppFrame, TilesBuildOneGridAndRebuildWhenPanesChange) {
+  AppState s = start(sample().string());
+  for (std::uint64_t id : {1, 2, 3}) {
+    PlotWindow w = new_plot_window(id, "W" + std::to_string(id), {}, YLayoutSharedAuto{});
+    s.view.windows.push_back(std::move(w));
   }
+  run(s, 2);
+  PanelTab& tab = s.view.tabs[0];
+  ASSERT_TRUE(tab.tile_tree);
+  EXPECT_EQ(tab.pane_keys.size(), 3u);
+  ASSERT_TRUE(s.view.central.focused_pane);
+  EXPECT_EQ(s.view.central.focused_pane->id, 1u);
+  ui.press(Key::Right, fw::kAlt);
+  run(s);
+  // The third tile spans the bottom row: its centre lies right of the first's, and nearest.
+  EXPECT_EQ(s.view.central.focused_pane->id, 3u);
+  ui.press(Key::Enter, fw::kAlt);
+  run(s, 2);
+  ASSERT_TRUE(s.view.maximized_pane);
+  EXPECT_EQ(s.view.tabs[0].pane_keys.size(), 3u);  // the grid waits for the pane's return
+  // Closing a window drops it from the tab in the same frame.
+  s.view.maximized_pane.reset();
+  s.view.windows[2].open = false;
+  run(s, 2);
+  EXPECT_EQ(s.view.windows.size(), 2u);
+  EXPECT_EQ(s.view.tabs[0].pane_keys.size(), 2u);
+}
 
-  // The merge's session copy and the spectral views' inputs are staged within one budget a
-  // frame: together they copy no more than it, and each still gets its whole copy.
-  TEST_F(AppFrame, TheFramesStagedCopiesShareOneBudget) {
-    AppState s = start();
-    constexpr std::size_t kSamples = 2'100'000;  // 16.8 MB a list: two budgets and more
-    ASSERT_TRUE(install_session(s, testing::small_session(kSamples, {"a"}, "big"), std::nullopt));
-    for (const auto& [id, kind] : {std::pair{1, PlotKind::Psd}, std::pair{2, PlotKind::Rainfall}}) {
-      PlotWindow w = testing::window_of_channels(*s.loaded.session, {0});
-      w.id = static_cast<std::uint64_t>(id);
-      w.kind = kind;
-      s.view.windows.push_back(std::move(w));
-    }
-    MergeEntry entry{.dataset = testing::small_session(10, {"b"}), .name = "cam"};
-    s.dialogs.merge.entries.push_back(std::move(entry));
-    s.jobs.merge.emplace(
-        MergeJob{.progress = std::make_shared<std::atomic<double>>(0.0), .entries = 1});
+// A pane shown alone and back finds the tiles as the user left them, split sizes and all.
+TEST_F(AppFrame, LeavingTheMaximisedPaneKeepsTheDraggedSplits) {
+  AppState s = start(sample().string());
+  for (std::uint64_t id : {1, 2, 3})
+    s.view.windows.push_back(new_plot_window(id, "W", {}, YLayoutSharedAuto{}));
+  run(s, 2);
+  PanelTab& tab = s.view.tabs[0];
+  ASSERT_TRUE(tab.tile_tree && tab.tile_tree->root);
+  fw::Container* root = tab.tile_tree->container(*tab.tile_tree->root);
+  ASSERT_TRUE(root);
+  ASSERT_EQ(root->row_shares.size(), 2u);
+  root->row_shares = {0.3f, 0.7f};  // as a dragged separator leaves them
+  run(s);
+  const fw::TileTree dragged = *tab.tile_tree;
+  ui.press(Key::Enter, fw::kAlt);
+  run(s, 2);
+  ASSERT_TRUE(s.view.maximized_pane);
+  ui.press(Key::Enter, fw::kAlt);
+  run(s, 2);
+  EXPECT_FALSE(s.view.maximized_pane);
+  ASSERT_TRUE(tab.tile_tree);
+  EXPECT_TRUE(fw::same_arrangement(*tab.tile_tree, dragged));
+}
 
-    const auto copied = [](const PlotWindow& w) {
-      if (w.kind == PlotKind::Psd)
-        return !w.view_caches.psd_caches.empty() && !w.view_caches.psd_caches[0].staged.staging;
-      return !w.view_caches.rain_caches.empty() && !w.view_caches.rain_caches[0].staged.staging;
-    };
-    bool merge_copied = false, psd_copied = false, rain_copied = false;
-    int frames = 0;
-    while (!(merge_copied && psd_copied && rain_copied) && frames < 200) {
-      run(s);
-      ++frames;
-      if (s.jobs.merge && s.jobs.merge->job) {
-        merge_copied = true;
-        s.jobs.merge.reset();  // the merge itself is not under test: the session and views stay
-      }
-      ASSERT_EQ(s.view.windows.size(), 2u);
-      psd_copied = psd_copied || copied(s.view.windows[0]);
-      rain_copied = rain_copied || copied(s.view.windows[1]);
-    }
-    EXPECT_TRUE(merge_copied && psd_copied && rain_copied);
-    // At least the session's time base and values for the merge, and the time stamps for each
-    // view: no fewer frames than that many budgets.
-    const std::size_t least = 4 * kSamples * sizeof(double);
-    EXPECT_GE(static_cast<std::size_t>(frames), (least + kFrameCopyBytes - 1) / kFrameCopyBytes);
-  }
-
-  TEST_F(AppFrame, TheStartupFileIsReadWhileTheFirstFrameIsDrawn) {
-    const auto path = sample();
-    AppState s = new_app_state(path.string(), std::make_unique<fw::testing::ScriptedFileDialogs>());
-    s.dialogs.about.open = false;
-    // The read has only begun: the state comes back before the session is in.
-    EXPECT_TRUE(s.opening.pending);
-    run(s);
-    run_until_opened(ui, s);
-    ASSERT_TRUE(s.loaded.session);
-    EXPECT_EQ(s.loaded.session->channels.front().name, "ch0");
-  }
-
-  TEST_F(AppFrame, StartsOnThePreferencesLastFileAndSurvivesAFailedOne) {
-    Prefs prefs;
-    prefs.last_file = sample().string();
-    save_prefs(prefs);
-    AppState s = start();
-    ASSERT_TRUE(s.loaded.session);
-    run(s);
-    AppState bad = start((home.path() / "broken.v3d").string());
-    EXPECT_FALSE(bad.loaded.session);
-    ASSERT_TRUE(bad.status.error_text);
-    run(bad, 2);  // the status bar shows it; nothing else happens
-    EXPECT_TRUE(bad.status.error_text);
-  }
-
-  TEST_F(AppFrame, AltDigitSwitchesTabsOnlyWhenTheyExist) {
-    AppState s = start(sample().string());
-    apply_tab_requests(s.view, TabRequests{.add_tab = true});
-    apply_tab_requests(s.view, TabRequests{.add_tab = true});
-    ASSERT_EQ(s.view.active_tab, 2u);
-    ui.press(Key::Digit2, fw::kAlt);
-    run(s);
-    EXPECT_EQ(s.view.active_tab, 1u);
-    ui.press(Key::Digit5, fw::kAlt);
-    run(s);
-    EXPECT_EQ(s.view.active_tab, 1u);
-    ui.press(Key::Digit0, fw::kAlt);
-    run(s);
-    EXPECT_EQ(s.view.active_tab, 1u);
-  }
-
-  TEST_F(AppFrame, FunctionKeysSetThePresetAndSayIt) {
-    lang_.set(Lang::En);
-    AppState s = start(sample().string());
-    s.prefs.lang = Lang::En;
-    ui.press(Key::F9);
-    run(s);
-    EXPECT_EQ(s.view.layout_preset, LayoutPreset::Graphs);
-    EXPECT_FALSE(s.view.maximized_pane);  // no window on the tab
-    ASSERT_TRUE(s.status.status_note);
-    EXPECT_EQ(s.status.status_note->text, "Layout: Graphs.");
-    EXPECT_FALSE(s.status.status_note->warning);
-    ui.press(Key::F10);
-    run(s);
-    EXPECT_EQ(s.view.layout_preset, LayoutPreset::Graphs);
-    ui.press(Key::F5);
-    run(s);
-    EXPECT_EQ(s.view.layout_preset, LayoutPreset::Video);
-  }
-
-  TEST_F(AppFrame, SplitModeKeysPlaceCutsOnceAndEscapeClearsThem) {
-    AppState s = start(sample().string());
-    run(s);
-    s.loaded.split_mode.active = true;
-    s.loaded.cursor_time = 4.0;
-    ui.press(Key::L);
-    run(s);
-    ui.press(Key::L);
-    run(s);
-    EXPECT_EQ(s.loaded.split_mode.pending_cuts, std::vector<double>{4.0});
-    s.loaded.cursor_time = 2.0;
-    ui.press(Key::L);
-    run(s);
-    EXPECT_EQ(s.loaded.split_mode.pending_cuts, (std::vector<double>{2.0, 4.0}));
-    ui.press(Key::Escape);
-    run(s);
-    EXPECT_FALSE(s.loaded.split_mode.active);
-    EXPECT_TRUE(s.loaded.split_mode.pending_cuts.empty());
-  }
-
-  TEST_F(AppFrame, CtrlKOpensTheCommandPaletteInItsFrameAndClosesIt) {
-    AppState s = start();
-    run(s);
-    ui.press(Key::K, fw::command_modifier());
-    run(s);
-    EXPECT_TRUE(s.dialogs.command_palette.open);
-    EXPECT_GT(ui.window_rect("vexo_command_palette").GetWidth(), 0.0f);
-    run(s);
-    EXPECT_TRUE(s.dialogs.command_palette.open);  // stays open without the shortcut
-    ui.press(Key::K, fw::command_modifier());
-    run(s);
-    EXPECT_FALSE(s.dialogs.command_palette.open);
-    EXPECT_EQ(ui.window_rect("vexo_command_palette").GetWidth(), 0.0f);
-  }
-
-  TEST_F(AppFrame, PaletteChangeRemapsPaletteColoursOnly) {
-    AppState s = start(sample().string());
-    s.prefs.settings.theme = fw::Theme::Paper;
-    run(s);  // records the palette
-    const std::uint8_t before = fw::current_palette_index();
-    const fw::Color third = fw::kPalettes[before].series[2];
-    PlotWindow w;
-    w.curves.resize(2);
-    w.curves[0].color = CurveColor{third.r, third.g, third.b, third.a};
-    w.curves[1].color = CurveColor{1, 2, 3, 255};
-    s.view.windows.push_back(w);
-    s.prefs.settings.theme = fw::Theme::Night;
-    run(s);
-    const std::uint8_t after = fw::current_palette_index();
-    ASSERT_NE(before, after);
-    const fw::Color now = fw::kPalettes[after].series[2];
-    EXPECT_EQ(s.view.windows[0].curves[0].color, (CurveColor{now.r, now.g, now.b, now.a}));
-    EXPECT_EQ(s.view.windows[0].curves[1].color, (CurveColor{1, 2, 3, 255}));
-  }
-
-  TEST_F(AppFrame, TilesBuildOneGridAndRebuildWhenPanesChange) {
-    AppState s = start(sample().string());
-    for (std::uint64_t id : {1, 2, 3}) {
-      PlotWindow w = new_plot_window(id, "W" + std::to_string(id), {}, YLayoutSharedAuto{});
-      s.view.windows.push_back(std::move(w));
-    }
-    run(s, 2);
-    PanelTab& tab = s.view.tabs[0];
-    ASSERT_TRUE(tab.tile_tree);
-    EXPECT_EQ(tab.pane_keys.size(), 3u);
-    ASSERT_TRUE(s.view.central.focused_pane);
-    EXPECT_EQ(s.view.central.focused_pane->id, 1u);
-    ui.press(Key::Right, fw::kAlt);
-    run(s);
-    // The third tile spans the bottom row: its centre lies right of the first's, and nearest.
-    EXPECT_EQ(s.view.central.focused_pane->id, 3u);
-    ui.press(Key::Enter, fw::kAlt);
-    run(s, 2);
-    ASSERT_TRUE(s.view.maximized_pane);
-    EXPECT_EQ(s.view.tabs[0].pane_keys.size(), 3u);  // the grid waits for the pane's return
-    // Closing a window drops it from the tab in the same frame.
-    s.view.maximized_pane.reset();
-    s.view.windows[2].open = false;
-    run(s, 2);
-    EXPECT_EQ(s.view.windows.size(), 2u);
-    EXPECT_EQ(s.view.tabs[0].pane_keys.size(), 2u);
-  }
-
-  // A pane shown alone and back finds the tiles as the user left them, split sizes and all.
-  TEST_F(AppFrame, LeavingTheMaximisedPaneKeepsTheDraggedSplits) {
-    AppState s = start(sample().string());
-    for (std::uint64_t id : {1, 2, 3})
-      s.view.windows.push_back(new_plot_window(id, "W", {}, YLayoutSharedAuto{}));
-    run(s, 2);
-    PanelTab& tab = s.view.tabs[0];
-    ASSERT_TRUE(tab.tile_tree && tab.tile_tree->root);
-    fw::Container* root = tab.tile_tree->container(*tab.tile_tree->root);
-    ASSERT_TRUE(root);
-    ASSERT_EQ(root->row_shares.size(), 2u);
-    root->row_shares = {0.3f, 0.7f};  // as a dragged separator leaves them
-    run(s);
-    const fw::TileTree dragged = *tab.tile_tree;
-    ui.press(Key::Enter, fw::kAlt);
-    run(s, 2);
-    ASSERT_TRUE(s.view.maximized_pane);
-    ui.press(Key::Enter, fw::kAlt);
-    run(s, 2);
-    EXPECT_FALSE(s.view.maximized_pane);
-    ASSERT_TRUE(tab.tile_tree);
-    EXPECT_TRUE(fw::same_arrangement(*tab.tile_tree, dragged));
-  }
-
-  TEST_F(AppFrame, FloatingArrangeInGridPlacesEveryWindow) {
-    AppState s = start(sample().string());
-    s.view.arrangement = WindowArrangement::Floating;
-    for (std::uint64_t id : {1, 2, 3, 4, 5})
-      s.view.windows.push_back(new_plot_window(id, "W", {}, YLayoutSharedAuto{}));
-    run(s);
-    s.view.central.arrange_grid_request = 1;
-    run(s, 3);
-    EXPECT_EQ(s.view.central.arrange_grid_request, 0u);
-    for (const PlotWindow& w : s.view.windows) EXPECT_TRUE(w.current_rect);
-  }
+TEST_F(AppFrame, FloatingArrangeInGridPlacesEveryWindow) {
+  AppState s = start(sample().string());
+  s.view.arrangement = WindowArrangement::Floating;
+  for (std::uint64_t id : {1, 2, 3, 4, 5})
+    s.view.windows.push_back(new_plot_window(id, "W", {}, YLayoutSharedAuto{}));
+  run(s);
+  s.view.central.arrange_grid_request = 1;
+  run(s, 3);
+  EXPECT_EQ(s.view.central.arrange_grid_request, 0u);
+  for (const PlotWindow& w : s.view.windows) EXPECT_TRUE(w.current_rect);
+}
 
 }  // namespace
 }  // namespace vexo
