@@ -9,6 +9,14 @@
 //                           frame, with a V3D session of 10^7 values given as the start-up
 //                           file, against the same start without a file (counter "ratio"):
 //                           the file is read beside the frame, so the ratio stays near 1.
+//   BM_WorstFrameDuringOpen a V3D file of 100 channels × 10^6 samples (318 MB, 800 MB in
+//                           memory) opened from the running window, twice: once into the
+//                           empty window, once over the session of the first open. Counters:
+//                           worst_ms, the slowest frame from the open to the installed
+//                           session; install_ms, the frame that installs it; copy_ms, one copy
+//                           of the session's arrays on one thread in the same run;
+//                           worst_over_copy, their ratio (near 0 when no frame does work that
+//                           grows with the samples).
 //
 // Each run starts from a home folder of its own, made empty and removed afterwards: settings
 // and a layout saved by an earlier run (the frame saves them) must not add tabs to this one.
@@ -16,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,10 +36,12 @@
 #include "app/app_update.h"
 #include "app/new_app_state.h"
 #include "app/session_install.h"
+#include "app/session_open.h"
 #include "app/tabs.h"
 #include "data/v3d_writer.h"
 #include "plot_window/plot_window.h"
 #include "settings/prefs.h"
+#include "v3d_bench_session.h"
 
 namespace {
 
@@ -153,6 +164,62 @@ void BM_StartToFirstFrame(benchmark::State& st) {
   std::filesystem::remove(path, ec);
 }
 BENCHMARK(BM_StartToFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Every frame from the open of `path` to the frame that installs it, slowest first kept.
+struct OpenFrames {
+  double worst_ms = 0.0;
+  double install_ms = 0.0;
+};
+OpenFrames frames_of_open(vexo::fw::testing::HeadlessUi& ui, vexo::AppState& s,
+                          const std::filesystem::path& path) {
+  using Clock = std::chrono::steady_clock;
+  OpenFrames out;
+  vexo::open_path(s, path);
+  while (s.opening.pending) {
+    const auto t0 = Clock::now();
+    ui.frame([&] { vexo::app_update(s); });
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    out.worst_ms = std::max(out.worst_ms, ms);
+    if (!s.opening.pending) out.install_ms = ms;
+  }
+  return out;
+}
+
+void BM_WorstFrameDuringOpen(benchmark::State& st) {
+  PrivateHome home;
+  if (!home.ok()) {
+    st.SkipWithError("no private home folder");
+    return;
+  }
+  const std::filesystem::path& path = vexo::bench::v3d_file_path();
+  OpenFrames first, again;
+  double copy_ms = 0.0;
+  for (auto _ : st) {
+    vexo::fw::testing::HeadlessUi ui;
+    vexo::AppState s = vexo::new_app_state(
+        std::nullopt, std::make_unique<vexo::fw::testing::ScriptedFileDialogs>());
+    s.dialogs.about.open = false;
+    ui.frames(3, [&] { vexo::app_update(s); });
+    first = frames_of_open(ui, s, path);
+    again = frames_of_open(ui, s, path);
+    if (!s.loaded.session || s.loaded.session->channels.size() < vexo::bench::kV3dChannels) {
+      st.SkipWithError("the session was not installed");
+      return;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<vexo::Channel> copied(s.loaded.session->channels);
+    benchmark::DoNotOptimize(copied.data());
+    copy_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
+  st.counters["worst_ms"] = std::max(first.worst_ms, again.worst_ms);
+  st.counters["install_ms"] = first.install_ms;
+  st.counters["reinstall_ms"] = again.install_ms;
+  st.counters["copy_ms"] = copy_ms;
+  st.counters["worst_over_copy"] =
+      copy_ms > 0.0 ? std::max(first.worst_ms, again.worst_ms) / copy_ms : 0.0;
+}
+BENCHMARK(BM_WorstFrameDuringOpen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

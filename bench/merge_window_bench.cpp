@@ -116,7 +116,11 @@ void BM_MergeWindowWorstFrame(benchmark::State& state) {
       benchmark::DoNotOptimize(copied.data());
       copy = ms_since(t0);
     }
-    const auto body = [&] { merge_files_step(app); };
+    // As the frame step does: the copy budget is the frame's.
+    const auto body = [&] {
+      app.view.frame_copies = CopyBudget{};
+      merge_files_step(app);
+    };
     const auto timed_frame = [&] {
       const auto t0 = std::chrono::steady_clock::now();
       ui.frame(body);

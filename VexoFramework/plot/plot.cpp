@@ -171,9 +171,14 @@ void Plot::interact() {
 
   const bool over = ImGui::ItemHoverable(rect_, id_);
   // An item drawn over the plot (a readout line, a divider) keeps the pointer for itself,
-  // as ImGui's overlapping buttons do.
-  const bool covered =
-      g.HoveredIdPreviousFrame != 0 && g.HoveredIdPreviousFrame != id_ && s.active_button < 0;
+  // as ImGui's overlapping buttons do. The item hovered in the last frame lies over the plot
+  // only if the pointer lay over the plot then too: one of a window in front (the command
+  // palette's field) must not take the frame in which the pointer comes out of that window.
+  const int frame = ImGui::GetFrameCount();
+  const bool covered = g.HoveredIdPreviousFrame != 0 && g.HoveredIdPreviousFrame != id_ &&
+                       s.active_button < 0 && s.pointer_here_frame == frame - 1;
+  s.pointer_here_frame =
+      g.HoveredWindow == window_ && ImGui::IsMouseHoveringRect(rect_.Min, rect_.Max) ? frame : -1;
   input_.hovered = over && !covered;
 
   if (s.active_button >= 0 && g.ActiveId != id_) {  // another widget took the pointer

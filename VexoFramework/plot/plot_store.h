@@ -27,6 +27,7 @@ struct PlotState {
   int active_button = -1;     // the button that went down on the plot, while held
   ImVec2 press_pos{0, 0};
   bool dragging = false;
+  int pointer_here_frame = -1;  // the last frame the pointer lay over the plot, in its window
 };
 
 struct LineItem {

@@ -13,6 +13,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
+#include "windows/i18n.h"
 
 namespace vexo::fw {
 
@@ -134,7 +135,8 @@ bool num_input_with_id(ImGuiID id, std::string_view text, double& value) {
   // A text left by a field that vanished mid-edit is gone by now: the field shows the value.
   const std::string* pending = ctx.pending_texts.find(id, frame);
   const bool had_pending = pending != nullptr;
-  std::string shown = had_pending ? *pending : format_number_trimmed(value);
+  // In the language's notation, as every other number on screen; both notations read back.
+  std::string shown = had_pending ? *pending : localize_numbers(format_number_trimmed(value));
   ImGui::SetNextItemWidth(pt(76));
   ImGui::InputText("##value", &shown);
   bool changed = false;

@@ -47,6 +47,7 @@
 #include "app/services/neighbour_configs.h"
 #include "app/virtual_channel_editor.h"
 #include "base/channel.h"
+#include "base/staged_copy.h"
 #include "data/alias_config.h"
 #include "data/channel_search.h"
 #include "data/dataset.h"
@@ -255,6 +256,9 @@ struct ViewState {
   // Decimations of the current frame offered across windows; cleared before each frame and
   // whenever the session's data is replaced.
   DecimationShare decimation_share;
+  // What the frame's staged copies may still copy, all of them together (the merge's session
+  // copy, the spectral views' inputs); reset before each frame.
+  CopyBudget frame_copies;
   std::optional<GpsMapState> map_state;
   std::uint32_t map_counter = 0;
   std::optional<std::size_t> renaming_tab;

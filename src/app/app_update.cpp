@@ -46,6 +46,7 @@ void app_update(AppState& state) {
 #endif
   // 1–6: start of the frame.
   frame_start_settings(state);
+  state.view.frame_copies = CopyBudget{};
   // A file read in the background becomes the session before anything of the frame looks at
   // the session; while it reads, frames keep coming to find it done.
   if (poll_session_open(state)) fw::context().request_repaint(0.05);

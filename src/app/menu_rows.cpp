@@ -10,6 +10,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/menu.h"
 #include "VexoFramework/widgets/paint.h"
+#include "plot_window/menu_helpers.h"
 
 namespace vexo {
 
@@ -54,12 +55,7 @@ bool submenu_row(std::string_view icon, std::string_view text, bool enabled) {
   const ImVec2 pos{start.x + margin, start.y};
   ImGui::SetCursorScreenPos({pos.x + icon_px + gap, pos.y});
   const std::string label(text);
-  // The toolkit lays a child menu over its parent's right edge by the inner item spacing;
-  // with none, the child menu starts where the parent ends and hides none of its rows.
-  // Popped once the child menu has begun, so its own rows keep the usual spacing.
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing, {0.0f, ImGui::GetStyle().ItemInnerSpacing.y});
-  const bool open = ImGui::BeginMenu(label.c_str(), enabled);
-  ImGui::PopStyleVar();
+  const bool open = begin_submenu(label.c_str(), enabled);
   const fw::Color tint = fw::current_palette().text_muted;
   fw::Image img = fw::icon_image(icon, 14, tint);
   img.tint = fw::widget_color(tint);

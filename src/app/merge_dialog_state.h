@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/session_preparation.h"
 #include "base/background_job.h"
 #include "data/dataset.h"
 #include "data/merge_sources.h"
@@ -29,6 +30,12 @@ struct MergeDialogState {
   std::vector<MergeEntry> entries;  // kept while the window is closed
 };
 
+// A merged session as its worker hands it over, prepared for its install.
+struct PreparedMerge {
+  MergedSession merged;
+  std::optional<SessionPreparation> prepared;
+};
+
 // A merge on its worker. It works on copies of the session and of the entries, so the frame
 // keeps showing both, and a failed merge leaves the list as it was; the worker copies the
 // entries itself, reading the list until the job is dropped. The session's copy is taken by
@@ -36,7 +43,7 @@ struct MergeDialogState {
 // session's jobs: a new or closed session drops it, which stops the worker between channels.
 struct MergeJob {
   StagedDatasetCopy session;  // until the worker has started
-  std::optional<BackgroundJob<MergedSession>> job;
+  std::optional<BackgroundJob<PreparedMerge>> job;
   std::shared_ptr<std::atomic<double>> progress;  // fraction of the samples placed
   std::size_t entries = 0;  // the first entries of the list, the ones being merged
 };

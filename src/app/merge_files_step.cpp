@@ -23,6 +23,7 @@
 #include "app/prefs_store.h"
 #include "app/session_guard.h"
 #include "data/logger_open.h"
+#include "data/merge_carry_over.h"
 #include "data/staged_dataset_copy.h"
 #include "windows/i18n.h"
 
@@ -44,15 +45,15 @@ void start_merge(AppState& state) {
                                     .entries = state.dialogs.merge.entries.size()});
 }
 
-// Copies the frame's share of the session; the worker starts with the last share.
+// Copies the session within what is left of the frame's copy budget; the worker starts with
+// the last share.
 void stage_merge(AppState& state) {
   MergeJob& merge = *state.jobs.merge;
   if (merge.job) return;
   fw::context().request_repaint();
   std::optional<Dataset> session;
-  CopyBudget budget;
   if (!run_guarded(state.status, [&] {
-        session = stage_dataset_copy(merge.session, *state.loaded.session, budget);
+        session = stage_dataset_copy(merge.session, *state.loaded.session, state.view.frame_copies);
       })) {
     state.jobs.merge.reset();
     return;
@@ -64,14 +65,25 @@ void stage_merge(AppState& state) {
   const std::span<const MergeEntry> entries =
       std::span<const MergeEntry>(state.dialogs.merge.entries)
           .first(std::min(merge.entries, state.dialogs.merge.entries.size()));
-  merge.job = start_job<MergedSession>([sources = std::move(sources), entries,
-                                        progress = merge.progress](std::stop_token stop) mutable {
-    append_entry_copies(sources, entries);
-    return merge_sources(sources, [&](double done) {
-      progress->store(done, std::memory_order_relaxed);
-      return !stop.stop_requested();
-    });
-  });
+  merge.job = start_job<PreparedMerge>(
+      [sources = std::move(sources), entries, progress = merge.progress,
+       aliases = state.analysis.aliases](std::stop_token stop) mutable -> Result<PreparedMerge> {
+        append_entry_copies(sources, entries);
+        // The session's formula channels, carried first as the install carries them, so the
+        // channels prepared below follow them as they would.
+        Dataset formulas;
+        carry_formula_channels(sources.front().dataset, formulas);
+        auto merged = merge_sources(sources, [&](double done) {
+          progress->store(done, std::memory_order_relaxed);
+          return !stop.stop_requested();
+        });
+        // Freed here: the frame that drops the finished job would wait for it.
+        sources.clear();
+        if (!merged) return Err(merged.error());
+        if (!merged->placements.empty()) carry_formula_channels(formulas, merged->dataset);
+        SessionPreparation prepared = prepare_session(merged->dataset, std::move(aliases));
+        return PreparedMerge{std::move(*merged), std::move(prepared)};
+      });
 }
 
 // A merged session replaces the loaded one and takes the merged entries off the list; a
@@ -89,12 +101,13 @@ void poll_merge(AppState& state) {
   const std::size_t merged_entries = state.jobs.merge->entries;
   state.jobs.merge.reset();
   if (!got.value) return;
-  Result<MergedSession> result = std::move(*got.value);
+  Result<PreparedMerge> result = std::move(*got.value);
   if (!result) {
     state.status.error_text = result.error();
     return;
   }
-  if (!install_merged_session(state, std::move(*result))) return;
+  if (!install_merged_session(state, std::move(result->merged), std::move(result->prepared)))
+    return;
   std::vector<MergeEntry>& entries = state.dialogs.merge.entries;
   entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(
                                                        std::min(merged_entries, entries.size())));

@@ -39,11 +39,13 @@ std::vector<FormulaRefusal> unresolved_formulas(const Dataset& ds,
 
 }  // namespace
 
-bool install_merged_session(AppState& state, MergedSession merged) {
+bool install_merged_session(AppState& state, MergedSession merged,
+                            std::optional<SessionPreparation> prepared) {
   Dataset dataset = std::move(merged.dataset);
   dataset.notes = std::move(merged.notes);
   if (!state.loaded.session || merged.placements.empty())
-    return install_session(state, std::move(dataset), std::nullopt);
+    return install_session_file(state,
+                                SessionFile{std::move(dataset), std::nullopt, std::move(prepared)});
 
   const Dataset& before = *state.loaded.session;
   carry_formula_channels(before, dataset);
@@ -53,7 +55,9 @@ bool install_merged_session(AppState& state, MergedSession merged) {
   V3dHeaderExtras extras{
       .laps = lap_config_after_merge(state.analysis.lap_config, before, merged.placements.front())};
   std::vector<Seg> sector_lines = state.loaded.sector_lines;
-  if (!install_session(state, std::move(dataset), std::move(extras))) return false;
+  if (!install_session_file(
+          state, SessionFile{std::move(dataset), std::move(extras), std::move(prepared)}))
+    return false;
   // A recognised circuit brings its own split lines; otherwise the session's stay.
   if (!sector_lines.empty() && state.loaded.sector_lines.empty()) {
     state.loaded.sector_lines = std::move(sector_lines);

@@ -3,7 +3,10 @@
 // the session under its prefix; what the session had built on those names comes along: its
 // formula channels, its lap settings and split lines, so the lap strip and the formulas stay.
 
+#include <optional>
+
 #include "app/app_state.h"
+#include "app/session_preparation.h"
 #include "data/merge_sources.h"
 
 namespace vexo {
@@ -11,7 +14,8 @@ namespace vexo {
 // Installs `merged` in place of the loaded session, the first of the merged sources, with the
 // merge's notes as its warnings. A formula that read the session's channels and no longer
 // finds them says so in the status line. False when the install failed and the previous
-// session stayed.
-bool install_merged_session(AppState& state, MergedSession merged);
+// session stayed. `prepared` when a worker prepared the merged data set for the install.
+bool install_merged_session(AppState& state, MergedSession merged,
+                            std::optional<SessionPreparation> prepared = std::nullopt);
 
 }  // namespace vexo

@@ -9,7 +9,8 @@ std::optional<ShownPlotWindow> show_floating_plot(AppState& state, PlotWindow& w
                                                   const Dataset& shown, const ScreenRect& area) {
   const CentralRect central{area.left, area.top, area.width, area.height};
   if (auto r = show_plot_window(window, shown, state.loaded.cursor_time, central,
-                                compared_entry_labels(state), &state.view.decimation_share)) {
+                                compared_entry_labels(state), &state.view.decimation_share,
+                                &state.view.frame_copies)) {
     return ShownPlotWindow{OuterRect{r->left, r->top, r->right, r->bottom}, r->dragged};
   }
   return std::nullopt;
@@ -17,7 +18,7 @@ std::optional<ShownPlotWindow> show_floating_plot(AppState& state, PlotWindow& w
 
 void plot_tile_body(AppState& state, PlotWindow& window, const Dataset& shown) {
   plot_pane_ui(window, shown, state.loaded.cursor_time, compared_entry_labels(state),
-               &state.view.decimation_share);
+               &state.view.decimation_share, &state.view.frame_copies);
 }
 
 }  // namespace vexo

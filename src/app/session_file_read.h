@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
+#include "app/session_preparation.h"
 #include "base/background_job.h"
 #include "base/result.h"
 #include "data/alias_config.h"
@@ -24,15 +26,20 @@ struct V3dHeaderExtras {
 struct SessionFile {
   Dataset dataset;
   std::optional<V3dHeaderExtras> extras;  // V3D files only
+  // Set by the worker that prepared the data set for its install; an install without it
+  // prepares the data set itself.
+  std::optional<SessionPreparation> prepared;
 };
 
 // "v3d" in any letter case goes to the V3D reader with its header extras, any other path to
-// the logger importers. The reader's own error text on failure.
-Result<SessionFile> read_session_file(const std::filesystem::path& path);
+// the logger importers. The reader's own error text on failure; `read_cancelled()` once a
+// stop is requested through `stop` (the biggest formats look between their pieces).
+Result<SessionFile> read_session_file(const std::filesystem::path& path, std::stop_token stop = {});
 
 // The file being read for the next session. Only the newest open counts: the reads it
-// replaced run on to their end (a reader cannot be stopped mid-file, and waiting for one
-// would hold the frame) and their results are thrown away.
+// replaced are asked to stop and left to end on their own (waiting for one would hold the
+// frame), and their results are thrown away. Dropping a read (the program quits) stops it
+// too, so the quit waits for one piece of the file rather than the whole of it.
 struct SessionOpening {
   std::filesystem::path path;
   BackgroundJob<SessionFile> job;
@@ -41,6 +48,9 @@ struct SessionOpening {
 struct SessionOpens {
   std::optional<SessionOpening> pending;
   std::vector<BackgroundJob<SessionFile>> superseded;
+  // The sessions an install replaced, freed on workers: giving back gigabytes of samples
+  // takes longer than a frame.
+  std::vector<BackgroundJob<bool>> released;
 };
 
 }  // namespace vexo

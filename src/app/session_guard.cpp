@@ -114,11 +114,13 @@ bool run_guarded(StatusLine& status, const std::function<void()>& step) {
   }
 }
 
-bool install_or_restore(AppState& state, const std::function<void(AppState&)>& install) {
+bool install_or_restore(AppState& state, const std::function<void(AppState&)>& install,
+                        LoadedSession* replaced) {
   std::optional<InstallSnapshot> snap;
   if (!run_guarded(state.status, [&] { snap = take_snapshot(state); })) return false;
   try {
     install(state);
+    if (replaced) *replaced = std::move(snap->loaded);
     return true;
   } catch (...) {
     std::string text = current_exception_text();

@@ -6,9 +6,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "analysis/distance_series.h"
 #include "analysis/fusion_setup.h"
-#include "analysis/gps_accel.h"
 #include "app/formula_refresh.h"
 #include "app/layout_apply.h"
 #include "app/prefs_store.h"
@@ -18,10 +16,10 @@
 #include "app/services/track_georeference.h"
 #include "app/session_changes.h"
 #include "app/session_guard.h"
+#include "app/session_preparation.h"
 #include "app/shell_helpers.h"
 #include "app/tabs.h"
 #include "base/platform.h"
-#include "base/unicode.h"
 #include "data/circuit_library.h"
 #include "data/file_meta.h"
 #include "data/logger_open.h"
@@ -41,18 +39,52 @@ void for_each_window(AppState& state, const auto& fn) {
   }
 }
 
-void recognise_circuit(AppState& state) {
+// What the session's finish line is after the recognition: the file's own (which a circuit
+// does not replace), the circuit's, or none at all.
+enum class FinishTaken { Applied, FileKept, None };
+
+// The recognition message says what was applied: a circuit without a finish line leaves the
+// gate as it was, and one without splits leaves no sector lines.
+const char* recognition_text(FinishTaken finish, bool splits) {
+  switch (finish) {
+    case FinishTaken::Applied:
+      return splits ? translate("Circuit reconnu : {} (ligne d'arrivée et splits appliqués).",
+                                "Circuit recognised: {} (finish line and splits applied).")
+                    : translate("Circuit reconnu : {} (ligne d'arrivée appliquée, aucun split).",
+                                "Circuit recognised: {} (finish line applied, no splits).");
+    case FinishTaken::FileKept:
+      return splits ? translate(
+                          "Circuit reconnu : {} (splits appliqués, ligne d'arrivée du fichier "
+                          "conservée).",
+                          "Circuit recognised: {} (splits applied, the file's finish line kept).")
+                    : translate(
+                          "Circuit reconnu : {} (aucun split, ligne d'arrivée du fichier "
+                          "conservée).",
+                          "Circuit recognised: {} (no splits, the file's finish line kept).");
+    case FinishTaken::None:
+      break;
+  }
+  return splits ? translate("Circuit reconnu : {} (splits appliqués, aucune ligne d'arrivée).",
+                            "Circuit recognised: {} (splits applied, no finish line).")
+                : translate("Circuit reconnu : {} (ni ligne d'arrivée ni splits).",
+                            "Circuit recognised: {} (no finish line and no splits).");
+}
+
+// `file_gate`: the file brings a finish line of its own, which the circuit's does not replace.
+void recognise_circuit(AppState& state, bool file_gate) {
   if (!state.loaded.session) return;
   const auto fixes = position_fixes(*state.loaded.session);
   if (!fixes) return;
   const auto index = circuit_containing(state.analysis.circuits, fixes->mean_lat, fixes->mean_lon);
   if (!index) return;
-  const std::string name = state.analysis.circuits.circuits[*index].name;
+  const Circuit& circuit = state.analysis.circuits.circuits[*index];
+  const std::string name = circuit.name;
+  const FinishTaken finish = file_gate        ? FinishTaken::FileKept
+                             : circuit.finish ? FinishTaken::Applied
+                                              : FinishTaken::None;
+  const bool splits = !circuit.splits.empty();
   apply_circuit(state, *index);
-  std::string text = fmt::format(
-      fmt::runtime(translate("Circuit reconnu : {} (ligne d'arrivée et splits appliqués).",
-                             "Circuit recognised: {} (finish line and splits applied).")),
-      name);
+  std::string text = fmt::format(fmt::runtime(recognition_text(finish, splits)), name);
   // The import's warnings stay in front of the recognition, with their warning mark: the
   // message alone would hide that rows of the file were skipped.
   if (state.status.status_note && state.status.status_note->warning &&
@@ -63,9 +95,6 @@ void recognise_circuit(AppState& state) {
   }
 }
 
-// The install inside the boundary that puts the previous session back when it throws.
-bool install_guarded(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras);
-
 }  // namespace
 
 bool has_v3d_extension(const std::filesystem::path& path) {
@@ -74,7 +103,9 @@ bool has_v3d_extension(const std::filesystem::path& path) {
 
 namespace {
 
-void install_steps(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras) {
+void install_steps(AppState& state, SessionFile file) {
+  Dataset& dataset = file.dataset;
+  std::optional<V3dHeaderExtras>& extras = file.extras;
   // 1–2: cursor and the import's remarks.
   const double cursor_time = dataset.time.empty() ? 0.0 : dataset.time.front();
   if (!dataset.notes.empty()) {
@@ -96,7 +127,7 @@ void install_steps(AppState& state, Dataset dataset, std::optional<V3dHeaderExtr
   }
   // 4–8: the session and everything derived from the previous one are replaced whole; one
   // empty tab; the comparison keeps only the user's choices.
-  prefer_large_pages_for_samples(dataset);
+  if (!file.prepared) file.prepared = prepare_session(dataset, state.analysis.aliases);
   state.view.decimation_share.clear();
   state.loaded = LoadedSession{.session = std::move(dataset),
                                .serial = state.loaded.serial + 1,
@@ -114,22 +145,15 @@ void install_steps(AppState& state, Dataset dataset, std::optional<V3dHeaderExtr
   // 9: lap settings, keeping the standing-start thresholds.
   state.analysis.lap_config =
       LapConfig{{}, std::nullopt, std::nullopt, 5.0, state.analysis.lap_config.lap0};
-  // 10–13: aliases, fusion settings, derived channels.
-  apply_channel_aliases(state);
+  // 10–13: aliases and derived channels, made with the preparation (aliases edited since
+  // make them again), then the fusion settings.
+  SessionPreparation& prepared = *file.prepared;
+  if (prepared.aliases != state.analysis.aliases) {
+    undo_session_preparation(*state.loaded.session, prepared);
+    prepared = derive_session_channels(*state.loaded.session, state.analysis.aliases);
+  }
+  state.loaded.alias_channels = std::move(prepared.alias_channels);
   state.analysis.fusion = find_imu_channels(*state.loaded.session);
-  if (!find_channel_exact(*state.loaded.session, "distance")) {
-    if (auto distance = compute_distance_series(*state.loaded.session)) {
-      set_computed_channel(*state.loaded.session, "distance", to_samples(distance->distance),
-                           to_samples(distance->time), "m");
-    }
-  }
-  if (!find_channel_exact(*state.loaded.session, "gps_a_long") &&
-      !find_channel_exact(*state.loaded.session, "gps_a_lat") &&
-      !find_channel_exact(*state.loaded.session, "gps_slope")) {
-    if (auto accel = compute_gps_accelerations(*state.loaded.session)) {
-      store_gps_accel_channels(*state.loaded.session, *accel);
-    }
-  }
   // 14: the user's saved layout.
   if (auto layout = read_layout_file(layout_file_path())) {
     apply_layout(state, *layout, ApplyLayoutOptions{.keep_session_channel_settings = true});
@@ -157,26 +181,36 @@ void install_steps(AppState& state, Dataset dataset, std::optional<V3dHeaderExtr
   // 16–18.
   recompute_laps(state);
   state.view.last_layout_bytes.clear();
-  recognise_circuit(state);
+  const bool file_gate = extras && extras->laps && extras->laps->gate;
+  recognise_circuit(state, file_gate);
   // A file saved with its own gate opens to the laps it was saved with: a library circuit
   // around the track still brings its splits, not its finish line.
-  if (extras && extras->laps && extras->laps->gate &&
-      state.analysis.lap_config.gate != extras->laps->gate) {
+  if (file_gate && state.analysis.lap_config.gate != extras->laps->gate) {
     state.analysis.lap_config.gate = extras->laps->gate;
     recompute_laps(state);
   }
   mark_session_saved(state);
 }
 
-bool install_guarded(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras) {
-  return install_or_restore(
-      state, [&](AppState& s) { install_steps(s, std::move(dataset), std::move(extras)); });
-}
-
 }  // namespace
 
 bool install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras) {
-  return install_guarded(state, std::move(dataset), std::move(extras));
+  return install_session_file(state, SessionFile{std::move(dataset), std::move(extras)});
+}
+
+bool install_session_file(AppState& state, SessionFile file) {
+  LoadedSession replaced;
+  if (!install_or_restore(state, [&](AppState& s) { install_steps(s, std::move(file)); },
+                          &replaced))
+    return false;
+  // Freed before the worker says it is done, so the frame that forgets the job never waits.
+  auto release = [old = std::move(replaced)]() mutable -> Result<bool> {
+    old = LoadedSession{};
+    return true;
+  };
+  run_guarded(state.status,
+              [&] { state.opening.released.push_back(start_job<bool>(std::move(release))); });
+  return true;
 }
 
 void close_session(AppState& state, bool reset_layout) {
@@ -227,29 +261,10 @@ void apply_channel_aliases(AppState& state) {
   Dataset& ds = *state.loaded.session;
   remove_channels_named(ds.channels, state.loaded.alias_channels);
   state.loaded.alias_channels.clear();
-  std::vector<Channel> made;
-  std::vector<std::string> made_names;
-  for (const AliasConfig& alias : state.analysis.aliases) {
-    const std::string target(unicode::trim(alias.target));
-    if (target.empty()) continue;
-    if (find_channel_exact(ds, target)) continue;
-    if (std::find(made_names.begin(), made_names.end(), target) != made_names.end()) continue;
-    for (const AliasCandidate& candidate : alias.candidates) {
-      const auto source = find_channel_exact(ds, candidate.channel);
-      if (!source) continue;
-      const Channel& from = ds.channels[*source];
-      Channel ch;
-      ch.name = target;
-      ch.values.reserve(from.values.size());
-      for (double v : from.values) ch.values.push_back(v * candidate.scale + candidate.offset);
-      ch.time = from.time;
-      made.push_back(std::move(ch));
-      made_names.push_back(target);
-      break;
-    }
+  for (Channel& ch : make_alias_channels(ds, state.analysis.aliases)) {
+    state.loaded.alias_channels.push_back(ch.name);
+    ds.channels.push_back(std::move(ch));
   }
-  for (Channel& ch : made) ds.channels.push_back(std::move(ch));
-  state.loaded.alias_channels = std::move(made_names);
 }
 
 void refresh_all_curve_caches(AppState& state) {

@@ -18,6 +18,9 @@ namespace vexo {
 // An exception while reading or installing (memory running out, a reader's fault) becomes
 // the status line's error, and the previous session stays as it was; false then.
 bool install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras);
+// The same with a data set that may have been prepared on a worker: the install then does
+// nothing that grows with the samples, unless the aliases changed since the preparation.
+bool install_session_file(AppState& state, SessionFile file);
 void close_session(AppState& state, bool reset_layout);
 
 void apply_circuit(AppState& state, std::size_t index);

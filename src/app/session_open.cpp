@@ -7,6 +7,7 @@
 #include "app/session_guard.h"
 #include "app/session_install.h"
 #include "base/platform.h"
+#include "base/read_cancelled.h"
 
 namespace vexo {
 
@@ -16,16 +17,30 @@ void open_path(AppState& state, std::filesystem::path path) {
 
 void open_path_reading(AppState& state, std::filesystem::path path, SessionFileReader read) {
   SessionOpens& opens = state.opening;
-  // The replaced read is kept to run out: dropping it would join its thread here.
-  if (opens.pending) opens.superseded.push_back(std::move(opens.pending->job));
-  auto job = start_job<SessionFile>(
-      [path, read = std::move(read)]() -> Result<SessionFile> { return read(path); });
+  // The replaced read is asked to stop and kept until it has: dropping it would join its
+  // thread here.
+  if (opens.pending) {
+    opens.pending->job.request_stop();
+    opens.superseded.push_back(std::move(opens.pending->job));
+  }
+  // The aliases the install will apply, for the worker to prepare the data set with.
+  auto job =
+      start_job<SessionFile>([path, read = std::move(read), aliases = state.analysis.aliases](
+                                 std::stop_token stop) -> Result<SessionFile> {
+        Result<SessionFile> file = read(path, std::move(stop));
+        if (file) file->prepared = prepare_session(file->dataset, aliases);
+        return file;
+      });
   opens.pending.emplace(SessionOpening{std::move(path), std::move(job)});
 }
 
 bool poll_session_open(AppState& state) {
   SessionOpens& opens = state.opening;
   std::erase_if(opens.superseded, [](BackgroundJob<SessionFile>& job) {
+    const auto got = job.try_receive();
+    return got.value.has_value() || got.closed;
+  });
+  std::erase_if(opens.released, [](BackgroundJob<bool>& job) {
     const auto got = job.try_receive();
     return got.value.has_value() || got.closed;
   });
@@ -37,10 +52,10 @@ bool poll_session_open(AppState& state) {
   if (!got.value) return false;
   Result<SessionFile> read = std::move(*got.value);
   if (!read) {
-    state.status.error_text = read.error();
+    if (!is_read_cancelled(read.error())) state.status.error_text = read.error();
     return false;
   }
-  if (!install_session(state, std::move(read->dataset), std::move(read->extras))) return false;
+  if (!install_session_file(state, std::move(*read))) return false;
   run_guarded(state.status, [&] {
     state.prefs.last_file = platform::path_display(path);
     store_prefs(state);

@@ -33,6 +33,9 @@ class BackgroundJob {
   BackgroundJob& operator=(const BackgroundJob&) = delete;
   ~BackgroundJob() = default;
 
+  // Asks work that takes a std::stop_token to end early, without waiting for it.
+  void request_stop() { thread_.request_stop(); }
+
   // Never blocks; exactly one message arrives, after which the job reports closed.
   Received<Result<T>> try_receive() { return receiver_.try_receive(); }
 

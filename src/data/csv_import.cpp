@@ -11,6 +11,7 @@
 #include "base/numbers.h"
 #include "base/parallel_for.h"
 #include "base/platform.h"
+#include "base/read_cancelled.h"
 #include "data/csv_blocks.h"
 #include "data/csv_cells.h"
 #include "data/csv_clock.h"
@@ -98,10 +99,14 @@ void read_time_cell(std::string_view field, std::int64_t& stamp, double& seconds
   seconds = stamp == kNoStamp ? parse_cell_seconds(field) : kNaN;
 }
 
+// Rows read in order between two looks at the stop request.
+constexpr std::size_t kRowsBetweenStopChecks = 4096;
+
 // Reads the rows after the header in file order: the reader for rows that hold quotes or
 // bytes outside UTF-8, whose errors it words at the row where they stand.
 Result<CsvRows> read_rows_in_order(std::string_view bytes, CsvTokenizer& tok,
-                                   std::size_t channel_count, std::size_t max_rows) {
+                                   std::size_t channel_count, std::size_t max_rows,
+                                   const std::stop_token& stop) {
   const std::size_t bad_utf8 = first_invalid_utf8(bytes);
   // About one row per line feed; files with CR alone grow their columns as they go.
   const auto line_feeds = static_cast<std::size_t>(
@@ -114,6 +119,8 @@ Result<CsvRows> read_rows_in_order(std::string_view bytes, CsvTokenizer& tok,
   out.seconds.reserve(reserve_rows);
   std::string_view field;
   while (tok.next_record()) {
+    if (out.stamps.size() % kRowsBetweenStopChecks == 0 && stop.stop_requested())
+      return read_cancelled();
     if (out.stamps.size() >= max_rows)
       return row_error(too_many_cells_text(bytes, tok.record_begin()));
     std::int64_t stamp = kNoStamp;
@@ -138,7 +145,7 @@ Result<CsvRows> read_rows_in_order(std::string_view bytes, CsvTokenizer& tok,
 // output is sized first, one per task, the columns without being written: each cell is then
 // written once, by the worker whose block holds it.
 Result<CsvRows> read_rows_in_blocks(std::string_view bytes, const CsvBlockPlan& plan,
-                                    std::size_t channel_count) {
+                                    std::size_t channel_count, const std::stop_token& stop) {
   CsvRows out;
   out.columns.resize(channel_count);
   const auto sized = parallel_for(channel_count + 2, [&](std::size_t k) {
@@ -157,6 +164,7 @@ Result<CsvRows> read_rows_in_blocks(std::string_view bytes, const CsvBlockPlan& 
   double* const seconds = out.seconds.data();
 
   const auto parsed = parallel_for(plan.blocks.size(), [&](std::size_t i) {
+    if (stop.stop_requested()) return;  // blocks of a megabyte: checked once each
     const CsvBlock& block = plan.blocks[i];
     CsvTokenizer tok(bytes.substr(block.begin, block.end - block.begin));
     std::string_view field;
@@ -175,6 +183,7 @@ Result<CsvRows> read_rows_in_blocks(std::string_view bytes, const CsvBlockPlan& 
     }
   });
   if (!parsed) return row_error(translate("mémoire insuffisante", "out of memory"));
+  if (stop.stop_requested()) return read_cancelled();
   return out;
 }
 
@@ -190,7 +199,7 @@ Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source) {
 }
 
 Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source,
-                                 std::size_t block_bytes) {
+                                 std::size_t block_bytes, std::stop_token stop) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   CsvTokenizer tok(bytes);
   std::string_view field;
@@ -214,8 +223,8 @@ Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source,
   std::optional<CsvBlockPlan> plan;
   if (block_bytes != 0) plan = plan_csv_blocks(bytes, tok.position(), block_bytes);
   auto rows = plan && plan->rows <= max_rows
-                  ? read_rows_in_blocks(bytes, *plan, channel_count)
-                  : read_rows_in_order(bytes, tok, channel_count, max_rows);
+                  ? read_rows_in_blocks(bytes, *plan, channel_count, stop)
+                  : read_rows_in_order(bytes, tok, channel_count, max_rows, stop);
   if (!rows) return std::move(rows).take_error();
   if (rows->stamps.empty()) {
     return Err(
@@ -245,14 +254,16 @@ Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source,
   return ds;
 }
 
-Result<Dataset> import_csv(const std::filesystem::path& path) {
+Result<Dataset> import_csv(const std::filesystem::path& path, std::stop_token stop) {
   auto file = MappedFile::open(path);
   if (!file) {
     return Err(
         fmt::format(fmt::runtime(translate("Ouverture impossible : {}", "Cannot open file: {}")),
                     file.error()));
   }
-  auto ds = import_csv_bytes(file->text(), platform::path_display(path));
+  auto ds = import_csv_bytes(file->text(), platform::path_display(path), kDefaultBlockBytes,
+                             std::move(stop));
+  if (!ds && is_read_cancelled(ds.error())) return ds;
   if (file->cut_short()) {
     return Err(
         fmt::format(fmt::runtime(translate("Ouverture impossible : {}", "Cannot open file: {}")),

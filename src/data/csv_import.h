@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,8 @@ namespace vexo {
 
 // Reads and imports the file; the dataset's `source` is the display text of the path. The
 // error text is in the current language.
-Result<Dataset> import_csv(const std::filesystem::path& path);
+// A stop requested through `stop` ends the parse early with `read_cancelled()`.
+Result<Dataset> import_csv(const std::filesystem::path& path, std::stop_token stop = {});
 
 // The same import over bytes already in memory; `source` becomes the dataset's `source`.
 Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source);
@@ -23,6 +25,6 @@ Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source);
 // The same with the rows parsed in parallel blocks of about `block_bytes` (0: in file order
 // only); the result does not depend on it. The two above use blocks of a megabyte.
 Result<Dataset> import_csv_bytes(std::string_view bytes, std::string source,
-                                 std::size_t block_bytes);
+                                 std::size_t block_bytes, std::stop_token stop = {});
 
 }  // namespace vexo

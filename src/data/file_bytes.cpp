@@ -12,11 +12,12 @@
 #include "base/atomic_file.h"
 #include "base/parallel_for.h"
 #include "base/platform.h"
+#include "base/read_cancelled.h"
 #include "windows/i18n.h"
 
 namespace vexo {
 
-Result<FileBytes> FileBytes::read(const std::filesystem::path& path) {
+Result<FileBytes> FileBytes::read(const std::filesystem::path& path, std::stop_token stop) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Err(system_error_text(errno));
   struct Closer {
@@ -49,6 +50,7 @@ Result<FileBytes> FileBytes::read(const std::filesystem::path& path) {
     const std::size_t at = i * kPiece;
     const std::size_t len = std::min(kPiece, size - at);
     while (got[i] < len) {
+      if (stop.stop_requested()) return;
       const ssize_t n =
           ::pread(fd, f.data_.get() + at + got[i], len - got[i], static_cast<off_t>(at + got[i]));
       if (n < 0 && errno == EINTR) continue;
@@ -58,6 +60,7 @@ Result<FileBytes> FileBytes::read(const std::filesystem::path& path) {
     }
   };
   if (auto done = parallel_for(pieces, read_piece); !done) return Err(done.error());
+  if (stop.stop_requested()) return read_cancelled();
   std::size_t done = 0;
   for (std::size_t i = 0; i < pieces; ++i) {
     if (failed[i] != 0) return Err(system_error_text(failed[i]));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <stop_token>
 
 #include "base/result.h"
 
@@ -16,8 +17,9 @@ namespace vexo {
 // short by another program while mapped would kill us with a bus error.)
 class FileBytes {
  public:
-  // The error text is the system's reason.
-  static Result<FileBytes> read(const std::filesystem::path& path);
+  // The error text is the system's reason; a stop requested through `stop` ends the read
+  // between pieces with `read_cancelled()`.
+  static Result<FileBytes> read(const std::filesystem::path& path, std::stop_token stop = {});
 
   std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
 

@@ -46,7 +46,7 @@ Dataset take_dataset_core(V3dSession session) {
   return std::move(session.dataset);
 }
 
-Result<Dataset> load_data_file(const std::filesystem::path& path) {
+Result<Dataset> load_data_file(const std::filesystem::path& path, std::stop_token stop) {
   const std::string text = platform::path_display(path);
   // A WinTAX run folder has no extension to go by: the run reader reads its header and
   // segments (and says so when the folder holds no run).
@@ -56,7 +56,7 @@ Result<Dataset> load_data_file(const std::filesystem::path& path) {
     case OpenedReader::Motec:
       return read_motec_file(path);
     case OpenedReader::Pds:
-      return read_pds_file(path);
+      return read_pds_file(path, stop);
     case OpenedReader::Mat:
       return read_mat_file(path);
     case OpenedReader::WinTaxRun:
@@ -70,14 +70,14 @@ Result<Dataset> load_data_file(const std::filesystem::path& path) {
       return read_mat_zip_bytes(text, *bytes);
     }
     case OpenedReader::V3d: {
-      auto session = read_v3d_file(path);
+      auto session = read_v3d_file(path, 0, stop);
       if (!session) return std::move(session).take_error();
       return take_dataset_core(std::move(*session));
     }
     case OpenedReader::Csv:
       break;
   }
-  return import_csv(path);
+  return import_csv(path, std::move(stop));
 }
 
 }  // namespace vexo

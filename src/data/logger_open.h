@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,9 @@ std::vector<std::string> opened_extensions();
 // The reader the file's extension selects; CSV for any extension not in the table.
 OpenedReader reader_for(const std::filesystem::path& path);
 
-Result<Dataset> load_data_file(const std::filesystem::path& path);
+// A stop requested through `stop` ends the read of the biggest formats (CSV, V3D, PDS) early
+// with `read_cancelled()`.
+Result<Dataset> load_data_file(const std::filesystem::path& path, std::stop_token stop = {});
 
 // The dataset of a V3D reading without the lap settings and aliases stored beside it (the
 // comparison list and the merge window need only the channels).

@@ -12,6 +12,7 @@
 #include "data/file_bytes.h"
 #include "base/parallel_for.h"
 #include "base/platform.h"
+#include "base/read_cancelled.h"
 #include "base/unicode.h"
 #include "data/le_bytes.h"
 #include "data/logger_text.h"
@@ -277,8 +278,9 @@ std::vector<std::pair<std::size_t, std::uint32_t>> shifted_block_repairs(std::ve
   return fixes;
 }
 
-Result<Dataset> read_pds_file(const std::filesystem::path& path) {
-  auto file = FileBytes::read(path);
+Result<Dataset> read_pds_file(const std::filesystem::path& path, std::stop_token stop) {
+  auto file = FileBytes::read(path, stop);
+  if (!file && is_read_cancelled(file.error())) return std::move(file).take_error();
   if (!file) return Err(cannot_open_error(file.error()));
   return read_pds_bytes(platform::path_display(path), file->bytes());
 }

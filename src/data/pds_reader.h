@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,8 @@ struct PdsBlock {
   bool operator==(const PdsBlock&) const = default;
 };
 
-Result<Dataset> read_pds_file(const std::filesystem::path& path);
+// A stop requested through `stop` ends the read early with `read_cancelled()`.
+Result<Dataset> read_pds_file(const std::filesystem::path& path, std::stop_token stop = {});
 // The same over the file's bytes already in memory; `path_text` becomes the source.
 Result<Dataset> read_pds_bytes(std::string_view path_text, std::span<const std::uint8_t> bytes);
 

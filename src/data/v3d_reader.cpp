@@ -20,6 +20,7 @@
 #include "base/atomic_file.h"
 #include "base/parallel_for.h"
 #include "base/platform.h"
+#include "base/read_cancelled.h"
 #include "data/compression.h"
 #include "data/file_bytes.h"
 #include "data/v3d_encoding.h"
@@ -313,7 +314,7 @@ std::vector<std::size_t> largest_first(std::span<const BlobRef> blobs, std::size
 Result<Decoded> decode_blobs(const Source& source, std::span<const BlobRef> blobs, bool time_blob,
                              const TimeSegments* dataset_segments, std::vector<ChanMeta>& metas,
                              std::span<const std::size_t> time_owner, Samples& dataset_time,
-                             std::size_t threads) {
+                             std::size_t threads, const std::stop_token& stop) {
   const std::size_t first_channel_blob = time_blob ? 1 : 0;
   Decoded out;
   out.channels.resize(metas.size());
@@ -326,6 +327,7 @@ Result<Decoded> decode_blobs(const Source& source, std::span<const BlobRef> blob
   std::atomic<std::size_t> first_failure{std::numeric_limits<std::size_t>::max()};
   const auto decode_one = [&](std::size_t k, std::size_t worker) {
     const std::size_t i = order[k];
+    if (stop.stop_requested()) return;
     if (i == blobs.size()) {
       dataset_time = expanded_segments(dataset_segments->segments);
       return;
@@ -358,10 +360,12 @@ Result<Decoded> decode_blobs(const Source& source, std::span<const BlobRef> blob
     return failf("Décompression V3D échouée : {}", "V3D inflate failed: {}",
                  translate("mémoire insuffisante", "out of memory"));
   }
+  if (stop.stop_requested()) return read_cancelled();
   return out;
 }
 
-Result<V3dSession> parse_v3d(const Source& source, std::string display, std::size_t threads) {
+Result<V3dSession> parse_v3d(const Source& source, std::string display, std::size_t threads,
+                             const std::stop_token& stop = {}) {
   auto header = read_header(source);
   if (!header) return std::move(header).take_error();
   Meta& meta = *header;
@@ -393,7 +397,7 @@ Result<V3dSession> parse_v3d(const Source& source, std::string display, std::siz
 
   const std::vector<std::size_t> time_owner = segment_owners(meta.channels);
   auto run = decode_blobs(source, blobs, time_blob, std::get_if<TimeSegments>(&meta.time),
-                          meta.channels, time_owner, ds.time, threads);
+                          meta.channels, time_owner, ds.time, threads, stop);
   if (!run) return std::move(run).take_error();
   Decoded& decoded = *run;
 
@@ -424,7 +428,8 @@ Result<V3dSession> parse_v3d_bytes(std::span<const std::uint8_t> bytes, std::str
   return parse_v3d(Source(bytes), std::move(source), threads);
 }
 
-Result<V3dSession> read_v3d_file(const std::filesystem::path& path, std::size_t threads) {
+Result<V3dSession> read_v3d_file(const std::filesystem::path& path, std::size_t threads,
+                                 std::stop_token stop) {
   auto file = FileReader::open(path);
   if (!file) return Source::cannot_read(file.error());
   if (!file->is_regular()) {
@@ -433,7 +438,7 @@ Result<V3dSession> read_v3d_file(const std::filesystem::path& path, std::size_t 
     if (!bytes) return Source::cannot_read(bytes.error());
     return parse_v3d_bytes(*bytes, platform::path_display(path), threads);
   }
-  return parse_v3d(Source(*file), platform::path_display(path), threads);
+  return parse_v3d(Source(*file), platform::path_display(path), threads, stop);
 }
 
 }  // namespace vexo

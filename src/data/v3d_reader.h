@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,10 @@ struct V3dSession {
 // Reads the file blob by blob as they are decoded, so that no second copy of it is held
 // beside the session; the session's source is the path as shown to the user (the source
 // stored in the file is not used, so a copied file shows where it is now). `threads` as for
-// parse_v3d_bytes.
-Result<V3dSession> read_v3d_file(const std::filesystem::path& path, std::size_t threads = 0);
+// parse_v3d_bytes. A stop requested through `stop` ends the read between blobs with
+// `read_cancelled()`.
+Result<V3dSession> read_v3d_file(const std::filesystem::path& path, std::size_t threads = 0,
+                                 std::stop_token stop = {});
 
 // The reader's core over bytes in memory. Blobs are inflated and decoded on up to `threads`
 // threads of the worker pool (0: one per processor core), each straight into its channel's

@@ -111,7 +111,7 @@ void position_rows(GpsMapState& state, const Dataset& ds, MapMenuFlags& flags) {
       "choice."));
   for (auto [word, channel, id] : {std::tuple{"Latitude", &state.map_lat, "map_lat_menu"},
                                    std::tuple{"Longitude", &state.map_lng, "map_lng_menu"}}) {
-    if (ImGui::BeginMenu(entry_text(word, *channel, id).c_str())) {
+    if (begin_submenu(entry_text(word, *channel, id).c_str())) {
       position_channel_submenu(ds, *channel, flags);
       ImGui::EndMenu();
     }
@@ -127,7 +127,7 @@ void car_rows(GpsMapState& state, const Dataset& ds) {
       translate("Dérive", "Slip"),
       state.map_slip ? std::string_view(*state.map_slip) : translate("(aucun)", "(none)"),
       "map_slip_menu");
-  const bool slip_open = ImGui::BeginMenu(slip.c_str());
+  const bool slip_open = begin_submenu(slip.c_str());
   if (!slip_open) {
     hover_text(translate(
         "Canal d'angle de dérive β (degrés) : oriente la silhouette par rapport à la trajectoire",
@@ -150,7 +150,7 @@ void colour_rows(GpsMapState& state, const Dataset& ds, MapMenuFlags& flags) {
   const std::string shown = std::string(state.map_color ? std::string_view(*state.map_color)
                                                         : translate("(uniforme)", "(uniform)")) +
                             "###map_colour_menu";
-  if (!ImGui::BeginMenu(shown.c_str())) {
+  if (!begin_submenu(shown.c_str())) {
     hover_text(translate(
         "Colore le trajet selon un canal (bleu = bas, rouge = haut) : vitesse, freinage, dérive, "
         "écart de temps…",

@@ -14,6 +14,7 @@
 #include "VexoFramework/widgets/paint.h"
 #include "map_window/map_settings_menu.h"
 #include "plot_window/menu_helpers.h"
+#include "plot_window/title_rows.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -143,8 +144,10 @@ void map_title_row(GpsMapState& state, const Dataset& ds) {
   ImFont* title_font = fw::font(fw::FontId{14.0f, fw::Family::Proportional});
   const ImVec2 title_size = fw::text_size(title_font, title);
   const ImGuiStyle& style = ImGui::GetStyle();
-  RightToLeft row{.left = start.x,
-                  .right_end = start.x + width,
+  const float inset = title_row_inset();
+  const float left = start.x + inset;
+  RightToLeft row{.left = left,
+                  .right_end = std::max(left, start.x + width - inset),
                   .top = start.y,
                   .height = height,
                   .gap = style.ItemSpacing.x,
@@ -207,8 +210,8 @@ void map_title_row(GpsMapState& state, const Dataset& ds) {
   apply_menu_flags(state, ds, flags);
 
   // The title takes what the controls leave on the first row, cut with an ellipsis.
-  const float title_right = std::max(start.x, row.title_right - style.ItemSpacing.x);
-  const ImVec2 title_pos{start.x, start.y + std::max(0.0f, (height - title_size.y) * 0.5f)};
+  const float title_right = std::max(left, row.title_right - style.ItemSpacing.x);
+  const ImVec2 title_pos{left, start.y + std::max(0.0f, (height - title_size.y) * 0.5f)};
   ImGui::PushFont(title_font);
   ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(fw::current_palette().title_text));
   ImGui::RenderTextEllipsis(window->DrawList, title_pos, {title_right, start.y + height},

@@ -25,7 +25,7 @@ bool inside_menu() {
 }
 
 bool begin_piece(const std::string& label) {
-  if (inside_menu()) return ImGui::BeginMenu(label.c_str());
+  if (inside_menu()) return begin_submenu(label.c_str());
   if (ImGui::Button(label.c_str())) ImGui::OpenPopup(label.c_str());
   return ImGui::BeginPopup(label.c_str());
 }
@@ -102,7 +102,7 @@ void curve_filter_button(const Dataset& data, PlotCurve& curve) {
   bool open = false;
   if (in_menu) {
     icon_before("filter");
-    open = ImGui::BeginMenu(translate("Filtre du signal", "Signal filter"));
+    open = begin_submenu(translate("Filtre du signal", "Signal filter"));
   } else {
     if (fw::icon_only_button("filter", fw::current_palette().icon, "curve_filter").clicked)
       ImGui::OpenPopup("curve_filter_popup");

@@ -16,6 +16,9 @@ void menu_caption(std::string_view text);
 void icon_before(std::string_view icon);
 // A selectable entry that leaves the menu open when clicked.
 bool keep_open_selectable(std::string_view label, bool selected);
+// ImGui::BeginMenu for a submenu that opens beside its parent menu rather than over its
+// right edge. True while open: call ImGui::EndMenu() then.
+bool begin_submenu(const char* label, bool enabled = true);
 // A submenu whose title is drawn in a colour (premultiplied, as the palettes give them); its
 // content keeps the menu's. True while open: call ImGui::EndMenu() then.
 bool coloured_submenu(std::string_view label, fw::Color colour);

@@ -41,16 +41,20 @@ CurveColor series_colour(std::size_t k) {
 }
 
 void plot_window_contents(PlotWindow& w, const Dataset& shown, double& cursor,
-                          std::span<const ComparedEntryLabel> labels, DecimationShare* share) {
+                          std::span<const ComparedEntryLabel> labels, DecimationShare* share,
+                          CopyBudget* copies) {
   plot_window_title_row(w);
   ImGui::Separator();
-  plot_pane_ui(w, shown, cursor, labels, share);
+  plot_pane_ui(w, shown, cursor, labels, share, copies);
 }
 
 // [SECTION] Views of the kinds
 
 void kind_view(PlotWindow& w, const Dataset& shown, double& cursor,
-               std::span<const ComparedEntryLabel> labels, DecimationShare* share) {
+               std::span<const ComparedEntryLabel> labels, DecimationShare* share,
+               CopyBudget* copies) {
+  CopyBudget own;
+  CopyBudget& budget = copies ? *copies : own;
   switch (w.kind) {
     case PlotKind::Time:
       if (w.fx3d) return time_plot_3d(w, shown, cursor);
@@ -63,8 +67,8 @@ void kind_view(PlotWindow& w, const Dataset& shown, double& cursor,
     case PlotKind::DeltaReport: return delta_report(w, shown, cursor, labels);
     case PlotKind::SessionStats: return session_stats(w, shown);
     case PlotKind::Trend: return trend_plot(w, shown);
-    case PlotKind::Psd: return psd_plot(w, shown);
-    case PlotKind::Rainfall: return rainfall_plot(w, shown, cursor);
+    case PlotKind::Psd: return psd_plot(w, shown, budget);
+    case PlotKind::Rainfall: return rainfall_plot(w, shown, cursor, budget);
     case PlotKind::Xyz: return xyz_plot(w, shown, cursor);
     case PlotKind::Gg: return gg_plot(w, shown, cursor);
     case PlotKind::Bars: return bars_plot(w, shown, cursor);
@@ -103,7 +107,7 @@ PlotWindowPlacement maximized_placement(const CentralRect& central, float margin
 
 std::optional<std::size_t> plot_body(PlotWindow& w, const Dataset& shown, double& cursor,
                                      std::span<const ComparedEntryLabel> labels,
-                                     DecimationShare* share) {
+                                     DecimationShare* share, CopyBudget* copies) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return std::nullopt;
   const ImVec2 origin = window->DC.CursorPos;
@@ -125,7 +129,7 @@ std::optional<std::size_t> plot_body(PlotWindow& w, const Dataset& shown, double
   window->DrawList->AddRectFilled(zone.Min, zone.Max, fw::to_im_u32(fill));
   window->DrawList->AddRect(zone.Min, zone.Max, fw::to_im_u32(stroke), 0.0f, 0, look.outline_width);
 
-  kind_view(w, shown, cursor, labels, share);
+  kind_view(w, shown, cursor, labels, share, copies);
   // The time plot names them inside its axes itself.
   if (w.kind != PlotKind::Time || w.fx3d) paint_missing_input_lines(w, shown, zone);
 
@@ -147,8 +151,9 @@ std::optional<std::size_t> plot_body(PlotWindow& w, const Dataset& shown, double
 }
 
 void plot_pane_ui(PlotWindow& w, const Dataset& shown, double& cursor,
-                  std::span<const ComparedEntryLabel> labels, DecimationShare* share) {
-  const auto dropped = plot_body(w, shown, cursor, labels, share);
+                  std::span<const ComparedEntryLabel> labels, DecimationShare* share,
+                  CopyBudget* copies) {
+  const auto dropped = plot_body(w, shown, cursor, labels, share, copies);
   if (dropped && *dropped < shown.channels.size()) {
     if (auto refusal = drop_refusal(w, shown, *dropped)) {
       w.drop_refusal = std::move(refusal);
@@ -162,7 +167,7 @@ void plot_pane_ui(PlotWindow& w, const Dataset& shown, double& cursor,
 std::optional<ShownWindow> show_plot_window(PlotWindow& w, const Dataset& shown, double& cursor,
                                             const CentralRect& central,
                                             std::span<const ComparedEntryLabel> labels,
-                                            DecimationShare* share) {
+                                            DecimationShare* share, CopyBudget* copies) {
   if (!w.open) return std::nullopt;
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 margins{style.WindowPadding.x * 2.0f, style.WindowPadding.y * 2.0f};
@@ -191,7 +196,7 @@ std::optional<ShownWindow> show_plot_window(PlotWindow& w, const Dataset& shown,
   if (ImGui::Begin(name.c_str(), nullptr,
                    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-    plot_window_contents(w, shown, cursor, labels, share);
+    plot_window_contents(w, shown, cursor, labels, share, copies);
   }
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   fw::note_floating_window();

@@ -90,13 +90,13 @@ void psd_plot_settings(PlotWindow& w, const PsdPeriod& period, const Dataset& se
                 "unchecked: over the whole series."));
   const std::string fft_title =
       fmt::format("{} : {}###psd_fft", translate("Longueur FFT", "FFT length"), w.psd_nfft);
-  if (ImGui::BeginMenu(fft_title.c_str())) {
+  if (begin_submenu(fft_title.c_str())) {
     psd_fft_length_menu(w.psd_nfft);
     ImGui::EndMenu();
   }
   const std::string window_title = fmt::format(
       "{} : {}###psd_window", translate("Fenêtre", "Window"), psd_window_name(w.psd_window));
-  if (ImGui::BeginMenu(window_title.c_str())) {
+  if (begin_submenu(window_title.c_str())) {
     psd_window_menu(w.psd_window);
     ImGui::EndMenu();
   }

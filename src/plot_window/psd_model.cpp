@@ -216,10 +216,8 @@ void update_psd_entry(PsdCache& entry, const PlotCurve& curve, const Dataset& se
 }
 
 void update_psd_caches(std::vector<PsdCache>& caches, std::span<const PlotCurve> curves,
-                       const Dataset& session, const PsdRequest& request) {
+                       const Dataset& session, const PsdRequest& request, CopyBudget& budget) {
   caches.resize(curves.size());
-  // The inputs are copied a frame's budget at a time: a capped series is still hundreds of MB.
-  CopyBudget budget;
   for (std::size_t i = 0; i < curves.size(); ++i) {
     update_psd_entry(caches[i], curves[i], session, request, budget);
   }

@@ -129,7 +129,7 @@ void update_psd_entry(PsdCache& entry, const PlotCurve& curve, const Dataset& se
                       const PsdRequest& request, CopyBudget& budget);
 // One entry per curve (missing ones fresh, surplus dropped), each brought up to date.
 void update_psd_caches(std::vector<PsdCache>& caches, std::span<const PlotCurve> curves,
-                       const Dataset& session, const PsdRequest& request);
+                       const Dataset& session, const PsdRequest& request, CopyBudget& budget);
 
 // True while a worker computes the entry or its inputs are copied.
 bool psd_computing(const PsdCache& entry);

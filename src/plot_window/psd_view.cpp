@@ -82,7 +82,7 @@ void paint_psd_legend(const PlotWindow& w, const Dataset& session, const ImRect&
 
 }  // namespace
 
-void psd_plot(PlotWindow& w, const Dataset& session) {
+void psd_plot(PlotWindow& w, const Dataset& session, CopyBudget& copies) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
   if (w.curves.empty()) {
@@ -91,7 +91,7 @@ void psd_plot(PlotWindow& w, const Dataset& session) {
   }
   const PsdPeriod period = psd_effective_period(w.psd_follow, w.shared_range);
   const PsdRequest request{psd_effective_fft_length(w.psd_nfft), w.psd_window, period};
-  update_psd_caches(w.view_caches.psd_caches, w.curves, session, request);
+  update_psd_caches(w.view_caches.psd_caches, w.curves, session, request, copies);
   // A worker's answer is looked for at the next frame, which must then come.
   if (std::any_of(w.view_caches.psd_caches.begin(), w.view_caches.psd_caches.end(), psd_computing))
     fw::context().request_repaint();

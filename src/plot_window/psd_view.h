@@ -6,11 +6,13 @@
 // a long series, the last lines staying on screen), the plot is drawn, then the legend texts,
 // then the settings menu a right click opens.
 
+#include "base/staged_copy.h"
 #include "data/dataset.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
 
-void psd_plot(PlotWindow& window, const Dataset& session);
+// The inputs of a computation are copied within `copies`, the frame's budget.
+void psd_plot(PlotWindow& window, const Dataset& session, CopyBudget& copies);
 
 }  // namespace vexo

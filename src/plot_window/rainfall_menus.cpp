@@ -53,7 +53,7 @@ void rainfall_plot_settings(std::vector<PlotCurve>& curves, unsigned& rain_nfft,
   small_weak_text(translate("Rainfall (spectrogramme)", "Rainfall (spectrogram)"));
   const std::string fft_title =
       fmt::format("{} : {}###rain_fft", translate("Longueur FFT", "FFT length"), rain_nfft);
-  if (ImGui::BeginMenu(fft_title.c_str())) {
+  if (begin_submenu(fft_title.c_str())) {
     rainfall_fft_length_menu(rain_nfft);
     ImGui::EndMenu();
   }

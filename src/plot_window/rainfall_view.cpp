@@ -92,12 +92,13 @@ void rain_request(RainfallCache& c, const RainfallKey& key, RainfallInput input,
       });
 }
 
-void rain_update(PlotWindow& w, const Dataset& session, fw::TextureBackend& backend) {
+void rain_update(PlotWindow& w, const Dataset& session, fw::TextureBackend& backend,
+                 CopyBudget& budget) {
   const std::size_t fft = rainfall_fft_length(w.rain_nfft);
   const float range = rainfall_range_db(w.rain_db);
   std::vector<RainfallCache>& caches = w.view_caches.rain_caches;
-  // The inputs are copied a frame's budget at a time: a capped series is still hundreds of MB.
-  CopyBudget budget;
+  // The inputs are copied a share of the frame's budget at a time: a capped series is still
+  // hundreds of MB.
   for (std::size_t i = 0; i < w.curves.size(); ++i) {
     RainfallCache& c = caches[i];
     rain_take_answer(c, backend);
@@ -152,7 +153,7 @@ void paint_rain_lane(const RainFrame& f, const PlotCurve& curve, const RainfallC
 
 }  // namespace
 
-void rainfall_plot(PlotWindow& w, const Dataset& session, double& cursor) {
+void rainfall_plot(PlotWindow& w, const Dataset& session, double& cursor, CopyBudget& copies) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
   std::vector<RainfallCache>& caches = w.view_caches.rain_caches;
@@ -167,7 +168,7 @@ void rainfall_plot(PlotWindow& w, const Dataset& session, double& cursor) {
   f.axis = rainfall_time_axis(session, linked, w.rain_follow);
   f.session = &session;
   caches.resize(w.curves.size());
-  rain_update(w, session, *fw::context().textures);
+  rain_update(w, session, *fw::context().textures, copies);
 
   const ViewRegion region = take_view_region("rain_bg", w.id);
   f.painter = region.painter;

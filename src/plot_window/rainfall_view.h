@@ -7,11 +7,13 @@
 // finished job's image becomes a texture; then the lanes are drawn and a right click opens
 // the menu.
 
+#include "base/staged_copy.h"
 #include "data/dataset.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
 
-void rainfall_plot(PlotWindow& window, const Dataset& session, double& cursor);
+// The inputs of a computation are copied within `copies`, the frame's budget.
+void rainfall_plot(PlotWindow& window, const Dataset& session, double& cursor, CopyBudget& copies);
 
 }  // namespace vexo

@@ -60,7 +60,7 @@ void table_settings_menu(PlotWindow& w, const Dataset& session, const TableGrid&
     ImGui::PushStyleColor(ImGuiCol_Text,
                           fw::to_im_vec4({c.color.r, c.color.g, c.color.b, c.color.a}));
     const std::string label = "● " + table_column_name(c, session) + "###tbl_curve";
-    const bool open = ImGui::BeginMenu(label.c_str());
+    const bool open = begin_submenu(label.c_str());
     ImGui::PopStyleColor();
     if (open) {
       table_curve_menu(w.curves, i, session, calibration_edit, removal);

@@ -188,7 +188,7 @@ void time_plot_3d_settings(PlotWindow& window, const Dataset& session) {
                        "Uncheck to return to the classic 2D plot"));
   const std::vector<std::size_t> visible = time3d_visible_curves(window.curves);
   const std::size_t n = visible.size();
-  if (n > 1 && ImGui::BeginMenu(translate("Courbe au premier plan", "Front curve"))) {
+  if (n > 1 && begin_submenu(translate("Courbe au premier plan", "Front curve"))) {
     const std::size_t front = window.fx3d_front % n;
     for (std::size_t i = 0; i < n; ++i) {
       const PlotCurve& curve = window.curves[visible[i]];

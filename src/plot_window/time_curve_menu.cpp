@@ -85,7 +85,7 @@ void time_curve_menu(PlotCurve& curve, const TimeCurveMenuContext& ctx) {
   curve_color_row(curve);
   curve_filter_button(data, curve);
   const bool calibrated = curve.channel < data.channels.size() && data.channels[curve.channel].cal;
-  if (ImGui::BeginMenu(calibrated ? "Calibration ✔###calibration" : "Calibration…###calibration")) {
+  if (begin_submenu(calibrated ? "Calibration ✔###calibration" : "Calibration…###calibration")) {
     curve_calibration_menu(data, curve.channel, *ctx.pending_calibration);
     ImGui::EndMenu();
   }
@@ -115,13 +115,13 @@ void time_curve_menu(PlotCurve& curve, const TimeCurveMenuContext& ctx) {
   if (ctx.area_count > 1) {
     const std::string label =
         fmt::format("{} {}###area_menu", translate("Zone :", "Area:"), curve.area + 1);
-    if (ImGui::BeginMenu(label.c_str())) {
+    if (begin_submenu(label.c_str())) {
       curve_area_menu(ctx.area_count, curve.area);
       ImGui::EndMenu();
     }
   }
   if (ctx.manual_layout) curve_band_row(curve);
-  if (ImGui::BeginMenu(translate("Ligne de référence", "Reference line"))) {
+  if (begin_submenu(translate("Ligne de référence", "Reference line"))) {
     curve_ref_lines_menu(curve.ref_lines);
     ImGui::EndMenu();
   }

@@ -58,11 +58,11 @@ void time_areas_menu(std::vector<PlotCurve>& curves, std::vector<float>& heights
 
 void time_plot_settings(PlotWindow& w, const TimeCommandFrame& frame, const Dataset& data,
                         std::optional<CalibrationRequest>& pending_calibration) {
-  if (ImGui::BeginMenu(translate("Curseur", "Cursor"))) {
+  if (begin_submenu(translate("Curseur", "Cursor"))) {
     time_cursor_menu(w, frame.cursor);
     ImGui::EndMenu();
   }
-  if (ImGui::BeginMenu("Zoom")) {
+  if (begin_submenu("Zoom")) {
     time_zoom_menu(w, frame);
     ImGui::EndMenu();
   }
@@ -94,7 +94,7 @@ void time_plot_settings(PlotWindow& w, const TimeCommandFrame& frame, const Data
     const bool typed_max = finite_num_input("shfix_max", w.id, "max", fixed->max);
     if (typed_min || typed_max) fixed->fitted = false;
   }
-  if (ImGui::BeginMenu(translate("Zones", "Areas"))) {
+  if (begin_submenu(translate("Zones", "Areas"))) {
     time_areas_menu(w.curves, w.area_heights);
     ImGui::EndMenu();
   }
@@ -121,7 +121,7 @@ void time_plot_settings(PlotWindow& w, const TimeCommandFrame& frame, const Data
     ImGui::PushStyleColor(ImGuiCol_Text,
                           fw::to_im_vec4({c.color.r, c.color.g, c.color.b, c.color.a}));
     const std::string label = "● " + curve_label(data, c) + "###curve";
-    const bool open = ImGui::BeginMenu(label.c_str());
+    const bool open = begin_submenu(label.c_str());
     ImGui::PopStyleColor();
     if (open) {
       time_curve_menu(c, {.data = &data,

@@ -30,10 +30,11 @@ float glyph_side() {
 class RowFromRight {
  public:
   RowFromRight()
-      : start_(ImGui::GetCursorScreenPos()),
+      : inset_(title_row_inset()),
+        start_(ImGui::GetCursorScreenPos()),
         width_(std::max(ImGui::GetContentRegionAvail().x, 1.0f)),
         height_(ImGui::GetFrameHeight()),
-        right_(start_.x + width_) {}
+        right_(start_.x + std::max(width_ - inset_, 0.0f)) {}
 
   float height() const { return height_; }
 
@@ -47,7 +48,8 @@ class RowFromRight {
   // What the right-hand items leave, from the row's left end.
   ImRect rest() const {
     const float gap = placed_ ? ImGui::GetStyle().ItemSpacing.x : 0.0f;
-    return ImRect(start_, {std::max(start_.x, right_ - gap), start_.y + height_});
+    const ImVec2 left{start_.x + inset_, start_.y};
+    return ImRect(left, {std::max(left.x, right_ - gap), start_.y + height_});
   }
 
   // Leaves the layout cursor below the row, which counts as one item of its full size.
@@ -57,6 +59,7 @@ class RowFromRight {
   }
 
  private:
+  float inset_;
   ImVec2 start_;
   float width_, height_, right_;
   bool placed_ = false;
@@ -73,6 +76,11 @@ void title_label(std::string_view title, const ImRect& room) {
 }
 
 }  // namespace
+
+float title_row_inset() {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  return std::max(0.0f, style.FramePadding.x - ImGui::GetCurrentWindow()->WindowPadding.x);
+}
 
 void plot_window_title_row(PlotWindow& window) {
   if (ImGui::GetCurrentWindow()->SkipItems) return;

@@ -20,6 +20,11 @@ void plot_window_title_row(PlotWindow& window);
 void tile_plot_title_row(std::span<const PlotWindow> windows, std::uint64_t pane_window_id,
                          bool& close);
 
+// How far a title row keeps in from each side of the current window: a window without
+// padding of its own (a tiled pane) still gets the inner padding of ImGui's window titles,
+// so a border drawn along its edge covers no letter and no button.
+float title_row_inset();
+
 // The tiled pane's close cross at the cursor: hover text "Fermer" in every language.
 void tile_close_control(bool& close);
 

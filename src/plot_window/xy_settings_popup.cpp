@@ -34,7 +34,7 @@ CurveColor xy_series_colour(std::size_t k) {
 // A submenu whose button text is drawn in a curve's colour; the content keeps the menu's.
 bool xy_coloured_menu(const std::string& label, CurveColor colour) {
   ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4({colour.r, colour.g, colour.b, colour.a}));
-  const bool open = ImGui::BeginMenu(label.c_str());
+  const bool open = begin_submenu(label.c_str());
   ImGui::PopStyleColor();
   return open;
 }
@@ -82,7 +82,7 @@ void xy_y_channels_menu(PlotWindow& w, const Dataset& session, XyPopupRequests& 
   }
   ImGui::Separator();
   std::optional<std::size_t> picked;
-  if (ImGui::BeginMenu(translate("Ajouter un canal Y…", "Add a Y channel…"))) {
+  if (begin_submenu(translate("Ajouter un canal Y…", "Add a Y channel…"))) {
     picked = xy_add_y_channel_pick(session);
     ImGui::EndMenu();
   }
@@ -195,13 +195,13 @@ void xy_plot_settings(PlotWindow& w, const Dataset& session, double x_lower, dou
       xy_x_axis_menu(w, session, requests);
       ImGui::EndMenu();
     }
-  } else if (ImGui::BeginMenu(
+  } else if (begin_submenu(
                  translate("Axe X — choisir…###xy_x_pick", "X axis — pick…###xy_x_pick"))) {
     xy_x_channel_pick(w, session);
     ImGui::EndMenu();
   }
 
-  if (ImGui::BeginMenu(translate("Canaux Y###xy_y_channels", "Y channels###xy_y_channels"))) {
+  if (begin_submenu(translate("Canaux Y###xy_y_channels", "Y channels###xy_y_channels"))) {
     xy_y_channels_menu(w, session, requests);
     ImGui::EndMenu();
   }
@@ -213,19 +213,19 @@ void xy_plot_settings(PlotWindow& w, const Dataset& session, double x_lower, dou
   if (requests.calibration) w.pending_calibration = std::move(requests.calibration);
 
   ImGui::Separator();
-  if (ImGui::BeginMenu("Mode")) {
+  if (begin_submenu("Mode")) {
     xy_mode_menu(w);
     ImGui::EndMenu();
   }
-  if (w.xy_mode == XyMode::Graph && ImGui::BeginMenu("Points")) {
+  if (w.xy_mode == XyMode::Graph && begin_submenu("Points")) {
     xy_points_menu(w);
     ImGui::EndMenu();
   }
-  if (ImGui::BeginMenu(translate("Disposition Y###xy_y_layout", "Y layout###xy_y_layout"))) {
+  if (begin_submenu(translate("Disposition Y###xy_y_layout", "Y layout###xy_y_layout"))) {
     xy_y_layout_menu(w);
     ImGui::EndMenu();
   }
-  if (bounds && ImGui::BeginMenu("Zoom")) {
+  if (bounds && begin_submenu("Zoom")) {
     xy_zoom_menu(w, x_lower, x_upper, *bounds);
     ImGui::EndMenu();
   }

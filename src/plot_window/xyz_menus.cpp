@@ -9,6 +9,7 @@
 #include "plot_window/channel_picker.h"
 #include "plot_window/curve_display.h"
 #include "plot_window/lap_stats.h"
+#include "plot_window/menu_helpers.h"
 #include "plot_window/weak_text.h"
 #include "plot_window/xyz_model.h"
 #include "windows/i18n.h"
@@ -49,7 +50,7 @@ std::string xyz_axis_title(const char* fr, const char* en, const Dataset& sessio
 }
 
 void xyz_add_z_menu(PlotWindow& w, const Dataset& session) {
-  if (!ImGui::BeginMenu(translate("Ajouter un axe Z…###xyz_add_z", "Add a Z axis…###xyz_add_z")))
+  if (!begin_submenu(translate("Ajouter un axe Z…###xyz_add_z", "Add a Z axis…###xyz_add_z")))
     return;
   if (const auto picked = channel_picker_menu(session, std::nullopt)) {
     // Without any curve the new one is the first of the list: the Y axis.
@@ -85,21 +86,20 @@ void xyz_plot_settings(PlotWindow& w, const Dataset& session) {
                             "Drag: rotate · wheel: zoom · click: cursor"));
   ImGui::Separator();
   ImGui::TextUnformatted("Axes");
-  if (ImGui::BeginMenu(
+  if (begin_submenu(
           xyz_axis_title("Axe X", "X axis", session, w.xy_x_curves, 0, "###xyz_x_axis").c_str())) {
     xyz_x_axis_menu(w, session);
     ImGui::EndMenu();
   }
-  if (ImGui::BeginMenu(
+  if (begin_submenu(
           xyz_axis_title("Axe Y", "Y axis", session, w.curves, 0, "###xyz_y_axis").c_str())) {
     xyz_y_axis_menu(w, session);
     ImGui::EndMenu();
   }
   if (w.curves.size() < 2) {
     xyz_add_z_menu(w, session);
-  } else if (ImGui::BeginMenu(
-                 xyz_axis_title("Axe Z", "Z axis", session, w.curves, 1, "###xyz_z_axis")
-                     .c_str())) {
+  } else if (begin_submenu(xyz_axis_title("Axe Z", "Z axis", session, w.curves, 1, "###xyz_z_axis")
+                               .c_str())) {
     xyz_z_axis_menu(w, session);
     ImGui::EndMenu();
   }

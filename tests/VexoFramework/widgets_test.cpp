@@ -14,6 +14,7 @@
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/menu.h"
 #include "VexoFramework/widgets/pills.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo::fw {
 namespace {
@@ -150,6 +151,18 @@ struct NumField {
     ui.type(typed);
     ui.frame(b);
   }
+  // The text the field shows in the next frame.
+  std::string shown_text() {
+    std::string text;
+    ui.frame([&] {
+      ImGui::SetClipboardText("");
+      ImGui::LogToClipboard();
+      body();
+      ImGui::LogFinish();
+      text = ImGui::GetClipboardText();
+    });
+    return text;
+  }
   void edit(std::string_view typed, Key commit = Key::Enter) {
     const auto b = [this] { body(); };
     type_over(typed);
@@ -173,6 +186,37 @@ TEST(NumInput, CommitsADifferentNumberInEitherNotation) {
       "3.5");  // the minus sign U+2212
   EXPECT_DOUBLE_EQ(f.value, -3.5);
   EXPECT_TRUE(f.changed);
+}
+
+TEST(NumInput, ShowsTheLanguagesNotationAndReadsBoth) {
+  const struct {
+    Lang lang;
+    double value;
+    const char* shown;
+  } cases[] = {
+      {Lang::Fr, 12.5, "12,5"},
+      {Lang::Fr, -3.5,
+       "\xE2\x88\x92"
+       "3,5"},
+      {Lang::En, 12.5, "12.5"},
+      {Lang::En, -3.5, "-3.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ScopedLang lang(c.lang);
+    NumField f;
+    f.value = c.value;
+    const std::string text = f.shown_text();
+    EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+    // What the field shows reads back as the same number; either notation is taken.
+    f.edit(c.shown);
+    EXPECT_FALSE(f.changed);
+    for (const char* typed : {"7,25", "7.25"}) {
+      f.value = c.value;
+      f.edit(typed);
+      EXPECT_DOUBLE_EQ(f.value, 7.25) << typed;
+    }
+  }
 }
 
 TEST(NumInput, SameValueOrGarbageReportsNoChange) {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <latch>
+#include <memory>
 #include <thread>
 
 #include "VexoFramework/palette.h"
@@ -13,9 +16,11 @@
 #include "app/app_update.h"
 #include "app/frame_lookup_support.h"
 #include "app/new_app_state.h"
+#include "app/session_install.h"
 #include "app/session_open.h"
 #include "app/shell_test_support.h"
 #include "app/tabs.h"
+#include "base/read_cancelled.h"
 #include "data/v3d_writer.h"
 #include "plot_window/plot_window.h"
 #include "settings/prefs.h"
@@ -33,10 +38,7 @@ class AppFrame : public ::testing::Test {
   ScopedLang lang_{Lang::Fr};
 
   AppState start(std::optional<std::string> file = std::nullopt) {
-    AppState s = new_app_state(std::move(file), std::make_unique<fw::testing::ScriptedFileDialogs>());
-    testing::finish_opening(s);
-    s.dialogs.about.open = false;
-    return s;
+    return testing::started_app(std::move(file));
   }
   void run(AppState& s, int frames = 1) {
     ui.frames(frames, [&] { app_update(s); });
@@ -78,7 +80,7 @@ TEST_F(AppFrame, OpensTheCommandLineFileAndShowsItOnTheFirstFrame) {
 
 // A read that waits for the test's word: while it waits, frames must keep being drawn.
 SessionFileReader held_reader(std::latch& go, Result<SessionFile> outcome) {
-  return [&go, outcome = std::move(outcome)](const std::filesystem::path&) {
+  return [&go, outcome = std::move(outcome)](const std::filesystem::path&, std::stop_token) {
     go.wait();
     return outcome;
   };
@@ -125,6 +127,155 @@ TEST_F(AppFrame, FramesAreDrawnWhileAFileIsReadAndTheNewestOpenIsInstalled) {
   EXPECT_EQ(s.loaded.session->source, "second");
   EXPECT_EQ(s.status.error_text, "lecture refusée");
   EXPECT_EQ(s.prefs.last_file, (home.path() / "second.v3d").string());
+}
+
+// A long read, one piece a millisecond, that looks for a stop between pieces as the readers
+// do; it lets the test know once it has begun.
+constexpr int kPieces = 100'000;
+SessionFileReader piece_reader(std::latch& begun, std::atomic<int>& pieces) {
+  return [&](const std::filesystem::path&, std::stop_token stop) -> Result<SessionFile> {
+    begun.count_down();
+    for (; pieces < kPieces; ++pieces) {
+      if (stop.stop_requested()) return read_cancelled();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return SessionFile{testing::small_session(10, {"a"}, "whole")};
+  };
+}
+
+TEST_F(AppFrame, AQuitOrASecondOpenStopsAReadEarlyAndSaysNothing) {
+  std::atomic<int> first_pieces{0}, last_pieces{0};
+  std::latch first_begun(1), last_begun(1);
+  {
+    AppState s = start();
+    open_path_reading(s, home.path() / "big.csv", piece_reader(first_begun, first_pieces));
+    first_begun.wait();
+    run(s);
+    // The second open stops the first read; its cancelled end shows no error.
+    open_path_reading(s, home.path() / "bigger.csv", piece_reader(last_begun, last_pieces));
+    last_begun.wait();
+    for (int i = 0; i < 2000 && !s.opening.superseded.empty(); ++i) {
+      run(s);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(s.opening.superseded.empty());
+    EXPECT_LT(first_pieces.load(), kPieces);
+    EXPECT_TRUE(s.opening.pending);
+    EXPECT_FALSE(s.status.error_text);
+  }  // the program ends with the read under way
+  EXPECT_LT(last_pieces.load(), kPieces);
+
+  // A read that ends cancelled leaves the status line and the session as they were.
+  AppState s = start();
+  std::latch go(1);
+  open_path_reading(s, home.path() / "gone.csv", held_reader(go, read_cancelled()));
+  go.count_down();
+  run_until_opened(ui, s);
+  EXPECT_FALSE(s.status.error_text);
+  EXPECT_FALSE(s.loaded.session);
+}
+
+std::size_t channels_named(const Dataset& ds, std::string_view name) {
+  return static_cast<std::size_t>(std::count_if(ds.channels.begin(), ds.channels.end(),
+                                                [&](const Channel& c) { return c.name == name; }));
+}
+
+// What the install derives from the samples (large pages, alias channels, distance) is done
+// by the worker, in the install's order, before the frame gets the session.
+TEST_F(AppFrame, AFileReadInTheBackgroundArrivesPreparedForItsInstall) {
+  AppState s = start();
+  s.analysis.aliases = {AliasConfig{"speed", {{"v", 3.6, 0.0}}}};
+  std::latch go(1);
+  open_path_reading(s, home.path() / "run.v3d",
+                    held_reader(go, SessionFile{testing::small_session(10, {"v"}, "run")}));
+  go.count_down();
+  std::optional<Result<SessionFile>> got;
+  for (int i = 0; i < 2000 && !got; ++i) {
+    got = s.opening.pending->job.try_receive().value;
+    if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  s.opening.pending.reset();
+  ASSERT_TRUE(got && got->ok());
+  SessionFile& file = **got;
+  ASSERT_TRUE(file.prepared);
+  EXPECT_EQ(file.prepared->alias_channels, std::vector<std::string>{"speed"});
+  const auto names = [](const Dataset& ds) {
+    std::vector<std::string> out;
+    for (const Channel& c : ds.channels) out.push_back(c.name);
+    return out;
+  };
+  EXPECT_EQ(names(file.dataset), (std::vector<std::string>{"v", "speed", "distance"}));
+
+  ASSERT_TRUE(install_session_file(s, std::move(file)));
+  EXPECT_EQ(names(*s.loaded.session), (std::vector<std::string>{"v", "speed", "distance"}));
+  EXPECT_EQ(s.loaded.alias_channels, std::vector<std::string>{"speed"});
+}
+
+// Aliases edited while the file is read: the install makes the channels again with them.
+TEST_F(AppFrame, AliasesEditedDuringTheReadAreTheOnesApplied) {
+  AppState s = start();
+  s.analysis.aliases = {AliasConfig{"speed", {{"v", 1.0, 0.0}}}};
+  std::latch go(1);
+  Dataset ds = testing::small_session(10, {"v", "w"}, "run");
+  for (double& x : ds.channels[1].values) x = 36.0;
+  open_path_reading(s, home.path() / "run.v3d", held_reader(go, SessionFile{std::move(ds)}));
+  s.analysis.aliases = {AliasConfig{"speed", {{"w", 1.0, 0.0}}}};
+  go.count_down();
+  run_until_opened(ui, s);
+  ASSERT_TRUE(s.loaded.session);
+  const Dataset& session = *s.loaded.session;
+  EXPECT_EQ(channels_named(session, "speed"), 1u);
+  EXPECT_EQ(channels_named(session, "distance"), 1u);
+  const auto speed = find_channel_exact(session, "speed");
+  ASSERT_TRUE(speed);
+  EXPECT_EQ(session.channels[*speed].values, session.channels[1].values);
+  // 36 km/h is 10 m/s.
+  const Channel& distance = session.channels[*find_channel_exact(session, "distance")];
+  const double span = session.time.back() - session.time.front();
+  EXPECT_NEAR(distance.values.back(), 10.0 * span, 1e-9);
+  EXPECT_EQ(s.loaded.alias_channels, std::vector<std::string>{"speed"});
+}
+
+// The merge's session copy and the spectral views' inputs are staged within one budget a
+// frame: together they copy no more than it, and each still gets its whole copy.
+TEST_F(AppFrame, TheFramesStagedCopiesShareOneBudget) {
+  AppState s = start();
+  constexpr std::size_t kSamples = 2'100'000;  // 16.8 MB a list: two budgets and more
+  ASSERT_TRUE(install_session(s, testing::small_session(kSamples, {"a"}, "big"), std::nullopt));
+  for (const auto& [id, kind] : {std::pair{1, PlotKind::Psd}, std::pair{2, PlotKind::Rainfall}}) {
+    PlotWindow w = testing::window_of_channels(*s.loaded.session, {0});
+    w.id = static_cast<std::uint64_t>(id);
+    w.kind = kind;
+    s.view.windows.push_back(std::move(w));
+  }
+  MergeEntry entry{.dataset = testing::small_session(10, {"b"}), .name = "cam"};
+  s.dialogs.merge.entries.push_back(std::move(entry));
+  s.jobs.merge.emplace(
+      MergeJob{.progress = std::make_shared<std::atomic<double>>(0.0), .entries = 1});
+
+  const auto copied = [](const PlotWindow& w) {
+    if (w.kind == PlotKind::Psd)
+      return !w.view_caches.psd_caches.empty() && !w.view_caches.psd_caches[0].staged.staging;
+    return !w.view_caches.rain_caches.empty() && !w.view_caches.rain_caches[0].staged.staging;
+  };
+  bool merge_copied = false, psd_copied = false, rain_copied = false;
+  int frames = 0;
+  while (!(merge_copied && psd_copied && rain_copied) && frames < 200) {
+    run(s);
+    ++frames;
+    if (s.jobs.merge && s.jobs.merge->job) {
+      merge_copied = true;
+      s.jobs.merge.reset();  // the merge itself is not under test: the session and views stay
+    }
+    ASSERT_EQ(s.view.windows.size(), 2u);
+    psd_copied = psd_copied || copied(s.view.windows[0]);
+    rain_copied = rain_copied || copied(s.view.windows[1]);
+  }
+  EXPECT_TRUE(merge_copied && psd_copied && rain_copied);
+  // At least the session's time base and values for the merge, and the time stamps for each
+  // view: no fewer frames than that many budgets.
+  const std::size_t least = 4 * kSamples * sizeof(double);
+  EXPECT_GE(static_cast<std::size_t>(frames), (least + kFrameCopyBytes - 1) / kFrameCopyBytes);
 }
 
 TEST_F(AppFrame, TheStartupFileIsReadWhileTheFirstFrameIsDrawn) {

@@ -265,13 +265,19 @@ TEST(CircuitsCommand, OpensTheWindowAndFillsABlankNameWithTheTrack) {
 TEST(CircuitRecognition, TheEarliestZoneHoldingTheMeanIsAppliedAndNamed) {
   testing::TempHome home;
   ScopedLang lang(Lang::En);
-  Circuit plain = box_circuit("Plain", 45.0, 45.1, 2.9, 3.1);
-  plain.finish.reset();
-  plain.splits.clear();
+  const auto without = [](bool finish, bool splits) {
+    Circuit c = box_circuit("Plain", 45.0, 45.1, 2.9, 3.1);
+    if (!finish) c.finish.reset();
+    if (!splits) c.splits.clear();
+    return c;
+  };
+  const GateConfig file_gate{{45.00005, 2.95}, {45.00005, 3.05}};
   const struct {
     const char* what;
     std::vector<Circuit> circuits;
-    double step;  // fixes from 45° north by this much a sample
+    double step;     // fixes from 45° north by this much a sample
+    bool file_gate;  // the file brings a finish line of its own
+    Lang lang;
     std::optional<std::string> note;
     std::size_t splits;
   } cases[] = {
@@ -279,26 +285,101 @@ TEST(CircuitRecognition, TheEarliestZoneHoldingTheMeanIsAppliedAndNamed) {
        {box_circuit("Far", 10, 11, 10, 11), box_circuit("Wide", 44, 46, 2, 4),
         box_circuit("Narrow", 45, 45.1, 2.9, 3.1)},
        1e-5,
+       false,
+       Lang::En,
        "Circuit recognised: Wide (finish line and splits applied).",
        2},
       {"mean on the southern bound",
        {box_circuit("Edge", 45.0, 46, 2, 4)},
        0.0,
-       "Circuit recognised: Edge (finish line and splits applied).",
+       false,
+       Lang::Fr,
+       "Circuit reconnu : Edge (ligne d'arrivée et splits appliqués).",
        2},
-      {"no finish and no split: the same text",
-       {plain},
+      {"the file's line wins over the circuit's",
+       {box_circuit("Own", 45.0, 46, 2, 4)},
        1e-5,
-       "Circuit recognised: Plain (finish line and splits applied).",
+       true,
+       Lang::Fr,
+       "Circuit reconnu : Own (splits appliqués, ligne d'arrivée du fichier conservée).",
+       2},
+      {"the file's line kept",
+       {without(false, true)},
+       1e-5,
+       true,
+       Lang::En,
+       "Circuit recognised: Plain (splits applied, the file's finish line kept).",
+       2},
+      {"the file's line kept, in French",
+       {without(false, true)},
+       1e-5,
+       true,
+       Lang::Fr,
+       "Circuit reconnu : Plain (splits appliqués, ligne d'arrivée du fichier conservée).",
+       2},
+      {"the file's line kept, no split",
+       {without(false, false)},
+       1e-5,
+       true,
+       Lang::Fr,
+       "Circuit reconnu : Plain (aucun split, ligne d'arrivée du fichier conservée).",
        0},
-      {"outside every zone", {box_circuit("Far", 10, 11, 10, 11)}, 1e-5, std::nullopt, 0},
+      {"finish only",
+       {without(true, false)},
+       1e-5,
+       false,
+       Lang::En,
+       "Circuit recognised: Plain (finish line applied, no splits).",
+       0},
+      {"finish only, in French",
+       {without(true, false)},
+       1e-5,
+       false,
+       Lang::Fr,
+       "Circuit reconnu : Plain (ligne d'arrivée appliquée, aucun split).",
+       0},
+      {"splits only, no line anywhere",
+       {without(false, true)},
+       1e-5,
+       false,
+       Lang::En,
+       "Circuit recognised: Plain (splits applied, no finish line).",
+       2},
+      {"nothing to apply",
+       {without(false, false)},
+       1e-5,
+       false,
+       Lang::Fr,
+       "Circuit reconnu : Plain (ni ligne d'arrivée ni splits).",
+       0},
+      {"nothing to apply, in English",
+       {without(false, false)},
+       1e-5,
+       false,
+       Lang::En,
+       "Circuit recognised: Plain (no finish line and no splits).",
+       0},
+      {"outside every zone",
+       {box_circuit("Far", 10, 11, 10, 11)},
+       1e-5,
+       false,
+       Lang::En,
+       std::nullopt,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    lang.set(c.lang);
     AppState s;
     s.view.tabs.push_back(new_panel_tab("x"));
     s.analysis.circuits.circuits = c.circuits;
-    install_session(s, gps_session(45.0, 3.0, false, c.step), std::nullopt);
+    std::optional<V3dHeaderExtras> extras;
+    if (c.file_gate) {
+      extras.emplace();
+      extras->laps.emplace();
+      extras->laps->gate = file_gate;
+    }
+    install_session(s, gps_session(45.0, 3.0, false, c.step), extras);
     if (c.note) {
       ASSERT_TRUE(s.status.status_note);
       EXPECT_EQ(s.status.status_note->text, *c.note);
@@ -307,6 +388,13 @@ TEST(CircuitRecognition, TheEarliestZoneHoldingTheMeanIsAppliedAndNamed) {
       EXPECT_FALSE(s.status.status_note);
     }
     EXPECT_EQ(s.loaded.sector_lines.size(), c.splits);
+    // The file's own line stays; without one the circuit's is the gate.
+    const Circuit& applied = c.circuits.back();
+    if (c.note && c.file_gate) {
+      EXPECT_EQ(s.analysis.lap_config.gate, file_gate);
+    } else if (c.note && applied.finish && c.circuits.size() == 1) {
+      EXPECT_EQ(s.analysis.lap_config.gate, (GateConfig{applied.finish->a, applied.finish->b}));
+    }
   }
 }
 

@@ -28,6 +28,7 @@
 #include "frame_lookup_support.h"
 #include "menus_test_support.h"
 #include "plot_window/curve_display.h"
+#include "restart_home_support.h"
 #include "shell_test_support.h"
 #include "testing/scoped_env_var.h"
 #include "testing/scoped_lang.h"
@@ -46,24 +47,9 @@ std::string layout_restart_text(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class LayoutRestart : public ::testing::Test {
+class LayoutRestart : public testing::RestartHome {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(write_v3d_file(sample_, testing::small_session(200, {"rpm", "speed", "gear"}),
-                               LapConfig{}, {}));
-  }
-  AppState start() {
-    auto dialogs = std::make_unique<ScriptedFileDialogs>();
-    dialogs_ = dialogs.get();
-    AppState s = new_app_state(sample_.string(), std::move(dialogs));
-    testing::finish_opening(s);
-    s.dialogs.about.open = false;
-    return s;
-  }
-  void run(AppState& s, int frames = 1) {
-    ui_.frames(frames, [&] { app_update(s); });
-  }
-  fs::path auto_file() const { return home_.path() / ".vexo3d_viewer_layout.json"; }
+  AppState start() { return RestartHome::start(sample_.string()); }
   // Two tabs, the first renamed, the second active with a window of two curves.
   void arrange(AppState& s) {
     s.view.tabs[0].name = "Moteur";
@@ -73,14 +59,6 @@ class LayoutRestart : public ::testing::Test {
     window.title = "Régime et vitesse";
     s.view.windows.push_back(std::move(window));
   }
-
-  ScopedLang lang_{Lang::Fr};
-  testing::TempHome home_;
-  // The key store must not reach the user's own configuration folder either.
-  testing::ScopedEnvVar config_{"XDG_CONFIG_HOME", (home_.path() / "config").c_str()};
-  fs::path sample_ = home_.path() / "run.v3d";
-  ScriptedFileDialogs* dialogs_ = nullptr;
-  HeadlessUi ui_;
 };
 
 TEST_F(LayoutRestart, TheArrangementComesBackAfterARestart) {

@@ -1,7 +1,8 @@
 // The central area's own contents in whole headless frames: the floating map placed from
 // its saved rectangle and reporting its place back, the map pane of the tiles, a closed map
 // dropped in either arrangement after the line it placed is handed over, the hint only
-// while no session is loaded, and the tab bar's row passing the tabs' requests on.
+// while no session is loaded, the tab bar's row passing the tabs' requests on, and the
+// panes' titles kept clear of the focus outline.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "app/app_update.h"
 #include "app/new_app_state.h"
 #include "app/shell_test_support.h"
+#include "frame_lookup_support.h"
 #include "testing/headless_item_lookup.h"
 #include "testing/scoped_lang.h"
 
@@ -29,23 +31,11 @@ class MapCentralArea : public ::testing::Test {
 
   // A fresh application with, when asked, a session driving north-east at 10 Hz.
   AppState start(bool with_session) {
-    AppState s = new_app_state(std::nullopt, std::make_unique<fw::testing::ScriptedFileDialogs>());
-    s.dialogs.about.open = false;
-    if (!with_session) return s;
-    Dataset ds = testing::small_session(200, {"gps_lat", "gps_lng", "speed"}, "/logs/map.vbo");
-    for (std::size_t i = 0; i < 200; ++i) {
-      ds.channels[0].values[i] = 45.0 + static_cast<double>(i) * 1e-5;
-      ds.channels[1].values[i] = 5.0 + static_cast<double>(i) * 1e-5;
-    }
-    s.loaded.session = std::move(ds);
+    AppState s = testing::started_app();
+    if (with_session) s.loaded.session = testing::north_east_session();
     return s;
   }
-
-  // The live map, with no background so that no tile is ever asked for.
-  static void open_map(AppState& s) {
-    s.view.map_state = new_gps_map_state(*s.loaded.session, 42, "gps_lat", "gps_lng");
-    s.view.map_state->map_background = MapBackground::Aucun;
-  }
+  static void open_map(AppState& s) { testing::open_live_map(s); }
 
   void run(AppState& s, int frames = 1) {
     ui_.frames(frames, [&] { app_update(s); });
@@ -164,6 +154,41 @@ TEST_F(MapCentralArea, TheTabBarRowPassesTheNewTabRequestOn) {
   ASSERT_EQ(s.view.tabs.size(), 2u);
   EXPECT_EQ(s.view.active_tab, 1u);
   EXPECT_EQ(s.view.tabs[1].name, "Panneau 2");
+}
+
+TEST_F(MapCentralArea, PaneTitlesKeepTheInnerPaddingOfWindowTitles) {
+  AppState s = start(true);
+  s.view.arrangement = WindowArrangement::Tiles;
+  open_map(s);
+  PlotWindow w = testing::window_of_channels(*s.loaded.session, {2});
+  w.title = "rpm — #1";
+  s.view.windows.push_back(std::move(w));
+  const float pad = ImGui::GetStyle().FramePadding.x;
+  // Each pane in turn carries the focus outline along its edges.
+  for (const PaneRef focused : {PaneRef{kPanePlot, 1}, PaneRef{kPaneMap, 0}}) {
+    SCOPED_TRACE(static_cast<int>(focused.kind));
+    s.view.central.focused_pane = focused;
+    run(s, 2);
+    std::vector<ImRect> panes;
+    for (const ImGuiWindow* win : ImGui::GetCurrentContext()->Windows) {
+      if (win->Active && std::string_view(win->Name).find("/tile_") != std::string_view::npos) {
+        panes.push_back(win->Rect());
+      }
+    }
+    ASSERT_EQ(panes.size(), 2u);
+    for (const char* title : {"rpm — #1", "Carte GPS"}) {
+      SCOPED_TRACE(title);
+      int in_pane = 0;
+      for (const ImRect& t : testing::text_rects(ui_, title)) {
+        for (const ImRect& pane : panes) {
+          if (!pane.Contains(t)) continue;
+          ++in_pane;
+          EXPECT_GE(t.Min.x, pane.Min.x + pad - 0.5f);
+        }
+      }
+      EXPECT_EQ(in_pane, 1);
+    }
+  }
 }
 
 }  // namespace

@@ -42,7 +42,11 @@ class MergeWindow : public ::testing::Test {
     s.dialogs.merge.open = true;
   }
   std::function<void()> body() {
-    return [this] { merge_files_step(s); };
+    // The frame's copy budget is reset before each frame, as the frame step does.
+    return [this] {
+      s.view.frame_copies = CopyBudget{};
+      merge_files_step(s);
+    };
   }
   void show() { ui.frames(3, body()); }
   // Two frames after the click: the window's height follows a new row one frame late.
@@ -243,6 +247,37 @@ TEST_F(MergeWindow, MergeReplacesTheSessionOnceTheWorkerEnds) {
   EXPECT_TRUE(s.dialogs.merge.entries.empty());
   EXPECT_FALSE(s.dialogs.merge.open);
   EXPECT_FALSE(s.status.error_text);
+}
+
+// The worker hands the merged session over prepared for its install: the session's formulas
+// carried, then the alias channels and the distance, as the install would add them.
+TEST_F(MergeWindow, TheMergedSessionArrivesPreparedForItsInstall) {
+  s.loaded.session->channels.push_back(
+      Channel{.name = "twice", .formula = "speed * 2", .is_virtual = true});
+  s.analysis.aliases = {AliasConfig{"speed", {{"cam:speed", 1.0, 0.0}}}};
+  dialogs->answer(write_csv("a", "cam.csv"));
+  show();
+  click_text("Ajouter un fichier…");
+  // The click's last frame starts the merge; the next one copies the session and starts the
+  // worker, whose answer is then taken here before a frame installs it.
+  const std::vector<ImRect> found = testing::text_rects(ui, "Fusionner");
+  ASSERT_GE(found.size(), 2u);
+  ui.click(found.back().GetCenter(), body());
+  ui.frame(body());
+  ASSERT_TRUE(s.jobs.merge && s.jobs.merge->job);
+  std::optional<Result<PreparedMerge>> got;
+  for (int i = 0; i < 2000 && !got; ++i) {
+    got = s.jobs.merge->job->try_receive().value;
+    if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(got && got->ok());
+  PreparedMerge& merged = **got;
+  ASSERT_TRUE(merged.prepared);
+  std::vector<std::string> names;
+  for (const Channel& c : merged.merged.dataset.channels) names.push_back(c.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"base run:speed", "base run:twice", "cam:speed",
+                                             "cam:rpm", "twice", "speed", "distance"}));
+  EXPECT_EQ(merged.prepared->alias_channels, std::vector<std::string>{"speed"});
 }
 
 // Mended: a merge that fails keeps the list and the window, says why, and leaves the session.

@@ -22,6 +22,7 @@
 #include "app/session_install.h"
 #include "data/v3d_writer.h"
 #include "frame_lookup_support.h"
+#include "restart_home_support.h"
 #include "shell_test_support.h"
 #include "testing/scoped_env_var.h"
 #include "testing/scoped_lang.h"
@@ -40,23 +41,8 @@ std::string quit_file_text(const fs::path& path) {
 
 const GateConfig kGate{{45.1, 7.2}, {45.2, 7.3}};
 
-class QuitTest : public ::testing::Test {
+class QuitTest : public testing::RestartHome {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(write_v3d_file(sample_, testing::small_session(200, {"rpm", "speed", "gear"}),
-                               LapConfig{}, {}));
-  }
-  AppState start(std::optional<std::string> file) {
-    auto dialogs = std::make_unique<ScriptedFileDialogs>();
-    dialogs_ = dialogs.get();
-    AppState s = new_app_state(std::move(file), std::move(dialogs));
-    testing::finish_opening(s);
-    s.dialogs.about.open = false;
-    return s;
-  }
-  void run(AppState& s, int frames = 1) {
-    ui_.frames(frames, [&] { app_update(s); });
-  }
   void click(AppState& s, std::string_view label) {
     ui_.click(testing::text_centre(ui_, label), [&] { app_update(s); });
   }
@@ -67,14 +53,6 @@ class QuitTest : public ::testing::Test {
     run(s);
     ASSERT_EQ(s.analysis.lap_config.gate, kGate);
   }
-  fs::path auto_file() const { return home_.path() / ".vexo3d_viewer_layout.json"; }
-
-  ScopedLang lang_{Lang::Fr};
-  testing::TempHome home_;
-  testing::ScopedEnvVar config_{"XDG_CONFIG_HOME", (home_.path() / "config").c_str()};
-  fs::path sample_ = home_.path() / "run.v3d";
-  ScriptedFileDialogs* dialogs_ = nullptr;
-  HeadlessUi ui_;
 };
 
 TEST_F(QuitTest, NothingUnsavedQuitsAtOnceAndAGateOnTheMapIsAskedAbout) {

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "app/new_app_state.h"
 #include "app/session_open.h"
+#include "map_window/gps_map_window.h"
 
 namespace vexo::testing {
 
@@ -36,6 +39,27 @@ Dataset small_session(std::size_t n, const std::vector<std::string>& channels, s
     ds.channels.push_back(std::move(ch));
   }
   return ds;
+}
+
+Dataset north_east_session() {
+  Dataset ds = small_session(200, {"gps_lat", "gps_lng", "speed"}, "/logs/map.vbo");
+  for (std::size_t i = 0; i < 200; ++i) {
+    ds.channels[0].values[i] = 45.0 + static_cast<double>(i) * 1e-5;
+    ds.channels[1].values[i] = 5.0 + static_cast<double>(i) * 1e-5;
+  }
+  return ds;
+}
+
+AppState started_app(std::optional<std::string> file) {
+  AppState s = new_app_state(std::move(file), std::make_unique<fw::testing::ScriptedFileDialogs>());
+  finish_opening(s);
+  s.dialogs.about.open = false;
+  return s;
+}
+
+void open_live_map(AppState& state) {
+  state.view.map_state = new_gps_map_state(*state.loaded.session, 42, "gps_lat", "gps_lng");
+  state.view.map_state->map_background = MapBackground::Aucun;
 }
 
 void finish_opening(AppState& state) {

@@ -34,6 +34,17 @@ class TempHome {
 Dataset small_session(std::size_t n, const std::vector<std::string>& channels,
                       std::string source = "memory");
 
+// A session of 200 samples at 10 Hz driving north-east from 45° N 5° E ("gps_lat",
+// "gps_lng", then "speed"), read from "/logs/map.vbo".
+Dataset north_east_session();
+
+// The program as it starts with scripted dialogs and `file` on its command line (read and
+// installed before it returns), the About window closed.
+AppState started_app(std::optional<std::string> file = std::nullopt);
+
+// The live map over the loaded session, with no background so that no tile is ever asked for.
+void open_live_map(AppState& state);
+
 // Polls the open under way, as the frames do, until its file is read and installed (or its
 // error shown): the open itself only starts the read.
 void finish_opening(AppState& state);

@@ -28,23 +28,14 @@ class WindowReach : public ::testing::Test {
 
   // A session with a position pair, plot windows 1 and 2 and, when asked, the live map.
   AppState start(WindowArrangement arrangement, bool with_map) {
-    AppState s = new_app_state(std::nullopt, std::make_unique<fw::testing::ScriptedFileDialogs>());
-    s.dialogs.about.open = false;
+    AppState s = testing::started_app();
     s.view.arrangement = arrangement;
-    Dataset ds = testing::small_session(200, {"gps_lat", "gps_lng", "speed"}, "/logs/map.vbo");
-    for (std::size_t i = 0; i < 200; ++i) {
-      ds.channels[0].values[i] = 45.0 + static_cast<double>(i) * 1e-5;
-      ds.channels[1].values[i] = 5.0 + static_cast<double>(i) * 1e-5;
-    }
-    s.loaded.session = std::move(ds);
+    s.loaded.session = testing::north_east_session();
     for (std::uint64_t id : {1, 2}) {
       s.view.windows.push_back(
           new_plot_window(id, "W" + std::to_string(id), {}, YLayoutSharedAuto{}));
     }
-    if (with_map) {
-      s.view.map_state = new_gps_map_state(*s.loaded.session, 42, "gps_lat", "gps_lng");
-      s.view.map_state->map_background = MapBackground::Aucun;
-    }
+    if (with_map) testing::open_live_map(s);
     return s;
   }
 

@@ -416,7 +416,7 @@ TEST(CircuitLibrary, ContainingZoneIsTheEarliestWithBoundsIncluded) {
       {10.0, 11.0, 0}, {43.999, 3.0, std::nullopt}, {45.2, 4.0001, std::nullopt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.lat << ", " << c.lon);
+    SCOPED_TRACE(::testing::Message() << c.lat << ", " << c.lon);
     EXPECT_EQ(circuit_containing(library, c.lat, c.lon), c.found);
   }
   const Library reversed{{narrow, wide}};

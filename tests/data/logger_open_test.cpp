@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <stop_token>
 
+#include "base/read_cancelled.h"
 #include "data/csv_import.h"
+#include "data/file_bytes.h"
 #include "data/mat_reader.h"
 #include "data/motec_ld.h"
 #include "data/v3d_writer.h"
@@ -71,7 +75,8 @@ TEST_F(LoggerOpen, ZipArchives) {
   auto mat = load_data_file(mat_fixture("export_python.zip"));
   ASSERT_TRUE(mat.ok()) << mat.error();
   EXPECT_EQ(mat->channels[0].name, "Speed");
-  EXPECT_EQ(load_data_file(mat_fixture("no_mat.zip")).error(), "No readable .mat file in this zip.");
+  EXPECT_EQ(load_data_file(mat_fixture("no_mat.zip")).error(),
+            "No readable .mat file in this zip.");
 }
 
 TEST_F(LoggerOpen, MissingFiles) {
@@ -96,6 +101,38 @@ TEST_F(LoggerOpen, V3dKeepsOnlyTheDataset) {
   ASSERT_TRUE(back.ok()) << back.error();
   EXPECT_EQ(back->channels.size(), ds->channels.size());
   EXPECT_EQ(back->epoch_hint_utc, ds->epoch_hint_utc);
+}
+
+// A stop asked before or during the read ends it with the cancelled error, in every reader
+// that reads big files a piece at a time; without one the same files open.
+TEST_F(LoggerOpen, AStoppedReadEndsCancelled) {
+  const auto ld = testing::fixture_bytes(logger_fixture("basic.ld"));
+  auto ds = read_motec_ld("basic.ld", ld);
+  ASSERT_TRUE(ds.ok());
+  ASSERT_TRUE(write_v3d_file(dir_ / "run.v3d", *ds, LapConfig{}, {}).ok());
+  {
+    std::ofstream csv(dir_ / "run.csv");
+    csv << "time,a,b\n";
+    // Rows in order (quoted cells) and rows in parallel blocks take different loops.
+    for (int i = 0; i < 20000; ++i) csv << i * 0.01 << ",\"" << i << "\"," << i * 2 << "\n";
+    std::ofstream plain(dir_ / "plain.csv");
+    plain << "time,a,b\n";
+    for (int i = 0; i < 200000; ++i) plain << i * 0.01 << "," << i << "," << i * 2 << "\n";
+  }
+  std::stop_source stopped;
+  stopped.request_stop();
+  for (const fs::path& path : {fs::path(logger_fixture("basic.pds")), dir_ / "run.v3d",
+                               dir_ / "run.csv", dir_ / "plain.csv"}) {
+    SCOPED_TRACE(path.filename().string());
+    auto read = load_data_file(path, stopped.get_token());
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(is_read_cancelled(read.error())) << read.error();
+    auto whole = load_data_file(path);
+    EXPECT_TRUE(whole.ok()) << whole.error();
+  }
+  auto bytes = FileBytes::read(dir_ / "plain.csv", stopped.get_token());
+  ASSERT_FALSE(bytes.ok());
+  EXPECT_TRUE(is_read_cancelled(bytes.error()));
 }
 
 }  // namespace

@@ -60,6 +60,17 @@ TEST(MapSettingsMenu, AFreshMapShowsItsDefaults) {
   EXPECT_GT(h.ui.count_vertices(ImGui::GetColorU32(ImGuiCol_Header), row), 0u);
 }
 
+// A submenu opens beside the menu, not over its right edge.
+TEST(MapSettingsMenu, SubmenusOpenBesideTheMenu) {
+  MapSettingsHost h;
+  h.ui.frame(h.body);
+  ASSERT_TRUE(h.open_settings());
+  ASSERT_TRUE(h.enter(0, "###map_lat_menu"));
+  const ImRect parent = h.settings_level(0)->Rect();
+  EXPECT_GE(h.settings_level(1)->Pos.x, parent.Max.x - 0.5f);
+  EXPECT_NEAR(h.settings_level(1)->Pos.x, parent.Max.x, 2.0f);
+}
+
 TEST(MapSettingsMenu, PickingALatitudeByHandStopsTheAutomaticChoiceAndRefits) {
   MapSettingsHost h;
   h.ui.frame(h.body);

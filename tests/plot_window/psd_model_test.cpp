@@ -20,6 +20,13 @@
 namespace vexo {
 namespace {
 
+// One frame's update of every entry, with the frame's whole copy budget.
+void update_in_frame(std::vector<PsdCache>& caches, std::span<const PlotCurve> curves,
+                     const Dataset& session, const PsdRequest& request) {
+  CopyBudget frame;
+  update_psd_caches(caches, curves, session, request, frame);
+}
+
 constexpr double kPsdModelInf = std::numeric_limits<double>::infinity();
 constexpr double kPsdModelNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -153,7 +160,7 @@ TEST(PsdModelCache, ComputesOnceAndRecomputesOnEveryKeyChange) {
   Dataset session = psd_model_session(20000, 100.0);
   std::vector<PlotCurve> curves{psd_model_curve(0)};
   std::vector<PsdCache> caches;
-  update_psd_caches(caches, curves, session, psd_model_request());
+  update_in_frame(caches, curves, session, psd_model_request());
   ASSERT_EQ(caches.size(), 1u);
   const PsdCache& e = caches[0];
   ASSERT_EQ(e.frequencies.size(), 512u);
@@ -174,7 +181,7 @@ TEST(PsdModelCache, ComputesOnceAndRecomputesOnEveryKeyChange) {
 
   std::uint64_t generation = e.job.generation;
   auto expect_recompute = [&](bool wanted, const char* what, const PsdRequest& request) {
-    update_psd_caches(caches, curves, session, request);
+    update_in_frame(caches, curves, session, request);
     EXPECT_EQ(caches[0].job.generation != generation, wanted) << what;
     generation = caches[0].job.generation;
   };
@@ -257,7 +264,7 @@ TEST(PsdModelCache, FailuresKeepTheirKeyAndSayWhy) {
   std::vector<PlotCurve> curves{psd_model_curve(1), psd_model_curve(7), psd_model_curve(0)};
   std::vector<PsdCache> caches;
   const PsdRequest request = psd_model_request(1024, {30.0, 10.0, true});
-  update_psd_caches(caches, curves, session, request);
+  update_in_frame(caches, curves, session, request);
   ASSERT_EQ(caches.size(), 3u);
   ScopedLang lang(Lang::Fr);
   for (PsdCache& e : caches) {
@@ -269,12 +276,12 @@ TEST(PsdModelCache, FailuresKeepTheirKeyAndSayWhy) {
   EXPECT_EQ(psd_legend_text("", caches[1]), " — series too short / unknown rate");
   EXPECT_EQ(caches[1].channel, 7u);
   const std::uint64_t generation = caches[0].job.generation;
-  update_psd_caches(caches, curves, session, request);
+  update_in_frame(caches, curves, session, request);
   EXPECT_EQ(caches[0].job.generation, generation);
 
   // The list follows the curves: surplus entries go, new ones come fresh.
   curves.pop_back();
-  update_psd_caches(caches, curves, session, request);
+  update_in_frame(caches, curves, session, request);
   EXPECT_EQ(caches.size(), 2u);
   EXPECT_FALSE(psd_failed(PsdCache{}));
   EXPECT_EQ(PsdCache{}.channel, std::numeric_limits<std::uint64_t>::max());
@@ -290,7 +297,7 @@ TEST(PsdModelCache, LongSeriesComputeOnAWorkerThatOwnsItsInputs) {
   std::vector<PlotCurve> curves{psd_model_curve(0)};
   std::vector<PsdCache> caches;
 
-  update_psd_caches(caches, curves, session, psd_model_request(1024));
+  update_in_frame(caches, curves, session, psd_model_request(1024));
   EXPECT_TRUE(psd_computing(caches[0]));
   EXPECT_TRUE(caches[0].frequencies.empty());
   EXPECT_FALSE(psd_failed(caches[0]));  // still computing: nothing to say yet
@@ -306,20 +313,20 @@ TEST(PsdModelCache, LongSeriesComputeOnAWorkerThatOwnsItsInputs) {
 
   // A new key: the last lists stay on screen while the worker runs; a request superseded by
   // another is stopped and only the latest answer lands.
-  update_psd_caches(caches, curves, session, psd_model_request(2048));
+  update_in_frame(caches, curves, session, psd_model_request(2048));
   EXPECT_TRUE(psd_computing(caches[0]));
   EXPECT_EQ(caches[0].densities, want_1024->density);
-  update_psd_caches(caches, curves, session, psd_model_request(4096));
+  update_in_frame(caches, curves, session, psd_model_request(4096));
   wait_psd_jobs(caches);
   EXPECT_EQ(caches[0].fft_length, 4096u);
   EXPECT_EQ(caches[0].answered, caches[0].job.generation);
   EXPECT_EQ(caches[0].densities, want_4096->density);
 
   // A copied window (a layout snapshot) starts without the job and computes again.
-  update_psd_caches(caches, curves, session, psd_model_request(1024));
+  update_in_frame(caches, curves, session, psd_model_request(1024));
   std::vector<PsdCache> copy = caches;
   EXPECT_FALSE(psd_computing(copy[0]));
-  update_psd_caches(copy, curves, session, psd_model_request(1024));
+  update_in_frame(copy, curves, session, psd_model_request(1024));
   wait_psd_jobs(copy);
   EXPECT_EQ(copy[0].densities, want_1024->density);
   wait_psd_jobs(caches);
@@ -338,7 +345,7 @@ TEST(PsdModelCache, DisplayedValuesAreHeldNotReadFromTheSession) {
   ASSERT_TRUE(want);
   std::vector<PlotCurve> curves{curve};
   std::vector<PsdCache> caches;
-  update_psd_caches(caches, curves, session, psd_model_request(1024));
+  update_in_frame(caches, curves, session, psd_model_request(1024));
   curves[0].display_values.reset();
   shown.reset();  // only the worker holds them now
   wait_psd_jobs(caches);
@@ -360,7 +367,7 @@ TEST(PsdModelCache, ASeriesTheSampleCapCutsSaysHowMuchItShows) {
   session.time = to_samples(times);
   std::vector<PlotCurve> curves{psd_model_curve(0)};
   std::vector<PsdCache> caches;
-  update_psd_caches(caches, curves, session, psd_model_request(4096));
+  update_in_frame(caches, curves, session, psd_model_request(4096));
   wait_psd_jobs(caches);
   ASSERT_FALSE(caches[0].frequencies.empty());
   ASSERT_TRUE(caches[0].covered_seconds);
@@ -370,7 +377,7 @@ TEST(PsdModelCache, ASeriesTheSampleCapCutsSaysHowMuchItShows) {
   lang.set(Lang::Fr);
   EXPECT_EQ(psd_legend_text("long", caches[0]), "long — premières 4000.0 s");
   // A followed period that fits the cap carries no note.
-  update_psd_caches(caches, curves, session, psd_model_request(256, {0.0, 1.5, true}));
+  update_in_frame(caches, curves, session, psd_model_request(256, {0.0, 1.5, true}));
   wait_psd_jobs(caches);
   ASSERT_FALSE(caches[0].frequencies.empty());
   EXPECT_FALSE(caches[0].covered_seconds);

@@ -62,7 +62,8 @@ struct PsdViewHost {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     area = ImRect(at, {at.x + avail.x, at.y + avail.y});
-    psd_plot(w, ds);
+    CopyBudget frame;
+    psd_plot(w, ds, frame);
     ImGui::End();
   };
 

@@ -65,7 +65,8 @@ struct RainViewHost {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     area = ImRect(at, {at.x + avail.x, at.y + avail.y});
-    rainfall_plot(w, ds, cursor);
+    CopyBudget frame;
+    rainfall_plot(w, ds, cursor, frame);
     ImGui::End();
   };
 

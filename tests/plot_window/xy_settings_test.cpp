@@ -185,6 +185,17 @@ TEST(XySettingsPopup, HideFlipsTheCurveAndLeavesTheMenuOpen) {
   EXPECT_TRUE(h.level(2));
 }
 
+// A submenu opens beside the popup, not over its right edge.
+TEST(XySettingsPopup, SubmenusOpenBesideThePopup) {
+  XySettingsHost h;
+  h.add_pair();
+  h.open();
+  ASSERT_TRUE(h.enter(0, {"Mode"}));
+  const ImRect parent = h.level(0)->Rect();
+  EXPECT_GE(h.level(1)->Pos.x, parent.Max.x - 0.5f);
+  EXPECT_NEAR(h.level(1)->Pos.x, parent.Max.x, 2.0f);
+}
+
 TEST(XySettingsPopup, PointsSubmenuOnlyInGraphModeAndModeClicksClose) {
   XySettingsHost h;
   h.add_pair();

@@ -13,6 +13,7 @@
 #include "VexoFramework/plot/plot.h"
 #include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
+#include "VexoFramework/widgets/command_palette.h"
 
 namespace vexo::fw::plot {
 namespace {
@@ -296,7 +297,8 @@ TEST(PlotWidget, NanBreaksTheLine) {
                      ui.count_vertices(to_im_u32(kRed))};
   };
   const auto [joined_gap, joined_all] = drawn({{1, 0.2}, {4, 0.5}, {6, 0.5}, {9, 0.2}});
-  const auto [broken_gap, broken_all] = drawn({{1, 0.2}, {4, 0.5}, {5, kWidgetNaN}, {6, 0.5}, {9, 0.2}});
+  const auto [broken_gap, broken_all] =
+      drawn({{1, 0.2}, {4, 0.5}, {5, kWidgetNaN}, {6, 0.5}, {9, 0.2}});
   EXPECT_GT(joined_gap, 0u);
   EXPECT_EQ(broken_gap, 0u);
   EXPECT_LT(broken_all, joined_all);  // two segments instead of three
@@ -496,6 +498,50 @@ TEST(PlotWidget, WheelZoomsAroundThePointerUnlessSwitchedOff) {
   ui.wheel(1.0f);
   ui.frame(body(s));
   EXPECT_EQ(r.scroll.y, 0.0f);
+}
+
+// The command palette keeps its search field active over a plot that fills the display: the
+// wheel turned beside the palette is the plot's, the wheel turned over it is not.
+TEST(PlotWidget, AnActiveFieldOfAnotherWindowLeavesTheWheelOutsideItToThePlot) {
+  HeadlessUi ui;
+  CommandPaletteState palette;
+  palette.open = true;
+  const std::vector<PaletteCommand> commands = {new_palette_command("a", "search", "Alpha")};
+  PlotResponse r;
+  PlotSetup s = bare();
+  s.rect = ImRect{0, 0, 1280, 800};
+  const auto body = [&] {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({1280, 800});
+    ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+    r = Plot("p", s).end();
+    ImGui::End();
+    show_command_palette(palette, commands);
+  };
+  ui.frames(3, body);
+  const ImRect over = ui.window_rect("vexo_command_palette");
+  ASSERT_GT(over.GetWidth(), 0.0f);
+  ASSERT_NE(GImGui->ActiveId, 0u);
+  ASSERT_EQ(GImGui->ActiveIdWindow, ImGui::FindWindowByName("vexo_command_palette"));
+  const struct {
+    ImVec2 at;
+    bool reaches;
+  } cases[] = {
+      {{over.Min.x - 100, over.GetCenter().y}, true},
+      {{over.GetCenter().x, over.Max.y + 100}, true},
+      {over.GetCenter(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.at.x << ", " << c.at.y);
+    // From over the palette's field, the wheel turned as the pointer arrives.
+    ui.mouse_move({over.Min.x + 60, over.Min.y + 20});
+    ui.frame(body);
+    ui.mouse_move(c.at);
+    ui.wheel(1.0f);
+    ui.frame(body);
+    EXPECT_EQ(r.scroll.y != 0.0f, c.reaches);
+    EXPECT_EQ(GImGui->ActiveIdWindow, ImGui::FindWindowByName("vexo_command_palette"));
+  }
 }
 
 TEST(PlotWidget, PrimaryDragPansOnlyTheAllowedAxes) {
