@@ -15,6 +15,7 @@
 #include <string>
 
 #include "base/parallel_for.h"
+#include "base/samples.h"
 #include "data/csv_import.h"
 #include "data/dataset.h"
 
@@ -90,7 +91,7 @@ void BM_FreshOutputFloor(benchmark::State& state) {
   const auto rows =
       static_cast<std::size_t>(std::strtoull(std::getenv("VEXO_CSV_BENCH_FLOOR"), nullptr, 10));
   for (auto _ : state) {
-    std::vector<std::vector<double>> columns(kChannels + 1);
+    std::vector<vexo::Samples> columns(kChannels + 1);
     auto done = vexo::parallel_for(columns.size(),
                                    [&](std::size_t k) { columns[k] = vexo::fresh_samples(rows); });
     if (!done) state.SkipWithError("out of memory");

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "analysis/delta_channels.h"
+#include "base/samples.h"
 #include "oval_track.h"
 
 namespace {
@@ -42,8 +43,8 @@ double ms_between(Clock::time_point a, Clock::time_point b) {
 // lists (times and values) and one pass over the positions.
 double floor_pass(const Dataset& lap) {
   const std::size_t n = lap.time.size();
-  std::vector<double> times(lap.time.begin(), lap.time.end());
-  std::vector<double> values(n);
+  vexo::Samples times(lap.time.begin(), lap.time.end());
+  vexo::Samples values(n);
   double sum = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     values[i] = lap.channels[0].values[i] - lap.channels[1].values[i];
@@ -59,8 +60,8 @@ double floor_pass(const Dataset& lap) {
 double nearest_pass(const Dataset& lap, const vexo::DeltaReference& ref) {
   vexo::GpsMatcher matcher{&ref};
   double sum = 0.0;
-  const std::vector<double>& lat = lap.channels[0].values;
-  const std::vector<double>& lng = lap.channels[1].values;
+  const vexo::Samples& lat = lap.channels[0].values;
+  const vexo::Samples& lng = lap.channels[1].values;
   for (std::size_t i = 0; i < lat.size(); ++i) {
     if (const auto k = vexo::match_reference_point(matcher, lat[i], lng[i]))
       sum += ref.points[*k].t;
@@ -104,7 +105,7 @@ void time_delta(benchmark::State& state, const Dataset& lap, std::span<const Lap
 Dataset oval_lap(std::size_t n, double seconds, double wander, double phase) {
   Dataset ds;
   ds.time.resize(n);
-  std::vector<double> lat(n), lng(n);
+  vexo::Samples lat(n), lng(n);
   for (std::size_t k = 0; k < n; ++k) {
     const double turn = (static_cast<double>(k) + phase) / static_cast<double>(n);
     const auto p = vexo::bench::oval_point(turn);
@@ -126,7 +127,7 @@ Dataset long_lap(std::size_t n, double seconds, double wander_m, double phase) {
   const double m_per_deg_lng = 111320.0 * std::cos(lat0 * std::numbers::pi / 180.0);
   Dataset ds;
   ds.time.resize(n);
-  std::vector<double> lat(n), lng(n);
+  vexo::Samples lat(n), lng(n);
   for (std::size_t k = 0; k < n; ++k) {
     const double a =
         2.0 * std::numbers::pi * (static_cast<double>(k) + phase) / static_cast<double>(n);

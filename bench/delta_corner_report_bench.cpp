@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "VexoFramework/testing/headless.h"
+#include "base/samples.h"
 #include "plot_window/plot_host.h"
 #include "plot_window/plot_window.h"
 
@@ -105,7 +106,7 @@ struct DcSession {
 
 DcSession dc_session(bool own_gps_base) {
   DcSession out;
-  std::vector<double> bounds{0.0};
+  vexo::Samples bounds{0.0};
   for (std::size_t k = 0; k < kDcLaps; ++k)
     bounds.push_back(bounds.back() + 64.0 + 0.7 * static_cast<double>(k % 5));
   for (std::size_t k = 0; k < kDcLaps; ++k)
@@ -117,11 +118,11 @@ DcSession dc_session(bool own_gps_base) {
   for (std::size_t i = 0; i < kDcSamples; ++i)
     ds.time[i] = total * static_cast<double>(i) / static_cast<double>(kDcSamples - 1);
 
-  std::vector<double> gps_time;
+  vexo::Samples gps_time;
   if (own_gps_base) {
     for (double t = 0.0; t <= total; t += 0.05) gps_time.push_back(t);
   }
-  const std::vector<double>& times = own_gps_base ? gps_time : ds.time;
+  const vexo::Samples& times = own_gps_base ? gps_time : ds.time;
   const double east = 111320.0 * std::cos(kDcLat0 * std::numbers::pi / 180.0);
   Channel lat{.name = "gps_lat"}, lng{.name = "gps_lng"}, kmh{.name = "gps_speed_kmh"};
   lat.values.resize(times.size());

@@ -36,6 +36,7 @@
 #include "analysis/track_crossings.h"
 #include "base/parallel_for.h"
 #include "base/platform.h"
+#include "base/samples.h"
 #include "data/dataset.h"
 #include "oval_track.h"
 
@@ -103,8 +104,8 @@ const vexo::Dataset& oval_session() {
 }
 
 double plain_pass(const vexo::Dataset& ds) {
-  const std::vector<double>& lat = ds.channels[0].values;
-  const std::vector<double>& lng = ds.channels[1].values;
+  const vexo::Samples& lat = ds.channels[0].values;
+  const vexo::Samples& lng = ds.channels[1].values;
   double sum = 0.0;
   for (std::size_t i = 0; i < lat.size(); ++i) sum += lat[i] + lng[i];
   return sum;
@@ -243,11 +244,10 @@ std::vector<vexo::Lap> chosen_laps(std::size_t chosen) {
 // The same samples copied into fresh vectors, by index ranges known beforehand, one channel
 // per task on the same pool and with the same large-page advice as the join: a floor that
 // paid a fault per small page, or ran on one core, would be slower than what it bounds.
-std::vector<std::vector<double>> plain_copy(const vexo::Dataset& ds,
-                                            const std::vector<vexo::Lap>& laps) {
-  std::vector<std::vector<double>> out(ds.channels.size());
+std::vector<vexo::Samples> plain_copy(const vexo::Dataset& ds, const std::vector<vexo::Lap>& laps) {
+  std::vector<vexo::Samples> out(ds.channels.size());
   const auto copy = [&](std::size_t c) {
-    const std::vector<double>& v = ds.channels[c].values;
+    const vexo::Samples& v = ds.channels[c].values;
     out[c] = vexo::fresh_sample_room(laps.size() * kLapSamplesAt1kHz);
     for (const vexo::Lap& lap : laps) {
       const auto first = static_cast<std::ptrdiff_t>(std::llround(lap.start * 1000.0));

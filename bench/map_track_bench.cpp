@@ -19,6 +19,7 @@
 #include <numbers>
 #include <numeric>
 
+#include "base/samples.h"
 #include "maps3d/gps_map_state.h"
 #include "oval_track.h"
 
@@ -33,7 +34,7 @@ double track_bench_seconds(Clock::time_point a, Clock::time_point b) {
 // 20 Hz fixes around the oval, all valid, and a speed channel on the same axis or, resampled,
 // at 10 Hz on its own with a short moving average.
 vexo::Dataset track_bench_session(std::size_t n, bool resampled_colour) {
-  std::vector<double> time, lat, lng;
+  vexo::Samples time, lat, lng;
   time.reserve(n);
   lat.reserve(n);
   lng.reserve(n);
@@ -44,7 +45,7 @@ vexo::Dataset track_bench_session(std::size_t n, bool resampled_colour) {
     lng.push_back(p[1]);
   }
   const double step = resampled_colour ? 0.1 : 0.05;
-  std::vector<double> colour_time, speed;
+  vexo::Samples colour_time, speed;
   for (double t = 0.0; t < static_cast<double>(n) * 0.05; t += step) {
     colour_time.push_back(t);
     speed.push_back(150.0 + 50.0 * std::sin(2.0 * std::numbers::pi * t / 40.0));
@@ -60,7 +61,7 @@ vexo::Dataset track_bench_session(std::size_t n, bool resampled_colour) {
   d.time = std::move(time);
   d.channels.push_back(vexo::Channel{.name = "gps_lat", .values = std::move(lat)});
   d.channels.push_back(vexo::Channel{.name = "gps_lng", .values = std::move(lng)});
-  d.channels.push_back(vexo::Channel{.name = "gps_valid", .values = std::vector<double>(n, 1.0)});
+  d.channels.push_back(vexo::Channel{.name = "gps_valid", .values = vexo::Samples(n, 1.0)});
   d.channels.push_back(std::move(colour));
   return d;
 }

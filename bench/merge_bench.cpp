@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/samples.h"
 #include "data/merge_sources.h"
 #include "peak_memory.h"
 
@@ -26,8 +27,8 @@ vexo::MergeSource session(const char* name, double clock) {
     vexo::Channel ch;
     ch.name = "ch" + std::to_string(c);
     ch.values.resize(kSamples);
-    ch.time = std::vector<double>(kSamples);
-    std::vector<double>& times = ch.time.edit();
+    ch.time = vexo::Samples(kSamples);
+    vexo::Samples& times = ch.time.edit();
     for (std::size_t i = 0; i < kSamples; ++i) {
       ch.values[i] = static_cast<double>(i % 1000);
       times[i] = static_cast<double>(i) * 0.01;

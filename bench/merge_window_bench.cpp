@@ -30,6 +30,7 @@
 #include "VexoFramework/testing/headless.h"
 #include "app/app_state.h"
 #include "app/merge_files_step.h"
+#include "base/samples.h"
 #include "windows/i18n.h"
 
 namespace {
@@ -43,7 +44,7 @@ Dataset source(std::size_t samples, double clock) {
   Dataset ds;
   ds.source = "/logs/run.csv";
   ds.epoch_utc = clock;
-  std::vector<double> times(n);
+  vexo::Samples times(n);
   for (std::size_t i = 0; i < n; ++i) times[i] = static_cast<double>(i) * 0.001;
   ds.time = {0.0, times.back()};
   const SharedTime shared(std::move(times));

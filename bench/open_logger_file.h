@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/parallel_for.h"
+#include "base/samples.h"
 #include "data/dataset.h"
 #include "data/logger_open.h"
 #include "peak_memory.h"
@@ -30,7 +31,7 @@ namespace vexo::bench {
 // The arrays a dataset's channels hold: every value list, and each time base once.
 inline std::vector<std::size_t> output_shape(const Dataset& ds) {
   std::vector<std::size_t> sizes;
-  std::set<const std::vector<double>*> times;
+  std::set<const vexo::Samples*> times;
   for (const Channel& ch : ds.channels) {
     sizes.push_back(ch.values.size());
     if (ch.time && times.insert(&*ch.time).second) sizes.push_back(ch.time->size());
@@ -41,7 +42,7 @@ inline std::vector<std::size_t> output_shape(const Dataset& ds) {
 // Seconds to write arrays of these sizes into fresh memory, advised for large pages first as
 // the readers do, on one thread or on the worker pool.
 inline double fresh_fill_seconds(const std::vector<std::size_t>& sizes, bool parallel) {
-  std::vector<std::vector<double>> arrays(sizes.size());
+  std::vector<vexo::Samples> arrays(sizes.size());
   const auto fill = [&](std::size_t i) {
     arrays[i] = fresh_sample_room(sizes[i]);
     for (std::size_t k = 0; k < sizes[i]; ++k) arrays[i].push_back(static_cast<double>(k) * 0.5);
@@ -77,7 +78,8 @@ inline void open_logger_file(benchmark::State& state, const std::filesystem::pat
     decoded = 0;
     for (std::size_t n : shape) decoded += n * sizeof(double);
     own_times = 0;
-    for (const Channel& ch : ds->channels) own_times += (ch.values.size() + ch.time->size()) * sizeof(double);
+    for (const Channel& ch : ds->channels)
+      own_times += (ch.values.size() + ch.time->size()) * sizeof(double);
     worst_peak = std::max(worst_peak, static_cast<double>(peak) / static_cast<double>(decoded));
     benchmark::DoNotOptimize(ds);
     state.PauseTiming();

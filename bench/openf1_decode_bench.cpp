@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/samples.h"
 #include "f1/openf1_session.h"
 #include "peak_memory.h"
 
@@ -56,7 +57,7 @@ std::string car_data_answer() {
 // Values and time bases, each storage counted once however many channels share it.
 double channel_bytes(const vexo::Dataset& ds) {
   double bytes = 0.0;
-  std::vector<const std::vector<double>*> seen;
+  std::vector<const vexo::Samples*> seen;
   for (const vexo::Channel& ch : ds.channels) {
     bytes += static_cast<double>(ch.values.size() * sizeof(double));
     if (!ch.time || std::find(seen.begin(), seen.end(), &*ch.time) != seen.end()) continue;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/virtual_channels.h"
+#include "base/samples.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ Dataset bench_dataset() {
   // A slower sensor on its own clock: formulas reading it interpolate it.
   Channel acc_z;
   acc_z.name = "acc_z";
-  std::vector<double>& acc_z_times = acc_z.time.emplace();
+  vexo::Samples& acc_z_times = acc_z.time.emplace();
   acc_z_times.resize(kSamples / 2);
   acc_z.values.resize(kSamples / 2);
   for (std::size_t i = 0; i < kSamples / 2; ++i) {

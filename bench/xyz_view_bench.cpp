@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "VexoFramework/testing/headless.h"
+#include "base/samples.h"
 #include "plot_window/plot_host.h"
 #include "plot_window/plot_window.h"
 #include "plot_window/xyz_model.h"
@@ -45,7 +46,7 @@ Dataset xyz_bench_session(std::size_t n, bool own_bases) {
     }
     // A time base of its own, a little offset and at its own step, as a second logger gives.
     if (own_bases && c > 0) {
-      std::vector<double> t(n);
+      vexo::Samples t(n);
       for (std::size_t i = 0; i < n; ++i) t[i] = 0.0005 + static_cast<double>(i) * 0.00099;
       ch.time = std::move(t);
     }
