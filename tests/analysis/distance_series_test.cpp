@@ -1,12 +1,13 @@
 // Distance travelled: the speed channel integrated (which one, calibration, backward steps,
 // NaN carried), the haversine sum over the best GPS pair, and sessions with neither.
 #include "analysis/distance_series.h"
-#include "testing/samples_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

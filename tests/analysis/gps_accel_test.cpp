@@ -45,8 +45,10 @@ Dataset gpsacc_dataset(const GpsAccTrack& track, const std::string& prefix = "",
   ds.channels.push_back(lat);
   ds.channels.push_back(lng);
   if (with_speed)
-    ds.channels.push_back(Channel{.name = prefix + "gps_speed_kmh", .values = to_samples(track.speed_kmh)});
-  if (with_alt) ds.channels.push_back(Channel{.name = prefix + "gps_alt", .values = to_samples(track.z)});
+    ds.channels.push_back(
+        Channel{.name = prefix + "gps_speed_kmh", .values = to_samples(track.speed_kmh)});
+  if (with_alt)
+    ds.channels.push_back(Channel{.name = prefix + "gps_alt", .values = to_samples(track.z)});
   return ds;
 }
 

@@ -1,5 +1,4 @@
 #include "analysis/joined_laps.h"
-#include "testing/samples_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

@@ -94,7 +94,9 @@ TEST(TrackCrossings, SameAsTheWrittenOutTrack) {
   const CrossingsCase cases[] = {
       {"every fix kept", [](Dataset&) {}},
       {"validity gaps across block borders",
-       [](Dataset& ds) { ds.channels.push_back(crossings_channel("gps_valid", valid_flags(kSamples))); },
+       [](Dataset& ds) {
+         ds.channels.push_back(crossings_channel("gps_valid", valid_flags(kSamples)));
+       },
        true},
       {"(0, 0), out-of-range and non-finite fixes",
        [](Dataset& ds) {
@@ -140,7 +142,8 @@ TEST(TrackCrossings, SameAsTheWrittenOutTrack) {
        [](Dataset& ds) {
          Channel valid = crossings_channel("gps_valid", valid_flags(kSamples / 2));
          std::vector<double> own(kSamples / 2);
-         for (std::size_t i = 0; i < own.size(); ++i) own[i] = 2 * kCrossingsDt * static_cast<double>(i);
+         for (std::size_t i = 0; i < own.size(); ++i)
+           own[i] = 2 * kCrossingsDt * static_cast<double>(i);
          valid.time = to_samples(own);
          ds.channels.push_back(std::move(valid));
        }},

@@ -3,7 +3,6 @@
 // exact channel names, the written channels and their time base, storing twice or beside a
 // recorded pair, and the pairing of pos_x and pos_y when they are not on the same times.
 #include "analysis/track_georeference.h"
-#include "testing/samples_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

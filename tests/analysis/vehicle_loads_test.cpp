@@ -4,7 +4,6 @@
 // track alone.
 
 #include "analysis/vehicle_loads.h"
-#include "testing/samples_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <cmath>
 #include <limits>
-#include <string>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "analysis/dsp.h"

@@ -21,9 +21,9 @@
 #include "frame_lookup_support.h"
 #include "menus_test_support.h"
 #include "shell_test_support.h"
+#include "testing/samples_compare.h"
 #include "testing/scoped_lang.h"
 #include "windows/i18n.h"
-#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

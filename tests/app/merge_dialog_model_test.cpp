@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 
-#include "testing/scoped_lang.h"
 #include "testing/samples_compare.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {

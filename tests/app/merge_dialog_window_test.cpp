@@ -20,9 +20,9 @@
 #include "settings/prefs.h"
 #include "shell_test_support.h"
 #include "testing/headless_typing.h"
+#include "testing/samples_compare.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
-#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

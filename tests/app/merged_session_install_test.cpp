@@ -17,9 +17,9 @@
 #include "app/tabs.h"
 #include "data/logger_open.h"
 #include "data/position_source.h"
+#include "testing/samples_compare.h"
 #include "testing/scoped_lang.h"
 #include "tools/sample_session.h"
-#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

@@ -76,8 +76,8 @@ TEST_F(QuitTest, AComputedChannelIsUnsavedWorkToo) {
   AppState s = start(sample_.string());
   run(s);
   ASSERT_TRUE(quit_requested(s));
-  set_computed_channel(*s.loaded.session, "altitude",
-                       Samples(s.loaded.session->time.size(), 250.0), {}, "");
+  set_computed_channel(*s.loaded.session, "altitude", Samples(s.loaded.session->time.size(), 250.0),
+                       {}, "");
   EXPECT_FALSE(quit_requested(s));
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "logger_fixtures.h"
-#include "testing/scoped_lang.h"
 #include "testing/samples_compare.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {

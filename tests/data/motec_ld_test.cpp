@@ -1,9 +1,8 @@
 #include "data/motec_ld.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -11,8 +10,8 @@
 
 #include "data/logger_text.h"
 #include "logger_fixtures.h"
-#include "testing/scoped_lang.h"
 #include "testing/samples_compare.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {

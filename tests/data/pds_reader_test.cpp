@@ -8,8 +8,8 @@
 
 #include "data/logger_text.h"
 #include "logger_fixtures.h"
-#include "testing/scoped_lang.h"
 #include "testing/samples_compare.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {

@@ -11,14 +11,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "kelo-gpmf/gopro_file_builder.h"
 #include "base/worker_pool.h"
+#include "kelo-gpmf/gopro_file_builder.h"
 #include "kelo-gpmf/klv.h"
 #include "kelo-gpmf/lib.h"
+#include "testing/samples_compare.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
 #include "windows/i18n.h"
-#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

@@ -5,9 +5,9 @@
 #include "data/wintax_archive.h"
 #include "data/wintax_run.h"
 #include "logger_fixtures.h"
+#include "testing/samples_compare.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
-#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/samples_compare.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
-#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

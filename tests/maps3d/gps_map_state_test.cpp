@@ -2,12 +2,13 @@
 // which time axis, with which colour values), the colour scale, the slip channel it picks and
 // the position pair it follows.
 #include "maps3d/gps_map_state.h"
-#include "testing/samples_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {

@@ -15,8 +15,8 @@
 namespace vexo {
 
 template <class A, class B>
-  requires(!std::is_same_v<A, B>)
-bool operator==(const std::vector<double, A>& a, const std::vector<double, B>& b) {
+requires(!std::is_same_v<A, B>) bool operator==(const std::vector<double, A>& a,
+                                                const std::vector<double, B>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
