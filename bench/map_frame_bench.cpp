@@ -11,13 +11,16 @@
 //                                     3: a wheel notch (half a level) every frame, in and out;
 //                                     4: a pinch's first pass, a new eighth of a level every
 //                                     frame with the levels zoomed through forgotten, so
-//                                     every frame makes its level.
+//                                     every frame asks for its level (made off the frame
+//                                     while the frame scales the nearest one it has).
 //                                     coloured 1: the track in 32 colour levels with a lap
 //                                     highlighted, 0: the uniform track.
 //   BM_MapFrameTilesOnly/<motion>     the same frame without the overlay: the floor.
 //
 // Counters: tiles (drawn per frame), points (screen points the track is drawn with),
-// vertices (handed to the renderer). The goal: under 2 ms of CPU per steady or panning frame.
+// vertices (handed to the renderer), decimations_per_frame (levels made, on the frame or off
+// it) and frame_decimations_per_frame (those made on the frame). The goal: under 2 ms of CPU
+// per steady or panning frame.
 
 #include <benchmark/benchmark.h>
 
@@ -161,6 +164,7 @@ void map_bench_run(benchmark::State& state, bool with_overlay, std::size_t fixes
   MapBenchScene scene(coloured, with_overlay, fixes);
   scene.tiles.asked = 0;
   scene.cache.decimations = 0;
+  scene.cache.frame_decimations = 0;
   std::size_t frames = 0;
   for (auto _ : state) {
     scene.frame(motion);
@@ -172,6 +176,8 @@ void map_bench_run(benchmark::State& state, bool with_overlay, std::size_t fixes
       static_cast<double>(scene.cache.track.cells.size() + scene.cache.stretch.cells.size());
   state.counters["vertices"] = static_cast<double>(scene.ui.uploaded_vertices());
   state.counters["decimations_per_frame"] = static_cast<double>(scene.cache.decimations) / n;
+  state.counters["frame_decimations_per_frame"] =
+      static_cast<double>(scene.cache.frame_decimations) / n;
 }
 
 void BM_MapFrame(benchmark::State& state) {

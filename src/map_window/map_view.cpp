@@ -160,7 +160,11 @@ void map_view_ui(GpsMapState& state, const Dataset& ds, double cursor) {
   overlay.click = &click;
   overlay.placing = state.placing_gate || state.placing_split;
   overlay.track_version = state.track_version;
-  if (!state.overlay_cache) state.overlay_cache = std::make_shared<MapOverlayCache>();
+  if (!state.overlay_cache) {
+    state.overlay_cache = std::make_shared<MapOverlayCache>();
+    // A zoom level made off the frame is drawn as soon as it lands, not at the next event.
+    state.overlay_cache->on_level_ready = [waker = fw::context().waker] { waker->wake(); };
+  }
   overlay.cache = state.overlay_cache.get();
 
   // The UI thread's map views take turns within a frame, so one list serves them all.

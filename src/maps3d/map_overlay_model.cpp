@@ -209,69 +209,68 @@ std::uint64_t map_cell_on(std::uint64_t cell, double ratio) {
 }
 
 // Snaps the ranges' fixes to cells of `world_px` (through the base grid's cells when
-// `base_px` is set, as the levels made from the base see them) into the cache's scratch:
-// repeats in a row merged, one range after another.
-void map_snap_fixes(MapOverlayCache& cache, std::span<const MapRun> ranges, double world_px,
-                    double base_px) {
-  std::vector<std::uint64_t>& raw = cache.raw_cells;
+// `base_px` is set, as the levels made from the base see them) into the scratch: repeats in
+// a row merged, one range after another.
+void map_snap_fixes(MapDecimationScratch& scratch, std::span<const fw::MercatorPoint> mercator,
+                    std::span<const MapRun> ranges, double world_px, double base_px) {
+  std::vector<std::uint64_t>& raw = scratch.raw_cells;
   raw.clear();
-  cache.range_ends.clear();
-  cache.range_levels.clear();
+  scratch.range_ends.clear();
+  scratch.range_levels.clear();
   const double ratio = base_px > 0.0 ? world_px / base_px : 1.0;
   for (const MapRun& r : ranges) {
     const std::size_t start = raw.size();
     for (std::size_t i = r.begin; i < r.end; ++i) {
-      const std::uint64_t c = base_px > 0.0
-                                  ? map_cell_on(map_cell_of(cache.mercator[i], base_px), ratio)
-                                  : map_cell_of(cache.mercator[i], world_px);
+      const std::uint64_t c = base_px > 0.0 ? map_cell_on(map_cell_of(mercator[i], base_px), ratio)
+                                            : map_cell_of(mercator[i], world_px);
       if (raw.size() > start && raw.back() == c) continue;
       raw.push_back(c);
     }
-    cache.range_ends.push_back(static_cast<std::uint32_t>(raw.size()));
-    cache.range_levels.push_back(r.level);
+    scratch.range_ends.push_back(static_cast<std::uint32_t>(raw.size()));
+    scratch.range_levels.push_back(r.level);
   }
 }
 
 // The same for the pieces of the base layer, moved onto the coarser grid by `ratio`: a
 // level costs the base's cells rather than the fixes.
-void map_snap_base(MapOverlayCache& cache, double ratio) {
-  std::vector<std::uint64_t>& raw = cache.raw_cells;
+void map_snap_base(MapDecimationScratch& scratch, const MapTrackLayer& base, double ratio) {
+  std::vector<std::uint64_t>& raw = scratch.raw_cells;
   raw.clear();
-  cache.range_ends.clear();
-  cache.range_levels.clear();
-  for (const MapTrackPiece& piece : cache.base.pieces) {
+  scratch.range_ends.clear();
+  scratch.range_levels.clear();
+  for (const MapTrackPiece& piece : base.pieces) {
     const std::size_t start = raw.size();
     for (std::uint32_t i = piece.begin; i < piece.end; ++i) {
-      const std::uint64_t c = map_cell_on(cache.base.cells[i], ratio);
+      const std::uint64_t c = map_cell_on(base.cells[i], ratio);
       if (raw.size() > start && raw.back() == c) continue;
       raw.push_back(c);
     }
-    cache.range_ends.push_back(static_cast<std::uint32_t>(raw.size()));
-    cache.range_levels.push_back(piece.level);
+    scratch.range_ends.push_back(static_cast<std::uint32_t>(raw.size()));
+    scratch.range_levels.push_back(piece.level);
   }
 }
 
 // Of the segments of the snapped ranges joining the same two pixels keeps only the last (the
 // one drawn on top), as pieces of `layer`.
-void map_keep_top_segments(MapOverlayCache& cache, MapTrackLayer& layer) {
+void map_keep_top_segments(MapDecimationScratch& scratch, MapTrackLayer& layer) {
   layer.clear();
-  const std::vector<std::uint64_t>& raw = cache.raw_cells;
-  const std::vector<std::uint32_t>& ends = cache.range_ends;
+  const std::vector<std::uint64_t>& raw = scratch.raw_cells;
+  const std::vector<std::uint32_t>& ends = scratch.range_ends;
   const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, raw.size() * 2));
   const std::size_t mask = capacity - 1;
-  cache.table.assign(capacity, kNoSegment);
-  cache.segment_slots.assign(raw.size(), 0);
+  scratch.table.assign(capacity, kNoSegment);
+  scratch.segment_slots.assign(raw.size(), 0);
   const auto canonical = [&raw](std::uint32_t p) { return std::minmax(raw[p], raw[p + 1]); };
   std::uint32_t start = 0;
   for (const std::uint32_t end : ends) {
     for (std::uint32_t p = start; p + 1 < end; ++p) {
       const auto key = canonical(p);
       std::size_t slot = map_pair_hash(key.first, key.second) & mask;
-      while (cache.table[slot] != kNoSegment && canonical(cache.table[slot]) != key) {
+      while (scratch.table[slot] != kNoSegment && canonical(scratch.table[slot]) != key) {
         slot = (slot + 1) & mask;
       }
-      cache.table[slot] = p;  // a later segment over the same pixels replaces the earlier
-      cache.segment_slots[p] = static_cast<std::uint32_t>(slot);
+      scratch.table[slot] = p;  // a later segment over the same pixels replaces the earlier
+      scratch.segment_slots[p] = static_cast<std::uint32_t>(slot);
     }
     start = end;
   }
@@ -281,13 +280,13 @@ void map_keep_top_segments(MapOverlayCache& cache, MapTrackLayer& layer) {
     const std::uint32_t end = ends[r];
     bool open = false;
     for (std::uint32_t p = start; p + 1 < end; ++p) {
-      if (cache.table[cache.segment_slots[p]] != p) {
+      if (scratch.table[scratch.segment_slots[p]] != p) {
         open = false;
         continue;
       }
       if (!open) {
         layer.pieces.push_back(
-            {static_cast<std::uint32_t>(layer.cells.size()), 0, cache.range_levels[r]});
+            {static_cast<std::uint32_t>(layer.cells.size()), 0, scratch.range_levels[r]});
         layer.cells.push_back(raw[p]);
         open = true;
       }
@@ -311,6 +310,53 @@ double map_base_world_px(double grid_px) {
   return fw::kMapTileSize * std::exp2(base);
 }
 
+// What a level is made from; the job holds its own share of each, so the frame may replace
+// them meanwhile.
+struct MapLevelInputs {
+  std::shared_ptr<const std::vector<fw::MercatorPoint>> mercator;
+  std::shared_ptr<const std::vector<MapRun>> runs;
+  std::shared_ptr<const MapTrackLayer> base;
+  double base_px = 0.0;
+  double grid_px = 0.0;
+  std::optional<std::pair<std::size_t, std::size_t>> highlight;
+  std::uint64_t generation = 0;
+};
+
+// Decimates the track (and the highlighted lap) on the inputs' grid, from the base of its
+// band, which is made first when the inputs hold another. A stop leaves the level unfinished
+// (its inputs are stale then).
+MapLevelBuild map_build_level(const MapLevelInputs& in, MapDecimationScratch scratch,
+                              const std::stop_token& stop) {
+  MapLevelBuild built;
+  built.generation = in.generation;
+  built.grid_px = in.grid_px;
+  const double base_px = map_base_world_px(in.grid_px);
+  const std::span<const fw::MercatorPoint> mercator(*in.mercator);
+  if (base_px > 0.0) {
+    if (in.base && in.base_px == base_px) {
+      built.base = in.base;
+    } else {
+      auto base = std::make_shared<MapTrackLayer>();
+      map_snap_fixes(scratch, mercator, *in.runs, base_px, 0.0);
+      map_keep_top_segments(scratch, *base);
+      built.base = std::move(base);
+      built.base_built = true;
+    }
+    built.base_px = base_px;
+    if (!stop.stop_requested()) map_snap_base(scratch, *built.base, in.grid_px / base_px);
+  } else {
+    map_snap_fixes(scratch, mercator, *in.runs, in.grid_px, 0.0);
+  }
+  if (!stop.stop_requested()) map_keep_top_segments(scratch, built.track);
+  if (in.highlight && !stop.stop_requested()) {
+    const MapRun stretch{in.highlight->first, in.highlight->second, -1};
+    map_snap_fixes(scratch, mercator, std::span(&stretch, 1), in.grid_px, base_px);
+    map_keep_top_segments(scratch, built.stretch);
+  }
+  built.scratch = std::move(scratch);
+  return built;
+}
+
 // Levels kept besides the shown one, and the cells they may hold together: a handful of zoom
 // levels of a long session at street zoom, without holding the fixes many times over.
 constexpr std::size_t kMapTrackLevels = 16;
@@ -320,39 +366,117 @@ std::size_t map_level_cells(const MapTrackLevel& level) {
   return level.track.cells.size() + level.stretch.cells.size();
 }
 
-// Parks the shown layers (made on the cache's grid) among the levels and shows those of
-// `grid_px` when a level holds them; true then. Otherwise the shown layers are a parked-out
-// level's buffers, to be decimated into.
-bool map_swap_level(MapOverlayCache& cache, double grid_px) {
-  std::vector<MapTrackLevel>& levels = cache.levels;
-  const auto hit = std::find_if(levels.begin(), levels.end(),
-                                [&](const MapTrackLevel& l) { return l.grid_px == grid_px; });
-  const bool found = hit != levels.end();
-  MapTrackLevel* slot = nullptr;
-  if (found) {
-    slot = &*hit;
-  } else if (levels.size() < kMapTrackLevels) {
-    slot = &levels.emplace_back();
-  } else {
-    slot = &*std::min_element(
-        levels.begin(), levels.end(),
-        [](const MapTrackLevel& a, const MapTrackLevel& b) { return a.used < b.used; });
-  }
-  std::swap(slot->track, cache.track);
-  std::swap(slot->stretch, cache.stretch);
-  slot->grid_px = cache.grid_px;
-  slot->used = ++cache.level_clock;
-  // The oldest levels go first when the parked cells grow past their share.
+bool map_older(const MapTrackLevel& a, const MapTrackLevel& b) {
+  return a.used < b.used;
+}
+
+// The oldest levels go first when the parked cells grow past their share.
+void map_trim_levels(std::vector<MapTrackLevel>& levels) {
   std::size_t cells = 0;
   for (const MapTrackLevel& l : levels) cells += map_level_cells(l);
   while (cells > kMapLevelCells && levels.size() > 1) {
-    const auto oldest = std::min_element(
-        levels.begin(), levels.end(),
-        [](const MapTrackLevel& a, const MapTrackLevel& b) { return a.used < b.used; });
+    const auto oldest = std::min_element(levels.begin(), levels.end(), map_older);
     cells -= map_level_cells(*oldest);
     levels.erase(oldest);
   }
-  return found;
+}
+
+// Parks layers of `grid_px` among the levels, in a new slot or the oldest one's.
+void map_park_level(MapOverlayCache& cache, double grid_px, MapTrackLayer& track,
+                    MapTrackLayer& stretch) {
+  std::vector<MapTrackLevel>& levels = cache.levels;
+  MapTrackLevel* slot = levels.size() < kMapTrackLevels
+                            ? &levels.emplace_back()
+                            : &*std::min_element(levels.begin(), levels.end(), map_older);
+  std::swap(slot->track, track);
+  std::swap(slot->stretch, stretch);
+  slot->grid_px = grid_px;
+  slot->used = ++cache.level_clock;
+  map_trim_levels(levels);
+}
+
+// How many zoom levels apart two grids are.
+double map_grid_distance(double a, double b) {
+  return std::abs(std::log2(a / b));
+}
+
+// Shows the parked level nearest `grid_px` when it is nearer than the shown one, parking
+// the shown layers in its place.
+void map_show_nearest_parked(MapOverlayCache& cache, double grid_px) {
+  std::vector<MapTrackLevel>& levels = cache.levels;
+  const auto nearest =
+      std::min_element(levels.begin(), levels.end(), [&](const auto& a, const auto& b) {
+        return map_grid_distance(a.grid_px, grid_px) < map_grid_distance(b.grid_px, grid_px);
+      });
+  if (nearest == levels.end() ||
+      map_grid_distance(nearest->grid_px, grid_px) >= map_grid_distance(cache.grid_px, grid_px)) {
+    return;
+  }
+  std::swap(nearest->track, cache.track);
+  std::swap(nearest->stretch, cache.stretch);
+  std::swap(nearest->grid_px, cache.grid_px);
+  nearest->used = ++cache.level_clock;
+  cache.placed = false;
+}
+
+// Takes a level made, its scratch and its base into the cache; shown when `show` (the
+// shown layers parked first when `park_shown`), else parked.
+void map_adopt_level(MapOverlayCache& cache, MapLevelBuild& built, bool show, bool park_shown) {
+  cache.scratch = std::move(built.scratch);
+  if (built.base_px > 0.0 && built.base != cache.base) {
+    cache.base = built.base;
+    cache.base_px = built.base_px;
+  }
+  if (built.base_built) ++cache.base_builds;
+  ++cache.decimations;
+  if (!show) {
+    map_park_level(cache, built.grid_px, built.track, built.stretch);
+    return;
+  }
+  if (park_shown) map_park_level(cache, cache.grid_px, cache.track, cache.stretch);
+  std::swap(cache.track, built.track);
+  std::swap(cache.stretch, built.stretch);
+  cache.grid_px = built.grid_px;
+  cache.placed = false;
+}
+
+// Takes the job's level when it has landed: shown when nearer the view's grid than the shown
+// layers, else parked. A level made for inputs since replaced is dropped.
+void map_land_level(MapOverlayCache& cache, double grid_px) {
+  if (!cache.level_job) return;
+  Received<MapLevelBuild> got = cache.level_job->landed.try_receive();
+  if (!got.value) {
+    if (got.closed) cache.level_job.reset();  // the build failed: the next frame asks again
+    return;
+  }
+  cache.level_job.reset();  // the job's thread only has the wake left to do
+  MapLevelBuild& built = *got.value;
+  if (built.generation != cache.generation || !cache.decimated) {
+    cache.scratch = std::move(built.scratch);
+    return;
+  }
+  const bool nearer =
+      map_grid_distance(built.grid_px, grid_px) < map_grid_distance(cache.grid_px, grid_px);
+  map_adopt_level(cache, built, nearer, true);
+}
+
+MapLevelInputs map_level_inputs(
+    const MapOverlayCache& cache, double grid_px,
+    const std::optional<std::pair<std::size_t, std::size_t>>& highlight) {
+  return {cache.mercator, cache.runs, cache.base,      cache.base_px,
+          grid_px,        highlight,  cache.generation};
+}
+
+void map_start_level(MapOverlayCache& cache, MapLevelInputs inputs) {
+  auto [tx, rx] = make_channel<MapLevelBuild>();
+  BackgroundJob<bool> job = start_job<bool>(
+      [inputs = std::move(inputs), tx = std::move(tx), scratch = std::move(cache.scratch),
+       wake = cache.on_level_ready](std::stop_token stop) mutable -> Result<bool> {
+        tx.send(map_build_level(inputs, std::move(scratch), stop));
+        if (wake) wake();  // after the send, so the frame it wakes finds the level
+        return true;
+      });
+  cache.level_job.emplace(MapLevelJob{std::move(rx), std::move(job)});
 }
 
 void map_place_layer(MapTrackLayer& layer, double scale, double origin_x, double origin_y) {
@@ -365,14 +489,22 @@ void map_place_layer(MapTrackLayer& layer, double scale, double origin_x, double
   }
 }
 
+// The vector behind `shared` to write into: its own when no job shares it, else a new one.
+template <typename T>
+std::vector<T>& map_unshared(std::shared_ptr<std::vector<T>>& shared) {
+  if (!shared || shared.use_count() > 1) shared = std::make_shared<std::vector<T>>();
+  return *shared;
+}
+
 }  // namespace
 
 void update_map_track_cache(MapOverlayCache& cache, const MapTrackRequest& request,
                             const MapTrackView& view) {
   const std::size_t n = request.points.size();
   if (cache.track_version != request.track_version || cache.point_count != n) {
-    cache.mercator.resize(n);
-    std::transform(request.points.begin(), request.points.end(), cache.mercator.begin(),
+    std::vector<fw::MercatorPoint>& mercator = map_unshared(cache.mercator);
+    mercator.resize(n);
+    std::transform(request.points.begin(), request.points.end(), mercator.begin(),
                    [](const LonLat& p) { return fw::mercator_of(p); });
     cache.projections += n;
     cache.track_version = request.track_version;
@@ -387,14 +519,16 @@ void update_map_track_cache(MapOverlayCache& cache, const MapTrackRequest& reque
       (!colored || (cache.color_lo == request.color_lo && cache.color_hi == request.color_hi));
   if (!cache.decimated || !same_colors) cache.runs_ready = false;
   if (!cache.runs_ready) {
+    std::vector<MapRun>& runs = map_unshared(cache.runs);
     if (colored) {
-      map_color_runs(request.values, request.color_lo, request.color_hi, cache.runs);
+      map_color_runs(request.values, request.color_lo, request.color_hi, runs);
     } else {
-      cache.runs.assign(1, MapRun{0, n, -1});
+      runs.assign(1, MapRun{0, n, -1});
     }
     cache.runs_ready = true;
     cache.decimated = false;
     cache.base_px = 0.0;  // made from the old runs
+    cache.base.reset();
   }
 
   std::optional<std::pair<std::size_t, std::size_t>> highlight = request.highlight;
@@ -402,45 +536,36 @@ void update_map_track_cache(MapOverlayCache& cache, const MapTrackRequest& reque
   if (highlight && highlight->first + 1 >= highlight->second) highlight.reset();
   const double grid_px = map_grid_world_px(view.world_px);
   const bool same_inputs = cache.decimated && cache.highlight == highlight && same_colors;
-  if (!same_inputs || cache.grid_px != grid_px) {
-    if (!same_inputs) cache.levels.clear();
-    if (!same_inputs || !map_swap_level(cache, grid_px)) {
-      const double base_px = map_base_world_px(grid_px);
-      if (base_px > 0.0) {
-        if (cache.base_px != base_px) {
-          map_snap_fixes(cache, cache.runs, base_px, 0.0);
-          map_keep_top_segments(cache, cache.base);
-          cache.base_px = base_px;
-          ++cache.base_builds;
-        }
-        map_snap_base(cache, grid_px / base_px);
-      } else {
-        map_snap_fixes(cache, cache.runs, grid_px, 0.0);
-      }
-      map_keep_top_segments(cache, cache.track);
-      if (highlight) {
-        const MapRun stretch{highlight->first, highlight->second, -1};
-        map_snap_fixes(cache, std::span(&stretch, 1), grid_px, base_px);
-        map_keep_top_segments(cache, cache.stretch);
-      } else {
-        cache.stretch.clear();
-      }
-      ++cache.decimations;
-    }
+  if (!same_inputs) {
+    // Nothing made for the old inputs can be shown: the first layers for these are made now.
+    cache.levels.clear();
+    ++cache.generation;
+    if (cache.level_job) cache.level_job->job.request_stop();
+    map_land_level(cache, grid_px);
+    MapLevelBuild built =
+        map_build_level(map_level_inputs(cache, grid_px, highlight), std::move(cache.scratch), {});
+    map_adopt_level(cache, built, true, false);
+    ++cache.frame_decimations;
     cache.decimated = true;
-    cache.grid_px = grid_px;
     cache.colored = colored;
     cache.color_lo = request.color_lo;
     cache.color_hi = request.color_hi;
     cache.highlight = highlight;
-    cache.placed = false;
+  } else {
+    map_land_level(cache, grid_px);
+    if (cache.grid_px != grid_px) {
+      map_show_nearest_parked(cache, grid_px);
+      if (cache.grid_px != grid_px && !cache.level_job) {
+        map_start_level(cache, map_level_inputs(cache, grid_px, highlight));
+      }
+    }
   }
 
   const double origin_x = view.center.x * view.world_px - view.screen_x;
   const double origin_y = view.center.y * view.world_px - view.screen_y;
   if (!cache.placed || cache.origin_x != origin_x || cache.origin_y != origin_y ||
       cache.placed_px != view.world_px) {
-    const double scale = view.world_px / grid_px;
+    const double scale = view.world_px / cache.grid_px;
     map_place_layer(cache.track, scale, origin_x, origin_y);
     map_place_layer(cache.stretch, scale, origin_x, origin_y);
     cache.placed = true;

@@ -13,11 +13,15 @@
 // were made rather than decimating the fixes again. The fixes themselves are decimated once
 // for a band of zoom levels, onto a base grid a few levels finer, and the levels are made from
 // the base's cells: zooming through new levels of a long session costs the pixels its line
-// covers rather than its fixes.
+// covers rather than its fixes. A level not yet made is made off the frame, on a job, while
+// the frame scales the nearest level made so far to the view; the job wakes the frame when
+// its level lands.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +29,8 @@
 #include <vector>
 
 #include "VexoFramework/web_mercator.h"
+#include "base/background_job.h"
+#include "base/channel.h"
 #include "maps3d/gps_map_state.h"
 
 namespace vexo {
@@ -165,20 +171,49 @@ struct MapTrackLevel {
   std::uint64_t used = 0;  // when last parked or taken, for dropping the oldest
 };
 
+// The scratch of one decimation, handed to the job making a level and back with it.
+struct MapDecimationScratch {
+  std::vector<std::uint64_t> raw_cells;
+  std::vector<std::uint32_t> range_ends;
+  std::vector<int> range_levels;
+  std::vector<std::uint32_t> segment_slots;
+  std::vector<std::uint32_t> table;
+};
+
+// A level made for a grid, with the base it was made from.
+struct MapLevelBuild {
+  std::uint64_t generation = 0;  // of the inputs it was made for
+  double grid_px = 0.0;
+  MapTrackLayer track;
+  MapTrackLayer stretch;
+  double base_px = 0.0;  // 0: made from the fixes
+  std::shared_ptr<const MapTrackLayer> base;
+  bool base_built = false;  // the build passed over the fixes for its base
+  MapDecimationScratch scratch;
+};
+
+// The job making a level off the frame; the level arrives on `landed`.
+struct MapLevelJob {
+  Receiver<MapLevelBuild> landed;
+  BackgroundJob<bool> job;
+};
+
 // Kept between frames by the map state; every buffer keeps its capacity.
 struct MapOverlayCache {
   std::uint64_t track_version = ~std::uint64_t{0};
   std::size_t point_count = 0;
-  std::vector<fw::MercatorPoint> mercator;
+  // Shared with a job making a level: replaced rather than written while one holds it.
+  std::shared_ptr<std::vector<fw::MercatorPoint>> mercator;
 
   // What the runs and layers were made for.
   bool runs_ready = false;
   bool decimated = false;
-  double grid_px = 0.0;
+  double grid_px = 0.0;  // of the shown layers, which may be another grid's than the view's
   bool colored = false;
   double color_lo = 0.0;
   double color_hi = 0.0;
   std::optional<std::pair<std::size_t, std::size_t>> highlight;
+  std::uint64_t generation = 0;  // bumped when the inputs change: a level landing late is dropped
   // Where they were placed on screen.
   bool placed = false;
   double origin_x = 0.0;
@@ -193,21 +228,21 @@ struct MapOverlayCache {
   // The whole track decimated once on a finer grid (none while base_px is 0), which the
   // levels zoomed through are made from: a level then costs the base's cells, not the fixes.
   double base_px = 0.0;
-  MapTrackLayer base;
+  std::shared_ptr<const MapTrackLayer> base;
+
+  // The level being made off the frame, and what wakes the frame when it lands (any thread).
+  std::optional<MapLevelJob> level_job;
+  std::function<void()> on_level_ready;
 
   // Counters of the work done, for the tests and the benchmark.
   std::uint64_t projections = 0;  // Mercator points computed
   std::uint64_t decimations = 0;
-  std::uint64_t base_builds = 0;  // passes over the fixes for a base
+  std::uint64_t frame_decimations = 0;  // of those, made on the frame rather than a job
+  std::uint64_t base_builds = 0;        // passes over the fixes for a base
   std::uint64_t placements = 0;
 
-  // Scratch.
-  std::vector<MapRun> runs;
-  std::vector<std::uint64_t> raw_cells;
-  std::vector<std::uint32_t> range_ends;
-  std::vector<int> range_levels;
-  std::vector<std::uint32_t> segment_slots;
-  std::vector<std::uint32_t> table;
+  std::shared_ptr<std::vector<MapRun>> runs;  // shared with a job as the Mercator points are
+  MapDecimationScratch scratch;
 };
 
 // The size of the world grid the track is decimated on for a view's world size: the next
@@ -216,7 +251,8 @@ struct MapOverlayCache {
 double map_grid_world_px(double world_px);
 
 // Brings the cache up to date for the request and the view; its layers then hold this
-// frame's screen points.
+// frame's screen points. The first layers for a track, colours and highlight are made on the
+// frame; a new grid then gets a job, and the layers shown meanwhile are the nearest grid's.
 void update_map_track_cache(MapOverlayCache& cache, const MapTrackRequest& request,
                             const MapTrackView& view);
 

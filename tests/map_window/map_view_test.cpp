@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/drawn_shapes.h"
 #include "map_view_testing.h"
+#include "maps3d/map_overlay_model.h"
 
 namespace vexo {
 namespace {
@@ -72,6 +75,33 @@ TEST(MapView, AResizedViewFitsTheTrackAgainUntilTheUserMovesIt) {
   h.size = {320, 240};
   h.ui.frames(2, h.body);
   EXPECT_NEAR(h.state.memory.zoom, narrow, 0.05);
+}
+
+TEST(MapView, AZoomDrawsItsNewLevelOnceTheJobMakingItWakesTheFrame) {
+  MapViewTestHost h;
+  testing::map_view_test_fill_track(h.state, h.ds);
+  h.ui.frames(2, h.body);
+  ASSERT_TRUE(h.state.overlay_cache);
+  const MapOverlayCache& cache = *h.state.overlay_cache;
+  EXPECT_EQ(cache.decimations, 1u);
+  h.ui.fw().waker->take();
+  // A wheel notch: the frame scales the level it has while a job makes the new one.
+  h.ui.mouse_move({320, 240});
+  h.ui.wheel(1.0f);
+  h.ui.frame(h.body);
+  ASSERT_TRUE(cache.level_job.has_value());
+  EXPECT_EQ(cache.frame_decimations, 1u);
+  // The landing wakes the UI, and the frame it asks for draws the new level.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!h.ui.fw().waker->take()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the frame was never woken";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  h.ui.frame(h.body);
+  EXPECT_FALSE(cache.level_job.has_value());
+  EXPECT_EQ(cache.decimations, 2u);
+  EXPECT_EQ(cache.frame_decimations, 1u);
+  EXPECT_EQ(cache.grid_px, map_grid_world_px(cache.placed_px));
 }
 
 TEST(MapView, AnEmptyTrackCountsAsFittedAndShowsTheNoTrackLabel) {

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
+#include <semaphore>
 
 #include "testing/scoped_lang.h"
 #include "windows/i18n.h"
@@ -180,6 +183,23 @@ std::vector<std::int64_t> ovm_cells_x(const MapTrackLayer& layer, const MapTrack
   return xs;
 }
 
+// A cache drawn as the map draws it: a frame again whenever a level made off the frame wakes
+// it, until none is on its way (the map's own frames then show the view's grid).
+struct OvmFrames {
+  MapOverlayCache cache;
+  std::shared_ptr<std::counting_semaphore<>> woken = std::make_shared<std::counting_semaphore<>>(0);
+  OvmFrames() {
+    cache.on_level_ready = [woken = woken] { woken->release(); };
+  }
+  void settle(const MapTrackRequest& request, const MapTrackView& view) {
+    update_map_track_cache(cache, request, view);
+    while (cache.level_job) {
+      ASSERT_TRUE(woken->try_acquire_for(std::chrono::seconds(20))) << "no level landed";
+      update_map_track_cache(cache, request, view);
+    }
+  }
+};
+
 TEST(MapOverlayTrackCache, MergesPixelsKeepsEndsAndMapsTheHighlight) {
   const std::vector<LonLat> points{ovm_at_pixel(128.1), ovm_at_pixel(128.7), ovm_at_pixel(129.2),
                                    ovm_at_pixel(129.9), ovm_at_pixel(131.5), ovm_at_pixel(131.6)};
@@ -241,7 +261,8 @@ TEST(MapOverlayTrackCache, ColouredPiecesFollowTheRuns) {
 
 TEST(MapOverlayTrackCache, ReusedUntilTheViewOrTrackChanges) {
   std::vector<LonLat> points{ovm_at_pixel(10.5), ovm_at_pixel(20.5), ovm_at_pixel(30.5)};
-  MapOverlayCache cache;
+  OvmFrames frames;
+  MapOverlayCache& cache = frames.cache;
   const MapTrackRequest request{points, 1};
   update_map_track_cache(cache, request, ovm_view(0.0));
   update_map_track_cache(cache, request, ovm_view(0.0));  // only the cursor moved
@@ -262,8 +283,8 @@ TEST(MapOverlayTrackCache, ReusedUntilTheViewOrTrackChanges) {
   EXPECT_EQ(cache.placements, 3u);
   EXPECT_NEAR(cache.track.screen[1].x, 25.0 + (20.5 - 128.0) * 0.95, 1e-3);
 
-  // A zoom past it decimates again from the same Mercator points.
-  update_map_track_cache(cache, request, {25.0, 300.0, {0.5, 0.5}, 2 * ovm_world});
+  // A zoom past it decimates again from the same Mercator points, off the frame.
+  frames.settle(request, {25.0, 300.0, {0.5, 0.5}, 2 * ovm_world});
   EXPECT_EQ(cache.projections, 3u);
   EXPECT_EQ(cache.decimations, 2u);
   EXPECT_EQ(map_cell_x(cache.track.cells[1]), 41);
@@ -324,13 +345,14 @@ double ovm_farthest_fix(const std::vector<LonLat>& points, const MapTrackLayer& 
 TEST(MapOverlayTrackCache, ZoomStepsBackToALevelReuseItsLayersAndStayWithinAPixel) {
   const std::vector<LonLat> points = ovm_laps();
   const MapTrackRequest request{points, 1};
-  MapOverlayCache cache;
+  OvmFrames frames;
+  MapOverlayCache& cache = frames.cache;
   // Wheel notches back and forth, then a pinch out and in again over the same levels.
   const std::vector<double> zooms{15.2, 15.7, 15.2, 15.7, 15.2, 14.0, 14.6, 16.3, 14.6, 14.0};
   std::vector<double> seen;
   for (const double zoom : zooms) {
     SCOPED_TRACE(::testing::Message() << "zoom " << zoom);
-    update_map_track_cache(cache, request, ovm_zoomed(zoom));
+    frames.settle(request, ovm_zoomed(zoom));
     if (std::find(seen.begin(), seen.end(), zoom) == seen.end()) seen.push_back(zoom);
     // Each level is decimated once, however often the view comes back to it.
     EXPECT_EQ(cache.decimations, seen.size());
@@ -350,7 +372,8 @@ TEST(MapOverlayTrackCache, ZoomStepsBackToALevelReuseItsLayersAndStayWithinAPixe
 TEST(MapOverlayTrackCache, ZoomingThroughNewLevelsPassesOverTheFixesOncePerBand) {
   const std::vector<LonLat> points = ovm_laps();
   const MapTrackRequest request{points, 1};
-  MapOverlayCache cache;
+  OvmFrames frames;
+  MapOverlayCache& cache = frames.cache;
   // Zoom, then the passes over the fixes made so far: a pinch through new levels about one
   // spot reads the fixes once; a zoom into the next band of levels reads them again, and the
   // finest zooms, with no finer base to make them from, read them for every level.
@@ -359,7 +382,7 @@ TEST(MapOverlayTrackCache, ZoomingThroughNewLevelsPassesOverTheFixesOncePerBand)
       {17.4, 2}, {15.0, 3}, {20.3, 3}, {20.6, 3}, {15.2, 3}};
   for (const auto& [zoom, base_builds] : steps) {
     SCOPED_TRACE(::testing::Message() << "zoom " << zoom);
-    update_map_track_cache(cache, request, ovm_zoomed(zoom));
+    frames.settle(request, ovm_zoomed(zoom));
     EXPECT_EQ(cache.base_builds, base_builds);
     EXPECT_LE(ovm_farthest_fix(points, cache.track, ovm_zoomed(zoom)), 1.0);
   }
@@ -371,11 +394,52 @@ TEST(MapOverlayTrackCache, ZoomingThroughNewLevelsPassesOverTheFixesOncePerBand)
   EXPECT_LE(ovm_farthest_fix(std::vector<LonLat>(points.begin() + 600, points.begin() + 1200),
                              cache.stretch, ovm_zoomed(15.3)),
             1.0);
-  update_map_track_cache(cache, highlighted, ovm_zoomed(15.6));
+  frames.settle(highlighted, ovm_zoomed(15.6));
   EXPECT_EQ(cache.base_builds, 3u);
   const std::vector<double> values(points.size(), 1.0);
   update_map_track_cache(cache, {points, 1, values, 0.0, 2.0}, ovm_zoomed(15.6));
   EXPECT_EQ(cache.base_builds, 4u);
+}
+
+TEST(MapOverlayTrackCache, NewLevelsAreMadeOffTheFrameWhileTheNearestIsScaledToTheView) {
+  const std::vector<LonLat> points = ovm_laps();
+  std::vector<double> values;
+  for (std::size_t i = 0; i < points.size(); ++i) values.push_back(std::sin(0.05 * i));
+  MapTrackRequest coloured{points, 1, values, -1.0, 1.0};
+  coloured.highlight = std::pair<std::size_t, std::size_t>(1200, 1800);
+  for (const MapTrackRequest& request : {MapTrackRequest{points, 1}, coloured}) {
+    SCOPED_TRACE(::testing::Message() << "coloured " << !request.values.empty());
+    OvmFrames frames;
+    MapOverlayCache& cache = frames.cache;
+    // The first layers are made on the frame: there is nothing else to show.
+    frames.settle(request, ovm_zoomed(15.2));
+    EXPECT_EQ(cache.frame_decimations, 1u);
+    // A pinch in and out through new eighths of a level.
+    const std::vector<double> zooms{15.33, 15.46, 15.58, 15.71, 15.08, 14.96};
+    for (std::size_t k = 0; k < zooms.size(); ++k) {
+      SCOPED_TRACE(::testing::Message() << "zoom " << zooms[k]);
+      const MapTrackView view = ovm_zoomed(zooms[k]);
+      update_map_track_cache(cache, request, view);
+      // The frame of the zoom decimates nothing: it draws the level before, scaled, where the
+      // track is, while a job makes the new one.
+      EXPECT_EQ(cache.frame_decimations, 1u);
+      ASSERT_TRUE(cache.level_job.has_value());
+      EXPECT_NE(cache.grid_px, map_grid_world_px(view.world_px));
+      EXPECT_LE(ovm_farthest_fix(points, cache.track, view), 1.0);
+      // Once it lands the frame it wakes draws the full decimation of the view's grid.
+      frames.settle(request, view);
+      EXPECT_EQ(cache.frame_decimations, 1u);
+      EXPECT_EQ(cache.decimations, k + 2);
+      MapOverlayCache fresh;
+      update_map_track_cache(fresh, request, view);
+      EXPECT_EQ(cache.grid_px, fresh.grid_px);
+      EXPECT_EQ(cache.track.cells, fresh.track.cells);
+      EXPECT_EQ(cache.track.screen, fresh.track.screen);
+      EXPECT_EQ(cache.stretch.cells, fresh.stretch.cells);
+      EXPECT_EQ(cache.stretch.screen, fresh.stretch.screen);
+      EXPECT_LE(ovm_farthest_fix(points, cache.track, view), 1.0);
+    }
+  }
 }
 
 }  // namespace
