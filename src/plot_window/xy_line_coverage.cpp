@@ -251,6 +251,11 @@ void copy_pairs(XyCoveredLine& line, const XyCurvePointsKey& key, std::span<cons
   }
 }
 
+// Whether a job streams or the pairs are still being copied for one.
+bool busy(const XyCoveredLine& line) {
+  return line.job.job.has_value() || line.copying.staging.has_value();
+}
+
 void start_stream(XyCoveredLine& line, const XyCurvePointsKey& key, XyValueRange range, XyBand band,
                   const fw::plot::Transform& transform, float width,
                   std::shared_ptr<fw::FrameWaker> waker) {
@@ -292,18 +297,18 @@ bool xy_follow_covered_line(XyCoveredLine& line, const XyCurvePointsKey& key,
                             std::shared_ptr<fw::FrameWaker> waker) {
   take_streamed(line);
   copy_pairs(line, key, x_series, y_series, budget);
-  if (line.key == key && line.width == width) return line.job.job.has_value();
+  if (line.key == key && line.width == width) return busy(line);
   const bool copied = line.pairs && same_pairs(line.pairs->key, key);
   if (const auto read = read_kept(line, key, transform, width, copied)) {
     // Past the kept pixels the frame shows those it has until the job's land.
     if (copied && read->near_edge && !line.job.job) {
       start_stream(line, key, range, band, transform, width, std::move(waker));
     }
-    return line.job.job.has_value();
+    return busy(line);
   }
   ++line.job.generation;  // a job under way answers a view no longer wanted
   stream_now(line, key, x_series, y_series, range, band, transform, width);
-  return line.job.job.has_value();
+  return busy(line);
 }
 
 }  // namespace vexo

@@ -109,7 +109,7 @@ void xy_update_covered_line(XyCoveredLine& line, const XyCurvePointsKey& key,
 // (copied within `budget` beforehand) while the frame draws the pixels it keeps; `waker`
 // brings the next frame once the job is done, whose pixels are then those of a stream made
 // for its view. An answer for a view since streamed otherwise, another curve or width, is
-// dropped. True while a job runs, for the caller to look again soon.
+// dropped. True while a job runs or the copy goes on, for the caller to come back soon.
 bool xy_follow_covered_line(XyCoveredLine& line, const XyCurvePointsKey& key,
                             std::span<const double> x_series, std::span<const double> y_series,
                             XyValueRange range, XyBand band, const fw::plot::Transform& transform,

@@ -158,7 +158,7 @@ XyPointSpans thinned_points(XyFrame& f, const plot::Plot& p, std::size_t i) {
 // once.
 const XyCoveredLine& covered_line(XyFrame& f, const plot::Plot& p, std::size_t i, float width) {
   // The frame after a job's answer is woken by the job; the poll is for a wake that came
-  // just before the answer was handed over.
+  // just before the answer was handed over, and for the pairs still being copied.
   constexpr double kStreamPollSeconds = 0.05;
   XyViewBuffers& buffers = f.w.view_caches.xy_view;
   if (!buffers.covers) buffers.covers = std::make_shared<XyLineCovers>();
