@@ -195,20 +195,17 @@ BENCHMARK(BM_XyFrame)
     ->MinTime(3.0)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
-BENCHMARK(BM_XyFramePastEdge)
-    ->ArgsProduct({{1'000'000, 10'000'000}})
-    ->ArgNames({"pairs"})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
-BENCHMARK(BM_XyFrameStreamLanded)
-    ->ArgsProduct({{1'000'000, 10'000'000}})
-    ->ArgNames({"pairs"})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+// The pans past the kept pixels, over 10^6 and 10^7 pairs.
+void past_edge_runs(benchmark::internal::Benchmark* b) {
+  b->ArgsProduct({{1'000'000, 10'000'000}})
+      ->ArgNames({"pairs"})
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime();
+}
+BENCHMARK(BM_XyFramePastEdge)->Apply(past_edge_runs)->MinTime(3.0);
+// A fixed count: the untimed waits for the streams would make a minimum time take minutes.
+BENCHMARK(BM_XyFrameStreamLanded)->Apply(past_edge_runs)->Iterations(40);
 BENCHMARK(BM_XyFrameFloor)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"markers", "pan"})
