@@ -6,6 +6,7 @@
 
 #include "base/background_job.h"
 #include "base/parallel_for.h"
+#include "base/platform.h"
 
 namespace vexo {
 
@@ -58,7 +59,7 @@ std::optional<fw::plot::Bounds> xy_line_coverage(
     std::span<const double> x_series, std::span<const double> y_series, XyValueRange range,
     XyBand band, const fw::plot::Transform& transform, const ImRect& area, float width,
     fw::plot::ColumnCoverage& coverage, std::vector<XyCoveragePiece>& pieces,
-    std::size_t chunk_pairs, std::stop_token stop) {
+    std::size_t chunk_pairs, std::stop_token stop, std::size_t threads) {
   coverage.reset(area, width);
   const std::size_t m = std::min(x_series.size(), y_series.size());
   const double span = range.hi - range.lo > kXyEpsilon ? range.hi - range.lo : kXyEpsilon;
@@ -73,7 +74,7 @@ std::optional<fw::plot::Bounds> xy_line_coverage(
 
   const std::size_t chunk = std::max<std::size_t>(chunk_pairs, 2);
   const std::size_t chunks = (m + chunk - 1) / chunk;
-  const std::size_t workers = chunks > 1 ? parallel_workers(chunks) : 1;
+  const std::size_t workers = chunks > 1 ? parallel_workers(chunks, threads) : 1;
   // Worker 0 (the calling thread) streams onto `coverage` itself; the others onto theirs.
   if (pieces.size() < workers - 1) pieces.resize(workers - 1);
   std::vector<XyPairExtent> extents(workers);
@@ -92,7 +93,7 @@ std::optional<fw::plot::Bounds> xy_line_coverage(
     xy_stream_pairs(x_series, y_series, begin, std::min(m, (k + 1) * chunk), map, onto, e);
     extents[worker] = e;
   };
-  if (workers > 1 && parallel_for(chunks, stream_chunk)) {
+  if (workers > 1 && parallel_for(chunks, stream_chunk, workers)) {
     for (std::size_t w = 1; w < workers; ++w) {
       if (started[w]) coverage.merge(pieces[w - 1].coverage);
     }
@@ -270,9 +271,11 @@ void start_stream(XyCoveredLine& line, const XyCurvePointsKey& key, XyValueRange
       [request = std::move(request), pairs = line.pairs, range, band,
        waker = std::move(waker)](std::stop_token stop) mutable -> Result<XyStreamedCoverage> {
         XyStreamedCoverage& r = request;
+        // A core is left to the frames drawn meanwhile.
+        const std::size_t threads = std::max<std::size_t>(platform::core_count(), 2) - 1;
         r.extent = xy_line_coverage(pairs->xs, pairs->ys, range, band, r.streamed,
                                     streamed_rect(r.streamed.rect()), r.width, r.coverage, r.pieces,
-                                    kXyCoverageChunkPairs, stop);
+                                    kXyCoverageChunkPairs, stop, threads);
         if (waker) waker->wake();
         return std::move(request);
       });

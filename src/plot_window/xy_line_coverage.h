@@ -86,7 +86,8 @@ inline constexpr std::size_t kXyCoverageChunkPairs = std::size_t{1} << 16;
 // Streams every usable pair of the two series (as xy_curve_points makes them) through the
 // transform into `coverage`, reset for the screen rectangle `area` and the stroke `width`; a
 // pair with a non-finite value breaks the line. Once `stop` is requested the chunks not yet
-// begun are skipped (the coverage is then incomplete, for an answer nobody waits for). Returns the
+// begun are skipped (the coverage is then incomplete, for an answer nobody waits for); at
+// most `threads` threads stream (0: one per core). Returns the
 // plot-space bounds of the usable pairs, none without any. The pairs go in chunks of `chunk_pairs`
 // to the worker pool, each chunk starting on the last pair of the one before and each worker
 // streaming onto its own coverage of `pieces`; merged, they are the pixels of one stream.
@@ -94,7 +95,8 @@ std::optional<fw::plot::Bounds> xy_line_coverage(
     std::span<const double> x_series, std::span<const double> y_series, XyValueRange range,
     XyBand band, const fw::plot::Transform& transform, const ImRect& area, float width,
     fw::plot::ColumnCoverage& coverage, std::vector<XyCoveragePiece>& pieces,
-    std::size_t chunk_pairs = kXyCoverageChunkPairs, std::stop_token stop = {});
+    std::size_t chunk_pairs = kXyCoverageChunkPairs, std::stop_token stop = {},
+    std::size_t threads = 0);
 
 // Brings `line` up to date for the thinned points' `key` made for `transform` and the stroke
 // `width`: a view that only moved by whole pixels, within what was streamed, has its pixels
