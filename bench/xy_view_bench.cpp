@@ -9,8 +9,13 @@
 //   BM_XyFrameFloor/<markers>/<pan>       the same window over 1,000 pairs: the frame's cost
 //                                         apart from the pairs, the floor of the ratios
 //   BM_XyFramePastEdge/<pairs>            the line dragged farther than the pixels kept around
-//                                         the view every frame, so every frame streams the
-//                                         pairs again: the worst frame of a long pan
+//                                         the view every frame, so every frame needs the
+//                                         pairs streamed again (off the frame, by a job): the
+//                                         worst frame of a long pan
+//   BM_XyFrameStreamLanded/<pairs>        the frame that takes such a job's answer, the view
+//                                         standing where the job streamed it (the wait for
+//                                         the job is not timed); its peer is the hovered
+//                                         BM_XyFrame/0/0/0/<pairs>
 //
 // A frame of 10^6 pairs must stay under 8 ms of CPU and, once warm, allocate nothing that
 // grows with the pairs: counter alloc_bytes is what the frame asked the heap for, per frame.
@@ -21,13 +26,16 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <thread>
 #include <vector>
 
+#include "VexoFramework/context.h"
 #include "VexoFramework/testing/headless.h"
 #include "plot_window/plot_host.h"
 #include "plot_window/plot_window.h"
@@ -115,8 +123,12 @@ struct XyScene {
   }
 };
 
+// How the timed frames are made: one after the other, or each after the job that the frame
+// before started has woken the frame (untimed), at the view it streamed.
+enum class XyBenchFrames { Back, AfterStream };
+
 void xy_bench_run(benchmark::State& state, bool markers, bool ripple, bool pan, std::size_t pairs,
-                  bool past_edge = false) {
+                  bool past_edge = false, XyBenchFrames frames_as = XyBenchFrames::Back) {
   XyScene scene(markers, ripple, pairs);
   int step = 0;
   for (int i = 0; i < 20; ++i) scene.frame(step++);  // warm: every buffer at its size
@@ -139,7 +151,18 @@ void xy_bench_run(benchmark::State& state, bool markers, bool ripple, bool pan, 
   const std::size_t before = g_xy_bench_alloc_bytes.load();
   int frames = 0;
   for (auto _ : state) {
-    scene.frame(step++);
+    if (frames_as == XyBenchFrames::AfterStream) {
+      state.PauseTiming();
+      scene.frame(step++);
+      const auto waker = fw::context().waker;
+      for (int i = 0; i < 20'000 && !waker->take(); ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      state.ResumeTiming();
+      scene.frame(step - 1);  // the pointer stays: the view is the one streamed
+    } else {
+      scene.frame(step++);
+    }
     ++frames;
   }
   const std::size_t bytes = g_xy_bench_alloc_bytes.load() - before;
@@ -160,6 +183,10 @@ void BM_XyFrameFloor(benchmark::State& state) {
 void BM_XyFramePastEdge(benchmark::State& state) {
   xy_bench_run(state, false, false, true, static_cast<std::size_t>(state.range(0)), true);
 }
+void BM_XyFrameStreamLanded(benchmark::State& state) {
+  xy_bench_run(state, false, false, true, static_cast<std::size_t>(state.range(0)), true,
+               XyBenchFrames::AfterStream);
+}
 
 BENCHMARK(BM_XyFrame)
     ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {100'000, 1'000'000, 10'000'000}})
@@ -168,13 +195,17 @@ BENCHMARK(BM_XyFrame)
     ->MinTime(3.0)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
-BENCHMARK(BM_XyFramePastEdge)
-    ->ArgsProduct({{1'000'000, 10'000'000}})
-    ->ArgNames({"pairs"})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+// The pans past the kept pixels, over 10^6 and 10^7 pairs.
+void past_edge_runs(benchmark::internal::Benchmark* b) {
+  b->ArgsProduct({{1'000'000, 10'000'000}})
+      ->ArgNames({"pairs"})
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime();
+}
+BENCHMARK(BM_XyFramePastEdge)->Apply(past_edge_runs)->MinTime(3.0);
+// A fixed count: the untimed waits for the streams would make a minimum time take minutes.
+BENCHMARK(BM_XyFrameStreamLanded)->Apply(past_edge_runs)->Iterations(40);
 BENCHMARK(BM_XyFrameFloor)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"markers", "pan"})

@@ -59,7 +59,7 @@ void kind_view(PlotWindow& w, const Dataset& shown, double& cursor,
     case PlotKind::Time:
       if (w.fx3d) return time_plot_3d(w, shown, cursor);
       return time_plot(w, shown, cursor, labels, share);
-    case PlotKind::Xy: return xy_plot(w, shown, cursor);
+    case PlotKind::Xy: return xy_plot(w, shown, cursor, budget);
     case PlotKind::Table: return table_plot(w, shown, cursor);
     case PlotKind::Histogram: return histogram_plot(w, shown, cursor);
     case PlotKind::LapReport: return lap_report(w, shown);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "base/background_job.h"
 #include "base/parallel_for.h"
+#include "base/platform.h"
 
 namespace vexo {
 
@@ -56,7 +59,7 @@ std::optional<fw::plot::Bounds> xy_line_coverage(
     std::span<const double> x_series, std::span<const double> y_series, XyValueRange range,
     XyBand band, const fw::plot::Transform& transform, const ImRect& area, float width,
     fw::plot::ColumnCoverage& coverage, std::vector<XyCoveragePiece>& pieces,
-    std::size_t chunk_pairs) {
+    std::size_t chunk_pairs, std::stop_token stop, std::size_t threads) {
   coverage.reset(area, width);
   const std::size_t m = std::min(x_series.size(), y_series.size());
   const double span = range.hi - range.lo > kXyEpsilon ? range.hi - range.lo : kXyEpsilon;
@@ -71,12 +74,13 @@ std::optional<fw::plot::Bounds> xy_line_coverage(
 
   const std::size_t chunk = std::max<std::size_t>(chunk_pairs, 2);
   const std::size_t chunks = (m + chunk - 1) / chunk;
-  const std::size_t workers = chunks > 1 ? parallel_workers(chunks) : 1;
+  const std::size_t workers = chunks > 1 ? parallel_workers(chunks, threads) : 1;
   // Worker 0 (the calling thread) streams onto `coverage` itself; the others onto theirs.
   if (pieces.size() < workers - 1) pieces.resize(workers - 1);
   std::vector<XyPairExtent> extents(workers);
   std::vector<char> started(workers, 0);
   const auto stream_chunk = [&](std::size_t k, std::size_t worker) {
+    if (stop.stop_requested()) return;
     fw::plot::ColumnCoverage& onto = worker == 0 ? coverage : pieces[worker - 1].coverage;
     if (!started[worker]) {
       if (worker != 0) onto.reset(area, width);
@@ -89,7 +93,7 @@ std::optional<fw::plot::Bounds> xy_line_coverage(
     xy_stream_pairs(x_series, y_series, begin, std::min(m, (k + 1) * chunk), map, onto, e);
     extents[worker] = e;
   };
-  if (workers > 1 && parallel_for(chunks, stream_chunk)) {
+  if (workers > 1 && parallel_for(chunks, stream_chunk, workers)) {
     for (std::size_t w = 1; w < workers; ++w) {
       if (started[w]) coverage.merge(pieces[w - 1].coverage);
     }
@@ -113,11 +117,15 @@ std::optional<fw::plot::Bounds> xy_line_coverage(
 
 namespace {
 
+// Whether two keys are of the same pairs, however mapped and viewed.
+bool same_pairs(const XyCurvePointsKey& a, const XyCurvePointsKey& b) {
+  return a.x_data == b.x_data && a.x_size == b.x_size && a.x_version == b.x_version &&
+         a.y_data == b.y_data && a.y_size == b.y_size && a.y_version == b.y_version;
+}
+
 // Whether two keys are of the same pairs mapped alike, whatever the view.
 bool same_curve(const XyCurvePointsKey& a, const XyCurvePointsKey& b) {
-  return a.x_data == b.x_data && a.x_size == b.x_size && a.x_version == b.x_version &&
-         a.y_data == b.y_data && a.y_size == b.y_size && a.y_version == b.y_version &&
-         a.mapping == b.mapping && a.markers == b.markers;
+  return same_pairs(a, b) && a.mapping == b.mapping && a.markers == b.markers;
 }
 
 // The whole pixels every point moved by from the view `then` to `now`, over the screen
@@ -155,25 +163,40 @@ bool holds(const ImRect& outer, const ImRect& inner) {
          std::ceil(inner.Max.x) <= outer.Max.x && std::ceil(inner.Max.y) <= outer.Max.y;
 }
 
-}  // namespace
-
-void xy_update_covered_line(XyCoveredLine& line, const XyCurvePointsKey& key,
-                            std::span<const double> x_series, std::span<const double> y_series,
-                            XyValueRange range, XyBand band, const fw::plot::Transform& transform,
-                            float width) {
-  if (line.key == key && line.width == width) return;
-  const ImRect& plot = transform.rect();
-  if (line.streamed_key && line.width == width && same_curve(*line.streamed_key, key)) {
-    const ImRect canvas = line.coverage.bounds();
-    if (const auto move = whole_pixel_move(line.streamed, transform, canvas)) {
-      const ImRect window(plot.Min - *move, plot.Max - *move);
-      if (holds(canvas, window)) {
-        line.coverage.runs(line.runs, window, *move);
-        line.key = key;
-        return;
-      }
-    }
+// The pixels of the view `transform` read from what was kept, when the view is the one
+// streamed moved by whole pixels and the kept pixels cover all of it (or, `partial`, some):
+// `held` tells which, and `near_edge` whether the view came within half the margin of
+// their edge.
+struct KeptRead {
+  bool held = false;
+  bool near_edge = false;
+};
+std::optional<KeptRead> read_kept(XyCoveredLine& line, const XyCurvePointsKey& key,
+                                  const fw::plot::Transform& transform, float width, bool partial) {
+  if (!line.streamed_key || line.width != width || !same_curve(*line.streamed_key, key)) {
+    return std::nullopt;
   }
+  const ImRect& plot = transform.rect();
+  const ImRect canvas = line.coverage.bounds();
+  const auto move = whole_pixel_move(line.streamed, transform, canvas);
+  if (!move) return std::nullopt;
+  const ImRect window(plot.Min - *move, plot.Max - *move);
+  KeptRead read;
+  read.held = holds(canvas, window);
+  const float qx = std::max(canvas.GetWidth() - plot.GetWidth(), 0.0f) * 0.25f;
+  const float qy = std::max(canvas.GetHeight() - plot.GetHeight(), 0.0f) * 0.25f;
+  const ImRect inner(canvas.Min.x + qx, canvas.Min.y + qy, canvas.Max.x - qx, canvas.Max.y - qy);
+  read.near_edge = !holds(inner, window);
+  if (!read.held && !partial) return std::nullopt;
+  line.coverage.runs(line.runs, window, *move);
+  line.key = key;
+  return read;
+}
+
+void stream_now(XyCoveredLine& line, const XyCurvePointsKey& key, std::span<const double> x_series,
+                std::span<const double> y_series, XyValueRange range, XyBand band,
+                const fw::plot::Transform& transform, float width) {
+  const ImRect& plot = transform.rect();
   line.extent = xy_line_coverage(x_series, y_series, range, band, transform, streamed_rect(plot),
                                  width, line.coverage, line.pieces);
   line.coverage.runs(line.runs, plot, ImVec2(0.0f, 0.0f));
@@ -182,6 +205,113 @@ void xy_update_covered_line(XyCoveredLine& line, const XyCurvePointsKey& key,
   line.key = key;
   line.width = width;
   ++line.streams;
+}
+
+// The job's answer, once it came: it becomes the kept coverage unless a later view was
+// streamed since; its buffers are kept for the next job either way.
+void take_streamed(XyCoveredLine& line) {
+  if (!line.job.job) return;
+  Received<Result<XyStreamedCoverage>> got = line.job.job->try_receive();
+  if (!got.value) {
+    if (got.closed) line.job.job.reset();
+    return;
+  }
+  line.job.job.reset();
+  if (!got.value->ok()) return;
+  XyStreamedCoverage& answer = got.value->value();
+  if (answer.generation == line.job.generation) {
+    std::swap(line.coverage, answer.coverage);
+    std::swap(line.pieces, answer.pieces);
+    line.extent = answer.extent;
+    line.streamed = answer.streamed;
+    line.streamed_key = answer.key;
+    line.width = answer.width;
+    line.key.reset();  // the runs are read again from the new pixels
+    ++line.streams;
+  }
+  line.spare = std::move(answer.coverage);
+  line.spare_pieces = std::move(answer.pieces);
+}
+
+// Copies the pairs of `key` for the jobs, a share of the budget a frame; a copy of other
+// pairs is dropped (a job still streaming it keeps its own hold).
+void copy_pairs(XyCoveredLine& line, const XyCurvePointsKey& key, std::span<const double> x_series,
+                std::span<const double> y_series, CopyBudget& budget) {
+  if (line.pairs && same_pairs(line.pairs->key, key)) return;
+  line.pairs.reset();
+  std::optional<XyPairCopy>& copy = line.copying.staging;
+  if (!copy || !same_pairs(copy->key, key)) {
+    copy.emplace();
+    copy->key = key;
+  }
+  const std::size_t m = std::min(x_series.size(), y_series.size());
+  if (copy_within_budget(copy->xs, x_series.first(m), budget) &&
+      copy_within_budget(copy->ys, y_series.first(m), budget)) {
+    line.pairs = std::make_shared<const XyPairCopy>(std::move(*copy));
+    copy.reset();
+  }
+}
+
+// Whether a job streams or the pairs are still being copied for one.
+bool busy(const XyCoveredLine& line) {
+  return line.job.job.has_value() || line.copying.staging.has_value();
+}
+
+void start_stream(XyCoveredLine& line, const XyCurvePointsKey& key, XyValueRange range, XyBand band,
+                  const fw::plot::Transform& transform, float width,
+                  std::shared_ptr<fw::FrameWaker> waker) {
+  XyStreamedCoverage request;
+  request.generation = ++line.job.generation;
+  request.key = key;
+  request.width = width;
+  request.streamed = transform;
+  request.coverage = std::move(line.spare);
+  request.pieces = std::move(line.spare_pieces);
+  line.job.job = start_job<XyStreamedCoverage>(
+      [request = std::move(request), pairs = line.pairs, range, band,
+       waker = std::move(waker)](std::stop_token stop) mutable -> Result<XyStreamedCoverage> {
+        XyStreamedCoverage& r = request;
+        // A core is left to the frames drawn meanwhile.
+        const std::size_t threads = std::max<std::size_t>(platform::core_count(), 2) - 1;
+        r.extent = xy_line_coverage(pairs->xs, pairs->ys, range, band, r.streamed,
+                                    streamed_rect(r.streamed.rect()), r.width, r.coverage, r.pieces,
+                                    kXyCoverageChunkPairs, stop, threads);
+        if (waker) waker->wake();
+        return std::move(request);
+      });
+}
+
+}  // namespace
+
+void xy_update_covered_line(XyCoveredLine& line, const XyCurvePointsKey& key,
+                            std::span<const double> x_series, std::span<const double> y_series,
+                            XyValueRange range, XyBand band, const fw::plot::Transform& transform,
+                            float width) {
+  if (line.key == key && line.width == width) return;
+  if (read_kept(line, key, transform, width, false)) return;
+  ++line.job.generation;  // a job under way answers a view no longer wanted
+  stream_now(line, key, x_series, y_series, range, band, transform, width);
+}
+
+bool xy_follow_covered_line(XyCoveredLine& line, const XyCurvePointsKey& key,
+                            std::span<const double> x_series, std::span<const double> y_series,
+                            XyValueRange range, XyBand band, const fw::plot::Transform& transform,
+                            float width, CopyBudget& budget,
+                            std::shared_ptr<fw::FrameWaker> waker) {
+  take_streamed(line);
+  copy_pairs(line, key, x_series, y_series, budget);
+  if (line.key == key && line.width == width) return busy(line);
+  const bool copied = line.pairs && same_pairs(line.pairs->key, key);
+  if (const auto read = read_kept(line, key, transform, width, copied)) {
+    // Past the kept pixels the frame shows those it has until the job's land.
+    if (copied && read->near_edge && !line.job.job) {
+      start_stream(line, key, range, band, transform, width, std::move(waker));
+    }
+    return busy(line);
+  }
+  ++line.job.generation;  // a job under way answers a view no longer wanted
+  stream_now(line, key, x_series, y_series, range, band, transform, width);
+  return busy(line);
 }
 
 }  // namespace vexo

@@ -154,15 +154,21 @@ XyPointSpans thinned_points(XyFrame& f, const plot::Plot& p, std::size_t i) {
 
 // A dense line's covered pixels for the plot's view, made again only when its points would be:
 // a still view paints the runs it has, a pan by whole pixels reads them from what was
-// streamed, any other move streams the pairs once.
+// streamed (a pan past it streams off the frame meanwhile), any other move streams the pairs
+// once.
 const XyCoveredLine& covered_line(XyFrame& f, const plot::Plot& p, std::size_t i, float width) {
+  // The frame after a job's answer is woken by the job; the poll is for a wake that came
+  // just before the answer was handed over, and for the pairs still being copied.
+  constexpr double kStreamPollSeconds = 0.05;
   XyViewBuffers& buffers = f.w.view_caches.xy_view;
   if (!buffers.covers) buffers.covers = std::make_shared<XyLineCovers>();
   XyLineCovers& covers = *buffers.covers;
   if (covers.lines.size() < f.w.curves.size()) covers.lines.resize(f.w.curves.size());
   XyCoveredLine& line = covers.lines[i];
-  xy_update_covered_line(line, curve_key(f, p, i), f.x_series, f.y_series(i), f.range_of(i),
-                         f.bands[i], p.transform(), width);
+  if (xy_follow_covered_line(line, curve_key(f, p, i), f.x_series, f.y_series(i), f.range_of(i),
+                             f.bands[i], p.transform(), width, f.copies, fw::context().waker)) {
+    fw::context().request_repaint(kStreamPollSeconds);
+  }
   return line;
 }
 
@@ -250,8 +256,9 @@ plot::PlotSetup graph_setup(const XyFrame& f, float plot_left, bool decorated) {
   return s;
 }
 
-void graph_mode(PlotWindow& w, const Dataset& session, double& cursor, const ImRect& body) {
-  XyFrame f{w, session, cursor, body};
+void graph_mode(PlotWindow& w, const Dataset& session, double& cursor, const ImRect& body,
+                CopyBudget& copies) {
+  XyFrame f{w, session, cursor, copies, body};
   const PlotCurve& x = f.x_curve();
   xy_bands(w, f.bands);
   xy_shown_curves(w, w.view_caches.xy_view.shown);
@@ -297,7 +304,7 @@ void graph_mode(PlotWindow& w, const Dataset& session, double& cursor, const ImR
 
 // [SECTION] Entry point
 
-void xy_plot(PlotWindow& window, const Dataset& session, double& cursor_time) {
+void xy_plot(PlotWindow& window, const Dataset& session, double& cursor_time, CopyBudget& copies) {
   ImGuiWindow* imgui_window = ImGui::GetCurrentWindow();
   if (imgui_window->SkipItems) return;
   const ImVec2 origin = imgui_window->DC.CursorPos;
@@ -314,7 +321,7 @@ void xy_plot(PlotWindow& window, const Dataset& session, double& cursor_time) {
     xy_density_view(window, session, cursor_time);
     return;
   }
-  graph_mode(window, session, cursor_time, body);
+  graph_mode(window, session, cursor_time, body, copies);
 }
 
 }  // namespace vexo

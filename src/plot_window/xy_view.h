@@ -15,12 +15,14 @@
 // A frame's cost follows the pairs only through the points handed to the plot widget, which
 // folds them per pixel; the buffers are kept between frames.
 
+#include "base/staged_copy.h"
 #include "data/dataset.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
 
-// The cursor time may be moved by hovering a sample.
-void xy_plot(PlotWindow& window, const Dataset& session, double& cursor_time);
+// The cursor time may be moved by hovering a sample. `copies` bounds what the frame copies of
+// dense lines' pairs for the workers that stream them.
+void xy_plot(PlotWindow& window, const Dataset& session, double& cursor_time, CopyBudget& copies);
 
 }  // namespace vexo

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "VexoFramework/plot/plot.h"
+#include "base/staged_copy.h"
 #include "data/dataset.h"
 #include "plot_window/plot_window.h"
 #include "plot_window/xy_graph_points.h"
@@ -35,6 +36,7 @@ struct XyFrame {
   PlotWindow& w;
   const Dataset& data;
   double& cursor;
+  CopyBudget& copies;    // of the frame, for the pairs copied to the workers
   ImRect body;           // the whole area of the view
   float margin = 58.0f;  // width of the axis column
   std::vector<XyBand> bands;

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <thread>
 
 #include "VexoFramework/color.h"
+#include "VexoFramework/context.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/plot/plot_store.h"
 #include "VexoFramework/testing/drawn_shapes.h"
@@ -386,6 +389,81 @@ TEST(XyViewFrames, ADenseLineIsPaintedFromItsCoveredPixelsMadeOncePerView) {
   t.ui.wheel(1.0f);
   t.frames(2);
   EXPECT_GT(line.streams, streams);
+}
+
+// The pixels a synchronous stream of the dense session's pairs makes for the window's view.
+std::vector<plot::PixelRun> xyv_streamed_runs(const TimeWindows& t, const PlotWindow& w,
+                                              const XyCoveredLine& line) {
+  std::vector<XyBand> bands;
+  xy_bands(w, bands);
+  const XyValueRange range{w.curves[0].full_min, w.curves[0].full_max};
+  const std::array<float, 4>& r = line.key->rect;
+  XyCoveredLine fresh;
+  xy_update_covered_line(
+      fresh, *line.key, t.data.channels[0].values, t.data.channels[1].values, range, bands.at(0),
+      plot::Transform(ImRect(r[0], r[1], r[2], r[3]), xyv_bounds(w)), line.width);
+  return fresh.runs;
+}
+
+// Waits (bounded) for the job to wake the frame.
+bool xyv_woken() {
+  for (int i = 0; i < 2'000; ++i) {
+    if (fw::context().waker->take()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+TEST(XyViewFrames, APanPastTheKeptPixelsStreamsOffTheFrameAndLandsOnTheExactPixels) {
+  TimeWindows t(xyv_dense_session());
+  PlotWindow& w = xyv_add(t, 0, {1});
+  const ImRect pr = xyv_plot_rect(t);
+  // Zoomed in, so that the line crosses the views the pans land on.
+  t.ui.mouse_move(pr.GetCenter());
+  for (int i = 0; i < 4; ++i) {
+    t.ui.wheel(1.0f);
+    t.frame();
+  }
+  t.frames(2);
+  const XyCoveredLine& line = w.view_caches.xy_view.covers->lines.at(0);
+  ASSERT_TRUE(line.pairs);
+  // One frame's drag farther than the plot's width leaves the pixels kept around the view.
+  const auto pan_past_edge = [&](float from_x, float by) {
+    t.ui.mouse_move({from_x, pr.Min.y + 100.0f});
+    t.frame();
+    t.ui.mouse_down(0);
+    t.frame();
+    t.ui.mouse_move({from_x + by, pr.Min.y + 100.0f});
+    t.frame();
+  };
+  const std::uint64_t streams = line.streams;
+  pan_past_edge(pr.Min.x + 20.0f, pr.GetWidth() * 1.2f);
+  // The frame did not wait for the pairs: a job streams them for the new view.
+  EXPECT_EQ(line.streams, streams);
+  EXPECT_TRUE(line.job.job);
+  ASSERT_TRUE(xyv_woken());
+  t.frame();
+  EXPECT_EQ(line.streams, streams + 1);
+  ASSERT_GT(line.runs.size(), 100u);
+  EXPECT_EQ(line.runs, xyv_streamed_runs(t, w, line));
+  t.ui.mouse_up(0);
+  t.frames(2);
+
+  // A zoom while a stream is under way: the stream answers a view no longer shown.
+  pan_past_edge(pr.Max.x - 20.0f, -pr.GetWidth() * 1.2f);
+  t.ui.mouse_up(0);
+  t.ui.wheel(1.0f);
+  t.frame();
+  ASSERT_TRUE(xyv_woken() || !line.job.job);
+  t.frames(2);
+  EXPECT_FALSE(line.job.job);
+  ASSERT_GT(line.runs.size(), 100u);
+  EXPECT_EQ(line.runs, xyv_streamed_runs(t, w, line));
+
+  // A window dropped while its stream runs waits for the worker, which then stops early.
+  pan_past_edge(pr.Min.x + 20.0f, pr.GetWidth() * 1.2f);
+  t.windows.clear();
+  t.frame();
 }
 
 TEST(XyViewFrames, AClickOnAReadoutLineTogglesTheSelection) {
