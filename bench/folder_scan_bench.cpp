@@ -22,6 +22,7 @@
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/browse_folder_step.h"
 #include "app/folder_scan.h"
+#include "app/ui_state.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ void BM_StreamedScan(benchmark::State& st) {
     vexo::AppState warm;
     auto dialogs = std::make_unique<vexo::fw::testing::ScriptedFileDialogs>();
     dialogs->answer(folder);
-    warm.file_dialogs = std::move(dialogs);
+    warm.ui->file_dialogs = std::move(dialogs);
     vexo::open_folder_browser(warm);
     while (warm.dialogs.browse.scan) ui.frame([&] { vexo::browse_folder_step(warm); });
     ui.frames(3, [&] { vexo::browse_folder_step(warm); });
@@ -124,7 +125,7 @@ void BM_StreamedScan(benchmark::State& st) {
     vexo::AppState s;
     auto dialogs = std::make_unique<vexo::fw::testing::ScriptedFileDialogs>();
     dialogs->answer(folder);
-    s.file_dialogs = std::move(dialogs);
+    s.ui->file_dialogs = std::move(dialogs);
     const auto t0 = Clock::now();
     vexo::open_folder_browser(s);
     double first = -1;

@@ -98,7 +98,7 @@ fw::AboutInfo about_info() {
   return info;
 }
 
-bool about_window(AppState& state) {
+bool about_window(AppState& state, fw::AboutLogo& logo) {
   if (!state.dialogs.about.open) return false;
   const fw::AboutInfo info = about_info();
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -128,7 +128,7 @@ bool about_window(AppState& state) {
       space(10);
       ImGui::Separator();
       space(8);
-      fw::about_dialog_body(*state.dialogs.about.logo, info);
+      fw::about_dialog_body(logo, info);
       contents_h = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
     }
     ImGui::EndChild();

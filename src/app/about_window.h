@@ -22,7 +22,8 @@ fw::AboutInfo about_info();
 // Nothing (false) unless `about.open`. Otherwise draws the window for this frame; the title
 // bar's close control clears `about.open`, the "User guide" button sets
 // `user_guide_requested`, and the result is true when the box `hide_about_on_startup` was
-// toggled this frame (the caller then stores the preferences).
-bool about_window(AppState& state);
+// toggled this frame (the caller then stores the preferences). `logo` is loaded on first
+// use.
+bool about_window(AppState& state, fw::AboutLogo& logo);
 
 }  // namespace vexo

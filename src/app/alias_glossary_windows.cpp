@@ -6,6 +6,7 @@
 #include "VexoFramework/theme.h"
 #include "app/alias_window.h"
 #include "app/glossary_window.h"
+#include "app/ui_state.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -21,7 +22,7 @@ void glossary_window_step(AppState& state) {
   if (fw::begin_dialog(translate("Glossaire des canaux", "Channel glossary"), &open)) {
     glossary_window(state.loaded.session ? &*state.loaded.session : nullptr,
                     state.channel_list.glossary, state.dialogs.alias_glossary.glossary_search,
-                    state.file_dialogs.get(), state.status.error_text);
+                    state.ui->file_dialogs.get(), state.status.error_text);
   }
   ImGui::End();
   state.dialogs.glossary_open = open;

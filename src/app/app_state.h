@@ -16,6 +16,7 @@
 //   media         the attached video and its pending attachment
 //   jobs          the session's background jobs and their last results
 //   opening       the file being read to become the next session
+//   ui            the framework's widget states and the native dialogs, for the interface
 
 #include <cstdint>
 #include <memory>
@@ -26,11 +27,8 @@
 #include <variant>
 #include <vector>
 
-#include "VexoFramework/about.h"
-#include "VexoFramework/platform/file_dialogs.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/tiling/tile_tree.h"
-#include "VexoFramework/widgets/command_palette.h"
 #include "analysis/joined_laps.h"
 #include "base/background_job.h"
 #include "app/channel_list_cache.h"
@@ -100,7 +98,6 @@ struct SplitMode {
 
 struct AboutState {
   bool open = false;
-  std::unique_ptr<fw::AboutLogo> logo = std::make_unique<fw::AboutLogo>();
 };
 
 struct CloseSessionState {
@@ -302,7 +299,6 @@ struct DialogStates {
   bool user_guide_requested = false;
   CloseSessionState close_session_dialog;
   QuitConfirmState quit_dialog;
-  fw::CommandPaletteState command_palette;
   MergeDialogState merge;
   BrowseState browse;
   OpenF1Dialog openf1;
@@ -348,10 +344,13 @@ struct SessionJobs {
   std::optional<MergeJob> merge;        // the merge window's merge, until it is installed
 };
 
+struct UiState;
+
 struct AppState {
-  AppState() = default;
-  AppState(AppState&&) = default;
-  AppState& operator=(AppState&&) = default;
+  AppState();
+  ~AppState();
+  AppState(AppState&&);
+  AppState& operator=(AppState&&);
 
   LoadedSession loaded;
   Comparison compare;
@@ -365,8 +364,8 @@ struct AppState {
   SessionJobs jobs;
   // The file being read for the next session: not a job of the session it will replace.
   SessionOpens opening;
-  // Native dialogs (the real ones in the program, scripted ones in tests).
-  std::unique_ptr<fw::FileDialogs> file_dialogs;
+  // What only the interface keeps (app/ui_state.h); never null but in a moved-from state.
+  std::unique_ptr<UiState> ui;
 };
 
 // The tab name "Panneau N" / "Panel N".

@@ -33,6 +33,7 @@
 #include "app/services/comparison.h"
 #include "app/session_open.h"
 #include "app/tabs.h"
+#include "app/ui_state.h"
 #include "app/window_refresh.h"
 #include "app/window_requests.h"
 #include "data/position_source.h"
@@ -66,7 +67,7 @@ void app_update(AppState& state) {
   // 8–17: the dialogs whose flags are set. Escape is theirs unless a text field, the
   // command palette, a popup or the lap-split keys take it.
   fw::begin_dialog_frame(
-      !fw::text_field_has_focus() && !state.dialogs.command_palette.open &&
+      !fw::text_field_has_focus() && !state.ui->command_palette.open &&
       !state.loaded.split_mode.active &&
       !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
   about_step(state);
@@ -81,7 +82,7 @@ void app_update(AppState& state) {
   browse_folder_step(state);
 
   // 18–21: command palette, tab keys, layout presets.
-  command_palette_step(state);
+  command_palette_step(state, state.ui->command_palette);
   comparison_refresh(state);
   poll_formula_recompute(state);
   if (auto n = tab_key_request()) {

@@ -9,14 +9,15 @@
 #include "app/folder_browser.h"
 #include "app/folder_scan.h"
 #include "app/session_install.h"
+#include "app/ui_state.h"
 #include "windows/i18n.h"
 
 namespace vexo {
 
 void scan_run_folder(AppState& state) {
-  if (!state.file_dialogs) return;
+  if (!state.ui->file_dialogs) return;
   // The native dialog is modal and belongs to the UI thread; only the reading moves off it.
-  const auto chosen = state.file_dialogs->choose_folder();
+  const auto chosen = state.ui->file_dialogs->choose_folder();
   if (!chosen) return;
   BrowseState& browse = state.dialogs.browse;
   // The previous reading stops before the new one starts, so two never interleave rows.

@@ -110,8 +110,6 @@ void close_session_step(AppState& state) {
   ImGui::End();
   if (requests.close) {
     close_session(state, state.dialogs.close_session_dialog.reset_layout);
-    state.channel_list.channel_search
-        .clear();  // a search typed for one file means nothing for the next
     state.dialogs.close_session_dialog.open = false;
     state.status.status_note = StatusNote{translate("Séance fermée.", "Session closed."), false};
   } else if (requests.cancel || !open) {

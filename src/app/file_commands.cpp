@@ -7,6 +7,7 @@
 #include "app/file_dialog_requests.h"
 #include "app/session_changes.h"
 #include "app/session_install.h"
+#include "app/ui_state.h"
 #include "data/v3d_writer.h"
 
 namespace vexo {
@@ -54,16 +55,16 @@ LapConfig joined_lap_config(const std::vector<JoinSegment>& segments) {
 }  // namespace
 
 void open_file_dialog(AppState& state) {
-  if (!state.file_dialogs) return;
-  auto path = state.file_dialogs->open_file(session_open_filters());
+  if (!state.ui->file_dialogs) return;
+  auto path = state.ui->file_dialogs->open_file(session_open_filters());
   if (!path) return;
   open_path(state, std::move(*path));
 }
 
 std::optional<std::filesystem::path> save_v3d_file(AppState& state) {
-  if (!state.loaded.session || !state.file_dialogs) return std::nullopt;
+  if (!state.loaded.session || !state.ui->file_dialogs) return std::nullopt;
   const fw::SaveFileRequest request = v3d_save_request(state.loaded.session->source);
-  auto chosen = state.file_dialogs->save_file(request);
+  auto chosen = state.ui->file_dialogs->save_file(request);
   if (!chosen) return std::nullopt;
   // The dialog completes a bare name itself; completing it here as well keeps a bare name
   // from being written where the open command would read it as CSV, whatever dialog is used.

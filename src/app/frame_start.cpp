@@ -10,6 +10,7 @@
 #include "VexoFramework/zoom.h"
 #include "app/about_window.h"
 #include "app/prefs_store.h"
+#include "app/ui_state.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -94,7 +95,7 @@ void split_mode_keys(AppState& state) {
 void about_step(AppState& state) {
   if (!state.dialogs.about.open) return;
   state.dialogs.user_guide_requested = false;
-  const bool option_changed = about_window(state);
+  const bool option_changed = about_window(state, state.ui->about_logo);
   if (option_changed) store_prefs(state);
 }
 

@@ -3,6 +3,7 @@
 #include "app/layout_apply.h"
 #include "app/layout_capture.h"
 #include "app/services/layout_file.h"
+#include "app/ui_state.h"
 
 namespace vexo {
 
@@ -15,15 +16,15 @@ fw::SaveFileRequest layout_save_request() {
 }
 
 void save_layout_command(AppState& state) {
-  if (!state.file_dialogs) return;
-  const auto path = state.file_dialogs->save_file(layout_save_request());
+  if (!state.ui->file_dialogs) return;
+  const auto path = state.ui->file_dialogs->save_file(layout_save_request());
   if (!path) return;
   (void)write_layout_file(capture_layout(state), *path);
 }
 
 void load_layout_command(AppState& state) {
-  if (!state.file_dialogs) return;
-  const auto path = state.file_dialogs->open_file(layout_file_filters());
+  if (!state.ui->file_dialogs) return;
+  const auto path = state.ui->file_dialogs->open_file(layout_file_filters());
   if (!path) return;
   if (auto layout = read_layout_file(*path)) apply_layout(state, *layout);
 }

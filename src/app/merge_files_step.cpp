@@ -22,6 +22,7 @@
 #include "app/merged_session_install.h"
 #include "app/prefs_store.h"
 #include "app/session_guard.h"
+#include "app/ui_state.h"
 #include "data/logger_open.h"
 #include "data/merge_carry_over.h"
 #include "data/staged_dataset_copy.h"
@@ -128,8 +129,8 @@ void shift_clock(AppState& state, std::size_t index, double hours) {
 }
 
 void add_entry(AppState& state) {
-  if (!state.file_dialogs) return;
-  const auto path = state.file_dialogs->open_file(merge_file_filters());
+  if (!state.ui->file_dialogs) return;
+  const auto path = state.ui->file_dialogs->open_file(merge_file_filters());
   if (!path) return;
   std::optional<Dataset> loaded;
   const bool returned = run_guarded(state.status, [&] {

@@ -8,6 +8,7 @@
 #include "app/services/neighbours.h"
 #include "app/session_install.h"
 #include "app/tabs.h"
+#include "app/ui_state.h"
 #include "settings/prefs.h"
 
 namespace vexo {
@@ -49,7 +50,7 @@ AppState new_app_state(std::optional<std::string> startup_file,
   // the store already, so that the first save does not write it back.
   if (auto key = read_stored_map_key()) state.analysis.maptiler_key = std::move(*key);
   state.view.layout_save.last_handed_map_key = state.analysis.maptiler_key;
-  state.file_dialogs = std::move(dialogs);
+  state.ui->file_dialogs = std::move(dialogs);
   // Both opens read in the background: the first frame is drawn while the file is read.
   if (startup_file) {
     open_path(state, std::filesystem::path(*startup_file));

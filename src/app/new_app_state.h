@@ -1,7 +1,9 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "VexoFramework/platform/file_dialogs.h"
 #include "app/app_state.h"
 
 namespace vexo {

@@ -16,9 +16,9 @@
 #include "app/services/track_georeference.h"
 #include "app/session_changes.h"
 #include "app/session_guard.h"
+#include "app/session_lifecycle.h"
 #include "app/session_preparation.h"
 #include "app/shell_helpers.h"
-#include "app/tabs.h"
 #include "base/platform.h"
 #include "data/circuit_library.h"
 #include "data/file_meta.h"
@@ -108,15 +108,14 @@ void install_steps(AppState& state, SessionFile file) {
   std::optional<V3dHeaderExtras>& extras = file.extras;
   // 1–2: cursor and the import's remarks.
   const double cursor_time = dataset.time.empty() ? 0.0 : dataset.time.front();
+  std::optional<StatusNote> import_note;
   if (!dataset.notes.empty()) {
     std::string joined;
     for (const std::string& note : dataset.notes) {
       if (!joined.empty()) joined += " · ";
       joined += note;
     }
-    state.status.status_note = StatusNote{std::move(joined), true};
-  } else {
-    state.status.status_note.reset();
+    import_note = StatusNote{std::move(joined), true};
   }
   // 3: the producing tool.
   FileMeta file_meta;
@@ -128,23 +127,18 @@ void install_steps(AppState& state, SessionFile file) {
   // 4–8: the session and everything derived from the previous one are replaced whole; one
   // empty tab; the comparison keeps only the user's choices.
   if (!file.prepared) file.prepared = prepare_session(dataset, state.analysis.aliases);
-  state.view.decimation_share.clear();
-  state.loaded = LoadedSession{.session = std::move(dataset),
-                               .serial = state.loaded.serial + 1,
-                               .cursor_time = cursor_time,
-                               .file_meta = std::move(file_meta)};
-  reset_to_single_tab(state.view);
-  state.status.error_text.reset();
+  LoadedSession loaded = kept_across_sessions(state.loaded, SessionChange::Install);
+  ++loaded.serial;
+  loaded.session = std::move(dataset);
+  loaded.cursor_time = cursor_time;
+  loaded.file_meta = std::move(file_meta);
+  state.loaded = std::move(loaded);
+  state.view = kept_across_sessions(state.view, SessionChange::Install);
+  state.status = StatusLine{.status_note = std::move(import_note)};
   state.jobs = SessionJobs{};
-  state.compare = Comparison{.compare_mode = state.compare.compare_mode,
-                             .delta_ref_mode = state.compare.delta_ref_mode,
-                             .delta_ref_choice = state.compare.delta_ref_choice};
-  state.view.central.focused_pane.reset();
-  state.view.maximized_pane.reset();
-  state.view.shared_x_range.reset();
-  // 9: lap settings, keeping the standing-start thresholds.
-  state.analysis.lap_config =
-      LapConfig{{}, std::nullopt, std::nullopt, 5.0, state.analysis.lap_config.lap0};
+  state.compare = kept_across_sessions(state.compare, SessionChange::Install);
+  // 9: lap settings.
+  state.analysis.lap_config = kept_across_sessions(state.analysis.lap_config);
   // 10–13: aliases and derived channels, made with the preparation (aliases edited since
   // make them again), then the fusion settings.
   SessionPreparation& prepared = *file.prepared;
@@ -180,7 +174,6 @@ void install_steps(AppState& state, SessionFile file) {
   recompute_formulas_and_refresh(state);
   // 16–18.
   recompute_laps(state);
-  state.view.last_layout_bytes.clear();
   const bool file_gate = extras && extras->laps && extras->laps->gate;
   recognise_circuit(state, file_gate);
   // A file saved with its own gate opens to the laps it was saved with: a library circuit
@@ -216,22 +209,21 @@ bool install_session_file(AppState& state, SessionFile file) {
 void close_session(AppState& state, bool reset_layout) {
   // First: a merge under way reads the merge window's list until its job is dropped.
   state.jobs = SessionJobs{};
-  state.view.decimation_share.clear();
-  // The aliases' record of what they made stays, like the aliases themselves.
-  state.loaded = LoadedSession{.serial = state.loaded.serial + 1,
-                               .alias_channels = std::move(state.loaded.alias_channels)};
-  state.compare = Comparison{.delta_ref_mode = state.compare.delta_ref_mode,
-                             .delta_ref_choice = state.compare.delta_ref_choice};
+  LoadedSession loaded = kept_across_sessions(state.loaded, SessionChange::Close);
+  ++loaded.serial;
+  state.loaded = std::move(loaded);
+  state.compare = kept_across_sessions(state.compare, SessionChange::Close);
   state.dialogs.merge = MergeDialogState{};
   state.media = AttachedMedia{};
   state.status = StatusLine{};
+  // A search typed for one file means nothing for the next.
+  state.channel_list.channel_search.clear();
   state.prefs.last_file.reset();
   store_prefs(state);
   if (reset_layout) {
-    reset_to_single_tab(state.view);
-    state.view.central.focused_pane.reset();
-    state.view.maximized_pane.reset();
+    state.view = kept_across_sessions(state.view, SessionChange::Close);
   } else {
+    state.view.decimation_share.clear();
     for (PlotWindow& w : state.view.windows) {
       w.laps.clear();
       w.sector_durations.clear();

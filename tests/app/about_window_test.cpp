@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "VexoFramework/testing/headless.h"
+#include "app/ui_state.h"
 #include "menus_test_support.h"
 #include "testing/scoped_lang.h"
 #include "windows/i18n.h"
@@ -21,7 +22,7 @@ TEST(AboutWindow, GuideButtonAndStartupBox) {
   HeadlessUi ui;
   AppState s;
   int toggles = 0;
-  const auto body = [&] { toggles += about_window(s); };
+  const auto body = [&] { toggles += about_window(s, s.ui->about_logo); };
   ui.frames(2, body);
   EXPECT_TRUE(ui.window_rect(kTitle).IsInverted() || ui.window_rect(kTitle).GetWidth() == 0.0f);
 

@@ -20,6 +20,7 @@
 #include "app/session_open.h"
 #include "app/shell_test_support.h"
 #include "app/tabs.h"
+#include "app/ui_state.h"
 #include "base/read_cancelled.h"
 #include "data/v3d_writer.h"
 #include "plot_window/plot_window.h"
@@ -364,13 +365,13 @@ TEST_F(AppFrame, CtrlKOpensTheCommandPaletteInItsFrameAndClosesIt) {
   run(s);
   ui.press(Key::K, fw::command_modifier());
   run(s);
-  EXPECT_TRUE(s.dialogs.command_palette.open);
+  EXPECT_TRUE(s.ui->command_palette.open);
   EXPECT_GT(ui.window_rect("vexo_command_palette").GetWidth(), 0.0f);
   run(s);
-  EXPECT_TRUE(s.dialogs.command_palette.open);  // stays open without the shortcut
+  EXPECT_TRUE(s.ui->command_palette.open);  // stays open without the shortcut
   ui.press(Key::K, fw::command_modifier());
   run(s);
-  EXPECT_FALSE(s.dialogs.command_palette.open);
+  EXPECT_FALSE(s.ui->command_palette.open);
   EXPECT_EQ(ui.window_rect("vexo_command_palette").GetWidth(), 0.0f);
 }
 

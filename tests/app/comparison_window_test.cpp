@@ -18,6 +18,7 @@
 #include "app/services/compared_files.h"
 #include "app/services/comparison.h"
 #include "app/services/laps.h"
+#include "app/ui_state.h"
 #include "frame_lookup_support.h"
 #include "menus_test_support.h"
 #include "shell_test_support.h"
@@ -38,7 +39,7 @@ class Panel : public ::testing::Test {
   Panel() {
     auto d = std::make_unique<ScriptedFileDialogs>();
     dialogs = d.get();
-    s.file_dialogs = std::move(d);
+    s.ui->file_dialogs = std::move(d);
     s.loaded.session = testing::small_session(201, {"rpm", "speed"}, "/logs/run_a.csv");
     s.analysis.lap_config.manual = {5.0, 12.0};
     recompute_laps(s);

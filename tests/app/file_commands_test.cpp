@@ -14,6 +14,7 @@
 #include "app/services/laps.h"
 #include "app/session_install.h"
 #include "app/tabs.h"
+#include "app/ui_state.h"
 #include "data/v3d_reader.h"
 #include "data/v3d_writer.h"
 #include "shell_test_support.h"
@@ -35,7 +36,7 @@ struct FileCommandsFixture {
   FileCommandsFixture() {
     auto d = std::make_unique<ScriptedFileDialogs>();
     dialogs = d.get();
-    state.file_dialogs = std::move(d);
+    state.ui->file_dialogs = std::move(d);
     state.view.tabs.push_back(new_panel_tab("Panneau 1"));
   }
   fs::path write_session(const std::string& name, const Dataset& ds) const {

@@ -8,6 +8,7 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/menu_bodies.h"
+#include "app/ui_state.h"
 #include "menus_test_support.h"
 #include "shell_test_support.h"
 #include "testing/scoped_lang.h"
@@ -27,7 +28,7 @@ struct FileMenuFixture {
   FileMenuFixture(bool loaded) {
     auto d = std::make_unique<ScriptedFileDialogs>();
     dialogs = d.get();
-    state.file_dialogs = std::move(d);
+    state.ui->file_dialogs = std::move(d);
     if (loaded) state.loaded.session = testing::small_session(20, {"rpm", "speed"});
     // A closed local port: the OpenF1 row's fetch fails quietly, never reaching the network.
     state.prefs.openf1_api_base = "http://127.0.0.1:9/v1";

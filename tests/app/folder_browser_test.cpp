@@ -13,6 +13,7 @@
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/browse_folder_step.h"
+#include "app/ui_state.h"
 #include "base/platform.h"
 #include "data/wintax_run.h"
 #include "frame_lookup_support.h"
@@ -39,7 +40,7 @@ class FolderBrowser : public ::testing::Test {
   FolderBrowser() {
     auto d = std::make_unique<ScriptedFileDialogs>();
     dialogs = d.get();
-    s.file_dialogs = std::move(d);
+    s.ui->file_dialogs = std::move(d);
     browser_write(folder / "b.CSV", "time,speed\n0,1\n0.1,2\n0.2,3\n");
     browser_write(folder / "A.ld");
     browser_write(folder / "notes.txt");

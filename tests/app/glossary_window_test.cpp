@@ -15,6 +15,7 @@
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/alias_glossary_windows.h"
+#include "app/ui_state.h"
 #include "frame_lookup_support.h"
 #include "shell_test_support.h"
 #include "testing/headless_item_lookup.h"
@@ -49,7 +50,7 @@ class GlossaryWindowHost : public ::testing::Test {
     state.dialogs.glossary_open = true;
     auto d = std::make_unique<ScriptedFileDialogs>();
     dialogs = d.get();
-    state.file_dialogs = std::move(d);
+    state.ui->file_dialogs = std::move(d);
   }
   std::function<void()> body() {
     return [this] { glossary_window_step(state); };

@@ -15,6 +15,7 @@
 #include "app/merge_dialog.h"
 #include "app/merge_files_step.h"
 #include "app/session_install.h"
+#include "app/ui_state.h"
 #include "frame_lookup_support.h"
 #include "menus_test_support.h"
 #include "settings/prefs.h"
@@ -37,7 +38,7 @@ class MergeWindow : public ::testing::Test {
   MergeWindow() {
     auto d = std::make_unique<ScriptedFileDialogs>();
     dialogs = d.get();
-    s.file_dialogs = std::move(d);
+    s.ui->file_dialogs = std::move(d);
     s.loaded.session = testing::small_session(30, {"speed"}, "/logs/base run.csv");
     s.dialogs.merge.open = true;
   }

@@ -20,6 +20,7 @@
 #include "app/app_update.h"
 #include "app/new_app_state.h"
 #include "app/shell_test_support.h"
+#include "app/ui_state.h"
 #include "data/v3d_writer.h"
 #include "settings/prefs.h"
 #include "testing/scoped_lang.h"
@@ -57,12 +58,12 @@ AppState pe_circuit_state(const std::vector<double>& durations) {
     ds.channels[2].values.push_back(2.0 * std::numbers::pi * kRadius / kPeriod * 3.6);
   }
   state.loaded.session = std::move(ds);
-  state.file_dialogs = std::make_unique<fw::testing::ScriptedFileDialogs>();
+  state.ui->file_dialogs = std::make_unique<fw::testing::ScriptedFileDialogs>();
   return state;
 }
 
 fw::testing::ScriptedFileDialogs& pe_dialogs(AppState& s) {
-  return static_cast<fw::testing::ScriptedFileDialogs&>(*s.file_dialogs);
+  return static_cast<fw::testing::ScriptedFileDialogs&>(*s.ui->file_dialogs);
 }
 
 std::vector<std::string> pe_labels_of(const PaletteEntries& e, const std::string& category) {
@@ -341,7 +342,7 @@ TEST(PaletteActions, EachActionHasItsEffect) {
       {"OpenFile", pa::OpenFile{}, [](AppState& s) { pe_dialogs(s).cancel(); },
        [](const AppState& s) {
          const auto& asked =
-             static_cast<const fw::testing::ScriptedFileDialogs&>(*s.file_dialogs).asked();
+             static_cast<const fw::testing::ScriptedFileDialogs&>(*s.ui->file_dialogs).asked();
          ASSERT_EQ(asked.size(), 1u);
          EXPECT_EQ(asked[0].kind, fw::testing::DialogKind::Open);
          EXPECT_EQ(s.loaded.session->source, "/logs/run 1.csv");
@@ -461,7 +462,8 @@ TEST(PaletteActions, EachActionHasItsEffect) {
 // windows, dialogs, channels, the cursor, the modes and settings, file dialogs asked and
 // the status line.
 std::string pe_observable(const AppState& s) {
-  const auto& asked = static_cast<const fw::testing::ScriptedFileDialogs&>(*s.file_dialogs).asked();
+  const auto& asked =
+      static_cast<const fw::testing::ScriptedFileDialogs&>(*s.ui->file_dialogs).asked();
   const auto& d = s.dialogs;
   return fmt::format(
       "w{} m{} ch{} t{} cmp{} lv{} th{} sc{} fd{} err{} note{} | {}{}{}{}{}{}{}{}{} a{}{} src{}",
@@ -529,14 +531,14 @@ TEST(PaletteFrame, TypedLapQueryMovesTheCursorToTheLap) {
   s.loaded.cursor_time = 0.0;
   ui.press(fw::Key::K, fw::command_modifier());
   run();
-  ASSERT_TRUE(s.dialogs.command_palette.open);
+  ASSERT_TRUE(s.ui->command_palette.open);
   run();  // the search field takes the focus
   ui.type("#tour 2");
   run();
-  EXPECT_EQ(s.dialogs.command_palette.query, "#tour 2");
+  EXPECT_EQ(s.ui->command_palette.query, "#tour 2");
   ui.press(fw::Key::Enter);
   run();
-  EXPECT_FALSE(s.dialogs.command_palette.open);
+  EXPECT_FALSE(s.ui->command_palette.open);
   EXPECT_EQ(s.loaded.cursor_time, 20.0);
 }
 
@@ -556,7 +558,7 @@ TEST(PaletteFrame, EnterOnADimmedEntryKeepsThePaletteOpen) {
   run();
   ui.press(fw::Key::Enter);
   run();
-  EXPECT_TRUE(s.dialogs.command_palette.open);
+  EXPECT_TRUE(s.ui->command_palette.open);
   // An enabled entry still runs.
   ui.press(fw::Key::Escape);
   run();
@@ -567,7 +569,7 @@ TEST(PaletteFrame, EnterOnADimmedEntryKeepsThePaletteOpen) {
   run();
   ui.press(fw::Key::Enter);
   run();
-  EXPECT_FALSE(s.dialogs.command_palette.open);
+  EXPECT_FALSE(s.ui->command_palette.open);
   EXPECT_TRUE(s.compare.compare_mode);
 }
 

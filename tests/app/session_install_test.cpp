@@ -81,6 +81,8 @@ TEST(SessionInstall, InstallResetsTabsAndDerivedStateButKeepsTheStandingStart) {
   AppState s;
   s.view.tabs = {new_panel_tab("A"), new_panel_tab("B")};
   s.view.active_tab = 1;
+  s.view.renaming_tab = 1;  // the tab being renamed goes with the tabs
+  s.view.rename_text = "B2";
   s.view.windows.push_back(PlotWindow{});
   s.status.error_text = "old";
   s.analysis.lap_config.manual = {3.0};
@@ -90,6 +92,8 @@ TEST(SessionInstall, InstallResetsTabsAndDerivedStateButKeepsTheStandingStart) {
   EXPECT_EQ(s.view.tabs.size(), 1u);
   EXPECT_EQ(s.view.active_tab, 0u);
   EXPECT_TRUE(s.view.windows.empty());
+  EXPECT_FALSE(s.view.renaming_tab);
+  EXPECT_TRUE(s.view.rename_text.empty());
   EXPECT_FALSE(s.status.error_text);
   EXPECT_TRUE(s.analysis.lap_config.manual.empty());
   ASSERT_TRUE(s.analysis.lap_config.lap0);
@@ -249,6 +253,7 @@ AppState worked_on_state() {
   s.dialogs.merge.open = true;
   s.dialogs.merge.entries.push_back(MergeEntry{.name = "a", .file_name = "a.csv"});
   s.dialogs.vehicle_open = true;
+  s.channel_list.channel_search = "v";
   s.channel_list.pins["v"] = true;
   s.channel_list.glossary["v"] = "speed";
   s.prefs.vbo_utc_offset_h = 2.0;
@@ -322,6 +327,7 @@ TEST(SessionInstall, ANewSessionLeavesNothingOfThePreviousOneButTheSettings) {
   EXPECT_TRUE(s.dialogs.merge.open);
   EXPECT_EQ(s.dialogs.merge.entries.size(), 1u);
   EXPECT_EQ(s.prefs.last_file, "first");
+  EXPECT_EQ(s.channel_list.channel_search, "v");
   EXPECT_EQ(s.analysis.aliases.size(), 1u);
 }
 
@@ -342,6 +348,7 @@ TEST(CloseSession, LeavesNothingOfTheSessionButTheSettings) {
     EXPECT_FALSE(s.media.pending_video);
     EXPECT_FALSE(s.status.status_note);
     EXPECT_FALSE(s.prefs.last_file);
+    EXPECT_TRUE(s.channel_list.channel_search.empty());
     // A close keeps the lap settings, the aliases with what they made, and the layout bytes.
     EXPECT_EQ(s.analysis.lap_config.manual, std::vector<double>{2.0});
     EXPECT_EQ(s.loaded.alias_channels, std::vector<std::string>{"made"});
@@ -412,6 +419,11 @@ TEST(SessionGuard, AFailedInstallPutsThePreviousSessionBack) {
   s.view.windows.push_back(new_plot_window(7, "W", {}, YLayoutSharedAuto{}));
   s.view.active_tab = 1;
   s.view.map_counter = 3;
+  // The whole view comes back, not a list of its fields.
+  s.view.renaming_tab = 1;
+  s.view.rename_text = "Second bis";
+  s.view.layout_preset = LayoutPreset::Map;
+  s.view.layout_save.failing = true;
   const bool installed = install_or_restore(s, [](AppState& st) {
     install_session(st, small_session(10, {"w"}, "second"), std::nullopt);
     throw std::bad_alloc();
@@ -437,6 +449,12 @@ TEST(SessionGuard, AFailedInstallPutsThePreviousSessionBack) {
   EXPECT_TRUE(s.view.maximized_pane);
   EXPECT_TRUE(s.view.shared_x_range);
   EXPECT_EQ(s.view.last_layout_bytes.size(), 2u);
+  EXPECT_EQ(s.view.renaming_tab, 1u);
+  EXPECT_EQ(s.view.rename_text, "Second bis");
+  EXPECT_EQ(s.view.layout_preset, LayoutPreset::Map);
+  EXPECT_TRUE(s.view.layout_save.failing);
+  EXPECT_EQ(s.view.arrangement, WindowArrangement::Floating);
+  EXPECT_FALSE(s.view.lap_strip_shown);
   EXPECT_EQ(s.prefs.last_file, "first");
 
   // The state stays usable: the next install goes through.

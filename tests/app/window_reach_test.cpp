@@ -12,6 +12,7 @@
 #include "app/app_update.h"
 #include "app/new_app_state.h"
 #include "app/shell_test_support.h"
+#include "app/ui_state.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -173,7 +174,7 @@ TEST_F(WindowReach, TheWheelOverThePaletteLeavesThePlotUnderIt) {
       EXPECT_EQ(w.view_start, start) << at.y;
       EXPECT_EQ(w.view_end, end) << at.y;
     }
-    EXPECT_TRUE(s.dialogs.command_palette.open);
+    EXPECT_TRUE(s.ui->command_palette.open);
   }
 }
 
@@ -192,12 +193,12 @@ TEST_F(WindowReach, EscapeClosesTheTopmostDialogOnlyAndNotWhileThePaletteIsOpen)
   EXPECT_TRUE(s.dialogs.about.open);
 
   // The open command palette takes Escape for itself.
-  s.dialogs.command_palette.open = true;
+  s.ui->command_palette.open = true;
   run(s);
   ui_.press(Key::Escape);
   run(s, 2);
   EXPECT_TRUE(s.dialogs.about.open);
-  s.dialogs.command_palette.open = false;
+  s.ui->command_palette.open = false;
   run(s);
 
   ui_.press(Key::Escape);

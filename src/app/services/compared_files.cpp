@@ -7,6 +7,7 @@
 #include "analysis/virtual_channels.h"
 #include "app/services/laps.h"
 #include "app/session_guard.h"
+#include "app/ui_state.h"
 #include "base/platform.h"
 #include "data/file_meta.h"
 #include "data/logger_open.h"
@@ -119,8 +120,8 @@ void add_compared_file(AppState& state, const std::filesystem::path& path) {
 }
 
 void add_compared_file_dialog(AppState& state) {
-  if (!state.file_dialogs) return;
-  const auto path = state.file_dialogs->open_file(compared_file_filters());
+  if (!state.ui->file_dialogs) return;
+  const auto path = state.ui->file_dialogs->open_file(compared_file_filters());
   if (!path) return;
   add_compared_file(state, *path);
 }

@@ -1,0 +1,21 @@
+#pragma once
+// What only the interface keeps between frames: the framework's own widget states and the
+// native dialogs. Session logic never reads it; `AppState` holds it by a pointer to a type
+// it only declares, so that its header needs nothing of the framework.
+
+#include <memory>
+
+#include "VexoFramework/about.h"
+#include "VexoFramework/platform/file_dialogs.h"
+#include "VexoFramework/widgets/command_palette.h"
+
+namespace vexo {
+
+struct UiState {
+  fw::CommandPaletteState command_palette;
+  fw::AboutLogo about_logo;
+  // Native dialogs (the real ones in the program, scripted ones in tests).
+  std::unique_ptr<fw::FileDialogs> file_dialogs;
+};
+
+}  // namespace vexo
