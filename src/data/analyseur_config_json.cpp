@@ -7,44 +7,34 @@ namespace {
 
 constexpr std::array<std::string_view, 2> kAnalyseurModeNames = {"Instantane", "Rainfall"};
 
-Result<AnalyseurMode> read_analyseur_mode(json::Reader& r) {
-  return json::read_unit_enum<AnalyseurMode>(r, kAnalyseurModeNames);
+template <class Self>
+auto analyseur_config_table(Self& v) {
+  using json::F32;
+  using json::F64;
+  using json::NullAsDefault;
+  using json::with_default;
+  return json::table(
+      with_default<json::Bool>("open", v.open),
+      with_default<json::UnitEnum<AnalyseurMode, kAnalyseurModeNames>>("mode", v.mode),
+      with_default<json::U64>("nfft", v.nfft),
+      with_default<NullAsDefault<F64>>("duree_s", v.duree_s),
+      with_default<NullAsDefault<F32>>("plage_db", v.plage_db),
+      with_default<NullAsDefault<F64>>("pics_min", v.pics_min),
+      with_default<NullAsDefault<F64>>("pics_max", v.pics_max),
+      with_default<NullAsDefault<F64>>("saut_max_pct", v.saut_max_pct),
+      with_default<json::Bool>("estimer_regime", v.estimer_regime),
+      with_default<json::U32>("cylindres", v.cylindres));
 }
 
 }  // namespace
 
 void write_analyseur_config(json::Writer& w, const AnalyseurConfig& v) {
-  w.begin_object();
-  w.field_bool("open", v.open);
-  w.key("mode");
-  json::write_unit_enum(w, kAnalyseurModeNames, v.mode);
-  w.field_u64("nfft", v.nfft);
-  w.field_f64("duree_s", v.duree_s);
-  w.field_f32("plage_db", v.plage_db);
-  w.field_f64("pics_min", v.pics_min);
-  w.field_f64("pics_max", v.pics_max);
-  w.field_f64("saut_max_pct", v.saut_max_pct);
-  w.field_bool("estimer_regime", v.estimer_regime);
-  w.field_u32("cylindres", v.cylindres);
-  w.end_object();
+  json::write_record(w, analyseur_config_table(v));
 }
 
 Result<AnalyseurConfig> read_analyseur_config(json::Reader& r) {
-  AnalyseurConfig v;
-  const json::Member members[] = {
-      json::with_default<json::read_bool>("open", v.open),
-      json::with_default<read_analyseur_mode>("mode", v.mode),
-      json::with_default<json::read_u64>("nfft", v.nfft),
-      json::null_as_default<json::read_f64>("duree_s", v.duree_s),
-      json::null_as_default<json::read_f32>("plage_db", v.plage_db),
-      json::null_as_default<json::read_f64>("pics_min", v.pics_min),
-      json::null_as_default<json::read_f64>("pics_max", v.pics_max),
-      json::null_as_default<json::read_f64>("saut_max_pct", v.saut_max_pct),
-      json::with_default<json::read_bool>("estimer_regime", v.estimer_regime),
-      json::with_default<json::read_u32>("cylindres", v.cylindres),
-  };
-  return json::value_or_error(json::read_record(r, "struct AnalyseurConfig", members),
-                              std::move(v));
+  return json::read_with<AnalyseurConfig>(r, "struct AnalyseurConfig",
+                                          analyseur_config_table<AnalyseurConfig>);
 }
 
 }  // namespace vexo

@@ -39,81 +39,65 @@ std::string folded_name(std::string_view name) {
   return unicode::to_lower(unicode::trim(name));
 }
 
+template <class Self>
+auto geo_transform_table(Self& v) {
+  using json::required;
+  return json::table(required<json::F64>("lat0", v.lat0), required<json::F64>("lon0", v.lon0),
+                     required<json::F64>("rot_deg", v.rot_deg),
+                     required<json::F64>("scale", v.scale));
+}
+
+template <class Self>
+auto circuit_table(Self& v) {
+  using json::with_default;
+  using SegCodec = json::Codec<read_seg, write_seg>;
+  using GeoCodec = json::Codec<read_geo_transform, write_geo_transform>;
+  return json::table(json::required<json::Text>("name", v.name),
+                     json::required<json::Array<json::F64, 4>>("bbox", v.bbox),
+                     with_default<json::Optional<SegCodec>>("finish", v.finish),
+                     with_default<json::List<SegCodec>>("splits", v.splits),
+                     with_default<json::Optional<GeoCodec>>("georef", v.georef));
+}
+
+template <class Self>
+auto library_table(Self& v) {
+  using CircuitCodec = json::Codec<read_circuit, write_circuit>;
+  return json::table(json::with_default<json::List<CircuitCodec>>("circuits", v.circuits));
+}
+
 }  // namespace
 
 // A segment has the lap gate's form; its errors name the segment.
 void write_seg(json::Writer& w, const Seg& v) {
-  write_gate_config(w, GateConfig{v.a, v.b});
+  json::write_record(w, point_pair_table(v));
 }
 
 Result<Seg> read_seg(json::Reader& r) {
-  Seg v;
-  const json::Member members[] = {
-      json::required<json::read_array<json::read_f64, 2>>("a", v.a),
-      json::required<json::read_array<json::read_f64, 2>>("b", v.b),
-  };
-  return json::value_or_error(json::read_record(r, "struct Seg", members), std::move(v));
+  return json::read_with<Seg>(r, "struct Seg", point_pair_table<Seg>);
 }
 
 void write_geo_transform(json::Writer& w, const GeoTransform& v) {
-  w.begin_object();
-  w.field_f64("lat0", v.lat0);
-  w.field_f64("lon0", v.lon0);
-  w.field_f64("rot_deg", v.rot_deg);
-  w.field_f64("scale", v.scale);
-  w.end_object();
+  json::write_record(w, geo_transform_table(v));
 }
 
 Result<GeoTransform> read_geo_transform(json::Reader& r) {
-  GeoTransform v;
-  const json::Member members[] = {
-      json::required<json::read_f64>("lat0", v.lat0),
-      json::required<json::read_f64>("lon0", v.lon0),
-      json::required<json::read_f64>("rot_deg", v.rot_deg),
-      json::required<json::read_f64>("scale", v.scale),
-  };
-  return json::value_or_error(json::read_record(r, "struct GeoTransform", members), std::move(v));
+  return json::read_with<GeoTransform>(r, "struct GeoTransform", geo_transform_table<GeoTransform>);
 }
 
 void write_circuit(json::Writer& w, const Circuit& v) {
-  w.begin_object();
-  w.field_string("name", v.name);
-  w.key("bbox");
-  json::write_list(w, v.bbox, json::write_f64);
-  w.key("finish");
-  json::write_optional(w, v.finish, write_seg);
-  w.key("splits");
-  json::write_list(w, v.splits, write_seg);
-  w.key("georef");
-  json::write_optional(w, v.georef, write_geo_transform);
-  w.end_object();
+  json::write_record(w, circuit_table(v));
 }
 
 Result<Circuit> read_circuit(json::Reader& r) {
-  Circuit v;
-  const json::Member members[] = {
-      json::required<json::read_text>("name", v.name),
-      json::required<json::read_array<json::read_f64, 4>>("bbox", v.bbox),
-      json::with_default<json::read_optional<read_seg>>("finish", v.finish),
-      json::with_default<json::read_list<read_seg>>("splits", v.splits),
-      json::with_default<json::read_optional<read_geo_transform>>("georef", v.georef),
-  };
-  return json::value_or_error(json::read_record(r, "struct Circuit", members), std::move(v));
+  return json::read_with<Circuit>(r, "struct Circuit", circuit_table<Circuit>);
 }
 
 void write_library(json::Writer& w, const Library& v) {
-  w.begin_object();
-  w.key("circuits");
-  json::write_list(w, v.circuits, write_circuit);
-  w.end_object();
+  json::write_record(w, library_table(v));
 }
 
 Result<Library> read_library(json::Reader& r) {
-  Library v;
-  const json::Member members[] = {
-      json::with_default<json::read_list<read_circuit>>("circuits", v.circuits),
-  };
-  return json::value_or_error(json::read_record(r, "struct Library", members), std::move(v));
+  return json::read_with<Library>(r, "struct Library", library_table<Library>);
 }
 
 std::string circuit_library_bytes(const Library& library) {

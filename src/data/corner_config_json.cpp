@@ -3,23 +3,24 @@
 #include "json/json_record.h"
 
 namespace vexo {
+namespace {
+
+template <class Self>
+auto corner_config_table(Self& v) {
+  using Number = json::NullAsNan<json::F64>;
+  return json::table(json::required<Number>("r_enter", v.r_enter),
+                     json::required<Number>("min_angle_deg", v.min_angle_deg),
+                     json::required<Number>("merge_gap_m", v.merge_gap_m));
+}
+
+}  // namespace
 
 void write_corner_config(json::Writer& w, const CornerConfig& v) {
-  w.begin_object();
-  w.field_f64("r_enter", v.r_enter);
-  w.field_f64("min_angle_deg", v.min_angle_deg);
-  w.field_f64("merge_gap_m", v.merge_gap_m);
-  w.end_object();
+  json::write_record(w, corner_config_table(v));
 }
 
 Result<CornerConfig> read_corner_config(json::Reader& r) {
-  CornerConfig v;
-  const json::Member members[] = {
-      json::required_null_as_nan<json::read_f64>("r_enter", v.r_enter),
-      json::required_null_as_nan<json::read_f64>("min_angle_deg", v.min_angle_deg),
-      json::required_null_as_nan<json::read_f64>("merge_gap_m", v.merge_gap_m),
-  };
-  return json::value_or_error(json::read_record(r, "struct CornerConfig", members), std::move(v));
+  return json::read_with<CornerConfig>(r, "struct CornerConfig", corner_config_table<CornerConfig>);
 }
 
 }  // namespace vexo

@@ -13,23 +13,23 @@ constexpr json::Variant kFilterVariants[] = {
     {"MovingAverage", VariantKind::Struct},
 };
 
-// Writes {"Name":{"field":value}}.
-void write_one_field_variant(json::Writer& w, std::string_view name, std::string_view field,
-                             double value) {
-  w.begin_variant(name);
-  w.begin_object();
-  w.field_f64(field, value);
-  w.end_object();
-  w.end_variant();
+template <class Self>
+auto low_pass_table(Self& v) {
+  return json::table(json::required<json::NullAsNan<json::F64>>("cutoff_hz", v.cutoff_hz));
+}
+
+template <class Self>
+auto moving_average_table(Self& v) {
+  return json::table(json::required<json::NullAsNan<json::F64>>("window_ms", v.window_ms));
 }
 
 }  // namespace
 
 void write_filter(json::Writer& w, const Filter& filter) {
   if (const auto* lp = std::get_if<FilterLowPass>(&filter)) {
-    write_one_field_variant(w, "LowPass", "cutoff_hz", lp->cutoff_hz);
+    json::write_struct_variant(w, "LowPass", low_pass_table(*lp));
   } else if (const auto* ma = std::get_if<FilterMovingAverage>(&filter)) {
-    write_one_field_variant(w, "MovingAverage", "window_ms", ma->window_ms);
+    json::write_struct_variant(w, "MovingAverage", moving_average_table(*ma));
   } else {
     w.unit_variant("None");
   }
@@ -38,20 +38,12 @@ void write_filter(json::Writer& w, const Filter& filter) {
 Result<Filter> read_filter(json::Reader& r) {
   Filter out = FilterNone{};
   auto index = json::read_variant(r, kFilterVariants, [&](std::size_t i) -> Result<void> {
-    double value = 0.0;
-    const bool low_pass = i == 1;
-    const json::Member fields[] = {
-        json::required_null_as_nan<json::read_f64>(low_pass ? "cutoff_hz" : "window_ms", value)};
-    auto ok = json::read_record(
-        r, low_pass ? "struct variant Filter::LowPass" : "struct variant Filter::MovingAverage",
-        fields);
-    if (!ok) return ok;
-    if (low_pass) {
-      out = FilterLowPass{value};
-    } else {
-      out = FilterMovingAverage{value};
+    if (i == 1) {
+      auto& lp = out.emplace<FilterLowPass>();
+      return json::read_record(r, "struct variant Filter::LowPass", low_pass_table(lp));
     }
-    return Ok();
+    auto& ma = out.emplace<FilterMovingAverage>();
+    return json::read_record(r, "struct variant Filter::MovingAverage", moving_average_table(ma));
   });
   if (!index) return std::move(index).take_error();
   return out;

@@ -3,70 +3,60 @@
 #include "json/json_record.h"
 
 namespace vexo {
+namespace {
+
+template <class Self>
+auto georef_table(Self& v) {
+  using json::required;
+  using Number = json::NullAsNan<json::F64>;
+  return json::table(required<Number>("lat", v.lat), required<Number>("lon", v.lon),
+                     required<Number>("alt", v.alt), required<Number>("yaw_deg", v.yaw_deg),
+                     required<Number>("pitch_deg", v.pitch_deg),
+                     required<Number>("roll_deg", v.roll_deg), required<Number>("scale", v.scale),
+                     json::with_default<json::Bool>("z_up", v.z_up),
+                     json::with_default<json::U8>("axes", v.axes));
+}
+
+template <class Self>
+auto regard_table(Self& v) {
+  using Angle = json::NullAsNan<json::F32>;
+  return json::table(json::required<Angle>("lacet", v.lacet),
+                     json::required<Angle>("tangage", v.tangage),
+                     json::required<Angle>("champ", v.champ));
+}
+
+template <class Self>
+auto angles_table(Self& v) {
+  using Views = json::List<json::Codec<read_regard, write_regard>>;
+  return json::table(
+      json::with_default<Views>("vues", v.vues),
+      json::with_default<json::NullAsDefault<json::F32>>("montage_deg", v.montage_deg));
+}
+
+}  // namespace
 
 void write_georef(json::Writer& w, const GeoRef& v) {
-  w.begin_object();
-  w.field_f64("lat", v.lat);
-  w.field_f64("lon", v.lon);
-  w.field_f64("alt", v.alt);
-  w.field_f64("yaw_deg", v.yaw_deg);
-  w.field_f64("pitch_deg", v.pitch_deg);
-  w.field_f64("roll_deg", v.roll_deg);
-  w.field_f64("scale", v.scale);
-  w.field_bool("z_up", v.z_up);
-  w.field_u8("axes", v.axes);
-  w.end_object();
+  json::write_record(w, georef_table(v));
 }
 
 Result<GeoRef> read_georef(json::Reader& r) {
-  GeoRef v;
-  const json::Member members[] = {
-      json::required_null_as_nan<json::read_f64>("lat", v.lat),
-      json::required_null_as_nan<json::read_f64>("lon", v.lon),
-      json::required_null_as_nan<json::read_f64>("alt", v.alt),
-      json::required_null_as_nan<json::read_f64>("yaw_deg", v.yaw_deg),
-      json::required_null_as_nan<json::read_f64>("pitch_deg", v.pitch_deg),
-      json::required_null_as_nan<json::read_f64>("roll_deg", v.roll_deg),
-      json::required_null_as_nan<json::read_f64>("scale", v.scale),
-      json::with_default<json::read_bool>("z_up", v.z_up),
-      json::with_default<json::read_u8>("axes", v.axes),
-  };
-  return json::value_or_error(json::read_record(r, "struct GeoRef", members), std::move(v));
+  return json::read_with<GeoRef>(r, "struct GeoRef", georef_table<GeoRef>);
 }
 
 void write_regard(json::Writer& w, const Regard& v) {
-  w.begin_object();
-  w.field_f32("lacet", v.lacet);
-  w.field_f32("tangage", v.tangage);
-  w.field_f32("champ", v.champ);
-  w.end_object();
+  json::write_record(w, regard_table(v));
 }
 
 Result<Regard> read_regard(json::Reader& r) {
-  Regard v;
-  const json::Member members[] = {
-      json::required_null_as_nan<json::read_f32>("lacet", v.lacet),
-      json::required_null_as_nan<json::read_f32>("tangage", v.tangage),
-      json::required_null_as_nan<json::read_f32>("champ", v.champ),
-  };
-  return json::value_or_error(json::read_record(r, "struct Regard", members), std::move(v));
+  return json::read_with<Regard>(r, "struct Regard", regard_table<Regard>);
 }
 
 void write_angles(json::Writer& w, const Angles& v) {
-  w.begin_object();
-  w.key("vues");
-  json::write_list(w, v.vues, write_regard);
-  w.field_f32("montage_deg", v.montage_deg);
-  w.end_object();
+  json::write_record(w, angles_table(v));
 }
 
 Result<Angles> read_angles(json::Reader& r) {
-  Angles v;
-  const json::Member members[] = {
-      json::with_default<json::read_list<read_regard>>("vues", v.vues),
-      json::null_as_default<json::read_f32>("montage_deg", v.montage_deg),
-  };
-  return json::value_or_error(json::read_record(r, "struct Angles", members), std::move(v));
+  return json::read_with<Angles>(r, "struct Angles", angles_table<Angles>);
 }
 
 std::string georef_document(const GeoRef& v) {

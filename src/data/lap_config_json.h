@@ -10,18 +10,24 @@
 #include "base/result.h"
 #include "data/lap_config.h"
 #include "json/json_reader.h"
+#include "json/json_record.h"
 #include "json/json_writer.h"
 
 namespace vexo {
-
-void write_trigger_edge(json::Writer& w, TriggerEdge edge);
-Result<TriggerEdge> read_trigger_edge(json::Reader& r);
 
 void write_trigger_config(json::Writer& w, const TriggerConfig& v);
 Result<TriggerConfig> read_trigger_config(json::Reader& r);
 
 void write_gate_config(json::Writer& w, const GateConfig& v);
 Result<GateConfig> read_gate_config(json::Reader& r);
+
+// The members of a gate, two [latitude, longitude] points `a` and `b`: also the stored form of
+// a circuit's segments, whose errors name their own record.
+template <class Self>
+auto point_pair_table(Self& v) {
+  using Point = json::Array<json::F64, 2>;
+  return json::table(json::required<Point>("a", v.a), json::required<Point>("b", v.b));
+}
 
 void write_lap0_config(json::Writer& w, const Lap0Config& v);
 Result<Lap0Config> read_lap0_config(json::Reader& r);

@@ -27,6 +27,13 @@ namespace {
 using json::Reader;
 using json::Writer;
 
+// The payload of a quantised encoding: the grid from codes to values.
+template <class Self>
+auto grid_table(Self& v) {
+  return json::table(json::required<json::F64>("scale", v.scale),
+                     json::required<json::F64>("offset", v.offset));
+}
+
 // [SECTION] Reading
 
 Result<TimeSegment> read_time_segment(Reader& r) {
@@ -71,16 +78,15 @@ Result<ValEnc> read_val_enc(Reader& r) {
   };
   static constexpr std::string_view kDescriptions[] = {
       "struct variant ValEnc::U8", "struct variant ValEnc::U16", "struct variant ValEnc::U32"};
-  double scale = 0.0;
-  double offset = 0.0;
+  struct {
+    double scale = 0.0;
+    double offset = 0.0;
+  } grid;
   auto index = json::read_variant(r, kVariants, [&](std::size_t i) -> Result<void> {
-    const json::Member members[] = {
-        json::required<json::read_f64>("scale", scale),
-        json::required<json::read_f64>("offset", offset),
-    };
-    return json::read_record(r, kDescriptions[i], members);
+    return json::read_record(r, kDescriptions[i], grid_table(grid));
   });
   if (!index) return std::move(index).take_error();
+  const auto [scale, offset] = grid;
   switch (*index) {
     case 0:
       return ValEnc{EncU8{scale, offset}};
@@ -93,47 +99,6 @@ Result<ValEnc> read_val_enc(Reader& r) {
     default:
       return ValEnc{EncF64{}};
   }
-}
-
-Result<ChannelCal> read_channel_cal(Reader& r) {
-  ChannelCal v;
-  const json::Member members[] = {
-      json::required<json::read_f64>("scale", v.scale),
-      json::required<json::read_f64>("offset", v.offset),
-      json::with_default<json::read_text>("unit", v.unit),
-  };
-  return json::value_or_error(json::read_record(r, "struct ChannelCal", members), std::move(v));
-}
-
-Result<ChanMeta> read_chan_meta(Reader& r) {
-  ChanMeta v;
-  const json::Member members[] = {
-      json::required<json::read_text>("name", v.name),
-      json::with_default<json::read_bool>("is_virtual", v.is_virtual),
-      json::with_default<json::read_optional<read_channel_cal>>("cal", v.cal),
-      json::required<read_filter>("filter", v.filter),
-      json::with_default<json::read_optional<json::read_text>>("formula", v.formula),
-      json::required<json::read_u32>("n", v.n),
-      json::required<read_val_enc>("enc", v.enc),
-      json::required<read_time_axis>("time", v.time),
-  };
-  return json::value_or_error(json::read_record(r, "struct ChanMeta", members), std::move(v));
-}
-
-Result<Meta> read_meta(Reader& r) {
-  Meta v;
-  const json::Member members[] = {
-      json::required<json::read_u32>("format", v.format),
-      json::required<json::read_text>("app_version", v.app_version),
-      json::with_default<json::read_text>("source", v.source),
-      json::required<read_time_axis>("time", v.time),
-      json::required<json::read_list<read_chan_meta>>("channels", v.channels),
-      json::with_default<json::read_optional<read_lap_config>>("laps", v.laps),
-      json::with_default<json::read_list<read_alias_config>>("aliases", v.aliases),
-      json::with_default<json::read_optional<json::read_f64>>("epoch_utc", v.epoch_utc),
-      json::with_default<json::read_optional<json::read_f64>>("epoch_hint_utc", v.epoch_hint_utc),
-  };
-  return json::value_or_error(json::read_record(r, "struct Meta", members), std::move(v));
 }
 
 // [SECTION] Writing
@@ -162,12 +127,7 @@ void write_val_enc(Writer& w, const ValEnc& enc) {
   std::visit(
       [&](const auto& e) {
         if constexpr (requires { e.scale; }) {
-          w.begin_variant(name);
-          w.begin_object();
-          w.field_f64("scale", e.scale);
-          w.field_f64("offset", e.offset);
-          w.end_object();
-          w.end_variant();
+          json::write_struct_variant(w, name, grid_table(e));
         } else {
           w.unit_variant(name);
         }
@@ -175,52 +135,69 @@ void write_val_enc(Writer& w, const ValEnc& enc) {
       enc);
 }
 
-void write_channel_cal(Writer& w, const ChannelCal& cal) {
-  w.begin_object();
-  w.field_f64("scale", cal.scale);
-  w.field_f64("offset", cal.offset);
-  w.field_string("unit", cal.unit);
-  w.end_object();
+// [SECTION] Records
+
+template <class Self>
+auto channel_cal_table(Self& v) {
+  return json::table(json::required<json::F64>("scale", v.scale),
+                     json::required<json::F64>("offset", v.offset),
+                     json::with_default<json::Text>("unit", v.unit));
 }
 
-void write_chan_meta(Writer& w, const ChanMeta& c) {
-  w.begin_object();
-  w.field_string("name", c.name);
-  w.field_bool("is_virtual", c.is_virtual);
-  w.key("cal");
-  json::write_optional(w, c.cal, write_channel_cal);
-  w.key("filter");
-  write_filter(w, c.filter);
-  w.field_opt_string("formula", c.formula);
-  w.field_u32("n", c.n);
-  w.key("enc");
-  write_val_enc(w, c.enc);
-  w.key("time");
-  write_time_axis(w, c.time);
-  w.end_object();
+Result<ChannelCal> read_channel_cal(Reader& r) {
+  return json::read_with<ChannelCal>(r, "struct ChannelCal", channel_cal_table<ChannelCal>);
 }
 
-// Both optional clocks are written as null when absent or not finite.
-std::optional<double> finite_or_absent(const std::optional<double>& v) {
-  return v && std::isfinite(*v) ? v : std::nullopt;
+void write_channel_cal(Writer& w, const ChannelCal& v) {
+  json::write_record(w, channel_cal_table(v));
 }
 
-void write_meta(Writer& w, const Meta& m) {
-  w.begin_object();
-  w.field_u32("format", m.format);
-  w.field_string("app_version", m.app_version);
-  w.field_string("source", m.source);
-  w.key("time");
-  write_time_axis(w, m.time);
-  w.key("channels");
-  json::write_list(w, m.channels, write_chan_meta);
-  w.key("laps");
-  json::write_optional(w, m.laps, write_lap_config);
-  w.key("aliases");
-  json::write_list(w, m.aliases, write_alias_config);
-  w.field_opt_f64("epoch_utc", finite_or_absent(m.epoch_utc));
-  w.field_opt_f64("epoch_hint_utc", finite_or_absent(m.epoch_hint_utc));
-  w.end_object();
+template <class Self>
+auto chan_meta_table(Self& v) {
+  using json::Codec;
+  using json::required;
+  using json::with_default;
+  using Time = Codec<read_time_axis, write_time_axis>;
+  return json::table(
+      required<json::Text>("name", v.name), with_default<json::Bool>("is_virtual", v.is_virtual),
+      with_default<json::Optional<Codec<read_channel_cal, write_channel_cal>>>("cal", v.cal),
+      required<Codec<read_filter, write_filter>>("filter", v.filter),
+      with_default<json::Optional<json::Text>>("formula", v.formula), required<json::U32>("n", v.n),
+      required<Codec<read_val_enc, write_val_enc>>("enc", v.enc), required<Time>("time", v.time));
+}
+
+Result<ChanMeta> read_chan_meta(Reader& r) {
+  return json::read_with<ChanMeta>(r, "struct ChanMeta", chan_meta_table<ChanMeta>);
+}
+
+void write_chan_meta(Writer& w, const ChanMeta& v) {
+  json::write_record(w, chan_meta_table(v));
+}
+
+template <class Self>
+auto meta_table(Self& v) {
+  using json::Codec;
+  using json::required;
+  using json::with_default;
+  // Both optional clocks are written as null when absent or not finite.
+  using Clock = json::Optional<json::F64>;
+  return json::table(
+      required<json::U32>("format", v.format), required<json::Text>("app_version", v.app_version),
+      with_default<json::Text>("source", v.source),
+      required<Codec<read_time_axis, write_time_axis>>("time", v.time),
+      required<json::List<Codec<read_chan_meta, write_chan_meta>>>("channels", v.channels),
+      with_default<json::Optional<Codec<read_lap_config, write_lap_config>>>("laps", v.laps),
+      with_default<json::List<Codec<read_alias_config, write_alias_config>>>("aliases", v.aliases),
+      with_default<Clock>("epoch_utc", v.epoch_utc),
+      with_default<Clock>("epoch_hint_utc", v.epoch_hint_utc));
+}
+
+Result<Meta> read_meta(Reader& r) {
+  return json::read_with<Meta>(r, "struct Meta", meta_table<Meta>);
+}
+
+void write_meta(Writer& w, const Meta& v) {
+  json::write_record(w, meta_table(v));
 }
 
 // [SECTION] Numbers JSON cannot hold. The writer would put null in their place and the

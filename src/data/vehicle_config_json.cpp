@@ -3,31 +3,28 @@
 #include "json/json_record.h"
 
 namespace vexo {
+namespace {
+
+template <class Self>
+auto vehicle_config_table(Self& v) {
+  using json::required;
+  using Number = json::NullAsNan<json::F64>;
+  return json::table(
+      required<json::Text>("name", v.name), required<Number>("mass_kg", v.mass_kg),
+      required<Number>("wheelbase_m", v.wheelbase_m), required<Number>("track_m", v.track_m),
+      required<Number>("cg_height_m", v.cg_height_m),
+      required<Number>("front_mass_pct", v.front_mass_pct), required<Number>("grip_g", v.grip_g));
+}
+
+}  // namespace
 
 void write_vehicle_config(json::Writer& w, const VehicleConfig& v) {
-  w.begin_object();
-  w.field_string("name", v.name);
-  w.field_f64("mass_kg", v.mass_kg);
-  w.field_f64("wheelbase_m", v.wheelbase_m);
-  w.field_f64("track_m", v.track_m);
-  w.field_f64("cg_height_m", v.cg_height_m);
-  w.field_f64("front_mass_pct", v.front_mass_pct);
-  w.field_f64("grip_g", v.grip_g);
-  w.end_object();
+  json::write_record(w, vehicle_config_table(v));
 }
 
 Result<VehicleConfig> deserialize_vehicle_config(json::Reader& r) {
-  VehicleConfig v;
-  const json::Member members[] = {
-      json::required<json::read_text>("name", v.name),
-      json::required_null_as_nan<json::read_f64>("mass_kg", v.mass_kg),
-      json::required_null_as_nan<json::read_f64>("wheelbase_m", v.wheelbase_m),
-      json::required_null_as_nan<json::read_f64>("track_m", v.track_m),
-      json::required_null_as_nan<json::read_f64>("cg_height_m", v.cg_height_m),
-      json::required_null_as_nan<json::read_f64>("front_mass_pct", v.front_mass_pct),
-      json::required_null_as_nan<json::read_f64>("grip_g", v.grip_g),
-  };
-  return json::value_or_error(json::read_record(r, "struct VehicleConfig", members), std::move(v));
+  return json::read_with<VehicleConfig>(r, "struct VehicleConfig",
+                                        vehicle_config_table<VehicleConfig>);
 }
 
 }  // namespace vexo

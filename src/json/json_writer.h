@@ -8,9 +8,9 @@
 //   record stays on its key's line as [] or {}; the closing bracket of a non-empty
 //   container stands on its own line at the container's indentation; no final line break.
 //
-// A record writer is a short function that opens an object, writes each member in the
-// record's declaration order (every member, an absent optional one as null) and closes the
-// object. Writing into memory cannot fail, so the writers return nothing.
+// A record is written from its member table (json_record.h): an object of each member in
+// the record's declaration order (every member, an absent optional one as null). Writing
+// into memory cannot fail, so the writers return nothing.
 //
 // Numbers: a finite float is written with the shortest digits that read back to the same
 // value at its own width (64 or 32 bits), in fixed notation when its decimal exponent E lies

@@ -4,61 +4,61 @@
 #include "json/json_record.h"
 
 namespace vexo {
+namespace {
+
+template <class Self>
+auto channel_cal_config_table(Self& v) {
+  using Number = json::NullAsNan<json::F64>;
+  return json::table(
+      json::required<json::Text>("channel", v.channel), json::required<Number>("scale", v.scale),
+      json::required<Number>("offset", v.offset), json::with_default<json::Text>("unit", v.unit));
+}
+
+template <class Self>
+auto channel_filter_config_table(Self& v) {
+  return json::table(json::required<json::Text>("channel", v.channel),
+                     json::required<json::Codec<read_filter, write_filter>>("filter", v.filter));
+}
+
+template <class Self>
+auto virtual_channel_config_table(Self& v) {
+  return json::table(json::required<json::Text>("channel", v.channel),
+                     json::required<json::Text>("formula", v.formula));
+}
+
+template <class Self>
+auto glossary_entry_table(Self& v) {
+  return json::table(json::required<json::Text>("channel", v.channel),
+                     json::required<json::Text>("description", v.description));
+}
+
+}  // namespace
 
 void write_channel_cal_config(json::Writer& w, const ChannelCalConfig& v) {
-  w.begin_object();
-  w.field_string("channel", v.channel);
-  w.field_f64("scale", v.scale);
-  w.field_f64("offset", v.offset);
-  w.field_string("unit", v.unit);
-  w.end_object();
+  json::write_record(w, channel_cal_config_table(v));
 }
 
 Result<ChannelCalConfig> read_channel_cal_config(json::Reader& r) {
-  ChannelCalConfig v;
-  const json::Member members[] = {
-      json::required<json::read_text>("channel", v.channel),
-      json::required_null_as_nan<json::read_f64>("scale", v.scale),
-      json::required_null_as_nan<json::read_f64>("offset", v.offset),
-      json::with_default<json::read_text>("unit", v.unit),
-  };
-  return json::value_or_error(json::read_record(r, "struct ChannelCalConfig", members),
-                              std::move(v));
+  return json::read_with<ChannelCalConfig>(r, "struct ChannelCalConfig",
+                                           channel_cal_config_table<ChannelCalConfig>);
 }
 
 void write_channel_filter_config(json::Writer& w, const ChannelFilterConfig& v) {
-  w.begin_object();
-  w.field_string("channel", v.channel);
-  w.key("filter");
-  write_filter(w, v.filter);
-  w.end_object();
+  json::write_record(w, channel_filter_config_table(v));
 }
 
 Result<ChannelFilterConfig> read_channel_filter_config(json::Reader& r) {
-  ChannelFilterConfig v;
-  const json::Member members[] = {
-      json::required<json::read_text>("channel", v.channel),
-      json::required<read_filter>("filter", v.filter),
-  };
-  return json::value_or_error(json::read_record(r, "struct ChannelFilterConfig", members),
-                              std::move(v));
+  return json::read_with<ChannelFilterConfig>(r, "struct ChannelFilterConfig",
+                                              channel_filter_config_table<ChannelFilterConfig>);
 }
 
 void write_virtual_channel_config(json::Writer& w, const VirtualChannelConfig& v) {
-  w.begin_object();
-  w.field_string("channel", v.channel);
-  w.field_string("formula", v.formula);
-  w.end_object();
+  json::write_record(w, virtual_channel_config_table(v));
 }
 
 Result<VirtualChannelConfig> read_virtual_channel_config(json::Reader& r) {
-  VirtualChannelConfig v;
-  const json::Member members[] = {
-      json::required<json::read_text>("channel", v.channel),
-      json::required<json::read_text>("formula", v.formula),
-  };
-  return json::value_or_error(json::read_record(r, "struct VirtualChannelConfig", members),
-                              std::move(v));
+  return json::read_with<VirtualChannelConfig>(r, "struct VirtualChannelConfig",
+                                               virtual_channel_config_table<VirtualChannelConfig>);
 }
 
 Result<std::vector<ChannelCalConfig>> read_channel_cal_config_list(json::Reader& r) {
@@ -74,19 +74,12 @@ Result<std::vector<VirtualChannelConfig>> read_virtual_channel_config_list(json:
 }
 
 void write_glossary_entry(json::Writer& w, const GlossaryEntry& v) {
-  w.begin_object();
-  w.field_string("channel", v.channel);
-  w.field_string("description", v.description);
-  w.end_object();
+  json::write_record(w, glossary_entry_table(v));
 }
 
 Result<GlossaryEntry> read_glossary_entry(json::Reader& r) {
-  GlossaryEntry v;
-  const json::Member members[] = {
-      json::required<json::read_text>("channel", v.channel),
-      json::required<json::read_text>("description", v.description),
-  };
-  return json::value_or_error(json::read_record(r, "struct GlossaryEntry", members), std::move(v));
+  return json::read_with<GlossaryEntry>(r, "struct GlossaryEntry",
+                                        glossary_entry_table<GlossaryEntry>);
 }
 
 std::string write_glossary_list_pretty(const std::vector<GlossaryEntry>& entries) {

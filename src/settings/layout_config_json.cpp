@@ -16,141 +16,95 @@
 namespace vexo {
 namespace {
 
-void write_window_list(json::Writer& w, const std::vector<WindowConfig>& windows) {
-  json::write_list(w, windows, write_window_config);
+using WindowList = json::List<json::Codec<read_window_config, write_window_config>>;
+
+template <class Self>
+auto tab_config_table(Self& v) {
+  using json::Optional;
+  using json::with_default;
+  using OptionalText = Optional<json::Text>;
+  using OptionalNumber = Optional<json::F64>;
+  using Rect = json::Codec<read_optional_stored_rect, write_optional_stored_rect>;
+  using Corners = Optional<json::Codec<read_corner_config, write_corner_config>>;
+  using Background = Optional<json::Codec<read_map_background, write_map_background>>;
+  return json::table(
+      with_default<json::Text>("name", v.name), with_default<WindowList>("windows", v.windows),
+      with_default<json::Bool>("map_open", v.map_open), with_default<Rect>("map_rect", v.map_rect),
+      with_default<OptionalText>("map_lat", v.map_lat),
+      with_default<OptionalText>("map_lng", v.map_lng),
+      with_default<json::Bool>("map_gps_manual", v.map_gps_manual),
+      with_default<json::Bool>("map_car", v.map_car),
+      with_default<OptionalText>("map_slip", v.map_slip),
+      with_default<OptionalNumber>("map_slip_sign", v.map_slip_sign),
+      with_default<OptionalText>("map_color", v.map_color),
+      with_default<Optional<json::Bool>>("map_color_auto", v.map_color_auto),
+      with_default<OptionalNumber>("map_color_lo", v.map_color_lo),
+      with_default<OptionalNumber>("map_color_hi", v.map_color_hi),
+      with_default<Optional<json::Bool>>("map_corners", v.map_corners),
+      with_default<Corners>("map_corner_cfg", v.map_corner_cfg),
+      with_default<Background>("map_background", v.map_background));
 }
+
+template <class Self>
+auto layout_config_table(Self& v) {
+  using json::Codec;
+  using json::List;
+  using json::Optional;
+  using json::with_default;
+  using Cals = List<Codec<read_channel_cal_config, write_channel_cal_config>>;
+  using Filters = List<Codec<read_channel_filter_config, write_channel_filter_config>>;
+  using Virtuals = List<Codec<read_virtual_channel_config, write_virtual_channel_config>>;
+  using Glossary = List<Codec<read_glossary_entry, write_glossary_entry>>;
+  using Vehicle = Optional<Codec<deserialize_vehicle_config, write_vehicle_config>>;
+  using Analyseur = Optional<Codec<read_analyseur_config, write_analyseur_config>>;
+  return json::table(
+      with_default<List<Codec<read_tab_config, write_tab_config>>>("tabs", v.tabs),
+      with_default<json::U64>("active_tab", v.active_tab),
+      with_default<Codec<read_window_arrangement, write_window_arrangement>>("mode", v.mode),
+      with_default<Codec<read_lang, write_lang>>("lang", v.lang),
+      // Older files chose the starting theme with it.
+      with_default<json::ReadOnly<Optional<json::Text>>>("theme", v.theme),
+      with_default<Optional<Codec<read_fusion_config, write_fusion_config>>>("fusion", v.fusion),
+      with_default<Vehicle>("vehicle", v.vehicle),
+      with_default<Optional<Codec<read_video_config, write_video_config>>>("video", v.video),
+      with_default<Cals>("channel_cals", v.channel_cals),
+      with_default<Filters>("channel_filters", v.channel_filters),
+      with_default<Virtuals>("virtual_channels", v.virtual_channels),
+      // The user's key lives in the protected per-user store; a layout file, which may be
+      // shared, never carries it.
+      with_default<json::WrittenEmpty<json::Text>>("maptiler_key", v.maptiler_key),
+      with_default<Codec<read_lap_config, write_lap_config>>("laps", v.laps),
+      with_default<json::Bool>("channel_sort_az", v.channel_sort_az),
+      with_default<Optional<Codec<read_minimap_config, write_minimap_config>>>("minimap",
+                                                                               v.minimap),
+      with_default<Analyseur>("analyseur_son", v.analyseur_son),
+      with_default<List<json::Text>>("pins", v.pins),
+      with_default<List<Codec<read_alias_config, write_alias_config>>>("aliases", v.aliases),
+      with_default<Glossary>("glossary", v.glossary),
+      with_default<WindowList>("windows", v.windows),
+      with_default<json::Bool>("map_open", v.map_open));
+}
+
+static_assert(std::tuple_size_v<decltype(tab_config_table(std::declval<TabConfig&>()))> == 17);
+static_assert(std::tuple_size_v<decltype(layout_config_table(std::declval<LayoutConfig&>()))> ==
+              21);
 
 }  // namespace
 
 void write_tab_config(json::Writer& w, const TabConfig& v) {
-  w.begin_object();
-  w.field_string("name", v.name);
-  w.key("windows");
-  write_window_list(w, v.windows);
-  w.field_bool("map_open", v.map_open);
-  w.key("map_rect");
-  write_optional_stored_rect(w, v.map_rect);
-  w.field_opt_string("map_lat", v.map_lat);
-  w.field_opt_string("map_lng", v.map_lng);
-  w.field_bool("map_gps_manual", v.map_gps_manual);
-  w.field_bool("map_car", v.map_car);
-  w.field_opt_string("map_slip", v.map_slip);
-  w.field_opt_f64("map_slip_sign", v.map_slip_sign);
-  w.field_opt_string("map_color", v.map_color);
-  w.key("map_color_auto");
-  json::write_optional(w, v.map_color_auto, json::write_bool);
-  w.field_opt_f64("map_color_lo", v.map_color_lo);
-  w.field_opt_f64("map_color_hi", v.map_color_hi);
-  w.key("map_corners");
-  json::write_optional(w, v.map_corners, json::write_bool);
-  w.key("map_corner_cfg");
-  json::write_optional(w, v.map_corner_cfg, write_corner_config);
-  w.key("map_background");
-  json::write_optional(w, v.map_background, write_map_background);
-  w.end_object();
+  json::write_record(w, tab_config_table(v));
 }
 
 Result<TabConfig> read_tab_config(json::Reader& r) {
-  using json::read_optional;
-  using json::with_default;
-  TabConfig v;
-  const json::Member members[] = {
-      with_default<json::read_text>("name", v.name),
-      with_default<json::read_list<read_window_config>>("windows", v.windows),
-      with_default<json::read_bool>("map_open", v.map_open),
-      with_default<read_optional_stored_rect>("map_rect", v.map_rect),
-      with_default<read_optional<json::read_text>>("map_lat", v.map_lat),
-      with_default<read_optional<json::read_text>>("map_lng", v.map_lng),
-      with_default<json::read_bool>("map_gps_manual", v.map_gps_manual),
-      with_default<json::read_bool>("map_car", v.map_car),
-      with_default<read_optional<json::read_text>>("map_slip", v.map_slip),
-      with_default<read_optional<json::read_f64>>("map_slip_sign", v.map_slip_sign),
-      with_default<read_optional<json::read_text>>("map_color", v.map_color),
-      with_default<read_optional<json::read_bool>>("map_color_auto", v.map_color_auto),
-      with_default<read_optional<json::read_f64>>("map_color_lo", v.map_color_lo),
-      with_default<read_optional<json::read_f64>>("map_color_hi", v.map_color_hi),
-      with_default<read_optional<json::read_bool>>("map_corners", v.map_corners),
-      with_default<read_optional<read_corner_config>>("map_corner_cfg", v.map_corner_cfg),
-      with_default<read_optional<read_map_background>>("map_background", v.map_background),
-  };
-  static_assert(sizeof(members) / sizeof(members[0]) == 17);
-  return json::value_or_error(json::read_record(r, "struct TabConfig", members), std::move(v));
+  return json::read_with<TabConfig>(r, "struct TabConfig", tab_config_table<TabConfig>);
 }
 
 void write_layout_config(json::Writer& w, const LayoutConfig& v) {
-  w.begin_object();
-  w.key("tabs");
-  json::write_list(w, v.tabs, write_tab_config);
-  w.field_u64("active_tab", v.active_tab);
-  w.key("mode");
-  write_window_arrangement(w, v.mode);
-  w.key("lang");
-  write_lang(w, v.lang);
-  // `theme` is only read: older files chose the starting theme with it.
-  w.key("fusion");
-  json::write_optional(w, v.fusion, write_fusion_config);
-  w.key("vehicle");
-  json::write_optional(w, v.vehicle, write_vehicle_config);
-  w.key("video");
-  json::write_optional(w, v.video, write_video_config);
-  w.key("channel_cals");
-  json::write_list(w, v.channel_cals, write_channel_cal_config);
-  w.key("channel_filters");
-  json::write_list(w, v.channel_filters, write_channel_filter_config);
-  w.key("virtual_channels");
-  json::write_list(w, v.virtual_channels, write_virtual_channel_config);
-  // The user's key lives in the protected per-user store; a layout file, which may be shared,
-  // never carries it.
-  w.field_string("maptiler_key", "");
-  w.key("laps");
-  write_lap_config(w, v.laps);
-  w.field_bool("channel_sort_az", v.channel_sort_az);
-  w.key("minimap");
-  json::write_optional(w, v.minimap, write_minimap_config);
-  w.key("analyseur_son");
-  json::write_optional(w, v.analyseur_son, write_analyseur_config);
-  w.key("pins");
-  json::write_list(w, v.pins, json::write_string);
-  w.key("aliases");
-  json::write_list(w, v.aliases, write_alias_config);
-  w.key("glossary");
-  json::write_list(w, v.glossary, write_glossary_entry);
-  w.key("windows");
-  write_window_list(w, v.windows);
-  w.field_bool("map_open", v.map_open);
-  w.end_object();
+  json::write_record(w, layout_config_table(v));
 }
 
 Result<LayoutConfig> read_layout_config(json::Reader& r) {
-  using json::read_list;
-  using json::read_optional;
-  using json::with_default;
-  LayoutConfig v;
-  const json::Member members[] = {
-      with_default<read_list<read_tab_config>>("tabs", v.tabs),
-      with_default<json::read_u64>("active_tab", v.active_tab),
-      with_default<read_window_arrangement>("mode", v.mode),
-      with_default<read_lang>("lang", v.lang),
-      with_default<read_optional<json::read_text>>("theme", v.theme),
-      with_default<read_optional<read_fusion_config>>("fusion", v.fusion),
-      with_default<read_optional<deserialize_vehicle_config>>("vehicle", v.vehicle),
-      with_default<read_optional<read_video_config>>("video", v.video),
-      with_default<read_list<read_channel_cal_config>>("channel_cals", v.channel_cals),
-      with_default<read_list<read_channel_filter_config>>("channel_filters", v.channel_filters),
-      with_default<read_list<read_virtual_channel_config>>("virtual_channels", v.virtual_channels),
-      with_default<json::read_text>("maptiler_key", v.maptiler_key),
-      with_default<read_lap_config>("laps", v.laps),
-      with_default<json::read_bool>("channel_sort_az", v.channel_sort_az),
-      with_default<read_optional<read_minimap_config>>("minimap", v.minimap),
-      with_default<read_optional<read_analyseur_config>>("analyseur_son", v.analyseur_son),
-      with_default<read_list<json::read_text>>("pins", v.pins),
-      with_default<read_list<read_alias_config>>("aliases", v.aliases),
-      with_default<read_list<read_glossary_entry>>("glossary", v.glossary),
-      with_default<read_list<read_window_config>>("windows", v.windows),
-      with_default<json::read_bool>("map_open", v.map_open),
-  };
-  static_assert(sizeof(members) / sizeof(members[0]) == 21);
-  return json::value_or_error(json::read_record(r, "struct LayoutConfig", members), std::move(v));
+  return json::read_with<LayoutConfig>(r, "struct LayoutConfig", layout_config_table<LayoutConfig>);
 }
 
 void write_layout_config_compact_into(std::string& out, const LayoutConfig& v) {

@@ -43,27 +43,21 @@ constexpr json::Variant kCurveYModeVariants[] = {
 constexpr json::Variant kRefLineVariants[] = {
     {"Min"}, {"Max"}, {"Avg"}, {"Custom", VariantKind::Newtype}};
 
-// {"Name":{"min":…,"max":…}}. A shared scale the program fitted to the data says so with a
-// third member, "fitted": true, so that it keeps following the data once read back; readers
-// that know only "min" and "max" skip it and take the scale as fixed.
-void write_bounds_variant(json::Writer& w, std::string_view name, double min, double max,
-                          bool fitted = false) {
-  w.begin_variant(name);
-  w.begin_object();
-  w.field_f64("min", min);
-  w.field_f64("max", max);
-  if (fitted) w.field_bool("fitted", true);
-  w.end_object();
-  w.end_variant();
+// The bounds of a fixed scale: both required; a null bound is the NaN it was written from.
+template <class Self>
+auto bounds_table(Self& v) {
+  using Bound = json::NullAsNan<json::F64>;
+  return json::table(json::required<Bound>("min", v.min), json::required<Bound>("max", v.max));
 }
 
-// The bounds of a fixed scale: both required; a null bound is the NaN it was written from.
-Result<void> read_bounds(json::Reader& r, std::string_view description, double& min, double& max) {
-  const json::Member fields[] = {
-      json::required_null_as_nan<json::read_f64>("min", min),
-      json::required_null_as_nan<json::read_f64>("max", max),
-  };
-  return json::read_record(r, description, fields);
+// A shared scale the program fitted to the data says so with a third member, "fitted": true,
+// so that it keeps following the data once read back; readers that know only "min" and "max"
+// skip it and take the scale as fixed.
+template <class Self>
+auto shared_fixed_table(Self& v) {
+  using Fitted = json::OmittedWhenEmpty<json::Bool>;
+  return std::tuple_cat(bounds_table(v),
+                        json::table(json::with_default<Fitted>("fitted", v.fitted)));
 }
 
 // The alternative at `index` (declaration order, the order of the variant tables),
@@ -83,13 +77,10 @@ Variant variant_at(std::size_t index) {
 // The array form stays the two bounds; only the object form may carry "fitted".
 Result<void> read_shared_fixed(json::Reader& r, YLayoutSharedFixed& fixed) {
   constexpr std::string_view description = "struct variant YLayout::SharedFixed";
-  if (r.peek() != json::Token::Object) return read_bounds(r, description, fixed.min, fixed.max);
-  const json::Member fields[] = {
-      json::required_null_as_nan<json::read_f64>("min", fixed.min),
-      json::required_null_as_nan<json::read_f64>("max", fixed.max),
-      json::with_default<json::read_bool>("fitted", fixed.fitted),
-  };
-  return json::read_record(r, description, fields);
+  if (r.peek() != json::Token::Object) {
+    return json::read_record(r, description, bounds_table(fixed));
+  }
+  return json::read_record(r, description, shared_fixed_table(fixed));
 }
 
 }  // namespace
@@ -103,7 +94,7 @@ Result<PlotKind> read_plot_kind(json::Reader& r) {
 
 void write_y_layout(json::Writer& w, const YLayout& v) {
   if (const auto* fixed = std::get_if<YLayoutSharedFixed>(&v)) {
-    write_bounds_variant(w, "SharedFixed", fixed->min, fixed->max, fixed->fitted);
+    json::write_struct_variant(w, "SharedFixed", shared_fixed_table(*fixed));
   } else {
     w.unit_variant(kYLayoutVariants[v.index()].name);
   }
@@ -122,7 +113,7 @@ Result<YLayout> read_y_layout(json::Reader& r) {
 
 void write_curve_y_mode(json::Writer& w, const CurveYMode& v) {
   if (const auto* fixed = std::get_if<CurveYModeFixed>(&v)) {
-    write_bounds_variant(w, "Fixed", fixed->min, fixed->max);
+    json::write_struct_variant(w, "Fixed", bounds_table(*fixed));
   } else {
     w.unit_variant(kCurveYModeVariants[v.index()].name);
   }
@@ -131,7 +122,7 @@ void write_curve_y_mode(json::Writer& w, const CurveYMode& v) {
 Result<CurveYMode> read_curve_y_mode(json::Reader& r) {
   CurveYModeFixed fixed;
   auto index = json::read_variant(r, kCurveYModeVariants, [&](std::size_t) -> Result<void> {
-    return read_bounds(r, "struct variant CurveYMode::Fixed", fixed.min, fixed.max);
+    return json::read_record(r, "struct variant CurveYMode::Fixed", bounds_table(fixed));
   });
   if (!index) return std::move(index).take_error();
   auto out = variant_at<CurveYMode>(*index);

@@ -10,6 +10,17 @@ namespace {
 constexpr std::array<std::string_view, 6> kThemeNames = {"System",       "Paper", "Night",
                                                          "Oscilloscope", "Lab",   "Draft"};
 constexpr std::array<std::string_view, 2> kButtonStyleNames = {"Filled", "Hairline"};
+
+template <class Self>
+auto settings_table(Self& v) {
+  using json::with_default;
+  return json::table(
+      with_default<json::Codec<read_theme, write_theme>>("theme", v.theme),
+      with_default<json::F32>("font_size", v.font_size),
+      with_default<json::Codec<read_button_style, write_button_style>>("buttons", v.buttons),
+      with_default<json::F32>("scale", v.scale));
+}
+
 }  // namespace
 
 void write_theme(json::Writer& w, fw::Theme theme) {
@@ -29,25 +40,11 @@ Result<fw::ButtonStyle> read_button_style(json::Reader& r) {
 }
 
 void write_settings(json::Writer& w, const fw::Settings& v) {
-  w.begin_object();
-  w.key("theme");
-  write_theme(w, v.theme);
-  w.field_f32("font_size", v.font_size);
-  w.key("buttons");
-  write_button_style(w, v.buttons);
-  w.field_f32("scale", v.scale);
-  w.end_object();
+  json::write_record(w, settings_table(v));
 }
 
 Result<fw::Settings> read_settings(json::Reader& r) {
-  fw::Settings v;
-  const json::Member members[] = {
-      json::with_default<read_theme>("theme", v.theme),
-      json::with_default<json::read_f32>("font_size", v.font_size),
-      json::with_default<read_button_style>("buttons", v.buttons),
-      json::with_default<json::read_f32>("scale", v.scale),
-  };
-  return json::value_or_error(json::read_record(r, "struct Settings", members), std::move(v));
+  return json::read_with<fw::Settings>(r, "struct Settings", settings_table<fw::Settings>);
 }
 
 bool same_settings(const fw::Settings& a, const fw::Settings& b) {

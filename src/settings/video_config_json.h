@@ -18,10 +18,8 @@ namespace vexo {
 // "Full", "Light".
 void write_decode_quality(json::Writer& w, DecodeQuality v);
 Result<DecodeQuality> read_decode_quality(json::Reader& r);
-Result<std::optional<DecodeQuality>> read_optional_decode_quality(json::Reader& r);
 void write_lane_detail(json::Writer& w, LaneDetail v);
 Result<LaneDetail> read_lane_detail(json::Reader& r);
-Result<std::optional<LaneDetail>> read_optional_lane_detail(json::Reader& r);
 
 void write_video_config(json::Writer& w, const VideoConfig& v);
 Result<VideoConfig> read_video_config(json::Reader& r);
@@ -30,7 +28,6 @@ Result<std::optional<VideoConfig>> read_optional_video_config(json::Reader& r);
 
 void write_video_view_config(json::Writer& w, const VideoViewConfig& v);
 Result<VideoViewConfig> read_video_view_config(json::Reader& r);
-Result<std::vector<VideoViewConfig>> read_video_view_config_list(json::Reader& r);
 
 // A `rect` holding a null (a non-finite number when written) reads as no rectangle: the
 // miniature then takes its default place rather than the layout being lost.
