@@ -38,7 +38,7 @@ TEST(GpsMapWindow, OpensAt520By420WithoutATitleBarInsideTheArea) {
   const ImRect drawn = h.ui.window_rect("Carte GPS###gps_map_window7");
   EXPECT_EQ(drawn.Min.x, h.shown->Min.x);
   EXPECT_EQ(drawn.Min.y, h.shown->Min.y);
-  const ImGuiWindow* w = testing::xy_probe_active_window("Carte GPS###gps_map_window7");
+  const ImGuiWindow* w = testing::active_window("Carte GPS###gps_map_window7");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->TitleBarHeight(), 0.0f);
 }
@@ -96,7 +96,7 @@ TEST(GpsMapWindow, TheTitleRowClosesAndMaximisesTheWindow) {
   h.area = ImRect{{0, 0}, {1280, 800}};
   h.ui.frame(h.body);
   const auto host_name = "Carte GPS###gps_map_window7";
-  ImGuiWindow* w = testing::xy_probe_active_window(host_name);
+  ImGuiWindow* w = testing::active_window(host_name);
   ASSERT_NE(w, nullptr);
   const float y = w->DC.CursorStartPos.y + ImGui::GetFrameHeight() * 0.5f;
   auto control = [&](std::string_view id) {

@@ -114,12 +114,7 @@ struct MapTitleRowTilesHost : MapViewTestHost {
   // Opens the background menu and clicks an entry by its value and shown text.
   bool choose(MapBackground background, std::string_view text) {
     if (!click_title("###map_background") || !settings_level(0)) return false;
-    const auto at =
-        testing::xy_probe_item(ui, body, settings_level(0), {static_cast<int>(background), text});
-    if (!at) return false;
-    ui.click(*at, body);
-    ui.frame(body);
-    return true;
+    return click(0, {static_cast<int>(background), text});
   }
 };
 
