@@ -46,7 +46,7 @@ TEST(MapTitleRow, CloseAndMaximiseOnlyRaiseTheirRequests) {
 
 TEST(MapTitleRow, ANarrowMapKeepsEveryControlWholeAndCutsItsTitle) {
   MapViewTestHost h;
-  h.size = {200, 300};
+  h.window->size = ImVec2{200, 300};
   h.ui.frame(h.body);
   const std::vector<std::string_view> controls{
       "map_close",      "map_maximize",      "Auto-zoom",   "###map_follow",

@@ -93,7 +93,6 @@ struct MapViewTestHost : HeadlessFrame {
   Dataset ds = map_view_test_session();
   GpsMapState state;
   double cursor = 0.0;
-  ImVec2& size = *window->size;  // the host window's size
   void view() override { map_view_ui(state, ds, cursor); }
 
   MapViewTestHost()
