@@ -4,7 +4,7 @@
 // the view's content lay in the last frame, and the probing of the menus it opens.
 //
 //   struct MyHost : testing::HeadlessFrame {
-//     MyHost() : HeadlessFrame({.name = "my_host"}) {}
+//     MyHost() : HeadlessFrame(HostWindow{.name = "my_host"}) {}
 //     void view() override { my_plot(w, ds); }
 //   };
 //   h.ui.frames(2, h.body); h.open_menu(); h.click(0, {"Entry"});
@@ -33,8 +33,10 @@ struct HostWindow {
 };
 
 // How a point on a menu item is searched: rows `step` pixels apart from `skip` inside the
-// top (or bottom) edge, each tried at the insets from the left edge, or, with `across`, every
-// `across` pixels from the first inset to the right edge.
+// bottom (or top) edge, each tried at the insets from the left edge, or, with `across`, every
+// `across` pixels from the first inset to the right edge. From the bottom up by default: a
+// submenu opened on the way blocks the plain entries of its parent, and entries below every
+// submenu come first; menus with submenus at the bottom are searched from the top.
 struct ItemSearch {
   enum class From { Top, Bottom };
   From from = From::Bottom;
