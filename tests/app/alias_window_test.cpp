@@ -19,6 +19,7 @@
 #include "frame_lookup_support.h"
 #include "menus_test_support.h"
 #include "shell_test_support.h"
+#include "testing/headless_frame.h"
 #include "testing/headless_item_lookup.h"
 #include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
@@ -28,21 +29,16 @@ namespace {
 
 using fw::testing::HeadlessUi;
 
-class AliasWindowHost : public ::testing::Test {
+class AliasWindowHost : public ::testing::Test, public testing::HeadlessFrame {
  protected:
-  AliasWindowHost() {
+  AliasWindowHost() : HeadlessFrame(std::nullopt) {
     state.loaded.session = testing::small_session(20, {"lat_raw", "speed", "gps_lng"});
     state.view.tabs.push_back(new_panel_tab("Panneau 1"));
     state.view.tabs.push_back(new_panel_tab("Panneau 2"));
     state.dialogs.aliases_open = true;
   }
-  std::function<void()> body() {
-    return [this] { alias_window_step(state); };
-  }
-  void click(ImVec2 at) {
-    ui.click(at, body());
-    ui.frame(body());
-  }
+  void view() override { alias_window_step(state); }
+  void click(ImVec2 at) { click_at(at); }
   void click_text(std::string_view text) { click(testing::text_centre(ui, text)); }
   bool drawn(std::string_view text) const { return !testing::text_rects(ui, text).empty(); }
   const Dataset& session() const { return *state.loaded.session; }
@@ -57,7 +53,7 @@ class AliasWindowHost : public ::testing::Test {
   ImVec2 aw_cross(const std::vector<testing::IdPart>& path) {
     std::vector<ImVec2> centres;
     for (const ImRect& r : testing::text_rects(ui, "×")) centres.push_back(r.GetCenter());
-    const auto at = testing::point_on_item(ui, body(), aw_item_id(path), centres);
+    const auto at = testing::point_on_item(ui, body, aw_item_id(path), centres);
     EXPECT_TRUE(at) << "no such remove button";
     return at.value_or(ImVec2{-100, -100});
   }
@@ -69,20 +65,20 @@ class AliasWindowHost : public ::testing::Test {
   // The target field of the first entry, right of its "×".
   ImVec2 target_field() {
     const ImVec2 cross = entry_cross(0);
-    const auto at = testing::point_on_item_rightwards(ui, body(), aw_item_id({0, "##alias_target"}),
+    const auto at = testing::point_on_item_rightwards(ui, body, aw_item_id({0, "##alias_target"}),
                                                       cross, cross.x + 400.0f);
     EXPECT_TRUE(at) << "no target field";
     return at.value_or(ImVec2{-100, -100});
   }
   // Focuses the target field, selects its text and types `text` one character a frame.
   void retype_target(std::string_view text) {
-    ui.frames(30, body());
+    ui.frames(30, body);
     click(target_field());
     ui.press(fw::Key::A, fw::kCtrl);
-    ui.frame(body());
+    ui.frame(body);
     for (const char c : text) {
       ui.type(std::string(1, c));
-      ui.frame(body());
+      ui.frame(body);
     }
   }
   PlotCurve curve(std::string_view name) const {
@@ -114,13 +110,11 @@ class AliasWindowHost : public ::testing::Test {
     state.view.tabs[1].windows.push_back(std::move(xy));
   }
 
-  ScopedLang lang{Lang::Fr};
-  HeadlessUi ui;
   AppState state;
 };
 
 TEST_F(AliasWindowHost, AnEntryTypedAndPickedMakesItsChannelAndShowsResolved) {
-  ui.frames(2, body());
+  ui.frames(2, body);
   // Without a default height the window fits its first contents only; room for the rows
   // added below.
   ui.frame([this] {
@@ -133,7 +127,7 @@ TEST_F(AliasWindowHost, AnEntryTypedAndPickedMakesItsChannelAndShowsResolved) {
   EXPECT_EQ(state.analysis.aliases[0], AliasConfig{});
   EXPECT_EQ(session().channels.size(), 3u);
 
-  testing::type_into_field(ui, body(), target_field(), 1, "  gps_lat ");
+  testing::type_into_field(ui, body, target_field(), 1, "  gps_lat ");
   EXPECT_EQ(state.analysis.aliases[0].target, "  gps_lat ");
   EXPECT_TRUE(drawn("— non résolu"));
   EXPECT_FALSE(has_channel("gps_lat"));
@@ -143,9 +137,9 @@ TEST_F(AliasWindowHost, AnEntryTypedAndPickedMakesItsChannelAndShowsResolved) {
   EXPECT_EQ(state.analysis.aliases[0].candidates[0], (AliasCandidate{"", 1.0, 0.0}));
   EXPECT_EQ(session().channels.size(), 3u);  // adding changes nothing until a field is edited
   click_text("(choisir un canal…)");
-  ui.frames(2, body());
+  ui.frames(2, body);
   click_text("lat_raw");
-  ui.frames(2, body());
+  ui.frames(2, body);
 
   EXPECT_EQ(state.analysis.aliases[0].candidates[0].channel, "lat_raw");
   ASSERT_TRUE(has_channel("gps_lat"));  // under the trimmed target
@@ -162,7 +156,7 @@ TEST_F(AliasWindowHost, AnEntryTypedAndPickedMakesItsChannelAndShowsResolved) {
 TEST_F(AliasWindowHost, WithoutASessionOnlyTheHintIsShown) {
   state.loaded.session.reset();
   state.analysis.aliases = {AliasConfig{"gps_lat", {}}};
-  ui.frames(2, body());
+  ui.frames(2, body);
   EXPECT_TRUE(drawn("Ouvrez d'abord un fichier."));
   EXPECT_FALSE(drawn("+ Ajouter une entrée"));
   EXPECT_FALSE(drawn("×"));
@@ -170,7 +164,7 @@ TEST_F(AliasWindowHost, WithoutASessionOnlyTheHintIsShown) {
 
 TEST_F(AliasWindowHost, RemovingAnEntryRemovesItsChannelAndItsCurvesInEveryTab) {
   alias_shown_in_both_tabs();
-  ui.frames(2, body());
+  ui.frames(2, body);
   click(entry_cross(0));
   EXPECT_TRUE(state.analysis.aliases.empty());
   EXPECT_FALSE(has_channel("gps_lat"));
@@ -181,7 +175,7 @@ TEST_F(AliasWindowHost, RemovingAnEntryRemovesItsChannelAndItsCurvesInEveryTab) 
 
 TEST_F(AliasWindowHost, RemovingACandidateLeavesTheEntryUnresolved) {
   alias_shown_in_both_tabs();
-  ui.frames(2, body());
+  ui.frames(2, body);
   click(candidate_cross(0, 0));
   ASSERT_EQ(state.analysis.aliases.size(), 1u);
   EXPECT_TRUE(state.analysis.aliases[0].candidates.empty());
@@ -192,14 +186,14 @@ TEST_F(AliasWindowHost, RemovingACandidateLeavesTheEntryUnresolved) {
 
 TEST_F(AliasWindowHost, RetypingATargetLetterByLetterBringsItsCurvesBackWithTheirSettings) {
   alias_shown_in_both_tabs();
-  ui.frames(2, body());
+  ui.frames(2, body);
   retype_target("gps_la");
   EXPECT_FALSE(has_channel("gps_lat"));
   EXPECT_EQ(names_of(state.view.windows[0].curves), (std::vector<std::string>{"speed", "gps_lng"}));
   EXPECT_TRUE(state.view.tabs[1].windows[0].xy_x_curves.empty());
 
   ui.type("t");
-  ui.frame(body());
+  ui.frame(body);
   ASSERT_TRUE(has_channel("gps_lat"));
   const std::vector<PlotCurve>& curves = state.view.windows[0].curves;
   ASSERT_EQ(names_of(curves), (std::vector<std::string>{"speed", "gps_lat", "gps_lng"}));
@@ -215,7 +209,7 @@ TEST_F(AliasWindowHost, RetypingATargetLetterByLetterBringsItsCurvesBackWithThei
 
 TEST_F(AliasWindowHost, ClosingTheWindowDropsTheHeldCurves) {
   alias_shown_in_both_tabs();
-  ui.frames(2, body());
+  ui.frames(2, body);
   retype_target("g");
   EXPECT_FALSE(state.dialogs.alias_glossary.held_curves.empty());
   click(testing::close_button_centre(ui, "Alias de canaux"));
@@ -223,7 +217,7 @@ TEST_F(AliasWindowHost, ClosingTheWindowDropsTheHeldCurves) {
   EXPECT_TRUE(state.dialogs.alias_glossary.held_curves.empty());
 
   state.dialogs.aliases_open = true;
-  ui.frames(2, body());
+  ui.frames(2, body);
   retype_target("gps_lat");
   EXPECT_TRUE(has_channel("gps_lat"));
   EXPECT_EQ(names_of(state.view.windows[0].curves), (std::vector<std::string>{"speed", "gps_lng"}));
@@ -231,8 +225,8 @@ TEST_F(AliasWindowHost, ClosingTheWindowDropsTheHeldCurves) {
 
 TEST_F(AliasWindowHost, ASlopeChangeKeepsTheCurvesAndRefreshesTheirValues) {
   alias_shown_in_both_tabs();
-  ui.frames(2, body());
-  testing::drag_field(ui, body(), testing::text_centre(ui, "2,0000"), 1000.0f);
+  ui.frames(2, body);
+  testing::drag_field(ui, body, testing::text_centre(ui, "2,0000"), 1000.0f);
   EXPECT_GT(state.analysis.aliases[0].candidates[0].scale, 2.0);
   const std::vector<PlotCurve>& curves = state.view.windows[0].curves;
   ASSERT_EQ(names_of(curves), (std::vector<std::string>{"speed", "gps_lat", "gps_lng"}));

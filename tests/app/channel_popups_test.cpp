@@ -15,6 +15,7 @@
 #include "frame_lookup_support.h"
 #include "menus_test_support.h"
 #include "shell_test_support.h"
+#include "testing/headless_frame.h"
 #include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
 
@@ -250,21 +251,19 @@ TEST(CalibrationPopup, NonFiniteTypedValuesNeverReachARequest) {
 }
 
 // One alias candidate line in a window, over a session of "speed" and "rpm", at position 3.
-struct PopupsAliasHost {
+struct PopupsAliasHost : testing::HeadlessFrame {
+  PopupsAliasHost()
+      : HeadlessFrame(
+            testing::HostWindow{.name = "alias_rows", .size = ImVec2{1000, 300}, .flags = 0},
+            std::nullopt) {}
   Dataset data = testing::small_session(10, {"speed", "rpm"});
   AliasCandidate candidate;
   std::optional<std::size_t> remove;
   bool changed_ever = false;
-  std::function<void()> frame() {
-    return [this] {
-      ImGui::SetNextWindowPos({0, 0});
-      ImGui::SetNextWindowSize({1000, 300});
-      ImGui::Begin("alias_rows");
-      bool changed = false;
-      alias_candidate_row(candidate, 3, remove, changed, data);
-      changed_ever |= changed;
-      ImGui::End();
-    };
+  void view() override {
+    bool changed = false;
+    alias_candidate_row(candidate, 3, remove, changed, data);
+    changed_ever |= changed;
   }
 };
 
@@ -284,12 +283,11 @@ TEST(AliasCandidateRow, ShowsThePickedNameAndMarksAMissingChannel) {
   ScopedLang lang(Lang::Fr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    HeadlessUi ui;
     PopupsAliasHost p;
     p.candidate = {c.channel, 1.5, -2.0};
-    ui.frames(3, p.frame());
-    EXPECT_FALSE(testing::text_rects(ui, c.shown).empty());
-    EXPECT_EQ(!testing::text_rects(ui, "(absent)").empty(), c.missing);
+    p.ui.frames(3, p.body);
+    EXPECT_FALSE(testing::text_rects(p.ui, c.shown).empty());
+    EXPECT_EQ(!testing::text_rects(p.ui, "(absent)").empty(), c.missing);
     EXPECT_EQ(p.candidate, (AliasCandidate{c.channel, 1.5, -2.0}));  // kept as it is
     EXPECT_FALSE(p.changed_ever);
     EXPECT_FALSE(p.remove);
@@ -298,27 +296,26 @@ TEST(AliasCandidateRow, ShowsThePickedNameAndMarksAMissingChannel) {
 
 TEST(AliasCandidateRow, PickSlopeAndRemove) {
   ScopedLang lang(Lang::Fr);
-  HeadlessUi ui;
   PopupsAliasHost p;
-  ui.frames(2, p.frame());
-  ui.click(popups_text_at(ui, "(choisir un canal…)"), p.frame());
-  ui.frames(2, p.frame());
-  ui.click(popups_text_at(ui, "rpm"), p.frame());
-  ui.frame(p.frame());
+  p.ui.frames(2, p.body);
+  p.ui.click(popups_text_at(p.ui, "(choisir un canal…)"), p.body);
+  p.ui.frames(2, p.body);
+  p.ui.click(popups_text_at(p.ui, "rpm"), p.body);
+  p.ui.frame(p.body);
   EXPECT_EQ(p.candidate, (AliasCandidate{"rpm", 1.0, 0.0}));
   EXPECT_TRUE(p.changed_ever);
   EXPECT_FALSE(p.remove);
 
   p.changed_ever = false;
-  testing::drag_field(ui, p.frame(), popups_text_at(ui, "1,0000"), 50.0f);
+  testing::drag_field(p.ui, p.body, popups_text_at(p.ui, "1,0000"), 50.0f);
   EXPECT_NEAR(p.candidate.scale, 1.05, 1e-9);
   EXPECT_TRUE(p.changed_ever);
   p.changed_ever = false;
-  testing::type_into_field(ui, p.frame(), popups_text_at(ui, "0,000"), 2, "inf");
+  testing::type_into_field(p.ui, p.body, popups_text_at(p.ui, "0,000"), 2, "inf");
   EXPECT_EQ(p.candidate.offset, 0.0);
   EXPECT_FALSE(p.changed_ever);
 
-  ui.click(popups_text_at(ui, "×"), p.frame());
+  p.ui.click(popups_text_at(p.ui, "×"), p.body);
   EXPECT_EQ(p.remove, 3u);
   EXPECT_EQ(p.candidate.channel, "rpm");
 }

@@ -18,6 +18,7 @@
 #include "app/ui_state.h"
 #include "frame_lookup_support.h"
 #include "shell_test_support.h"
+#include "testing/headless_frame.h"
 #include "testing/headless_item_lookup.h"
 #include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
@@ -43,22 +44,17 @@ void gw_write_text(const std::filesystem::path& path, std::string_view text) {
   out << text;
 }
 
-class GlossaryWindowHost : public ::testing::Test {
+class GlossaryWindowHost : public ::testing::Test, public testing::HeadlessFrame {
  protected:
-  GlossaryWindowHost() {
+  GlossaryWindowHost() : HeadlessFrame(std::nullopt) {
     state.loaded.session = testing::small_session(10, {"speed", "gps_lat", "GPS_Lat"});
     state.dialogs.glossary_open = true;
     auto d = std::make_unique<ScriptedFileDialogs>();
     dialogs = d.get();
     state.ui->file_dialogs = std::move(d);
   }
-  std::function<void()> body() {
-    return [this] { glossary_window_step(state); };
-  }
-  void click_text(std::string_view text) {
-    ui.click(testing::text_centre(ui, text), body());
-    ui.frame(body());
-  }
+  void view() override { glossary_window_step(state); }
+  void click_text(std::string_view text) { click_at(testing::text_centre(ui, text)); }
   bool drawn(std::string_view text) const { return !testing::text_rects(ui, text).empty(); }
   // The names listed, top to bottom, among those given.
   std::vector<std::string> listed(const std::vector<std::string>& candidates) const {
@@ -78,15 +74,13 @@ class GlossaryWindowHost : public ::testing::Test {
                                                {name, "##description"});
     for (const ImRect& r : testing::text_rects(ui, name)) {
       const ImVec2 from = r.GetCenter();
-      if (const auto at = testing::point_on_item_rightwards(ui, body(), id, from, from.x + 600.0f))
+      if (const auto at = testing::point_on_item_rightwards(ui, body, id, from, from.x + 600.0f))
         return *at;
     }
     ADD_FAILURE() << "no description field for " << name;
     return {-100, -100};
   }
 
-  ScopedLang lang{Lang::Fr};
-  HeadlessUi ui;
   AppState state;
   ScriptedFileDialogs* dialogs = nullptr;
   TempDir dir{"vexo_glossary"};
@@ -94,7 +88,7 @@ class GlossaryWindowHost : public ::testing::Test {
 
 TEST_F(GlossaryWindowHost, RowsJoinSessionAndGlossaryNamesOnceInByteOrder) {
   state.channel_list.glossary = {{"speed", "vitesse"}, {"Brake", "frein"}, {"zz", "fin"}};
-  ui.frames(2, body());
+  ui.frames(2, body);
   EXPECT_TRUE(drawn("La description s'affiche en infobulle au survol d'un canal."));
   EXPECT_EQ(listed({"Brake", "GPS_Lat", "gps_lat", "speed", "zz"}),
             (std::vector<std::string>{"Brake", "GPS_Lat", "gps_lat", "speed", "zz"}));
@@ -103,7 +97,7 @@ TEST_F(GlossaryWindowHost, RowsJoinSessionAndGlossaryNamesOnceInByteOrder) {
 
   // Without a session the glossary's own names are listed.
   state.loaded.session.reset();
-  ui.frames(2, body());
+  ui.frames(2, body);
   EXPECT_EQ(listed({"Brake", "GPS_Lat", "gps_lat", "speed", "zz"}),
             (std::vector<std::string>{"Brake", "speed", "zz"}));
 }
@@ -124,7 +118,7 @@ TEST_F(GlossaryWindowHost, SearchIgnoresCaseAndSurroundingSpacesButNotDescriptio
   for (const auto& c : cases) {
     SCOPED_TRACE(c.search);
     state.dialogs.alias_glossary.glossary_search = c.search;
-    ui.frames(2, body());
+    ui.frames(2, body);
     EXPECT_EQ(listed(all), c.shown);
   }
   EXPECT_EQ(matching_glossary_names({"Été", "ete"}, "été"), std::vector<std::string>{"Été"});
@@ -132,22 +126,22 @@ TEST_F(GlossaryWindowHost, SearchIgnoresCaseAndSurroundingSpacesButNotDescriptio
 
 TEST_F(GlossaryWindowHost, ATypedDescriptionIsStoredAsTypedAndABlankOneRemovesTheEntry) {
   state.channel_list.glossary = {{"speed", "vitesse"}, {"boost", "ancien"}};
-  ui.frames(2, body());
-  testing::type_into_field(ui, body(), description_field("gps_lat"), 1, " latitude ");
+  ui.frames(2, body);
+  testing::type_into_field(ui, body, description_field("gps_lat"), 1, " latitude ");
   EXPECT_EQ(state.channel_list.glossary.at("gps_lat"), " latitude ");
 
   // Blank: a session channel keeps its row, a name of the glossary alone leaves the list.
-  testing::type_into_field(ui, body(), description_field("speed"), 1, "   ");
+  testing::type_into_field(ui, body, description_field("speed"), 1, "   ");
   EXPECT_FALSE(state.channel_list.glossary.contains("speed"));
   // Emptied: its text selected and deleted, then Enter.
-  ui.frames(30, body());
-  testing::type_over_field(ui, body(), description_field("boost"), 1, "");
+  ui.frames(30, body);
+  testing::type_over_field(ui, body, description_field("boost"), 1, "");
   ui.press(fw::Key::Backspace);
-  ui.frame(body());
+  ui.frame(body);
   ui.press(fw::Key::Enter);
-  ui.frames(3, body());
+  ui.frames(3, body);
   EXPECT_FALSE(state.channel_list.glossary.contains("boost"));
-  ui.frames(30, body());
+  ui.frames(30, body);
   EXPECT_TRUE(drawn("speed"));
   EXPECT_FALSE(drawn("boost"));
   EXPECT_EQ(state.channel_list.glossary.size(), 1u);
@@ -156,7 +150,7 @@ TEST_F(GlossaryWindowHost, ATypedDescriptionIsStoredAsTypedAndABlankOneRemovesTh
 TEST_F(GlossaryWindowHost, ExportWritesThePrettySortedArrayAndAnEmptyGlossaryAsBrackets) {
   const std::filesystem::path path = dir / "out.json";
   dialogs->answer(path);
-  ui.frames(2, body());
+  ui.frames(2, body);
   click_text("Exporter JSON…");
   EXPECT_EQ(gw_read_text(path), "[]");
   ASSERT_EQ(dialogs->asked().size(), 1u);
@@ -194,7 +188,7 @@ TEST_F(GlossaryWindowHost, ImportReplacesTheNamedEntriesAndKeepsTheOthers) {
                 " [{\"description\": \"new\", \"channel\": \"speed\", \"x\": 1},"
                 " [\"brake\", \"  \"], {\"channel\": \"speed\", \"description\": \"later\"}]\n\t ");
   dialogs->answer(path);
-  ui.frames(2, body());
+  ui.frames(2, body);
   click_text("Importer JSON…");
   EXPECT_EQ(state.channel_list.glossary,
             (Glossary{{"speed", "later"}, {"rpm", "régime"}, {"brake", "  "}}));
@@ -220,7 +214,7 @@ TEST_F(GlossaryWindowHost, ABadFileImportsNothingAndSaysWhy) {
       "[{\"channel\": \"a\", \"description\": \"A\"}] x",
       "{\"channel\": \"a\", \"description\": \"A\"}",
   };
-  ui.frames(2, body());
+  ui.frames(2, body);
   for (const char* text : files) {
     SCOPED_TRACE(text);
     state.channel_list.glossary = before;

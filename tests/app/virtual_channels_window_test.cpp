@@ -20,6 +20,7 @@
 #include "frame_lookup_support.h"
 #include "menus_test_support.h"
 #include "shell_test_support.h"
+#include "testing/headless_frame.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -44,24 +45,17 @@ Channel vcw_flat_channel(std::string name, std::size_t n, double value) {
 }
 
 // Runs the window alone on a data set and counts the frames that reported a change.
-class VirtualChannelsWindow : public ::testing::Test {
+class VirtualChannelsWindow : public ::testing::Test, public testing::HeadlessFrame {
  protected:
-  VirtualChannelsWindow() { editor.open = true; }
-  std::function<void()> body() {
-    return [this] {
-      if (show_virtual_channels_window(editor, ds)) ++changes;
-    };
+  VirtualChannelsWindow() : HeadlessFrame(std::nullopt) { editor.open = true; }
+  void view() override {
+    if (show_virtual_channels_window(editor, ds)) ++changes;
   }
-  void show() { ui.frames(2, body()); }
-  void click(ImVec2 at) {
-    ui.click(at, body());
-    ui.frame(body());
-  }
+  void show() { ui.frames(2, body); }
+  void click(ImVec2 at) { click_at(at); }
   void click_text(std::string_view text) { click(testing::text_centre(ui, text)); }
   bool drawn(std::string_view text) { return !testing::text_rects(ui, text).empty(); }
 
-  ScopedLang lang{Lang::Fr};
-  HeadlessUi ui;
   VirtualChannelEditor editor;
   Dataset ds = testing::small_session(20, {"rpm", "speed"});
   int changes = 0;
@@ -325,20 +319,15 @@ TEST(VirtualChannelNames, AnInsertedNameParsesBackToItsChannel) {
 }
 
 // The window hosted in the frame's step, with plot windows in the active tab and in another.
-class VirtualChannelsHost : public ::testing::Test {
+class VirtualChannelsHost : public ::testing::Test, public testing::HeadlessFrame {
  protected:
-  VirtualChannelsHost() {
+  VirtualChannelsHost() : HeadlessFrame(std::nullopt) {
     state.view.tabs.push_back(new_panel_tab("Panneau 1"));
     state.view.tabs.push_back(new_panel_tab("Panneau 2"));
     state.dialogs.virtual_channels.open = true;
   }
-  std::function<void()> body() {
-    return [this] { apply_channel_changes(state); };
-  }
-  void click(ImVec2 at) {
-    ui.click(at, body());
-    ui.frame(body());
-  }
+  void view() override { apply_channel_changes(state); }
+  void click(ImVec2 at) { click_at(at); }
   PlotCurve curve(std::string_view name) const {
     const auto index = find_channel_exact(*state.loaded.session, name);
     EXPECT_TRUE(index) << name;
@@ -358,17 +347,15 @@ class VirtualChannelsHost : public ::testing::Test {
     return out;
   }
 
-  ScopedLang lang{Lang::Fr};
-  HeadlessUi ui;
   AppState state;
 };
 
 TEST_F(VirtualChannelsHost, HiddenWithoutASessionAndShownOnceOneIsLoaded) {
-  ui.frames(2, body());
+  ui.frames(2, body);
   EXPECT_TRUE(testing::text_rects(ui, "Canaux virtuels").empty());
   EXPECT_TRUE(state.dialogs.virtual_channels.open);
   state.loaded.session = testing::small_session(10, {"rpm"});
-  ui.frames(2, body());
+  ui.frames(2, body);
   EXPECT_FALSE(testing::text_rects(ui, "Canaux virtuels").empty());
 }
 
@@ -382,7 +369,7 @@ TEST_F(VirtualChannelsHost, DeletionRebindsLaterCurvesByNameInEveryTabAndDropsTh
   xy.xy_x_curves = {curve("c")};
   state.view.windows.push_back(std::move(xy));
   state.view.tabs[1].windows.push_back(window({curve("f1"), curve("c")}));
-  ui.frames(2, body());
+  ui.frames(2, body);
   click(testing::icon_centre(ui, "trash-2"));
 
   const Dataset& ds = *state.loaded.session;
@@ -416,7 +403,7 @@ TEST_F(VirtualChannelsHost, AChangeFitsTheFixedScalesOfActiveWindowsShowingAForm
       window({curve("flat3"), curve("flat100"), curve("empty")}, YLayoutSharedFixed{7.0, 8.0}));
   state.view.windows.back().curves.push_back(curve("v"));
   state.view.tabs[1].windows.push_back(window({curve("v"), fixed_curve("flat3")}));
-  ui.frames(2, body());
+  ui.frames(2, body);
   state.dialogs.virtual_channels.name = "w";
   state.dialogs.virtual_channels.formula = "rpm";
   click(testing::text_centre(ui, "Ajouter"));

@@ -9,10 +9,10 @@ namespace vexo {
 namespace {
 
 struct GpsMapWindowHost : testing::MapViewTestHost {
-  ImRect area{{100, 100}, {1000, 700}};
+  ImRect shell_area{{100, 100}, {1000, 700}};
   std::optional<ImRect> shown;
   std::function<void()> window_body = [this] {
-    shown = show_gps_map_window(state, area, ds, cursor);
+    shown = show_gps_map_window(state, shell_area, ds, cursor);
   };
   ImVec2 margins() const {
     const ImVec2 pad = ImGui::GetStyle().WindowPadding;
@@ -33,12 +33,12 @@ TEST(GpsMapWindow, OpensAt520By420WithoutATitleBarInsideTheArea) {
   ASSERT_TRUE(h.shown);
   EXPECT_FLOAT_EQ(h.shown->GetWidth(), 520.0f);
   EXPECT_FLOAT_EQ(h.shown->GetHeight(), 420.0f);
-  EXPECT_GE(h.shown->Min.x, h.area.Min.x);
-  EXPECT_GE(h.shown->Min.y, h.area.Min.y);
+  EXPECT_GE(h.shown->Min.x, h.shell_area.Min.x);
+  EXPECT_GE(h.shown->Min.y, h.shell_area.Min.y);
   const ImRect drawn = h.ui.window_rect("Carte GPS###gps_map_window7");
   EXPECT_EQ(drawn.Min.x, h.shown->Min.x);
   EXPECT_EQ(drawn.Min.y, h.shown->Min.y);
-  const ImGuiWindow* w = testing::xy_probe_active_window("Carte GPS###gps_map_window7");
+  const ImGuiWindow* w = testing::active_window("Carte GPS###gps_map_window7");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->TitleBarHeight(), 0.0f);
 }
@@ -64,19 +64,19 @@ TEST(GpsMapWindow, APlacementAppliesForOneFrameAndTheWindowStaysInsideTheArea) {
   h.state.placement = PlotWindowPlacement{{950, 680}, true, {200, 100}};
   h.ui.frames(2, h.window_body);
   ASSERT_TRUE(h.shown);
-  EXPECT_FLOAT_EQ(h.shown->Max.x, h.area.Max.x);
-  EXPECT_FLOAT_EQ(h.shown->Max.y, h.area.Max.y);
+  EXPECT_FLOAT_EQ(h.shown->Max.x, h.shell_area.Max.x);
+  EXPECT_FLOAT_EQ(h.shown->Max.y, h.shell_area.Max.y);
   EXPECT_FLOAT_EQ(h.shown->GetWidth(), 200 + h.margins().x);
 }
 
 TEST(GpsMapWindow, MaximisingFillsTheAreaAndNeverGoesBelow60By30) {
   struct Case {
-    ImRect area;
+    ImRect shell_area;
     bool tiny;  // smaller than 60 × 30 once the margins are taken off
   };
   for (const Case c : {Case{{{100, 100}, {1000, 700}}, false}, Case{{{10, 20}, {50, 40}}, true}}) {
     GpsMapWindowHost h;
-    h.area = c.area;
+    h.shell_area = c.shell_area;
     h.ui.frame(h.window_body);
     h.state.maximize_request = true;
     h.ui.frame(h.window_body);
@@ -84,8 +84,8 @@ TEST(GpsMapWindow, MaximisingFillsTheAreaAndNeverGoesBelow60By30) {
     EXPECT_FALSE(h.state.placement);
     ASSERT_TRUE(h.shown);
     const ImVec2 m = h.margins();
-    const ImVec2 outer = c.tiny ? ImVec2{60 + m.x, 30 + m.y} : c.area.GetSize();
-    gps_map_window_expect_rect(*h.shown, c.area.Min, outer);
+    const ImVec2 outer = c.tiny ? ImVec2{60 + m.x, 30 + m.y} : c.shell_area.GetSize();
+    gps_map_window_expect_rect(*h.shown, c.shell_area.Min, outer);
   }
 }
 
@@ -93,10 +93,10 @@ TEST(GpsMapWindow, TheTitleRowClosesAndMaximisesTheWindow) {
   GpsMapWindowHost h;
   h.body = h.window_body;
   h.state.placement = PlotWindowPlacement{{0, 0}, true, {600, 400}};
-  h.area = ImRect{{0, 0}, {1280, 800}};
+  h.shell_area = ImRect{{0, 0}, {1280, 800}};
   h.ui.frame(h.body);
   const auto host_name = "Carte GPS###gps_map_window7";
-  ImGuiWindow* w = testing::xy_probe_active_window(host_name);
+  ImGuiWindow* w = testing::active_window(host_name);
   ASSERT_NE(w, nullptr);
   const float y = w->DC.CursorStartPos.y + ImGui::GetFrameHeight() * 0.5f;
   auto control = [&](std::string_view id) {

@@ -46,7 +46,7 @@ TEST(MapTitleRow, CloseAndMaximiseOnlyRaiseTheirRequests) {
 
 TEST(MapTitleRow, ANarrowMapKeepsEveryControlWholeAndCutsItsTitle) {
   MapViewTestHost h;
-  h.size = {200, 300};
+  h.window->size = ImVec2{200, 300};
   h.ui.frame(h.body);
   const std::vector<std::string_view> controls{
       "map_close",      "map_maximize",      "Auto-zoom",   "###map_follow",
@@ -114,12 +114,7 @@ struct MapTitleRowTilesHost : MapViewTestHost {
   // Opens the background menu and clicks an entry by its value and shown text.
   bool choose(MapBackground background, std::string_view text) {
     if (!click_title("###map_background") || !settings_level(0)) return false;
-    const auto at =
-        testing::xy_probe_item(ui, body, settings_level(0), {static_cast<int>(background), text});
-    if (!at) return false;
-    ui.click(*at, body);
-    ui.frame(body);
-    return true;
+    return click(0, {static_cast<int>(background), text});
   }
 };
 

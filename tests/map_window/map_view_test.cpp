@@ -56,7 +56,7 @@ TEST(MapView, AResizedViewFitsTheTrackAgainUntilTheUserMovesIt) {
   const double wide = h.state.memory.zoom;
   // Half as wide and half as high: at least a zoom level out (the title row takes its share
   // of the height).
-  h.size = {320, 240};
+  h.window->size = ImVec2{320, 240};
   h.ui.frames(2, h.body);
   EXPECT_LT(h.state.memory.zoom, wide - 0.9);
   const double narrow = h.state.memory.zoom;
@@ -66,13 +66,13 @@ TEST(MapView, AResizedViewFitsTheTrackAgainUntilTheUserMovesIt) {
   h.ui.frames(2, h.body);
   const double chosen = h.state.memory.zoom;
   ASSERT_GT(chosen, narrow + 0.1);
-  h.size = {640, 480};
+  h.window->size = ImVec2{640, 480};
   h.ui.frames(2, h.body);
   EXPECT_DOUBLE_EQ(h.state.memory.zoom, chosen);
   // Auto-zoom fits again, and the view follows the size from then on.
   ASSERT_TRUE(h.click_title("Auto-zoom"));
   EXPECT_NEAR(h.state.memory.zoom, wide, 0.05);
-  h.size = {320, 240};
+  h.window->size = ImVec2{320, 240};
   h.ui.frames(2, h.body);
   EXPECT_NEAR(h.state.memory.zoom, narrow, 0.05);
 }

@@ -19,9 +19,7 @@
 #include "map_window/gps_map_window.h"
 #include "map_window/map_view.h"
 #include "maps3d/gps_map_state.h"
-#include "plot_window/xy_item_probe.h"
-#include "testing/headless_item_lookup.h"
-#include "testing/scoped_lang.h"
+#include "testing/headless_frame.h"
 
 namespace vexo::testing {
 
@@ -91,34 +89,21 @@ inline std::string map_view_test_logged(fw::testing::HeadlessUi& ui,
   return text;
 }
 
-struct MapViewTestHost {
-  ScopedLang lang{Lang::Fr};
-  fw::testing::HeadlessUi ui;
+struct MapViewTestHost : HeadlessFrame {
   Dataset ds = map_view_test_session();
   GpsMapState state;
   double cursor = 0.0;
-  ImVec2 size{640, 480};  // the host window's size
-  // While set, menus opened below that level are closed at the start of each frame: a
-  // submenu that the pointer opened on its way would block the entries of its parent.
-  std::optional<std::size_t> probing_level;
-  std::function<void()> body = [this] {
-    if (probing_level && GImGui->OpenPopupStack.Size > static_cast<int>(*probing_level) + 1) {
-      ImGui::ClosePopupToLevel(static_cast<int>(*probing_level) + 1, true);
-    }
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(size);
-    ImGui::Begin("map_view_test_host", nullptr,
-                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
-    map_view_ui(state, ds, cursor);
-    ImGui::End();
-  };
+  void view() override { map_view_ui(state, ds, cursor); }
 
-  MapViewTestHost() {
+  MapViewTestHost()
+      : HeadlessFrame(HostWindow{.name = "map_view_test_host",
+                                 .flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
+                                          ImGuiWindowFlags_NoResize}) {
     state = new_gps_map_state(ds, 7, "gps_lat", "gps_lng");
     state.map_background = MapBackground::Aucun;  // no tile thread in these tests
   }
 
-  ImGuiWindow* host() const { return xy_probe_active_window("map_view_test_host"); }
+  ImGuiWindow* host() const { return active_window("map_view_test_host"); }
 
   // A point on a control of the title row, found along the row from its left end.
   std::optional<ImVec2> title_control(std::string_view label) {
@@ -128,68 +113,35 @@ struct MapViewTestHost {
     const float y = w->DC.CursorStartPos.y + ImGui::GetFrameHeight() * 0.5f;
     return point_on_item_rightwards(ui, body, id, {w->Pos.x + 4.0f, y}, w->Pos.x + w->Size.x);
   }
-  bool click_title(std::string_view label) {
-    const auto at = title_control(label);
-    if (!at) return false;
-    ui.click(*at, body);
-    ui.frame(body);
-    return true;
-  }
+  bool click_title(std::string_view label) { return click_at(title_control(label)); }
 
   // The settings popup opened from its button; its level in the popup stack is 0.
   bool open_settings() {
     if (!click_title("map_settings")) return false;
     return settings_level(0) != nullptr;
   }
-  ImGuiWindow* settings_level(std::size_t depth) const { return xy_probe_popup_level(depth); }
+  ImGuiWindow* settings_level(std::size_t depth) const { return level(depth); }
+  // Entries are searched right of the icon that some of them begin with.
+  inline static const ItemSearch kEntry{.insets = {48.0f}, .close_deeper = true};
   std::optional<ImVec2> menu_entry(std::size_t depth, std::string_view label) {
-    probing_level = depth;
-    // Right of the icon that some entries begin with.
-    const auto at = xy_probe_item(ui, body, settings_level(depth), {label}, 48.0f);
-    probing_level.reset();
-    return at;
+    return find(depth, {label}, kEntry);
   }
   bool click_entry(std::size_t depth, std::string_view label) {
-    const auto at = menu_entry(depth, label);
-    if (!at) return false;
-    ui.click(*at, body);
-    ui.frame(body);
-    return true;
+    return click(depth, {label}, kEntry);
   }
-  // Rests the pointer on a submenu entry until its menu is drawn.
   bool enter(std::size_t depth, std::string_view label) {
-    const auto at = menu_entry(depth, label);
-    if (!at) return false;
-    ui.mouse_move(*at);
-    ui.frames(2, body);
-    return settings_level(depth + 1) != nullptr;
+    return HeadlessFrame::enter(depth, {label}, kEntry);
   }
   // A point on an item of a menu level found anywhere in its window (fields that follow a
   // label on their row).
   std::optional<ImVec2> menu_field(std::size_t depth, std::string_view label) {
-    ImGuiWindow* w = settings_level(depth);
-    if (!w) return std::nullopt;
-    const ImGuiID id = window_item_id(w, {label});
-    const ImRect r = w->Rect();
-    std::optional<ImVec2> found;
-    probing_level = depth;
-    for (float y = r.Max.y - 3.0f; y > r.Min.y && !found; y -= 5.0f) {
-      for (float x = r.Min.x + 4.0f; x < r.Max.x && !found; x += 10.0f) {
-        if (hovers_item(ui, body, {x, y}, id)) found = ImVec2{x, y};
-      }
-    }
-    probing_level.reset();
-    return found;
+    return find(depth, {label},
+                {.insets = {4.0f}, .across = 10.0f, .step = 5.0f, .close_deeper = true});
   }
   // Clicks a channel of the picker shown in the deepest open menu.
   bool pick_channel(std::size_t channel) {
-    ImGuiWindow* list = xy_probe_active_window_with("channel_picker_list");
-    const auto at =
-        xy_probe_item(ui, body, list, {static_cast<int>(channel), ds.channels[channel].name});
-    if (!at) return false;
-    ui.click(*at, body);
-    ui.frame(body);
-    return true;
+    ImGuiWindow* list = active_window_with("channel_picker_list");
+    return click_at(find_in(list, {static_cast<int>(channel), ds.channels[channel].name}));
   }
 };
 

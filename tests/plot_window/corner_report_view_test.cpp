@@ -20,29 +20,25 @@ testing::Circuit cv_circuit(double kmh) {
                                [kmh](double) { return kmh; });
 }
 
-struct CornerViewFixture : ::testing::Test {
-  fw::testing::HeadlessUi ui;
-  ScopedLang lang{Lang::En};
+struct CornerViewFixture : ::testing::Test, testing::HeadlessFrame {
   testing::ReportSession s = testing::report_session(
       {testing::drive_circuit(cv_circuit(100)), testing::drive_circuit(cv_circuit(80))});
   PlotWindow w = new_plot_window(4, "corners", {}, YLayoutOverlay{});
   double cursor = 1.0;
   std::vector<ComparedTrace> compared;
-  CornerViewFixture() {
+  void view() override { corner_report(w, s.ds, cursor, compared); }
+  CornerViewFixture() : HeadlessFrame(testing::report_host_window(), Lang::En) {
     w.kind = PlotKind::CornerReport;
     // The flying laps 2 and 3 of four ("Lap 1" and "Lap 2").
     for (Lap& lap : s.laps) ++lap.number;
     w.laps = s.laps;
     w.lap_count = 4;
   }
-  std::function<void()> body() {
-    return testing::report_host([this] { corner_report(w, s.ds, cursor, compared); });
-  }
   const CornerReportCache& cache() const { return *w.view_caches.corner_report; }
 };
 
 TEST_F(CornerViewFixture, RowsFollowTheLapUnderTheCursor) {
-  ui.frames(2, body());
+  ui.frames(2, body);
   ASSERT_TRUE(w.view_caches.corner_report);
   ASSERT_EQ(cache().key.laps.size(), 1u);  // the fastest other lap is not added here
   EXPECT_EQ(cache().key.laps[0].label, "Lap 1");
@@ -51,11 +47,11 @@ TEST_F(CornerViewFixture, RowsFollowTheLapUnderTheCursor) {
 
   w.view_caches.corner_report->rows[0].lap_label = "mark";
   cursor = s.laps[0].end - 2.0;
-  ui.frame(body());
+  ui.frame(body);
   EXPECT_EQ(cache().rows[0].lap_label, "mark");
 
   cursor = s.laps[1].start + 3.0;
-  ui.frame(body());
+  ui.frame(body);
   EXPECT_EQ(cache().key.laps[0].label, "Lap 2");
   ASSERT_EQ(cache().rows.size(), 3u);
   EXPECT_EQ(cache().rows[0].lap_label, "Lap 2");
@@ -63,7 +59,7 @@ TEST_F(CornerViewFixture, RowsFollowTheLapUnderTheCursor) {
 }
 
 TEST_F(CornerViewFixture, ClickOnARowZoomsOnTheCornerWidenedByASecond) {
-  const auto host = body();
+  const auto& host = body;
   ui.frames(2, host);
   const auto at = testing::report_row_point(ui, host, "corner_rep_4", 1);
   ASSERT_TRUE(at);
@@ -84,7 +80,7 @@ TEST_F(CornerViewFixture, ComparedLapsInGroupsEachZoomedOnItsOwnTimes) {
        .start = other.laps[0].start,
        .end = other.laps[0].end},
   };
-  const auto host = body();
+  const auto& host = body;
   ui.frames(2, host);
   ASSERT_EQ(cache().rows.size(), 6u);
   EXPECT_EQ(cache().rows[0].lap_label, "main · 1");
@@ -103,11 +99,11 @@ TEST_F(CornerViewFixture, ComparedLapsInGroupsEachZoomedOnItsOwnTimes) {
 
 TEST_F(CornerViewFixture, NoCornerKeepsTheEmptyRowsAndTheBar) {
   w.corner_cfg.min_angle_deg = 175;
-  ui.frames(3, body());
+  ui.frames(3, body);
   ASSERT_TRUE(w.view_caches.corner_report);
   EXPECT_TRUE(cache().rows.empty());
   // The thresholds stay editable above the message.
-  EXPECT_TRUE(testing::report_widget_point(ui, body(), {"corner_report", "##min_angle"}));
+  EXPECT_TRUE(testing::report_widget_point(ui, body, {"corner_report", "##min_angle"}));
   EXPECT_EQ(w.corner_cfg.min_angle_deg, 175);
 }
 

@@ -16,16 +16,15 @@ namespace {
 
 using testing::drive_north;
 
-struct DeltaViewFixture : ::testing::Test {
-  fw::testing::HeadlessUi ui;
-  ScopedLang lang{Lang::Fr};
+struct DeltaViewFixture : ::testing::Test, testing::HeadlessFrame {
   // Lap 1 at 10 m/s, lap 2 at 8 m/s, lap 3 at 9 m/s, 1000 m each.
   testing::ReportSession s = testing::report_session(
       {drive_north(1000, 10.0), drive_north(1000, 8.0), drive_north(1000, 9.0)});
   PlotWindow w = new_plot_window(7, "delta", {}, YLayoutOverlay{});
   double cursor = 1.0;
   std::vector<ComparedTrace> compared;
-  DeltaViewFixture() {
+  void view() override { delta_report(w, s.ds, cursor, compared); }
+  DeltaViewFixture() : HeadlessFrame(testing::report_host_window()) {
     w.kind = PlotKind::DeltaReport;
     // The flying laps 2 to 4 of five ("Lap 1" to "Lap 3"), so that each of them counts.
     for (Lap& lap : s.laps) ++lap.number;
@@ -33,22 +32,20 @@ struct DeltaViewFixture : ::testing::Test {
     w.lap_count = 5;
     w.seg_mode = SegMode::Step;
   }
-  std::function<void()> body() {
-    return testing::report_host([this] { delta_report(w, s.ds, cursor, compared); });
-  }
   const DeltaReportCache& cache() const { return *w.view_caches.delta_report; }
 };
 
 TEST_F(DeltaViewFixture, NoDataDrawsNothingElse) {
-  Dataset empty;
+  s.ds = Dataset{};
+  cursor = 0.0;
   w.laps.clear();
-  ui.frames(2, testing::report_host([&] { delta_report(w, empty, 0.0, {}); }));
+  ui.frames(2, body);
   EXPECT_FALSE(w.view_caches.delta_report);
   EXPECT_EQ(w.seg_mode, SegMode::Step);
 }
 
 TEST_F(DeltaViewFixture, ReferenceFollowsTheCursorIntoAnotherLap) {
-  ui.frames(2, body());
+  ui.frames(2, body);
   ASSERT_TRUE(w.view_caches.delta_report);
   ASSERT_EQ(cache().key.laps.size(), 2u);
   EXPECT_EQ(cache().key.laps[0].label, "Lap 1");
@@ -60,12 +57,12 @@ TEST_F(DeltaViewFixture, ReferenceFollowsTheCursorIntoAnotherLap) {
   // Inside the same lap the rows stay.
   w.view_caches.delta_report->rows[0].label = "mark";
   cursor = s.laps[0].end - 1.0;
-  ui.frame(body());
+  ui.frame(body);
   EXPECT_EQ(cache().rows[0].label, "mark");
 
   // Into lap 2: lap 2 is the reference, lap 1 now the fastest other.
   cursor = s.laps[1].start + 5.0;
-  ui.frame(body());
+  ui.frame(body);
   EXPECT_EQ(cache().key.laps[0].label, "Lap 2");
   EXPECT_EQ(cache().key.laps[1].label, "Lap 1 (meilleur)");
   EXPECT_NE(cache().rows[0].label, "mark");
@@ -74,7 +71,7 @@ TEST_F(DeltaViewFixture, ReferenceFollowsTheCursorIntoAnotherLap) {
 }
 
 TEST_F(DeltaViewFixture, ClickOnASegmentZoomsOntoTheReferencesPassage) {
-  const auto host = body();
+  const auto& host = body;
   ui.frames(2, host);
   const auto at = testing::report_row_point(ui, host, "delta_rep_7", 2);
   ASSERT_TRUE(at);
@@ -88,7 +85,7 @@ TEST_F(DeltaViewFixture, ClickOnASegmentZoomsOntoTheReferencesPassage) {
 }
 
 TEST_F(DeltaViewFixture, ModeButtonsAndTheStepField) {
-  const auto host = body();
+  const auto& host = body;
   ui.frames(2, host);
   const auto corners =
       testing::report_widget_point(ui, host, {"delta_report", "Virages##seg_corners"});
@@ -133,7 +130,7 @@ TEST_F(DeltaViewFixture, ComparisonEntriesOnTheirOwnSessions) {
        .end = other.laps[0].end},
       {.label = "main · 1", .dataset = &s.ds, .start = s.laps[0].start, .end = s.laps[0].end},
   };
-  ui.frames(2, body());
+  ui.frames(2, body);
   ASSERT_EQ(cache().reference, 1u);
   ASSERT_EQ(cache().rows.size(), 5u);
   ASSERT_EQ(cache().rows[0].deltas.size(), 2u);

@@ -19,9 +19,9 @@
 #include "plot_window/instrument_frame.h"
 #include "plot_window/plot_host.h"
 #include "plot_window/value_view.h"
+#include "testing/headless_frame.h"
 #include "testing/scoped_lang.h"
 #include "time_window_fixture.h"
-#include "xy_item_probe.h"
 
 namespace vexo {
 namespace {
@@ -53,55 +53,27 @@ ImU32 gv_hint_colour() {
   return ImGui::ColorConvertFloat4ToU32(GImGui->Style.Colors[ImGuiCol_TextDisabled]);
 }
 
-struct GvHost {
-  ScopedLang lang{Lang::Fr};
-  fw::testing::HeadlessUi ui;
+struct GvHost : testing::HeadlessFrame {
   Dataset ds = gv_session();
   PlotWindow w = new_plot_window(7, "gv", {}, YLayoutLanes{});
   double cursor = 5.0;
   std::vector<ComparedTrace> compared;
-  ImRect area;
-  std::function<void()> body = [this] {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({640, 480});
-    ImGui::Begin("gv_host", nullptr, ImGuiWindowFlags_NoDecoration);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const ImVec2 avail = ImGui::GetContentRegionAvail();
-    area = ImRect(at, {at.x + avail.x, at.y + avail.y});
+  void view() override {
     if (w.kind == PlotKind::Gauge)
       gauge_plot(w, ds, cursor);
     else
       value_plot(w, ds, cursor, compared);
-    ImGui::End();
-  };
+  }
 
-  explicit GvHost(PlotKind kind) { w.kind = kind; }
+  explicit GvHost(PlotKind kind) : HeadlessFrame(testing::HostWindow{.name = "gv_host"}) {
+    w.kind = kind;
+  }
   void drop(std::size_t channel) { add_dropped_channel(w, ds, channel); }
   CurveColor colour(std::size_t curve) const { return w.curves[curve].color; }
   ScreenBox box() const { return {area.Min.x, area.Min.y, area.GetWidth(), area.GetHeight()}; }
-  fw::testing::DrawnExtent glyphs(ImU32 c, ImRect within = {}) {
-    return drawn_extent(ui, c, Drawn::Glyphs, within);
-  }
-  fw::testing::DrawnExtent shapes(ImU32 c, ImRect within = {}) {
-    return drawn_extent(ui, c, Drawn::Shapes, within);
-  }
-  void right_click(ImVec2 at) {
-    ui.mouse_move(at);
-    ui.frame(body);
-    ui.mouse_down(1);
-    ui.frame(body);
-    ui.mouse_up(1);
-    ui.frames(2, body);
-  }
-  bool menu_open() const { return !GImGui->OpenPopupStack.empty(); }
   // Clicks the remove button of curve `i` in the open menu.
   bool remove_curve(std::size_t i) {
-    const auto at = testing::xy_probe_item(ui, body, testing::xy_probe_popup_level(0),
-                                           {static_cast<int>(i), "×"}, 12.0f);
-    if (!at) return false;
-    ui.click(*at, body);
-    ui.frame(body);
-    return true;
+    return click(0, {static_cast<int>(i), "×"}, {.insets = {12.0f}});
   }
 };
 

@@ -16,9 +16,9 @@
 #include "plot_testing.h"
 #include "plot_window/histogram_model.h"
 #include "plot_window/plot_host.h"
+#include "testing/headless_frame.h"
 #include "testing/scoped_lang.h"
 #include "time_window_fixture.h"
-#include "xy_item_probe.h"
 
 namespace vexo {
 namespace {
@@ -41,25 +41,13 @@ ImU32 hist_view_u32(CurveColor c, float factor = 1.0f) {
   return fw::to_im_u32(fw::scaled({c.r, c.g, c.b, c.a}, factor));
 }
 
-struct HistViewHost {
-  ScopedLang lang{Lang::Fr};
-  fw::testing::HeadlessUi ui;
+struct HistViewHost : testing::HeadlessFrame {
   Dataset ds = hist_view_session();
   PlotWindow w = new_plot_window(5, "hist", {}, YLayoutLanes{});
   double cursor = -100.0;
-  ImRect area;  // where the view drew, from the last frame
-  std::function<void()> body = [this] {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({640, 480});
-    ImGui::Begin("hist_host", nullptr, ImGuiWindowFlags_NoDecoration);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const ImVec2 avail = ImGui::GetContentRegionAvail();
-    area = ImRect(at, {at.x + avail.x, at.y + avail.y});
-    histogram_plot(w, ds, cursor);
-    ImGui::End();
-  };
+  void view() override { histogram_plot(w, ds, cursor); }
 
-  HistViewHost() {
+  HistViewHost() : HeadlessFrame(testing::HostWindow{.name = "hist_host"}) {
     w.kind = PlotKind::Histogram;
     w.hist_bins = 5;
   }
@@ -70,47 +58,16 @@ struct HistViewHost {
     return fw::testing::drawn_extent(ui, hist_view_u32(colour(curve), factor),
                                      fw::testing::Drawn::Shapes);
   }
-  fw::testing::DrawnExtent glyphs(ImU32 colour, ImRect within = {}) {
-    return fw::testing::drawn_extent(ui, colour, fw::testing::Drawn::Glyphs, within);
-  }
-  void right_click(ImVec2 at) {
-    ui.mouse_move(at);
-    ui.frame(body);
-    ui.mouse_down(1);
-    ui.frame(body);
-    ui.mouse_up(1);
-    ui.frames(2, body);
-  }
-  void open_menu() { right_click(area.GetCenter()); }
-  bool menu_open() const { return !GImGui->OpenPopupStack.empty(); }
-  ImGuiWindow* level(std::size_t depth) const { return testing::xy_probe_popup_level(depth); }
-  bool enter(std::size_t depth, const std::vector<IdPart>& path) {
-    if (!testing::xy_probe_item(ui, body, level(depth), path)) return false;
-    ui.frames(2, body);
-    return level(depth + 1) != nullptr;
-  }
   // A point on an item of a menu level, searched row by row from the top down (the curve
   // submenus at the bottom would open on the way up and take the hover), each row at a few
   // places from the left, where the second of two choices on a row lies further right.
   std::optional<ImVec2> find(std::size_t depth, const std::vector<IdPart>& path) {
-    ImGuiWindow* menu = level(depth);
-    if (!menu) return std::nullopt;
-    const ImGuiID id = testing::window_item_id(menu, path);
-    const ImRect r = menu->Rect();
-    for (float y = r.Min.y + 3.0f; y < r.Max.y; y += 4.0f) {
-      for (const float inset : {12.0f, 24.0f, 48.0f, 72.0f, 96.0f}) {
-        if (testing::hovers_item(ui, body, {r.Min.x + inset, y}, id))
-          return ImVec2{r.Min.x + inset, y};
-      }
-    }
-    return std::nullopt;
+    return HeadlessFrame::find(
+        depth, path,
+        {.from = testing::ItemSearch::From::Top, .insets = {12.0f, 24.0f, 48.0f, 72.0f, 96.0f}});
   }
   bool click(std::size_t depth, const std::vector<IdPart>& path) {
-    const auto at = find(depth, path);
-    if (!at) return false;
-    ui.click(*at, body);
-    ui.frame(body);
-    return true;
+    return click_at(find(depth, path));
   }
 };
 

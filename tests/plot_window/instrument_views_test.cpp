@@ -19,10 +19,10 @@
 #include "plot_window/gg_model.h"
 #include "plot_window/gg_view.h"
 #include "plot_window/plot_host.h"
+#include "testing/headless_frame.h"
 #include "testing/headless_item_lookup.h"
 #include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
-#include "xy_item_probe.h"
 
 namespace vexo {
 namespace {
@@ -57,63 +57,31 @@ ImU32 instr_views_weak_colour() {
   return ImGui::ColorConvertFloat4ToU32(GImGui->Style.Colors[ImGuiCol_TextDisabled]);
 }
 
-struct InstrViewsHost {
-  explicit InstrViewsHost(PlotKind kind) : kind(kind) { w.kind = kind; }
+struct InstrViewsHost : testing::HeadlessFrame {
+  explicit InstrViewsHost(PlotKind kind)
+      : HeadlessFrame(testing::HostWindow{.name = "instr_host"}), kind(kind) {
+    w.kind = kind;
+  }
 
-  ScopedLang lang{Lang::Fr};
-  fw::testing::HeadlessUi ui;
   Dataset ds = instr_views_session();
   PlotKind kind;
   PlotWindow w = new_plot_window(5, "instr", {}, YLayoutLanes{});
   double cursor = 1.0;
-  ImRect area;
-  std::function<void()> body = [this] {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({640, 480});
-    ImGui::Begin("instr_host", nullptr, ImGuiWindowFlags_NoDecoration);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const ImVec2 avail = ImGui::GetContentRegionAvail();
-    area = ImRect(at, {at.x + avail.x, at.y + avail.y});
+  void view() override {
     if (kind == PlotKind::Gg) {
       gg_plot(w, ds, cursor);
     } else {
       bars_plot(w, ds, cursor);
     }
-    ImGui::End();
-  };
+  }
 
   void drop(std::size_t channel) { add_dropped_channel(w, ds, channel); }
   CurveColor colour(std::size_t curve) const { return w.curves[curve].color; }
-  fw::testing::DrawnExtent shapes(ImU32 colour, ImRect within = {}) {
-    return fw::testing::drawn_extent(ui, colour, Drawn::Shapes, within);
-  }
-  fw::testing::DrawnExtent glyphs(ImU32 colour, ImRect within = {}) {
-    return fw::testing::drawn_extent(ui, colour, Drawn::Glyphs, within);
-  }
-  void open_menu() {
-    ui.mouse_move(area.GetCenter());
-    ui.frame(body);
-    ui.mouse_down(1);
-    ui.frame(body);
-    ui.mouse_up(1);
-    ui.frames(2, body);
-  }
-  bool menu_open() const { return !GImGui->OpenPopupStack.empty(); }
-  ImGuiWindow* menu() const { return testing::xy_probe_popup_level(0); }
+  ImGuiWindow* menu() const { return level(0); }
   // A point on an item of the menu, searched row by row from the top and along each row.
-  std::optional<ImVec2> find(ImGuiID id) {
-    ImGuiWindow* m = menu();
-    if (!m) return std::nullopt;
-    const ImRect r = m->Rect();
-    for (float y = r.Min.y + 3.0f; y < r.Max.y; y += 4.0f) {
-      for (float x = r.Min.x + 12.0f; x < r.Max.x; x += 12.0f) {
-        if (testing::hovers_item(ui, body, {x, y}, id)) return ImVec2{x, y};
-      }
-    }
-    return std::nullopt;
-  }
   std::optional<ImVec2> find(const std::vector<IdPart>& path) {
-    return find(testing::window_item_id(menu(), path));
+    return HeadlessFrame::find(
+        0, path, {.from = testing::ItemSearch::From::Top, .insets = {12.0f}, .across = 12.0f});
   }
   bool click(const std::vector<IdPart>& path) {
     const auto at = find(path);
@@ -125,7 +93,7 @@ struct InstrViewsHost {
   // window id.
   std::optional<ImVec2> scale_field() {
     const ImGuiID input = testing::window_item_id(menu(), {"num_input", "gg_max", 5});
-    return find(testing::window_item_id(menu(), {static_cast<int>(input), "##value"}));
+    return find({static_cast<int>(input), "##value"});
   }
   GgGeometry geometry(double scale) const {
     return gg_geometry(area.Min.x, area.Min.y, area.GetWidth(), area.GetHeight(), scale);

@@ -111,7 +111,7 @@ TEST(LapReportFrames, ARowClickRequestsItsLapAndARightClickOpensTheChannelList) 
 
   const ImVec2 row1 = lrt_cell(w, 1, kLrtLap).GetCenter();
   t.right_click(row1);
-  ASSERT_TRUE(t.any_popup_open());
+  ASSERT_TRUE(t.menu_open());
   EXPECT_FALSE(w.pending_time_range);
   // Its channel list: the remove button of the second curve.
   const auto remove = testing::report_popup_item_point(t, {1, "×"});

@@ -16,8 +16,8 @@
 #include "plot_testing.h"
 #include "plot_window/plot_host.h"
 #include "plot_window/psd_model.h"
+#include "testing/headless_frame.h"
 #include "testing/scoped_lang.h"
-#include "xy_item_probe.h"
 
 namespace vexo {
 namespace {
@@ -49,25 +49,15 @@ ImU32 psd_view_u32(CurveColor c) {
   return IM_COL32(c.r, c.g, c.b, c.a);
 }
 
-struct PsdViewHost {
-  ScopedLang lang{Lang::Fr};
-  fw::testing::HeadlessUi ui;
+struct PsdViewHost : testing::HeadlessFrame {
   Dataset ds = psd_view_session();
   PlotWindow w = new_plot_window(9, "psd", {}, YLayoutLanes{});
-  ImRect area;
-  std::function<void()> body = [this] {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({640, 480});
-    ImGui::Begin("psd_host", nullptr, ImGuiWindowFlags_NoDecoration);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const ImVec2 avail = ImGui::GetContentRegionAvail();
-    area = ImRect(at, {at.x + avail.x, at.y + avail.y});
+  void view() override {
     CopyBudget frame;
     psd_plot(w, ds, frame);
-    ImGui::End();
-  };
+  }
 
-  PsdViewHost() { w.kind = PlotKind::Psd; }
+  PsdViewHost() : HeadlessFrame(testing::HostWindow{.name = "psd_host"}) { w.kind = PlotKind::Psd; }
   void drop(std::size_t channel) { add_dropped_channel(w, ds, channel); }
   // Frames until every worker of the window has answered, then one to draw the answers.
   void settle() {
@@ -84,42 +74,13 @@ struct PsdViewHost {
     return fw::testing::drawn_extent(ui, psd_view_u32(w.curves[curve].color),
                                      fw::testing::Drawn::Glyphs);
   }
-  void open_menu() {
-    ui.mouse_move(area.GetCenter());
-    ui.frame(body);
-    ui.mouse_down(1);
-    ui.frame(body);
-    ui.mouse_up(1);
-    ui.frames(2, body);
-  }
-  bool menu_open() const { return !GImGui->OpenPopupStack.empty(); }
-  ImGuiWindow* level(std::size_t depth) const { return testing::xy_probe_popup_level(depth); }
-  bool enter(std::size_t depth, const std::vector<IdPart>& path) {
-    if (!testing::xy_probe_item(ui, body, level(depth), path)) return false;
-    ui.frames(2, body);
-    return level(depth + 1) != nullptr;
-  }
   // Searched row by row from the top, at a few places from the left (the second of two
   // choices on a row lies further right).
   bool click(std::size_t depth, const std::vector<IdPart>& path) {
-    ImGuiWindow* menu = level(depth);
-    if (!menu) return false;
-    const ImGuiID id = testing::window_item_id(menu, path);
-    const ImRect r = menu->Rect();
-    for (float y = r.Min.y + 3.0f; y < r.Max.y; y += 4.0f) {
-      for (const float inset : {12.0f, 24.0f, 48.0f, 72.0f, 96.0f}) {
-        // A submenu the search opened on its way down would hold the pointer's hover while
-        // it moves towards it: closed before each try.
-        if (GImGui->OpenPopupStack.Size > static_cast<int>(depth) + 1)
-          ImGui::ClosePopupToLevel(static_cast<int>(depth) + 1, false);
-        if (testing::hovers_item(ui, body, {r.Min.x + inset, y}, id)) {
-          ui.click({r.Min.x + inset, y}, body);
-          ui.frame(body);
-          return true;
-        }
-      }
-    }
-    return false;
+    return HeadlessFrame::click(depth, path,
+                                {.from = testing::ItemSearch::From::Top,
+                                 .insets = {12.0f, 24.0f, 48.0f, 72.0f, 96.0f},
+                                 .close_deeper = true});
   }
 };
 

@@ -19,9 +19,9 @@
 #include "plot_testing.h"
 #include "plot_window/plot_host.h"
 #include "plot_window/rainfall_model.h"
+#include "testing/headless_frame.h"
 #include "testing/scoped_lang.h"
 #include "time_window_fixture.h"
-#include "xy_item_probe.h"
 
 namespace vexo {
 namespace {
@@ -51,26 +51,18 @@ Dataset rain_view_session() {
   return ds;
 }
 
-struct RainViewHost {
-  ScopedLang lang{Lang::Fr};
-  fw::testing::HeadlessUi ui;
+struct RainViewHost : testing::HeadlessFrame {
   Dataset ds = rain_view_session();
   PlotWindow w = new_plot_window(5, "rain", {}, YLayoutLanes{});
   double cursor = 50.0;
-  ImRect area;
-  std::function<void()> body = [this] {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({640, 480});
-    ImGui::Begin("rain_host", nullptr, ImGuiWindowFlags_NoDecoration);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const ImVec2 avail = ImGui::GetContentRegionAvail();
-    area = ImRect(at, {at.x + avail.x, at.y + avail.y});
+  void view() override {
     CopyBudget frame;
     rainfall_plot(w, ds, cursor, frame);
-    ImGui::End();
-  };
+  }
 
-  RainViewHost() { w.kind = PlotKind::Rainfall; }
+  RainViewHost() : HeadlessFrame(testing::HostWindow{.name = "rain_host"}) {
+    w.kind = PlotKind::Rainfall;
+  }
   void drop(std::size_t channel) { add_dropped_channel(w, ds, channel); }
   std::vector<RainfallCache>& caches() { return w.view_caches.rain_caches; }
   // Frames until no job runs: the test hook for work done off the UI thread.
@@ -94,47 +86,19 @@ struct RainViewHost {
         for (const ImDrawVert& v : cmd.vertices) r.Add(v.pos);
     return r;
   }
-  fw::testing::DrawnExtent glyphs(ImU32 colour, ImRect within = {}) {
-    return fw::testing::drawn_extent(ui, colour, fw::testing::Drawn::Glyphs, within);
-  }
-  fw::testing::DrawnExtent shapes(ImU32 colour) {
-    return fw::testing::drawn_extent(ui, colour, fw::testing::Drawn::Shapes);
-  }
   RainfallLane lane(std::size_t i) const {
     return rainfall_lane(area.Min.y, area.GetHeight(), i, w.curves.size());
   }
   ImRect lane_rect(std::size_t i) const { return {area.Min.x, lane(i).y0, area.Max.x, lane(i).y1}; }
 
-  void right_click(ImVec2 at) {
-    ui.mouse_move(at);
-    ui.frame(body);
-    ui.mouse_down(1);
-    ui.frame(body);
-    ui.mouse_up(1);
-    ui.frames(2, body);
-  }
-  void open_menu() { right_click(area.GetCenter()); }
-  bool menu_open() const { return !GImGui->OpenPopupStack.empty(); }
-  ImGuiWindow* level(std::size_t depth) const { return testing::xy_probe_popup_level(depth); }
-  bool enter(std::size_t depth, const std::vector<IdPart>& path) {
-    if (!testing::xy_probe_item(ui, body, level(depth), path)) return false;
-    ui.frames(2, body);
-    return level(depth + 1) != nullptr;
-  }
   // A point on an item, searched row by row from `skip` below the menu's top down. The
   // settings menu has submenus at both ends, each of which takes the hover once open: the
   // search for a plain row starts below the FFT length's.
   std::optional<ImVec2> find(std::size_t depth, const std::vector<IdPart>& path,
                              float skip = 3.0f) {
-    ImGuiWindow* menu = level(depth);
-    if (!menu) return std::nullopt;
-    const ImGuiID id = testing::window_item_id(menu, path);
-    const ImRect r = menu->Rect();
-    for (float y = r.Min.y + skip; y < r.Max.y; y += 4.0f)
-      for (const float inset : {12.0f, 24.0f, 48.0f})
-        if (testing::hovers_item(ui, body, {r.Min.x + inset, y}, id))
-          return ImVec2{r.Min.x + inset, y};
-    return std::nullopt;
+    return HeadlessFrame::find(
+        depth, path,
+        {.from = testing::ItemSearch::From::Top, .insets = {12.0f, 24.0f, 48.0f}, .skip = skip});
   }
   // Below the title and the FFT length rows of the settings menu.
   float below_fft_row() const {
@@ -147,11 +111,7 @@ struct RainViewHost {
     return level(1) != nullptr;
   }
   bool click(std::size_t depth, const std::vector<IdPart>& path, float skip = 3.0f) {
-    const auto at = find(depth, path, skip);
-    if (!at) return false;
-    ui.click(*at, body);
-    ui.frame(body);
-    return true;
+    return click_at(find(depth, path, skip));
   }
 };
 

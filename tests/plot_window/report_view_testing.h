@@ -12,21 +12,15 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/theme.h"
-#include "testing/headless_item_lookup.h"
+#include "testing/headless_frame.h"
 
 namespace vexo::testing {
 
 inline constexpr const char* kReportHostName = "report_host";
 
-// A body that draws `view` inside a host window filling most of the display.
-inline std::function<void()> report_host(const std::function<void()>& view) {
-  return [view] {
-    ImGui::SetNextWindowPos({10, 10});
-    ImGui::SetNextWindowSize({1100, 600});
-    ImGui::Begin(kReportHostName, nullptr, ImGuiWindowFlags_NoDecoration);
-    view();
-    ImGui::End();
-  };
+// The host window of a report view, filling most of the display.
+inline HostWindow report_host_window() {
+  return {.name = kReportHostName, .pos = {10, 10}, .size = ImVec2{1100, 600}};
 }
 
 // The centre of table row `row` of the scroll area whose name holds `child_part`, checked to

@@ -191,14 +191,14 @@ TEST(TableViewFrames, MenuRateGroupsCopyAndRemoval) {
   t.ui.click(*group_at, tv_body(t));
   t.frame();
   EXPECT_NEAR(w.table_hz, 100.0, 1e-6);
-  ASSERT_TRUE(t.any_popup_open());  // a rate choice leaves the menu open
+  ASSERT_TRUE(t.menu_open());  // a rate choice leaves the menu open
 
   // Copy hands the whole table to the clipboard and closes the menu.
   const auto copy_at = tv_point_in(t, menu, testing::window_item_id(menu, {"Copy (clipboard)"}));
   ASSERT_TRUE(copy_at);
   t.ui.click(*copy_at, tv_body(t));
   t.frame();
-  EXPECT_FALSE(t.any_popup_open());
+  EXPECT_FALSE(t.menu_open());
   const std::string copied = ImGui::GetClipboardText();
   EXPECT_TRUE(copied == table_clipboard_text(w.curves, t.data, table_grid(t.data.time, w.table_hz)));
   EXPECT_EQ(copied.substr(0, 20), "t (s)\tA\tB\tC\n0.000\t0.");
@@ -218,7 +218,7 @@ TEST(TableViewFrames, MenuRateGroupsCopyAndRemoval) {
   ASSERT_EQ(w.curves.size(), 2u);
   EXPECT_EQ(w.curves[0].channel, 0u);
   EXPECT_EQ(w.curves[1].channel, 2u);
-  EXPECT_FALSE(t.any_popup_open());
+  EXPECT_FALSE(t.menu_open());
 }
 
 TEST(TableViewFrames, TheLastCurveCannotBeRemovedAndAnUnknownRateGivesTheField) {

@@ -18,9 +18,9 @@
 #include "plot_window/plot_host.h"
 #include "plot_window/report_cells.h"
 #include "plot_window/time3d_model.h"
+#include "testing/headless_frame.h"
 #include "testing/scoped_lang.h"
 #include "time_window_fixture.h"
-#include "xy_item_probe.h"
 
 namespace vexo {
 namespace {
@@ -52,37 +52,19 @@ std::optional<ImVec2> t3v_menu_point(fw::testing::HeadlessUi& ui, const std::fun
   return testing::point_on_item(ui, body, testing::window_item_id(menu, path), column);
 }
 
-struct Time3dViewHost {
-  ScopedLang lang{Lang::Fr};
-  fw::testing::HeadlessUi ui;
+struct Time3dViewHost : testing::HeadlessFrame {
   Dataset ds = t3v_session();
   PlotWindow w = new_plot_window(7, "3d", {}, YLayoutSharedAuto{});
   double cursor = 5.0;
-  ImRect area;  // where the view drew, from the last frame
-  std::function<void()> body = [this] {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({640, 480});
-    ImGui::Begin("time3d_host", nullptr, ImGuiWindowFlags_NoDecoration);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const ImVec2 avail = ImGui::GetContentRegionAvail();
-    area = ImRect(at, {at.x + avail.x, at.y + avail.y});
-    time_plot_3d(w, ds, cursor);
-    ImGui::End();
-  };
+  void view() override { time_plot_3d(w, ds, cursor); }
 
-  explicit Time3dViewHost(std::vector<std::size_t> channels) {
+  explicit Time3dViewHost(std::vector<std::size_t> channels)
+      : HeadlessFrame(testing::HostWindow{.name = "time3d_host"}) {
     w.fx3d = true;
     for (const std::size_t c : channels) add_dropped_channel(w, ds, c);
     ui.frames(2, body);
   }
   CurveColor colour(std::size_t curve) const { return w.curves[curve].color; }
-  // Lines and fills of a colour (glyphs left out).
-  fw::testing::DrawnExtent shapes(ImU32 colour, ImRect within = {}) {
-    return fw::testing::drawn_extent(ui, colour, fw::testing::Drawn::Shapes, within);
-  }
-  fw::testing::DrawnExtent glyphs(ImU32 colour, ImRect within = {}) {
-    return fw::testing::drawn_extent(ui, colour, fw::testing::Drawn::Glyphs, within);
-  }
   // The line of a curve drawn as the front one (full colour) or behind it (dimmed).
   std::size_t front_line(std::size_t curve) { return shapes(t3v_u32(colour(curve))).count; }
   std::size_t back_line(std::size_t curve) { return shapes(t3v_u32(colour(curve), 0.75)).count; }
@@ -105,18 +87,8 @@ struct Time3dViewHost {
     ui.press(key);
     ui.frame(body);
   }
-  void right_click(ImVec2 at) {
-    ui.mouse_move(at);
-    ui.frame(body);
-    ui.mouse_down(1);
-    ui.frame(body);
-    ui.mouse_up(1);
-    ui.frames(2, body);
-  }
-  bool menu_open() const { return !GImGui->OpenPopupStack.empty(); }
-  ImGuiWindow* level(std::size_t depth) const { return testing::xy_probe_popup_level(depth); }
   std::optional<ImVec2> find(std::size_t depth, const std::vector<IdPart>& path) {
-    return t3v_menu_point(ui, body, level(depth), path);
+    return HeadlessFrame::find(depth, path, {.from = testing::ItemSearch::From::Top});
   }
 };
 
@@ -319,7 +291,7 @@ TEST(Time3dMenu, FrontCurveRowsAndTheReset) {
 
   h.right_click(h.area.GetCenter());
   ASSERT_TRUE(h.menu_open());
-  const auto reset = testing::xy_probe_item(h.ui, h.body, h.level(0), {"Réinitialiser la vue"});
+  const auto reset = testing::item_on_column(h.ui, h.body, h.level(0), {"Réinitialiser la vue"});
   ASSERT_TRUE(reset);
   h.ui.click(*reset, h.body);
   EXPECT_EQ(h.w.fx3d_yaw, 0.55f);
@@ -346,7 +318,7 @@ TEST(Time3dMenu, SwitchOffReturnsTheWindowToThe2dView) {
   ASSERT_GT(t.ui.count_vertices(t3v_u32(w.curves[1].color, 0.75)), 0u);  // a plane behind
 
   t.right_click({400, 250});  // the middle of the window's 760 × 420 at (20, 20)
-  ImGuiWindow* menu = testing::xy_probe_popup_level(0);
+  ImGuiWindow* menu = testing::popup_level(0);
   ASSERT_NE(menu, nullptr);
   const std::function<void()> body = [&t] {
     for (PlotWindow& pw : t.windows)

@@ -84,7 +84,7 @@ TEST(TimeMenus, SettingsPopupOpensOnARightClickAndShowsItsSideWindows) {
   PlotWindow& w = t.add({0, 1}, {20, 20});
   t.frames(2);
   t.right_click({400, 250});
-  EXPECT_TRUE(t.any_popup_open());
+  EXPECT_TRUE(t.menu_open());
   w.minmax_open = true;
   t.frames(2);
   EXPECT_GT(t.ui.window_rect("Max & Min###maxmin_wnd0").GetWidth(), 100.0f);

@@ -8,20 +8,23 @@
 #include <span>
 #include <vector>
 
-#include "VexoFramework/testing/headless.h"
 #include "plot_testing.h"
 #include "plot_window/plot_host.h"
+#include "testing/headless_frame.h"
 
 namespace vexo::testing {
 
-struct TimeWindows {
-  fw::testing::HeadlessUi ui;
+struct TimeWindows : HeadlessFrame {
   Dataset data;
   std::vector<PlotWindow> windows;
   std::vector<ComparedTrace> traces;
   double cursor = 0.0;
+  void view() override {
+    for (PlotWindow& w : windows) show_plot_window(w, data, cursor, {0, 0, 1280, 800}, traces);
+  }
 
-  explicit TimeWindows(Dataset d) : data(std::move(d)) {}
+  // The windows float: no host window around them.
+  explicit TimeWindows(Dataset d) : HeadlessFrame(std::nullopt, std::nullopt), data(std::move(d)) {}
 
   // A time window with one curve per channel index, placed with its top-left corner at
   // `at`, content size 760 × 420.
@@ -33,11 +36,7 @@ struct TimeWindows {
     return windows.back();
   }
 
-  void frame() {
-    ui.frame([&] {
-      for (PlotWindow& w : windows) show_plot_window(w, data, cursor, {0, 0, 1280, 800}, traces);
-    });
-  }
+  void frame() { ui.frame(body); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
   }
@@ -56,16 +55,6 @@ struct TimeWindows {
     ui.mouse_up(button);
     frame();
   }
-  // A right click, pressed and released without moving.
-  void right_click(ImVec2 at) {
-    ui.mouse_move(at);
-    frame();
-    ui.mouse_down(1);
-    frame();
-    ui.mouse_up(1);
-    frames(2);
-  }
-  bool any_popup_open() const { return !GImGui->OpenPopupStack.empty(); }
 };
 
 }  // namespace vexo::testing

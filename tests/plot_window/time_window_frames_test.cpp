@@ -87,7 +87,7 @@ TEST(TimeWindowFrames, RightDragZoomsTheBoxWithoutOpeningTheMenuAndCtrlZUndoes) 
     const ImVec2 a{300, kPlotY}, b{500, kPlotY};
     t.drag(1, right_to_left ? b : a, right_to_left ? a : b);
     t.frames(2);
-    EXPECT_FALSE(t.any_popup_open());
+    EXPECT_FALSE(t.menu_open());
     EXPECT_EQ(w.zoom_undo.size(), 1u);
     const double width = w.view_end - w.view_start;
     EXPECT_GT(width, 20.0) << right_to_left;
@@ -111,7 +111,7 @@ TEST(TimeWindowFrames, ShortRightDragChangesNothingAndARightClickOpensTheMenu) {
   EXPECT_TRUE(w.zoom_undo.empty());
   EXPECT_DOUBLE_EQ(w.view_end - w.view_start, 100.0);
   t.right_click({400, kPlotY});
-  EXPECT_TRUE(t.any_popup_open());
+  EXPECT_TRUE(t.menu_open());
 }
 
 TEST(TimeWindowFrames, CtrlBoxFixesTheSharedScaleOfASingleArea) {

@@ -132,14 +132,14 @@ TEST(TrendFrames, ARightClickOpensTheSettingsWhereTheStatisticIsChosenAndACurveR
   EXPECT_EQ(w.trend_stat, TrendStat::Max);
 
   t.right_click({plot.left + 40.0f, plot.mid()});
-  ASSERT_TRUE(t.any_popup_open());
+  ASSERT_TRUE(t.menu_open());
   EXPECT_FALSE(w.pending_time_range);
   const auto avg = testing::report_popup_item_point(t, {static_cast<int>(TrendStat::Avg), "avg"},
                                                     {4.0f, 30.0f, 60.0f, 90.0f, 120.0f});
   ASSERT_TRUE(avg);
   t.ui.click(*avg, testing::report_body(t));
   EXPECT_EQ(w.trend_stat, TrendStat::Avg);
-  EXPECT_TRUE(t.any_popup_open());  // the choice keeps the popup open
+  EXPECT_TRUE(t.menu_open());  // the choice keeps the popup open
 
   const auto remove = testing::report_popup_item_point(t, {0, "×"});
   ASSERT_TRUE(remove);
@@ -148,7 +148,7 @@ TEST(TrendFrames, ARightClickOpensTheSettingsWhereTheStatisticIsChosenAndACurveR
   EXPECT_EQ(w.curves[0].channel, 2u);
   t.ui.click({1200, 780}, testing::report_body(t));
   t.frames(2);
-  EXPECT_FALSE(t.any_popup_open());
+  EXPECT_FALSE(t.menu_open());
   ASSERT_TRUE(w.lap_stats);
   EXPECT_EQ(w.lap_stats->size(), 1u);
   // The remaining curve is drawn from its laps with data (the second and the third).

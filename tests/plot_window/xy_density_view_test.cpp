@@ -12,9 +12,9 @@
 #include "VexoFramework/testing/headless.h"
 #include "plot_testing.h"
 #include "plot_window/xy_model.h"
+#include "testing/headless_frame.h"
 #include "testing/scoped_lang.h"
 #include "time_window_fixture.h"
-#include "xy_item_probe.h"
 
 namespace vexo {
 namespace {
@@ -23,20 +23,14 @@ ImU32 xy_density_u32(PremulRgba c) {
   return fw::to_im_u32({c.r, c.g, c.b, c.a});
 }
 
-struct XyDensityHost {
-  fw::testing::HeadlessUi ui;
+struct XyDensityHost : testing::HeadlessFrame {
   Dataset ds;
   PlotWindow w = new_plot_window(9, "xy", {}, YLayoutLanes{});
   double cursor = -1.0;
-  std::function<void()> body = [this] {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({640, 480});
-    ImGui::Begin("xy_density_host", nullptr, ImGuiWindowFlags_NoDecoration);
-    xy_density_view(w, ds, cursor);
-    ImGui::End();
-  };
+  void view() override { xy_density_view(w, ds, cursor); }
 
-  XyDensityHost(std::vector<double> xs, std::vector<double> ys, XyMode mode) {
+  XyDensityHost(std::vector<double> xs, std::vector<double> ys, XyMode mode)
+      : HeadlessFrame(testing::HostWindow{.name = "xy_density_host"}, std::nullopt) {
     const std::size_t n = xs.size();
     ds = testing::session_of(n, 1.0,
                              {{"x", std::move(xs)}, {"y", std::move(ys)}, {"z", testing::ramp(n)}});
@@ -46,12 +40,11 @@ struct XyDensityHost {
     xy_prepare_curves(w);
   }
   std::size_t glyphs(const fw::Color& c, ImRect within = {}) {
-    return fw::testing::drawn_extent(ui, fw::to_im_u32(c), fw::testing::Drawn::Glyphs, within)
-        .count;
+    return HeadlessFrame::glyphs(fw::to_im_u32(c), within).count;
   }
   // Where the cells of a colour were painted, a pixel wider on every side.
   ImRect cells_of(ImU32 colour) {
-    ImRect r = fw::testing::drawn_extent(ui, colour, fw::testing::Drawn::Shapes).bounds;
+    ImRect r = shapes(colour).bounds;
     r.Expand(1.0f);
     return r;
   }
@@ -161,10 +154,10 @@ TEST(XyDensityView, ModeChosenFromTheGraphShowsEveryCell) {
   const std::function<void()> body = [&] {
     show_plot_window(w, t.data, t.cursor, {0, 0, 1280, 800}, t.traces);
   };
-  ASSERT_TRUE(testing::xy_probe_item(t.ui, body, testing::xy_probe_popup_level(0), {"Mode"}));
+  ASSERT_TRUE(testing::item_on_column(t.ui, body, testing::popup_level(0), {"Mode"}));
   t.frames(2);
   const auto smooth =
-      testing::xy_probe_item(t.ui, body, testing::xy_probe_popup_level(1), {"Lissé (densité)"});
+      testing::item_on_column(t.ui, body, testing::popup_level(1), {"Lissé (densité)"});
   ASSERT_TRUE(smooth);
   t.ui.click(*smooth, body);
   t.ui.mouse_move({1200, 780});  // off the plot, whose hover would move the cursor

@@ -10,32 +10,29 @@
 #include "VexoFramework/testing/headless.h"
 #include "plot_testing.h"
 #include "plot_window/xy_fit.h"
+#include "testing/headless_frame.h"
 #include "testing/scoped_lang.h"
-#include "xy_item_probe.h"
 
 namespace vexo {
 namespace {
 
-struct XyFitWindowHost {
-  ScopedLang lang{Lang::Fr};
-  fw::testing::HeadlessUi ui;
+// The window opens on its own, at (40, 40).
+struct XyFitWindowHost : testing::HeadlessFrame {
   Dataset ds = testing::session_of(3, 1.0, {{"rpm", {1, 2, 3}}, {"speed", {4, 5, 6}}});
   PlotWindow w = new_plot_window(4, "xy", {}, YLayoutLanes{});
-  std::function<void()> body = [this] {
+  void view() override {
     ImGui::SetNextWindowPos({40, 40}, ImGuiCond_Always);
     best_fit_window(w, ds);
-  };
+  }
 
-  XyFitWindowHost() {
+  XyFitWindowHost() : HeadlessFrame(std::nullopt) {
     ds.channels[1].cal = ChannelCal{1.0, 0.0, "km/h"};
     w.kind = PlotKind::Xy;
     w.fit_window_open = true;
     for (std::size_t c : {0u, 1u, 1u}) w.curves.push_back(new_plot_curve(c, {}, ds));
   }
-  ImGuiWindow* window() const { return testing::xy_probe_active_window_with("###xy_fit_wnd4"); }
-  std::optional<ImVec2> copy_button() {
-    return testing::xy_probe_item(ui, body, window(), {"Copier"}, 16.0f);
-  }
+  ImGuiWindow* window() const { return testing::active_window_with("###xy_fit_wnd4"); }
+  std::optional<ImVec2> copy_button() { return find_in(window(), {"Copier"}, {.insets = {16.0f}}); }
 };
 
 TEST(XyFitWindow, WithoutAFitOnlyTheMessageAndNoCopy) {

@@ -12,9 +12,9 @@
 #include "plot_testing.h"
 #include "plot_window/curve_rows.h"
 #include "plot_window/xy_settings_popup.h"
+#include "testing/headless_frame.h"
 #include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
-#include "xy_item_probe.h"
 
 namespace vexo {
 namespace {
@@ -34,22 +34,20 @@ CurveColor xy_settings_series(std::size_t k) {
 }
 
 // A host window that opens the popup when asked, as the view does on a right click.
-struct XySettingsHost {
-  ScopedLang lang{Lang::Fr};
-  fw::testing::HeadlessUi ui;
+struct XySettingsHost : testing::HeadlessFrame {
   Dataset ds = xy_settings_session();
   PlotWindow w = new_plot_window(7, "xy", {}, YLayoutLanes{});
   std::optional<PlotBounds> bounds;
   bool open_next = false;
-  std::function<void()> body = [this] {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({300, 200});
-    ImGui::Begin("xy_host");
+  void view() override {
     xy_context_menu(w, std::exchange(open_next, false), ds, 0.0, 10.0, bounds);
-    ImGui::End();
-  };
+  }
 
-  XySettingsHost() { w.kind = PlotKind::Xy; }
+  XySettingsHost()
+      : HeadlessFrame(
+            testing::HostWindow{.name = "xy_host", .size = ImVec2{300, 200}, .flags = 0}) {
+    w.kind = PlotKind::Xy;
+  }
 
   void add_y(std::size_t channel, std::size_t colour) {
     w.curves.push_back(new_plot_curve(channel, xy_settings_series(colour), ds));
@@ -66,25 +64,7 @@ struct XySettingsHost {
     open_next = true;
     ui.frames(2, body);
   }
-  bool is_open() const { return !GImGui->OpenPopupStack.empty(); }
-  ImGuiWindow* level(std::size_t depth) const { return testing::xy_probe_popup_level(depth); }
-  std::optional<ImVec2> find(std::size_t depth, const std::vector<IdPart>& path) {
-    return testing::xy_probe_item(ui, body, level(depth), path);
-  }
-  // Rests the pointer on a submenu button until its menu is drawn.
-  bool enter(std::size_t depth, const std::vector<IdPart>& path) {
-    const auto at = find(depth, path);
-    if (!at) return false;
-    ui.frames(2, body);
-    return level(depth + 1) != nullptr;
-  }
-  bool click(std::size_t depth, const std::vector<IdPart>& path) {
-    const auto at = find(depth, path);
-    if (!at) return false;
-    ui.click(*at, body);
-    ui.frame(body);
-    return true;
-  }
+  bool is_open() const { return menu_open(); }
   // Opens the popup, then the menu of the Y curve `index`.
   bool open_y_curve(int index) {
     open();
@@ -92,13 +72,8 @@ struct XySettingsHost {
   }
   // Clicks a channel of the channel picker in the deepest open menu.
   bool pick_channel(std::size_t channel) {
-    ImGuiWindow* list = testing::xy_probe_active_window_with("channel_picker_list");
-    const auto at = testing::xy_probe_item(ui, body, list,
-                                           {static_cast<int>(channel), ds.channels[channel].name});
-    if (!at) return false;
-    ui.click(*at, body);
-    ui.frame(body);
-    return true;
+    ImGuiWindow* list = testing::active_window_with("channel_picker_list");
+    return click_at(find_in(list, {static_cast<int>(channel), ds.channels[channel].name}));
   }
 };
 
@@ -349,18 +324,17 @@ TEST(XySettingsPopup, LinearizationRequestsReachTheWindow) {
 
 // A row drawn alone in a window; `field` is a point on its drag value, `start` on its
 // first control.
-struct XyRowHost {
-  fw::testing::HeadlessUi ui;
+struct XyRowHost : testing::HeadlessFrame {
+  XyRowHost()
+      : HeadlessFrame(testing::HostWindow{.name = "xy_rows", .size = std::nullopt, .flags = 0},
+                      std::nullopt) {}
   ImVec2 start{}, field{};
   std::function<void()> row;
-  std::function<void()> body = [this] {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::Begin("xy_rows");
+  void view() override {
     start = ImGui::GetCursorScreenPos() + ImVec2{8, 8};
     row();
     field = ImGui::GetItemRectMin() + ImVec2{10, 6};
-    ImGui::End();
-  };
+  }
   void settle() { ui.frames(2, body); }
   void tick() {
     ui.click(start, body);

@@ -111,10 +111,10 @@ TEST(XyViewFrames, OneCurveShowsTheHintAndASecondCurveMakesTheFirstTheXCurve) {
   ASSERT_EQ(w.curves.size(), 1u);
   // A right click there opens the settings popup, where the channels are chosen.
   t.right_click(middle);
-  EXPECT_TRUE(t.any_popup_open());
+  EXPECT_TRUE(t.menu_open());
   t.ui.click({1200, 780}, xyv_body(t));
   t.frame();
-  EXPECT_FALSE(t.any_popup_open());
+  EXPECT_FALSE(t.menu_open());
 
   w.curves.push_back(new_plot_curve(2, {200, 30, 30, 255}, t.data));
   t.frames(2);
@@ -207,7 +207,7 @@ TEST(XyViewFrames, RightButtonBoxZoomsOnlyWhenBothSidesExceedEightPixels) {
   EXPECT_EQ(xyv_bounds(w), start);
   EXPECT_TRUE(w.view_undo.empty());
   EXPECT_FALSE(w.box_start);
-  EXPECT_FALSE(t.any_popup_open());
+  EXPECT_FALSE(t.menu_open());
 
   // A real box, drawn from its bottom-right corner: its plot corners become the view.
   const ImVec2 b{a.x + 200.0f, a.y + 150.0f};
@@ -488,7 +488,7 @@ TEST(XyViewFrames, AClickOnAReadoutLineTogglesTheSelection) {
   EXPECT_FALSE(w.selected_curve);
   // A click on the line toggles the selection only; it neither zooms nor opens the menu.
   EXPECT_TRUE(w.view_undo.empty());
-  EXPECT_FALSE(t.any_popup_open());
+  EXPECT_FALSE(t.menu_open());
 }
 
 TEST(XyViewFrames, ArrowsWalkTheSingleCurveAndTabAndHHideTheSelected) {

@@ -16,8 +16,8 @@
 #include "analysis/heat_color.h"
 #include "plot_testing.h"
 #include "plot_window/xyz_model.h"
+#include "testing/headless_frame.h"
 #include "testing/scoped_lang.h"
-#include "xy_item_probe.h"
 
 namespace vexo {
 namespace {
@@ -55,25 +55,13 @@ ImU32 xyzv_heat(float x) {
   return fw::to_im_u32({h.r, h.g, h.b, h.a});
 }
 
-struct XyzViewHost {
-  ScopedLang lang{Lang::Fr};
-  fw::testing::HeadlessUi ui;
+struct XyzViewHost : testing::HeadlessFrame {
   Dataset ds = xyzv_session();
   PlotWindow w = new_plot_window(9, "xyz", {}, YLayoutOverlay{});
   double cursor = -100.0;
-  ImRect area;
-  std::function<void()> body = [this] {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({640, 480});
-    ImGui::Begin("xyz_host", nullptr, ImGuiWindowFlags_NoDecoration);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const ImVec2 avail = ImGui::GetContentRegionAvail();
-    area = ImRect(at, {at.x + avail.x, at.y + avail.y});
-    xyz_plot(w, ds, cursor);
-    ImGui::End();
-  };
+  void view() override { xyz_plot(w, ds, cursor); }
 
-  XyzViewHost() { w.kind = PlotKind::Xyz; }
+  XyzViewHost() : HeadlessFrame(testing::HostWindow{.name = "xyz_host"}) { w.kind = PlotKind::Xyz; }
   // X on "x", then the curve list on the given channels.
   void axes(std::vector<std::size_t> curves) {
     w.xy_x_curves.push_back(new_plot_curve(0, xyzv_series(0), ds));
@@ -84,36 +72,7 @@ struct XyzViewHost {
   ImVec2 point(std::size_t i) const {
     return {cache().projected.at(i).x, cache().projected.at(i).y};
   }
-  fw::testing::DrawnExtent shapes(ImU32 colour, ImRect within = {}) {
-    return drawn_extent(ui, colour, Drawn::Shapes, within);
-  }
-  fw::testing::DrawnExtent glyphs(ImU32 colour, ImRect within = {}) {
-    return drawn_extent(ui, colour, Drawn::Glyphs, within);
-  }
   ImU32 text_colour() const { return xyzv_u32(fw::current_palette().plot_text); }
-
-  void open_menu() {
-    ui.mouse_move(area.GetCenter());
-    ui.frame(body);
-    ui.mouse_down(1);
-    ui.frame(body);
-    ui.mouse_up(1);
-    ui.frames(2, body);
-  }
-  bool menu_open() const { return !GImGui->OpenPopupStack.empty(); }
-  ImGuiWindow* level(std::size_t depth) const { return testing::xy_probe_popup_level(depth); }
-  bool enter(std::size_t depth, const std::vector<IdPart>& path) {
-    if (!testing::xy_probe_item(ui, body, level(depth), path)) return false;
-    ui.frames(2, body);
-    return level(depth + 1) != nullptr;
-  }
-  bool click(std::size_t depth, const std::vector<IdPart>& path) {
-    const auto at = testing::xy_probe_item(ui, body, level(depth), path);
-    if (!at) return false;
-    ui.click(*at, body);
-    ui.frame(body);
-    return true;
-  }
 };
 
 TEST(XyzView, AWindowWithoutAxesShowsTheMessageCentred) {
@@ -269,8 +228,8 @@ TEST(XyzViewMenu, AddingAZAxisToAnEmptyWindowMakesTheYAxis) {
   h.open_menu();
   ASSERT_TRUE(h.menu_open());
   ASSERT_TRUE(h.enter(0, {"###xyz_add_z"}));
-  ImGuiWindow* list = testing::xy_probe_active_window_with("channel_picker_list");
-  const auto at = testing::xy_probe_item(h.ui, h.body, list, {2, "z"});
+  ImGuiWindow* list = testing::active_window_with("channel_picker_list");
+  const auto at = testing::item_on_column(h.ui, h.body, list, {2, "z"});
   ASSERT_TRUE(at);
   h.ui.click(*at, h.body);
   h.ui.frame(h.body);
