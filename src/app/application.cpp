@@ -12,6 +12,7 @@
 #include "app/quit_confirm_window.h"
 #include "app/services/video_startup.h"
 #include "base/platform.h"
+#include "base/thread_retirement.h"
 #include "settings/prefs.h"
 
 namespace vexo {
@@ -56,6 +57,8 @@ int app_main(int argc, char** argv) {
   }
   auto result = fw::launch_app(options, prefs.appearance, prefs.lang, std::move(startup_file),
                                create_vexo_app());
+  // The program's state is gone: the work dropped with it ends before the program does.
+  join_retired_threads();
   if (!result) {
     fmt::print(stderr, "{}\n", result.error());
     return 1;

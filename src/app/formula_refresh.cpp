@@ -45,14 +45,6 @@ void refresh_channels(AppState& state, const std::set<std::size_t>& channels,
   for (PanelTab& tab : state.view.tabs) refresh_listed(tab.windows, channels, *shown);
 }
 
-// Asks the worker in flight to stop and keeps it until it ends.
-void retire_current(FormulaRecompute& rec) {
-  if (!rec.current) return;
-  rec.current->stop.request_stop();
-  rec.retiring.push_back(std::move(*rec.current));
-  rec.current.reset();
-}
-
 std::shared_ptr<Dataset> pooled_copy(FormulaRecompute& rec, const Dataset& ds) {
   // A copy still held by a worker or its answer cannot be refilled.
   if (!rec.copy || rec.copy.use_count() > 1) rec.copy = std::make_shared<Dataset>();
@@ -70,10 +62,6 @@ void for_each_parsed(const Dataset& ds, Fn&& fn) {
 }
 
 }  // namespace
-
-FormulaJob::~FormulaJob() {
-  stop.request_stop();
-}
 
 std::size_t formula_input_samples(const Dataset& ds) {
   std::size_t total = 0;
@@ -135,7 +123,7 @@ void recompute_formulas_and_refresh(AppState& state, std::vector<std::size_t> ch
   if (!state.loaded.session) return;
   FormulaRecompute& rec = state.jobs.formula_recompute;
   ++rec.generation;
-  retire_current(rec);
+  rec.current.reset();  // stopped, and joined off the frame
 
   Dataset& ds = *state.loaded.session;
   std::set<std::size_t> refresh(changed.begin(), changed.end());
@@ -157,10 +145,9 @@ void recompute_formulas_and_refresh(AppState& state, std::vector<std::size_t> ch
   refresh_channels(state, refresh, false);
   std::shared_ptr<Dataset> data = pooled_copy(rec, ds);
   if (!rec.scratch || rec.scratch.use_count() > 1) rec.scratch = std::make_shared<FormulaScratch>();
-  std::stop_source stop;
-  auto job = start_job<FormulaRecomputeResult>(
-      [data = std::move(data), scratch = rec.scratch, generation = rec.generation,
-       token = stop.get_token()]() mutable -> Result<FormulaRecomputeResult> {
+  rec.current = start_job<FormulaRecomputeResult>(
+      [data = std::move(data), scratch = rec.scratch, generation = rec.generation](
+          std::stop_token token) mutable -> Result<FormulaRecomputeResult> {
         FormulaRecomputeResult out;
         out.generation = generation;
         out.order = recompute_virtual_channels(*data, out.refusals, token, scratch.get());
@@ -168,17 +155,12 @@ void recompute_formulas_and_refresh(AppState& state, std::vector<std::size_t> ch
         out.data = std::move(data);
         return out;
       });
-  rec.current.emplace(std::move(job), std::move(stop));
 }
 
 bool poll_formula_recompute(AppState& state) {
   FormulaRecompute& rec = state.jobs.formula_recompute;
-  std::erase_if(rec.retiring, [](FormulaJob& j) {
-    const auto received = j.job.try_receive();
-    return received.value.has_value() || received.closed;
-  });
   if (!rec.current) return false;
-  auto received = rec.current->job.try_receive();
+  auto received = rec.current->try_receive();
   if (!received.value && !received.closed) return false;
   rec.current.reset();
   if (!received.value || !received.value->ok() || !state.loaded.session) return false;

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stop_token>
 #include <utility>
 #include <vector>
 
@@ -35,25 +34,12 @@ struct FormulaRecomputeResult {
   std::vector<FormulaRefusal> refusals;
 };
 
-struct FormulaJob {
-  FormulaJob(BackgroundJob<FormulaRecomputeResult> started, std::stop_source source)
-      : job(std::move(started)), stop(std::move(source)) {}
-  FormulaJob(FormulaJob&&) noexcept = default;
-  FormulaJob& operator=(FormulaJob&&) noexcept = default;
-  // Asks the work to stop before the job waits for its thread.
-  ~FormulaJob();
-
-  BackgroundJob<FormulaRecomputeResult> job;
-  std::stop_source stop;
-};
-
-// The recomputation in flight, if any. A superseded worker is asked to stop and kept until it
-// ends, so that no frame waits for it; the copy of the inputs is refilled in place the next
-// time, its memory already mapped.
+// The recomputation in flight, if any. A superseded worker is dropped, which stops it without
+// the frame waiting for it; the copy of the inputs is refilled in place the next time, its
+// memory already mapped.
 struct FormulaRecompute {
   std::uint64_t generation = 0;
-  std::optional<FormulaJob> current;
-  std::vector<FormulaJob> retiring;
+  std::optional<BackgroundJob<FormulaRecomputeResult>> current;
   std::shared_ptr<Dataset> copy;
   std::shared_ptr<FormulaScratch> scratch;  // the worker's, kept for the next one
 };
@@ -76,7 +62,7 @@ void recompute_formulas_and_refresh(AppState& state, std::vector<std::size_t> ch
 void report_formula_refusals(AppState& state, const std::vector<FormulaRefusal>& refusals);
 
 // Once per frame: installs a finished worker's channels when they are of the current
-// generation and drops superseded workers that ended; true when channels were installed.
+// generation; true when channels were installed.
 bool poll_formula_recompute(AppState& state);
 
 }  // namespace vexo

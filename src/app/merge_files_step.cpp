@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <latch>
 #include <memory>
 #include <optional>
 #include <span>
@@ -27,6 +28,7 @@
 #include "data/merge_carry_over.h"
 #include "data/staged_dataset_copy.h"
 #include "windows/i18n.h"
+#include "windows/job_failure_text.h"
 
 namespace vexo {
 
@@ -66,10 +68,17 @@ void stage_merge(AppState& state) {
   const std::span<const MergeEntry> entries =
       std::span<const MergeEntry>(state.dialogs.merge.entries)
           .first(std::min(merge.entries, state.dialogs.merge.entries.size()));
+  auto copied = std::make_shared<std::latch>(1);
   merge.job = start_job<PreparedMerge>(
-      [sources = std::move(sources), entries, progress = merge.progress,
+      [sources = std::move(sources), entries, copied, progress = merge.progress,
        aliases = state.analysis.aliases](std::stop_token stop) mutable -> Result<PreparedMerge> {
-        append_entry_copies(sources, entries);
+        try {
+          append_entry_copies(sources, entries);
+        } catch (...) {
+          copied->count_down();
+          throw;
+        }
+        copied->count_down();
         // The session's formula channels, carried first as the install carries them, so the
         // channels prepared below follow them as they would.
         Dataset formulas;
@@ -85,6 +94,7 @@ void stage_merge(AppState& state) {
         SessionPreparation prepared = prepare_session(merged->dataset, std::move(aliases));
         return PreparedMerge{std::move(*merged), std::move(prepared)};
       });
+  merge.entries_read = MergeEntriesRead(std::move(copied));
 }
 
 // A merged session replaces the loaded one and takes the merged entries off the list; a
@@ -104,7 +114,7 @@ void poll_merge(AppState& state) {
   if (!got.value) return;
   Result<PreparedMerge> result = std::move(*got.value);
   if (!result) {
-    state.status.error_text = result.error();
+    state.status.error_text = job_failure_text(result.error());
     return;
   }
   if (!install_merged_session(state, std::move(result->merged), std::move(result->prepared)))

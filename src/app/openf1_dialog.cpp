@@ -18,6 +18,7 @@
 #include "app/openf1_delivery.h"
 #include "app/openf1_window.h"
 #include "windows/i18n.h"
+#include "windows/job_failure_text.h"
 
 namespace vexo {
 
@@ -146,7 +147,7 @@ void poll_list(std::optional<BackgroundJob<std::vector<T>>>& rx, std::string& st
   Result<std::vector<T>>& result = *got.value;
   if (failed) *failed = !result;
   if (!result) {
-    status = result.error();
+    status = job_failure_text(result.error());
     return;
   }
   store(std::move(*result));

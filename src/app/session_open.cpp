@@ -8,6 +8,7 @@
 #include "app/session_install.h"
 #include "base/platform.h"
 #include "base/read_cancelled.h"
+#include "windows/job_failure_text.h"
 
 namespace vexo {
 
@@ -17,8 +18,7 @@ void open_path(AppState& state, std::filesystem::path path) {
 
 void open_path_reading(AppState& state, std::filesystem::path path, SessionFileReader read) {
   SessionOpens& opens = state.opening;
-  // The replaced read is asked to stop and kept until it has: dropping it would join its
-  // thread here.
+  // The replaced read is asked to stop and kept until it has ended.
   if (opens.pending) {
     opens.pending->job.request_stop();
     opens.superseded.push_back(std::move(opens.pending->job));
@@ -52,7 +52,7 @@ bool poll_session_open(AppState& state) {
   if (!got.value) return false;
   Result<SessionFile> read = std::move(*got.value);
   if (!read) {
-    if (!is_read_cancelled(read.error())) state.status.error_text = read.error();
+    if (!is_read_cancelled(read.error())) state.status.error_text = job_failure_text(read.error());
     return false;
   }
   if (!install_session_file(state, std::move(*read))) return false;

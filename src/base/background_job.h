@@ -1,10 +1,9 @@
 #pragma once
-// A slow computation on a worker thread whose result the frame polls (header only: its users
-// link the language library, which words the failure texts). The job owns its
-// thread: dropping it asks the work to stop and waits for the thread, so no worker outlives
-// the state that started it. The worker owns its inputs (the work is moved into it), and
-// its exceptions become a failure text rather than ending the program. A result that
-// arrives after the job was dropped is thrown away.
+// A slow computation on a worker thread whose result the frame polls. The job owns its
+// thread: dropping it asks the work to stop and retires the thread (base/thread_retirement.h),
+// so a drop on the UI thread never waits for the work. The worker owns its inputs (the work
+// is moved into it), and its exceptions become a failure rather than ending the program. A
+// result that arrives after the job was dropped is thrown away.
 
 #include <concepts>
 #include <exception>
@@ -16,8 +15,9 @@
 #include <utility>
 
 #include "base/channel.h"
+#include "base/job_failure.h"
 #include "base/result.h"
-#include "windows/i18n.h"
+#include "base/thread_retirement.h"
 
 namespace vexo {
 
@@ -26,7 +26,7 @@ class BackgroundJob {
  public:
   BackgroundJob(Receiver<Result<T>> receiver, std::jthread thread)
       : receiver_(std::move(receiver)), thread_(std::move(thread)) {}
-  // Dropping or replacing a job requests its stop and joins its thread (std::jthread).
+  // Dropping or replacing a job requests its stop and retires its thread.
   BackgroundJob(BackgroundJob&&) noexcept = default;
   BackgroundJob& operator=(BackgroundJob&&) noexcept = default;
   BackgroundJob(const BackgroundJob&) = delete;
@@ -40,13 +40,13 @@ class BackgroundJob {
   Received<Result<T>> try_receive() { return receiver_.try_receive(); }
 
  private:
-  Receiver<Result<T>> receiver_;  // declared first: outlives the joined thread
-  std::jthread thread_;
+  Receiver<Result<T>> receiver_;
+  RetiringThread thread_;
 };
 
 // Runs `work` (returning Result<T>) on the job's own thread. Work that takes a
 // std::stop_token is handed the job's, and should return early once a stop is requested:
-// dropping a job waits for its work to end.
+// the program's exit waits for retired work to end.
 template <typename T, typename Work>
 BackgroundJob<T> start_job(Work work) {
   auto [tx, rx] = make_channel<Result<T>>();
@@ -58,11 +58,11 @@ BackgroundJob<T> start_job(Work work) {
         tx.send(work());
       }
     } catch (const std::bad_alloc&) {
-      tx.send(Err(std::string(translate("Mémoire insuffisante.", "Out of memory."))));
+      tx.send(Err(std::string(kJobOutOfMemory)));
     } catch (const std::exception& e) {
       tx.send(Err(std::string(e.what())));
     } catch (...) {
-      tx.send(Err(std::string(translate("Erreur inattendue.", "Unexpected error."))));
+      tx.send(Err(std::string(kJobUnexpectedError)));
     }
   });
   return BackgroundJob<T>(std::move(rx), std::move(thread));

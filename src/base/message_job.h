@@ -1,15 +1,16 @@
 #pragma once
 // A background job that sends any number of messages (progress, one result per item, an
 // end) rather than one result: the frame drains what is ready each frame. Like
-// BackgroundJob, the job owns its thread: dropping it requests a stop and waits for the
-// thread, so the work must return soon once a stop is requested. Its exceptions end the
-// work quietly; the receiver then reports the job closed.
+// BackgroundJob, the job owns its thread: dropping it requests a stop and retires the
+// thread, so the work must return soon once a stop is requested (the program's exit waits
+// for it). Its exceptions end the work quietly; the receiver then reports the job closed.
 
 #include <stop_token>
 #include <thread>
 #include <utility>
 
 #include "base/channel.h"
+#include "base/thread_retirement.h"
 
 namespace vexo {
 
@@ -28,8 +29,8 @@ class MessageJob {
   Received<M> try_receive() { return receiver_.try_receive(); }
 
  private:
-  Receiver<M> receiver_;  // declared first: outlives the joined thread
-  std::jthread thread_;
+  Receiver<M> receiver_;
+  RetiringThread thread_;
 };
 
 // Runs `work(Sender<M>&, std::stop_token)` on the job's own thread. A send returns false

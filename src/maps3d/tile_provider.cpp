@@ -1,20 +1,18 @@
 #include "maps3d/tile_provider.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <list>
-#include <mutex>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "base/atomic_file.h"
+#include "base/service.h"
 #include "maps3d/tile_decode.h"
 #include "net/https_client.h"
 
@@ -75,68 +73,19 @@ std::string without_trailing_slash(std::string url) {
   return url;
 }
 
-}  // namespace
+struct TileReply {
+  TileKey key = 0;
+  std::shared_ptr<const TileImage> image;
+};
 
-struct TileProvider::Impl {
-  struct CacheEntry {
-    TileKey key;
-    std::shared_ptr<const TileImage> image;
-  };
-
-  explicit Impl(TileProviderOptions opts)
-      : options(std::move(opts)), base_url(without_trailing_slash(options.source.base_url)) {
-    if (options.client.disk_cache_dir)
-      disk_dir = std::filesystem::path(*options.client.disk_cache_dir) /
-                 source_folder(options.source.kind) / std::to_string(address_hash(base_url));
-    worker = std::jthread([this](std::stop_token stop) { run(stop); });
-  }
-
-  // [SECTION] UI thread: the memory cache
-
-  void install_arrivals() {
-    std::vector<std::pair<TileKey, std::shared_ptr<const TileImage>>> arrived;
-    {
-      std::lock_guard lock(mutex);
-      arrived.swap(arrivals);
-    }
-    for (auto& [key, image] : arrived) {
-      if (auto it = index.find(key); it != index.end()) lru.erase(it->second);
-      lru.push_front(CacheEntry{key, std::move(image)});
-      index[key] = lru.begin();
-    }
-    // Dropping our reference only: an image handed out stays alive with its holder.
-    while (lru.size() > kTileMemoryCacheSize) {
-      index.erase(lru.back().key);
-      lru.pop_back();
-    }
-  }
-
-  std::shared_ptr<const TileImage> lookup(TileKey key) {
-    const auto it = index.find(key);
-    if (it == index.end()) return nullptr;
-    lru.splice(lru.begin(), lru, it->second);
-    return it->second->image;
-  }
-
-  void request(TileKey key) {
-    {
-      std::lock_guard lock(mutex);
-      if (pending.contains(key)) return;
-      if (const auto failure = failed.find(key); failure != failed.end()) {
-        if (Clock::now() - failure->second < kFailedRetryDelay) return;
-        failed.erase(failure);
-      }
-      queue.push_front(key);
-      pending.insert(key);
-      while (queue.size() > kMaxQueued) {
-        pending.erase(queue.back());
-        queue.pop_back();
-      }
-    }
-    wake.notify_one();
-  }
-
-  // [SECTION] The provider's thread
+// Fetches one tile on the provider's thread: from the disk cache, else from the server
+// (storing what decoded). A copy of the settings it needs, so that it may end after the
+// provider was dropped.
+struct TileFetch {
+  TileSourceKind kind = TileSourceKind::OpenStreetMap;
+  std::string base_url;
+  std::string user_agent;
+  std::filesystem::path disk_dir;  // empty: memory cache only
 
   std::filesystem::path disk_path(TileKey key) const {
     const fw::TileIndex t = index_of(key);
@@ -157,8 +106,8 @@ struct TileProvider::Impl {
   }
 
   std::optional<TileImage> from_network(TileKey key, const std::stop_token& stop) const {
-    const HttpRequest request{.url = base_url + tile_path(options.source.kind, index_of(key)),
-                              .user_agent = options.client.user_agent,
+    const HttpRequest request{.url = base_url + tile_path(kind, index_of(key)),
+                              .user_agent = user_agent,
                               .max_body_bytes = kTileBodyCap};
     const auto reply = https_get(request, stop);
     if (!reply || reply->status != 200) return std::nullopt;
@@ -173,48 +122,83 @@ struct TileProvider::Impl {
     return image;
   }
 
-  void run(const std::stop_token& stop) {
-    while (true) {
-      TileKey key = 0;
-      {
-        std::unique_lock lock(mutex);
-        if (!wake.wait(lock, stop, [this] { return !queue.empty(); })) return;
-        key = queue.front();
-        queue.pop_front();
+  // No image: the tile could not be had.
+  TileReply operator()(TileKey key, const std::stop_token& stop) const {
+    std::optional<TileImage> image = from_disk(key);
+    if (!image && !stop.stop_requested()) image = from_network(key, stop);
+    if (!image) return {key, nullptr};
+    return {key, std::make_shared<const TileImage>(std::move(*image))};
+  }
+};
+
+ServiceCalls<TileKey, TileReply> tile_calls(const TileProviderOptions& options,
+                                            const std::string& base_url) {
+  TileFetch fetch{
+      .kind = options.source.kind, .base_url = base_url, .user_agent = options.client.user_agent};
+  if (options.client.disk_cache_dir)
+    fetch.disk_dir = std::filesystem::path(*options.client.disk_cache_dir) /
+                     source_folder(options.source.kind) / std::to_string(address_hash(base_url));
+  return {.serve = std::move(fetch),
+          .wake = options.on_arrival,
+          .shown = [](const TileReply& reply) { return reply.image != nullptr; }};
+}
+
+}  // namespace
+
+// Everything here is the UI thread's; the provider's thread is the service's.
+struct TileProvider::Impl {
+  struct CacheEntry {
+    TileKey key;
+    std::shared_ptr<const TileImage> image;
+  };
+
+  explicit Impl(TileProviderOptions opts)
+      : options(std::move(opts)),
+        service(tile_calls(options, without_trailing_slash(options.source.base_url)),
+                {.newest_first = true, .max_waiting = kMaxQueued}) {}
+
+  void install_arrivals() {
+    for (auto got = service.try_receive(); got.value; got = service.try_receive()) {
+      auto& [key, image] = *got.value;
+      pending.erase(key);
+      if (!image) {
+        failed[key] = Clock::now();
+        continue;
       }
-      std::optional<TileImage> image = from_disk(key);
-      if (!image && !stop.stop_requested()) image = from_network(key, stop);
-      if (stop.stop_requested()) return;
-      {
-        std::lock_guard lock(mutex);
-        pending.erase(key);
-        if (image)
-          arrivals.emplace_back(key, std::make_shared<const TileImage>(std::move(*image)));
-        else
-          failed[key] = Clock::now();
-      }
-      if (image && options.on_arrival) options.on_arrival();
+      if (auto it = index.find(key); it != index.end()) lru.erase(it->second);
+      lru.push_front(CacheEntry{key, std::move(image)});
+      index[key] = lru.begin();
+    }
+    // Dropping our reference only: an image handed out stays alive with its holder.
+    while (lru.size() > kTileMemoryCacheSize) {
+      index.erase(lru.back().key);
+      lru.pop_back();
     }
   }
 
-  const TileProviderOptions options;
-  const std::string base_url;
-  std::filesystem::path disk_dir;  // empty: memory cache only
+  std::shared_ptr<const TileImage> lookup(TileKey key) {
+    const auto it = index.find(key);
+    if (it == index.end()) return nullptr;
+    lru.splice(lru.begin(), lru, it->second);
+    return it->second->image;
+  }
 
-  // The UI thread's alone.
+  void request(TileKey key) {
+    if (pending.contains(key)) return;
+    if (const auto failure = failed.find(key); failure != failed.end()) {
+      if (Clock::now() - failure->second < kFailedRetryDelay) return;
+      failed.erase(failure);
+    }
+    pending.insert(key);
+    if (const auto dropped = service.post(key)) pending.erase(*dropped);
+  }
+
+  const TileProviderOptions options;
   std::list<CacheEntry> lru;  // most recently used first
   std::unordered_map<TileKey, std::list<CacheEntry>::iterator> index;
-
-  // Shared with the provider's thread, under `mutex`.
-  std::mutex mutex;
-  std::condition_variable_any wake;
-  std::deque<TileKey> queue;            // newest first
   std::unordered_set<TileKey> pending;  // queued or loading
   std::unordered_map<TileKey, Clock::time_point> failed;
-  std::vector<std::pair<TileKey, std::shared_ptr<const TileImage>>> arrivals;
-
-  // Last: stopped and joined before anything it uses is destroyed.
-  std::jthread worker;
+  Service<TileKey, TileReply> service;  // newest first
 };
 
 TileProvider::TileProvider(TileProviderOptions options)

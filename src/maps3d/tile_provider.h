@@ -38,7 +38,7 @@ inline constexpr std::size_t kTileBodyCap = 4u << 20;
 class TileProvider {
  public:
   explicit TileProvider(TileProviderOptions options);
-  ~TileProvider();  // stops and joins the download thread
+  ~TileProvider();  // stops the download thread, without waiting for a tile under way
   TileProvider(const TileProvider&) = delete;
   TileProvider& operator=(const TileProvider&) = delete;
 

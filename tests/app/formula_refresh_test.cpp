@@ -83,15 +83,13 @@ TEST(FormulaRefresh, LargeSessionRecomputesOnAWorkerAndDropsStaleAnswers) {
   fr_wait(state);
   EXPECT_TRUE(state.loaded.session->channels[2].values.empty());
 
-  // A superseded worker is left to stop; only the last change's answer is installed, with
-  // the curve refreshed.
+  // A superseded worker is left to stop off the frame; only the last change's answer is
+  // installed, with the curve refreshed.
   state.loaded.session->channels[0].cal = ChannelCal{3.0, 0.0, ""};
   recompute_formulas_and_refresh(state, {0});
   state.loaded.session->channels[0].cal = ChannelCal{5.0, 0.0, ""};
   recompute_formulas_and_refresh(state, {0});
-  EXPECT_EQ(state.jobs.formula_recompute.retiring.size() +
-                (state.jobs.formula_recompute.current ? 1u : 0u),
-            2u);
+  EXPECT_TRUE(state.jobs.formula_recompute.current);
   fr_wait(state);
   const auto& f = state.loaded.session->channels[2].values;
   ASSERT_EQ(f.size(), kFrN);

@@ -18,6 +18,7 @@
 #include "VexoFramework/testing/headless.h"
 #include "app/openf1_window.h"
 #include "app/session_install.h"
+#include "base/thread_retirement.h"
 #include "frame_lookup_support.h"
 #include "menus_test_support.h"
 #include "shell_test_support.h"
@@ -190,6 +191,7 @@ TEST_F(OpenF1DialogService, ChoosingAnotherGrandPrixDropsTheDriversOnTheirWay) {
   EXPECT_TRUE(f.drawn("PIA — McLaren"));
 
   f.choose("Grand Prix", "Chinese Grand Prix");
+  join_retired_threads();
   EXPECT_TRUE(stopped->load());
   EXPECT_FALSE(d.drivers_rx);
   EXPECT_TRUE(d.drivers.empty());

@@ -13,6 +13,7 @@
 #include "app/session_guard.h"
 #include "app/shell_test_support.h"
 #include "app/tabs.h"
+#include "base/thread_retirement.h"
 #include "data/v3d_writer.h"
 #include "plot_window/plot_window.h"
 #include "settings/prefs.h"
@@ -360,7 +361,7 @@ TEST(CloseSession, LeavesNothingOfTheSessionButTheSettings) {
 }
 
 // The elevation job of the previous session would never end by itself: installing or closing
-// stops it and waits for its worker, so nothing of it runs on once the call returns.
+// stops it, and its retired worker ends and is joined.
 TEST(SessionJobs, InstallAndCloseStopThePendingJob) {
   TempHome home;
   for (const bool close : {false, true}) {
@@ -381,6 +382,7 @@ TEST(SessionJobs, InstallAndCloseStopThePendingJob) {
     } else {
       install_session(s, small_session(10, {"w"}), std::nullopt);
     }
+    join_retired_threads();
     EXPECT_TRUE(finished);
     EXPECT_FALSE(s.jobs.elevation_receiver);
     EXPECT_TRUE(s.jobs.elevation_values.empty());

@@ -6,9 +6,10 @@
 #include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
-#include "testing/scoped_lang.h"
+#include "base/thread_retirement.h"
 
 namespace vexo {
 namespace {
@@ -35,18 +36,18 @@ TEST(BackgroundJob, DeliversTheResultThenCloses) {
   EXPECT_TRUE(job.try_receive().closed);
 }
 
+// Base words nothing: a failure without a text of its own is a code for the language layer.
 TEST(BackgroundJob, AnExceptionBecomesAFailureText) {
-  ScopedLang lang(Lang::En);
   struct Case {
     const char* name;
     std::function<Result<int>()> work;
-    const char* text;
+    std::string_view text;
   };
   const Case cases[] = {
       {"runtime error", []() -> Result<int> { throw std::runtime_error("disk gone"); },
        "disk gone"},
-      {"out of memory", []() -> Result<int> { throw std::bad_alloc(); }, "Out of memory."},
-      {"not an exception class", []() -> Result<int> { throw 7; }, "Unexpected error."},
+      {"out of memory", []() -> Result<int> { throw std::bad_alloc(); }, kJobOutOfMemory},
+      {"not an exception class", []() -> Result<int> { throw 7; }, kJobUnexpectedError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -59,8 +60,8 @@ TEST(BackgroundJob, AnExceptionBecomesAFailureText) {
 }
 
 // Work that would never end by itself: only the stop that dropping the job asks for ends it,
-// and the drop returns only once the worker is gone.
-TEST(BackgroundJob, DroppingAPendingJobStopsAndJoinsItsWorker) {
+// and the retired worker is joined.
+TEST(BackgroundJob, DroppingAPendingJobStopsItsWorkerWhichIsJoined) {
   std::atomic<bool> started = false;
   std::atomic<bool> finished = false;
   {
@@ -73,6 +74,7 @@ TEST(BackgroundJob, DroppingAPendingJobStopsAndJoinsItsWorker) {
     while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(job.try_receive().value);
   }
+  join_retired_threads();
   EXPECT_TRUE(finished);
 }
 
@@ -84,6 +86,7 @@ TEST(BackgroundJob, ReplacingAJobAbandonsTheOldOne) {
     return Result<int>(1);
   });
   job = start_job<int>([] { return Result<int>(2); });
+  join_retired_threads();
   EXPECT_TRUE(old_finished);
   auto got = wait_for(*job);
   ASSERT_TRUE(got.value && *got.value);
