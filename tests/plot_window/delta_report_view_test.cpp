@@ -31,7 +31,7 @@ struct DeltaViewFixture : ::testing::Test {
     for (Lap& lap : s.laps) ++lap.number;
     w.laps = s.laps;
     w.lap_count = 5;
-    w.seg_mode = SegMode::Step;
+    w.settings.time.seg_mode = SegMode::Step;
   }
   std::function<void()> body() {
     return testing::report_host([this] { delta_report(w, s.ds, cursor, compared); });
@@ -44,7 +44,7 @@ TEST_F(DeltaViewFixture, NoDataDrawsNothingElse) {
   w.laps.clear();
   ui.frames(2, testing::report_host([&] { delta_report(w, empty, 0.0, {}); }));
   EXPECT_FALSE(w.view_caches.delta_report);
-  EXPECT_EQ(w.seg_mode, SegMode::Step);
+  EXPECT_EQ(w.settings.time.seg_mode, SegMode::Step);
 }
 
 TEST_F(DeltaViewFixture, ReferenceFollowsTheCursorIntoAnotherLap) {
@@ -94,7 +94,7 @@ TEST_F(DeltaViewFixture, ModeButtonsAndTheStepField) {
       testing::report_widget_point(ui, host, {"delta_report", "Virages##seg_corners"});
   ASSERT_TRUE(corners);
   ui.click(*corners, host);
-  EXPECT_EQ(w.seg_mode, SegMode::Corners);
+  EXPECT_EQ(w.settings.time.seg_mode, SegMode::Corners);
   ui.frame(host);
   EXPECT_EQ(cache().key.mode, SegMode::Corners);
   // A straight has no corner: the whole lap is one last segment.
@@ -108,7 +108,7 @@ TEST_F(DeltaViewFixture, ModeButtonsAndTheStepField) {
   ASSERT_TRUE(sectors);
   ui.click(*sectors, host);
   ui.frame(host);
-  EXPECT_EQ(w.seg_mode, SegMode::Sectors);
+  EXPECT_EQ(w.settings.time.seg_mode, SegMode::Sectors);
   ASSERT_EQ(cache().rows.size(), 1u);
   EXPECT_EQ(cache().rows[0].label, "S1");
 
@@ -116,9 +116,9 @@ TEST_F(DeltaViewFixture, ModeButtonsAndTheStepField) {
   ASSERT_TRUE(step);
   ui.click(*step, host);
   ui.frame(host);
-  EXPECT_EQ(w.seg_mode, SegMode::Step);
+  EXPECT_EQ(w.settings.time.seg_mode, SegMode::Step);
   EXPECT_TRUE(testing::report_widget_point(ui, host, {"delta_report", "##seg_step_m"}));
-  EXPECT_EQ(w.seg_step_m, 200.0);
+  EXPECT_EQ(w.settings.time.seg_step_m, 200.0);
 }
 
 TEST_F(DeltaViewFixture, ComparisonEntriesOnTheirOwnSessions) {
