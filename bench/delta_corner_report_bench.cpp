@@ -160,8 +160,10 @@ struct DcScene {
   DcScene(int view, bool own_gps_base) : session(dc_session(own_gps_base)) {
     ui.set_output(fw::testing::HeadlessUi::Output::Upload);
     window.kind = view == 2 || view == 4 ? PlotKind::CornerReport : PlotKind::DeltaReport;
-    window.seg_mode = view == 1 ? SegMode::Corners : view == 3 ? SegMode::Step : SegMode::Sectors;
-    window.seg_step_m = 20.0;
+    window.settings.time.seg_mode = view == 1   ? SegMode::Corners
+                                    : view == 3 ? SegMode::Step
+                                                : SegMode::Sectors;
+    window.settings.time.seg_step_m = 20.0;
     if (view >= 3) {
       for (std::size_t k = 3; k < 11; ++k) {
         const Lap& lap = session.laps[k];

@@ -66,8 +66,8 @@ struct HistogramScene {
   explicit HistogramScene(bool overlay) {
     ui.set_output(fw::testing::HeadlessUi::Output::Upload);
     window.kind = PlotKind::Histogram;
-    window.hist_overlay = overlay;
-    window.hist_bins = 200;
+    window.settings.hist.hist_overlay = overlay;
+    window.settings.hist.hist_bins = 200;
     window.shared_range = XRange{1000.0, 9000.0};
     for (std::size_t c = 0; c < kHistBenchCurves; ++c) add_dropped_channel(window, data, c);
     window.placement = PlotWindowPlacement{{10.0f, 10.0f}, true, {1200.0f, 760.0f}};
@@ -90,7 +90,7 @@ void BM_HistogramFrame(benchmark::State& state) {
       const double lo = 1000.0 + static_cast<double>(step % 100) * 1.5;
       scene.window.shared_range = XRange{lo, lo + 8000.0};
     } else if (mode == 2) {
-      scene.window.hist_follow = !scene.window.hist_follow;
+      scene.window.settings.hist.hist_follow = !scene.window.settings.hist.hist_follow;
     }
     scene.cursor = 1000.0 + static_cast<double>(step % 5000);
     // The recount happens inside the view; count it from the records' keys afterwards.

@@ -65,8 +65,8 @@ struct InstrumentScene {
   InstrumentScene(PlotKind kind, std::size_t curves, bool follow) {
     ui.set_output(fw::testing::HeadlessUi::Output::Upload);
     window.kind = kind;
-    window.gg_follow = follow;
-    window.bars_follow = follow;
+    window.settings.gg.gg_follow = follow;
+    window.settings.bars.bars_follow = follow;
     window.shared_range = XRange{100.0, 900.0};
     for (std::size_t c = 0; c < curves; ++c) add_dropped_channel(window, data, c);
     window.placement = PlotWindowPlacement{{10.0f, 10.0f}, true, {700.0f, 600.0f}};

@@ -77,7 +77,7 @@ struct TsScene {
   explicit TsScene(PlotKind kind) {
     ui.set_output(fw::testing::HeadlessUi::Output::Upload);
     window.kind = kind;
-    window.table_hz = 100.0;
+    window.settings.table.table_hz = 100.0;
     if (kind == PlotKind::Table) {
       for (std::size_t c = 0; c < data.channels.size(); ++c) add_dropped_channel(window, data, c);
     }
@@ -132,7 +132,7 @@ void BM_SessionStatsKeep(benchmark::State& state) {
   TsScene scene(PlotKind::SessionStats);
   int k = 0;
   for (auto _ : state) {
-    scene.window.keep_pct = 101.0 + (k++ % 50);
+    scene.window.settings.time.keep_pct = 101.0 + (k++ % 50);
     scene.frame();
   }
 }

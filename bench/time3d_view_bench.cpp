@@ -47,7 +47,7 @@ struct Time3dBenchScene {
 
   explicit Time3dBenchScene(bool zoomed) {
     ui.set_output(fw::testing::HeadlessUi::Output::Upload);
-    window.fx3d = true;
+    window.settings.time3d.fx3d = true;
     window.ref_time = 100.0;
     for (std::size_t k = 0; k < kTime3dCurves; ++k) add_dropped_channel(window, data, k);
     if (zoomed) window.shared_range = XRange{2000.0, 3000.0};

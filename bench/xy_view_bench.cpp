@@ -103,7 +103,7 @@ struct XyScene {
   XyScene(bool markers, bool ripple, std::size_t pairs) : data(xy_bench_session(ripple, pairs)) {
     ui.set_output(fw::testing::HeadlessUi::Output::Upload);
     window.kind = PlotKind::Xy;
-    window.xy_points = markers;
+    window.settings.xy.xy_points = markers;
     add_dropped_channel(window, data, 0);
     add_dropped_channel(window, data, 1);
     window.placement = PlotWindowPlacement{{10.0f, 10.0f}, true, {1200.0f, 760.0f}};

@@ -64,7 +64,7 @@ struct XyzScene {
   XyzScene(bool with_z, bool connect) : data(xyz_bench_session(119'999, false)) {
     ui.set_output(fw::testing::HeadlessUi::Output::Upload);
     window.kind = PlotKind::Xyz;
-    window.xyz_connect = connect;
+    window.settings.xyz.xyz_connect = connect;
     add_dropped_channel(window, data, 0);
     add_dropped_channel(window, data, 1);
     if (with_z) add_dropped_channel(window, data, 2);

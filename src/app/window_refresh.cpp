@@ -19,7 +19,7 @@ void refresh_window_lap_data(AppState& state) {
     w.sector_durations = sectors;
     w.split_lines = state.loaded.sector_lines;
     w.cut_times = state.loaded.split_mode.pending_cuts;
-    w.shared_range = w.linked ? state.view.shared_x_range : std::nullopt;
+    w.shared_range = w.settings.time.linked ? state.view.shared_x_range : std::nullopt;
   }
   // Only a time window sets a datum; a values window shows its differences against the first
   // one set, so that "Poser le datum" in a time window reaches the big digits too.

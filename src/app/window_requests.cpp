@@ -14,7 +14,7 @@ namespace vexo {
 void apply_window_requests(AppState& state) {
   // 1. The first linked time window publishes its range.
   for (const PlotWindow& w : state.view.windows) {
-    if (w.kind == PlotKind::Time && w.linked) {
+    if (w.kind == PlotKind::Time && w.settings.time.linked) {
       state.view.shared_x_range = XRange{w.view_start, w.view_end};
       break;
     }

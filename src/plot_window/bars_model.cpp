@@ -55,7 +55,7 @@ GgPeriod bars_period(const Dataset& session, bool follow, std::optional<GgPeriod
 GgPeriod bars_period(const PlotWindow& window, const Dataset& session) {
   std::optional<GgPeriod> linked;
   if (window.shared_range) linked = GgPeriod{window.shared_range->lo, window.shared_range->hi};
-  return bars_period(session, window.bars_follow, linked);
+  return bars_period(session, window.settings.bars.bars_follow, linked);
 }
 
 BarLayout bar_layout(float left, float top, float width, float height, std::size_t count,

@@ -77,7 +77,7 @@ void bars_plot_settings(PlotWindow& window, const Dataset& session) {
   menu_caption("Bargraph");
   ImGui::Checkbox(
       translate("Repères min/max sur la période zoomée", "Min/max marks over the zoomed period"),
-      &window.bars_follow);
+      &window.settings.bars.bars_follow);
   ImGui::Separator();
   curve_list_section(window, session);
 }

@@ -80,12 +80,13 @@ const CornerReportCache& corner_report_cache(PlotWindow& window, std::span<const
                                              const Dataset& session,
                                              std::span<const ComparedTrace> compared) {
   ReportSources sources = report_sources(laps.size(), session, compared);
-  CornerReportKey key{
-      {laps.begin(), laps.end()}, window.corner_cfg, std::move(sources.fingerprints)};
+  CornerReportKey key{{laps.begin(), laps.end()},
+                      corner_config(window.settings.time),
+                      std::move(sources.fingerprints)};
   std::optional<CornerReportCache>& cache = window.view_caches.corner_report;
   if (cache && cache->key == key) return *cache;
-  std::vector<CornerRow> rows =
-      corner_report_rows(laps, sources.sessions, sources.lat, sources.lng, window.corner_cfg);
+  std::vector<CornerRow> rows = corner_report_rows(laps, sources.sessions, sources.lat, sources.lng,
+                                                   corner_config(window.settings.time));
   cache = CornerReportCache{std::move(key), std::move(rows)};
   return *cache;
 }

@@ -48,7 +48,7 @@ void threshold_field(std::string_view label, std::string_view id, double& value,
 }
 
 void detection_bar(PlotWindow& w, int corners) {
-  CornerConfig cfg = w.corner_cfg;
+  CornerConfig cfg = corner_config(w.settings.time);
   threshold_field(translate("Rayon max", "Max radius"), "##r_enter", cfg.r_enter,
                   {.speed = 5.0, .min = 20.0, .max = 1000.0, .suffix = " m", .decimals = 0},
                   translate("Au-dessous de ce rayon de courbure, on est en virage",
@@ -62,10 +62,7 @@ void detection_bar(PlotWindow& w, int corners) {
   fw::thin_separator();
   ImGui::SameLine();
   fw::weak_label(localize_numbers(fmt::format("{} {}", corners, translate("virages", "corners"))));
-  if (cfg.r_enter != w.corner_cfg.r_enter || cfg.min_angle_deg != w.corner_cfg.min_angle_deg) {
-    w.corner_cfg.r_enter = cfg.r_enter;
-    w.corner_cfg.min_angle_deg = cfg.min_angle_deg;
-  }
+  if (cfg != corner_config(w.settings.time)) w.settings.time.corner_cfg = cfg;
 }
 
 // [SECTION] Table

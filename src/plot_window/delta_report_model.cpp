@@ -90,14 +90,15 @@ const DeltaReportCache& delta_report_cache(PlotWindow& window, std::span<const R
                                            const Dataset& session,
                                            std::span<const ComparedTrace> compared) {
   ReportSources sources = report_sources(laps.size(), session, compared);
-  DeltaReportKey key{
-      {laps.begin(), laps.end()}, window.split_lines, window.seg_step_m,
-      window.corner_cfg,          window.seg_mode,    std::move(sources.fingerprints)};
+  DeltaReportKey key{{laps.begin(), laps.end()},       window.split_lines,
+                     seg_step_m(window.settings.time), corner_config(window.settings.time),
+                     seg_mode(window.settings.time),   std::move(sources.fingerprints)};
   std::optional<DeltaReportCache>& cache = window.view_caches.delta_report;
   if (cache && cache->key == key) return *cache;
-  DeltaReportTable table = delta_report_table(
-      laps, sources.sessions, sources.lat, sources.lng,
-      {window.seg_mode, window.seg_step_m, window.corner_cfg, window.split_lines});
+  DeltaReportTable table =
+      delta_report_table(laps, sources.sessions, sources.lat, sources.lng,
+                         {seg_mode(window.settings.time), seg_step_m(window.settings.time),
+                          corner_config(window.settings.time), window.split_lines});
   cache = DeltaReportCache{std::move(key), std::move(table.rows), table.total, table.reference};
   return *cache;
 }

@@ -53,8 +53,8 @@ void cutting_row(PlotWindow& w) {
       {SegMode::Corners, "Virages", "Corners", "##seg_corners"},
       {SegMode::Step, "Pas", "Step", "##seg_step"},
   }};
-  SegMode mode = w.seg_mode;
-  double step = w.seg_step_m;
+  SegMode mode = seg_mode(w.settings.time);
+  double step = seg_step_m(w.settings.time);
   small_weak_text(translate("Découpage", "Split by"));
   for (const Choice& c : kChoices) {
     ImGui::SameLine();
@@ -68,9 +68,9 @@ void cutting_row(PlotWindow& w) {
         "##seg_step_m", step,
         {.speed = 10.0, .min = 20.0, .max = 5000.0, .suffix = " m", .decimals = 0, .width = 80.0f});
   }
-  if (mode != w.seg_mode || step != w.seg_step_m) {
-    w.seg_mode = mode;
-    w.seg_step_m = step;
+  if (mode != seg_mode(w.settings.time) || step != seg_step_m(w.settings.time)) {
+    w.settings.time.seg_mode = mode;
+    w.settings.time.seg_step_m = step;
   }
 }
 
@@ -175,7 +175,7 @@ void delta_report(PlotWindow& window, const Dataset& session, double cursor_time
   if (laps.empty()) return;
   ImGui::PushID("delta_report");
   cutting_row(window);
-  if (window.seg_mode == SegMode::Sectors && window.split_lines.empty()) {
+  if (seg_mode(window.settings.time) == SegMode::Sectors && window.split_lines.empty()) {
     small_weak_wrapped(translate(
         "Pas de ligne de split : le tour entier fait un seul secteur. Tracez des splits (carte "
         "\u2192 circuit) ou choisissez \u00ab Virages \u00bb.",

@@ -29,8 +29,8 @@ void gg_scale_row(std::uint64_t window_id, double& gg_max, double scale) {
 void gg_plot_settings(PlotWindow& window, double scale, const Dataset& session) {
   menu_caption(translate("Diagramme G-G", "G-G diagram"));
   ImGui::Checkbox(translate("Suivre le zoom des fenêtres temps", "Follow the time windows' zoom"),
-                  &window.gg_follow);
-  gg_scale_row(window.id, window.gg_max, scale);
+                  &window.settings.gg.gg_follow);
+  gg_scale_row(window.id, window.settings.gg.gg_max, scale);
   if (window.curves.size() >= 2) {
     icon_before("arrow-right-left");
     if (ImGui::Button(translate("Échanger X et Y", "Swap X and Y"))) {

@@ -43,7 +43,7 @@ GgPeriod gg_period(const Dataset& session, bool follow, std::optional<GgPeriod> 
 GgPeriod gg_period(const PlotWindow& window, const Dataset& session) {
   std::optional<GgPeriod> linked;
   if (window.shared_range) linked = GgPeriod{window.shared_range->lo, window.shared_range->hi};
-  return gg_period(session, window.gg_follow, linked);
+  return gg_period(session, window.settings.gg.gg_follow, linked);
 }
 
 std::uint64_t gg_change_stamp(const PlotCurve& x, const PlotCurve& y, const Dataset& session) {

@@ -112,7 +112,7 @@ void gg_plot(PlotWindow& window, const Dataset& session, double cursor) {
   refresh_gg_points(window, session);
   const ViewRegion region = take_view_region(kGgRegion, window.id);
   const std::span<const GgPointCache::Point> points = window.gg_points->points;
-  const double scale = gg_scale(window.gg_max, points);
+  const double scale = gg_scale(window.settings.gg.gg_max, points);
   const ImRect& r = region.rect;
   const GgGeometry g = gg_geometry(r.Min.x, r.Min.y, r.GetWidth(), r.GetHeight(), scale);
   const PlotCurve& cx = window.curves[0];

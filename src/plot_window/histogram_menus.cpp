@@ -85,11 +85,11 @@ void histogram_curve_menu(std::vector<PlotCurve>& curves, std::size_t index, con
 void histogram_settings_menu(PlotWindow& w, const Dataset& session,
                              std::optional<CalibrationRequest>& calibration_edit) {
   small_weak_text(translate("Histogramme", "Histogram"));
-  hist_bins_row(w.hist_bins);
-  hist_unit_row(w.hist_percent);
-  hist_overlay_row(w.hist_overlay);
+  hist_bins_row(w.settings.hist.hist_bins);
+  hist_unit_row(w.settings.hist.hist_percent);
+  hist_overlay_row(w.settings.hist.hist_overlay);
   ImGui::Checkbox(translate("Suivre le zoom (période visible)", "Follow zoom (visible period)"),
-                  &w.hist_follow);
+                  &w.settings.hist.hist_follow);
   hover_text(
       translate("Distribution calculée sur la période zoomée des fenêtres temps ;\n"
                 "décoché : sur toute la série.",

@@ -284,7 +284,7 @@ std::size_t histogram_bin_count(std::size_t wanted) {
 }
 
 std::optional<HistogramPeriod> histogram_period(const PlotWindow& window) {
-  if (!window.hist_follow || !window.shared_range) return std::nullopt;
+  if (!window.settings.hist.hist_follow || !window.shared_range) return std::nullopt;
   return HistogramPeriod{window.shared_range->lo, window.shared_range->hi};
 }
 
@@ -384,7 +384,7 @@ void recompute_histogram(HistogramCache& cache, const HistogramSource& source, s
 }
 
 std::size_t refresh_histogram_caches(PlotWindow& window, const Dataset& session) {
-  const std::size_t bins = histogram_bin_count(window.hist_bins);
+  const std::size_t bins = histogram_bin_count(window.settings.hist.hist_bins);
   const std::optional<HistogramPeriod> period = histogram_period(window);
   std::vector<HistogramCache>& caches = window.view_caches.hist_caches;
   resize_histogram_caches(caches, window.curves.size());

@@ -182,10 +182,10 @@ void histogram_plot(PlotWindow& w, const Dataset& session, double cursor_time) {
   HistogramFrame f;
   f.painter = window->DrawList;
   f.plot = ImRect(origin, {origin.x + std::max(avail.x, 1.0f), origin.y + std::max(avail.y, 1.0f)});
-  f.bins = histogram_bin_count(w.hist_bins);
+  f.bins = histogram_bin_count(w.settings.hist.hist_bins);
   f.curves = w.curves.size();
-  f.overlay = w.hist_overlay;
-  f.percent = w.hist_percent;
+  f.overlay = w.settings.hist.hist_overlay;
+  f.percent = w.settings.hist.hist_percent;
   f.cursor_time = cursor_time;
   f.session = &session;
 

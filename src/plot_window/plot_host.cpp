@@ -57,7 +57,7 @@ void kind_view(PlotWindow& w, const Dataset& shown, double& cursor,
   CopyBudget& budget = copies ? *copies : own;
   switch (w.kind) {
     case PlotKind::Time:
-      if (w.fx3d) return time_plot_3d(w, shown, cursor);
+      if (w.settings.time3d.fx3d) return time_plot_3d(w, shown, cursor);
       return time_plot(w, shown, cursor, labels, share);
     case PlotKind::Xy: return xy_plot(w, shown, cursor, budget);
     case PlotKind::Table: return table_plot(w, shown, cursor);
@@ -131,7 +131,7 @@ std::optional<std::size_t> plot_body(PlotWindow& w, const Dataset& shown, double
 
   kind_view(w, shown, cursor, labels, share, copies);
   // The time plot names them inside its axes itself.
-  if (w.kind != PlotKind::Time || w.fx3d) paint_missing_input_lines(w, shown, zone);
+  if (w.kind != PlotKind::Time || w.settings.time3d.fx3d) paint_missing_input_lines(w, shown, zone);
 
   std::optional<std::size_t> dropped;
   ImGui::SetCursorScreenPos(origin);

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "data/corner_config.h"
 #include "data/dataset.h"
 #include "data/lap.h"
 #include "plot_window/curve_stats.h"
+#include "plot_window/kind_settings.h"
 #include "plot_window/plot_curve.h"
 #include "plot_window/plot_settings.h"
 #include "plot_window/view_caches.h"
@@ -95,55 +95,9 @@ struct PlotWindow {
   double view_end = 1.0;
   unsigned plot_width = 1200;  // points, at least 64: columns of the decimation
 
-  // Persisted settings (one per layout key; `rect` is current_rect, `curves` and
-  // `xy_x_curves` are above).
+  // Persisted settings (`rect` is current_rect, `curves` and `xy_x_curves` are above).
   YLayout y_layout = YLayoutSharedAuto{};
-  CursorMode cursor_mode = CursorMode::Vertical;
-  ValueMode value_mode = ValueMode::Right;
-  double step_ms = 10.0;
-  bool snap_auto = false;
-  bool show_minmax = false;
-  bool linked = true;
-  bool x_dist = false;
-  XAxisMode x_axis = XAxisMode::Time;
-  bool delta_rezero = true;
-  bool lap_bands = true;
-  CornerConfig corner_cfg;
-  SegMode seg_mode = SegMode::Sectors;
-  double seg_step_m = 200.0;
-  double keep_pct = 107.0;
-  std::vector<float> area_heights{1.0f};
-  bool fx3d = false;
-  float fx3d_yaw = 0.55f;
-  float fx3d_pitch = 0.35f;
-  float fx3d_zoom = 1.0f;
-  XyMode xy_mode = XyMode::Graph;
-  bool xy_points = false;
-  XyMarker xy_marker = XyMarker::Circle;
-  float xy_point_radius = 2.0f;
-  bool xy_point_filled = true;
-  double table_hz = 1.0;
-  unsigned hist_bins = 40;
-  bool hist_percent = true;
-  bool hist_overlay = false;
-  bool hist_follow = true;
-  unsigned psd_nfft = 1024;
-  bool psd_db = true;
-  PsdWindow psd_window = PsdWindow::Hann;
-  bool psd_follow = true;
-  unsigned rain_nfft = 256;
-  float rain_db = 80.0f;
-  bool rain_follow = true;
-  bool gg_follow = true;
-  double gg_max = 0.0;
-  TrendStat trend_stat = TrendStat::Max;
-  bool bars_follow = true;
-  float xyz_yaw = 0.7f;
-  float xyz_pitch = 0.42f;
-  float xyz_zoom = 1.0f;
-  bool xyz_persp = false;
-  bool xyz_connect = false;
-  bool xyz_follow = true;
+  KindSettings settings = new_window_settings();
 
   // Session context, copied in by the per-frame update before the windows are drawn.
   std::optional<XRange> shared_range;  // linked windows only

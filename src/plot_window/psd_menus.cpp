@@ -82,27 +82,29 @@ void psd_plot_settings(PlotWindow& w, const PsdPeriod& period, const Dataset& se
   small_weak_text(translate("Analyse PSD (Welch)", "PSD analysis (Welch)"));
   ImGui::TextUnformatted(psd_period_text(period).c_str());
   ImGui::Checkbox(translate("Suivre le zoom (période visible)", "Follow zoom (visible period)"),
-                  &w.psd_follow);
+                  &w.settings.psd.psd_follow);
   hover_text(
       translate("PSD calculée sur la période zoomée des fenêtres temps ;\n"
                 "décoché : sur toute la série.",
                 "PSD computed over the time windows' zoomed period;\n"
                 "unchecked: over the whole series."));
-  const std::string fft_title =
-      fmt::format("{} : {}###psd_fft", translate("Longueur FFT", "FFT length"), w.psd_nfft);
+  const std::string fft_title = fmt::format(
+      "{} : {}###psd_fft", translate("Longueur FFT", "FFT length"), w.settings.psd.psd_nfft);
   if (begin_submenu(fft_title.c_str())) {
-    psd_fft_length_menu(w.psd_nfft);
+    psd_fft_length_menu(w.settings.psd.psd_nfft);
     ImGui::EndMenu();
   }
-  const std::string window_title = fmt::format(
-      "{} : {}###psd_window", translate("Fenêtre", "Window"), psd_window_name(w.psd_window));
+  const std::string window_title =
+      fmt::format("{} : {}###psd_window", translate("Fenêtre", "Window"),
+                  psd_window_name(w.settings.psd.psd_window));
   if (begin_submenu(window_title.c_str())) {
-    psd_window_menu(w.psd_window);
+    psd_window_menu(w.settings.psd.psd_window);
     ImGui::EndMenu();
   }
-  if (psd_choice("dB", w.psd_db)) w.psd_db = true;
+  if (psd_choice("dB", w.settings.psd.psd_db)) w.settings.psd.psd_db = true;
   ImGui::SameLine();
-  if (psd_choice(translate("linéaire", "linear"), !w.psd_db)) w.psd_db = false;
+  if (psd_choice(translate("linéaire", "linear"), !w.settings.psd.psd_db))
+    w.settings.psd.psd_db = false;
   ImGui::Separator();
   small_weak_text(translate("Canaux", "Channels"));
 

@@ -58,7 +58,7 @@ void add_psd_lines(plot::Plot& p, const PlotWindow& w, const Dataset& session,
     if (c.hidden || e.frequencies.empty()) continue;
     levels.resize(e.densities.size());
     std::transform(e.densities.begin(), e.densities.end(), levels.begin(),
-                   [db = w.psd_db](double d) { return psd_level(d, db); });
+                   [db = w.settings.psd.psd_db](double d) { return psd_level(d, db); });
     p.line(curve_label(session, c), e.frequencies, levels, {psd_colour(c.color), kPsdLineWidth});
   }
 }
@@ -89,8 +89,9 @@ void psd_plot(PlotWindow& w, const Dataset& session, CopyBudget& copies) {
     drop_channels_hint();
     return;
   }
-  const PsdPeriod period = psd_effective_period(w.psd_follow, w.shared_range);
-  const PsdRequest request{psd_effective_fft_length(w.psd_nfft), w.psd_window, period};
+  const PsdPeriod period = psd_effective_period(w.settings.psd.psd_follow, w.shared_range);
+  const PsdRequest request{psd_effective_fft_length(w.settings.psd.psd_nfft),
+                           w.settings.psd.psd_window, period};
   update_psd_caches(w.view_caches.psd_caches, w.curves, session, request, copies);
   // A worker's answer is looked for at the next frame, which must then come.
   if (std::any_of(w.view_caches.psd_caches.begin(), w.view_caches.psd_caches.end(), psd_computing))
@@ -115,7 +116,8 @@ void psd_plot(PlotWindow& w, const Dataset& session, CopyBudget& copies) {
     r = p.end();
   }
   if (r.pointer && !r.dragging()) {
-    ImGui::SetTooltip("%s", psd_readout_text(r.pointer->x, r.pointer->y, w.psd_db).c_str());
+    ImGui::SetTooltip("%s",
+                      psd_readout_text(r.pointer->x, r.pointer->y, w.settings.psd.psd_db).c_str());
   }
   paint_psd_legend(w, session, r.plot_rect);
   ImGui::SetCursorScreenPos(body.Min);

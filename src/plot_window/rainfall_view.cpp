@@ -94,8 +94,8 @@ void rain_request(RainfallCache& c, const RainfallKey& key, RainfallInput input,
 
 void rain_update(PlotWindow& w, const Dataset& session, fw::TextureBackend& backend,
                  CopyBudget& budget) {
-  const std::size_t fft = rainfall_fft_length(w.rain_nfft);
-  const float range = rainfall_range_db(w.rain_db);
+  const std::size_t fft = rainfall_fft_length(w.settings.rain.rain_nfft);
+  const float range = rainfall_range_db(w.settings.rain.rain_db);
   std::vector<RainfallCache>& caches = w.view_caches.rain_caches;
   // The inputs are copied a share of the frame's budget at a time: a capped series is still
   // hundreds of MB.
@@ -165,7 +165,7 @@ void rainfall_plot(PlotWindow& w, const Dataset& session, double& cursor, CopyBu
   std::optional<std::pair<double, double>> linked;
   if (w.shared_range) linked = std::pair{w.shared_range->lo, w.shared_range->hi};
   RainFrame f;
-  f.axis = rainfall_time_axis(session, linked, w.rain_follow);
+  f.axis = rainfall_time_axis(session, linked, w.settings.rain.rain_follow);
   f.session = &session;
   caches.resize(w.curves.size());
   rain_update(w, session, *fw::context().textures, copies);
@@ -190,8 +190,8 @@ void rainfall_plot(PlotWindow& w, const Dataset& session, double& cursor, CopyBu
     fw::context().request_repaint();
   }
   if (begin_view_popup("rain_bg", w.id, region.right_clicked)) {
-    rainfall_plot_settings(w.curves, w.rain_nfft, w.rain_follow, w.rain_db, caches, session,
-                           w.pending_calibration);
+    rainfall_plot_settings(w.curves, w.settings.rain.rain_nfft, w.settings.rain.rain_follow,
+                           w.settings.rain.rain_db, caches, session, w.pending_calibration);
     end_view_popup();
   }
 }

@@ -79,8 +79,8 @@ void trend_settings(PlotWindow& window, const Dataset& session) {
     if (!first) ImGui::SameLine();
     first = false;
     ImGui::PushID(static_cast<int>(stat));
-    if (report_choice_button(trend_stat_name(stat), window.trend_stat == stat))
-      window.trend_stat = stat;
+    if (report_choice_button(trend_stat_name(stat), window.settings.trend.trend_stat == stat))
+      window.settings.trend.trend_stat = stat;
     ImGui::PopID();
   }
   ImGui::Separator();

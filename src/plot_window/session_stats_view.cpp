@@ -39,7 +39,7 @@ void no_data_label() {
 void threshold_bar(PlotWindow& w, const SessionStatsSheet& sheet) {
   fw::weak_label(translate("Tours retenus ≤", "Laps kept ≤"));
   ImGui::SameLine();
-  double keep = w.keep_pct;
+  double keep = keep_pct(w.settings.time);
   DragOptions options;
   options.speed = 0.5;
   options.min = 100.0;
@@ -48,7 +48,7 @@ void threshold_bar(PlotWindow& w, const SessionStatsSheet& sheet) {
   options.decimals = 1;
   options.width = 80.0f;
   if (drag_value("keep_pct", keep, options)) {
-    w.keep_pct = keep;
+    w.settings.time.keep_pct = keep;
     fw::context().request_repaint();
   }
   hover_text(
@@ -102,7 +102,7 @@ void session_stats(PlotWindow& w, const Dataset& session) {
   if (ImGui::GetCurrentWindow()->SkipItems) return;
   const SessionStatsSheet& sheet =
       session_stats_cached(w.view_caches.session_stats, session, w.laps, session_lap_count(w),
-                           w.min_lap_s, w.sector_durations, w.keep_pct);
+                           w.min_lap_s, w.sector_durations, keep_pct(w.settings.time));
   if (sheet.no_data) {
     no_data_label();
     return;

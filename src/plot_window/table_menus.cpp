@@ -25,7 +25,8 @@ void table_rate_choices(PlotWindow& w, const Dataset& session) {
     ImGui::PushID(static_cast<int>(k));
     const std::string label = localize_numbers(table_rate_text(g.rate)) + "  ·  " +
                               table_group_names(g.names) + "##tbl_rate";
-    if (keep_open_selectable(label, table_rate_selected(w.table_hz, g.rate))) w.table_hz = g.rate;
+    if (keep_open_selectable(label, table_rate_selected(w.settings.table.table_hz, g.rate)))
+      w.settings.table.table_hz = g.rate;
     ImGui::PopID();
   }
   if (groups.empty()) {
@@ -35,7 +36,7 @@ void table_rate_choices(PlotWindow& w, const Dataset& session) {
     options.max = kTableMaxHz;
     options.suffix = " Hz";
     options.decimals = 2;
-    drag_value("tbl_hz", w.table_hz, options);
+    drag_value("tbl_hz", w.settings.table.table_hz, options);
   }
 }
 

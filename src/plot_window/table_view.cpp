@@ -177,7 +177,7 @@ void table_plot(PlotWindow& w, const Dataset& session, double& cursor) {
     table_empty_hint();
     return;
   }
-  const TableGrid grid = table_grid(session.time, w.table_hz);
+  const TableGrid grid = table_grid(session.time, w.settings.table.table_hz);
   const fw::Palette& pal = fw::current_palette();
   const float row_height = fw::pt(kTableRowHeight);
   const float column_width = fw::pt(kTableColumnWidth);

@@ -251,13 +251,15 @@ std::string time3d_info_text(float yaw, float pitch, float zoom) {
 }
 
 void time3d_drag(PlotWindow& window, float dx, float dy) {
-  window.fx3d_yaw += 0.01f * dx;
-  window.fx3d_pitch = std::clamp(window.fx3d_pitch + 0.01f * dy, -1.5f, 1.5f);
+  window.settings.time3d.fx3d_yaw += 0.01f * dx;
+  window.settings.time3d.fx3d_pitch =
+      std::clamp(window.settings.time3d.fx3d_pitch + 0.01f * dy, -1.5f, 1.5f);
 }
 
 void time3d_wheel(PlotWindow& window, float dy) {
   if (dy == 0.0f) return;
-  window.fx3d_zoom = std::clamp(window.fx3d_zoom * std::exp(0.002f * dy), 0.3f, 6.0f);
+  window.settings.time3d.fx3d_zoom =
+      std::clamp(window.settings.time3d.fx3d_zoom * std::exp(0.002f * dy), 0.3f, 6.0f);
 }
 
 }  // namespace vexo

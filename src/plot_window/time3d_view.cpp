@@ -140,8 +140,9 @@ void time_plot_3d(PlotWindow& window, const Dataset& session, double& cursor) {
   Time3dFrame f;
   f.painter = region.painter;
   f.rect = region.rect;
-  f.projection = time3d_projection(window.fx3d_yaw, window.fx3d_pitch, window.fx3d_zoom,
-                                   {f.rect.Min.x, f.rect.Min.y}, {f.rect.Max.x, f.rect.Max.y});
+  f.projection = time3d_projection(
+      window.settings.time3d.fx3d_yaw, window.settings.time3d.fx3d_pitch,
+      window.settings.time3d.fx3d_zoom, {f.rect.Min.x, f.rect.Min.y}, {f.rect.Max.x, f.rect.Max.y});
   const Time3dScene scene = time3d_scene(window, session, cursor);
   f.scene = &scene;
 
@@ -159,7 +160,7 @@ void time_plot_3d(PlotWindow& window, const Dataset& session, double& cursor) {
     const Time3dPlane& plane = scene.planes[k];
     paint_time3d_plane(f, window.curves[plane.curve], plane, k == 0);
   }
-  paint_time3d_legend(f, window.value_mode);
+  paint_time3d_legend(f, window.settings.time.value_mode);
 
   if (region.clicked && ImGui::IsMousePosValid() && !f.picks.empty()) {
     const ImVec2 mouse = ImGui::GetIO().MousePos;
@@ -169,10 +170,11 @@ void time_plot_3d(PlotWindow& window, const Dataset& session, double& cursor) {
     }
   }
 
-  fw::paint_localized_text(f.painter, {f.rect.Min.x + 6.0f, f.rect.Max.y - 4.0f},
-                           {Align::Min, Align::Max},
-                           time3d_info_text(window.fx3d_yaw, window.fx3d_pitch, window.fx3d_zoom),
-                           kTime3dFont, fw::to_im_u32(pal.plot_text));
+  fw::paint_localized_text(
+      f.painter, {f.rect.Min.x + 6.0f, f.rect.Max.y - 4.0f}, {Align::Min, Align::Max},
+      time3d_info_text(window.settings.time3d.fx3d_yaw, window.settings.time3d.fx3d_pitch,
+                       window.settings.time3d.fx3d_zoom),
+      kTime3dFont, fw::to_im_u32(pal.plot_text));
   f.painter->PopClipRect();
 
   if (begin_view_popup(kTime3dRegion, window.id, region.right_clicked)) {
@@ -183,7 +185,7 @@ void time_plot_3d(PlotWindow& window, const Dataset& session, double& cursor) {
 
 void time_plot_3d_settings(PlotWindow& window, const Dataset& session) {
   menu_caption(translate("Vue 3D (plans par courbe)", "3D view (per-curve planes)"));
-  ImGui::Checkbox(translate("Vue 3D active", "3D view enabled"), &window.fx3d);
+  ImGui::Checkbox(translate("Vue 3D active", "3D view enabled"), &window.settings.time3d.fx3d);
   hover_text(translate("Décocher pour revenir au tracé 2D classique",
                        "Uncheck to return to the classic 2D plot"));
   const std::vector<std::size_t> visible = time3d_visible_curves(window.curves);
@@ -202,9 +204,9 @@ void time_plot_3d_settings(PlotWindow& window, const Dataset& session) {
     ImGui::EndMenu();
   }
   if (ImGui::Button(translate("Réinitialiser la vue", "Reset view"))) {
-    window.fx3d_yaw = kTime3dYaw;
-    window.fx3d_pitch = kTime3dPitch;
-    window.fx3d_zoom = kTime3dZoom;
+    window.settings.time3d.fx3d_yaw = kTime3dYaw;
+    window.settings.time3d.fx3d_pitch = kTime3dPitch;
+    window.settings.time3d.fx3d_zoom = kTime3dZoom;
   }
   small_weak_text(translate("Période = zoom des fenêtres temps (axe lié).",
                             "Period = the time windows' linked zoom."));

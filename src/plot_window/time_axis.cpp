@@ -23,8 +23,9 @@ double x_to_time(const std::optional<XMapping>& mapping, double x) {
 }
 
 XAxisMode effective_x_mode(const PlotWindow& window) {
-  if (window.x_dist && window.x_axis == XAxisMode::Time) return XAxisMode::Distance;
-  return window.x_axis;
+  if (window.settings.time.x_dist && window.settings.time.x_axis == XAxisMode::Time)
+    return XAxisMode::Distance;
+  return window.settings.time.x_axis;
 }
 
 XRange full_time_range(const Dataset& data, std::span<const ComparedTrace> traces) {

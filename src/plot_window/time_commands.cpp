@@ -77,7 +77,8 @@ std::optional<double> time_plot_keys(PlotWindow& window, const TimeCommandFrame&
   if (keys.consume_key_without(kKeyD, kNotPlain)) window.ref_time = frame.cursor;
   if (keys.consume_key(kKeyD, ctrl)) window.ref_time.reset();
   if (keys.consume_key(kKeyM, ctrl)) window.minmax_open = !window.minmax_open;
-  if (keys.consume_key(kKeyM, fw::kShift)) window.show_minmax = !window.show_minmax;
+  if (keys.consume_key(kKeyM, fw::kShift))
+    window.settings.time.show_minmax = !window.settings.time.show_minmax;
   if (keys.consume_key_without(kKeyInsert, kNotPlain)) open_move_to(window, frame.cursor);
   if (keys.consume_key_without(fw::Key::Home, kNotPlain)) zoom_show_all(window, frame);
   if (keys.consume_shortcut({0, -1, U'+'}) || keys.consume_shortcut({0, -1, U'='}))
@@ -120,7 +121,8 @@ void time_cursor_menu(PlotWindow& w, double cursor) {
       {CursorMode::SingleCross, translate("Croix (sélection)", "Single cross")},
   };
   for (const auto& [mode, text] : modes) {
-    if (keep_open_selectable(text, w.cursor_mode == mode)) w.cursor_mode = mode;
+    if (keep_open_selectable(text, w.settings.time.cursor_mode == mode))
+      w.settings.time.cursor_mode = mode;
   }
   ImGui::Separator();
   menu_caption(translate("Valeurs", "Values"));
@@ -130,10 +132,12 @@ void time_cursor_menu(PlotWindow& w, double cursor) {
       {ValueMode::Follow, translate("Suivre le curseur", "Follow cursor")},
   };
   for (const auto& [mode, text] : places) {
-    if (keep_open_selectable(text, w.value_mode == mode)) w.value_mode = mode;
+    if (keep_open_selectable(text, w.settings.time.value_mode == mode))
+      w.settings.time.value_mode = mode;
   }
   ImGui::Separator();
-  ImGui::Checkbox(translate("Bandeaux tours / secteurs", "Lap / sector bands"), &w.lap_bands);
+  ImGui::Checkbox(translate("Bandeaux tours / secteurs", "Lap / sector bands"),
+                  &w.settings.time.lap_bands);
   hover_text(translate(
       "Deux rubans en haut du graphique : les tours, puis les secteurs. Ils disent où l'on se "
       "trouve dans la séance sans avoir à compter les traits. Sans objet en Comparaison, où "
@@ -142,7 +146,7 @@ void time_cursor_menu(PlotWindow& w, double cursor) {
       "session without counting separators. Moot in Comparison, where each selection is a "
       "lap."));
   ImGui::Checkbox(translate("Écart remis à zéro en zoomant", "Delta re-zeroed when zooming"),
-                  &w.delta_rezero);
+                  &w.settings.time.delta_rezero);
   hover_text(translate(
       "Un écart au tour de référence se cumule depuis le départ du tour : zoomé sur un virage, "
       "il y arrive déjà chargé de tout ce qui précède. Le remettre à zéro à l'entrée de la "
@@ -186,17 +190,19 @@ void time_cursor_menu(PlotWindow& w, double cursor) {
     hover_text(e.hover);
   }
   ImGui::Separator();
-  cursor_step_row(w.step_ms);
-  ImGui::Checkbox(translate("Accrocher aux échantillons", "Snap to samples"), &w.snap_auto);
+  cursor_step_row(w.settings.time.step_ms);
+  ImGui::Checkbox(translate("Accrocher aux échantillons", "Snap to samples"),
+                  &w.settings.time.snap_auto);
   icon_before("link");
-  ImGui::Checkbox(translate("Axe X lié à l'espace", "X axis linked to space"), &w.linked);
+  ImGui::Checkbox(translate("Axe X lié à l'espace", "X axis linked to space"),
+                  &w.settings.time.linked);
   hover_text(translate("Décoché : la tuile garde son propre zoom X (vue contrôle qualité)",
                        "Unchecked: this tile keeps its own X zoom (quality-control view)"));
   menu_caption(translate("Axe horizontal", "Horizontal axis"));
   const XAxisMode mode = effective_x_mode(w);
   if (keep_open_selectable(translate("Temps", "Time"), mode == XAxisMode::Time)) {
-    w.x_axis = XAxisMode::Time;
-    w.x_dist = false;
+    w.settings.time.x_axis = XAxisMode::Time;
+    w.settings.time.x_dist = false;
   }
   hover_text(
       translate("Chaque tour depuis son départ. Bon pour juger un rythme, mauvais pour "
@@ -204,8 +210,8 @@ void time_cursor_menu(PlotWindow& w, double cursor) {
                 "Each lap from its own start. Good to judge a pace, poor to compare a "
                 "corner: a slower lap gets there later."));
   if (keep_open_selectable("Distance", mode == XAxisMode::Distance)) {
-    w.x_axis = XAxisMode::Distance;
-    w.x_dist = true;
+    w.settings.time.x_axis = XAxisMode::Distance;
+    w.settings.time.x_dist = true;
   }
   hover_text(
       translate("La distance parcourue depuis le départ du tour. Bien meilleur que le "
@@ -213,9 +219,9 @@ void time_cursor_menu(PlotWindow& w, double cursor) {
                 "allonge le tour.",
                 "Distance travelled from the lap's start. Far better than time, but it "
                 "depends on the line: a wider one lengthens the lap."));
-  if (keep_open_selectable("Position", w.x_axis == XAxisMode::Position)) {
-    w.x_axis = XAxisMode::Position;
-    w.x_dist = false;
+  if (keep_open_selectable("Position", w.settings.time.x_axis == XAxisMode::Position)) {
+    w.settings.time.x_axis = XAxisMode::Position;
+    w.settings.time.x_dist = false;
   }
   hover_text(translate(
       "L'endroit du tracé où l'on se trouve, par le point le plus proche au sol. Insensible à "

@@ -33,7 +33,7 @@ std::optional<TraceSamples> trace_samples(const PlotCurve& curve, const Dataset&
 }
 
 bool curve_is_rezeroed(const PlotWindow& window, const Dataset& data, const PlotCurve& curve) {
-  if (!window.delta_rezero || curve.channel >= data.channels.size()) return false;
+  if (!window.settings.time.delta_rezero || curve.channel >= data.channels.size()) return false;
   std::string_view name = data.channels[curve.channel].name;
   if (const auto colon = name.rfind(':'); colon != std::string_view::npos)
     name = name.substr(colon + 1);

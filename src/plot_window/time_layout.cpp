@@ -91,7 +91,8 @@ double band_value(double v, ValueRange range, Band band) {
 
 std::vector<ValueRange> curve_value_ranges(const PlotWindow& window, const Dataset& data, double t0,
                                            double t1) {
-  const std::size_t n = window.area_heights.empty() ? 1 : window.area_heights.size();
+  const std::size_t n =
+      window.settings.time.area_heights.empty() ? 1 : window.settings.time.area_heights.size();
   std::vector<ValueRange> out;
   out.reserve(window.curves.size());
   const YLayout& layout = window.y_layout;
@@ -114,7 +115,8 @@ std::vector<ValueRange> curve_value_ranges(const PlotWindow& window, const Datas
 float value_scale_margin(const PlotWindow& window) {
   if (!holds<YLayoutOverlay>(window.y_layout) && !holds<YLayoutManual>(window.y_layout))
     return 58.0f;
-  const std::size_t n = std::clamp<std::size_t>(window.area_heights.size(), 1, kMaxTimeAreas);
+  const std::size_t n =
+      std::clamp<std::size_t>(window.settings.time.area_heights.size(), 1, kMaxTimeAreas);
   std::vector<std::size_t> visible(n, 0);
   for (const PlotCurve& c : window.curves) {
     if (!c.hidden) ++visible[curve_area(c, n)];

@@ -68,8 +68,9 @@ void time_plot_settings(PlotWindow& w, const TimeCommandFrame& frame, const Data
   }
   if (ImGui::Selectable("Max & Min…  (Ctrl+M)", w.minmax_open)) w.minmax_open = !w.minmax_open;
   if (keep_open_selectable(
-          translate("Min/Max sur le tracé  (Maj+M)", "Min/Max on graph  (Shift+M)"), w.show_minmax))
-    w.show_minmax = !w.show_minmax;
+          translate("Min/Max sur le tracé  (Maj+M)", "Min/Max on graph  (Shift+M)"),
+          w.settings.time.show_minmax))
+    w.settings.time.show_minmax = !w.settings.time.show_minmax;
   ImGui::Separator();
   menu_caption(translate("Disposition Y", "Y layout"));
   const auto is = [&](auto tag) { return std::holds_alternative<decltype(tag)>(w.y_layout); };
@@ -95,10 +96,11 @@ void time_plot_settings(PlotWindow& w, const TimeCommandFrame& frame, const Data
     if (typed_min || typed_max) fixed->fitted = false;
   }
   if (begin_submenu(translate("Zones", "Areas"))) {
-    time_areas_menu(w.curves, w.area_heights);
+    time_areas_menu(w.curves, w.settings.time.area_heights);
     ImGui::EndMenu();
   }
-  ImGui::Checkbox(translate("Vue 3D (plans par courbe)", "3D view (per-curve planes)"), &w.fx3d);
+  ImGui::Checkbox(translate("Vue 3D (plans par courbe)", "3D view (per-curve planes)"),
+                  &w.settings.time3d.fx3d);
   hover_text(
       translate("Chaque courbe sur son plan de profondeur — glisser : pivoter,\nmolette : "
                 "zoom, PgUp/PgDn : courbe de premier plan",
@@ -114,7 +116,7 @@ void time_plot_settings(PlotWindow& w, const TimeCommandFrame& frame, const Data
   ImGui::Separator();
   menu_caption(translate("Courbes", "Curves"));
   std::optional<std::size_t> remove;
-  const std::size_t areas = std::max<std::size_t>(w.area_heights.size(), 1);
+  const std::size_t areas = std::max<std::size_t>(w.settings.time.area_heights.size(), 1);
   for (std::size_t i = 0; i < w.curves.size(); ++i) {
     PlotCurve& c = w.curves[i];
     ImGui::PushID(static_cast<int>(i));

@@ -35,7 +35,7 @@ namespace plot = fw::plot;
 constexpr fw::Color kCutColor = fw::opaque(224, 48, 48);
 
 bool cursor_line_shown(const TimeFrame& f) {
-  switch (f.w.cursor_mode) {
+  switch (f.w.settings.time.cursor_mode) {
     case CursorMode::Vertical:
     case CursorMode::Horizontal:
     case CursorMode::Intersection:
@@ -219,14 +219,14 @@ void box_zoom(TimeFrame& f) {
 
 TimeCommandFrame command_frame(const TimeFrame& f) {
   return {f.cursor,
-          cursor_step_seconds(f.w.step_ms),
+          cursor_step_seconds(f.w.settings.time.step_ms),
           {f.r.bounds.x.min, f.r.bounds.x.max},
           f.axis.full_x,
           f.axis.mapping};
 }
 
 double snapped(const TimeFrame& f, double t) {
-  return f.w.snap_auto ? snap_to_sample(f.w.curves, f.data, t) : t;
+  return f.w.settings.time.snap_auto ? snap_to_sample(f.w.curves, f.data, t) : t;
 }
 
 void keys(TimeFrame& f) {
@@ -330,8 +330,8 @@ void time_plot(PlotWindow& w, const Dataset& data, double& cursor,
   // are some, else the window's curves.
   if (f.compared()) f.compared_range = comparison_value_range(w, data, traces);
   follow_data(w.y_layout, w.curves, f.compared_range);
-  normalize_area_heights(w.area_heights);
-  f.areas = area_fractions(w.area_heights);
+  normalize_area_heights(w.settings.time.area_heights);
+  f.areas = area_fractions(w.settings.time.area_heights);
   f.bands = curve_bands(w, f.areas);
   f.margin = value_scale_margin(w);
   const float plot_left =

@@ -141,7 +141,8 @@ void area_dividers(TimeFrame& f) {
     ImGui::ButtonBehavior(strip, id, &hovered, &held);
     if (hovered || held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
     if (held && ImGui::GetIO().MouseDelta.y != 0.0f) {
-      drag_area_divider(f.w.area_heights, i, ImGui::GetIO().MouseDelta.y, pr.GetHeight());
+      drag_area_divider(f.w.settings.time.area_heights, i, ImGui::GetIO().MouseDelta.y,
+                        pr.GetHeight());
       fw::context().request_repaint();
     }
   }
@@ -185,7 +186,7 @@ void paint_ribbon_row(const TimeFrame& f, ImDrawList* dl, const std::vector<Ribb
 }  // namespace
 
 float lap_ribbons_height(const TimeFrame& f) {
-  if (!f.w.lap_bands || f.compared() || f.w.laps.empty()) return 0.0f;
+  if (!f.w.settings.time.lap_bands || f.compared() || f.w.laps.empty()) return 0.0f;
   const std::size_t n = std::min(f.w.laps.size(), f.w.sector_durations.size());
   const bool sectors = std::any_of(f.w.sector_durations.begin(),
                                    f.w.sector_durations.begin() + static_cast<std::ptrdiff_t>(n),
@@ -194,7 +195,7 @@ float lap_ribbons_height(const TimeFrame& f) {
 }
 
 void paint_lap_ribbons(const TimeFrame& f) {
-  if (!f.w.lap_bands || f.compared()) return;
+  if (!f.w.settings.time.lap_bands || f.compared()) return;
   const std::size_t count = std::max(f.w.lap_count, f.w.laps.size());
   std::vector<RibbonEntry> laps, sectors;
   for (std::size_t i = 0; i < f.w.laps.size(); ++i) {
@@ -283,9 +284,9 @@ void readout(TimeFrame& f) {
     const ImVec2 size = fw::text_size(font, line.text);
     const float top = readout_top(pr) + 17.0f * static_cast<float>(k);
     float left = pr.Max.x - 8.0f - size.x;
-    if (f.w.value_mode == ValueMode::Left) {
+    if (f.w.settings.time.value_mode == ValueMode::Left) {
       left = pr.Min.x + 8.0f;
-    } else if (f.w.value_mode == ValueMode::Follow) {
+    } else if (f.w.settings.time.value_mode == ValueMode::Follow) {
       left = cursor_x + 14.0f + size.x > pr.Max.x ? cursor_x - 14.0f - size.x : cursor_x + 14.0f;
     }
     const ImRect rect({left, top}, {left + size.x, top + size.y});
@@ -344,8 +345,8 @@ void compared_readout(const TimeFrame& f) {
       text = localize_numbers(std::move(text));
       const ImVec2 size = fw::text_size(font, text);
       const float top = readout_top(pr) + 15.0f * static_cast<float>(k++);
-      const float left =
-          f.w.value_mode == ValueMode::Left ? pr.Min.x + 8.0f : pr.Max.x - 8.0f - size.x;
+      const float left = f.w.settings.time.value_mode == ValueMode::Left ? pr.Min.x + 8.0f
+                                                                         : pr.Max.x - 8.0f - size.x;
       paint_readout_ground(clip.dl, {left, top}, size);
       fw::draw_text(clip.dl, font, {left, top}, fw::to_im_u32(to_fw(t.colour)), text);
     }
@@ -355,7 +356,7 @@ void compared_readout(const TimeFrame& f) {
 // [SECTION] Markers
 
 void paint_cursor_markers(const TimeFrame& f) {
-  const CursorMode mode = f.w.cursor_mode;
+  const CursorMode mode = f.w.settings.time.cursor_mode;
   if (mode == CursorMode::Vertical) return;
   const PlotClip clip(f.r.plot_rect);
   const ImRect& pr = f.r.plot_rect;
@@ -383,7 +384,7 @@ void paint_cursor_markers(const TimeFrame& f) {
 }
 
 void paint_minmax_markers(const TimeFrame& f) {
-  if (!f.w.show_minmax) return;
+  if (!f.w.settings.time.show_minmax) return;
   const PlotClip clip(f.r.plot_rect);
   for (std::size_t i = 0; i < f.w.curves.size(); ++i) {
     const PlotCurve& c = f.w.curves[i];

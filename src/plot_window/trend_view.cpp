@@ -81,7 +81,7 @@ void tr_curves(ImDrawList* dl, const TrendFrame& f, const PlotWindow& w,
   std::vector<ImVec2> points;
   const std::size_t curves = std::min(w.curves.size(), stats.size());
   for (std::size_t k = 0; k < curves; ++k) {
-    const std::vector<double> values = trend_values(stats[k], w.trend_stat);
+    const std::vector<double> values = trend_values(stats[k], w.settings.trend.trend_stat);
     const TrendRange range = trend_range(values);
     points.clear();
     const std::size_t n = std::min(values.size(), f.laps);
@@ -109,11 +109,13 @@ void tr_readout(ImDrawList* dl, const TrendFrame& f, const PlotWindow& w, const 
                 trend_readout_title(w.laps[lap], session_lap_count(w)));
   const std::size_t curves = std::min(w.curves.size(), stats.size());
   for (std::size_t k = 0; k < curves; ++k) {
-    const double value = lap < stats[k].size() ? trend_value(stats[k][lap], w.trend_stat)
-                                               : std::numeric_limits<double>::quiet_NaN();
+    const double value = lap < stats[k].size()
+                             ? trend_value(stats[k][lap], w.settings.trend.trend_stat)
+                             : std::numeric_limits<double>::quiet_NaN();
     const float y = f.area.Min.y + fw::pt(20.0f + 15.0f * static_cast<float>(k));
-    tr_text_right(dl, font, {right, y}, tr_colour(w.curves[k].color),
-                  trend_readout_line(curve_label(session, w.curves[k]), w.trend_stat, value));
+    tr_text_right(
+        dl, font, {right, y}, tr_colour(w.curves[k].color),
+        trend_readout_line(curve_label(session, w.curves[k]), w.settings.trend.trend_stat, value));
   }
 }
 

@@ -155,7 +155,7 @@ void xy_density_view(PlotWindow& w, const Dataset& session, double cursor_time) 
 
   ImDrawList* dl = window->DrawList;
   dl->PushClipRect(r.plot_rect.Min, r.plot_rect.Max, true);
-  paint_xy_cells(dl, r, grid, w.xy_mode == XyMode::Percent);
+  paint_xy_cells(dl, r, grid, w.settings.xy.xy_mode == XyMode::Percent);
   if (cursor) paint_xy_density_cursor(dl, r, grid, *cursor);
   dl->PopClipRect();
 

@@ -28,7 +28,7 @@ XyGridSize xy_grid_size(XyMode mode) {
 
 const XyGrid& xy_density_grid(PlotWindow& window, const Dataset& session) {
   XyGridCache& cache = window.view_caches.xy_grid;
-  const XyGridSize size = xy_grid_size(window.xy_mode);
+  const XyGridSize size = xy_grid_size(window.settings.xy.xy_mode);
   if (window.xy_x_curves.empty() || window.curves.empty()) {
     // Nothing to pair: an empty grid of the mode's size, so that its cells can still be
     // read, and no key, so that the next grid with curves is counted.

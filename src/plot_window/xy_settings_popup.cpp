@@ -99,11 +99,11 @@ void xy_mode_menu(PlotWindow& w) {
       {XyMode::Percent, translate("Pourcent", "Percent")},
   };
   for (const auto& [mode, text] : modes) {
-    if (ImGui::Selectable(text, w.xy_mode == mode) && w.xy_mode != mode) {
+    if (ImGui::Selectable(text, w.settings.xy.xy_mode == mode) && w.settings.xy.xy_mode != mode) {
       // The Graph mode's vertical axis is the band space, the grids' the Y values: the
       // view held by one mode would show the other's content off screen.
-      const bool graph_before = w.xy_mode == XyMode::Graph;
-      w.xy_mode = mode;
+      const bool graph_before = w.settings.xy.xy_mode == XyMode::Graph;
+      w.settings.xy.xy_mode = mode;
       if (graph_before != (mode == XyMode::Graph)) w.reset_view_request = true;
     }
   }
@@ -112,7 +112,7 @@ void xy_mode_menu(PlotWindow& w) {
 }
 
 void xy_marker_picker(PlotWindow& w) {
-  ImGui::BeginDisabled(!w.xy_points);
+  ImGui::BeginDisabled(!w.settings.xy.xy_points);
   ImGui::Separator();
   ImGui::TextUnformatted(translate("Forme", "Shape"));
   const std::pair<XyMarker, const char*> markers[] = {
@@ -124,16 +124,17 @@ void xy_marker_picker(PlotWindow& w) {
       {XyMarker::Asterisk, translate("✳ Astérisque", "✳ Asterisk")},
   };
   for (const auto& [marker, text] : markers) {
-    if (keep_open_selectable(text, w.xy_marker == marker)) w.xy_marker = marker;
+    if (keep_open_selectable(text, w.settings.xy.xy_marker == marker))
+      w.settings.xy.xy_marker = marker;
   }
   ImGui::Separator();
-  marker_diameter_row(w.xy_point_radius);
-  ImGui::Checkbox(translate("Plein", "Filled"), &w.xy_point_filled);
+  marker_diameter_row(w.settings.xy.xy_point_radius);
+  ImGui::Checkbox(translate("Plein", "Filled"), &w.settings.xy.xy_point_filled);
   ImGui::EndDisabled();
 }
 
 void xy_points_menu(PlotWindow& w) {
-  ImGui::Checkbox(translate("Nuage de points", "Scatter (points)"), &w.xy_points);
+  ImGui::Checkbox(translate("Nuage de points", "Scatter (points)"), &w.settings.xy.xy_points);
   hover_text(translate("Trace les couples (x, y) en points non connectés",
                        "Draws the (x, y) pairs as unconnected points"));
   xy_marker_picker(w);
@@ -217,7 +218,7 @@ void xy_plot_settings(PlotWindow& w, const Dataset& session, double x_lower, dou
     xy_mode_menu(w);
     ImGui::EndMenu();
   }
-  if (w.xy_mode == XyMode::Graph && begin_submenu("Points")) {
+  if (w.settings.xy.xy_mode == XyMode::Graph && begin_submenu("Points")) {
     xy_points_menu(w);
     ImGui::EndMenu();
   }

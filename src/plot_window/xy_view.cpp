@@ -129,7 +129,7 @@ XyCurvePointsKey curve_key(const XyFrame& f, const plot::Plot& p, std::size_t i)
           {b.x.min, b.x.max, b.y.min, b.y.max},
           {r.Min.x, r.Min.y, r.Max.x, r.Max.y},
           {range.lo, range.hi, band.lo, band.hi},
-          f.w.xy_points};
+          f.w.settings.xy.xy_points};
 }
 
 // The curve's points thinned for the plot's view, made again only when something they depend
@@ -144,7 +144,7 @@ XyPointSpans thinned_points(XyFrame& f, const plot::Plot& p, std::size_t i) {
   const plot::Transform t = p.transform();
   const XyCurvePointsKey key = curve_key(f, p, i);
   if (slot.key != key) {
-    const XyScreenFold fold{t, f.w.xy_points, &buffers.cells};
+    const XyScreenFold fold{t, f.w.settings.xy.xy_points, &buffers.cells};
     slot.count = xy_curve_points(f.x_series, ys, range, band, slot.xs, slot.ys, &fold).x.size();
     slot.key = key;
   }
@@ -180,11 +180,12 @@ void add_curve_items(XyFrame& f, plot::Plot& p, std::size_t i, double u, double 
   const std::string label = curve_label(f.data, c);
   const fw::Color colour = to_fw_colour(c.color);
   const bool selected = f.w.selected_curve == i;
-  if (f.w.xy_points) {
+  if (f.w.settings.xy.xy_points) {
     const XyPointSpans points = thinned_points(f, p, i);
-    const float radius = f.w.xy_point_radius + (selected ? 1.5f : 0.0f);
-    p.markers(label, points.x, points.y,
-              {marker_shape(f.w.xy_marker), radius, f.w.xy_point_filled, colour});
+    const float radius = f.w.settings.xy.xy_point_radius + (selected ? 1.5f : 0.0f);
+    p.markers(
+        label, points.x, points.y,
+        {marker_shape(f.w.settings.xy.xy_marker), radius, f.w.settings.xy.xy_point_filled, colour});
   } else {
     const float width = selected ? 2.6f : 1.2f;
     if (xy_line_uses_coverage(std::min(f.x_series.size(), ys.size()), p.plot_rect())) {
@@ -317,7 +318,7 @@ void xy_plot(PlotWindow& window, const Dataset& session, double& cursor_time, Co
     return;
   }
   update_xy_fits(window, session);
-  if (window.xy_mode != XyMode::Graph) {
+  if (window.settings.xy.xy_mode != XyMode::Graph) {
     xy_density_view(window, session, cursor_time);
     return;
   }

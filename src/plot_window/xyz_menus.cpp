@@ -106,15 +106,15 @@ void xyz_plot_settings(PlotWindow& w, const Dataset& session) {
   ImGui::Separator();
   ImGui::Checkbox(
       translate("Perspective (sinon orthographique)", "Perspective (else orthographic)"),
-      &w.xyz_persp);
+      &w.settings.xyz.xyz_persp);
   ImGui::Checkbox(translate("Relier les points (chronologie)", "Connect points (time order)"),
-                  &w.xyz_connect);
+                  &w.settings.xyz.xyz_connect);
   ImGui::Checkbox(translate("Suivre le zoom (période visible)", "Follow zoom (visible period)"),
-                  &w.xyz_follow);
+                  &w.settings.xyz.xyz_follow);
   if (ImGui::Button(translate("Réinitialiser la vue", "Reset view"))) {
-    w.xyz_yaw = kXyzDefaultYaw;
-    w.xyz_pitch = kXyzDefaultPitch;
-    w.xyz_zoom = kXyzDefaultZoom;
+    w.settings.xyz.xyz_yaw = kXyzDefaultYaw;
+    w.settings.xyz.xyz_pitch = kXyzDefaultPitch;
+    w.settings.xyz.xyz_zoom = kXyzDefaultZoom;
   }
 }
 

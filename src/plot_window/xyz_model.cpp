@@ -59,7 +59,7 @@ std::optional<XyzAxes> xyz_axes(const PlotWindow& w, const Dataset& session) {
     k.z_times = SeriesAddress::of(a.z->times);
     k.z_values = SeriesAddress::of(a.z->values);
   }
-  if (w.xyz_follow && w.shared_range) {
+  if (w.settings.xyz.xyz_follow && w.shared_range) {
     k.period_start = w.shared_range->lo;
     k.period_end = w.shared_range->hi;
   }

@@ -120,7 +120,7 @@ void xyz_paint_points(const XyzFrame& f) {
 
 void xyz_paint_line(const XyzFrame& f) {
   const std::vector<XyzScreen>& at = f.cache->projected;
-  if (!f.w->xyz_connect || at.size() < 2) return;
+  if (!f.w->settings.xyz.xyz_connect || at.size() < 2) return;
   f.painter->AddPolyline(reinterpret_cast<const ImVec2*>(at.data()), static_cast<int>(at.size()),
                          IM_COL32(70, 80, 94, 255), ImDrawFlags_None, 1.0f);
 }
@@ -156,7 +156,8 @@ void xyz_paint_info(const XyzFrame& f) {
   const PlotWindow& w = *f.w;
   fw::paint_localized_text(
       f.painter, {f.rect.Min.x + 6.0f, f.rect.Max.y - 4.0f}, {Align::Min, Align::Max},
-      xyz_info_text(w.xyz_yaw, w.xyz_pitch, w.xyz_zoom, f.cache->points.size(), w.xyz_persp),
+      xyz_info_text(w.settings.xyz.xyz_yaw, w.settings.xyz.xyz_pitch, w.settings.xyz.xyz_zoom,
+                    f.cache->points.size(), w.settings.xyz.xyz_persp),
       kXyzViewFont, fw::to_im_u32(fw::current_palette().plot_text));
 }
 
@@ -174,10 +175,14 @@ void xyz_plot(PlotWindow& window, const Dataset& session, double& cursor) {
   if (ImGui::GetCurrentWindow()->SkipItems) return;
   const ViewRegion region = take_view_region("xyz_view", window.id);
   ImGui::SetItemUsingMouseWheel();
-  xyz_clamp_view(window.xyz_yaw, window.xyz_pitch, window.xyz_zoom);
-  if (region.active) xyz_rotate(window.xyz_yaw, window.xyz_pitch, region.drag.x, region.drag.y);
+  xyz_clamp_view(window.settings.xyz.xyz_yaw, window.settings.xyz.xyz_pitch,
+                 window.settings.xyz.xyz_zoom);
+  if (region.active)
+    xyz_rotate(window.settings.xyz.xyz_yaw, window.settings.xyz.xyz_pitch, region.drag.x,
+               region.drag.y);
   if (region.hovered)
-    xyz_wheel_zoom(window.xyz_zoom, ImGui::GetIO().MouseWheel * fw::plot::kPointsPerWheelNotch);
+    xyz_wheel_zoom(window.settings.xyz.xyz_zoom,
+                   ImGui::GetIO().MouseWheel * fw::plot::kPointsPerWheelNotch);
 
   refresh_xyz_cache(window, session);
 
@@ -192,9 +197,10 @@ void xyz_plot(PlotWindow& window, const Dataset& session, double& cursor) {
     XyzFrame f;
     f.painter = painter;
     f.rect = region.rect;
-    f.projection = xyz_projection(window.xyz_yaw, window.xyz_pitch, window.xyz_zoom,
-                                  window.xyz_persp, region.rect.Min.x, region.rect.Min.y,
-                                  region.rect.GetWidth(), region.rect.GetHeight());
+    f.projection = xyz_projection(window.settings.xyz.xyz_yaw, window.settings.xyz.xyz_pitch,
+                                  window.settings.xyz.xyz_zoom, window.settings.xyz.xyz_persp,
+                                  region.rect.Min.x, region.rect.Min.y, region.rect.GetWidth(),
+                                  region.rect.GetHeight());
     f.session = &session;
     f.w = &window;
     f.cache = cache;

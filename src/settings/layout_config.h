@@ -20,9 +20,10 @@
 #include "data/filter.h"
 #include "data/fusion_config.h"
 #include "data/lap_config.h"
-#include "data/vehicle_config.h"
-#include "plot_window/plot_curve.h"  // CurveColor
 #include "data/map_background.h"
+#include "data/vehicle_config.h"
+#include "plot_window/kind_settings.h"
+#include "plot_window/plot_curve.h"  // CurveColor
 #include "plot_window/plot_settings.h"
 #include "windows/i18n.h"
 
@@ -54,60 +55,16 @@ struct CurveConfig {
   bool operator==(const CurveConfig&) const = default;
 };
 
-// The settings of every plot kind, whatever the window's own kind.
+// The settings of every plot kind, whatever the window's own kind. Stored flat, in the order
+// of the members: the settings of each kind, with the X curves after the X/Y settings.
 struct WindowConfig {
   std::string title;
   YLayout y_layout = YLayoutSharedAuto{};
   std::vector<CurveConfig> curves;
   PlotKind kind = PlotKind::Time;
   std::optional<StoredRect> rect;
-  CursorMode cursor_mode = CursorMode::Vertical;
-  ValueMode value_mode = ValueMode::Right;
-  double step_ms = 10.0;
-  bool snap_auto = false;
-  bool show_minmax = false;
-  bool linked = true;
-  bool x_dist = false;
-  XAxisMode x_axis = XAxisMode::Time;
-  bool delta_rezero = true;
-  bool lap_bands = true;
-  std::optional<CornerConfig> corner_cfg;
-  std::optional<SegMode> seg_mode;
-  std::optional<double> seg_step_m;
-  std::optional<double> keep_pct;
-  std::vector<float> area_heights;
-  bool fx3d = false;
-  float fx3d_yaw = 0.55f;
-  float fx3d_pitch = 0.35f;
-  float fx3d_zoom = 1.0f;
-  XyMode xy_mode = XyMode::Graph;
-  bool xy_points = false;
-  XyMarker xy_marker = XyMarker::Circle;
-  float xy_point_radius = 2.0f;
-  bool xy_point_filled = true;
+  KindSettings settings;
   std::vector<CurveConfig> xy_x_curves;
-  double table_hz = 1.0;
-  std::uint64_t hist_bins = 40;
-  bool hist_percent = true;
-  bool hist_overlay = false;
-  bool hist_follow = true;
-  std::uint64_t psd_nfft = 1024;
-  bool psd_db = true;
-  PsdWindow psd_window = PsdWindow::Hann;
-  bool psd_follow = true;
-  std::uint64_t rain_nfft = 256;
-  float rain_db = 80.0f;
-  bool rain_follow = true;
-  bool gg_follow = true;
-  double gg_max = 0.0;
-  TrendStat trend_stat = TrendStat::Max;
-  bool bars_follow = true;
-  float xyz_yaw = 0.7f;
-  float xyz_pitch = 0.42f;
-  float xyz_zoom = 1.0f;
-  bool xyz_persp = false;
-  bool xyz_connect = false;
-  bool xyz_follow = true;
   bool operator==(const WindowConfig&) const = default;
 };
 

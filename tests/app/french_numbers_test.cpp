@@ -80,7 +80,7 @@ TEST(FrenchNumbers, TableTimeColumnHoldsTheLongestTime) {
   s.loaded.cursor_time = 1234567.0;
   PlotWindow table = testing::window_of_channels(*s.loaded.session, {0});
   table.kind = PlotKind::Table;
-  table.table_hz = 1000.0;
+  table.settings.table.table_hz = 1000.0;
   s.view.windows = {std::move(table)};
   s.view.next_window_id = 2;
 

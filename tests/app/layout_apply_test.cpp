@@ -379,11 +379,11 @@ TEST(LayoutApply, WindowSettingsAndCurves) {
   w.curves[1].hidden = true;
   w.xy_x_curves = {apply_curve("speed"), apply_curve("gone")};
   w.rect = StoredRect{0.1f, 0.1f, 0.5f, 0.5f};
-  w.hist_bins = 12;
-  w.step_ms = 25.0;
-  w.linked = false;
-  w.seg_mode = SegMode::Step;
-  w.area_heights = {};
+  w.settings.hist.hist_bins = 12;
+  w.settings.time.step_ms = 25.0;
+  w.settings.time.linked = false;
+  w.settings.time.seg_mode = SegMode::Step;
+  w.settings.time.area_heights = {};
   LayoutConfig layout;
   layout.channel_cals = {{"rpm", 2.0, 0.0, ""}};
   layout.tabs = {TabConfig{.windows = {w}}};
@@ -406,16 +406,16 @@ TEST(LayoutApply, WindowSettingsAndCurves) {
   EXPECT_EQ(pw.xy_x_curves[0].channel, 0u);
   EXPECT_EQ(pw.xy_x_curves[1].absent_channel, "gone");
   EXPECT_EQ(pw.restore_rect, (RelativeRect{0.1f, 0.1f, 0.5f, 0.5f}));
-  EXPECT_EQ(pw.hist_bins, 12u);
-  EXPECT_EQ(pw.step_ms, 25.0);
-  EXPECT_FALSE(pw.linked);
-  EXPECT_EQ(pw.seg_mode, SegMode::Step);
+  EXPECT_EQ(pw.settings.hist.hist_bins, 12u);
+  EXPECT_EQ(pw.settings.time.step_ms, 25.0);
+  EXPECT_FALSE(pw.settings.time.linked);
+  EXPECT_EQ(pw.settings.time.seg_mode, SegMode::Step);
   // Absent report settings and empty heights keep the new window's defaults.
   const PlotWindow fresh = new_plot_window(0, "", {}, YLayoutSharedAuto{});
-  EXPECT_EQ(pw.seg_step_m, fresh.seg_step_m);
-  EXPECT_EQ(pw.keep_pct, fresh.keep_pct);
-  EXPECT_EQ(pw.corner_cfg, fresh.corner_cfg);
-  EXPECT_EQ(pw.area_heights, fresh.area_heights);
+  EXPECT_EQ(pw.settings.time.seg_step_m, fresh.settings.time.seg_step_m);
+  EXPECT_EQ(pw.settings.time.keep_pct, fresh.settings.time.keep_pct);
+  EXPECT_EQ(pw.settings.time.corner_cfg, fresh.settings.time.corner_cfg);
+  EXPECT_EQ(pw.settings.time.area_heights, fresh.settings.time.area_heights);
 }
 
 TEST(LayoutApply, MapsFromTheirRecords) {
@@ -670,12 +670,12 @@ TEST(LayoutApply, CaptureApplyCaptureGivesTheSameRecord) {
   time.current_rect = RelativeRect{0.0f, 0.0f, 0.5f, 1.0f};
   time.curves[1].y_mode = CurveYModeFixed{-1.0, 5.0};
   time.curves[1].ref_lines = {RefLineMin{}, RefLineCustom{2.5}};
-  time.area_heights = {0.6f, 0.4f};
-  time.seg_mode = SegMode::Step;
+  time.settings.time.area_heights = {0.6f, 0.4f};
+  time.settings.time.seg_mode = SegMode::Step;
   s.view.windows.push_back(time);
   PlotWindow xy = window_of_channels(ds, {1}, 2);
   xy.kind = PlotKind::Xy;
-  xy.xy_marker = XyMarker::Square;
+  xy.settings.xy.xy_marker = XyMarker::Square;
   s.view.tabs[1].windows.push_back(xy);
   GpsMapState map = new_gps_map_state_auto(ds, 0);
   map.map_color = "throttle";

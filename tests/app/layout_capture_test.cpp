@@ -143,8 +143,9 @@ TEST(LayoutCapture, TabsTakeTheLiveWindowsForTheActiveTabAndTheParkedOnesElsewhe
   EXPECT_EQ(w0.curves[1].shift_x, 2.5);
   EXPECT_EQ(w0.curves[1].color, (CurveColor{1, 2, 3, 4}));
   // Report settings are written as values even at their defaults.
-  EXPECT_TRUE(w0.corner_cfg && w0.seg_mode && w0.seg_step_m && w0.keep_pct);
-  EXPECT_EQ(w0.area_heights, (std::vector<float>{1.0f}));
+  EXPECT_TRUE(w0.settings.time.corner_cfg && w0.settings.time.seg_mode &&
+              w0.settings.time.seg_step_m && w0.settings.time.keep_pct);
+  EXPECT_EQ(w0.settings.time.area_heights, (std::vector<float>{1.0f}));
   EXPECT_EQ(c.tabs[1].name, "parked");
   ASSERT_EQ(c.tabs[1].windows.size(), 1u);
   EXPECT_EQ(c.tabs[1].windows[0].kind, PlotKind::Xy);

@@ -139,7 +139,7 @@ TEST(BarsMarks, PeriodFollowsTheZoomUnclippedOrTheWholeSession) {
   PlotWindow w = new_plot_window(1, "bars", {}, YLayoutLanes{});
   w.shared_range = XRange{2, 5};
   EXPECT_EQ(bars_period(w, ds).start, 2);
-  w.bars_follow = false;
+  w.settings.bars.bars_follow = false;
   EXPECT_EQ(bars_period(w, ds).start, 0);
 }
 

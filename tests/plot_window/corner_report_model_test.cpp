@@ -152,13 +152,17 @@ TEST_F(CrCacheFixture, KeptUntilTheLapsTheThresholdsOrTheInputChannelsChange) {
   };
   const Case cases[] = {
       {"nothing", [](CrCacheFixture&) {}, false},
-      {"the cutting of the delta report", [](CrCacheFixture& f) { f.w.seg_step_m = 50; }, false},
+      {"the cutting of the delta report",
+       [](CrCacheFixture& f) { f.w.settings.time.seg_step_m = 50; }, false},
       {"split lines", [](CrCacheFixture& f) { f.w.split_lines.push_back({}); }, false},
-      {"the max radius", [](CrCacheFixture& f) { f.w.corner_cfg.r_enter = 140; }, true},
-      {"the max radius back as it was", [](CrCacheFixture& f) { f.w.corner_cfg.r_enter = 150; },
+      {"the max radius", [](CrCacheFixture& f) { f.w.settings.time.corner_cfg->r_enter = 140; },
        true},
-      {"the min angle", [](CrCacheFixture& f) { f.w.corner_cfg.min_angle_deg = 30; }, true},
-      {"the merge gap", [](CrCacheFixture& f) { f.w.corner_cfg.merge_gap_m = 20; }, true},
+      {"the max radius back as it was",
+       [](CrCacheFixture& f) { f.w.settings.time.corner_cfg->r_enter = 150; }, true},
+      {"the min angle", [](CrCacheFixture& f) { f.w.settings.time.corner_cfg->min_angle_deg = 30; },
+       true},
+      {"the merge gap", [](CrCacheFixture& f) { f.w.settings.time.corner_cfg->merge_gap_m = 20; },
+       true},
       {"a lap's label", [](CrCacheFixture& f) { f.laps[0].label = "Lap 0"; }, true},
       {"a lap's source", [](CrCacheFixture& f) { f.laps[0].source = "x"; }, true},
       {"the speed's calibration",
@@ -185,7 +189,7 @@ TEST_F(CrCacheFixture, KeptUntilTheLapsTheThresholdsOrTheInputChannelsChange) {
 }
 
 TEST_F(CrCacheFixture, EmptyRowsAreKept) {
-  w.corner_cfg.min_angle_deg = 170;  // no bend turns that much
+  w.settings.time.corner_cfg->min_angle_deg = 170;  // no bend turns that much
   EXPECT_TRUE(corner_report_cache(w, laps, s.ds, {}).rows.empty());
   ASSERT_TRUE(w.view_caches.corner_report);
   EXPECT_EQ(w.view_caches.corner_report->key.corner_cfg.min_angle_deg, 170);

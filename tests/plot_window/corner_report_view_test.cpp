@@ -98,13 +98,13 @@ TEST_F(CornerViewFixture, ComparedLapsInGroupsEachZoomedOnItsOwnTimes) {
 }
 
 TEST_F(CornerViewFixture, NoCornerKeepsTheEmptyRowsAndTheBar) {
-  w.corner_cfg.min_angle_deg = 175;
+  w.settings.time.corner_cfg->min_angle_deg = 175;
   ui.frames(3, body);
   ASSERT_TRUE(w.view_caches.corner_report);
   EXPECT_TRUE(cache().rows.empty());
   // The thresholds stay editable above the message.
   EXPECT_TRUE(testing::report_widget_point(ui, body, {"corner_report", "##min_angle"}));
-  EXPECT_EQ(w.corner_cfg.min_angle_deg, 175);
+  EXPECT_EQ(w.settings.time.corner_cfg->min_angle_deg, 175);
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ struct DrCacheFixture : ::testing::Test {
   std::vector<ReportLap> laps = dr_laps_of(s.laps);
   DrCacheFixture() {
     w.kind = PlotKind::DeltaReport;
-    w.seg_mode = SegMode::Step;
+    w.settings.time.seg_mode = SegMode::Step;
   }
   // Marks the cached rows, so that a rebuild shows as the mark gone.
   void mark() { w.view_caches.delta_report->rows[0].label = "mark"; }
@@ -228,11 +228,11 @@ TEST_F(DrCacheFixture, KeptUntilAKeyFieldOrAnInputChannelChanges) {
   };
   const Case cases[] = {
       {"nothing", [](DrCacheFixture&) {}, false},
-      {"an unrelated setting", [](DrCacheFixture& f) { f.w.hist_bins = 12; }, false},
-      {"the step", [](DrCacheFixture& f) { f.w.seg_step_m = 250; }, true},
-      {"the mode", [](DrCacheFixture& f) { f.w.seg_mode = SegMode::Corners; }, true},
-      {"a corner setting, in any mode", [](DrCacheFixture& f) { f.w.corner_cfg.merge_gap_m = 3; },
-       true},
+      {"an unrelated setting", [](DrCacheFixture& f) { f.w.settings.hist.hist_bins = 12; }, false},
+      {"the step", [](DrCacheFixture& f) { f.w.settings.time.seg_step_m = 250; }, true},
+      {"the mode", [](DrCacheFixture& f) { f.w.settings.time.seg_mode = SegMode::Corners; }, true},
+      {"a corner setting, in any mode",
+       [](DrCacheFixture& f) { f.w.settings.time.corner_cfg->merge_gap_m = 3; }, true},
       {"the split lines, in any mode",
        [](DrCacheFixture& f) { f.w.split_lines.push_back(testing::line_across_north(300)); }, true},
       {"a lap's end", [](DrCacheFixture& f) { f.laps[1].end -= 1.0; }, true},
@@ -259,7 +259,7 @@ TEST_F(DrCacheFixture, KeptUntilAKeyFieldOrAnInputChannelChanges) {
     EXPECT_EQ(rebuilt(), c.rebuilds) << c.what;
   }
   // A step that is not a number never matches: rebuilt every frame, not a stale table.
-  w.seg_step_m = kDrNaN;
+  w.settings.time.seg_step_m = kDrNaN;
   delta_report_cache(w, laps, s.ds, {});
   mark();
   EXPECT_TRUE(rebuilt());

@@ -30,7 +30,7 @@ struct DeltaViewFixture : ::testing::Test, testing::HeadlessFrame {
     for (Lap& lap : s.laps) ++lap.number;
     w.laps = s.laps;
     w.lap_count = 5;
-    w.seg_mode = SegMode::Step;
+    w.settings.time.seg_mode = SegMode::Step;
   }
   const DeltaReportCache& cache() const { return *w.view_caches.delta_report; }
 };
@@ -41,7 +41,7 @@ TEST_F(DeltaViewFixture, NoDataDrawsNothingElse) {
   w.laps.clear();
   ui.frames(2, body);
   EXPECT_FALSE(w.view_caches.delta_report);
-  EXPECT_EQ(w.seg_mode, SegMode::Step);
+  EXPECT_EQ(w.settings.time.seg_mode, SegMode::Step);
 }
 
 TEST_F(DeltaViewFixture, ReferenceFollowsTheCursorIntoAnotherLap) {
@@ -91,7 +91,7 @@ TEST_F(DeltaViewFixture, ModeButtonsAndTheStepField) {
       testing::report_widget_point(ui, host, {"delta_report", "Virages##seg_corners"});
   ASSERT_TRUE(corners);
   ui.click(*corners, host);
-  EXPECT_EQ(w.seg_mode, SegMode::Corners);
+  EXPECT_EQ(w.settings.time.seg_mode, SegMode::Corners);
   ui.frame(host);
   EXPECT_EQ(cache().key.mode, SegMode::Corners);
   // A straight has no corner: the whole lap is one last segment.
@@ -105,7 +105,7 @@ TEST_F(DeltaViewFixture, ModeButtonsAndTheStepField) {
   ASSERT_TRUE(sectors);
   ui.click(*sectors, host);
   ui.frame(host);
-  EXPECT_EQ(w.seg_mode, SegMode::Sectors);
+  EXPECT_EQ(w.settings.time.seg_mode, SegMode::Sectors);
   ASSERT_EQ(cache().rows.size(), 1u);
   EXPECT_EQ(cache().rows[0].label, "S1");
 
@@ -113,9 +113,9 @@ TEST_F(DeltaViewFixture, ModeButtonsAndTheStepField) {
   ASSERT_TRUE(step);
   ui.click(*step, host);
   ui.frame(host);
-  EXPECT_EQ(w.seg_mode, SegMode::Step);
+  EXPECT_EQ(w.settings.time.seg_mode, SegMode::Step);
   EXPECT_TRUE(testing::report_widget_point(ui, host, {"delta_report", "##seg_step_m"}));
-  EXPECT_EQ(w.seg_step_m, 200.0);
+  EXPECT_EQ(w.settings.time.seg_step_m, 200.0);
 }
 
 TEST_F(DeltaViewFixture, ComparisonEntriesOnTheirOwnSessions) {

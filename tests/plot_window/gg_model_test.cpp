@@ -233,7 +233,7 @@ TEST(GgCache, RebuiltOnlyWhenItsKeyChanges) {
   EXPECT_TRUE(refresh_gg_points(w, ds));
   EXPECT_EQ(w.gg_points->points.size(), 51u);
   EXPECT_FALSE(refresh_gg_points(w, ds));
-  w.gg_follow = false;
+  w.settings.gg.gg_follow = false;
   EXPECT_TRUE(refresh_gg_points(w, ds));
   EXPECT_EQ(w.gg_points->points.size(), 200u);
 

@@ -292,16 +292,17 @@ TEST(HistogramCaches, RecountedOnlyWhenAnInputChanges) {
   };
   const Case cases[] = {
       {"nothing", [](HistModelWindow&) {}, 0},
-      {"the bin count", [](HistModelWindow& h) { h.w.hist_bins = 41; }, 2},
+      {"the bin count", [](HistModelWindow& h) { h.w.settings.hist.hist_bins = 41; }, 2},
       {"a wanted count clamped to the same one",
        [](HistModelWindow& h) {
-         h.w.hist_bins = 1000;
+         h.w.settings.hist.hist_bins = 1000;
          refresh_histogram_caches(h.w, h.ds);
-         h.w.hist_bins = 300;
+         h.w.settings.hist.hist_bins = 300;
        },
        0},
       {"the zoomed period", [](HistModelWindow& h) { h.w.shared_range->hi = 21.0; }, 2},
-      {"following switched off", [](HistModelWindow& h) { h.w.hist_follow = false; }, 2},
+      {"following switched off", [](HistModelWindow& h) { h.w.settings.hist.hist_follow = false; },
+       2},
       {"the linked period gone", [](HistModelWindow& h) { h.w.shared_range.reset(); }, 2},
       {"a new filter or calibration of equal length",
        [](HistModelWindow& h) { ++h.w.curves[1].data_version; }, 1},
@@ -329,7 +330,7 @@ TEST(HistogramCaches, RecountedOnlyWhenAnInputChanges) {
 
 TEST(HistogramCaches, ShiftOfAWholeSeriesCurveKeepsItsCounts) {
   HistModelWindow h;
-  h.w.hist_follow = false;
+  h.w.settings.hist.hist_follow = false;
   refresh_histogram_caches(h.w, h.ds);
   h.w.curves[0].shift_x = 4.0;
   EXPECT_EQ(refresh_histogram_caches(h.w, h.ds), 0u);
@@ -338,7 +339,7 @@ TEST(HistogramCaches, ShiftOfAWholeSeriesCurveKeepsItsCounts) {
 // The window's period, bin count and curve sources as the caches record them.
 TEST(HistogramCaches, WindowPeriodAndSources) {
   HistModelWindow h;
-  h.w.hist_bins = 2;
+  h.w.settings.hist.hist_bins = 2;
   refresh_histogram_caches(h.w, h.ds);
   const auto& caches = h.w.view_caches.hist_caches;
   ASSERT_EQ(caches.size(), 2u);
@@ -407,8 +408,8 @@ TEST(HistogramCaches, CurvesCountedTogetherKeepTheirOwnCounts) {
       {{"a", wave(300000, 0.001)}, {"b", wave(5, 0.3)}, {"c", wave(700001, 0.0002)}});
   PlotWindow w = new_plot_window(4, "hist", {}, YLayoutLanes{});
   for (std::size_t c = 0; c < 3; ++c) w.curves.push_back(new_plot_curve(c, {}, ds));
-  w.hist_bins = 33;
-  w.hist_follow = false;
+  w.settings.hist.hist_bins = 33;
+  w.settings.hist.hist_follow = false;
   ASSERT_EQ(refresh_histogram_caches(w, ds), 3u);
   for (std::size_t c = 0; c < 3; ++c) {
     SCOPED_TRACE(c);

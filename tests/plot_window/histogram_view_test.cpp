@@ -49,7 +49,7 @@ struct HistViewHost : testing::HeadlessFrame {
 
   HistViewHost() : HeadlessFrame(testing::HostWindow{.name = "hist_host"}) {
     w.kind = PlotKind::Histogram;
-    w.hist_bins = 5;
+    w.settings.hist.hist_bins = 5;
   }
   void drop(std::size_t channel) { add_dropped_channel(w, ds, channel); }
   CurveColor colour(std::size_t curve) const { return w.curves[curve].color; }
@@ -107,7 +107,7 @@ TEST(HistogramView, StackedBandsOrOverlaidCurves) {
   EXPECT_NEAR(h.bars(1, 0.85f).bounds.Max.y, top + 2.0f * half - 16.0f, 0.5f);
   const ImRect stacked_name = h.glyphs(hist_view_u32(h.colour(1))).bounds;
 
-  h.w.hist_overlay = true;
+  h.w.settings.hist.hist_overlay = true;
   h.ui.frames(2, h.body);
   EXPECT_EQ(h.bars(0, 0.85f).count, 0u);
   EXPECT_NEAR(h.bars(0, 0.5f).bounds.Min.y, top + 18.0f + 15.0f, 0.5f);
@@ -141,13 +141,13 @@ TEST(HistogramView, ZoomedPeriodOrWholeRecording) {
   h.ui.frame(h.body);
   EXPECT_EQ(h.w.view_caches.hist_caches.at(0).min, 1.0);
 
-  h.w.hist_follow = false;
+  h.w.settings.hist.hist_follow = false;
   h.ui.frames(2, h.body);
   EXPECT_EQ(h.w.view_caches.hist_caches.at(0).min, 0.0);
   EXPECT_EQ(h.w.view_caches.hist_caches.at(0).max, 4.0);
   EXPECT_EQ(h.bars(0, 0.85f).count, 5u * 6u);
 
-  h.w.hist_follow = true;
+  h.w.settings.hist.hist_follow = true;
   h.w.shared_range.reset();
   h.ui.frames(2, h.body);
   EXPECT_EQ(h.w.view_caches.hist_caches.at(0).max, 4.0);
@@ -214,15 +214,15 @@ TEST(HistogramMenu, RightClickOpensTheSettingsWhoseRowsSetTheWindow) {
             ImHashStr("hist_settings5", 0, GImGui->OpenPopupStack[0].OpenParentId));
 
   ASSERT_TRUE(h.click(0, {"secondes"}));
-  EXPECT_FALSE(h.w.hist_percent);
+  EXPECT_FALSE(h.w.settings.hist.hist_percent);
   ASSERT_TRUE(h.click(0, {"Superposés"}));
-  EXPECT_TRUE(h.w.hist_overlay);
+  EXPECT_TRUE(h.w.settings.hist.hist_overlay);
   ASSERT_TRUE(h.click(0, {"Suivre le zoom (période visible)"}));
-  EXPECT_FALSE(h.w.hist_follow);
+  EXPECT_FALSE(h.w.settings.hist.hist_follow);
   ASSERT_TRUE(h.click(0, {"%"}));
-  EXPECT_TRUE(h.w.hist_percent);
+  EXPECT_TRUE(h.w.settings.hist.hist_percent);
   ASSERT_TRUE(h.click(0, {"Empilés"}));
-  EXPECT_FALSE(h.w.hist_overlay);
+  EXPECT_FALSE(h.w.settings.hist.hist_overlay);
   EXPECT_TRUE(h.menu_open());  // the rows leave the menu open
 
   // The bins field, on the row above the unit's, drags one bin per pixel, within 5 … 200.
@@ -241,7 +241,7 @@ TEST(HistogramMenu, RightClickOpensTheSettingsWhoseRowsSetTheWindow) {
   h.ui.frame(h.body);
   h.ui.mouse_up(0);
   h.ui.frame(h.body);
-  EXPECT_EQ(h.w.hist_bins, 17u);
+  EXPECT_EQ(h.w.settings.hist.hist_bins, 17u);
 }
 
 // A layout's bin count beyond the bounds is used clamped, and shown so.
@@ -249,10 +249,11 @@ TEST(HistogramMenu, BinCountsFromALayoutAreClampedWhereUsed) {
   for (const auto& [stored, used] : {std::pair{3u, 5u}, std::pair{500u, 200u}}) {
     HistViewHost h;
     h.drop(2);
-    h.w.hist_bins = stored;
+    h.w.settings.hist.hist_bins = stored;
     h.ui.frames(2, h.body);
     EXPECT_EQ(h.w.view_caches.hist_caches.at(0).fractions.size(), used);
-    EXPECT_EQ(h.w.hist_bins, stored);  // the setting itself stays as the layout gave it
+    EXPECT_EQ(h.w.settings.hist.hist_bins,
+              stored);  // the setting itself stays as the layout gave it
   }
 }
 

@@ -211,7 +211,7 @@ TEST(GgMenu, FollowScaleAndAutoFromTheSettings) {
   EXPECT_FALSE(h.find({"auto"}));  // no scale set: no way back to it
 
   ASSERT_TRUE(h.click({"Suivre le zoom des fenêtres temps"}));
-  EXPECT_FALSE(h.w.gg_follow);
+  EXPECT_FALSE(h.w.settings.gg.gg_follow);
   h.ui.frame(h.body);
   EXPECT_EQ(h.w.gg_points->points.size(), 201u);
   ASSERT_TRUE(h.menu_open());
@@ -220,7 +220,7 @@ TEST(GgMenu, FollowScaleAndAutoFromTheSettings) {
   auto field = h.scale_field();
   ASSERT_TRUE(field);
   testing::type_into_field(h.ui, h.body, *field, 1, "1,5");
-  EXPECT_EQ(h.w.gg_max, 1.5);
+  EXPECT_EQ(h.w.settings.gg.gg_max, 1.5);
   h.ui.frames(2, h.body);
   // The largest value, 2, now lies beyond the outer ring.
   const GgGeometry scaled = h.geometry(1.5);
@@ -228,18 +228,18 @@ TEST(GgMenu, FollowScaleAndAutoFromTheSettings) {
   EXPECT_NEAR(cloud.bounds.Max.x, scaled.at(2.0, 0.0).x + 1.3f, 0.1f);
   EXPECT_GT(cloud.bounds.Max.x, scaled.centre.x + scaled.radius + 50.0f);
   ASSERT_TRUE(h.click({"auto"}));
-  EXPECT_EQ(h.w.gg_max, 0.0);
+  EXPECT_EQ(h.w.settings.gg.gg_max, 0.0);
   h.ui.frames(2, h.body);
   EXPECT_FALSE(h.find({"auto"}));
 
   // Negative or zero: back to the automatic scale.
   for (const char* typed : {"-3", "0"}) {
-    h.w.gg_max = 4.0;
+    h.w.settings.gg.gg_max = 4.0;
     h.ui.frames(2, h.body);
     field = h.scale_field();
     ASSERT_TRUE(field) << typed;
     testing::type_into_field(h.ui, h.body, *field, 1, typed);
-    EXPECT_EQ(h.w.gg_max, 0.0) << typed;
+    EXPECT_EQ(h.w.settings.gg.gg_max, 0.0) << typed;
   }
 }
 
@@ -323,7 +323,7 @@ TEST(BarsMenu, FollowingTheZoomMovesTheMarks) {
   h.open_menu();
   ASSERT_TRUE(h.menu_open());
   ASSERT_TRUE(h.click({"Repères min/max sur la période zoomée"}));
-  EXPECT_FALSE(h.w.bars_follow);
+  EXPECT_FALSE(h.w.settings.bars.bars_follow);
   h.ui.frame(h.body);
   // The whole session: −2 at the bottom and 2 at the top.
   EXPECT_NEAR(h.shapes(mark).bounds.Min.y, b.top - 0.6f, 1.0f);

@@ -21,30 +21,33 @@ TEST(NewPlotWindow, DefaultsOfEveryKindsSettings) {
   EXPECT_TRUE(std::holds_alternative<YLayoutOverlay>(w.y_layout));
   // Set in a new window …
   for (bool flag :
-       {w.open, w.linked, w.lap_bands, w.delta_rezero, w.hist_follow, w.psd_follow, w.rain_follow,
-        w.gg_follow, w.bars_follow, w.xyz_follow, w.psd_db, w.hist_percent, w.xy_point_filled})
+       {w.open, w.settings.time.linked, w.settings.time.lap_bands, w.settings.time.delta_rezero,
+        w.settings.hist.hist_follow, w.settings.psd.psd_follow, w.settings.rain.rain_follow,
+        w.settings.gg.gg_follow, w.settings.bars.bars_follow, w.settings.xyz.xyz_follow,
+        w.settings.psd.psd_db, w.settings.hist.hist_percent, w.settings.xy.xy_point_filled})
     EXPECT_TRUE(flag);
   // … and every other flag clear.
-  for (bool flag :
-       {w.snap_auto, w.show_minmax, w.x_dist, w.fx3d, w.xy_points, w.hist_overlay, w.xyz_persp,
-        w.xyz_connect, w.maximize_request, w.reset_view_request, w.ref_placing, w.moveto_open,
-        w.minmax_open, w.minmax_full_range, w.fit_window_open, w.cursor_on_lap_distance})
+  for (bool flag : {w.settings.time.snap_auto, w.settings.time.show_minmax, w.settings.time.x_dist,
+                    w.settings.time3d.fx3d, w.settings.xy.xy_points, w.settings.hist.hist_overlay,
+                    w.settings.xyz.xyz_persp, w.settings.xyz.xyz_connect, w.maximize_request,
+                    w.reset_view_request, w.ref_placing, w.moveto_open, w.minmax_open,
+                    w.minmax_full_range, w.fit_window_open, w.cursor_on_lap_distance})
     EXPECT_FALSE(flag);
   EXPECT_EQ(w.view_start, 0.0);
   EXPECT_EQ(w.view_end, 1.0);
   EXPECT_EQ(w.plot_width, 1200u);
-  EXPECT_EQ(w.step_ms, 10.0);
-  EXPECT_EQ(w.seg_mode, SegMode::Sectors);
-  EXPECT_EQ(w.seg_step_m, 200.0);
-  EXPECT_EQ(w.keep_pct, 107.0);
-  EXPECT_EQ(w.corner_cfg, (CornerConfig{150.0, 25.0, 25.0}));
-  EXPECT_EQ(w.area_heights, std::vector<float>{1.0f});
-  EXPECT_EQ(w.hist_bins, 40u);
-  EXPECT_EQ(w.psd_nfft, 1024u);
-  EXPECT_EQ(w.rain_nfft, 256u);
-  EXPECT_EQ(w.rain_db, 80.0f);
-  EXPECT_EQ(w.fx3d_yaw, 0.55f);
-  EXPECT_EQ(w.xyz_pitch, 0.42f);
+  EXPECT_EQ(w.settings.time.step_ms, 10.0);
+  EXPECT_EQ(w.settings.time.seg_mode, SegMode::Sectors);
+  EXPECT_EQ(w.settings.time.seg_step_m, 200.0);
+  EXPECT_EQ(w.settings.time.keep_pct, 107.0);
+  EXPECT_EQ(w.settings.time.corner_cfg, (CornerConfig{150.0, 25.0, 25.0}));
+  EXPECT_EQ(w.settings.time.area_heights, std::vector<float>{1.0f});
+  EXPECT_EQ(w.settings.hist.hist_bins, 40u);
+  EXPECT_EQ(w.settings.psd.psd_nfft, 1024u);
+  EXPECT_EQ(w.settings.rain.rain_nfft, 256u);
+  EXPECT_EQ(w.settings.rain.rain_db, 80.0f);
+  EXPECT_EQ(w.settings.time3d.fx3d_yaw, 0.55f);
+  EXPECT_EQ(w.settings.xyz.xyz_pitch, 0.42f);
   EXPECT_TRUE(w.xy_x_curves.empty());
   EXPECT_FALSE(w.current_rect || w.restore_rect || w.placement || w.pending_x_range ||
                w.pending_lap_cut || w.pending_calibration || w.drag_shift || w.zoom_all_request ||

@@ -142,14 +142,14 @@ TEST(PsdView, FollowsTheLinkedPeriodOnlyWhenAsked) {
   h.ui.frames(2, h.body);
   EXPECT_EQ(h.caches()[0].period_start, 5.0);
   EXPECT_EQ(h.caches()[0].period_end, 15.0);
-  h.w.psd_follow = false;
+  h.w.settings.psd.psd_follow = false;
   h.ui.frames(2, h.body);
   EXPECT_EQ(h.caches()[0].period_start, -std::numeric_limits<double>::infinity());
   // A layout's FFT length beyond the bounds is used clamped; the setting stays as given.
-  h.w.psd_nfft = 100000;
+  h.w.settings.psd.psd_nfft = 100000;
   h.ui.frames(2, h.body);
   EXPECT_EQ(h.caches()[0].fft_length, 16384u);
-  EXPECT_EQ(h.w.psd_nfft, 100000u);
+  EXPECT_EQ(h.w.settings.psd.psd_nfft, 100000u);
   EXPECT_TRUE(h.caches()[0].frequencies.empty());  // 2000 samples are fewer than 16384
 }
 
@@ -166,17 +166,17 @@ TEST(PsdMenu, RowsSetTheWindowAndDbLinearDoesNotRecompute) {
 
   std::uint64_t generation = h.caches()[0].job.generation;
   ASSERT_TRUE(h.click(0, {"linéaire"}));
-  EXPECT_FALSE(h.w.psd_db);
+  EXPECT_FALSE(h.w.settings.psd.psd_db);
   ASSERT_TRUE(h.click(0, {"dB"}));
-  EXPECT_TRUE(h.w.psd_db);
+  EXPECT_TRUE(h.w.settings.psd.psd_db);
   EXPECT_EQ(h.caches()[0].job.generation, generation);
   ASSERT_TRUE(h.click(0, {"Suivre le zoom (période visible)"}));
-  EXPECT_FALSE(h.w.psd_follow);
+  EXPECT_FALSE(h.w.settings.psd.psd_follow);
   EXPECT_TRUE(h.menu_open());
 
   ASSERT_TRUE(h.enter(0, {"###psd_fft"}));
   ASSERT_TRUE(h.click(1, {"512"}));
-  EXPECT_EQ(h.w.psd_nfft, 512u);
+  EXPECT_EQ(h.w.settings.psd.psd_nfft, 512u);
   EXPECT_FALSE(h.menu_open());  // a choice closes the menu
   h.ui.frame(h.body);
   EXPECT_EQ(h.caches()[0].fft_length, 512u);
@@ -185,7 +185,7 @@ TEST(PsdMenu, RowsSetTheWindowAndDbLinearDoesNotRecompute) {
   h.open_menu();
   ASSERT_TRUE(h.enter(0, {"###psd_window"}));
   ASSERT_TRUE(h.click(1, {"Rectangulaire"}));
-  EXPECT_EQ(h.w.psd_window, PsdWindow::Rect);
+  EXPECT_EQ(h.w.settings.psd.psd_window, PsdWindow::Rect);
   EXPECT_FALSE(h.menu_open());
   h.ui.frame(h.body);
   EXPECT_EQ(h.caches()[0].window, PsdWindow::Rect);

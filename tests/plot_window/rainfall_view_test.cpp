@@ -202,7 +202,7 @@ TEST(RainfallView, LastImageStaysWhileANewOneIsComputed) {
   const ImTextureID first = h.texture(0);
   const ImRect whole = h.image_rect(first);
 
-  h.w.rain_db = 60.0f;
+  h.w.settings.rain.rain_db = 60.0f;
   h.ui.frame(h.body);
   EXPECT_TRUE(rainfall_jobs_running(h.caches()));
   EXPECT_GT(h.ui.count_vertices_with_texture(first), 0u);
@@ -213,10 +213,10 @@ TEST(RainfallView, LastImageStaysWhileANewOneIsComputed) {
   EXPECT_EQ(h.ui.textures().live_count(), 1u);
 
   // A stored range outside 20 … 140 is used clamped and left as it is.
-  h.w.rain_db = 5.0f;
+  h.w.settings.rain.rain_db = 5.0f;
   h.settle();
   EXPECT_EQ(h.caches()[0].range_db, 20.0f);
-  EXPECT_EQ(h.w.rain_db, 5.0f);
+  EXPECT_EQ(h.w.settings.rain.rain_db, 5.0f);
 
   // Following a zoom on the first half doubles the image's width on screen; no job runs.
   const ImTextureID shown = h.texture(0);
@@ -225,7 +225,7 @@ TEST(RainfallView, LastImageStaysWhileANewOneIsComputed) {
   EXPECT_FALSE(rainfall_jobs_running(h.caches()));
   EXPECT_EQ(h.texture(0), shown);
   EXPECT_NEAR(h.image_rect(shown).GetWidth(), 2.0f * whole.GetWidth(), 0.1f);
-  h.w.rain_follow = false;
+  h.w.settings.rain.rain_follow = false;
   h.ui.frame(h.body);
   EXPECT_NEAR(h.image_rect(shown).GetWidth(), whole.GetWidth(), 0.1f);
 }
@@ -297,7 +297,7 @@ TEST(RainfallMenu, FftLengthRangeAndFollow) {
             ImHashStr("rain_bg5_menu", 0, GImGui->OpenPopupStack[0].OpenParentId));
 
   ASSERT_TRUE(h.click(0, {"Suivre le zoom des fenêtres temps"}, h.below_fft_row()));
-  EXPECT_FALSE(h.w.rain_follow);
+  EXPECT_FALSE(h.w.settings.rain.rain_follow);
   EXPECT_TRUE(h.menu_open());
 
   const auto follow_row = h.find(0, {"Suivre le zoom des fenêtres temps"}, h.below_fft_row());
@@ -315,11 +315,11 @@ TEST(RainfallMenu, FftLengthRangeAndFollow) {
   h.ui.frame(h.body);
   h.ui.mouse_up(0);
   h.ui.frame(h.body);
-  EXPECT_EQ(h.w.rain_db, 140.0f);  // dragged far right: held at the top of the range
+  EXPECT_EQ(h.w.settings.rain.rain_db, 140.0f);  // dragged far right: held at the top of the range
 
   ASSERT_TRUE(h.enter_from_top({"###rain_fft"}));
   ASSERT_TRUE(h.click(1, {"512"}));
-  EXPECT_EQ(h.w.rain_nfft, 512u);
+  EXPECT_EQ(h.w.settings.rain.rain_nfft, 512u);
   EXPECT_FALSE(h.menu_open());
   h.ui.frame(h.body);
   EXPECT_EQ(h.caches()[0].fft_length, 512u);

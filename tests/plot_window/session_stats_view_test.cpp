@@ -93,16 +93,16 @@ TEST(SessionStatsViewFrames, RowsComputedOnceThenTheThresholdField) {
   const auto field = svt_keep_field(t, w);
   ASSERT_TRUE(field);
   testing::type_into_field(t.ui, svt_body(t), *field, 2, "140");
-  EXPECT_EQ(w.keep_pct, 140.0);
+  EXPECT_EQ(w.settings.time.keep_pct, 140.0);
   t.frames(2);
   EXPECT_EQ(cache.sheet.kept_text, "4 / 4 laps");
   EXPECT_EQ(cache.speed_computations, 1u);  // the threshold leaves the speed scan alone
 
   // The field keeps its value within 100 … 200 %.
   testing::type_into_field(t.ui, svt_body(t), *field, 2, "250");
-  EXPECT_EQ(w.keep_pct, 200.0);
+  EXPECT_EQ(w.settings.time.keep_pct, 200.0);
   testing::type_into_field(t.ui, svt_body(t), *field, 2, "50");
-  EXPECT_EQ(w.keep_pct, 100.0);
+  EXPECT_EQ(w.settings.time.keep_pct, 100.0);
   t.frames(2);
   EXPECT_EQ(cache.sheet.kept_text, "1 / 4 laps");
 

@@ -40,7 +40,7 @@ Dataset tv_session() {
 PlotWindow& tv_add(TimeWindows& t, const std::vector<std::size_t>& channels, double hz) {
   PlotWindow w = new_plot_window(t.windows.size(), "table", {}, YLayoutSharedAuto{});
   w.kind = PlotKind::Table;
-  w.table_hz = hz;
+  w.settings.table.table_hz = hz;
   for (std::size_t c : channels) add_dropped_channel(w, t.data, c);
   w.placement = PlotWindowPlacement{{20.0f, 20.0f}, true, {760.0f, 420.0f}};
   t.windows.push_back(std::move(w));
@@ -190,7 +190,7 @@ TEST(TableViewFrames, MenuRateGroupsCopyAndRemoval) {
   ASSERT_TRUE(group_at);
   t.ui.click(*group_at, tv_body(t));
   t.frame();
-  EXPECT_NEAR(w.table_hz, 100.0, 1e-6);
+  EXPECT_NEAR(w.settings.table.table_hz, 100.0, 1e-6);
   ASSERT_TRUE(t.menu_open());  // a rate choice leaves the menu open
 
   // Copy hands the whole table to the clipboard and closes the menu.
@@ -200,7 +200,8 @@ TEST(TableViewFrames, MenuRateGroupsCopyAndRemoval) {
   t.frame();
   EXPECT_FALSE(t.menu_open());
   const std::string copied = ImGui::GetClipboardText();
-  EXPECT_TRUE(copied == table_clipboard_text(w.curves, t.data, table_grid(t.data.time, w.table_hz)));
+  EXPECT_TRUE(copied == table_clipboard_text(w.curves, t.data,
+                                             table_grid(t.data.time, w.settings.table.table_hz)));
   EXPECT_EQ(copied.substr(0, 20), "t (s)\tA\tB\tC\n0.000\t0.");
 
   // A curve's submenu removes it; the others keep their order.

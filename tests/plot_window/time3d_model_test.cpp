@@ -26,7 +26,7 @@ PlotWindow t3m_window(const Dataset& session) {
   for (std::size_t c = 0; c < session.channels.size(); ++c)
     curves.push_back(new_plot_curve(c, {static_cast<std::uint8_t>(10 * c), 0, 0, 255}, session));
   PlotWindow w = new_plot_window(1, "3d", std::move(curves), YLayoutSharedAuto{});
-  w.fx3d = true;
+  w.settings.time3d.fx3d = true;
   return w;
 }
 
@@ -179,22 +179,22 @@ TEST(Time3dProjection, OrthographicProjectionOfKnownPoints) {
 TEST(Time3dProjection, DragAndWheelKeepTheirLimits) {
   PlotWindow w = new_plot_window(1, "3d", {}, YLayoutSharedAuto{});
   time3d_drag(w, 100.0f, 10.0f);
-  EXPECT_FLOAT_EQ(w.fx3d_yaw, 1.55f);
-  EXPECT_FLOAT_EQ(w.fx3d_pitch, 0.45f);
+  EXPECT_FLOAT_EQ(w.settings.time3d.fx3d_yaw, 1.55f);
+  EXPECT_FLOAT_EQ(w.settings.time3d.fx3d_pitch, 0.45f);
   time3d_drag(w, -1000.0f, 500.0f);  // the yaw has no bound, the tilt stops at 1.5
-  EXPECT_FLOAT_EQ(w.fx3d_yaw, -8.45f);
-  EXPECT_FLOAT_EQ(w.fx3d_pitch, 1.5f);
+  EXPECT_FLOAT_EQ(w.settings.time3d.fx3d_yaw, -8.45f);
+  EXPECT_FLOAT_EQ(w.settings.time3d.fx3d_pitch, 1.5f);
   time3d_drag(w, 0.0f, -1000.0f);
-  EXPECT_FLOAT_EQ(w.fx3d_pitch, -1.5f);
+  EXPECT_FLOAT_EQ(w.settings.time3d.fx3d_pitch, -1.5f);
 
   time3d_wheel(w, 100.0f);
-  EXPECT_FLOAT_EQ(w.fx3d_zoom, std::exp(0.2f));
+  EXPECT_FLOAT_EQ(w.settings.time3d.fx3d_zoom, std::exp(0.2f));
   time3d_wheel(w, 0.0f);
-  EXPECT_FLOAT_EQ(w.fx3d_zoom, std::exp(0.2f));
+  EXPECT_FLOAT_EQ(w.settings.time3d.fx3d_zoom, std::exp(0.2f));
   time3d_wheel(w, 5000.0f);
-  EXPECT_FLOAT_EQ(w.fx3d_zoom, 6.0f);
+  EXPECT_FLOAT_EQ(w.settings.time3d.fx3d_zoom, 6.0f);
   time3d_wheel(w, -1e6f);
-  EXPECT_FLOAT_EQ(w.fx3d_zoom, 0.3f);
+  EXPECT_FLOAT_EQ(w.settings.time3d.fx3d_zoom, 0.3f);
 }
 
 // [SECTION] Planes

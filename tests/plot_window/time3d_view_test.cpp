@@ -60,7 +60,7 @@ struct Time3dViewHost : testing::HeadlessFrame {
 
   explicit Time3dViewHost(std::vector<std::size_t> channels)
       : HeadlessFrame(testing::HostWindow{.name = "time3d_host"}) {
-    w.fx3d = true;
+    w.settings.time3d.fx3d = true;
     for (const std::size_t c : channels) add_dropped_channel(w, ds, c);
     ui.frames(2, body);
   }
@@ -71,7 +71,8 @@ struct Time3dViewHost : testing::HeadlessFrame {
   // Where a scene point of the current view lands on the screen.
   ImVec2 screen(float x, float y, float z) const {
     const Time3dProjection p = time3d_projection(
-        w.fx3d_yaw, w.fx3d_pitch, w.fx3d_zoom, {area.Min.x, area.Min.y}, {area.Max.x, area.Max.y});
+        w.settings.time3d.fx3d_yaw, w.settings.time3d.fx3d_pitch, w.settings.time3d.fx3d_zoom,
+        {area.Min.x, area.Min.y}, {area.Max.x, area.Max.y});
     const Vec2f at = time3d_project(p, x, y, z);
     return {at.x, at.y};
   }
@@ -198,13 +199,13 @@ TEST(Time3dView, LegendSideFollowsTheValueMode) {
                              : ImRect(h.area.Max.x - 260, top, h.area.Max.x, top + 16);
     return h.glyphs(t3v_u32(h.colour(curve)), band).bounds;
   };
-  h.w.value_mode = ValueMode::Right;
+  h.w.settings.time.value_mode = ValueMode::Right;
   h.ui.frames(2, h.body);
   EXPECT_NEAR(legend(0, 0, false).Max.x, h.area.Max.x - 8.0f, 2.0f);
   EXPECT_NEAR(legend(1, 1, false).Max.x, h.area.Max.x - 8.0f, 2.0f);
   // The front line carries the mark and is the wider one, "▶ a = 5,000" against "b = …".
   EXPECT_GT(legend(0, 0, false).GetWidth(), legend(1, 1, false).GetWidth());
-  h.w.value_mode = ValueMode::Left;
+  h.w.settings.time.value_mode = ValueMode::Left;
   h.ui.frames(2, h.body);
   EXPECT_NEAR(legend(0, 0, true).Min.x, h.area.Min.x + 8.0f, 2.0f);
   EXPECT_NEAR(legend(1, 1, true).Min.x, h.area.Min.x + 8.0f, 2.0f);
@@ -251,28 +252,28 @@ TEST(Time3dView, DragRotatesAndWheelZooms) {
   h.ui.frame(h.body);
   h.ui.mouse_up(0);
   h.ui.frame(h.body);
-  EXPECT_NEAR(h.w.fx3d_yaw, 0.55f + 0.5f, 1e-5f);
-  EXPECT_NEAR(h.w.fx3d_pitch, 0.35f - 0.2f, 1e-5f);
+  EXPECT_NEAR(h.w.settings.time3d.fx3d_yaw, 0.55f + 0.5f, 1e-5f);
+  EXPECT_NEAR(h.w.settings.time3d.fx3d_pitch, 0.35f - 0.2f, 1e-5f);
   EXPECT_EQ(h.cursor, 5.0);  // a drag is no click
 
   h.ui.wheel(1.0f);
   h.ui.frame(h.body);
-  EXPECT_GT(h.w.fx3d_zoom, 1.0f);
+  EXPECT_GT(h.w.settings.time3d.fx3d_zoom, 1.0f);
   h.ui.mouse_move({900, 700});
   h.ui.frame(h.body);
-  const float zoom = h.w.fx3d_zoom;
+  const float zoom = h.w.settings.time3d.fx3d_zoom;
   h.ui.wheel(1.0f);
   h.ui.frame(h.body);
-  EXPECT_EQ(h.w.fx3d_zoom, zoom);
+  EXPECT_EQ(h.w.settings.time3d.fx3d_zoom, zoom);
 }
 
 // [SECTION] Menu
 
 TEST(Time3dMenu, FrontCurveRowsAndTheReset) {
   Time3dViewHost h({0, 1, 2});
-  h.w.fx3d_yaw = 2.0f;
-  h.w.fx3d_pitch = -1.0f;
-  h.w.fx3d_zoom = 3.0f;
+  h.w.settings.time3d.fx3d_yaw = 2.0f;
+  h.w.settings.time3d.fx3d_pitch = -1.0f;
+  h.w.settings.time3d.fx3d_zoom = 3.0f;
   h.right_click(h.area.GetCenter());
   ASSERT_TRUE(h.menu_open());
   const auto menu_item = h.find(0, {"Courbe au premier plan"});
@@ -294,9 +295,9 @@ TEST(Time3dMenu, FrontCurveRowsAndTheReset) {
   const auto reset = testing::item_on_column(h.ui, h.body, h.level(0), {"Réinitialiser la vue"});
   ASSERT_TRUE(reset);
   h.ui.click(*reset, h.body);
-  EXPECT_EQ(h.w.fx3d_yaw, 0.55f);
-  EXPECT_EQ(h.w.fx3d_pitch, 0.35f);
-  EXPECT_EQ(h.w.fx3d_zoom, 1.0f);
+  EXPECT_EQ(h.w.settings.time3d.fx3d_yaw, 0.55f);
+  EXPECT_EQ(h.w.settings.time3d.fx3d_pitch, 0.35f);
+  EXPECT_EQ(h.w.settings.time3d.fx3d_zoom, 1.0f);
 }
 
 TEST(Time3dMenu, OneCurveHasNoFrontCurveSubmenu) {
@@ -313,7 +314,7 @@ TEST(Time3dMenu, SwitchOffReturnsTheWindowToThe2dView) {
   ScopedLang lang(Lang::Fr);
   testing::TimeWindows t(t3v_session());
   PlotWindow& w = t.add({0, 1}, {20, 20});
-  w.fx3d = true;
+  w.settings.time3d.fx3d = true;
   t.frames(3);
   ASSERT_GT(t.ui.count_vertices(t3v_u32(w.curves[1].color, 0.75)), 0u);  // a plane behind
 
@@ -327,7 +328,7 @@ TEST(Time3dMenu, SwitchOffReturnsTheWindowToThe2dView) {
   const auto box = t3v_menu_point(t.ui, body, menu, {"Vue 3D active"});
   ASSERT_TRUE(box);
   t.ui.click(*box, body);
-  EXPECT_FALSE(w.fx3d);
+  EXPECT_FALSE(w.settings.time3d.fx3d);
   t.frames(2);
   EXPECT_EQ(t.ui.count_vertices(t3v_u32(w.curves[1].color, 0.75)), 0u);
 }

@@ -33,7 +33,7 @@ TEST(TimeAxisPosition, TracesArePlacedAlongTheFirstTracesPath) {
                                           {.dataset = &second, .start = 0.0, .end = 20.0},
                                           {.dataset = &no_gps, .start = 0.0, .end = 2.0}};
   PlotWindow w = new_plot_window(0, "t", {}, YLayoutSharedAuto{});
-  w.x_axis = XAxisMode::Position;
+  w.settings.time.x_axis = XAxisMode::Position;
   const TimeAxisFrame f = build_time_axis(w, first, traces);
   ASSERT_EQ(f.trace_pairs.size(), 3u);
   ASSERT_TRUE(f.trace_pairs[0] && f.trace_pairs[1]);

@@ -26,7 +26,7 @@ TEST(TimeAxis, FullTimeRangeOfTheSession) {
 TEST(TimeAxis, DistanceMappingNeedsAnExactlyNamedPairedChannel) {
   Dataset ds = testing::session_of(5, 1.0, {{"f1:distance", testing::ramp(5, 10)}});
   PlotWindow w = new_plot_window(0, "t", {}, YLayoutSharedAuto{});
-  w.x_dist = true;  // the older form of the distance axis
+  w.settings.time.x_dist = true;  // the older form of the distance axis
   EXPECT_EQ(effective_x_mode(w), XAxisMode::Distance);
   EXPECT_FALSE(build_time_axis(w, ds, {}).mapping);  // a prefixed name does not count
   ds.channels.push_back({.name = "distance", .values = to_samples(testing::ramp(5, 10))});
@@ -37,8 +37,8 @@ TEST(TimeAxis, DistanceMappingNeedsAnExactlyNamedPairedChannel) {
   EXPECT_DOUBLE_EQ(x_to_time(f.mapping, 25), 2.5);
   ds.channels.back().values.pop_back();  // no longer one value per time
   EXPECT_FALSE(session_distance_mapping(ds));
-  w.x_axis = XAxisMode::Position;  // without compared traces: a time axis
-  w.x_dist = false;
+  w.settings.time.x_axis = XAxisMode::Position;  // without compared traces: a time axis
+  w.settings.time.x_dist = false;
   EXPECT_FALSE(build_time_axis(w, ds, {}).mapping);
 }
 

@@ -114,10 +114,10 @@ TEST(TimeKeys, CursorStepsDatumAndWindows) {
   k.press(key('M'), fw::kCtrl);
   EXPECT_TRUE(k.w.minmax_open);
   k.press(key('M'), fw::kShift);
-  EXPECT_TRUE(k.w.show_minmax);
+  EXPECT_TRUE(k.w.settings.time.show_minmax);
   k.press(key('M'));
   EXPECT_TRUE(k.w.minmax_open);
-  EXPECT_TRUE(k.w.show_minmax);
+  EXPECT_TRUE(k.w.settings.time.show_minmax);
 
   ScopedLang lang(Lang::Fr);
   k.press(static_cast<fw::Key>(260));  // Insert

@@ -42,7 +42,7 @@ TEST(CompareRezero, DeltaChannelsByTheNameAfterTheLastColon) {
   EXPECT_TRUE(curve_is_rezeroed(w, ds, a));
   EXPECT_TRUE(curve_is_rezeroed(w, ds, b));
   EXPECT_FALSE(curve_is_rezeroed(w, ds, c));
-  w.delta_rezero = false;
+  w.settings.time.delta_rezero = false;
   EXPECT_FALSE(curve_is_rezeroed(w, ds, a));
 
   const std::vector<double> t{0, 1, 2, 3}, v{kCompareNaN, 5, 6, 7};

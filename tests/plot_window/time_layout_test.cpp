@@ -61,12 +61,12 @@ TEST(TimeBands, ByLayout) {
   };
   for (const Case& c : cases) {
     PlotWindow w = window_with(c.manual.size(), c.layout);
-    w.area_heights = c.heights;
+    w.settings.time.area_heights = c.heights;
     for (std::size_t i = 0; i < c.manual.size(); ++i) {
       w.curves[i].man_top = c.manual[i].first;
       w.curves[i].man_bottom = c.manual[i].second;
     }
-    const auto bands = curve_bands(w, area_fractions(w.area_heights));
+    const auto bands = curve_bands(w, area_fractions(w.settings.time.area_heights));
     ASSERT_EQ(bands.size(), c.want.size()) << c.what;
     for (std::size_t i = 0; i < bands.size(); ++i) expect_band(bands[i], c.want[i], c.what);
   }
@@ -74,9 +74,9 @@ TEST(TimeBands, ByLayout) {
 
 TEST(TimeBands, CurveBeyondTheLastAreaGoesToIt) {
   PlotWindow w = window_with(1, YLayoutOverlay{});
-  w.area_heights = {1.0f, 1.0f};
+  w.settings.time.area_heights = {1.0f, 1.0f};
   w.curves[0].area = 7;
-  const auto bands = curve_bands(w, area_fractions(w.area_heights));
+  const auto bands = curve_bands(w, area_fractions(w.settings.time.area_heights));
   expect_band(bands[0], {0.015, 0.485}, "last area");
 }
 
@@ -137,7 +137,7 @@ TEST(CurveValueRanges, SharedLayoutsOverSeveralAreas) {
   const Dataset ds = testing::session_of(4, 1.0, {{"a", {0, 1, 2, 3}}, {"b", {10, 20, 30, 40}}});
   PlotWindow w = new_plot_window(0, "t", {new_plot_curve(0, {}, ds), new_plot_curve(1, {}, ds)},
                                  YLayoutSharedAuto{});
-  w.area_heights = {1.0f, 1.0f};
+  w.settings.time.area_heights = {1.0f, 1.0f};
   auto r = curve_value_ranges(w, ds, 0, 3);
   EXPECT_EQ(r[0], (ValueRange{0, 40}));
   EXPECT_EQ(r[1], (ValueRange{0, 40}));

@@ -41,7 +41,7 @@ TEST(TimeMenus, EveryContentDrawsWithoutChangingTheWindowByItself) {
   const Dataset ds = session();
   PlotWindow w = new_plot_window(3, "t", {new_plot_curve(0, {}, ds), new_plot_curve(1, {}, ds)},
                                  YLayoutSharedFixed{0, 1});
-  w.area_heights = {1.0f, 1.0f, 1.0f};
+  w.settings.time.area_heights = {1.0f, 1.0f, 1.0f};
   w.ref_time = 1.0;
   w.curves[1].y_mode = CurveYModeFixed{0, 5};
   w.curves[1].ref_lines = {RefLineCustom{2}};
@@ -52,7 +52,7 @@ TEST(TimeMenus, EveryContentDrawsWithoutChangingTheWindowByItself) {
   in_popup(ui, [&] {
     time_cursor_menu(w, 2.0);
     time_zoom_menu(w, frame);
-    time_areas_menu(w.curves, w.area_heights);
+    time_areas_menu(w.curves, w.settings.time.area_heights);
     for (std::size_t i = 0; i < w.curves.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       time_curve_menu(w.curves[i], {.data = &ds,
@@ -74,7 +74,7 @@ TEST(TimeMenus, EveryContentDrawsWithoutChangingTheWindowByItself) {
   EXPECT_FALSE(calibration);
   EXPECT_FALSE(remove);
   EXPECT_EQ(w.curves.size(), 2u);
-  EXPECT_EQ(w.area_heights.size(), 3u);
+  EXPECT_EQ(w.settings.time.area_heights.size(), 3u);
   EXPECT_EQ(w.ref_time, 1.0);
   EXPECT_FALSE(w.pending_x_range);
 }

@@ -101,7 +101,7 @@ TEST(TimeViewEdges, TheReadoutStandsOnAGroundOfItsOwn) {
   const CurveColor trace_colour{200, 30, 30, 255};
   for (const bool compared : {false, true}) {
     View v;
-    v.w.value_mode = ValueMode::Right;
+    v.w.settings.time.value_mode = ValueMode::Right;
     if (compared) v.traces.push_back({"lap", &v.data, 0.0, 100.0, 0.0, trace_colour, false});
     v.frames(3);
     const ImU32 text_colour =
@@ -144,7 +144,7 @@ TEST(TimeViewEdges, TheReadoutStandsClearOfTheCursorLabel) {
   for (const Case c :
        {Case{ValueMode::Follow, 50.0}, Case{ValueMode::Right, 99.0}, Case{ValueMode::Left, 1.0}}) {
     View v;
-    v.w.value_mode = c.mode;
+    v.w.settings.time.value_mode = c.mode;
     v.cursor = c.cursor;
     v.frames(3);
     const ImRect top_band{kPlotLeft, kBody.Min.y, kBody.Max.x, kBody.Min.y + 60};

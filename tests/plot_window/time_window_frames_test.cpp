@@ -149,7 +149,7 @@ TEST(TimeWindowFrames, PointerMovesTheCursorAndArrowKeysActOnlyOverThePlot) {
   t.frame();
   EXPECT_DOUBLE_EQ(t.cursor, under);
   // Snapping puts the cursor on a sample.
-  w.snap_auto = true;
+  w.settings.time.snap_auto = true;
   t.ui.mouse_move({433, kPlotY});
   t.frame();
   EXPECT_NEAR(t.cursor * 100.0, std::round(t.cursor * 100.0), 1e-6);
@@ -161,7 +161,7 @@ TEST(TimeWindowFrames, TwoTimeWindowsShareTheirRangeAndADistanceWindowZoomsAlone
   TimeWindows t(std::move(ds));
   t.add({0}, kOrigin);
   t.add({1}, {20, 470});
-  t.add({0}, {820, 20}).x_axis = XAxisMode::Distance;
+  t.add({0}, {820, 20}).settings.time.x_axis = XAxisMode::Distance;
   t.frames(2);
   PlotWindow& a = t.windows[0];
   PlotWindow& b = t.windows[1];

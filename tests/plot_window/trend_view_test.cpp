@@ -129,7 +129,7 @@ TEST(TrendFrames, ARightClickOpensTheSettingsWhereTheStatisticIsChosenAndACurveR
   t.frames(2);
   const TvtPlot plot = tvt_plot(t);
   ASSERT_TRUE(plot.found);
-  EXPECT_EQ(w.trend_stat, TrendStat::Max);
+  EXPECT_EQ(w.settings.trend.trend_stat, TrendStat::Max);
 
   t.right_click({plot.left + 40.0f, plot.mid()});
   ASSERT_TRUE(t.menu_open());
@@ -138,7 +138,7 @@ TEST(TrendFrames, ARightClickOpensTheSettingsWhereTheStatisticIsChosenAndACurveR
                                                     {4.0f, 30.0f, 60.0f, 90.0f, 120.0f});
   ASSERT_TRUE(avg);
   t.ui.click(*avg, testing::report_body(t));
-  EXPECT_EQ(w.trend_stat, TrendStat::Avg);
+  EXPECT_EQ(w.settings.trend.trend_stat, TrendStat::Avg);
   EXPECT_TRUE(t.menu_open());  // the choice keeps the popup open
 
   const auto remove = testing::report_popup_item_point(t, {0, "×"});

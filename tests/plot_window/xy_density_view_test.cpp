@@ -35,7 +35,7 @@ struct XyDensityHost : testing::HeadlessFrame {
     ds = testing::session_of(n, 1.0,
                              {{"x", std::move(xs)}, {"y", std::move(ys)}, {"z", testing::ramp(n)}});
     w.kind = PlotKind::Xy;
-    w.xy_mode = mode;
+    w.settings.xy.xy_mode = mode;
     for (std::size_t c : {0u, 1u, 2u}) w.curves.push_back(new_plot_curve(c, {}, ds));
     xy_prepare_curves(w);
   }
@@ -162,7 +162,7 @@ TEST(XyDensityView, ModeChosenFromTheGraphShowsEveryCell) {
   t.ui.click(*smooth, body);
   t.ui.mouse_move({1200, 780});  // off the plot, whose hover would move the cursor
   t.frames(3);
-  EXPECT_EQ(w.xy_mode, XyMode::Smooth);
+  EXPECT_EQ(w.settings.xy.xy_mode, XyMode::Smooth);
   EXPECT_EQ(t.ui.count_vertices(xy_density_u32(heat_color(1.0f))), 6u);
   EXPECT_EQ(t.ui.count_vertices(xy_density_u32(heat_color(0.5f))), 24u);
 }

@@ -24,7 +24,7 @@ Dataset xy_grid_cache_session() {
 PlotWindow xy_grid_cache_window(const Dataset& ds, XyMode mode) {
   PlotWindow w;
   w.kind = PlotKind::Xy;
-  w.xy_mode = mode;
+  w.settings.xy.xy_mode = mode;
   w.xy_x_curves.push_back(new_plot_curve(0, {}, ds));
   w.curves.push_back(new_plot_curve(1, {}, ds));
   w.curves.push_back(new_plot_curve(2, {}, ds));
@@ -81,7 +81,8 @@ TEST(XyDensityGrid, RecountsOnlyWhenAnInputChanges) {
       {"the first Y curve",
        [](PlotWindow& w, const Dataset&) { std::swap(w.curves[0], w.curves[1]); }, true},
       {"the Y range", [](PlotWindow& w, const Dataset&) { w.curves[0].full_max = 72.0; }, true},
-      {"the mode", [](PlotWindow& w, const Dataset&) { w.xy_mode = XyMode::Percent; }, true},
+      {"the mode", [](PlotWindow& w, const Dataset&) { w.settings.xy.xy_mode = XyMode::Percent; },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -100,7 +101,7 @@ TEST(XyDensityGrid, RecountsOnlyWhenAnInputChanges) {
 TEST(XyDensityGrid, WithoutCurvesAnEmptyGridOfTheModesSize) {
   const Dataset ds = xy_grid_cache_session();
   PlotWindow w;
-  w.xy_mode = XyMode::Percent;
+  w.settings.xy.xy_mode = XyMode::Percent;
   const XyGrid& grid = xy_density_grid(w, ds);
   EXPECT_EQ(grid.counts, std::vector<std::uint32_t>(108, 0));
   EXPECT_EQ(grid.total, 0u);

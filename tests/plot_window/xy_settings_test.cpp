@@ -174,27 +174,27 @@ TEST(XySettingsPopup, SubmenusOpenBesideThePopup) {
 TEST(XySettingsPopup, PointsSubmenuOnlyInGraphModeAndModeClicksClose) {
   XySettingsHost h;
   h.add_pair();
-  h.w.xy_marker = XyMarker::Cross;
+  h.w.settings.xy.xy_marker = XyMarker::Cross;
   h.open();
   EXPECT_TRUE(h.find(0, {"Points"}));
   ASSERT_TRUE(h.enter(0, {"Mode"}));
   ASSERT_TRUE(h.click(1, {"Lissé (densité)"}));
   EXPECT_FALSE(h.is_open());
-  EXPECT_EQ(h.w.xy_mode, XyMode::Smooth);
+  EXPECT_EQ(h.w.settings.xy.xy_mode, XyMode::Smooth);
   // The grid's axes are value units, the graph's band space: the view is fitted again.
   EXPECT_TRUE(std::exchange(h.w.reset_view_request, false));
   h.open();
   EXPECT_FALSE(h.find(0, {"Points"}));
   ASSERT_TRUE(h.enter(0, {"Mode"}));
   ASSERT_TRUE(h.click(1, {"Pourcent"}));
-  EXPECT_EQ(h.w.xy_mode, XyMode::Percent);
+  EXPECT_EQ(h.w.settings.xy.xy_mode, XyMode::Percent);
   EXPECT_FALSE(h.w.reset_view_request);  // both grids share their axes
   h.open();
   ASSERT_TRUE(h.enter(0, {"Mode"}));
   ASSERT_TRUE(h.click(1, {"Graphe"}));
   h.open();
   EXPECT_TRUE(h.find(0, {"Points"}));
-  EXPECT_EQ(h.w.xy_marker, XyMarker::Cross);
+  EXPECT_EQ(h.w.settings.xy.xy_marker, XyMarker::Cross);
 }
 
 TEST(XySettingsPopup, MarkersAreChosenWithoutClosingOnlyWhileScatterIsOn) {
@@ -203,11 +203,12 @@ TEST(XySettingsPopup, MarkersAreChosenWithoutClosingOnlyWhileScatterIsOn) {
   h.open();
   ASSERT_TRUE(h.enter(0, {"Points"}));
   ASSERT_TRUE(h.click(1, {"♦ Diamant"}));
-  EXPECT_EQ(h.w.xy_marker, XyMarker::Circle);  // drawn disabled while the scatter is off
+  EXPECT_EQ(h.w.settings.xy.xy_marker,
+            XyMarker::Circle);  // drawn disabled while the scatter is off
   ASSERT_TRUE(h.click(1, {"Nuage de points"}));
-  EXPECT_TRUE(h.w.xy_points);
+  EXPECT_TRUE(h.w.settings.xy.xy_points);
   ASSERT_TRUE(h.click(1, {"♦ Diamant"}));
-  EXPECT_EQ(h.w.xy_marker, XyMarker::Diamond);
+  EXPECT_EQ(h.w.settings.xy.xy_marker, XyMarker::Diamond);
   EXPECT_TRUE(h.level(1));
 }
 

@@ -245,7 +245,7 @@ TEST(XyViewFrames, HoverNearADrawnSampleMovesTheCursorAndThirtyPixelsAwayDoesNot
 void xyv_hover_case(bool markers) {
   TimeWindows t(xyv_session());
   PlotWindow& w = xyv_add(t, 0, {1});
-  w.xy_points = markers;
+  w.settings.xy.xy_points = markers;
   const ImRect pr = xyv_plot_rect(t);
   // The curve is drawn, as a line (one straight diagonal, few vertices) or as markers.
   EXPECT_GT(t.ui.count_vertices(fw::to_im_u32(fw::Color{w.curves[0].color.r, w.curves[0].color.g,

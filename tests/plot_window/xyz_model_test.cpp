@@ -152,7 +152,7 @@ TEST(XyzModelBuild, FollowRestrictsThePointsToTheLinkedPeriod) {
   };
   for (const Case& k : cases) {
     PlotWindow w = xyzm_window(ds, 0, {1});
-    w.xyz_follow = k.follow;
+    w.settings.xyz.xyz_follow = k.follow;
     w.shared_range = k.linked;
     const XyzCache& c = xyzm_built(w, ds);
     EXPECT_EQ(xyzm_times(c), k.times);
@@ -195,7 +195,7 @@ TEST(XyzModelKey, PointsAreRebuiltOnAKeyChangeOnlyAndClearedWithoutAxes) {
   w.shared_range = XRange{1.0, 2.0};  // followed by default
   EXPECT_TRUE(refresh_xyz_cache(w, ds));
   EXPECT_EQ(w.view_caches.xyz->points.size(), 2u);
-  w.xyz_follow = false;
+  w.settings.xyz.xyz_follow = false;
   EXPECT_TRUE(refresh_xyz_cache(w, ds));
   EXPECT_EQ(w.view_caches.xyz->points.size(), 4u);
 

@@ -123,7 +123,7 @@ TEST(XyzView, TwoCurvesDrawTheBoxAndPointsInTheYColour) {
 
   const ImU32 joining = IM_COL32(70, 80, 94, 255);
   EXPECT_EQ(h.shapes(joining).count, 0u);
-  h.w.xyz_connect = true;
+  h.w.settings.xyz.xyz_connect = true;
   h.ui.frame(h.body);
   EXPECT_GT(h.shapes(joining).count, 0u);
 }
@@ -173,23 +173,23 @@ TEST(XyzView, DraggingTurnsTheBoxAndTheWheelZooms) {
   h.ui.frame(h.body);
   h.ui.mouse_up(0);
   h.ui.frame(h.body);
-  EXPECT_NEAR(h.w.xyz_yaw, 0.7f + 0.5f, 1e-5f);
-  EXPECT_NEAR(h.w.xyz_pitch, 0.42f + 0.2f, 1e-5f);
+  EXPECT_NEAR(h.w.settings.xyz.xyz_yaw, 0.7f + 0.5f, 1e-5f);
+  EXPECT_NEAR(h.w.settings.xyz.xyz_pitch, 0.42f + 0.2f, 1e-5f);
   EXPECT_EQ(h.cursor, -100.0);  // a drag is no click
 
   h.ui.wheel(1.0f);  // one notch: 50 points
   h.ui.frame(h.body);
-  EXPECT_NEAR(h.w.xyz_zoom, std::exp(0.1f), 1e-5f);
+  EXPECT_NEAR(h.w.settings.xyz.xyz_zoom, std::exp(0.1f), 1e-5f);
   h.ui.wheel(-200.0f);
   h.ui.frame(h.body);
-  EXPECT_FLOAT_EQ(h.w.xyz_zoom, 0.2f);
+  EXPECT_FLOAT_EQ(h.w.settings.xyz.xyz_zoom, 0.2f);
 
   // Away from the view the wheel does nothing.
   h.ui.mouse_move({h.area.Max.x + 100.0f, h.area.Max.y + 100.0f});
   h.ui.frame(h.body);
   h.ui.wheel(5.0f);
   h.ui.frame(h.body);
-  EXPECT_FLOAT_EQ(h.w.xyz_zoom, 0.2f);
+  EXPECT_FLOAT_EQ(h.w.settings.xyz.xyz_zoom, 0.2f);
 }
 
 TEST(XyzView, AClickNearAPointMovesTheCursorToItsTime) {
@@ -243,15 +243,15 @@ TEST(XyzViewMenu, AddingAZAxisToAnEmptyWindowMakesTheYAxis) {
 TEST(XyzViewMenu, ResetViewRestoresTheAnglesAndZoom) {
   XyzViewHost h;
   h.axes({1});
-  h.w.xyz_yaw = 12.0f;
-  h.w.xyz_pitch = -1.2f;
-  h.w.xyz_zoom = 6.0f;
+  h.w.settings.xyz.xyz_yaw = 12.0f;
+  h.w.settings.xyz.xyz_pitch = -1.2f;
+  h.w.settings.xyz.xyz_zoom = 6.0f;
   h.ui.frames(2, h.body);
   h.open_menu();
   ASSERT_TRUE(h.click(0, {"Réinitialiser la vue"}));
-  EXPECT_FLOAT_EQ(h.w.xyz_yaw, 0.7f);
-  EXPECT_FLOAT_EQ(h.w.xyz_pitch, 0.42f);
-  EXPECT_FLOAT_EQ(h.w.xyz_zoom, 1.0f);
+  EXPECT_FLOAT_EQ(h.w.settings.xyz.xyz_yaw, 0.7f);
+  EXPECT_FLOAT_EQ(h.w.settings.xyz.xyz_pitch, 0.42f);
+  EXPECT_FLOAT_EQ(h.w.settings.xyz.xyz_zoom, 1.0f);
 }
 
 }  // namespace

@@ -186,7 +186,8 @@ void add_layout_cases(std::vector<RecordCase>& out, const LayoutConfig& l) {
       std::set<std::string> exempt;
       if (w.kind == PlotKind{}) exempt.insert("kind");
       out.push_back(record_case(wat, w, write_window_config, exempt));
-      out.push_back(record_case(wat + ".corner_cfg", *w.corner_cfg, write_corner_config));
+      out.push_back(
+          record_case(wat + ".corner_cfg", *w.settings.time.corner_cfg, write_corner_config));
       if (const auto* fixed = std::get_if<YLayoutSharedFixed>(&w.y_layout)) {
         out.push_back(record_case(wat + ".y_layout", *fixed, [](json::Writer& wr, const auto& v) {
           write_y_layout(wr, YLayout{v});

@@ -47,37 +47,43 @@ TEST(WindowConfigJson, ThreeRequiredMembersGiveEveryDefault) {
     EXPECT_EQ(w->title, "T");
     EXPECT_EQ(w->kind, PlotKind::Time);
     EXPECT_TRUE(std::holds_alternative<YLayoutSharedAuto>(w->y_layout));
-    EXPECT_EQ(w->cursor_mode, CursorMode::Vertical);
-    EXPECT_EQ(w->value_mode, ValueMode::Right);
-    EXPECT_EQ(w->x_axis, XAxisMode::Time);
-    EXPECT_EQ(w->xy_mode, XyMode::Graph);
-    EXPECT_EQ(w->xy_marker, XyMarker::Circle);
-    EXPECT_EQ(w->psd_window, PsdWindow::Hann);
-    EXPECT_EQ(w->trend_stat, TrendStat::Max);
+    EXPECT_EQ(w->settings.time.cursor_mode, CursorMode::Vertical);
+    EXPECT_EQ(w->settings.time.value_mode, ValueMode::Right);
+    EXPECT_EQ(w->settings.time.x_axis, XAxisMode::Time);
+    EXPECT_EQ(w->settings.xy.xy_mode, XyMode::Graph);
+    EXPECT_EQ(w->settings.xy.xy_marker, XyMarker::Circle);
+    EXPECT_EQ(w->settings.psd.psd_window, PsdWindow::Hann);
+    EXPECT_EQ(w->settings.trend.trend_stat, TrendStat::Max);
     // The twelve flags that start true, and the others false.
-    const bool true_flags[] = {w->linked,       w->delta_rezero, w->lap_bands,   w->xy_point_filled,
-                               w->hist_percent, w->hist_follow,  w->psd_db,      w->psd_follow,
-                               w->rain_follow,  w->gg_follow,    w->bars_follow, w->xyz_follow};
+    const bool true_flags[] = {
+        w->settings.time.linked,        w->settings.time.delta_rezero, w->settings.time.lap_bands,
+        w->settings.xy.xy_point_filled, w->settings.hist.hist_percent, w->settings.hist.hist_follow,
+        w->settings.psd.psd_db,         w->settings.psd.psd_follow,    w->settings.rain.rain_follow,
+        w->settings.gg.gg_follow,       w->settings.bars.bars_follow,  w->settings.xyz.xyz_follow};
     for (bool f : true_flags) EXPECT_TRUE(f) << doc;
-    const bool false_flags[] = {w->snap_auto, w->show_minmax,  w->x_dist,    w->fx3d,
-                                w->xy_points, w->hist_overlay, w->xyz_persp, w->xyz_connect};
+    const bool false_flags[] = {w->settings.time.snap_auto, w->settings.time.show_minmax,
+                                w->settings.time.x_dist,    w->settings.time3d.fx3d,
+                                w->settings.xy.xy_points,   w->settings.hist.hist_overlay,
+                                w->settings.xyz.xyz_persp,  w->settings.xyz.xyz_connect};
     for (bool f : false_flags) EXPECT_FALSE(f) << doc;
-    EXPECT_EQ(w->step_ms, 10.0);
-    EXPECT_EQ(w->table_hz, 1.0);
-    EXPECT_EQ(w->hist_bins, 40u);
-    EXPECT_EQ(w->psd_nfft, 1024u);
-    EXPECT_EQ(w->rain_nfft, 256u);
-    EXPECT_EQ(w->rain_db, 80.0f);
-    EXPECT_EQ(w->fx3d_yaw, 0.55f);
-    EXPECT_EQ(w->fx3d_pitch, 0.35f);
-    EXPECT_EQ(w->xyz_yaw, 0.7f);
-    EXPECT_EQ(w->xyz_pitch, 0.42f);
-    EXPECT_EQ(w->fx3d_zoom, 1.0f);
-    EXPECT_EQ(w->xyz_zoom, 1.0f);
-    EXPECT_EQ(w->xy_point_radius, 2.0f);
-    EXPECT_EQ(w->gg_max, 0.0);
-    EXPECT_FALSE(w->rect || w->corner_cfg || w->seg_mode || w->seg_step_m || w->keep_pct);
-    EXPECT_TRUE(w->curves.empty() && w->xy_x_curves.empty() && w->area_heights.empty());
+    EXPECT_EQ(w->settings.time.step_ms, 10.0);
+    EXPECT_EQ(w->settings.table.table_hz, 1.0);
+    EXPECT_EQ(w->settings.hist.hist_bins, 40u);
+    EXPECT_EQ(w->settings.psd.psd_nfft, 1024u);
+    EXPECT_EQ(w->settings.rain.rain_nfft, 256u);
+    EXPECT_EQ(w->settings.rain.rain_db, 80.0f);
+    EXPECT_EQ(w->settings.time3d.fx3d_yaw, 0.55f);
+    EXPECT_EQ(w->settings.time3d.fx3d_pitch, 0.35f);
+    EXPECT_EQ(w->settings.xyz.xyz_yaw, 0.7f);
+    EXPECT_EQ(w->settings.xyz.xyz_pitch, 0.42f);
+    EXPECT_EQ(w->settings.time3d.fx3d_zoom, 1.0f);
+    EXPECT_EQ(w->settings.xyz.xyz_zoom, 1.0f);
+    EXPECT_EQ(w->settings.xy.xy_point_radius, 2.0f);
+    EXPECT_EQ(w->settings.gg.gg_max, 0.0);
+    EXPECT_FALSE(w->rect || w->settings.time.corner_cfg || w->settings.time.seg_mode ||
+                 w->settings.time.seg_step_m || w->settings.time.keep_pct);
+    EXPECT_TRUE(w->curves.empty() && w->xy_x_curves.empty() &&
+                w->settings.time.area_heights.empty());
     WindowConfig expected;
     expected.title = "T";
     EXPECT_EQ(*w, expected);
@@ -128,9 +134,9 @@ TEST(WindowConfigJson, CompactTextHasEveryMemberInDeclaredOrder) {
   c.best_fit = 3;
   w.curves = {c};
   w.rect = StoredRect{0.125f, 0.25f, 0.5f, 0.375f};
-  w.area_heights = {1.0f, 0.55f};
-  w.seg_mode = SegMode::Step;
-  w.seg_step_m = 3.0;
+  w.settings.time.area_heights = {1.0f, 0.55f};
+  w.settings.time.seg_mode = SegMode::Step;
+  w.settings.time.seg_step_m = 3.0;
   EXPECT_EQ(
       wcj_compact(w),
       R"({"title":"Vitesse","y_layout":{"SharedFixed":{"min":0.0,"max":100.0}},"curves":[)"
@@ -161,19 +167,31 @@ TEST(WindowConfigJson, NumbersTakeTheirSingleForm) {
                         {0.00001, R"("step_ms":0.00001,)"}, {12345.678, R"("step_ms":12345.678,)"}};
   for (const auto& c : cases) {
     WindowConfig w;
-    w.step_ms = c.step_ms;
+    w.settings.time.step_ms = c.step_ms;
     const std::string text = wcj_compact(w);
     EXPECT_NE(text.find(c.text), std::string::npos) << c.text << " in " << text;
     auto back = wcj_read_window(text);
     ASSERT_TRUE(back.ok()) << back.error();
-    EXPECT_EQ(back->step_ms, c.step_ms);
+    EXPECT_EQ(back->settings.time.step_ms, c.step_ms);
   }
   // Integers read into float members; the 32-bit ones keep the nearest 32-bit value.
   auto w = wcj_read_window(wcj_window_with(R"("fx3d_yaw":1,"rain_db":0.1,"gg_max":-2)"));
   ASSERT_TRUE(w.ok()) << w.error();
-  EXPECT_EQ(w->fx3d_yaw, 1.0f);
-  EXPECT_EQ(w->rain_db, 0.1f);
-  EXPECT_EQ(w->gg_max, -2.0);
+  EXPECT_EQ(w->settings.time3d.fx3d_yaw, 1.0f);
+  EXPECT_EQ(w->settings.rain.rain_db, 0.1f);
+  EXPECT_EQ(w->settings.gg.gg_max, -2.0);
+}
+
+// The counts are 32-bit in a window: a stored count wider than that reads as the largest one
+// rather than wrapping round to a few bins.
+TEST(WindowConfigJson, WideCountsSaturate) {
+  auto w = wcj_read_window(wcj_window_with(
+      R"("hist_bins":4294967296,"psd_nfft":18446744073709551615,"rain_nfft":4294967295)"));
+  ASSERT_TRUE(w.ok()) << w.error();
+  constexpr unsigned kMost = std::numeric_limits<unsigned>::max();
+  EXPECT_EQ(w->settings.hist.hist_bins, kMost);
+  EXPECT_EQ(w->settings.psd.psd_nfft, kMost);
+  EXPECT_EQ(w->settings.rain.rain_nfft, kMost);
 }
 
 // Every variant name of every enumeration, written and read back both as a string and as
@@ -384,12 +402,12 @@ TEST(WindowConfigJson, NonFiniteValuesComeBackAsDefaultsOrNaN) {
   WindowConfig w;
   w.title = "odd";
   w.y_layout = YLayoutSharedFixed{kNaN, kInf};
-  w.step_ms = kNaN;
-  w.rain_db = std::numeric_limits<float>::infinity();
-  w.seg_step_m = kNaN;
-  w.keep_pct = -kInf;
+  w.settings.time.step_ms = kNaN;
+  w.settings.rain.rain_db = std::numeric_limits<float>::infinity();
+  w.settings.time.seg_step_m = kNaN;
+  w.settings.time.keep_pct = -kInf;
   w.rect = StoredRect{0.1f, std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.5f};
-  w.area_heights = {0.5f, std::numeric_limits<float>::quiet_NaN()};
+  w.settings.time.area_heights = {0.5f, std::numeric_limits<float>::quiet_NaN()};
   CurveConfig c;
   c.channel = "v";
   c.y_mode = CurveYModeFixed{-kInf, 1.0};
@@ -406,12 +424,12 @@ TEST(WindowConfigJson, NonFiniteValuesComeBackAsDefaultsOrNaN) {
   ASSERT_TRUE(back.ok()) << back.error();
   const auto& fixed = std::get<YLayoutSharedFixed>(back->y_layout);
   EXPECT_TRUE(std::isnan(fixed.min) && std::isnan(fixed.max));
-  EXPECT_EQ(back->step_ms, 10.0);
-  EXPECT_EQ(back->rain_db, 80.0f);
-  EXPECT_FALSE(back->seg_step_m);
-  EXPECT_FALSE(back->keep_pct);
+  EXPECT_EQ(back->settings.time.step_ms, 10.0);
+  EXPECT_EQ(back->settings.rain.rain_db, 80.0f);
+  EXPECT_FALSE(back->settings.time.seg_step_m);
+  EXPECT_FALSE(back->settings.time.keep_pct);
   EXPECT_FALSE(back->rect) << "a rectangle with a hole places the window afresh";
-  EXPECT_EQ(back->area_heights, (std::vector<float>{0.5f, 1.0f}));
+  EXPECT_EQ(back->settings.time.area_heights, (std::vector<float>{0.5f, 1.0f}));
   ASSERT_EQ(back->curves.size(), 1u);
   EXPECT_TRUE(std::isnan(std::get<CurveYModeFixed>(back->curves[0].y_mode).min));
   ASSERT_EQ(back->curves[0].ref_lines.size(), 2u);
@@ -425,14 +443,14 @@ TEST(WindowConfigJson, ExtraKeysAreSkippedAndNullOptionalsAreAbsent) {
       R"("future":[{"a":[1,{"b":null}]},"x"],"rect":null,"seg_mode":null,"corner_cfg":null,)"
       R"("best_fit":7,"corner_cfg_v2":{"r_enter":1})"));
   ASSERT_TRUE(w.ok()) << w.error();
-  EXPECT_FALSE(w->rect || w->seg_mode || w->corner_cfg);
+  EXPECT_FALSE(w->rect || w->settings.time.seg_mode || w->settings.time.corner_cfg);
   auto with_values = wcj_read_window(wcj_window_with(
       R"("corner_cfg":{"r_enter":100,"min_angle_deg":20,"merge_gap_m":5},"seg_mode":"Corners",)"
       R"("keep_pct":75,"rect":[0,0.5,1,0.5])"));
   ASSERT_TRUE(with_values.ok()) << with_values.error();
-  EXPECT_EQ(with_values->corner_cfg, (CornerConfig{100.0, 20.0, 5.0}));
-  EXPECT_EQ(with_values->seg_mode, SegMode::Corners);
-  EXPECT_EQ(with_values->keep_pct, 75.0);
+  EXPECT_EQ(with_values->settings.time.corner_cfg, (CornerConfig{100.0, 20.0, 5.0}));
+  EXPECT_EQ(with_values->settings.time.seg_mode, SegMode::Corners);
+  EXPECT_EQ(with_values->settings.time.keep_pct, 75.0);
   EXPECT_EQ(with_values->rect, (StoredRect{0.0f, 0.5f, 1.0f, 0.5f}));
 }
 
