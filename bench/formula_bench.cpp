@@ -26,6 +26,7 @@
 
 #include "analysis/formula_eval.h"
 #include "analysis/formula_parse.h"
+#include "base/parallel_for.h"
 #include "base/platform.h"
 
 namespace {
@@ -158,6 +159,10 @@ int compare(const std::string& dir, std::size_t threads) {
     ch.values = read_f64(dir + "/" + name + ".f64");
     ds.channels.push_back(std::move(ch));
   }
+  // In the program a formula is computed on a loaded session, whose reading started the
+  // worker pool; numexpr's threads likewise start in set_num_threads, before its timings.
+  const auto nothing = [](std::size_t) {};
+  if (!vexo::parallel_for(threads, nothing, threads)) return 1;
   std::ifstream list(dir + "/formulas.txt");
   int index = 0;
   for (std::string text; std::getline(list, text); ++index) {
