@@ -228,6 +228,24 @@ void run_block(const FormulaProgram& p, double* registers, double* out, std::siz
   }
 }
 
+// Neighbouring blocks given to one thread at a time: each thread then walks memory in order,
+// which the prefetchers follow, and alone first touches the large pages of a fresh result
+// (threads meeting on one page wait while the kernel clears it); yet there are tasks enough
+// for every thread to stay busy to the end.
+struct BlockTasks {
+  std::size_t tasks = 0;
+  std::size_t per_task = 1;
+};
+
+BlockTasks block_tasks(std::size_t blocks, std::size_t threads) {
+  constexpr std::size_t kMostPerTask = 64;  // 1 MB of each series
+  constexpr std::size_t kTasksPerWorker = 8;
+  const std::size_t workers = std::max<std::size_t>(parallel_workers(blocks, threads), 1);
+  const std::size_t per =
+      std::clamp<std::size_t>(blocks / (workers * kTasksPerWorker), 1, kMostPerTask);
+  return {(blocks + per - 1) / per, per};
+}
+
 }  // namespace
 
 FormulaProgram compile_formula(const FormulaExpr& root, const EvalContext& ctx) {
@@ -248,14 +266,16 @@ void run_formula_program(const FormulaProgram& p, const EvalContext& ctx, double
                          std::size_t count) {
   if (count == 0) return;
   const std::size_t blocks = (count + kFormulaBlock - 1) / kFormulaBlock;
+  const BlockTasks split = block_tasks(blocks, ctx.threads);
+  const std::size_t per_task = split.per_task * kFormulaBlock;
   if (p.result.kind == ProgramArg::Kind::Stored) {
     // A formula that is a single series: a copy, spread over the threads too.
     const double* from = p.result.data;
     auto copied = parallel_for(
-        blocks,
-        [&](std::size_t b) {
-          const std::size_t begin = b * kFormulaBlock;
-          const std::size_t end = std::min(count, begin + kFormulaBlock);
+        split.tasks,
+        [&](std::size_t t) {
+          const std::size_t begin = t * per_task;
+          const std::size_t end = std::min(count, begin + per_task);
           std::copy(from + begin, from + end, out + begin);
         },
         ctx.threads);
@@ -263,15 +283,17 @@ void run_formula_program(const FormulaProgram& p, const EvalContext& ctx, double
     return;
   }
   // Each worker's registers are made by the worker, so that their pages are its own.
-  std::vector<std::vector<double>> registers(parallel_workers(blocks, ctx.threads));
+  std::vector<std::vector<double>> registers(parallel_workers(split.tasks, ctx.threads));
   const std::size_t per_worker = std::size_t{p.registers} * kFormulaBlock;
   auto done = parallel_for(
-      blocks,
-      [&](std::size_t b, std::size_t worker) {
+      split.tasks,
+      [&](std::size_t t, std::size_t worker) {
         std::vector<double>& mine = registers[worker];
         if (mine.size() != per_worker) mine.resize(per_worker);
-        const std::size_t begin = b * kFormulaBlock;
-        run_block(p, mine.data(), out, begin, std::min(count, begin + kFormulaBlock));
+        const std::size_t end = std::min(count, (t + 1) * per_task);
+        for (std::size_t begin = t * per_task; begin < end; begin += kFormulaBlock) {
+          run_block(p, mine.data(), out, begin, std::min(end, begin + kFormulaBlock));
+        }
       },
       ctx.threads);
   // The evaluation has no error path of its own: only memory can run out, which ends the
