@@ -36,10 +36,9 @@ struct SessionFile {
 // stop is requested through `stop` (the biggest formats look between their pieces).
 Result<SessionFile> read_session_file(const std::filesystem::path& path, std::stop_token stop = {});
 
-// The file being read for the next session. Only the newest open counts: the reads it
-// replaced are asked to stop and left to end on their own (waiting for one would hold the
-// frame), and their results are thrown away. Dropping a read (the program quits) stops it
-// too, so the quit waits for one piece of the file rather than the whole of it.
+// The file being read for the next session. Only the newest open counts: a read it replaces
+// is dropped, which asks it to stop and leaves it to end off the frame, and its result is
+// thrown away. The quit waits for one piece of a file rather than the whole of it.
 struct SessionOpening {
   std::filesystem::path path;
   BackgroundJob<SessionFile> job;
@@ -47,10 +46,6 @@ struct SessionOpening {
 
 struct SessionOpens {
   std::optional<SessionOpening> pending;
-  std::vector<BackgroundJob<SessionFile>> superseded;
-  // The sessions an install replaced, freed on workers: giving back gigabytes of samples
-  // takes longer than a frame.
-  std::vector<BackgroundJob<bool>> released;
 };
 
 }  // namespace vexo

@@ -196,13 +196,13 @@ bool install_session_file(AppState& state, SessionFile file) {
   if (!install_or_restore(state, [&](AppState& s) { install_steps(s, std::move(file)); },
                           &replaced))
     return false;
-  // Freed before the worker says it is done, so the frame that forgets the job never waits.
+  // Giving back gigabytes of samples takes longer than a frame: a worker frees them, and the
+  // job is dropped at once, so nothing on the frame waits for it.
   auto release = [old = std::move(replaced)]() mutable -> Result<bool> {
     old = LoadedSession{};
     return true;
   };
-  run_guarded(state.status,
-              [&] { state.opening.released.push_back(start_job<bool>(std::move(release))); });
+  run_guarded(state.status, [&] { start_job<bool>(std::move(release)); });
   return true;
 }
 

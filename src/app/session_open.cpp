@@ -18,11 +18,8 @@ void open_path(AppState& state, std::filesystem::path path) {
 
 void open_path_reading(AppState& state, std::filesystem::path path, SessionFileReader read) {
   SessionOpens& opens = state.opening;
-  // The replaced read is asked to stop and kept until it has ended.
-  if (opens.pending) {
-    opens.pending->job.request_stop();
-    opens.superseded.push_back(std::move(opens.pending->job));
-  }
+  // A replaced read is dropped: asked to stop, it ends off the frame.
+  opens.pending.reset();
   // The aliases the install will apply, for the worker to prepare the data set with.
   auto job =
       start_job<SessionFile>([path, read = std::move(read), aliases = state.analysis.aliases](
@@ -36,14 +33,6 @@ void open_path_reading(AppState& state, std::filesystem::path path, SessionFileR
 
 bool poll_session_open(AppState& state) {
   SessionOpens& opens = state.opening;
-  std::erase_if(opens.superseded, [](BackgroundJob<SessionFile>& job) {
-    const auto got = job.try_receive();
-    return got.value.has_value() || got.closed;
-  });
-  std::erase_if(opens.released, [](BackgroundJob<bool>& job) {
-    const auto got = job.try_receive();
-    return got.value.has_value() || got.closed;
-  });
   if (!opens.pending) return false;
   auto got = opens.pending->job.try_receive();
   if (!got.value && !got.closed) return true;

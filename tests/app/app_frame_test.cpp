@@ -22,6 +22,7 @@
 #include "app/tabs.h"
 #include "app/ui_state.h"
 #include "base/read_cancelled.h"
+#include "base/thread_retirement.h"
 #include "data/v3d_writer.h"
 #include "plot_window/plot_window.h"
 #include "settings/prefs.h"
@@ -155,11 +156,8 @@ TEST_F(AppFrame, AQuitOrASecondOpenStopsAReadEarlyAndSaysNothing) {
     // The second open stops the first read; its cancelled end shows no error.
     open_path_reading(s, home.path() / "bigger.csv", piece_reader(last_begun, last_pieces));
     last_begun.wait();
-    for (int i = 0; i < 2000 && !s.opening.superseded.empty(); ++i) {
-      run(s);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(s.opening.superseded.empty());
+    run(s);
+    join_retired_threads();  // the replaced read has ended, early
     EXPECT_LT(first_pieces.load(), kPieces);
     EXPECT_TRUE(s.opening.pending);
     EXPECT_FALSE(s.status.error_text);
