@@ -17,6 +17,7 @@
 
 namespace vexo::json {
 namespace {
+namespace table_cases {
 
 enum class Edge : std::uint8_t { Rising, Falling };
 constexpr std::array<std::string_view, 2> kEdgeNames = {"Rising", "Falling"};
@@ -178,5 +179,6 @@ TEST(JsonRecordTable, ErrorsNameTheTablesMembers) {
                      });
 }
 
+}  // namespace table_cases
 }  // namespace
 }  // namespace vexo::json
