@@ -44,6 +44,7 @@
 #include "maps3d/gps_map_state.h"
 #include "app/services/neighbour_configs.h"
 #include "app/virtual_channel_editor.h"
+#include "app/window_kind.h"
 #include "base/channel.h"
 #include "base/staged_copy.h"
 #include "data/alias_config.h"
@@ -63,29 +64,20 @@ namespace vexo {
 // The function-key layouts: which panes the central area keeps.
 enum class LayoutPreset : std::uint8_t { All = 0, Graphs = 1, Video = 2, Map = 3, VideoGraphs = 4 };
 
-// A pane of the central area: kind 0 a plot window (id = window id), 1 the GPS map (id
-// ignored), 2 a 360-degree view (id = view id).
-struct PaneRef {
-  std::uint8_t kind = 0;
-  std::uint64_t id = 0;
-  bool operator==(const PaneRef& o) const { return kind == o.kind && (kind == 1 || id == o.id); }
-};
-inline constexpr std::uint8_t kPanePlot = 0;
-inline constexpr std::uint8_t kPaneMap = 1;
-inline constexpr std::uint8_t kPaneView360 = 2;
-
 struct StatusNote {
   std::string text;
   bool warning = false;
 };
 
-// One tab of the main window. While it is the active tab its windows and map state live in
-// `ViewState::windows` and `ViewState::map_state` and these two are empty.
+// One tab of the main window. While it is the active tab its windows, map state and panes
+// live in `ViewState::windows`, `ViewState::map_state` and `ViewState::panes`, and these are
+// empty.
 struct PanelTab {
   std::optional<GpsMapState> map_state;
   std::optional<fw::TileTree> tile_tree;
   std::string name;
   std::vector<PlotWindow> windows;
+  std::vector<KindPane> panes;
   std::vector<PaneRef> pane_keys;
 };
 
@@ -257,6 +249,7 @@ struct ViewState {
   // copy, the spectral views' inputs); reset before each frame.
   CopyBudget frame_copies;
   std::optional<GpsMapState> map_state;
+  std::vector<KindPane> panes;  // the active tab's panes of kinds without records of their own
   std::uint32_t map_counter = 0;
   std::optional<std::size_t> renaming_tab;
   std::string rename_text;
@@ -366,6 +359,8 @@ struct AppState {
   SessionOpens opening;
   // What only the interface keeps (app/ui_state.h); never null but in a moved-from state.
   std::unique_ptr<UiState> ui;
+  // The kinds of pane and window the shell reaches.
+  WindowKinds kinds = program_window_kinds();
 };
 
 // The tab name "Panneau N" / "Panel N".

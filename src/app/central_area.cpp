@@ -18,61 +18,25 @@
 #include "app/floating_layout.h"
 #include "app/map_pane_feed.h"
 #include "app/plot_panes.h"
+#include "app/window_kinds.h"
 #include "map_window/gps_map_window.h"
-#include "map_window/map_view.h"
 #include "plot_window/plot_host.h"
-#include "plot_window/title_rows.h"
 #include "windows/i18n.h"
 
 namespace vexo {
 
 namespace {
 
-fw::PaneKey to_key(const PaneRef& p) { return fw::PaneKey{p.kind, p.kind == kPaneMap ? 0 : p.id}; }
-PaneRef to_ref(const fw::PaneKey& k) { return PaneRef{static_cast<std::uint8_t>(k.kind), k.id}; }
-
-PlotWindow* find_window(AppState& state, std::uint64_t id) {
-  for (PlotWindow& w : state.view.windows) {
-    if (w.id == id) return &w;
-  }
-  return nullptr;
+fw::PaneKey to_key(const WindowKinds& kinds, const PaneRef& p) {
+  return fw::PaneKey{p.kind, pane_key_id(kinds, p)};
+}
+PaneRef to_ref(const fw::PaneKey& k) {
+  return PaneRef{static_cast<std::uint8_t>(k.kind), k.id};
 }
 
-std::string tile_title(AppState& state, const PaneRef& pane) {
-  switch (pane.kind) {
-    case kPanePlot: {
-      const PlotWindow* w = find_window(state, pane.id);
-      return w ? w->title : std::string();
-    }
-    case kPaneMap: return translate("Carte GPS", "GPS map");
-    default: return fmt::format("{} · {}", translate("Vidéo", "Video"), "");
-  }
-}
-
-struct PaneActions {
-  std::vector<std::uint64_t> close_plots;
-  std::optional<PaneRef> maximize;  // the pane whose Maximise was clicked
-};
-
-void plot_pane_body(AppState& state, const PaneRef& pane, PaneActions& actions) {
-  bool close = false;
-  tile_plot_title_row(state.view.windows, pane.id, close);
-  ImGui::Separator();
-  if (PlotWindow* w = find_window(state, pane.id)) {
-    if (const Dataset* ds = shown_dataset(state.loaded)) plot_tile_body(state, *w, *ds);
-  }
-  if (close) actions.close_plots.push_back(pane.id);
-}
-
-// The live map under its own title row; empty without a map or a data set to show.
-void map_pane_body(AppState& state, PaneActions& actions) {
-  const Dataset* ds = shown_dataset(state.loaded);
-  if (!state.view.map_state || !ds) return;
-  map_view_ui(*state.view.map_state, *ds, map_time(state));
-  // The map's own Maximise is the pane's here, never left over for a later floating window.
-  if (std::exchange(state.view.map_state->maximize_request, false)) {
-    actions.maximize = PaneRef{kPaneMap, 0};
-  }
+std::string tile_title(const AppState& state, const PaneRef& pane) {
+  const WindowKind* kind = state.kinds.find(pane.kind);
+  return kind && kind->title ? kind->title(state, pane.id) : std::string();
 }
 
 // Maximise shows the pane alone; clicked again on the pane shown alone, it brings the
@@ -85,6 +49,15 @@ void toggle_maximized_pane(std::optional<PaneRef>& maximized, const PaneRef& pan
   }
 }
 
+// Where a layout put a pane: its kind's record, or the tab's place for kinds without one.
+std::optional<RelativeRect> saved_place(const AppState& state, const PaneRef& pane) {
+  for (const KindPane& p : state.view.panes) {
+    if (p.pane == pane) return p.rect;
+  }
+  const WindowKind* kind = state.kinds.find(pane.kind);
+  return kind && kind->saved_place ? kind->saved_place(state, pane.id) : std::nullopt;
+}
+
 // None unless every pane has a saved place and the places tile the area.
 std::optional<fw::TileTree> tree_from_saved_places(const AppState& state,
                                                    const std::vector<PaneRef>& panes,
@@ -92,22 +65,16 @@ std::optional<fw::TileTree> tree_from_saved_places(const AppState& state,
   if (panes.size() < 2) return std::nullopt;
   std::vector<fw::PlacedPane> placed;
   for (const PaneRef& p : panes) {
-    std::optional<RelativeRect> rect;
-    if (p.kind == kPanePlot) {
-      const auto it = std::find_if(state.view.windows.begin(), state.view.windows.end(),
-                                   [&](const PlotWindow& w) { return w.id == p.id; });
-      if (it != state.view.windows.end()) rect = it->current_rect;
-    } else if (p.kind == kPaneMap && state.view.map_state) {
-      rect = state.view.map_state->map_rect;
-    }
+    const std::optional<RelativeRect> rect = saved_place(state, p);
     if (!rect) return std::nullopt;
-    placed.push_back(fw::PlacedPane{to_key(p), *rect});
+    placed.push_back(fw::PlacedPane{to_key(state.kinds, p), *rect});
   }
   return fw::tree_from_pane_rects(id, placed);
 }
 
 void show_tiles(AppState& state, const ImRect& area) {
-  const std::vector<PaneRef> panes = preset_panes(tab_panes(state), state.view.layout_preset);
+  const std::vector<PaneRef> panes =
+      preset_panes(state.kinds, tab_panes(state), state.view.layout_preset);
   std::optional<PaneRef> alone;
   if (state.view.maximized_pane) {
     const auto it = std::find(panes.begin(), panes.end(), *state.view.maximized_pane);
@@ -121,7 +88,7 @@ void show_tiles(AppState& state, const ImRect& area) {
   const std::string id = fmt::format("tiles{}", state.view.active_tab);
   if (!tab.tile_tree || !same_panes(panes, tab.pane_keys)) {
     std::vector<fw::PaneKey> keys;
-    for (const PaneRef& p : panes) keys.push_back(to_key(p));
+    for (const PaneRef& p : panes) keys.push_back(to_key(state.kinds, p));
     // A tab fresh from a saved layout gets its panes back where they were saved.
     std::optional<fw::TileTree> placed;
     if (!tab.tile_tree) placed = tree_from_saved_places(state, panes, id);
@@ -134,8 +101,9 @@ void show_tiles(AppState& state, const ImRect& area) {
   const bool outline = !alone && panes.size() >= 2;
   behavior.tile_pane_ui = [&](const ImRect& region, fw::TileId, const fw::PaneKey& k) {
     const PaneRef pane = to_ref(k);
-    if (pane.kind == kPanePlot) plot_pane_body(state, pane, actions);
-    if (pane.kind == kPaneMap) map_pane_body(state, actions);
+    if (const WindowKind* kind = state.kinds.find(pane.kind); kind && kind->draw) {
+      kind->draw(state, pane.id, actions);
+    }
     // The pane windows lie above the host, so the focus outline is drawn from inside.
     if (outline && state.view.central.focused_pane == pane) {
       ImGui::PushClipRect(region.Min, region.Max, false);
@@ -146,7 +114,7 @@ void show_tiles(AppState& state, const ImRect& area) {
   // The tree is taken out while drawn: a pane body may not reach the tab's records. A pane
   // shown alone gets a tree of its own, so the tab's keeps the splits the user dragged for
   // when the tiling comes back.
-  const fw::PaneKey alone_key[] = {to_key(alone.value_or(PaneRef{}))};
+  const fw::PaneKey alone_key[] = {to_key(state.kinds, alone.value_or(PaneRef{}))};
   fw::TileTree tree = alone ? fw::tree_from_panes(id, alone_key) : std::move(*tab.tile_tree);
   fw::draw_tiles(tree, area, behavior);
 
@@ -183,8 +151,10 @@ void show_tiles(AppState& state, const ImRect& area) {
     fw::context().request_repaint();
   }
 
-  for (std::uint64_t id : actions.close_plots) {
-    if (PlotWindow* w = find_window(state, id)) w->open = false;
+  for (const PaneRef& pane : actions.close) {
+    if (const WindowKind* kind = state.kinds.find(pane.kind); kind && kind->close) {
+      kind->close(state, pane.id);
+    }
   }
   std::erase_if(state.view.windows, [](const PlotWindow& w) { return !w.open; });
 }

@@ -1,32 +1,37 @@
 #include "app/central_panes.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "app/window_kinds.h"
 
 namespace vexo {
 
 std::vector<PaneRef> tab_panes(const AppState& state) {
   std::vector<PaneRef> panes;
-  for (const PlotWindow& w : state.view.windows) panes.push_back(PaneRef{kPanePlot, w.id});
-  if (state.view.map_state) panes.push_back(PaneRef{kPaneMap, 0});
-  if (state.media.video) {
-    for (const View360& v : state.media.video->views) panes.push_back(PaneRef{kPaneView360, v.id});
+  for (const WindowKind& kind : state.kinds.all()) {
+    if (kind.list_panes) kind.list_panes(state, panes);
+    for (const KindPane& p : state.view.panes) {
+      if (p.pane.kind == kind.id) panes.push_back(p.pane);
+    }
   }
   return panes;
 }
 
-std::vector<PaneRef> preset_panes(std::span<const PaneRef> panes, LayoutPreset preset) {
+std::optional<PaneRef> first_pane_of_kind(const AppState& state, std::uint8_t kind) {
+  const std::vector<PaneRef> panes = tab_panes(state);
+  const auto it =
+      std::find_if(panes.begin(), panes.end(), [&](const PaneRef& p) { return p.kind == kind; });
+  return it == panes.end() ? std::nullopt : std::optional<PaneRef>(*it);
+}
+
+std::vector<PaneRef> preset_panes(const WindowKinds& kinds, std::span<const PaneRef> panes,
+                                  LayoutPreset preset) {
   if (preset == LayoutPreset::All) return {panes.begin(), panes.end()};
   std::vector<PaneRef> kept;
   for (const PaneRef& p : panes) {
-    bool keep = false;
-    switch (preset) {
-      case LayoutPreset::All: keep = true; break;
-      case LayoutPreset::Graphs: keep = p.kind == kPanePlot; break;
-      case LayoutPreset::Video: keep = p.kind == kPaneView360; break;
-      case LayoutPreset::Map: keep = p.kind == kPaneMap; break;
-      case LayoutPreset::VideoGraphs: keep = p.kind != kPaneMap; break;
-    }
-    if (keep) kept.push_back(p);
+    const WindowKind* kind = kinds.find(p.kind);
+    if (kind && (kind->presets & preset_bit(preset)) != 0) kept.push_back(p);
   }
   if (kept.empty()) return {panes.begin(), panes.end()};
   return kept;

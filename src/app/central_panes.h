@@ -9,10 +9,13 @@
 
 namespace vexo {
 
-// Plot windows in list order, the map when present, then the 360-degree views.
+// Each kind's panes in the order of the kinds: plot windows in list order, the map when
+// present, then the 360-degree views.
 std::vector<PaneRef> tab_panes(const AppState& state);
-// The panes a preset keeps; all of them when it keeps none.
-std::vector<PaneRef> preset_panes(std::span<const PaneRef> panes, LayoutPreset preset);
+std::optional<PaneRef> first_pane_of_kind(const AppState& state, std::uint8_t kind);
+// The panes a preset keeps, by their kinds' presets; all of them when it keeps none.
+std::vector<PaneRef> preset_panes(const WindowKinds& kinds, std::span<const PaneRef> panes,
+                                  LayoutPreset preset);
 // Equal lists for the tile tree: lengths, kinds and ids (the map's id not compared).
 bool same_panes(std::span<const PaneRef> a, std::span<const PaneRef> b);
 

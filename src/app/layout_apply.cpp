@@ -130,7 +130,8 @@ AnalyseurConfig analyser_from(const std::optional<AnalyseurConfig>& config) {
 void apply_tabs(AppState& state, const LayoutConfig& layout) {
   ViewState& view = state.view;
   std::uint64_t counter = 0;
-  std::vector<PanelTab> tabs = build_layout_tabs(*state.loaded.session, layout, counter);
+  std::vector<PanelTab> tabs =
+      build_layout_tabs(state.kinds, *state.loaded.session, layout, counter);
   // Restored titles keep the numbers of the run that saved them; a window made from now on
   // must not repeat one of them, or two windows of one channel read the same.
   for (const PanelTab& tab : tabs) {
@@ -144,6 +145,7 @@ void apply_tabs(AppState& state, const LayoutConfig& layout) {
       static_cast<std::size_t>(std::min<std::uint64_t>(layout.active_tab, tabs.size() - 1));
   view.windows.clear();
   view.map_state.reset();
+  view.panes.clear();
   view.tabs = std::move(tabs);
   activate_tab(view, active);
   view.next_window_id = counter;
@@ -218,9 +220,11 @@ void apply_layout(AppState& state, const LayoutConfig& layout, ApplyLayoutOption
   // channel steps shift, so they go first rather than be refreshed on the wrong channels.
   state.view.windows.clear();
   state.view.map_state.reset();
+  state.view.panes.clear();
   for (PanelTab& tab : state.view.tabs) {
     tab.windows.clear();
     tab.map_state.reset();
+    tab.panes.clear();
   }
   apply_channel_settings(*state.loaded.session, layout, options.keep_session_channel_settings);
   recompute_formulas_and_refresh(state);

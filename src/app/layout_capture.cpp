@@ -5,6 +5,7 @@
 
 #include "app/curve_config.h"
 #include "app/services/video_config_io.h"
+#include "app/window_kinds.h"
 #include "base/unicode.h"
 
 namespace vexo {
@@ -144,16 +145,14 @@ std::optional<StoredRect> tile_fraction(const fw::TileTree& tree, const fw::Pane
                     r.GetWidth() / a.GetWidth(), r.GetHeight() / a.GetHeight()};
 }
 
-// Tiled, the rectangles saved are the panes' shares of the area, so a dragged separator
-// changes what is saved.
-void capture_tile_rects(TabConfig& out, const fw::TileTree& tree,
-                        const std::vector<PlotWindow>& windows) {
-  for (std::size_t i = 0; i < windows.size(); ++i) {
-    if (auto r = tile_fraction(tree, fw::PaneKey{kPanePlot, windows[i].id}))
-      out.windows[i].rect = r;
-  }
-  if (out.map_open) {
-    if (auto r = tile_fraction(tree, fw::PaneKey{kPaneMap, 0})) out.map_rect = r;
+// The panes of kinds without records of their own, with their places.
+void kind_panes_into(std::vector<PaneConfig>& out, const std::vector<KindPane>& panes,
+                     const TilePlaceOf& place) {
+  out.resize(panes.size());
+  for (std::size_t i = 0; i < panes.size(); ++i) {
+    const KindPane& p = panes[i];
+    std::optional<StoredRect> rect = place ? place(p.pane) : std::nullopt;
+    out[i] = PaneConfig{p.pane.kind, p.pane.id, rect ? rect : p.rect};
   }
 }
 
@@ -198,16 +197,26 @@ void tab_config_into(TabConfig& out, const AppState& state, std::size_t index) {
   const std::optional<GpsMapState>& map = live ? view.map_state : tab.map_state;
   const Dataset& session = session_or_empty(state);
   out.name = tab.name;
-  out.windows.resize(windows.size());
-  for (std::size_t i = 0; i < windows.size(); ++i)
-    window_config_into(out.windows[i], session, windows[i]);
+  const TabPanesOf records{windows, map, live ? view.panes : tab.panes};
+  // Tiled, the rectangles saved are the panes' shares of the area, so a dragged separator
+  // changes what is saved.
+  TilePlaceOf place;
+  if (view.arrangement == WindowArrangement::Tiles && tab.tile_tree) {
+    place = [&tree = *tab.tile_tree, &kinds = state.kinds](const PaneRef& pane) {
+      return tile_fraction(tree, fw::PaneKey{pane.kind, pane_key_id(kinds, pane)});
+    };
+  }
+  for (const WindowKind& kind : state.kinds.all()) {
+    if (kind.capture) kind.capture(session, records, place, out);
+  }
+  kind_panes_into(out.panes, records.panes, place);
+}
+
+void map_config_into(TabConfig& out, const std::optional<GpsMapState>& map) {
   if (map) {
     capture_map(out, *map);
   } else {
     capture_no_map(out);
-  }
-  if (view.arrangement == WindowArrangement::Tiles && tab.tile_tree) {
-    capture_tile_rects(out, *tab.tile_tree, windows);
   }
 }
 

@@ -20,5 +20,7 @@ WindowConfig window_config_from_window(const Dataset& session, const PlotWindow&
 void capture_layout_into(LayoutConfig& out, const AppState& state);
 void tab_config_into(TabConfig& out, const AppState& state, std::size_t index);
 void window_config_into(WindowConfig& out, const Dataset& session, const PlotWindow& window);
+// A tab's map settings, or the defaults of a tab without a map.
+void map_config_into(TabConfig& out, const std::optional<GpsMapState>& map);
 
 }  // namespace vexo

@@ -66,8 +66,8 @@ GpsMapState map_from_tab_config(const Dataset& session, const TabConfig& tab,
   return map;
 }
 
-std::vector<PanelTab> build_layout_tabs(const Dataset& session, const LayoutConfig& layout,
-                                        std::uint64_t& counter) {
+std::vector<PanelTab> build_layout_tabs(const WindowKinds& kinds, const Dataset& session,
+                                        const LayoutConfig& layout, std::uint64_t& counter) {
   std::vector<TabConfig> descriptions;
   if (!layout.tabs.empty()) {
     descriptions = tab_from_config(layout.tabs);
@@ -82,12 +82,15 @@ std::vector<PanelTab> build_layout_tabs(const Dataset& session, const LayoutConf
   tabs.reserve(descriptions.size());
   for (TabConfig& description : descriptions) {
     PanelTab tab = new_panel_tab(std::move(description.name));
-    for (const WindowConfig& config : description.windows) {
-      if (auto window = plot_window_from_config(session, counter, config)) {
-        tab.windows.push_back(std::move(*window));
+    for (const WindowKind& kind : kinds.all()) {
+      if (kind.apply) kind.apply(session, description, counter, tab);
+    }
+    // A pane of a kind this program does not know has nothing to draw it.
+    for (const PaneConfig& p : description.panes) {
+      if (p.kind <= 0xff && kinds.find(static_cast<std::uint8_t>(p.kind))) {
+        tab.panes.push_back(KindPane{PaneRef{static_cast<std::uint8_t>(p.kind), p.id}, p.rect});
       }
     }
-    if (description.map_open) tab.map_state = map_from_tab_config(session, description, counter);
     tabs.push_back(std::move(tab));
   }
   if (tabs.empty()) tabs.push_back(new_panel_tab(default_tab_name(1)));

@@ -1,5 +1,5 @@
 #pragma once
-// The tabs of a layout record made live: each saved panel with its plot windows and GPS map,
+// The tabs of a layout record made live: each saved panel with its plot windows, GPS map and panes,
 // numbered by one counter in the order they are made.
 
 #include <cstdint>
@@ -15,8 +15,9 @@ namespace vexo {
 std::vector<TabConfig> tab_from_config(const std::vector<TabConfig>& tabs);
 
 // The tabs of `layout` (its single-panel members when it has no tab), at least one.
-std::vector<PanelTab> build_layout_tabs(const Dataset& session, const LayoutConfig& layout,
-                                        std::uint64_t& counter);
+// Each kind builds its records of a tab, in the order of the kinds.
+std::vector<PanelTab> build_layout_tabs(const WindowKinds& kinds, const Dataset& session,
+                                        const LayoutConfig& layout, std::uint64_t& counter);
 
 // The map of one tab description, identified by the counter's next value.
 GpsMapState map_from_tab_config(const Dataset& session, const TabConfig& tab,

@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "VexoFramework/context.h"
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/palette.h"
+#include "app/central_panes.h"
 #include "app/channel_panel.h"
 #include "app/comparison_window.h"
 #include "app/menu_bar.h"
@@ -63,28 +66,23 @@ void layout_preset_keys(AppState& state) {
     LayoutPreset preset;
     const char* fr;
     const char* en;
+    std::optional<std::uint8_t> alone;  // the kind whose first pane is shown alone
   };
   static constexpr Row rows[] = {
-      {fw::Key::F4, LayoutPreset::All, "Tout", "All"},
-      {fw::Key::F5, LayoutPreset::Video, "Vidéo", "Video"},
-      {fw::Key::F6, LayoutPreset::Graphs, "Graphiques", "Graphs"},
-      {fw::Key::F7, LayoutPreset::All, "Tout", "All"},
-      {fw::Key::F8, LayoutPreset::VideoGraphs, "Vidéo + graphiques", "Video + graphs"},
-      {fw::Key::F9, LayoutPreset::Graphs, "Graphiques", "Graphs"},
-      {fw::Key::F11, LayoutPreset::Map, "Carte", "Map"},
-      {fw::Key::F12, LayoutPreset::All, "Tout", "All"},
+      {fw::Key::F4, LayoutPreset::All, "Tout", "All", {}},
+      {fw::Key::F5, LayoutPreset::Video, "Vidéo", "Video", kPaneView360},
+      {fw::Key::F6, LayoutPreset::Graphs, "Graphiques", "Graphs", {}},
+      {fw::Key::F7, LayoutPreset::All, "Tout", "All", {}},
+      {fw::Key::F8, LayoutPreset::VideoGraphs, "Vidéo + graphiques", "Video + graphs", {}},
+      {fw::Key::F9, LayoutPreset::Graphs, "Graphiques", "Graphs", kPanePlot},
+      {fw::Key::F11, LayoutPreset::Map, "Carte", "Map", kPaneMap},
+      {fw::Key::F12, LayoutPreset::All, "Tout", "All", {}},
   };
   for (const Row& row : rows) {
     if (!keys.pressed(row.key)) continue;
     state.view.layout_preset = row.preset;
     state.view.maximized_pane.reset();
-    if (row.key == fw::Key::F5 && state.media.video && !state.media.video->views.empty()) {
-      state.view.maximized_pane = PaneRef{kPaneView360, state.media.video->views.front().id};
-    } else if (row.key == fw::Key::F9 && !state.view.windows.empty()) {
-      state.view.maximized_pane = PaneRef{kPanePlot, state.view.windows.front().id};
-    } else if (row.key == fw::Key::F11 && state.view.map_state) {
-      state.view.maximized_pane = PaneRef{kPaneMap, 0};
-    }
+    if (row.alone) state.view.maximized_pane = first_pane_of_kind(state, *row.alone);
     state.status.status_note =
         StatusNote{fmt::format(fmt::runtime(translate("Disposition : {}.", "Layout: {}.")),
                                translate(row.fr, row.en)),

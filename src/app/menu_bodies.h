@@ -13,6 +13,11 @@ void engine_speed_menu(AppState& state);
 void elevation_source_menu(AppState& state);
 void windows_menu(AppState& state, bool session_loaded);
 void instruments_menu(AppState& state, bool session_loaded);
+// The Windows menu's rows of each kind of window, in the menu's order.
+void plot_windows_menu(AppState& state, bool session_loaded);
+void map_windows_menu(AppState& state, bool session_loaded);
+void view3d_menu(AppState& state, bool session_loaded);
+void video_view_menu(AppState& state, bool session_loaded);
 void display_menu(AppState& state, bool session_loaded);
 void theme_menu(AppState& state);
 void language_menu(AppState& state);

@@ -21,8 +21,10 @@ void park_active_tab(ViewState& view) {
   PanelTab& tab = view.tabs[view.active_tab];
   tab.windows = std::move(view.windows);
   tab.map_state = std::move(view.map_state);
+  tab.panes = std::move(view.panes);
   view.windows.clear();
   view.map_state.reset();
+  view.panes.clear();
 }
 
 void activate_tab(ViewState& view, std::size_t index) {
@@ -31,8 +33,10 @@ void activate_tab(ViewState& view, std::size_t index) {
   PanelTab& tab = view.tabs[index];
   view.windows = std::move(tab.windows);
   view.map_state = std::move(tab.map_state);
+  view.panes = std::move(tab.panes);
   tab.windows.clear();
   tab.map_state.reset();
+  tab.panes.clear();
 }
 
 std::vector<std::string> collect_tab_names(const std::vector<PanelTab>& tabs) {
@@ -51,6 +55,7 @@ PanelTab new_panel_tab(std::string name) {
 void reset_to_single_tab(ViewState& view) {
   view.windows.clear();
   view.map_state.reset();
+  view.panes.clear();
   view.tabs.clear();
   view.tabs.push_back(new_panel_tab(default_tab_name(1)));
   view.active_tab = 0;

@@ -100,6 +100,12 @@ bool report_row(AppState& state, const ReportRow& row, bool session_loaded) {
 }  // namespace
 
 void windows_menu(AppState& state, bool session_loaded) {
+  for (const WindowKind& kind : state.kinds.all()) {
+    if (kind.menu) kind.menu(state, session_loaded);
+  }
+}
+
+void plot_windows_menu(AppState& state, bool session_loaded) {
   for (const KindRow& row : kPlotRows) {
     if (menu_row(row.icon, translate(row.fr, row.en), session_loaded,
                  hover_of(row.hover_fr, row.hover_en))) {
@@ -120,6 +126,9 @@ void windows_menu(AppState& state, bool session_loaded) {
   ImGui::Separator();
   for (const ReportRow& row : kReportRows) report_row(state, row, session_loaded);
   ImGui::Separator();
+}
+
+void map_windows_menu(AppState& state, bool session_loaded) {
   if (menu_row("map", translate("Carte GPS", "GPS map"), session_loaded)) {
     // A map only on a session with a position pair; a second click keeps the map there is.
     if (!state.view.map_state && state.loaded.session &&
@@ -140,9 +149,15 @@ void windows_menu(AppState& state, bool session_loaded) {
                      "brings its frame back.")})) {
     state.analysis.minimap.open = !state.analysis.minimap.open;
   }
+}
+
+void view3d_menu(AppState&, bool) {
   // The 3D view and the 3D environment are not here yet: their rows stay dimmed.
   menu_row("rotate-3d", translate("Vue 3D…", "3D view…"), false);
   menu_row("sparkles", "3D Render…", false);
+}
+
+void video_view_menu(AppState& state, bool) {
   if (menu_row("video", translate("Vue vidéo", "Video view"), state.media.video.has_value(),
                {translate("Ouvre une vue sur la vidéo importée, dans sa propre tuile. Sur une "
                           "GoPro 360, chaque vue regarde où l'on veut, et toutes partagent le même "

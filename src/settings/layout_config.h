@@ -131,6 +131,14 @@ struct MinimapConfig {
 
 // [SECTION] Tabs and the layout
 
+// A pane of a kind whose tab keeps nothing of it but its id and its place.
+struct PaneConfig {
+  std::uint64_t kind = 0;
+  std::uint64_t id = 0;
+  std::optional<StoredRect> rect;
+  bool operator==(const PaneConfig&) const = default;
+};
+
 struct TabConfig {
   std::string name;
   std::vector<WindowConfig> windows;
@@ -149,6 +157,7 @@ struct TabConfig {
   std::optional<bool> map_corners;
   std::optional<CornerConfig> map_corner_cfg;
   std::optional<MapBackground> map_background;
+  std::vector<PaneConfig> panes;
   bool operator==(const TabConfig&) const = default;
 };
 

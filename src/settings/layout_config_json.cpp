@@ -19,6 +19,22 @@ namespace {
 using WindowList = json::List<json::Codec<read_window_config, write_window_config>>;
 
 template <class Self>
+auto pane_config_table(Self& v) {
+  using Rect = json::Codec<read_optional_stored_rect, write_optional_stored_rect>;
+  return json::table(json::required<json::U64>("kind", v.kind),
+                     json::required<json::U64>("id", v.id),
+                     json::with_default<Rect>("rect", v.rect));
+}
+
+void write_pane_config(json::Writer& w, const PaneConfig& v) {
+  json::write_record(w, pane_config_table(v));
+}
+
+Result<PaneConfig> read_pane_config(json::Reader& r) {
+  return json::read_with<PaneConfig>(r, "struct PaneConfig", pane_config_table<PaneConfig>);
+}
+
+template <class Self>
 auto tab_config_table(Self& v) {
   using json::Optional;
   using json::with_default;
@@ -27,6 +43,8 @@ auto tab_config_table(Self& v) {
   using Rect = json::Codec<read_optional_stored_rect, write_optional_stored_rect>;
   using Corners = Optional<json::Codec<read_corner_config, write_corner_config>>;
   using Background = Optional<json::Codec<read_map_background, write_map_background>>;
+  using Panes =
+      json::OmittedWhenEmpty<json::List<json::Codec<read_pane_config, write_pane_config>>>;
   return json::table(
       with_default<json::Text>("name", v.name), with_default<WindowList>("windows", v.windows),
       with_default<json::Bool>("map_open", v.map_open), with_default<Rect>("map_rect", v.map_rect),
@@ -42,7 +60,9 @@ auto tab_config_table(Self& v) {
       with_default<OptionalNumber>("map_color_hi", v.map_color_hi),
       with_default<Optional<json::Bool>>("map_corners", v.map_corners),
       with_default<Corners>("map_corner_cfg", v.map_corner_cfg),
-      with_default<Background>("map_background", v.map_background));
+      with_default<Background>("map_background", v.map_background),
+      // Left out while empty: files without such panes keep their exact text.
+      with_default<Panes>("panes", v.panes));
 }
 
 template <class Self>
@@ -85,7 +105,7 @@ auto layout_config_table(Self& v) {
       with_default<json::Bool>("map_open", v.map_open));
 }
 
-static_assert(std::tuple_size_v<decltype(tab_config_table(std::declval<TabConfig&>()))> == 17);
+static_assert(std::tuple_size_v<decltype(tab_config_table(std::declval<TabConfig&>()))> == 18);
 static_assert(std::tuple_size_v<decltype(layout_config_table(std::declval<LayoutConfig&>()))> ==
               21);
 

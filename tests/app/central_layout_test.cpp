@@ -64,10 +64,11 @@ TEST(FloatingLayout, ResizeSnapsItsRightEdgeButNeverBelowTheFloor) {
 
 TEST(CentralPanes, PresetsKeepTheirPanesOrAllWhenNone) {
   const std::vector<PaneRef> panes = {{kPanePlot, 1}, {kPanePlot, 2}, {kPaneMap, 0}};
-  EXPECT_EQ(preset_panes(panes, LayoutPreset::Graphs).size(), 2u);
-  EXPECT_EQ(preset_panes(panes, LayoutPreset::Map).size(), 1u);
-  EXPECT_EQ(preset_panes(panes, LayoutPreset::Video).size(), 3u);  // no view: everything
-  EXPECT_EQ(preset_panes(panes, LayoutPreset::VideoGraphs).size(), 2u);
+  const WindowKinds kinds = program_window_kinds();
+  EXPECT_EQ(preset_panes(kinds, panes, LayoutPreset::Graphs).size(), 2u);
+  EXPECT_EQ(preset_panes(kinds, panes, LayoutPreset::Map).size(), 1u);
+  EXPECT_EQ(preset_panes(kinds, panes, LayoutPreset::Video).size(), 3u);  // no view: everything
+  EXPECT_EQ(preset_panes(kinds, panes, LayoutPreset::VideoGraphs).size(), 2u);
   EXPECT_TRUE(same_panes(std::vector<PaneRef>{{kPaneMap, 7}}, std::vector<PaneRef>{{kPaneMap, 0}}));
   EXPECT_FALSE(same_panes(std::vector<PaneRef>{{kPanePlot, 7}}, std::vector<PaneRef>{{kPanePlot, 8}}));
 }

@@ -177,7 +177,8 @@ void add_layout_cases(std::vector<RecordCase>& out, const LayoutConfig& l) {
   for (std::size_t t = 0; t < l.tabs.size(); ++t) {
     const TabConfig& tab = l.tabs[t];
     const std::string at = "tabs[" + std::to_string(t) + "]";
-    out.push_back(record_case(at, tab, write_tab_config));
+    // The files hold only the program's own kinds, whose panes keep records of their own.
+    out.push_back(record_case(at, tab, write_tab_config, {"panes"}));
     out.push_back(record_case(at + ".map_corner_cfg", *tab.map_corner_cfg, write_corner_config));
     for (std::size_t k = 0; k < tab.windows.size(); ++k) {
       const WindowConfig& w = tab.windows[k];

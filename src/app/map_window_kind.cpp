@@ -1,0 +1,69 @@
+// The GPS map as a pane: at most one per tab, the live map under its own title row.
+
+#include <utility>
+
+#include "app/app_state.h"
+#include "app/layout_capture.h"
+#include "app/layout_tabs_apply.h"
+#include "app/map_pane_feed.h"
+#include "app/menu_bodies.h"
+#include "app/window_kinds.h"
+#include "map_window/map_view.h"
+#include "windows/i18n.h"
+
+namespace vexo {
+
+namespace {
+
+void list_panes(const AppState& state, std::vector<PaneRef>& out) {
+  if (state.view.map_state) out.push_back(PaneRef{kPaneMap, 0});
+}
+
+std::string title(const AppState&, std::uint64_t) {
+  return translate("Carte GPS", "GPS map");
+}
+
+// Empty without a map or a data set to show.
+void draw(AppState& state, std::uint64_t, PaneActions& actions) {
+  const Dataset* ds = shown_dataset(state.loaded);
+  if (!state.view.map_state || !ds) return;
+  map_view_ui(*state.view.map_state, *ds, map_time(state));
+  // The map's own Maximise is the pane's here, never left over for a later floating window.
+  if (std::exchange(state.view.map_state->maximize_request, false)) {
+    actions.maximize = PaneRef{kPaneMap, 0};
+  }
+}
+
+std::optional<RelativeRect> saved_place(const AppState& state, std::uint64_t) {
+  return state.view.map_state ? state.view.map_state->map_rect : std::nullopt;
+}
+
+void capture(const Dataset&, const TabPanesOf& tab, const TilePlaceOf& place, TabConfig& out) {
+  map_config_into(out, tab.map);
+  if (out.map_open && place) {
+    if (auto r = place(PaneRef{kPaneMap, 0})) out.map_rect = r;
+  }
+}
+
+void apply(const Dataset& session, const TabConfig& config, std::uint64_t& counter, PanelTab& out) {
+  if (config.map_open) out.map_state = map_from_tab_config(session, config, counter);
+}
+
+}  // namespace
+
+WindowKind map_window_kind() {
+  WindowKind k;
+  k.id = kPaneMap;
+  k.one_per_tab = true;
+  k.presets = preset_bit(LayoutPreset::Map);
+  k.list_panes = list_panes;
+  k.title = title;
+  k.draw = draw;
+  k.saved_place = saved_place;
+  k.capture = capture;
+  k.apply = apply;
+  k.menu = map_windows_menu;
+  return k;
+}
+
+}  // namespace vexo

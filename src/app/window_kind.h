@@ -1,0 +1,97 @@
+#pragma once
+// One entry per kind of pane or window: what the central area, the tabs, the layout and the
+// Windows menu need of it. Each kind fills its entry in a file of its own; the program's
+// table of kinds lists them once.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vexo {
+
+struct AppState;
+struct Dataset;
+struct GpsMapState;
+struct PanelTab;
+struct PlotWindow;
+struct TabConfig;
+
+// A pane of the central area: kind 0 a plot window (id = window id), 1 the GPS map (id
+// ignored), 2 a 360-degree view (id = view id); other kinds as their entries say.
+struct PaneRef {
+  std::uint8_t kind = 0;
+  std::uint64_t id = 0;
+  bool operator==(const PaneRef& o) const { return kind == o.kind && (kind == 1 || id == o.id); }
+};
+inline constexpr std::uint8_t kPanePlot = 0;
+inline constexpr std::uint8_t kPaneMap = 1;
+inline constexpr std::uint8_t kPaneView360 = 2;
+inline constexpr std::uint8_t kPaneView3d = 3;  // no pane yet: the menu rows only
+
+// A pane whose kind keeps no record of its own in the state: its id and its place.
+struct KindPane {
+  PaneRef pane;
+  std::optional<std::array<float, 4>> rect;  // relative to the central area, as a window's
+  bool operator==(const KindPane&) const = default;
+};
+
+// What a pane body asks of the central area once every pane is drawn.
+struct PaneActions {
+  std::vector<PaneRef> close;
+  std::optional<PaneRef> maximize;  // the pane whose Maximise was clicked
+};
+
+// The pane records of one tab: the live ones of the active tab or those a parked tab keeps.
+struct TabPanesOf {
+  const std::vector<PlotWindow>& windows;
+  const std::optional<GpsMapState>& map;
+  const std::vector<KindPane>& panes;
+};
+
+// A pane's share of its tiled area as last drawn, [left, top, width, height]; none when the
+// tab is not tiled or the pane was never laid out.
+using TilePlaceOf = std::function<std::optional<std::array<float, 4>>(const PaneRef&)>;
+
+struct WindowKind {
+  std::uint8_t id = 0;  // stored in tile trees and pane references
+  // One pane per tab: its id means nothing.
+  bool one_per_tab = false;
+  // The layout presets that keep the kind's panes, one bit per `LayoutPreset` value.
+  unsigned presets = 0;
+  // The panes the kind adds to the active tab, in their order.
+  void (*list_panes)(const AppState& state, std::vector<PaneRef>& out) = nullptr;
+  std::string (*title)(const AppState& state, std::uint64_t id) = nullptr;
+  // The pane's body below its title row.
+  void (*draw)(AppState& state, std::uint64_t id, PaneActions& actions) = nullptr;
+  void (*close)(AppState& state, std::uint64_t id) = nullptr;
+  // Where a layout put the pane, for a tab fresh from it.
+  std::optional<std::array<float, 4>> (*saved_place)(const AppState& state,
+                                                     std::uint64_t id) = nullptr;
+  // The kind's records of one tab into its layout record, and back into a parked tab.
+  void (*capture)(const Dataset& session, const TabPanesOf& tab, const TilePlaceOf& place,
+                  TabConfig& out) = nullptr;
+  void (*apply)(const Dataset& session, const TabConfig& config, std::uint64_t& counter,
+                PanelTab& out) = nullptr;
+  // The kind's rows of the Windows menu, enabled or dimmed by their own rule.
+  void (*menu)(AppState& state, bool session_loaded) = nullptr;
+};
+
+class WindowKinds {
+ public:
+  // False, and nothing added, when the id is taken.
+  bool add(const WindowKind& kind);
+  const WindowKind* find(std::uint8_t id) const;
+  std::span<const WindowKind> all() const { return kinds_; }
+
+ private:
+  std::vector<WindowKind> kinds_;  // in the order of the Windows menu
+};
+
+// The program's own kinds.
+WindowKinds program_window_kinds();
+
+}  // namespace vexo

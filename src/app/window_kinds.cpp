@@ -1,0 +1,34 @@
+#include "app/window_kinds.h"
+
+#include <algorithm>
+
+namespace vexo {
+
+bool WindowKinds::add(const WindowKind& kind) {
+  if (find(kind.id)) return false;
+  kinds_.push_back(kind);
+  return true;
+}
+
+const WindowKind* WindowKinds::find(std::uint8_t id) const {
+  const auto it =
+      std::find_if(kinds_.begin(), kinds_.end(), [&](const WindowKind& k) { return k.id == id; });
+  return it == kinds_.end() ? nullptr : &*it;
+}
+
+// The order of the Windows menu.
+WindowKinds program_window_kinds() {
+  WindowKinds kinds;
+  kinds.add(plot_window_kind());
+  kinds.add(map_window_kind());
+  kinds.add(view3d_window_kind());
+  kinds.add(view360_window_kind());
+  return kinds;
+}
+
+std::uint64_t pane_key_id(const WindowKinds& kinds, const PaneRef& pane) {
+  const WindowKind* kind = kinds.find(pane.kind);
+  return kind && kind->one_per_tab ? 0 : pane.id;
+}
+
+}  // namespace vexo
