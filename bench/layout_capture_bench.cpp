@@ -4,9 +4,11 @@
 //
 //   BM_LayoutCapture         capture_layout alone
 //   BM_LayoutSerialise       write_layout_config_compact of the captured record alone
-//   BM_LayoutAutosaveFrame   capture and serialise into the kept record and buffer, compare,
-//                            as every idle frame runs it;
+//   BM_LayoutAutosaveFrame   the automatic save's text (capture into the kept record,
+//                            the text with the kept texts of unchanged windows) and the
+//                            comparison, as every idle frame runs them;
 //                            counters: frame_ms (goal < 1), layout_bytes
+//   BM_LayoutFullWriteFrame  its peer: the same frame writing every window again
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 
 #include "app/app_state.h"
 #include "app/layout_capture.h"
+#include "app/services/layout_autosave.h"
 #include "app/tabs.h"
 #include "plot_window/plot_window.h"
 #include "settings/layout_config_json.h"
@@ -94,13 +97,11 @@ void BM_LayoutAutosaveFrame(benchmark::State& st) {
   using Clock = std::chrono::steady_clock;
   double total_s = 0.0;
   bool same = true;
-  // Kept between frames, as the automatic save keeps them.
-  vexo::LayoutConfig layout;
-  std::string bytes;
+  // Kept between frames, as the automatic save keeps it.
+  vexo::LayoutSaveState save;
   for (auto _ : st) {
     const auto t0 = Clock::now();
-    vexo::capture_layout_into(layout, s);
-    vexo::write_layout_config_compact_into(bytes, layout);
+    const std::string& bytes = vexo::autosave_layout_text(s, save);
     same =
         same && bytes.size() == last.size() && std::equal(bytes.begin(), bytes.end(), last.begin());
     total_s += std::chrono::duration<double>(Clock::now() - t0).count();
@@ -111,6 +112,19 @@ void BM_LayoutAutosaveFrame(benchmark::State& st) {
   st.counters["curves"] = static_cast<double>(kTabs * kWindowsPerTab * kCurvesPerWindow);
 }
 BENCHMARK(BM_LayoutAutosaveFrame)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutFullWriteFrame(benchmark::State& st) {
+  const vexo::AppState s = bench_state();
+  vexo::LayoutConfig layout;
+  std::string bytes;
+  for (auto _ : st) {
+    vexo::capture_layout_into(layout, s);
+    layout.maptiler_key.clear();
+    vexo::write_layout_config_compact_into(bytes, layout);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+BENCHMARK(BM_LayoutFullWriteFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "settings/layout_config.h"
+#include "settings/layout_config_json.h"
 
 namespace vexo {
 
@@ -24,6 +25,8 @@ struct LayoutSaveState {
   // Each frame's capture and its text, kept with their storage from frame to frame.
   LayoutConfig captured;
   std::string scratch;
+  // The windows' texts in `scratch`: only a window that changed is written again.
+  KeptWindowTexts window_texts;
 };
 
 }  // namespace vexo

@@ -189,6 +189,12 @@ void Writer::string(std::string_view utf8) {
   has_value_ = true;
 }
 
+void Writer::compact_text(std::string_view text) {
+  before_value();
+  out_ += text;
+  has_value_ = true;
+}
+
 void Writer::begin_variant(std::string_view name) {
   begin_object();
   key(name);

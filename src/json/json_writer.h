@@ -55,6 +55,9 @@ class Writer {
   void f64(double value);         // null when not finite
   void f32(float value);          // formatted from the 32-bit value itself; null when not finite
   void string(std::string_view utf8);
+  // A value whose text another writer of the compact form wrote as its whole document: the
+  // kept text of a record that has not changed since, spliced in place of writing it again.
+  void compact_text(std::string_view text);
 
   // [SECTION] Enumerations
   // A variant without payload: its name as a string ("Rising").

@@ -1,5 +1,9 @@
 #include "settings/layout_config_json.h"
 
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
 #include "data/alias_config_json.h"
 #include "data/analyseur_config_json.h"
 #include "data/corner_config_json.h"
@@ -109,6 +113,53 @@ static_assert(std::tuple_size_v<decltype(tab_config_table(std::declval<TabConfig
 static_assert(std::tuple_size_v<decltype(layout_config_table(std::declval<LayoutConfig&>()))> ==
               21);
 
+template <std::size_t First, class Members, std::size_t... I>
+void write_members_at(json::Writer& w, const Members& members, std::index_sequence<I...>) {
+  (json::write_member(w, std::get<First + I>(members)), ...);
+}
+
+// The table's members from `First` on, as write_record writes them.
+template <std::size_t First, class... Fs>
+void write_members_from(json::Writer& w, const std::tuple<Fs...>& members) {
+  write_members_at<First>(w, members, std::make_index_sequence<sizeof...(Fs) - First>{});
+}
+
+// The splicing writers below write the tabs and the windows in place of those members.
+static_assert(std::is_same_v<
+              std::tuple_element_t<1, decltype(tab_config_table(std::declval<const TabConfig&>()))>,
+              json::Field<WindowList, const std::vector<WindowConfig>>>);
+static_assert(
+    std::is_same_v<
+        std::tuple_element_t<0, decltype(layout_config_table(std::declval<const LayoutConfig&>()))>,
+        json::Field<json::List<json::Codec<read_tab_config, write_tab_config>>,
+                    const std::vector<TabConfig>>>);
+
+const std::string& kept_window_text(const WindowConfig& v, KeptWindowTexts::Window& kept) {
+  if (kept.text.empty() || !(kept.config == v)) {
+    kept.config = v;
+    kept.text.clear();
+    json::Writer w(kept.text, json::Form::Compact);
+    write_window_config(w, v);
+  }
+  return kept.text;
+}
+
+void write_tab_keeping(json::Writer& w, const TabConfig& v,
+                       std::vector<KeptWindowTexts::Window>& kept) {
+  const auto members = tab_config_table(v);
+  w.begin_object();
+  json::write_member(w, std::get<0>(members));
+  w.key(std::get<1>(members).name);
+  w.begin_array();
+  kept.resize(v.windows.size());
+  for (std::size_t i = 0; i < v.windows.size(); ++i) {
+    w.compact_text(kept_window_text(v.windows[i], kept[i]));
+  }
+  w.end_array();
+  write_members_from<2>(w, members);
+  w.end_object();
+}
+
 }  // namespace
 
 void write_tab_config(json::Writer& w, const TabConfig& v) {
@@ -131,6 +182,21 @@ void write_layout_config_compact_into(std::string& out, const LayoutConfig& v) {
   out.clear();
   json::Writer w(out, json::Form::Compact);
   write_layout_config(w, v);
+}
+
+void write_layout_config_compact_into(std::string& out, const LayoutConfig& v,
+                                      KeptWindowTexts& kept) {
+  out.clear();
+  json::Writer w(out, json::Form::Compact);
+  const auto members = layout_config_table(v);
+  w.begin_object();
+  w.key(std::get<0>(members).name);
+  w.begin_array();
+  kept.tabs.resize(v.tabs.size());
+  for (std::size_t i = 0; i < v.tabs.size(); ++i) write_tab_keeping(w, v.tabs[i], kept.tabs[i]);
+  w.end_array();
+  write_members_from<1>(w, members);
+  w.end_object();
 }
 
 std::string write_layout_config_compact(const LayoutConfig& v) {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "json/json_reader.h"
@@ -24,6 +25,20 @@ std::string write_layout_config_compact(const LayoutConfig& v);
 // layout every frame, and a fresh buffer of a large layout costs more in page faults than the
 // writing itself.
 void write_layout_config_compact_into(std::string& out, const LayoutConfig& v);
+// The texts of the windows of the last layout written through them, by tab then by window,
+// each with the record it was written from.
+struct KeptWindowTexts {
+  struct Window {
+    WindowConfig config;
+    std::string text;  // empty: not written yet
+  };
+  std::vector<std::vector<Window>> tabs;
+};
+// The same text again, written only for the tabs' windows that differ from the record kept
+// at their place: the automatic save writes a large layout every frame, and most frames
+// change nothing.
+void write_layout_config_compact_into(std::string& out, const LayoutConfig& v,
+                                      KeptWindowTexts& kept);
 std::string write_layout_config_pretty(const LayoutConfig& v);
 Result<LayoutConfig> read_layout_document(std::string_view bytes);
 

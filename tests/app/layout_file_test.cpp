@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/layout_capture.h"
 #include "app/services/layout_autosave.h"
 #include "app/services/map_key_store.h"
 #include "app/tabs.h"
@@ -254,6 +255,43 @@ TEST(LayoutAutosave, NothingIsSavedWithoutASessionAndTheFirstFrameAfterAnInstall
   f.state.view.last_layout_bytes.clear();
   f.frame(0.3);
   EXPECT_EQ(layout_file_text(f.places.layout_file), written);
+}
+
+// The save writes again only the windows that changed; the file must still be the full text.
+TEST(LayoutAutosave, AfterAChangeInOneWindowTheFileIsTheFullText) {
+  LayoutAutosaveState f;
+  f.state.view.tabs.push_back(new_panel_tab("Panneau 2"));
+  const Dataset& ds = *f.state.loaded.session;
+  for (std::uint64_t id = 1; id <= 4; ++id) {
+    std::vector<PlotCurve> curves = {new_plot_curve(0, {}, ds), new_plot_curve(1, {}, ds)};
+    PlotWindow w =
+        new_plot_window(id, "F" + std::to_string(id), std::move(curves), YLayoutSharedAuto{});
+    (id % 2 ? f.state.view.windows : f.state.view.tabs[1].windows).push_back(std::move(w));
+  }
+  const auto full_text = [&] {
+    LayoutConfig layout = capture_layout(f.state);
+    layout.maptiler_key.clear();
+    return write_layout_config_compact(layout);
+  };
+  f.frame(0.0);
+  const std::string first = layout_file_text(f.places.layout_file);
+  ASSERT_EQ(first, full_text());
+
+  const std::vector<void (*)(AppState&)> changes = {
+      [](AppState& s) { s.view.windows[1].settings.xyz.xyz_connect = true; },
+      [](AppState& s) { s.view.tabs[1].windows[0].curves[1].hidden = true; },
+      [](AppState& s) { s.view.windows.erase(s.view.windows.begin()); },
+  };
+  double now_s = 1.0;
+  std::string before = first;
+  for (const auto change : changes) {
+    change(f.state);
+    f.frame(now_s += 1.0);
+    const std::string text = layout_file_text(f.places.layout_file);
+    EXPECT_NE(text, before);
+    EXPECT_EQ(text, full_text());
+    before = text;
+  }
 }
 
 TEST(LayoutAutosave, AFailureIsReportedOnceUntilAWriteSucceedsAgain) {

@@ -346,6 +346,49 @@ TEST(LayoutConfigJson, RichLayoutReadsBackEqualAndWritesBackByteForByte) {
   EXPECT_EQ(pretty.substr(pretty.size() - 21), "\n  \"map_open\": true\n}");
 }
 
+// The kept texts of unchanged windows are spliced in; whatever changed between two writes,
+// the text must be the one a full write gives.
+TEST(LayoutConfigJson, KeptWindowTextsGiveTheFullTextAfterEachChange) {
+  using Change = void (*)(LayoutConfig&);
+  const struct {
+    const char* what;
+    Change change;
+  } steps[] = {
+      {"nothing", [](LayoutConfig&) {}},
+      {"one curve's channel",
+       [](LayoutConfig& l) { l.tabs[2].windows[1].curves[0].channel += "x"; }},
+      {"one kind's setting",
+       [](LayoutConfig& l) {
+         l.tabs[0].windows[0].settings.xyz.xyz_connect =
+             !l.tabs[0].windows[0].settings.xyz.xyz_connect;
+       }},
+      {"a rectangle",
+       [](LayoutConfig& l) {
+         l.tabs[1].windows[0].rect = StoredRect{0, 0, 1, 1};
+       }},
+      {"a tab's own member", [](LayoutConfig& l) { l.tabs[4].map_open = !l.tabs[4].map_open; }},
+      {"a window removed",
+       [](LayoutConfig& l) { l.tabs[2].windows.erase(l.tabs[2].windows.begin()); }},
+      {"a window added",
+       [](LayoutConfig& l) { l.tabs[5].windows.push_back(lcj_window(PlotKind::Xy, 77)); }},
+      {"a tab removed", [](LayoutConfig& l) { l.tabs.erase(l.tabs.begin() + 1); }},
+      {"a tab added", [](LayoutConfig& l) { l.tabs.push_back(lcj_tab(3)); }},
+      {"the layout's own member", [](LayoutConfig& l) { l.pins.push_back("Pédale"); }},
+      {"every window emptied",
+       [](LayoutConfig& l) {
+         for (auto& t : l.tabs) t.windows.clear();
+       }},
+  };
+  LayoutConfig layout = lcj_rich_layout();
+  KeptWindowTexts kept;
+  std::string text = "stale";
+  for (const auto& step : steps) {
+    step.change(layout);
+    write_layout_config_compact_into(text, layout, kept);
+    EXPECT_EQ(text, write_layout_config_compact(layout)) << "after " << step.what;
+  }
+}
+
 TEST(LayoutConfigJson, PythonSeesEveryRecordInDeclaredOrderWithoutRepeats) {
   TempDir dir("vexo_layout_json");
   const LayoutConfig rich = lcj_rich_layout();

@@ -73,15 +73,19 @@ AutosaveOutcome autosave_layout_bytes(std::string_view bytes, const std::filesys
   return {AutosaveWrite::Written, {}};
 }
 
+const std::string& autosave_layout_text(const AppState& state, LayoutSaveState& save) {
+  LayoutConfig& layout = save.captured;
+  capture_layout_into(layout, state);
+  layout.maptiler_key.clear();
+  write_layout_config_compact_into(save.scratch, layout, save.window_texts);
+  return save.scratch;
+}
+
 void autosave_layout_at(AppState& state, const AutosavePlaces& places, const AutosaveFrame& frame) {
   if (!state.loaded.session) return;
   LayoutSaveState& save = state.view.layout_save;
-  LayoutConfig& layout = save.captured;
-  capture_layout_into(layout, state);
   hand_map_key(state.analysis.maptiler_key, places.key_folder, save);
-  layout.maptiler_key.clear();
-  write_layout_config_compact_into(save.scratch, layout);
-  const std::string& bytes = save.scratch;
+  const std::string& bytes = autosave_layout_text(state, save);
   const bool was_failing = save.failing;
   const AutosaveOutcome outcome =
       autosave_layout_bytes(bytes, places.layout_file, frame, state.view.last_layout_bytes, save);

@@ -45,6 +45,11 @@ AutosaveOutcome autosave_layout_bytes(std::string_view bytes, const std::filesys
                                       const AutosaveFrame& frame, std::vector<char>& last_bytes,
                                       LayoutSaveState& save);
 
+// The compact text of the capture of `state`, without the key, that the automatic save
+// compares with the last written bytes; it lives in `save` until the next call, which
+// reuses the records and the texts of the windows that did not change.
+const std::string& autosave_layout_text(const AppState& state, LayoutSaveState& save);
+
 // The whole step on the state: nothing without a session; otherwise the capture, the key
 // hand-off, the compact text and `autosave_layout_bytes`. The first failure after a success
 // puts one message in the status line.
