@@ -307,7 +307,12 @@ std::optional<std::size_t> show_command_palette(CommandPaletteState& state,
     // Keeps the focus on the search field, without stealing a press on a row.
     if (ImGui::GetActiveID() == 0 ||
         (ImGui::GetActiveID() != query_id && !ImGui::IsAnyMouseDown())) {
-      if (ImGui::GetActiveID() != query_id) ImGui::SetKeyboardFocusHere(0);
+      if (ImGui::GetActiveID() != query_id) {
+        ImGui::SetKeyboardFocusHere(0);
+        // The field takes the focus only in the next frame, and an idle window draws that
+        // frame with the next key: that key would be lost. Draw it now.
+        context().request_repaint(0.0);
+      }
     }
     ImGui::SetNextItemWidth(std::max(pt(40), width - search.size.x - pt(8) - pt(90)));
     const char* placeholder = translate("Rechercher une commande…", "Search for a command…");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +112,19 @@ struct PaletteFrames {
       toggle_command_palette(state);
       if (auto i = show_command_palette(state, commands)) chosen = i;
       other_saw_escape |= ui.fw().keyboard.pressed(Key::Escape);
+    });
+  }
+  // As in the main window, the palette comes first in the frame, then a window under it
+  // that fills the screen and holds `under`.
+  void frame_over(const std::function<void()>& under) {
+    ui.frame([&] {
+      toggle_command_palette(state);
+      show_command_palette(state, commands);
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize({1280, 800});
+      ImGui::Begin("under", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+      under();
+      ImGui::End();
     });
   }
   void key(Key k, std::uint8_t mods = kNoMods) {
@@ -252,20 +266,12 @@ TEST(PaletteFrame, WheelOverThePaletteDoesNotReachThePlotUnderIt) {
   plot::Bounds bounds;
   bool first = true;
   const auto frame = [&] {
-    // As in the main window, the palette comes first in the frame, the windows under it
-    // after.
-    p.ui.frame([&] {
-      toggle_command_palette(p.state);
-      show_command_palette(p.state, p.commands);
-      ImGui::SetNextWindowPos({0, 0});
-      ImGui::SetNextWindowSize({1280, 800});
-      ImGui::Begin("under", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+    p.frame_over([&] {
       plot::PlotSetup setup;
       setup.rect = ImRect(0, 0, 1280, 800);
       plot::Plot plot("p", setup);
       if (std::exchange(first, false)) plot.set_bounds({{0, 10}, {0, 10}});
       bounds = plot.end().bounds;
-      ImGui::End();
     });
   };
   frame();
@@ -295,6 +301,37 @@ TEST(PaletteFrame, WheelOverThePaletteDoesNotReachThePlotUnderIt) {
   p.ui.wheel(2.0f);
   frame();
   EXPECT_LT(bounds.x.span(), 10.0);
+}
+
+// A click on the window under the palette takes the active item from the search field; the
+// field takes it back once the button is up. The window draws only on input or when a frame
+// is asked for, so unless the palette asks for the frame that gives the focus back, the first
+// key typed after the click lands in that frame and is lost.
+TEST(PaletteFrame, AClickBesideThePaletteGivesTheFocusBackBeforeTheNextKey) {
+  PaletteFrames p;
+  const auto frame = [&] { p.frame_over([] { ImGui::InvisibleButton("area", {1280, 800}); }); };
+  // As the event loop: a frame for the input, then those asked for until none is.
+  const auto input_frame = [&] {
+    frame();
+    for (int i = 0; i < 8 && p.ui.fw().take_repaint_request() == 0.0; ++i) frame();
+  };
+  input_frame();
+  p.ui.press(Key::K, kCtrl);
+  input_frame();
+  p.ui.type("ab");
+  input_frame();
+  ASSERT_EQ(p.state.query, "ab");
+  const ImRect palette = p.ui.window_rect("vexo_command_palette");
+  p.ui.mouse_move({palette.Min.x - 100, 700});
+  input_frame();
+  p.ui.mouse_down(0);
+  input_frame();
+  p.ui.mouse_up(0);
+  input_frame();
+  p.ui.type("l");
+  input_frame();
+  EXPECT_EQ(p.state.query, "abl");
+  EXPECT_TRUE(p.state.open);
 }
 
 }  // namespace
