@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/formula_vector_math.h"
 #include "base/numbers.h"
 
 namespace vexo {
@@ -24,7 +25,8 @@ inline double clamp_of(double x, double low, double high) {
 }
 
 // The element operations. Written without library calls where that is exact, so that the
-// compiler turns the loops below into vector code.
+// compiler turns the loops below into vector code. The maths functions with vector forms
+// (formula_vector_math.h) reach libm here only in a build without them.
 template <ElemOp Op>
 struct Elem;
 #define VEXO_ELEM(op, expr)                                               \
@@ -216,6 +218,10 @@ ElemOp elem_op_of(Func2 fn) {
 }
 
 void run_elem_op(ElemOp op, double* out, ElemArg a, ElemArg b, ElemArg c, std::size_t count) {
+  if (a.data != nullptr && has_vector_form(op) &&
+      run_vector_math(best_vector_isa(), op, out, a.data, count)) {
+    return;
+  }
   switch (op) {
 #define VEXO_CASE(name) \
   case ElemOp::name:    \
@@ -234,9 +240,10 @@ void run_elem_op(ElemOp op, double* out, ElemArg a, ElemArg b, ElemArg c, std::s
   }
 }
 
+// As runs of one sample, so that a number folded gives what the same number in a series gives.
 double elem_op_scalar(ElemOp op, double a, double b, double c) {
   double out = 0.0;
-  run_elem_op(op, &out, ElemArg{nullptr, a}, ElemArg{nullptr, b}, ElemArg{nullptr, c}, 1);
+  run_elem_op(op, &out, ElemArg{&a}, ElemArg{&b}, ElemArg{&c}, 1);
   return out;
 }
 
