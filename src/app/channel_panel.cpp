@@ -47,7 +47,9 @@ fw::Color half(fw::Color c) {
 }
 
 // The right end of the rows: the scroll bar, when shown, starts there.
-float rows_right_edge() { return ImGui::GetWindowPos().x + ImGui::GetContentRegionMax().x; }
+float rows_right_edge() {
+  return ImGui::GetWindowPos().x + ImGui::GetContentRegionMax().x;
+}
 
 // Draws `text` at `pos`, cut with an ellipsis so that it ends before `max_x` (a long name
 // would otherwise run under the scroll bar and out of the panel); true when it was cut.
@@ -141,8 +143,8 @@ void context_menu(const AppState& state, std::size_t index, ChannelPanelActions&
         cal->cal ? CalibrationChange{*cal->cal} : CalibrationChange{CalibrationRemoved{}},
         cal->channel, std::nullopt});
   }
-  if (ch.formula && menu_row("square-function", translate("Modifier la formule…", "Edit formula…"),
-                              true)) {
+  if (ch.formula &&
+      menu_row("square-function", translate("Modifier la formule…", "Edit formula…"), true)) {
     actions.formula_to_edit = index;
     close_menu();
   }
@@ -337,7 +339,8 @@ void channel_list_body(AppState& state) {
 }
 
 void apply_channel_panel_actions(AppState& state, ChannelPanelActions actions) {
-  if (actions.double_clicked) open_channel_in_time_window(state, *actions.double_clicked);
+  if (actions.double_clicked)
+    open_channel_in_time_window(state.loaded, state.view, *actions.double_clicked);
   if (actions.formula_to_edit && state.loaded.session) {
     edit_virtual_channel(state.dialogs.virtual_channels, *state.loaded.session,
                          *actions.formula_to_edit);
