@@ -13,9 +13,11 @@
 #include "app/alias_glossary_windows.h"
 #include "app/laps_split_window.h"
 #include "app/prefs_store.h"
+#include "app/services/lap_selection_view.h"
 #include "app/services/laps.h"
 #include "app/split_cuts.h"
 #include "app/time_windows_range.h"
+#include "maps3d/gps_map_state.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -25,20 +27,36 @@ namespace {
 void laps_settings_window(AppState& state) {
   // The standing-start settings are preferences: saved when the frame switched or moved them.
   const std::optional<Lap0Config> lap0_before = state.analysis.lap_config.lap0;
-  bool changed = false;
-  std::optional<XRange> zoom;
-  std::optional<double> cut;
+  LapsSplitRequests requests;
   bool open = true;
   const std::string title =
       fmt::format("{}###vexo_laps_split", translate("Laps (découpe)", "Laps (split)"));
   ImGui::SetNextWindowSize({fw::pt(430), 0}, ImGuiCond_FirstUseEver);
-  if (fw::begin_dialog(title.c_str(), &open)) laps_split_window(state, changed, zoom, cut);
+  if (fw::begin_dialog(title.c_str(), &open)) {
+    requests =
+        laps_split_window(state.loaded, state.compare, state.view, state.analysis.lap_config);
+  }
   ImGui::End();
+  if (requests.draw_gate) {
+    // The map takes the two clicks; without one in this tab, one opens on the best pair.
+    ViewState& view = state.view;
+    if (!view.map_state) {
+      view.map_state = new_gps_map_state_auto(*state.loaded.session, view.map_counter++);
+    }
+    view.map_state->placing_gate = true;
+    view.map_state->pending_gate_point.reset();
+  }
+  if (const auto removed = apply_lap_edits(state.loaded, requests.lap_edits)) {
+    remove_compared_lap(state.compare, *removed);
+    rebuild_lap_selection_view(state);
+  }
+  const std::optional<double>& cut = requests.cut;
+  const std::optional<XRange>& zoom = requests.zoom;
   state.dialogs.laps_split_open = open;
   if (state.analysis.lap_config.lap0 != lap0_before) store_prefs(state);
   if (cut) {
     add_manual_cuts(state, std::span<const double>(&*cut, 1));  // this frame's edits along
-  } else if (changed) {
+  } else if (requests.changed) {
     recompute_laps(state);
   }
   if (zoom) set_time_windows_range(state, zoom->lo, zoom->hi);
