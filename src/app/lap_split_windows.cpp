@@ -62,8 +62,8 @@ void laps_settings_window(AppState& state) {
   if (zoom) set_time_windows_range(state, zoom->lo, zoom->hi);
 }
 
-void split_confirm_window(AppState& state) {
-  SplitMode& mode = state.loaded.split_mode;
+// True when the cuts were confirmed; a cancel goes back to marking.
+bool split_confirm_window(SplitMode& mode) {
   bool open = true, confirm = false, cancel = false;
   ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, {0.5f, 0.5f});
   const std::string title =
@@ -75,12 +75,12 @@ void split_confirm_window(AppState& state) {
     split_confirm_body(mode.pending_cuts, confirm, cancel);
   }
   ImGui::End();
-  if (confirm) {
-    apply_pending_cuts(state);
-  } else if (cancel || !open) {
+  if (confirm) return true;
+  if (cancel || !open) {
     // Back to marking: the cuts stay for more L presses, Enter or Escape.
     mode.confirm_requested = false;
   }
+  return false;
 }
 
 }  // namespace
@@ -109,7 +109,9 @@ void show_lap_split_windows(AppState& state) {
   if (state.dialogs.laps_split_open) laps_settings_window(state);
   alias_window_step(state);
   glossary_window_step(state);
-  if (state.loaded.split_mode.confirm_requested) split_confirm_window(state);
+  if (state.loaded.split_mode.confirm_requested && split_confirm_window(state.loaded.split_mode)) {
+    apply_pending_cuts(state);
+  }
 }
 
 }  // namespace vexo
