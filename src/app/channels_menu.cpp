@@ -14,6 +14,7 @@ std::optional<MenuCommand> channels_menu(const LoadedSession& loaded, const Comp
                                          const AttachedMedia& media, const SessionJobs& jobs,
                                          AnalyseurConfig& analyseur, bool session_loaded,
                                          bool has_position) {
+  std::optional<MenuCommand> command;
   if (menu_row("ruler", translate("Canal distance (m)", "Distance channel (m)"), session_loaded,
                {translate("Ajoute un canal « distance » (intégration vitesse, sinon cumul GPS) "
                           "pour superposer deux tours alignés sur la distance (axe X d'une "
@@ -21,7 +22,7 @@ std::optional<MenuCommand> channels_menu(const LoadedSession& loaded, const Comp
                           "Adds a “distance” channel (speed integration, else GPS sum) to "
                           "overlay two laps aligned by distance (an X/Y window's X axis)")})) {
     close_menu();
-    return MenuCommand::DistanceChannel;
+    command = MenuCommand::DistanceChannel;
   }
   if (menu_row(
           "gauge",
@@ -34,7 +35,7 @@ std::optional<MenuCommand> channels_menu(const LoadedSession& loaded, const Comp
                      "car's axes, slope included (“gps_slope”, %). Created automatically on "
                      "load; redo after a GPS alignment.")})) {
     close_menu();
-    return MenuCommand::GpsAccelerations;
+    command = MenuCommand::GpsAccelerations;
   }
   if (submenu_row("gauge", translate("Estimation du régime", "Engine speed estimate"),
                   sound_engine_speed_available())) {
@@ -49,7 +50,7 @@ std::optional<MenuCommand> channels_menu(const LoadedSession& loaded, const Comp
                           "Adds a “delta_t” channel: time lost/gained vs the reference lap (lap "
                           "bar), along distance — see where time goes")})) {
     close_menu();
-    return MenuCommand::DeltaTimeTrace;
+    command = MenuCommand::DeltaTimeTrace;
   }
   if (menu_row("map-pin", translate("Écart de temps (par point GPS)", "Delta-time (by GPS point)"),
                comparing,
@@ -58,7 +59,7 @@ std::optional<MenuCommand> channels_menu(const LoadedSession& loaded, const Comp
                           "Adds a “delta_gps” channel: delta vs the reference lap matched by "
                           "nearest GPS point (not by computed distance)")})) {
     close_menu();
-    return MenuCommand::DeltaTimeByGps;
+    command = MenuCommand::DeltaTimeByGps;
   }
   ImGui::Separator();
   // The fusion dock and the RTK window are not here yet: their rows stay dimmed.
@@ -73,7 +74,7 @@ std::optional<MenuCommand> channels_menu(const LoadedSession& loaded, const Comp
                           "Place a pos_x/pos_y (F1) trace on the OSM map: offset, rotation, "
                           "scale")})) {
     close_menu();
-    return MenuCommand::Georeference;
+    command = MenuCommand::Georeference;
   }
   if (jobs.elevation_receiver) {
     menu_row("mountain", translate("Altitude…  (en cours)", "Elevation…  (running)"), false);
@@ -88,23 +89,23 @@ std::optional<MenuCommand> channels_menu(const LoadedSession& loaded, const Comp
                {translate("Canaux calculés par une formule (sauvés dans la disposition)",
                           "Channels computed from a formula (saved in the layout)")})) {
     close_menu();
-    return MenuCommand::VirtualChannels;
+    command = MenuCommand::VirtualChannels;
   }
   if (menu_row("circle-help", translate("Référence des fonctions…", "Function reference…"),
                session_loaded)) {
     close_menu();
-    return MenuCommand::FunctionReference;
+    command = MenuCommand::FunctionReference;
   }
   ImGui::Separator();
   if (menu_row("link", translate("Alias de canaux…", "Channel aliases…"), session_loaded)) {
     close_menu();
-    return MenuCommand::Aliases;
+    command = MenuCommand::Aliases;
   }
   if (menu_row("book-a", translate("Glossaire des canaux…", "Channel glossary…"), true)) {
     close_menu();
-    return MenuCommand::Glossary;
+    command = MenuCommand::Glossary;
   }
-  return std::nullopt;
+  return command;
 }
 
 void engine_speed_menu(AnalyseurConfig& a, bool estimator_available) {

@@ -15,15 +15,15 @@ std::optional<MenuCommand> display_menu(ViewState& view, PreferenceState& prefs,
                                         bool session_loaded) {
   std::optional<MenuCommand> command;
   if (submenu_row("sun-moon", translate("Thème", "Theme"))) {
-    command = theme_menu(prefs.settings);
+    if (const auto chosen = theme_menu(prefs.settings)) command = chosen;
     ImGui::EndMenu();
   }
   if (submenu_row("languages", translate("Langue", "Language"))) {
-    command = language_menu(view, prefs);
+    if (const auto chosen = language_menu(view, prefs)) command = chosen;
     ImGui::EndMenu();
   }
   if (submenu_row("zoom-in", translate("Échelle de l'interface", "Interface scale"))) {
-    command = interface_scale_menu(prefs.settings);
+    if (const auto chosen = interface_scale_menu(prefs.settings)) command = chosen;
     ImGui::EndMenu();
   }
   ImGui::Separator();
@@ -59,12 +59,12 @@ std::optional<MenuCommand> display_menu(ViewState& view, PreferenceState& prefs,
   fw::menu_section_label(translate("Disposition", "Layout"));
   if (menu_row("save", translate("Sauver la disposition…", "Save layout…"), session_loaded)) {
     close_menu();
-    return MenuCommand::SaveLayout;
+    command = MenuCommand::SaveLayout;
   }
   if (menu_row("folder-open", translate("Charger une disposition…", "Load layout…"),
                session_loaded)) {
     close_menu();
-    return MenuCommand::LoadLayout;
+    command = MenuCommand::LoadLayout;
   }
   return command;
 }
@@ -106,12 +106,13 @@ std::optional<MenuCommand> interface_scale_menu(fw::Settings& settings) {
 }
 
 std::optional<MenuCommand> help_menu() {
+  std::optional<MenuCommand> command;
   menu_row("book-open", translate("Guide d'utilisation", "User guide"), user_guide_available());
   if (menu_row("info", translate("À propos", "About"), true)) {
     close_menu();
-    return MenuCommand::About;
+    command = MenuCommand::About;
   }
-  return std::nullopt;
+  return command;
 }
 
 }  // namespace vexo

@@ -8,13 +8,14 @@
 namespace vexo {
 
 std::optional<MenuCommand> file_menu(bool session_loaded) {
+  std::optional<MenuCommand> command;
   if (menu_row("folder-open", translate("Ouvrir fichier…", "Open file…"), true)) {
     close_menu();
-    return MenuCommand::OpenFile;
+    command = MenuCommand::OpenFile;
   }
   if (menu_row("folder", translate("Parcourir un dossier…", "Browse a folder…"), true)) {
     close_menu();
-    return MenuCommand::BrowseFolder;
+    command = MenuCommand::BrowseFolder;
   }
   ImGui::Separator();
   menu_row("film", translate("Importer vidéo (GoPro / VBOX)…", "Import video (GoPro / VBOX)…"),
@@ -23,11 +24,11 @@ std::optional<MenuCommand> file_menu(bool session_loaded) {
                translate("Télécharger des données F1 (OpenF1)…", "Download F1 data (OpenF1)…"),
                true)) {
     close_menu();
-    return MenuCommand::DownloadF1;
+    command = MenuCommand::DownloadF1;
   }
   if (menu_row("merge", translate("Fusionner des fichiers…", "Merge files…"), true)) {
     close_menu();
-    return MenuCommand::MergeFiles;
+    command = MenuCommand::MergeFiles;
   }
   ImGui::Separator();
   if (menu_row("save", translate("Sauver fichier V3D…", "Save V3D file…"), session_loaded,
@@ -36,7 +37,7 @@ std::optional<MenuCommand> file_menu(bool session_loaded) {
                           "Compact Vexo3D save: channels, linearizations, filters, laps and "
                           "aliases — reloadable as-is")})) {
     close_menu();
-    return MenuCommand::SaveV3d;
+    command = MenuCommand::SaveV3d;
   }
   if (menu_row("x", translate("Fermer la séance…", "Close the session…"), session_loaded,
                {translate("Referme le fichier, les tours, la comparaison et la vidéo, et repart "
@@ -44,14 +45,14 @@ std::optional<MenuCommand> file_menu(bool session_loaded) {
                           "Closes the file, its laps, the comparison and the video, and starts "
                           "from an empty session. Preferences are kept.")})) {
     close_menu();
-    return MenuCommand::CloseSession;
+    command = MenuCommand::CloseSession;
   }
   ImGui::Separator();
   if (menu_row("log-out", translate("Quitter", "Quit"), true)) {
     close_menu();
-    return MenuCommand::Quit;
+    command = MenuCommand::Quit;
   }
-  return std::nullopt;
+  return command;
 }
 
 }  // namespace vexo

@@ -13,11 +13,12 @@ void set_compare_mode(AppState& state, bool compare) {
 }
 
 std::optional<MenuCommand> session_menu(const LoadedSession& loaded, bool session_loaded) {
+  std::optional<MenuCommand> command;
   if (menu_row("flag", translate("Laps (découpe)…", "Laps (split)…"), session_loaded,
                {translate("Découper le fichier : au curseur, sur trigger d'un canal, ou porte GPS",
                           "Split the file: at cursor, on a channel trigger, or GPS gate")})) {
     close_menu();
-    return MenuCommand::LapSplit;
+    command = MenuCommand::LapSplit;
   }
   if (menu_row(
           "scissors", translate("Mode découpe (curseur)", "Split mode (cursor)"),
@@ -26,7 +27,7 @@ std::optional<MenuCommand> session_menu(const LoadedSession& loaded, bool sessio
               "Positionner le curseur, L = marquer une coupe, Entrée = valider, Échap = quitter",
               "Position the cursor, L = mark a cut, Enter = confirm, Esc = quit")})) {
     close_menu();
-    return MenuCommand::SplitMode;
+    command = MenuCommand::SplitMode;
   }
   ImGui::Separator();
   if (menu_row("git-compare-arrows", translate("Mode Comparaison", "Comparison mode"),
@@ -36,7 +37,7 @@ std::optional<MenuCommand> session_menu(const LoadedSession& loaded, bool sessio
                           "Compare laps and files, each in its own colour (also via the mode "
                           "selector in the bar)")})) {
     close_menu();
-    return MenuCommand::CompareMode;
+    command = MenuCommand::CompareMode;
   }
   ImGui::Separator();
   if (menu_row("route", "Circuits…", true,
@@ -45,7 +46,7 @@ std::optional<MenuCommand> session_menu(const LoadedSession& loaded, bool sessio
                           "Circuit repository: geographic zone, finish line, splits, "
                           "georeference — auto-recognised on GPS load")})) {
     close_menu();
-    return MenuCommand::Circuits;
+    command = MenuCommand::Circuits;
   }
   if (menu_row("car", translate("Profil véhicule…", "Vehicle profile…"), session_loaded,
                {translate("Masse, empattement, voie, centre de gravité → canaux d'utilisation de "
@@ -53,9 +54,9 @@ std::optional<MenuCommand> session_menu(const LoadedSession& loaded, bool sessio
                           "Mass, wheelbase, track, CG height → grip usage, wheel load and "
                           "balance channels")})) {
     close_menu();
-    return MenuCommand::VehicleProfile;
+    command = MenuCommand::VehicleProfile;
   }
-  return std::nullopt;
+  return command;
 }
 
 }  // namespace vexo
