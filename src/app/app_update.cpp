@@ -59,7 +59,7 @@ void app_update(AppState& state) {
                                       viewport->WorkPos.y + viewport->WorkSize.y)));
 
   // 7: the menu bar, told whether a session and a position pair exist.
-  const bool session_loaded = has_session(state);
+  const bool session_loaded = has_session(state.loaded);
   const bool position_pair =
       session_loaded && best_position_candidate(*state.loaded.session).has_value();
   menu_bar_panel(panels, state, session_loaded, position_pair);

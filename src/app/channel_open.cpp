@@ -6,11 +6,12 @@
 
 namespace vexo {
 
-void open_channel_in_time_window(AppState& state, std::size_t channel) {
-  if (!state.loaded.session || channel >= state.loaded.session->channels.size()) return;
+void open_channel_in_time_window(const LoadedSession& loaded, ViewState& view,
+                                 std::size_t channel) {
+  if (!loaded.session || channel >= loaded.session->channels.size()) return;
   // The curve's values come from what the plots draw (the joined laps when they are shown),
   // so its range fits the values the window will show.
-  const Dataset& shown = *shown_dataset(state.loaded);
+  const Dataset& shown = *shown_dataset(loaded);
   const fw::Color c = fw::current_palette().series[0];
   PlotCurve curve = new_plot_curve(channel, CurveColor{c.r, c.g, c.b, c.a}, shown);
   // The range is the program's choice, fitted to the channel: it follows the window's
@@ -18,13 +19,13 @@ void open_channel_in_time_window(AppState& state, std::size_t channel) {
   // bounds. A flat channel gets room around its value.
   const ValueRange fitted = curves_data_range({&curve, 1});
   const YLayoutSharedFixed range{fitted.low, fitted.high, true};
-  const std::uint64_t id = state.view.next_window_id;
+  const std::uint64_t id = view.next_window_id;
   std::vector<PlotCurve> curves;
   curves.push_back(std::move(curve));
-  state.view.windows.push_back(
-      new_plot_window(id, numbered_window_title(state.loaded.session->channels[channel].name, id),
+  view.windows.push_back(
+      new_plot_window(id, numbered_window_title(loaded.session->channels[channel].name, id),
                       std::move(curves), range));
-  ++state.view.next_window_id;
+  ++view.next_window_id;
 }
 
 }  // namespace vexo

@@ -11,6 +11,6 @@ namespace vexo {
 // Adds a `Time` window "<channel> — #<n>" to the active tab showing that one channel in the
 // first curve colour, on a fixed vertical range fitted to its displayed values, and numbers
 // it from `next_window_id`. Nothing without a session or for an index outside the table.
-void open_channel_in_time_window(AppState& state, std::size_t channel);
+void open_channel_in_time_window(const LoadedSession& loaded, ViewState& view, std::size_t channel);
 
 }  // namespace vexo

@@ -37,9 +37,9 @@ namespace {
 
 constexpr const char* kContextMenu = "vexo_channel_menu";
 
-bool is_pinned(const AppState& state, const std::string& name) {
-  const auto it = state.channel_list.pins.find(name);
-  return it != state.channel_list.pins.end() && it->second;
+bool is_pinned(const ChannelListState& channel_list, const std::string& name) {
+  const auto it = channel_list.pins.find(name);
+  return it != channel_list.pins.end() && it->second;
 }
 
 fw::Color half(fw::Color c) {
@@ -47,7 +47,9 @@ fw::Color half(fw::Color c) {
 }
 
 // The right end of the rows: the scroll bar, when shown, starts there.
-float rows_right_edge() { return ImGui::GetWindowPos().x + ImGui::GetContentRegionMax().x; }
+float rows_right_edge() {
+  return ImGui::GetWindowPos().x + ImGui::GetContentRegionMax().x;
+}
 
 // Draws `text` at `pos`, cut with an ellipsis so that it ends before `max_x` (a long name
 // would otherwise run under the scroll bar and out of the panel); true when it was cut.
@@ -69,7 +71,7 @@ bool draw_text_fitted(ImDrawList* dl, ImFont* font, ImVec2 pos, float max_x, ImU
   return true;
 }
 
-void header_row(AppState& state) {
+void header_row(ChannelListState& channel_list) {
   const fw::Palette& pal = fw::current_palette();
   const std::string_view az = "A→Z";
   ImFont* switch_font = fw::font(fw::medium_font(12));
@@ -83,7 +85,7 @@ void header_row(AppState& state) {
 
   // Laid out from the right: the switch at the edge, the field in what is left of it.
   ImGui::SetCursorScreenPos({start.x + avail - switch_w, start.y + (row_h - switch_h) * 0.5f});
-  const fw::Response sw = fw::toggle_switch(state.channel_list.channel_sort_az, az);
+  const fw::Response sw = fw::toggle_switch(channel_list.channel_sort_az, az);
   if (sw.hovered) {
     ImGui::SetTooltip("%s", translate("Trier par nom (A→Z) / ordre du fichier",
                                       "Sort by name (A→Z) / file order"));
@@ -93,7 +95,7 @@ void header_row(AppState& state) {
   if (ImGui::BeginChild("vexo_channel_search", {field_w, field_h}, false,
                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
     // The id stays "channel_search" in both languages, so a switch keeps the field's focus.
-    fw::text_field(state.channel_list.channel_search,
+    fw::text_field(channel_list.channel_search,
                    fmt::format("{}##channel_search", translate("Rechercher…", "Search…")));
   }
   ImGui::EndChild();
@@ -128,9 +130,10 @@ void group_header(const ChannelGroupHeader& h, ChannelPanelActions& actions, flo
                    rows_right_edge(), fw::widget_color(pal.text), text);
 }
 
-void context_menu(const AppState& state, std::size_t index, ChannelPanelActions& actions) {
+void context_menu(const LoadedSession& loaded, const ChannelListState& channel_list,
+                  std::size_t index, ChannelPanelActions& actions) {
   if (!ImGui::BeginPopup(kContextMenu)) return;
-  const Dataset& ds = *state.loaded.session;
+  const Dataset& ds = *loaded.session;
   const Channel& ch = ds.channels[index];
   fw::weak_label(ch.name);
   if (const auto filter = channel_filter_menu(ds, index)) {
@@ -141,18 +144,18 @@ void context_menu(const AppState& state, std::size_t index, ChannelPanelActions&
         cal->cal ? CalibrationChange{*cal->cal} : CalibrationChange{CalibrationRemoved{}},
         cal->channel, std::nullopt});
   }
-  if (ch.formula && menu_row("square-function", translate("Modifier la formule…", "Edit formula…"),
-                              true)) {
+  if (ch.formula &&
+      menu_row("square-function", translate("Modifier la formule…", "Edit formula…"), true)) {
     actions.formula_to_edit = index;
     close_menu();
   }
   ImGui::EndPopup();
 }
 
-void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& actions,
-                 float row_h) {
+void channel_row(const LoadedSession& loaded, const ChannelListState& channel_list,
+                 std::size_t index, ChannelPanelActions& actions, float row_h) {
   const fw::Palette& pal = fw::current_palette();
-  const Dataset& ds = *state.loaded.session;
+  const Dataset& ds = *loaded.session;
   const Channel& ch = ds.channels[index];
   ImGui::PushID(static_cast<int>(index));
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -167,7 +170,7 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
   if (ImGui::InvisibleButton("##pin", {star, star})) actions.pin_toggles.push_back(ch.name);
   if (ImGui::IsItemHovered())
     ImGui::SetTooltip("%s", translate("Épingler / désépingler", "Pin / unpin"));
-  const fw::Color star_tint = is_pinned(state, ch.name) ? pal.accent : half(pal.text_muted);
+  const fw::Color star_tint = is_pinned(channel_list, ch.name) ? pal.accent : half(pal.text_muted);
   fw::Image star_img = fw::icon_image("star", 12, star_tint);
   star_img.tint = fw::widget_color(star_tint);
   fw::draw_image(dl, star_img, ImGui::GetItemRectMin());
@@ -210,9 +213,9 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
   }
   if (ImGui::IsItemHovered()) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    const auto entry = state.channel_list.glossary.find(ch.name);
+    const auto entry = channel_list.glossary.find(ch.name);
     const bool described =
-        entry != state.channel_list.glossary.end() && !unicode::trim(entry->second).empty();
+        entry != channel_list.glossary.end() && !unicode::trim(entry->second).empty();
     if (!missing.empty()) {
       ImGui::SetTooltip("%s\n%s", ch.name.c_str(), missing.c_str());
     } else if (cut && described) {
@@ -230,7 +233,7 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
     ImGui::SetDragDropPayload(kChannelDragPayload, &payload, sizeof payload);
     ImGui::EndDragDropSource();
   }
-  context_menu(state, index, actions);
+  context_menu(loaded, channel_list, index, actions);
 
   // The row is one line of the list's fixed height, whatever its parts measured.
   ImGui::SetCursorScreenPos(row_start);
@@ -239,10 +242,9 @@ void channel_row(const AppState& state, std::size_t index, ChannelPanelActions& 
 }
 
 // The floating name under the pointer while a channel is dragged.
-void drag_ghost(const AppState& state) {
+void drag_ghost(const LoadedSession& loaded) {
   const auto channel = channel_of_drag_payload(ImGui::GetDragDropPayload());
-  if (!channel || !state.loaded.session || *channel >= state.loaded.session->channels.size())
-    return;
+  if (!channel || !loaded.session || *channel >= loaded.session->channels.size()) return;
   if (!ImGui::IsMousePosValid()) return;
   const fw::Palette& pal = fw::current_palette();
   ImGui::SetNextWindowPos(ImGui::GetIO().MousePos + fw::pt(12, 4));
@@ -256,7 +258,7 @@ void drag_ghost(const AppState& state) {
   icon.tint = fw::widget_color(pal.icon);
   fw::image(icon);
   ImGui::SameLine();
-  ImGui::TextUnformatted(state.loaded.session->channels[*channel].name.c_str());
+  ImGui::TextUnformatted(loaded.session->channels[*channel].name.c_str());
   ImGui::End();
 }
 
@@ -290,25 +292,25 @@ std::optional<std::size_t> channel_of_drag_payload(const ImGuiPayload* payload) 
   return index;
 }
 
-void channel_list_body(AppState& state) {
+ChannelPanelActions channel_list_body(const LoadedSession& loaded, ChannelListState& channel_list) {
   const fw::Palette& pal = fw::current_palette();
   fw::section_title(translate("Canaux", "Channels"));
   hint(translate("Double-clic : ouvrir · Glisser sur une fenêtre : ajouter",
                  "Double-click: open · Drag onto a window: add"),
        pal.text_muted);
   ImGui::Dummy({0, fw::pt(4)});
-  if (state.loaded.session) header_row(state);
+  if (loaded.session) header_row(channel_list);
   ImGui::Separator();
-  if (!state.loaded.session) {
+  if (!loaded.session) {
     ImGui::TextDisabled("%s", translate("Ouvrez un fichier pour lister les canaux.",
                                         "Open a file to list the channels."));
-    return;
+    return {};
   }
 
-  const ChannelListCache& list = channel_list_rows(
-      state.channel_list.channel_list_cache, state.channel_list.channel_name_index,
-      *state.loaded.session, state.channel_list.channel_search, state.channel_list.channel_sort_az,
-      state.channel_list.pins, state.channel_list.collapsed_channel_groups);
+  const ChannelListCache& list =
+      channel_list_rows(channel_list.channel_list_cache, channel_list.channel_name_index,
+                        *loaded.session, channel_list.channel_search, channel_list.channel_sort_az,
+                        channel_list.pins, channel_list.collapsed_channel_groups);
   if (list.matches == 0) {
     ImGui::Dummy({0, fw::pt(4)});
     ImGui::TextDisabled("%s", translate("Aucun canal ne correspond.", "No channel matches."));
@@ -326,25 +328,26 @@ void channel_list_body(AppState& state) {
         if (const auto* h = std::get_if<ChannelGroupHeader>(&row)) {
           group_header(*h, actions, row_h);
         } else {
-          channel_row(state, std::get<ChannelRow>(row).index, actions, row_h);
+          channel_row(loaded, channel_list, std::get<ChannelRow>(row).index, actions, row_h);
         }
       }
     }
   }
   ImGui::EndChild();
-  drag_ghost(state);
-  apply_channel_panel_actions(state, std::move(actions));
+  drag_ghost(loaded);
+  return actions;
 }
 
 void apply_channel_panel_actions(AppState& state, ChannelPanelActions actions) {
-  if (actions.double_clicked) open_channel_in_time_window(state, *actions.double_clicked);
+  if (actions.double_clicked)
+    open_channel_in_time_window(state.loaded, state.view, *actions.double_clicked);
   if (actions.formula_to_edit && state.loaded.session) {
     edit_virtual_channel(state.dialogs.virtual_channels, *state.loaded.session,
                          *actions.formula_to_edit);
   }
   apply_channel_edits(state, std::move(actions.edits));
   for (const std::string& name : actions.pin_toggles) {
-    if (is_pinned(state, name)) {
+    if (is_pinned(state.channel_list, name)) {
       state.channel_list.pins.erase(name);
     } else {
       state.channel_list.pins[name] = true;

@@ -36,8 +36,9 @@ struct ChannelPanelActions {
   std::optional<std::size_t> formula_to_edit;
 };
 
-// Draws the body (called every frame inside the panel) and applies what it gathered.
-void channel_list_body(AppState& state);
+// Draws the body (called every frame inside the panel) and returns what it gathered; the
+// search field and the A→Z switch edit the list's state in place.
+ChannelPanelActions channel_list_body(const LoadedSession& loaded, ChannelListState& channel_list);
 
 // The last step of the body, on its own for the command palette and tests: the double click,
 // the formula to edit, the edits, then the pin and collapse toggles, in that order.

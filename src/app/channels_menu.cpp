@@ -4,22 +4,25 @@
 
 #include "VexoFramework/theme.h"
 #include "app/command_availability.h"
-#include "app/computed_channel_commands.h"
 #include "app/menu_bodies.h"
 #include "app/menu_rows.h"
 #include "windows/i18n.h"
 
 namespace vexo {
 
-void channels_menu(AppState& state, bool session_loaded, bool has_position) {
+std::optional<MenuCommand> channels_menu(const LoadedSession& loaded, const Comparison& compare,
+                                         const AttachedMedia& media, const SessionJobs& jobs,
+                                         AnalyseurConfig& analyseur, bool session_loaded,
+                                         bool has_position) {
+  std::optional<MenuCommand> command;
   if (menu_row("ruler", translate("Canal distance (m)", "Distance channel (m)"), session_loaded,
                {translate("Ajoute un canal « distance » (intégration vitesse, sinon cumul GPS) "
                           "pour superposer deux tours alignés sur la distance (axe X d'une "
                           "fenêtre X/Y)",
                           "Adds a “distance” channel (speed integration, else GPS sum) to "
                           "overlay two laps aligned by distance (an X/Y window's X axis)")})) {
-    add_distance_channel(state);
     close_menu();
+    command = MenuCommand::DistanceChannel;
   }
   if (menu_row(
           "gauge",
@@ -31,23 +34,23 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
                      "Recomputes “gps_a_long” and “gps_a_lat” (g) from the GPS track, in the "
                      "car's axes, slope included (“gps_slope”, %). Created automatically on "
                      "load; redo after a GPS alignment.")})) {
-    add_gps_accel_channels(state);
     close_menu();
+    command = MenuCommand::GpsAccelerations;
   }
   if (submenu_row("gauge", translate("Estimation du régime", "Engine speed estimate"),
-                  sound_engine_speed_available(state))) {
-    engine_speed_menu(state);
+                  sound_engine_speed_available())) {
+    engine_speed_menu(analyseur, engine_speed_estimator_available(media));
     ImGui::EndMenu();
   }
-  const bool comparing = delta_channels_available(state);
+  const bool comparing = delta_channels_available(loaded, compare);
   if (menu_row("timer", translate("Piste de delta-temps", "Delta-time trace"), comparing,
                {translate("Ajoute un canal « delta_t » : temps perdu/gagné vs le tour de "
                           "référence (barre de tours), en fonction de la distance — voir où le "
                           "temps part. Demande le mode Comparaison.",
                           "Adds a “delta_t” channel: time lost/gained vs the reference lap (lap "
                           "bar), along distance — see where time goes")})) {
-    add_delta_channels(state, DeltaMode::ByDistance);
     close_menu();
+    command = MenuCommand::DeltaTimeTrace;
   }
   if (menu_row("map-pin", translate("Écart de temps (par point GPS)", "Delta-time (by GPS point)"),
                comparing,
@@ -55,30 +58,29 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
                           "par le point GPS le plus proche (et non par la distance calculée)",
                           "Adds a “delta_gps” channel: delta vs the reference lap matched by "
                           "nearest GPS point (not by computed distance)")})) {
-    add_delta_channels(state, DeltaMode::ByGps);
     close_menu();
+    command = MenuCommand::DeltaTimeByGps;
   }
   ImGui::Separator();
   // The fusion dock and the RTK window are not here yet: their rows stay dimmed.
   menu_row("sigma", "Fusion (Kalman)…", false);
   menu_row("satellite-dish", translate("Recalage GPS (DGNSS)…", "GPS alignment (DGNSS)…"), false);
   // pos_x alone enables it: the window then says that pos_y is missing.
-  const bool has_pos_x =
-      state.loaded.session && find_channel_exact(*state.loaded.session, "pos_x").has_value();
+  const bool has_pos_x = loaded.session && find_channel_exact(*loaded.session, "pos_x").has_value();
   if (menu_row("pin", translate("Recaler position sur carte…", "Georeference position on map…"),
                has_pos_x,
                {translate("Poser un tracé pos_x/pos_y (F1) sur la carte OSM : offset, rotation, "
                           "échelle",
                           "Place a pos_x/pos_y (F1) trace on the OSM map: offset, rotation, "
                           "scale")})) {
-    state.dialogs.georef_open = true;
     close_menu();
+    command = MenuCommand::Georeference;
   }
-  if (state.jobs.elevation_receiver) {
+  if (jobs.elevation_receiver) {
     menu_row("mountain", translate("Altitude…  (en cours)", "Elevation…  (running)"), false);
   } else if (submenu_row("mountain", translate("Altitude (terrain)", "Elevation (terrain)"),
                          has_position)) {
-    elevation_source_menu(state);
+    elevation_source_menu();
     ImGui::EndMenu();
   }
   ImGui::Separator();
@@ -86,27 +88,27 @@ void channels_menu(AppState& state, bool session_loaded, bool has_position) {
                session_loaded,
                {translate("Canaux calculés par une formule (sauvés dans la disposition)",
                           "Channels computed from a formula (saved in the layout)")})) {
-    state.dialogs.virtual_channels.open = true;
     close_menu();
+    command = MenuCommand::VirtualChannels;
   }
   if (menu_row("circle-help", translate("Référence des fonctions…", "Function reference…"),
                session_loaded)) {
-    state.dialogs.virtual_channels.reference_open = true;
     close_menu();
+    command = MenuCommand::FunctionReference;
   }
   ImGui::Separator();
   if (menu_row("link", translate("Alias de canaux…", "Channel aliases…"), session_loaded)) {
-    state.dialogs.aliases_open = true;
     close_menu();
+    command = MenuCommand::Aliases;
   }
   if (menu_row("book-a", translate("Glossaire des canaux…", "Channel glossary…"), true)) {
-    state.dialogs.glossary_open = true;
     close_menu();
+    command = MenuCommand::Glossary;
   }
+  return command;
 }
 
-void engine_speed_menu(AppState& state) {
-  AnalyseurConfig& a = state.analysis.analyseur;
+void engine_speed_menu(AnalyseurConfig& a, bool estimator_available) {
   if (menu_check_row(
           "gauge", translate("Estimer le régime par le son", "Estimate engine speed from sound"),
           a.estimer_regime, true,
@@ -144,7 +146,7 @@ void engine_speed_menu(AppState& state) {
   ImGui::Separator();
   if (menu_row(
           "audio-waveform", translate("Estimateur de régime…", "Engine speed estimator…"),
-          engine_speed_estimator_available(state),
+          estimator_available,
           {translate("Fenêtre flottante : le spectre du son à l'instant du curseur, ou un rainfall "
                      "des dernières secondes, et les réglages de l'estimation (plage étudiée, saut "
                      "max., taille de FFT). Changer un réglage relance le calcul du régime.",
@@ -158,7 +160,7 @@ void engine_speed_menu(AppState& state) {
   }
 }
 
-void elevation_source_menu(AppState& state) {
+void elevation_source_menu() {
   ImGui::TextDisabled("%s", translate("Source d'élévation (DEM)", "Elevation source (DEM)"));
   // The elevation download belongs to the maps, which are not here yet: the sources are
   // listed and dimmed.
@@ -169,7 +171,6 @@ void elevation_source_menu(AppState& state) {
       translate("OpenTopoData — SRTM 30 m (mondial)", "OpenTopoData — SRTM 30 m (global)"));
   ImGui::Button("OpenTopoData — EU-DEM 25 m (Europe)");
   ImGui::EndDisabled();
-  (void)state;
 }
 
 }  // namespace vexo

@@ -19,13 +19,14 @@ struct CircuitsRequests {
 };
 
 // Opens the window; a blank name field takes the session's track name.
-void open_circuits_window(AppState& state);
+void open_circuits_window(const LoadedSession& loaded, DialogStates& dialogs);
 
 // Apply, delete, save, add split, clear splits, in this order.
 void perform_circuits_requests(AppState& state, const CircuitsRequests& requests);
 
 // Saves the session's finish line, split lines and georeference under the name field's
 // trimmed text, with a zone around the session's valid GPS fixes. A blank name does nothing.
-void save_current_circuit(AppState& state);
+void save_current_circuit(const LoadedSession& loaded, const DialogStates& dialogs,
+                          AnalysisSettings& analysis, StatusLine& status);
 
 }  // namespace vexo

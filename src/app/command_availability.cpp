@@ -2,24 +2,24 @@
 
 namespace vexo {
 
-bool has_session(const AppState& state) {
-  return state.loaded.session.has_value();
+bool has_session(const LoadedSession& loaded) {
+  return loaded.session.has_value();
 }
 
-bool video_import_available(const AppState&) {
+bool video_import_available() {
   return false;
 }
 
-bool sound_engine_speed_available(const AppState&) {
+bool sound_engine_speed_available() {
   return false;
 }
 
-bool engine_speed_estimator_available(const AppState& state) {
-  return state.media.video.has_value();
+bool engine_speed_estimator_available(const AttachedMedia& media) {
+  return media.video.has_value();
 }
 
-bool delta_channels_available(const AppState& state) {
-  return has_session(state) && state.compare.compare_mode;
+bool delta_channels_available(const LoadedSession& loaded, const Comparison& compare) {
+  return has_session(loaded) && compare.compare_mode;
 }
 
 bool user_guide_available() {

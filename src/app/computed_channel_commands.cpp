@@ -74,21 +74,21 @@ StoreOutcome store_channels(Dataset& ds, std::vector<ToStore> channels) {
   return out;
 }
 
-void set_note(AppState& state, std::string text, bool warning) {
-  state.status.status_note = StatusNote{std::move(text), warning};
+void set_note(StatusLine& status, std::string text, bool warning) {
+  status.status_note = StatusNote{std::move(text), warning};
 }
 
 // The outcome of a store in the status line: nothing stored is an error; some refused is a
 // warning after the usual text.
-void report(AppState& state, const StoreOutcome& outcome, std::string text) {
+void report(StatusLine& status, const StoreOutcome& outcome, std::string text) {
   if (outcome.stored.empty()) {
-    state.status.error_text = outcome.refusals;
+    status.error_text = outcome.refusals;
     return;
   }
   if (outcome.refusals.empty()) {
-    set_note(state, std::move(text), false);
+    set_note(status, std::move(text), false);
   } else {
-    set_note(state, text + " " + outcome.refusals, true);
+    set_note(status, text + " " + outcome.refusals, true);
   }
 }
 
@@ -158,11 +158,11 @@ void add_delta_channels(AppState& state, DeltaMode mode) {
       {by_gps ? "delta_gps" : "delta_t", std::move(delta->values), std::move(delta->times), "s"});
   const StoreOutcome outcome = store_channels(ds, std::move(channels));
   if (outcome.stored.empty()) {
-    report(state, outcome, {});
+    report(state.status, outcome, {});
     return;
   }
   state.status.error_text.reset();
-  report(state, outcome,
+  report(state.status, outcome,
          by_gps ? translate("Canal « delta_gps » ajouté (s) : écart au tour de référence apparié "
                             "par position GPS (positif = plus lent).",
                             "Channel delta_gps added (s): delta vs reference lap matched by GPS "
@@ -186,7 +186,7 @@ void add_distance_channel(AppState& state) {
   std::vector<ToStore> channels;
   channels.push_back({"distance", std::move(distance->distance), std::move(distance->time), "m"});
   const StoreOutcome outcome = store_channels(ds, std::move(channels));
-  report(state, outcome,
+  report(state.status, outcome,
          translate("Canal « distance » ajouté (m). Axe X d'une fenêtre X/Y pour superposer par "
                    "distance.",
                    "Channel “distance” added (m). Use it as an X/Y window's X axis to overlay by "
@@ -214,7 +214,7 @@ void add_vehicle_load_channels(AppState& state) {
   }
   const StoreOutcome outcome = store_channels(ds, std::move(channels));
   if (!outcome.stored.empty()) recompute_formulas_and_refresh(state, outcome.stored);
-  report(state, outcome,
+  report(state.status, outcome,
          fmt::format(fmt::runtime(translate("{} canaux véhicule ajoutés ({}) — accélérations "
                                             "issues de : {}.",
                                             "{} vehicle channels added ({}) — accelerations "
@@ -240,7 +240,7 @@ void add_gps_accel_channels(AppState& state) {
   channels.push_back({"gps_slope", std::move(result->slope_pct), result->times, "%"});
   const StoreOutcome outcome = store_channels(ds, std::move(channels));
   if (outcome.stored.empty()) {
-    report(state, outcome, {});
+    report(state.status, outcome, {});
     return;
   }
   state.status.error_text.reset();
@@ -250,7 +250,7 @@ void add_gps_accel_channels(AppState& state) {
           ? fmt::format(fmt::runtime(translate("pente tirée de « {} »", "slope from “{}”")),
                         *result->altitude_channel)
           : std::string(translate("sans altitude : pente nulle", "no altitude: zero slope"));
-  report(state, outcome,
+  report(state.status, outcome,
          fmt::format(fmt::runtime(translate("Canaux « gps_a_long », « gps_a_lat » (g) et "
                                             "« gps_slope » (%) calculés — {}.",
                                             "Channels gps_a_long, gps_a_lat (g) and gps_slope "

@@ -13,9 +13,11 @@
 #include "app/alias_glossary_windows.h"
 #include "app/laps_split_window.h"
 #include "app/prefs_store.h"
+#include "app/services/lap_selection_view.h"
 #include "app/services/laps.h"
 #include "app/split_cuts.h"
 #include "app/time_windows_range.h"
+#include "maps3d/gps_map_state.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -25,27 +27,43 @@ namespace {
 void laps_settings_window(AppState& state) {
   // The standing-start settings are preferences: saved when the frame switched or moved them.
   const std::optional<Lap0Config> lap0_before = state.analysis.lap_config.lap0;
-  bool changed = false;
-  std::optional<XRange> zoom;
-  std::optional<double> cut;
+  LapsSplitRequests requests;
   bool open = true;
   const std::string title =
       fmt::format("{}###vexo_laps_split", translate("Laps (découpe)", "Laps (split)"));
   ImGui::SetNextWindowSize({fw::pt(430), 0}, ImGuiCond_FirstUseEver);
-  if (fw::begin_dialog(title.c_str(), &open)) laps_split_window(state, changed, zoom, cut);
+  if (fw::begin_dialog(title.c_str(), &open)) {
+    requests =
+        laps_split_window(state.loaded, state.compare, state.view, state.analysis.lap_config);
+  }
   ImGui::End();
+  if (requests.draw_gate) {
+    // The map takes the two clicks; without one in this tab, one opens on the best pair.
+    ViewState& view = state.view;
+    if (!view.map_state) {
+      view.map_state = new_gps_map_state_auto(*state.loaded.session, view.map_counter++);
+    }
+    view.map_state->placing_gate = true;
+    view.map_state->pending_gate_point.reset();
+  }
+  if (const auto removed = apply_lap_edits(state.loaded, requests.lap_edits)) {
+    remove_compared_lap(state.compare, *removed);
+    rebuild_lap_selection_view(state);
+  }
+  const std::optional<double>& cut = requests.cut;
+  const std::optional<XRange>& zoom = requests.zoom;
   state.dialogs.laps_split_open = open;
   if (state.analysis.lap_config.lap0 != lap0_before) store_prefs(state);
   if (cut) {
     add_manual_cuts(state, std::span<const double>(&*cut, 1));  // this frame's edits along
-  } else if (changed) {
+  } else if (requests.changed) {
     recompute_laps(state);
   }
   if (zoom) set_time_windows_range(state, zoom->lo, zoom->hi);
 }
 
-void split_confirm_window(AppState& state) {
-  SplitMode& mode = state.loaded.split_mode;
+// True when the cuts were confirmed; a cancel goes back to marking.
+bool split_confirm_window(SplitMode& mode) {
   bool open = true, confirm = false, cancel = false;
   ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, {0.5f, 0.5f});
   const std::string title =
@@ -57,12 +75,12 @@ void split_confirm_window(AppState& state) {
     split_confirm_body(mode.pending_cuts, confirm, cancel);
   }
   ImGui::End();
-  if (confirm) {
-    apply_pending_cuts(state);
-  } else if (cancel || !open) {
+  if (confirm) return true;
+  if (cancel || !open) {
     // Back to marking: the cuts stay for more L presses, Enter or Escape.
     mode.confirm_requested = false;
   }
+  return false;
 }
 
 }  // namespace
@@ -91,7 +109,9 @@ void show_lap_split_windows(AppState& state) {
   if (state.dialogs.laps_split_open) laps_settings_window(state);
   alias_window_step(state);
   glossary_window_step(state);
-  if (state.loaded.split_mode.confirm_requested) split_confirm_window(state);
+  if (state.loaded.split_mode.confirm_requested && split_confirm_window(state.loaded.split_mode)) {
+    apply_pending_cuts(state);
+  }
 }
 
 }  // namespace vexo

@@ -14,10 +14,8 @@
 #include "VexoFramework/widgets/menu.h"
 #include "VexoFramework/widgets/paint.h"
 #include "app/central_panes.h"
-#include "app/services/lap_selection_view.h"
 #include "app/shell_helpers.h"
 #include "app/split_window_laps.h"
-#include "maps3d/gps_map_state.h"
 #include "plot_window/channel_picker.h"
 #include "plot_window/drag_value.h"
 #include "windows/i18n.h"
@@ -133,9 +131,9 @@ void trigger_rows(const Dataset& session, LapConfig& config, bool& changed) {
   }
 }
 
-void gate_rows(AppState& state, bool& changed) {
+void gate_rows(const ViewState& view, LapConfig& config, LapsSplitRequests& requests) {
   fw::section_title(translate("Porte GPS", "GPS gate"));
-  const bool drawing = state.view.map_state && state.view.map_state->placing_gate;
+  const bool drawing = view.map_state && view.map_state->placing_gate;
   ImGui::BeginDisabled(drawing);
   const bool clicked =
       fw::icon_button("pencil-ruler", drawing ? translate("Tracé en cours… (2 clics sur la carte)",
@@ -148,21 +146,12 @@ void gate_rows(AppState& state, bool& changed) {
       "Deux clics sur la carte GPS définissent le segment ; chaque\nfranchissement par la trace "
       "coupe un lap.",
       "Two clicks on the GPS map define the segment; every crossing\nof the track cuts a lap."));
-  if (clicked && !drawing) {
-    // The map takes the two clicks; without one in this tab, one opens on the best pair.
-    if (!state.view.map_state) {
-      state.view.map_state =
-          new_gps_map_state_auto(*state.loaded.session, state.view.map_counter++);
-    }
-    state.view.map_state->placing_gate = true;
-    state.view.map_state->pending_gate_point.reset();
-  }
-  LapConfig& config = state.analysis.lap_config;
+  if (clicked && !drawing) requests.draw_gate = true;
   if (config.gate) {
     ImGui::SameLine();
     if (ImGui::Button(translate("×  Supprimer la porte", "×  Remove the gate"))) {
       config.gate.reset();
-      changed = true;
+      requests.changed = true;
     }
   }
   if (config.gate) {
@@ -365,24 +354,25 @@ void split_window_lap_rows(std::span<const Lap> laps, std::optional<std::size_t>
   }
 }
 
-void laps_split_window(AppState& state, bool& changed, std::optional<XRange>& zoom,
-                       std::optional<double>& cut) {
-  if (!state.loaded.session) {
+LapsSplitRequests laps_split_window(const LoadedSession& loaded, const Comparison& compare,
+                                    const ViewState& view, LapConfig& config) {
+  LapsSplitRequests out;
+  if (!loaded.session) {
     ImGui::TextUnformatted(translate("Ouvrez d'abord un fichier.", "Open a file first."));
-    return;
+    return out;
   }
-  const Dataset& session = *state.loaded.session;
-  LapConfig& config = state.analysis.lap_config;
+  const Dataset& session = *loaded.session;
+  bool& changed = out.changed;
 
   fw::section_title(translate("Coupes manuelles", "Manual cuts"));
-  cut_at_cursor_row(state.loaded, state.compare, config, changed, cut);
+  cut_at_cursor_row(loaded, compare, config, changed, out.cut);
   manual_cut_chips(config, changed);
 
   ImGui::Separator();
   trigger_rows(session, config, changed);
 
   ImGui::Separator();
-  gate_rows(state, changed);
+  gate_rows(view, config, out);
 
   ImGui::Separator();
   plain_label(translate("Durée minimale d'un lap", "Minimum lap time"));
@@ -393,18 +383,17 @@ void laps_split_window(AppState& state, bool& changed, std::optional<XRange>& zo
   }
 
   ImGui::Separator();
-  lap0_rows(state.loaded, config, changed);
+  lap0_rows(loaded, config, changed);
 
   ImGui::Separator();
-  laps_heading_row(state.loaded, changed);
+  laps_heading_row(loaded, changed);
   wrapped_text(translate("Effacer exclut le tour du .v3d (données retirées) ; fusionner le combine "
                          "avec le suivant.",
                          "Erase excludes the lap from the .v3d (data removed); merge combines it "
                          "with the next."),
                fw::current_palette().text);
 
-  const std::vector<Lap>& laps = state.loaded.session_laps;
-  LapEditRequests requests;
+  const std::vector<Lap>& laps = loaded.session_laps;
   if (laps.empty()) {
     wrapped_text(
         translate("Aucune coupe : ajoutez une coupe manuelle, un trigger ou une porte GPS.",
@@ -416,17 +405,12 @@ void laps_split_window(AppState& state, bool& changed, std::optional<XRange>& zo
     const float height = std::min(
         fw::pt(300), rows * (lap_row_height() + style.ItemSpacing.y) + style.WindowPadding.y * 2);
     if (ImGui::BeginChild("laps_list", {0, height}, true)) {
-      split_window_lap_rows(
-          laps, fastest_counting_lap(laps, laps.size(), state.analysis.lap_config.min_lap_s), zoom,
-          requests);
+      split_window_lap_rows(laps, fastest_counting_lap(laps, laps.size(), config.min_lap_s),
+                            out.zoom, out.lap_edits);
     }
     ImGui::EndChild();
   }
-  // After the rows: the list is not changed under them while they are drawn.
-  if (const auto removed = apply_lap_edits(state.loaded, requests)) {
-    remove_compared_lap(state.compare, *removed);
-    rebuild_lap_selection_view(state);
-  }
+  return out;
 }
 
 }  // namespace vexo

@@ -15,11 +15,19 @@
 
 namespace vexo {
 
-// `changed`: a lap setting was edited (or the reset asked for); `zoom`: the span of a lap
-// row clicked; `cut`: the session time of a cut asked for at the cursor, for the host to
-// store as a manual cut. Erase and merge requests are applied to the laps before it returns.
-void laps_split_window(AppState& state, bool& changed, std::optional<XRange>& zoom,
-                       std::optional<double>& cut);
+// What one frame of the body asked its host for.
+struct LapsSplitRequests {
+  bool changed = false;        // a lap setting was edited (or the reset asked for)
+  std::optional<XRange> zoom;  // the span of a lap row clicked
+  std::optional<double> cut;   // the session time of a cut asked for at the cursor
+  bool draw_gate = false;      // the gate is to be drawn on the map (opened if need be)
+  LapEditRequests lap_edits;   // erase and merge, applied before anything else
+};
+
+// The settings in `config` are edited in place; the rest comes back for the host, the lap
+// edits among it so the list is not changed under its rows while they are drawn.
+LapsSplitRequests laps_split_window(const LoadedSession& loaded, const Comparison& compare,
+                                    const ViewState& view, LapConfig& config);
 
 // The trigger channel's menu: the plot windows' channel picker with the trigger's channel
 // marked; a pick renames the trigger's channel.

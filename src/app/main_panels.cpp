@@ -11,6 +11,7 @@
 #include "app/channel_panel.h"
 #include "app/comparison_window.h"
 #include "app/menu_bar.h"
+#include "app/prefs_store.h"
 #include "app/status_bar.h"
 #include "app/tab_bar_content.h"
 #include "app/tabs.h"
@@ -26,18 +27,29 @@ void menu_bar_panel(fw::PanelStack& panels, AppState& state, bool session_loaded
 }
 
 void status_bar_panel(fw::PanelStack& panels, AppState& state) {
+  StatusBarRequests requests;
   const fw::Palette& p = fw::current_palette();
-  panels.bottom("vexo_status_bar",
-                fw::PanelStyle{.size = 26, .exact = true, .fill = p.bar_fill, .margins = {6, 6, 2, 2}},
-                [&] { status_bar_body(state); });
+  panels.bottom(
+      "vexo_status_bar",
+      fw::PanelStyle{.size = 26, .exact = true, .fill = p.bar_fill, .margins = {6, 6, 2, 2}}, [&] {
+        requests = status_bar_body(state.loaded, state.view, state.opening, state.status,
+                                   state.prefs.settings);
+      });
+  if (requests.dismiss_note) state.status.status_note.reset();
+  if (requests.store_prefs) store_prefs(state);
 }
 
 void channel_list_panel(fw::PanelStack& panels, AppState& state) {
+  ChannelPanelActions actions;
   const fw::Palette& p = fw::current_palette();
   panels.left("vexo_list_pane",
-              fw::PanelStyle{.size = 220, .min_size = 96, .resizable = true, .fill = p.panel_fill,
+              fw::PanelStyle{.size = 220,
+                             .min_size = 96,
+                             .resizable = true,
+                             .fill = p.panel_fill,
                              .margins = {12, 12, 10, 10}},
-              [&] { channel_list_body(state); });
+              [&] { actions = channel_list_body(state.loaded, state.channel_list); });
+  apply_channel_panel_actions(state, std::move(actions));
 }
 
 void compare_tree_panel(fw::PanelStack& panels, AppState& state) {

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <array>
+#include <optional>
 
 #include "VexoFramework/widgets/segmented_choice.h"
 #include "app/lap_selector.h"
@@ -15,12 +16,14 @@ namespace vexo {
 
 namespace {
 
-void mode_selector(AppState& state) {
-  std::uint8_t mode = state.compare.compare_mode ? 1 : 0;
+// The mode chosen this frame, if the user switched.
+std::optional<bool> mode_selector(const Comparison& compare) {
+  std::uint8_t mode = compare.compare_mode ? 1 : 0;
   const std::array<fw::SegmentOption, 2> options = {
       fw::SegmentOption{0, translate("Brut", "Raw")},
       fw::SegmentOption{1, translate("Comparaison", "Compare")}};
-  if (fw::segmented_choice(mode, options)) set_compare_mode(state, mode == 1);
+  if (fw::segmented_choice(mode, options)) return mode == 1;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -41,17 +44,18 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
   bool open = false;
   if (bar_menu(translate("Fichier", "File"))) {
     open = true;
-    file_menu(state, session_loaded);
+    run_menu_command(state, file_menu(session_loaded));
     ImGui::EndMenu();
   }
   if (bar_menu(translate("Séance", "Session"))) {
     open = true;
-    session_menu(state, session_loaded);
+    run_menu_command(state, session_menu(state.loaded, session_loaded));
     ImGui::EndMenu();
   }
   if (bar_menu(translate("Canaux", "Channels"))) {
     open = true;
-    channels_menu(state, session_loaded, has_position);
+    run_menu_command(state, channels_menu(state.loaded, state.compare, state.media, state.jobs,
+                                          state.analysis.analyseur, session_loaded, has_position));
     ImGui::EndMenu();
   }
   if (bar_menu(translate("Fenêtres", "Windows"))) {
@@ -61,18 +65,18 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
   }
   if (bar_menu(translate("Affichage", "Display"))) {
     open = true;
-    display_menu(state, session_loaded);
+    run_menu_command(state, display_menu(state.view, state.prefs, session_loaded));
     ImGui::EndMenu();
   }
   if (bar_menu(translate("Aide", "Help"))) {
     open = true;
-    help_menu(state);
+    run_menu_command(state, help_menu());
     ImGui::EndMenu();
   }
   close_bar_menu_on_escape(open);
   if (session_loaded) {
     ImGui::Separator();
-    mode_selector(state);
+    if (const auto compare = mode_selector(state.compare)) set_compare_mode(state, *compare);
     // Read after the mode selector, so a switch to Raw shows the laps in the same frame.
     const LoadedSession& loaded = state.loaded;
     if (!loaded.session_laps.empty() && !state.compare.compare_mode) {

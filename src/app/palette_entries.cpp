@@ -24,8 +24,6 @@
 #include "app/window_builders.h"
 #include "base/unicode.h"
 #include "data/lap.h"
-#include "data/position_source.h"
-#include "maps3d/gps_map_state.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -126,7 +124,7 @@ void push_laps(PaletteEntries& out, const std::vector<Lap>& laps) {
   }
 }
 
-void push_files(PaletteEntries& out, const AppState& state) {
+void push_files(PaletteEntries& out, const LoadedSession& loaded, const Comparison& compare) {
   const std::string category = translate("Fichiers", "Files");
   const auto push_file = [&](std::string label, const char* shortcut,
                              std::optional<std::size_t> file) {
@@ -136,11 +134,11 @@ void push_files(PaletteEntries& out, const AppState& state) {
     c.hidden_when_empty = true;
     push_palette_command(out, std::move(c), pa::CompareFile{file});
   };
-  if (state.loaded.session) {
-    push_file(session_file_label(state.loaded.session->source), translate("courant", "current"),
+  if (loaded.session) {
+    push_file(session_file_label(loaded.session->source), translate("courant", "current"),
               std::nullopt);
   }
-  const std::vector<ComparedFile>& files = state.compare.compared_files;
+  const std::vector<ComparedFile>& files = compare.compared_files;
   for (std::size_t i = 0; i < files.size(); ++i) {
     push_file(files[i].display_name, translate("comparaison", "comparison"), i);
   }
@@ -160,47 +158,38 @@ void push_channels(PaletteEntries& out, const Dataset& ds) {
 
 // Each entry is enabled exactly when the menu row of the same command is.
 struct EnablingRule {
-  const AppState& s;
-  bool operator()(const pa::ImportVideo&) const { return video_import_available(s); }
-  bool operator()(const pa::SoundEngineSpeed&) const { return sound_engine_speed_available(s); }
+  const LoadedSession& loaded;
+  const Comparison& compare;
+  const AttachedMedia& media;
+  bool operator()(const pa::ImportVideo&) const { return video_import_available(); }
+  bool operator()(const pa::SoundEngineSpeed&) const { return sound_engine_speed_available(); }
   bool operator()(const pa::EngineSpeedEstimator&) const {
-    return engine_speed_estimator_available(s);
+    return engine_speed_estimator_available(media);
   }
-  bool operator()(const pa::DeltaTimeTrace&) const { return delta_channels_available(s); }
-  bool operator()(const pa::DeltaTimeByGps&) const { return delta_channels_available(s); }
-  bool operator()(const pa::CloseSession&) const { return has_session(s); }
-  bool operator()(const pa::SaveV3d&) const { return has_session(s); }
-  bool operator()(const pa::GpsMap&) const { return has_session(s); }
-  bool operator()(const pa::TimeGraph&) const { return has_session(s); }
-  bool operator()(const pa::XyGraph&) const { return has_session(s); }
-  bool operator()(const pa::LapSplit&) const { return has_session(s); }
-  bool operator()(const pa::DistanceChannel&) const { return has_session(s); }
-  bool operator()(const pa::GpsAccelerations&) const { return has_session(s); }
-  bool operator()(const pa::VehicleProfile&) const { return has_session(s); }
+  bool operator()(const pa::DeltaTimeTrace&) const {
+    return delta_channels_available(loaded, compare);
+  }
+  bool operator()(const pa::DeltaTimeByGps&) const {
+    return delta_channels_available(loaded, compare);
+  }
+  bool operator()(const pa::CloseSession&) const { return has_session(loaded); }
+  bool operator()(const pa::SaveV3d&) const { return has_session(loaded); }
+  bool operator()(const pa::GpsMap&) const { return has_session(loaded); }
+  bool operator()(const pa::TimeGraph&) const { return has_session(loaded); }
+  bool operator()(const pa::XyGraph&) const { return has_session(loaded); }
+  bool operator()(const pa::LapSplit&) const { return has_session(loaded); }
+  bool operator()(const pa::DistanceChannel&) const { return has_session(loaded); }
+  bool operator()(const pa::GpsAccelerations&) const { return has_session(loaded); }
+  bool operator()(const pa::VehicleProfile&) const { return has_session(loaded); }
   // Computed from the vehicle profile window, which opens on a session only.
-  bool operator()(const pa::VehicleLoadChannels&) const { return has_session(s); }
-  bool operator()(const pa::CompareMode&) const { return has_session(s); }
+  bool operator()(const pa::VehicleLoadChannels&) const { return has_session(loaded); }
+  bool operator()(const pa::CompareMode&) const { return has_session(loaded); }
   // Files, folders, downloads, circuits, themes, zoom and the session's own entries.
   bool operator()(const auto&) const { return true; }
 };
 
 bool palette_action_enabled(const AppState& state, const PaletteAction& action) {
-  return std::visit(EnablingRule{state}, action);
-}
-
-// A map only on a session with a position pair, and never a second one over the tab's map.
-void open_gps_map(AppState& state) {
-  if (!state.loaded.session || state.view.map_state) return;
-  if (!best_position_channel_indices(*state.loaded.session)) return;
-  state.view.map_state = new_gps_map_state_auto(*state.loaded.session, state.view.map_counter);
-  ++state.view.map_counter;
-}
-
-// Choosing a file entry compares it: compare mode goes on (through the switch that drops the
-// joined-laps view, which only the raw view has), then the file is ticked or unticked.
-void compare_file(AppState& state, std::optional<std::size_t> file) {
-  if (!state.compare.compare_mode) set_compare_mode(state, true);
-  toggle_compared_entry(state.compare, compare_source_of(file), std::nullopt);
+  return std::visit(EnablingRule{state.loaded, state.compare, state.media}, action);
 }
 
 }  // namespace
@@ -236,7 +225,7 @@ PaletteEntries build_palette_entries(const AppState& state) {
     push_palette_command(out, std::move(c), pa::Zoom{std::move(id)});
   }
   push_laps(out, state.loaded.session_laps);
-  push_files(out, state);
+  push_files(out, state.loaded, state.compare);
   if (state.loaded.session) push_channels(out, *state.loaded.session);
   return out;
 }
@@ -244,9 +233,16 @@ PaletteEntries build_palette_entries(const AppState& state) {
 void run_palette_action(AppState& state, const PaletteAction& action) {
   struct Runner {
     AppState& s;
-    void operator()(const pa::OpenChannel& a) const { open_channel_in_time_window(s, a.channel); }
+    void operator()(const pa::OpenChannel& a) const {
+      open_channel_in_time_window(s.loaded, s.view, a.channel);
+    }
     void operator()(const pa::GoToTime& a) const { s.loaded.cursor_time = a.time_s; }
-    void operator()(const pa::CompareFile& a) const { compare_file(s, a.file); }
+    // Choosing a file entry compares it: compare mode goes on (through the switch that drops
+    // the joined-laps view, which only the raw view has), then the file is ticked or unticked.
+    void operator()(const pa::CompareFile& a) const {
+      if (!s.compare.compare_mode) set_compare_mode(s, true);
+      toggle_compared_entry(s.compare, compare_source_of(a.file), std::nullopt);
+    }
     void operator()(const pa::OpenFile&) const { open_file_dialog(s); }
     void operator()(const pa::BrowseFolder&) const { open_folder_browser(s); }
     void operator()(const pa::DownloadF1&) const { open_openf1_dialog(s); }
@@ -258,10 +254,10 @@ void run_palette_action(AppState& state, const PaletteAction& action) {
     }
     void operator()(const pa::MergeFiles&) const { open_merge_window(s); }
     void operator()(const pa::SaveV3d&) const { save_v3d_file(s); }
-    void operator()(const pa::GpsMap&) const { open_gps_map(s); }
-    void operator()(const pa::TimeGraph&) const { open_time_window(s); }
-    void operator()(const pa::XyGraph&) const { open_xy_window(s); }
-    void operator()(const pa::Circuits&) const { open_circuits_window(s); }
+    void operator()(const pa::GpsMap&) const { open_gps_map(s.loaded, s.view); }
+    void operator()(const pa::TimeGraph&) const { open_time_window(s.loaded, s.view); }
+    void operator()(const pa::XyGraph&) const { open_xy_window(s.loaded, s.view); }
+    void operator()(const pa::Circuits&) const { open_circuits_window(s.loaded, s.dialogs); }
     void operator()(const pa::LapSplit&) const { s.dialogs.laps_split_open = true; }
     void operator()(const pa::DistanceChannel&) const { add_distance_channel(s); }
     void operator()(const pa::GpsAccelerations&) const { add_gps_accel_channels(s); }

@@ -1,10 +1,8 @@
 #include <imgui.h>
 
-#include "app/circuits_actions.h"
 #include "app/menu_bodies.h"
 #include "app/menu_rows.h"
 #include "app/services/lap_selection_view.h"
-#include "app/session_install.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -14,23 +12,22 @@ void set_compare_mode(AppState& state, bool compare) {
   rebuild_lap_selection_view(state);
 }
 
-void session_menu(AppState& state, bool session_loaded) {
+std::optional<MenuCommand> session_menu(const LoadedSession& loaded, bool session_loaded) {
+  std::optional<MenuCommand> command;
   if (menu_row("flag", translate("Laps (découpe)…", "Laps (split)…"), session_loaded,
                {translate("Découper le fichier : au curseur, sur trigger d'un canal, ou porte GPS",
                           "Split the file: at cursor, on a channel trigger, or GPS gate")})) {
-    state.dialogs.laps_split_open = true;
     close_menu();
+    command = MenuCommand::LapSplit;
   }
   if (menu_row(
           "scissors", translate("Mode découpe (curseur)", "Split mode (cursor)"),
-          session_loaded && !state.loaded.split_mode.active,
+          session_loaded && !loaded.split_mode.active,
           {translate(
               "Positionner le curseur, L = marquer une coupe, Entrée = valider, Échap = quitter",
               "Position the cursor, L = mark a cut, Enter = confirm, Esc = quit")})) {
-    state.loaded.split_mode.active = true;
-    state.loaded.split_mode.confirm_requested = false;
-    state.loaded.split_mode.pending_cuts.clear();
     close_menu();
+    command = MenuCommand::SplitMode;
   }
   ImGui::Separator();
   if (menu_row("git-compare-arrows", translate("Mode Comparaison", "Comparison mode"),
@@ -39,8 +36,8 @@ void session_menu(AppState& state, bool session_loaded) {
                           "le sélecteur de mode de la barre)",
                           "Compare laps and files, each in its own colour (also via the mode "
                           "selector in the bar)")})) {
-    set_compare_mode(state, true);
     close_menu();
+    command = MenuCommand::CompareMode;
   }
   ImGui::Separator();
   if (menu_row("route", "Circuits…", true,
@@ -48,17 +45,18 @@ void session_menu(AppState& state, bool session_loaded) {
                           "recalage — reconnus automatiquement au chargement GPS",
                           "Circuit repository: geographic zone, finish line, splits, "
                           "georeference — auto-recognised on GPS load")})) {
-    open_circuits_window(state);
     close_menu();
+    command = MenuCommand::Circuits;
   }
   if (menu_row("car", translate("Profil véhicule…", "Vehicle profile…"), session_loaded,
                {translate("Masse, empattement, voie, centre de gravité → canaux d'utilisation de "
                           "l'adhérence, de charge aux roues et d'équilibre",
                           "Mass, wheelbase, track, CG height → grip usage, wheel load and "
                           "balance channels")})) {
-    state.dialogs.vehicle_open = true;
     close_menu();
+    command = MenuCommand::VehicleProfile;
   }
+  return command;
 }
 
 }  // namespace vexo

@@ -13,7 +13,6 @@
 #include "VexoFramework/widgets/pills.h"
 #include "VexoFramework/zoom.h"
 #include "app/busy_spinner.h"
-#include "app/prefs_store.h"
 #include "app/shell_helpers.h"
 #include "base/platform.h"
 #include "base/unicode.h"
@@ -60,7 +59,8 @@ float right_group_width() {
   return ImGui::GetStateStorage()->GetFloat(right_width_key(), 200.0f);
 }
 
-void right_side(AppState& state) {
+// True when the zoom was changed.
+bool right_side(fw::Settings& settings) {
   const fw::Palette& p = fw::current_palette();
   const std::string version = fmt::format("VexoViewer · v{:04d}", VEXO_BUILD_NUMBER);
   // Placed by the width it had in the last frame, at the right edge whatever the left group
@@ -71,11 +71,12 @@ void right_side(AppState& state) {
   const float start = ImGui::GetCursorScreenPos().x;
   text(version, sized(12.0f), p.text_muted);
   separator();
-  if (fw::zoom_toolbar(state.prefs.settings)) store_prefs(state);
+  const bool zoomed = fw::zoom_toolbar(settings);
   ImGui::SameLine(0, 0);
   ImGui::GetStateStorage()->SetFloat(right_width_key(),
                                      ImGui::GetCursorScreenPos().x - start + 2.0f);
   ImGui::NewLine();
+  return zoomed;
 }
 
 }  // namespace
@@ -107,7 +108,10 @@ std::string opening_text(const std::filesystem::path& path) {
 
 }  // namespace
 
-void status_bar_body(AppState& state) {
+StatusBarRequests status_bar_body(const LoadedSession& loaded, const ViewState& view,
+                                  const SessionOpens& opening, const StatusLine& status,
+                                  fw::Settings& settings) {
+  StatusBarRequests requests;
   const fw::Palette& p = fw::current_palette();
   const fw::Color emphasis = p.cursor;
   const fw::TextStyles& styles = fw::context().text_styles;
@@ -115,7 +119,7 @@ void status_bar_body(AppState& state) {
   const fw::FontId strong = fw::semibold_font(styles.body.size);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(fw::pt(4), ImGui::GetStyle().ItemSpacing.y));
 
-  if (state.loaded.split_mode.active) {
+  if (loaded.split_mode.active) {
     icon("scissors", emphasis);
     text(translate("Mode découpe", "Split mode"), strong, emphasis);
     fw::key_hint_chip("L", translate("marquer une coupe", "mark a cut"));
@@ -124,17 +128,17 @@ void status_bar_body(AppState& state) {
     ImGui::SameLine();
     fw::key_hint_chip(translate("Échap", "Esc"), translate("quitter", "quit"));
     ImGui::SameLine();
-    if (!state.loaded.split_mode.pending_cuts.empty()) {
+    if (!loaded.split_mode.pending_cuts.empty()) {
       separator();
       text(fmt::format(fmt::runtime(translate("{} en attente", "{} pending")),
-                       state.loaded.split_mode.pending_cuts.size()),
+                       loaded.split_mode.pending_cuts.size()),
            sized(12.0f), emphasis);
     }
     ImGui::NewLine();
     ImGui::PopStyleVar();
-    return;
+    return requests;
   }
-  for (const PlotWindow& w : state.view.windows) {
+  for (const PlotWindow& w : view.windows) {
     if (!w.ref_placing) continue;
     icon("crosshair", emphasis);
     text(translate("Temps de référence", "Reference time"), strong, emphasis);
@@ -144,7 +148,7 @@ void status_bar_body(AppState& state) {
     fw::key_hint_chip(translate("Échap", "Esc"), translate("annuler", "cancel"));
     ImGui::NewLine();
     ImGui::PopStyleVar();
-    return;
+    return requests;
   }
 
   // The version and zoom group keeps its place at the right edge: what the left group has
@@ -154,52 +158,53 @@ void status_bar_body(AppState& state) {
                          ImGui::GetStyle().ItemSpacing.x;
   ImGui::PushClipRect(origin, {std::max(origin.x, left_end), origin.y + ImGui::GetWindowHeight()},
                       true);
-  if (!state.loaded.session) {
-    if (!state.opening.pending) {
+  if (!loaded.session) {
+    if (!opening.pending) {
       text(translate("Aucune donnée — Fichier → Ouvrir fichier…", "No data — File → Open file…"),
            styles.body, p.text_muted);
     }
   } else {
-    const Dataset& ds = *state.loaded.session;
+    const Dataset& ds = *loaded.session;
     fw::color_dot(p.accent);
     ImGui::SameLine();
     text(source_file_name(ds.source), styles.body, p.icon);
     text(session_summary_text(session_sample_count(ds), ds.channels.size()), sized(12.0f),
          p.text_muted);
     separator();
-    text(fmt::format("t = {} s", format_fixed_decimals(state.loaded.cursor_time, 3, is_english())),
+    text(fmt::format("t = {} s", format_fixed_decimals(loaded.cursor_time, 3, is_english())),
          sized(12.0f), emphasis);
   }
-  if (state.opening.pending) {
-    if (state.loaded.session) separator();
+  if (opening.pending) {
+    if (loaded.session) separator();
     busy_spinner();
     ImGui::SameLine();
-    text(opening_text(state.opening.pending->path), styles.body, p.icon);
+    text(opening_text(opening.pending->path), styles.body, p.icon);
   }
-  if (state.status.error_text) {
+  if (status.error_text) {
     separator();
     icon("triangle-alert", p.danger);
-    text(*state.status.error_text, styles.body, p.danger);
+    text(*status.error_text, styles.body, p.danger);
   }
-  if (state.status.status_note) {
+  if (status.status_note) {
     separator();
-    const bool warning = state.status.status_note->warning;
+    const bool warning = status.status_note->warning;
     const fw::Color color = warning ? p.warning : p.accent;
     icon(warning ? "triangle-alert" : "info", color);
     ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(color));
     ImGui::PushStyleColor(ImGuiCol_Header, ImVec4(0, 0, 0, 0));
-    const ImVec2 size = ImGui::CalcTextSize(state.status.status_note->text.c_str());
-    const bool clicked = ImGui::Selectable(state.status.status_note->text.c_str(), false, 0, size);
+    const ImVec2 size = ImGui::CalcTextSize(status.status_note->text.c_str());
+    const bool clicked = ImGui::Selectable(status.status_note->text.c_str(), false, 0, size);
     ImGui::PopStyleColor(2);
     if (ImGui::IsItemHovered()) {
       ImGui::SetTooltip("%s", translate("Cliquer pour masquer", "Click to dismiss"));
     }
-    if (clicked) state.status.status_note.reset();
+    requests.dismiss_note = clicked;
     ImGui::SameLine();
   }
   ImGui::PopClipRect();
-  right_side(state);
+  requests.store_prefs = right_side(settings);
   ImGui::PopStyleVar();
+  return requests;
 }
 
 }  // namespace vexo

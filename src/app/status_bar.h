@@ -5,10 +5,18 @@
 
 namespace vexo {
 
+// What the status bar's row asked for in one frame.
+struct StatusBarRequests {
+  bool dismiss_note = false;  // the notice was clicked
+  bool store_prefs = false;   // the zoom control changed the scale in `settings`
+};
+
 // The status bar's row: split-mode toolbar, reference-time hint, the session summary, the
 // file being opened, the error and the notice (a click dismisses the notice), the version
-// and the zoom control.
-void status_bar_body(AppState& state);
+// and the zoom control, which edits the interface scale in place.
+StatusBarRequests status_bar_body(const LoadedSession& loaded, const ViewState& view,
+                                  const SessionOpens& opening, const StatusLine& status,
+                                  fw::Settings& settings);
 
 // The information shown for a session: the largest value count of any channel (the time
 // base's length without channels).

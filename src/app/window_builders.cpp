@@ -5,6 +5,8 @@
 #include <charconv>
 
 #include "VexoFramework/palette.h"
+#include "data/position_source.h"
+#include "maps3d/gps_map_state.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -43,45 +45,54 @@ std::optional<std::uint64_t> window_title_number(std::string_view title) {
   return n;
 }
 
-void open_plot_window_of_kind(AppState& state, PlotKind kind, std::string_view title) {
-  if (!state.loaded.session) return;
-  add_window(state.view, kind, title, {});
+void open_plot_window_of_kind(const LoadedSession& loaded, ViewState& view, PlotKind kind,
+                              std::string_view title) {
+  if (!loaded.session) return;
+  add_window(view, kind, title, {});
 }
 
-void open_time_window(AppState& state) {
-  open_plot_window_of_kind(state, PlotKind::Time, translate("Graphe temporel", "Time graph"));
+void open_time_window(const LoadedSession& loaded, ViewState& view) {
+  open_plot_window_of_kind(loaded, view, PlotKind::Time,
+                           translate("Graphe temporel", "Time graph"));
 }
-void open_xy_window(AppState& state) {
-  open_plot_window_of_kind(state, PlotKind::Xy, "X/Y");
+void open_xy_window(const LoadedSession& loaded, ViewState& view) {
+  open_plot_window_of_kind(loaded, view, PlotKind::Xy, "X/Y");
 }
-void open_xyz_window(AppState& state) {
-  open_plot_window_of_kind(state, PlotKind::Xyz, "XYZ 3D");
+void open_xyz_window(const LoadedSession& loaded, ViewState& view) {
+  open_plot_window_of_kind(loaded, view, PlotKind::Xyz, "XYZ 3D");
 }
-void open_table_window(AppState& state) {
-  open_plot_window_of_kind(state, PlotKind::Table, translate("Table numérique", "Numeric table"));
+void open_table_window(const LoadedSession& loaded, ViewState& view) {
+  open_plot_window_of_kind(loaded, view, PlotKind::Table,
+                           translate("Table numérique", "Numeric table"));
 }
-void open_histogram_window(AppState& state) {
-  open_plot_window_of_kind(state, PlotKind::Histogram, translate("Histogramme", "Histogram"));
+void open_histogram_window(const LoadedSession& loaded, ViewState& view) {
+  open_plot_window_of_kind(loaded, view, PlotKind::Histogram,
+                           translate("Histogramme", "Histogram"));
 }
-void open_psd_window(AppState& state) {
-  open_plot_window_of_kind(state, PlotKind::Psd, translate("Analyse PSD", "PSD analysis"));
+void open_psd_window(const LoadedSession& loaded, ViewState& view) {
+  open_plot_window_of_kind(loaded, view, PlotKind::Psd, translate("Analyse PSD", "PSD analysis"));
 }
-void open_rainfall_window(AppState& state) {
-  open_plot_window_of_kind(state, PlotKind::Rainfall, "Rainfall");
+void open_rainfall_window(const LoadedSession& loaded, ViewState& view) {
+  open_plot_window_of_kind(loaded, view, PlotKind::Rainfall, "Rainfall");
 }
 
-void open_gg_window(AppState& state) {
-  if (!state.loaded.session) return;
-  const Dataset& ds =
-      shown_dataset(state.loaded) ? *shown_dataset(state.loaded) : *state.loaded.session;
+void open_gg_window(const LoadedSession& loaded, ViewState& view) {
+  if (!loaded.session) return;
+  const Dataset& ds = shown_dataset(loaded) ? *shown_dataset(loaded) : *loaded.session;
   std::vector<PlotCurve> curves;
   for (std::string_view name : {"acc_y", "acc_x"}) {
-    if (const auto index = find_channel(*state.loaded.session, name)) {
+    if (const auto index = find_channel(*loaded.session, name)) {
       curves.push_back(new_plot_curve(*index, series_colour(curves.size()), ds));
     }
   }
-  add_window(state.view, PlotKind::Gg, translate("Diagramme G-G", "G-G diagram"),
-             std::move(curves));
+  add_window(view, PlotKind::Gg, translate("Diagramme G-G", "G-G diagram"), std::move(curves));
+}
+
+void open_gps_map(const LoadedSession& loaded, ViewState& view) {
+  if (!loaded.session || view.map_state) return;
+  if (!best_position_channel_indices(*loaded.session)) return;
+  view.map_state = new_gps_map_state_auto(*loaded.session, view.map_counter);
+  ++view.map_counter;
 }
 
 }  // namespace vexo

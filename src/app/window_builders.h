@@ -12,18 +12,22 @@
 
 namespace vexo {
 
-void open_plot_window_of_kind(AppState& state, PlotKind kind, std::string_view title);
+void open_plot_window_of_kind(const LoadedSession& loaded, ViewState& view, PlotKind kind,
+                              std::string_view title);
 
-void open_time_window(AppState& state);
-void open_xy_window(AppState& state);
-void open_xyz_window(AppState& state);
-void open_table_window(AppState& state);
-void open_histogram_window(AppState& state);
-void open_psd_window(AppState& state);
-void open_rainfall_window(AppState& state);
+void open_time_window(const LoadedSession& loaded, ViewState& view);
+void open_xy_window(const LoadedSession& loaded, ViewState& view);
+void open_xyz_window(const LoadedSession& loaded, ViewState& view);
+void open_table_window(const LoadedSession& loaded, ViewState& view);
+void open_histogram_window(const LoadedSession& loaded, ViewState& view);
+void open_psd_window(const LoadedSession& loaded, ViewState& view);
+void open_rainfall_window(const LoadedSession& loaded, ViewState& view);
 // The G-G diagram starts with acc_y (lateral) and acc_x (longitudinal), those of them the
 // session has.
-void open_gg_window(AppState& state);
+void open_gg_window(const LoadedSession& loaded, ViewState& view);
+
+// A map only on a session with a position pair, and never a second one over the tab's map.
+void open_gps_map(const LoadedSession& loaded, ViewState& view);
 
 // "<name> — #<n>".
 std::string numbered_window_title(std::string_view name, std::uint64_t number);

@@ -3,7 +3,6 @@
 #include "app/menu_bodies.h"
 #include "app/menu_rows.h"
 #include "app/window_builders.h"
-#include "data/position_source.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -16,7 +15,7 @@ struct KindRow {
   const char* en;
   const char* hover_fr;  // null: no hover text
   const char* hover_en;
-  void (*open)(AppState&);
+  void (*open)(const LoadedSession&, ViewState&);
 };
 
 const KindRow kPlotRows[] = {
@@ -87,12 +86,13 @@ MenuRowHover hover_of(const char* fr, const char* en) {
   return fr ? MenuRowHover{translate(fr, en)} : MenuRowHover{};
 }
 
-bool report_row(AppState& state, const ReportRow& row, bool session_loaded) {
+bool report_row(const LoadedSession& loaded, ViewState& view, const ReportRow& row,
+                bool session_loaded) {
   if (!menu_row(row.icon, translate(row.fr, row.en), session_loaded,
                 hover_of(row.hover_fr, row.hover_en))) {
     return false;
   }
-  open_plot_window_of_kind(state, row.kind, translate(row.title_fr, row.title_en));
+  open_plot_window_of_kind(loaded, view, row.kind, translate(row.title_fr, row.title_en));
   close_menu();
   return true;
 }
@@ -109,38 +109,34 @@ void plot_windows_menu(AppState& state, bool session_loaded) {
   for (const KindRow& row : kPlotRows) {
     if (menu_row(row.icon, translate(row.fr, row.en), session_loaded,
                  hover_of(row.hover_fr, row.hover_en))) {
-      row.open(state);
+      row.open(state.loaded, state.view);
       close_menu();
     }
   }
   if (submenu_row("gauge", "Instruments")) {
-    instruments_menu(state, session_loaded);
+    instruments_menu(state.loaded, state.view, session_loaded);
     ImGui::EndMenu();
   }
   if (menu_row("crosshair", translate("Diagramme G-G…", "G-G diagram…"), session_loaded,
                {translate("Accélération latérale × longitudinale, grille circulaire (WinTAX G-G)",
                           "Lateral × longitudinal acceleration, circular grid (WinTAX G-G)")})) {
-    open_gg_window(state);
+    open_gg_window(state.loaded, state.view);
     close_menu();
   }
   ImGui::Separator();
-  for (const ReportRow& row : kReportRows) report_row(state, row, session_loaded);
+  for (const ReportRow& row : kReportRows)
+    report_row(state.loaded, state.view, row, session_loaded);
   ImGui::Separator();
 }
 
 void map_windows_menu(AppState& state, bool session_loaded) {
   if (menu_row("map", translate("Carte GPS", "GPS map"), session_loaded)) {
-    // A map only on a session with a position pair; a second click keeps the map there is.
-    if (!state.view.map_state && state.loaded.session &&
-        best_position_channel_indices(*state.loaded.session)) {
-      state.view.map_state =
-          new_gps_map_state_auto(*state.loaded.session, state.view.map_counter++);
-    }
+    open_gps_map(state.loaded, state.view);
     close_menu();
   }
   if (menu_check_row(
-          "route", translate("Miniature circuit", "Circuit thumbnail"),
-          state.analysis.minimap.open, true,
+          "route", translate("Miniature circuit", "Circuit thumbnail"), state.analysis.minimap.open,
+          true,
           {translate("Petite fenêtre flottante : la trace GPS du run entier et la voiture à "
                      "l'instant du curseur. Son fond peut être transparent — un clic sur la "
                      "miniature fait revenir son cadre.",
@@ -172,8 +168,8 @@ void video_view_menu(AppState& state, bool) {
   }
 }
 
-void instruments_menu(AppState& state, bool session_loaded) {
-  for (const ReportRow& row : kInstrumentRows) report_row(state, row, session_loaded);
+void instruments_menu(const LoadedSession& loaded, ViewState& view, bool session_loaded) {
+  for (const ReportRow& row : kInstrumentRows) report_row(loaded, view, row, session_loaded);
 }
 
 }  // namespace vexo

@@ -253,7 +253,7 @@ TEST(AliasGlossaryMenuRows, AliasesNeedASessionAndTheGlossaryOpensAlways) {
     HeadlessUi ui;
     AppState s;
     if (c.session) s.loaded.session = testing::small_session(5, {"rpm"});
-    testing::MenuHost host([&] { channels_menu(s, c.session, false); });
+    testing::MenuHost host([&] { testing::run_channels_menu(s, c.session, false); });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, c.icon), host.frame());
     ui.frames(2, host.frame());

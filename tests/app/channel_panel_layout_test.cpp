@@ -29,7 +29,7 @@ std::function<void()> panel(AppState& state, float width = 220) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {12, 10});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::Begin(kPanel, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
-    channel_list_body(state);
+    apply_channel_panel_actions(state, channel_list_body(state.loaded, state.channel_list));
     ImGui::End();
     ImGui::PopStyleVar(2);
   };

@@ -39,7 +39,7 @@ struct ChannelPanelHarness {
       ImGui::SetNextWindowPos({0, 0});
       ImGui::SetNextWindowSize({420, 760});
       ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
-      channel_list_body(state);
+      apply_channel_panel_actions(state, channel_list_body(state.loaded, state.channel_list));
       ImGui::End();
     };
   }

@@ -81,7 +81,7 @@ TEST(ChannelsMenu, CommandAndWindowRowsAct) {
     s.dialogs.virtual_channels.formula = "speed * 2";
     s.dialogs.virtual_channels.reference_query = "clamp";
     const VirtualChannelEditor editor_before = s.dialogs.virtual_channels;
-    MenuHost host([&] { channels_menu(s, true, false); });
+    MenuHost host([&] { testing::run_channels_menu(s, true, false); });
     ui.frames(2, host.frame());
     const std::vector<ImRect> drawn = testing::icon_rects(ui, c.icon);
     ASSERT_GT(drawn.size(), c.nth);
@@ -117,7 +117,7 @@ TEST(ChannelsMenu, RowsDimmedWithoutSessionAndDeltaRowsOutsideComparison) {
     SCOPED_TRACE(c.what);
     HeadlessUi ui;
     AppState s = chm_state(c.session, false);
-    MenuHost host([&] { channels_menu(s, c.session, false); });
+    MenuHost host([&] { testing::run_channels_menu(s, c.session, false); });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, c.icon), host.frame());
     ui.frames(2, host.frame());
@@ -153,7 +153,7 @@ TEST(ChannelsMenu, GeoreferenceRowNeedsAnExactPosX) {
     HeadlessUi ui;
     AppState s;
     s.loaded.session = c.session;
-    MenuHost host([&] { channels_menu(s, s.loaded.session.has_value(), false); });
+    MenuHost host([&] { testing::run_channels_menu(s, s.loaded.session.has_value(), false); });
     ui.frames(2, host.frame());
     const ImVec2 row = testing::icon_centre(ui, "pin");
     ui.mouse_move(row);

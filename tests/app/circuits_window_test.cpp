@@ -252,7 +252,7 @@ TEST(CircuitsCommand, OpensTheWindowAndFillsABlankNameWithTheTrack) {
       s.loaded.file_meta.track_name = "Spa";
     }
     s.dialogs.circuit_name = c.typed;
-    testing::MenuHost host([&] { session_menu(s, c.session); });
+    testing::MenuHost host([&] { run_menu_command(s, session_menu(s.loaded, c.session)); });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, "route"), host.frame());
     ui.frame(host.frame());

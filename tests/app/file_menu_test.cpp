@@ -77,7 +77,8 @@ TEST(FileMenu, EachRowFollowsItsEnableRuleAndEffect) {
     SCOPED_TRACE(c.what);
     HeadlessUi ui;
     FileMenuFixture f(c.loaded);
-    MenuHost host([&] { file_menu(f.state, f.state.loaded.session.has_value()); });
+    MenuHost host(
+        [&] { run_menu_command(f.state, file_menu(f.state.loaded.session.has_value())); });
     ui.frames(2, host.frame());  // a new popup is measured, hidden, in its first frame
     ASSERT_TRUE(host.open());
     ui.click(testing::icon_centre(ui, c.icon), host.frame());
@@ -104,7 +105,7 @@ TEST(FileMenu, OpenRowOffersEveryFormatAndAllFiles) {
     ScopedLang lang(c.lang);
     HeadlessUi ui;
     FileMenuFixture f(false);
-    MenuHost host([&] { file_menu(f.state, false); });
+    MenuHost host([&] { run_menu_command(f.state, file_menu(false)); });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, "folder-open"), host.frame());
     ASSERT_TRUE(asked(f, DialogKind::Open));
@@ -119,7 +120,7 @@ TEST(FileMenu, OpenRowOffersEveryFormatAndAllFiles) {
 TEST(FileMenu, VideoImportStaysDimmed) {
   HeadlessUi ui;
   FileMenuFixture f(true);
-  MenuHost host([&] { file_menu(f.state, true); });
+  MenuHost host([&] { run_menu_command(f.state, file_menu(true)); });
   ui.frames(2, host.frame());
   ui.click(testing::icon_centre(ui, "film"), host.frame());
   EXPECT_TRUE(host.open());

@@ -54,7 +54,7 @@ TEST(FloatingCascade, WindowsOpenedOneByOneCascadeInTheCentralArea) {
   s.view.arrangement = WindowArrangement::Floating;
   ui.frames(2, [&] { app_update(s); });
   for (int i = 0; i < 3; ++i) {
-    open_time_window(s);
+    open_time_window(s.loaded, s.view);
     ui.frames(2, [&] { app_update(s); });
   }
   ASSERT_EQ(s.view.windows.size(), 3u);

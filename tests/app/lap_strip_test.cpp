@@ -250,7 +250,7 @@ TEST(DisplayMenu, LapBarRowShowsAndHidesTheStripAndLeavesTheMenuOpen) {
   ScopedLang lang(Lang::Fr);
   HeadlessUi ui;
   AppState s;
-  testing::MenuHost host([&] { display_menu(s, false); });
+  testing::MenuHost host([&] { run_menu_command(s, display_menu(s.view, s.prefs, false)); });
   ui.frames(2, host.frame());
   for (const bool shown : {false, true}) {
     const std::vector<ImRect> flag = testing::icon_rects(ui, "flag");

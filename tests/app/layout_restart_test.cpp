@@ -119,7 +119,7 @@ TEST_F(LayoutRestart, DisplayMenuSavesALayoutAndLoadsItBack) {
   const LayoutConfig arranged = capture_layout(s);
   const fs::path chosen = home_.path() / "mine.json";
   dialogs_->answer(chosen);
-  testing::MenuHost save_host([&] { display_menu(s, true); });
+  testing::MenuHost save_host([&] { run_menu_command(s, display_menu(s.view, s.prefs, true)); });
   ui_.frames(2, save_host.frame());
   ui_.click(testing::icon_centre(ui_, "save"), save_host.frame());
   ui_.frame(save_host.frame());
@@ -135,7 +135,7 @@ TEST_F(LayoutRestart, DisplayMenuSavesALayoutAndLoadsItBack) {
   // Back to one tab, then the saved file loads the arrangement again.
   reset_to_single_tab(s.view);
   dialogs_->answer(chosen);
-  testing::MenuHost load_host([&] { display_menu(s, true); });
+  testing::MenuHost load_host([&] { run_menu_command(s, display_menu(s.view, s.prefs, true)); });
   ui_.frames(2, load_host.frame());
   ui_.click(testing::icon_centre(ui_, "folder-open"), load_host.frame());
   ui_.frame(load_host.frame());
@@ -173,7 +173,7 @@ TEST_F(LayoutRestart, WithoutASessionTheLayoutRowsAreDimmed) {
   AppState s = start();
   s.loaded.session.reset();
   dialogs_->answer(home_.path() / "never.json");
-  testing::MenuHost host([&] { display_menu(s, false); });
+  testing::MenuHost host([&] { run_menu_command(s, display_menu(s.view, s.prefs, false)); });
   ui_.frames(2, host.frame());
   ui_.click(testing::icon_centre(ui_, "save"), host.frame());
   ui_.click(testing::icon_centre(ui_, "folder-open"), host.frame());

@@ -70,17 +70,17 @@ TEST(Menus, RowsOfMissingWindowsStayDimmed) {
     bool (*set)(const AppState&);
   };
   const Case cases[] = {
-      {"engine speed", [](AppState& s) { channels_menu(s, true, true); }, "gauge", 1,
+      {"engine speed", [](AppState& s) { testing::run_channels_menu(s, true, true); }, "gauge", 1,
        [](const AppState&) { return ImGui::GetCurrentContext()->OpenPopupStack.Size > 1; }},
-      {"fusion", [](AppState& s) { channels_menu(s, true, true); }, "sigma", 0,
+      {"fusion", [](AppState& s) { testing::run_channels_menu(s, true, true); }, "sigma", 0,
        [](const AppState& s) { return s.analysis.fusion_dock_open; }},
-      {"rtk", [](AppState& s) { channels_menu(s, true, true); }, "satellite-dish", 0,
+      {"rtk", [](AppState& s) { testing::run_channels_menu(s, true, true); }, "satellite-dish", 0,
        [](const AppState& s) { return s.dialogs.rtk_open; }},
       {"3D view", [](AppState& s) { windows_menu(s, true); }, "rotate-3d", 0,
        [](const AppState& s) { return s.dialogs.view3d_open; }},
       {"3D environment", [](AppState& s) { windows_menu(s, true); }, "sparkles", 0,
        [](const AppState& s) { return s.dialogs.splat_open; }},
-      {"user guide", [](AppState& s) { help_menu(s); }, "book-open", 0,
+      {"user guide", [](AppState& s) { run_menu_command(s, help_menu()); }, "book-open", 0,
        [](const AppState& s) { return s.dialogs.user_guide_requested; }},
   };
   ScopedLang lang(Lang::Fr);
@@ -107,7 +107,7 @@ TEST(SessionMenu, SplitModeStartsCleanAndCannotBeEnteredTwice) {
   s.loaded.session = testing::small_session(10, {"rpm"});
   s.loaded.split_mode.pending_cuts = {0.5};
   s.loaded.split_mode.confirm_requested = true;
-  MenuHost host([&] { session_menu(s, true); });
+  MenuHost host([&] { run_menu_command(s, session_menu(s.loaded, true)); });
   ui.frames(2, host.frame());
   ui.click(testing::icon_centre(ui, "scissors"), host.frame());
   EXPECT_TRUE(s.loaded.split_mode.active);
@@ -115,7 +115,7 @@ TEST(SessionMenu, SplitModeStartsCleanAndCannotBeEnteredTwice) {
   EXPECT_TRUE(s.loaded.split_mode.pending_cuts.empty());
 
   s.loaded.split_mode.pending_cuts = {0.7};
-  MenuHost again([&] { session_menu(s, true); });
+  MenuHost again([&] { run_menu_command(s, session_menu(s.loaded, true)); });
   ui.frames(2, again.frame());
   ui.click(testing::icon_centre(ui, "scissors"), again.frame());
   EXPECT_EQ(s.loaded.split_mode.pending_cuts.size(), 1u);
@@ -128,7 +128,7 @@ TEST(SessionMenu, WithoutASessionNoRowActs) {
   AppState s;
   for (const char* icon : {"flag", "scissors", "git-compare-arrows", "car"}) {
     SCOPED_TRACE(icon);
-    MenuHost host([&] { session_menu(s, false); });
+    MenuHost host([&] { run_menu_command(s, session_menu(s.loaded, false)); });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, icon), host.frame());
     ui.frame(host.frame());
@@ -162,7 +162,7 @@ TEST(SessionMenu, RowsWithASessionActAndCloseTheMenu) {
     s.loaded.lap_view = testing::small_session(5, {"rpm"});
     s.loaded.joined_segments = {{0.5, 0.9, 0.0}};
     s.compare.compare_mode = c.comparing;
-    MenuHost host([&] { session_menu(s, true); });
+    MenuHost host([&] { run_menu_command(s, session_menu(s.loaded, true)); });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, c.icon), host.frame());
     ui.frame(host.frame());
@@ -179,13 +179,13 @@ TEST(SessionMenu, RowsWithASessionActAndCloseTheMenu) {
 TEST(WindowsMenu, WindowsShareOneCounterAndNeedASession) {
   ScopedLang lang(Lang::En);
   AppState s;
-  open_time_window(s);
+  open_time_window(s.loaded, s.view);
   EXPECT_TRUE(s.view.windows.empty());
   EXPECT_EQ(s.view.next_window_id, 1u);
   s.loaded.session = testing::small_session(10, {"acc_x", "acc_y"});
-  open_time_window(s);
-  open_plot_window_of_kind(s, PlotKind::Trend, "Trend");
-  open_gg_window(s);
+  open_time_window(s.loaded, s.view);
+  open_plot_window_of_kind(s.loaded, s.view, PlotKind::Trend, "Trend");
+  open_gg_window(s.loaded, s.view);
   ASSERT_EQ(s.view.windows.size(), 3u);
   EXPECT_EQ(s.view.windows[0].title, "Time graph — #1");
   EXPECT_EQ(s.view.windows[1].title, "Trend — #2");
@@ -223,7 +223,7 @@ TEST(DisplayMenu, ArrangeInGridNeedsASessionAndFloatingWindows) {
     HeadlessUi ui;
     AppState s;
     s.view.arrangement = c.arrangement;
-    MenuHost host([&] { display_menu(s, c.loaded); });
+    MenuHost host([&] { run_menu_command(s, display_menu(s.view, s.prefs, c.loaded)); });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, "grid-2x2"), host.frame());
     ui.frame(host.frame());
@@ -237,7 +237,7 @@ TEST(DisplayMenu, LanguageChoiceSwitchesAtOnceAndIsStored) {
   ScopedLang lang(Lang::Fr);
   HeadlessUi ui;
   AppState s;
-  MenuHost host([&] { language_menu(s); });
+  MenuHost host([&] { run_menu_command(s, language_menu(s.view, s.prefs)); });
   ui.frames(2, host.frame());
   const ImGuiStyle& style = ImGui::GetStyle();
   const float line = ImGui::GetTextLineHeight();
@@ -270,7 +270,7 @@ TEST(DisplayMenu, LanguageChoiceRewritesTheProgramsOwnTitles) {
                     window("Écart au tour de référence", PlotKind::Time)};
   s.view.tabs[1].windows = {window("Jauges — #4", PlotKind::Gauge),
                             window("Rapport d'écart — #6", PlotKind::DeltaReport)};
-  MenuHost host([&] { language_menu(s); });
+  MenuHost host([&] { run_menu_command(s, language_menu(s.view, s.prefs)); });
   ui.frames(2, host.frame());
   const ImGuiStyle& style = ImGui::GetStyle();
   const float line = ImGui::GetTextLineHeight();

@@ -4,6 +4,7 @@
 
 #include "VexoFramework/icons.h"
 #include "app/menu_bar.h"
+#include "app/menu_bodies.h"
 
 namespace vexo::testing {
 
@@ -37,6 +38,11 @@ std::function<void()> menu_bar_frame(AppState& state) {
     menu_bar(state, state.loaded.session.has_value(), false);
     ImGui::End();
   };
+}
+
+void run_channels_menu(AppState& state, bool session_loaded, bool has_position) {
+  run_menu_command(state, channels_menu(state.loaded, state.compare, state.media, state.jobs,
+                                        state.analysis.analyseur, session_loaded, has_position));
 }
 
 std::function<void()> MenuHost::frame() {

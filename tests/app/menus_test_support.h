@@ -25,6 +25,9 @@ ImVec2 icon_centre(const fw::testing::HeadlessUi& ui, std::string_view icon, flo
 // counted as loaded when the state holds one.
 std::function<void()> menu_bar_frame(AppState& state);
 
+// The Channels menu's body as the menu bar draws it, with its command run at once.
+void run_channels_menu(AppState& state, bool session_loaded, bool has_position);
+
 // A menu body in a popup at (100, 100), opened on the first frame and then left to itself,
 // so a row that closes the menu really closes it.
 class MenuHost {

@@ -153,7 +153,7 @@ TEST(VehicleProfileMenu, SessionRowOpensTheWindow) {
   HeadlessUi ui;
   AppState s;
   s.loaded.session = testing::small_session(10, {"rpm"});
-  testing::MenuHost host([&] { session_menu(s, true); });
+  testing::MenuHost host([&] { run_menu_command(s, session_menu(s.loaded, true)); });
   ui.frames(2, host.frame());
   ui.mouse_move(testing::icon_centre(ui, "car"));
   ui.frames(40, host.frame());

@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
     state.dialogs.about.open = false;
     if (!out.picture || !state.loaded.session) return;
     for (std::size_t c : {std::size_t{2}, std::size_t{5}, std::size_t{6}}) {
-      if (c < state.loaded.session->channels.size()) vexo::open_channel_in_time_window(state, c);
+      if (c < state.loaded.session->channels.size())
+        vexo::open_channel_in_time_window(state.loaded, state.view, c);
     }
   });
   const auto result = launch_app(options, Settings{}, vexo::Lang::Fr, std::string(argv[1]),

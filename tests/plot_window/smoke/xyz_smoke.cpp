@@ -54,7 +54,7 @@ ImGuiWindow* xyz_smoke_window() {
 bool xyz_smoke_open_window(vexo::AppState& state) {
   if (!state.loaded.session) return false;
   state.view.arrangement = vexo::WindowArrangement::Floating;
-  vexo::open_xyz_window(state);
+  vexo::open_xyz_window(state.loaded, state.view);
   if (state.view.windows.empty()) return false;
   vexo::PlotWindow& w = state.view.windows.back();
   for (const char* name : {"gps_lng", "gps_lat", "gps_speed_kmh"}) {
