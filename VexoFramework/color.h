@@ -2,9 +2,12 @@
 // Colours as the palettes give them: four bytes with premultiplied alpha. ImGui works in
 // straight alpha, so every colour handed to it goes through `to_im_u32` / `to_im_vec4`.
 
-#include <imgui.h>
-
 #include <cstdint>
+
+// ImGui's colour types, declared only: the colours themselves need nothing of the GUI, and
+// only the interface calls the conversions (defined in color_im.cpp).
+struct ImVec4;
+typedef unsigned int ImU32;
 
 namespace vexo::fw {
 

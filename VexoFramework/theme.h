@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "VexoFramework/appearance.h"
 #include "VexoFramework/color.h"
 #include "VexoFramework/fonts.h"
 #include "VexoFramework/palette.h"
@@ -17,23 +18,6 @@
 namespace vexo::fw {
 
 class FrameworkContext;
-
-enum class Theme : std::uint8_t {
-  System = 0,
-  Paper = 1,
-  Night = 2,
-  Oscilloscope = 3,
-  Lab = 4,
-  Draft = 5
-};
-enum class ButtonStyle : std::uint8_t { Filled = 0, Hairline = 1 };
-
-struct Settings {
-  Theme theme = Theme::Paper;
-  float font_size = 13.0f;
-  ButtonStyle buttons = ButtonStyle::Filled;
-  float scale = 1.0f;
-};
 
 // What was last installed into a context (kept unclamped, as in the settings).
 struct AppliedTheme {

@@ -13,7 +13,7 @@ std::optional<VisiblePane> visible_pane_rects(const TileTree& tree, TileId tile)
   if (!key) return std::nullopt;
   const auto it = tree.rects.find(tile);
   if (it == tree.rects.end()) return std::nullopt;
-  return VisiblePane{tile, *key, it->second};
+  return VisiblePane{tile, *key, im_rect(it->second)};
 }
 
 std::vector<VisiblePane> visible_panes(const TileTree& tree) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "VexoFramework/tiling/tile_im_rect.h"
 #include "VexoFramework/tiling/tile_tree.h"
 
 namespace vexo::fw {

@@ -39,7 +39,7 @@ struct Layouter {
   void tile(TileId id, ImRect rect, int depth) {
     Tile* t = tree.find(id);
     if (!t || depth > kMaxTileDepth) return;
-    tree.rects[id] = rect;
+    tree.rects[id] = tile_rect(rect);
     if (std::holds_alternative<PaneKey>(*t)) {
       out.panes.push_back(id);
       return;
@@ -235,14 +235,14 @@ std::optional<DropTarget> drop_target_at(const TileTree& tree, const TileLayout&
   }
   for (TileId pane : layout.panes) {
     const auto it = tree.rects.find(pane);
-    if (it == tree.rects.end() || !it->second.Contains(point)) continue;
+    if (it == tree.rects.end() || !im_rect(it->second).Contains(point)) continue;
     TileId box = pane;
     if (const auto up = parent_of(tree, pane)) {
       if (tree.container(up->parent)->kind == ContainerKind::Tabs) box = up->parent;
     }
     const auto box_rect = tree.rects.find(box);
     if (box_rect == tree.rects.end()) return std::nullopt;
-    return DropTarget{box, zone_in_rect(box_rect->second, point), 0};
+    return DropTarget{box, zone_in_rect(im_rect(box_rect->second), point), 0};
   }
   return std::nullopt;
 }
@@ -263,7 +263,7 @@ ImRect drop_preview_rect(const TileTree& tree, const TileLayout& layout, const D
   }
   const auto it = tree.rects.find(t.tile);
   if (it == tree.rects.end()) return {};
-  ImRect r = it->second;
+  ImRect r = im_rect(it->second);
   const ImVec2 c = r.GetCenter();
   switch (t.zone) {
     case DropZone::Left:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "VexoFramework/tiling/tile_edit.h"
+#include "VexoFramework/tiling/tile_im_rect.h"
 #include "VexoFramework/tiling/tile_tree.h"
 
 namespace vexo::fw {

@@ -4,12 +4,9 @@
 //
 // The tree is plain data owned by the caller (one per tab of the main window). Tiles are
 // kept by id in a map; a container lists its children's ids. Ids are never reused within a
-// tree, so a drag, a remembered focus or an ImGui id that names a tile stays valid while the
+// tree, so a drag, a remembered focus or an interface id that names a tile stays valid while the
 // tile lives. The rectangles of the last layout and a drag in progress ride along but are
 // not part of the arrangement (`same_arrangement` ignores them).
-
-#include <imgui.h>
-#include <imgui_internal.h>
 
 #include <cstdint>
 #include <map>
@@ -30,6 +27,14 @@ struct PaneKey {
 };
 
 using TileId = std::uint64_t;
+
+// A tile's place on screen in pixels, as the last layout put it.
+struct TileRect {
+  float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  float width() const { return max_x - min_x; }
+  float height() const { return max_y - min_y; }
+  friend bool operator==(const TileRect&, const TileRect&) = default;
+};
 
 enum class ContainerKind : std::uint8_t { Tabs, Horizontal, Vertical, Grid };
 
@@ -63,14 +68,14 @@ struct SeparatorGrab {
 };
 
 struct TileTree {
-  std::string id;  // ImGui id of the tree, unique among the trees drawn in one window
+  std::string id;  // interface id of the tree, unique among the trees drawn in one window
   std::map<TileId, Tile> tiles;
   std::optional<TileId> root;
   TileId next_id = 1;
 
   // Transient: screen rectangles of the tiles laid out by the last draw (panes: their body
   // below any tab bar; containers: their whole area), and the drags in progress.
-  std::unordered_map<TileId, ImRect> rects;
+  std::unordered_map<TileId, TileRect> rects;
   std::optional<TileDrag> drag;
   std::optional<SeparatorGrab> grab;
 

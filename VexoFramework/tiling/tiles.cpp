@@ -188,7 +188,7 @@ void draw_bodies(TileTree& tree, const TileLayout& layout, const TileBehavior& b
     const auto it = tree.rects.find(tile);
     const PaneKey* key = tree.pane(tile);
     if (it == tree.rects.end() || !key) continue;
-    const ImRect rect = it->second;
+    const ImRect rect = im_rect(it->second);
     // ImGui reads a child size of 0 or less as "the rest of the window".
     if (rect.GetWidth() < 1 || rect.GetHeight() < 1) continue;
     const PaneKey pane = *key;
@@ -276,7 +276,7 @@ TilesFrame draw_tiles(TileTree& tree, const ImRect& area, const TileBehavior& be
     for (int button = 0; button < 3; ++button) {
       if (!ImGui::IsMouseClicked(button)) continue;
       for (TileId pane : layout.panes) {
-        if (tree.rects[pane].Contains(io.MousePos)) {
+        if (im_rect(tree.rects[pane]).Contains(io.MousePos)) {
           out.clicked_tile = pane;
           out.clicked_pane = *tree.pane(pane);
           break;

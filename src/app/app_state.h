@@ -27,7 +27,7 @@
 #include <variant>
 #include <vector>
 
-#include "VexoFramework/theme.h"
+#include "VexoFramework/appearance.h"
 #include "VexoFramework/tiling/tile_tree.h"
 #include "analysis/joined_laps.h"
 #include "base/background_job.h"
@@ -340,7 +340,11 @@ struct SessionJobs {
 struct UiState;
 
 struct AppState {
+  // The program's state: its own kinds of pane and window and the interface's record (made
+  // by the interface, which alone knows that record).
   AppState();
+  // A state with these kinds and no interface record, for the session layer alone.
+  explicit AppState(WindowKinds kinds);
   ~AppState();
   AppState(AppState&&);
   AppState& operator=(AppState&&);
@@ -357,10 +361,12 @@ struct AppState {
   SessionJobs jobs;
   // The file being read for the next session: not a job of the session it will replace.
   SessionOpens opening;
-  // What only the interface keeps (app/ui_state.h); never null but in a moved-from state.
-  std::unique_ptr<UiState> ui;
+  // What only the interface keeps (app/ui_state.h): never null in the program's state but
+  // in a moved-from one. Its deleter comes with it, so that the state is destroyed where
+  // the record's type is unknown.
+  std::unique_ptr<UiState, void (*)(UiState*)> ui{nullptr, nullptr};
   // The kinds of pane and window the shell reaches.
-  WindowKinds kinds = program_window_kinds();
+  WindowKinds kinds;
 };
 
 // The tab name "Panneau N" / "Panel N".

@@ -1,5 +1,6 @@
 #include "app/comparison_actions.h"
 
+#include "app/compared_file_dialog.h"
 #include "app/services/alignment.h"
 #include "app/services/compared_files.h"
 #include "app/services/comparison.h"

@@ -138,11 +138,11 @@ std::optional<StoredRect> tile_fraction(const fw::TileTree& tree, const fw::Pane
   const auto whole = tree.rects.find(*tree.root);
   const auto pane = tree.rects.find(*tile);
   if (whole == tree.rects.end() || pane == tree.rects.end()) return std::nullopt;
-  const ImRect& a = whole->second;
-  const ImRect& r = pane->second;
-  if (a.GetWidth() <= 0 || a.GetHeight() <= 0) return std::nullopt;
-  return StoredRect{(r.Min.x - a.Min.x) / a.GetWidth(), (r.Min.y - a.Min.y) / a.GetHeight(),
-                    r.GetWidth() / a.GetWidth(), r.GetHeight() / a.GetHeight()};
+  const fw::TileRect& a = whole->second;
+  const fw::TileRect& r = pane->second;
+  if (a.width() <= 0 || a.height() <= 0) return std::nullopt;
+  return StoredRect{(r.min_x - a.min_x) / a.width(), (r.min_y - a.min_y) / a.height(),
+                    r.width() / a.width(), r.height() / a.height()};
 }
 
 // The panes of kinds without records of their own, with their places.

@@ -8,6 +8,7 @@
 #include "app/close_session_window.h"
 #include "app/file_commands.h"
 #include "app/prefs_store.h"
+#include "app/layout_autosave_step.h"
 #include "app/services/layout_file.h"
 #include "app/session_changes.h"
 #include "base/platform.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "VexoFramework/theme.h"
+#include "app/tab_bar.h"
 
 namespace vexo {
 

@@ -35,13 +35,6 @@ struct TabRequests {
 // Carries the requests out in their fixed order.
 void apply_tab_requests(ViewState& view, const TabRequests& requests);
 
-// Alt+1 … Alt+9 (the first pressed, in that order) as a switch request; none otherwise or
-// while a widget holds the keyboard focus.
-std::optional<std::size_t> tab_key_request();
-
-// The tab bar's contents; reports the user's requests.
-TabRequests tab_bar_ui(ViewState& view);
-
 // The label of tab `index` (0-based): "N·name" for the first nine, the bare name after.
 std::string tab_label(std::size_t index, const std::string& name);
 

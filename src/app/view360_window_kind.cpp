@@ -11,12 +11,12 @@ namespace vexo {
 
 namespace {
 
-void list_panes(const AppState& state, std::vector<PaneRef>& out) {
+void view360_panes(const AppState& state, std::vector<PaneRef>& out) {
   if (!state.media.video) return;
   for (const View360& v : state.media.video->views) out.push_back(PaneRef{kPaneView360, v.id});
 }
 
-std::string title(const AppState&, std::uint64_t) {
+std::string view360_title(const AppState&, std::uint64_t) {
   return fmt::format("{} · {}", translate("Vidéo", "Video"), "");
 }
 
@@ -26,8 +26,8 @@ WindowKind view360_window_kind() {
   WindowKind k;
   k.id = kPaneView360;
   k.presets = preset_bit(LayoutPreset::Video) | preset_bit(LayoutPreset::VideoGraphs);
-  k.list_panes = list_panes;
-  k.title = title;
+  k.list_panes = view360_panes;
+  k.title = view360_title;
   k.menu = video_view_menu;
   return k;
 }

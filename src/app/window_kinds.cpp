@@ -16,16 +16,6 @@ const WindowKind* WindowKinds::find(std::uint8_t id) const {
   return it == kinds_.end() ? nullptr : &*it;
 }
 
-// The order of the Windows menu.
-WindowKinds program_window_kinds() {
-  WindowKinds kinds;
-  kinds.add(plot_window_kind());
-  kinds.add(map_window_kind());
-  kinds.add(view3d_window_kind());
-  kinds.add(view360_window_kind());
-  return kinds;
-}
-
 std::uint64_t pane_key_id(const WindowKinds& kinds, const PaneRef& pane) {
   const WindowKind* kind = kinds.find(pane.kind);
   return kind && kind->one_per_tab ? 0 : pane.id;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "VexoFramework/theme.h"
+#include "VexoFramework/appearance.h"
 #include "data/lap_config.h"
 #include "json/function_ref.h"
 #include "windows/i18n.h"

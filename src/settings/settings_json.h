@@ -6,7 +6,7 @@
 //   ButtonStyle  "Filled" or "Hairline"
 // No member is required; an absent one keeps the value above.
 
-#include "VexoFramework/theme.h"
+#include "VexoFramework/appearance.h"
 #include "base/result.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"

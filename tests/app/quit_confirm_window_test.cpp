@@ -14,6 +14,7 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "VexoFramework/tiling/tile_im_rect.h"
 #include "app/app_update.h"
 #include "app/layout_capture.h"
 #include "app/new_app_state.h"
@@ -193,7 +194,7 @@ TEST_F(QuitTest, ASeparatorDraggedBetweenTilesChangesTheSavedRectangles) {
   ASSERT_LT(a[0] + a[2], b[0]);  // side by side, the first on the left
 
   const fw::TileTree& tree = *s.view.tabs[0].tile_tree;
-  const ImRect area = tree.rects.at(*tree.root);
+  const ImRect area = fw::im_rect(tree.rects.at(*tree.root));
   const float gap_x = area.Min.x + (a[0] + a[2]) * area.GetWidth() + 1;
   const float y = area.Min.y + (a[1] + a[3] / 2) * area.GetHeight();
   ui_.mouse_move({gap_x, y});

@@ -7,7 +7,6 @@
 #include "analysis/virtual_channels.h"
 #include "app/services/laps.h"
 #include "app/session_guard.h"
-#include "app/ui_state.h"
 #include "base/platform.h"
 #include "data/file_meta.h"
 #include "data/logger_open.h"
@@ -117,13 +116,6 @@ void add_compared_file(AppState& state, const std::filesystem::path& path) {
   state.compare.compared_files.push_back(std::move(*file));
   state.status.error_text.reset();
   recompute_laps(state);
-}
-
-void add_compared_file_dialog(AppState& state) {
-  if (!state.ui->file_dialogs) return;
-  const auto path = state.ui->file_dialogs->open_file(compared_file_filters());
-  if (!path) return;
-  add_compared_file(state, *path);
 }
 
 }  // namespace vexo

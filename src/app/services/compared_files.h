@@ -33,7 +33,4 @@ void adopt_session_channel_setup(Dataset& added, const Dataset* session);
 // changes nothing else.
 void add_compared_file(AppState& state, const std::filesystem::path& path);
 
-// The native open dialog, then `add_compared_file`; cancelling does nothing.
-void add_compared_file_dialog(AppState& state);
-
 }  // namespace vexo

@@ -23,7 +23,7 @@ float fixed_tab(TileId) {
 }
 
 ImRect rect_of(const TileTree& tree, std::uint64_t pane) {
-  return tree.rects.at(*find_pane(tree, key(pane)));
+  return im_rect(tree.rects.at(*find_pane(tree, key(pane))));
 }
 
 void expect_rect(const ImRect& r, float x0, float y0, float x1, float y1) {

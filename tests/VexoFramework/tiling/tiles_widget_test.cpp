@@ -73,7 +73,7 @@ struct Host {
     ImGui::End();
   }
 
-  ImRect rect(std::uint64_t pane) const { return tree.rects.at(*find_pane(tree, key(pane))); }
+  ImRect rect(std::uint64_t pane) const { return im_rect(tree.rects.at(*find_pane(tree, key(pane)))); }
 };
 
 // Centre of the n-th tab (from 0) of the group whose shown pane is `pane`: tabs are their
@@ -112,7 +112,7 @@ TEST(TilesWidget, BodiesRunInChildRegionsAndTitlesOnlyForTabs) {
   // Panes straight in the grid carry no tab; the group's tabs ask once each.
   EXPECT_EQ(host.titles_asked, (std::vector<std::string>{"3", "4"}));
   EXPECT_GT(host.rect(4).Min.y, host.rect(1).Max.y);
-  EXPECT_FLOAT_EQ(host.rect(4).Min.y - host.tree.rects.at(*host.tree.root).Min.y,
+  EXPECT_FLOAT_EQ(host.rect(4).Min.y - host.tree.rects.at(*host.tree.root).min_y,
                   host.rect(1).GetHeight() + 1 + 24);  // below the gap and the tab bar
   ui.frame(std::ref(host));  // the first draw chose the grid's columns: a change
   EXPECT_FALSE(host.last.changed);

@@ -1,0 +1,15 @@
+#include "app/compared_file_dialog.h"
+
+#include "app/services/compared_files.h"
+#include "app/ui_state.h"
+
+namespace vexo {
+
+void add_compared_file_dialog(AppState& state) {
+  if (!state.ui->file_dialogs) return;
+  const auto path = state.ui->file_dialogs->open_file(compared_file_filters());
+  if (!path) return;
+  add_compared_file(state, *path);
+}
+
+}  // namespace vexo
