@@ -130,7 +130,7 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
   // One buffer for every batch, a batch always at the same place in it: what the first pass
   // points at is there again when the second pass reads the batch anew. Samples that follow
   // each other in the file are read in one go.
-  std::vector<std::uint8_t> buffer;
+  UnwrittenArray<std::uint8_t> buffer;  // every byte read from the file before it is read
   std::vector<std::size_t> at(samples.size() + 1, 0);  // each sample's place in the buffer
   size_fresh(buffer, static_cast<std::size_t>(widest));
   const auto read_batch = [&](const Batch& b) -> std::optional<mp4::Mp4Error> {

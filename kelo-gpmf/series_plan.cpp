@@ -31,7 +31,7 @@ bool SeriesPlan::knows(const FourCC& f) const {
 }
 
 void SeriesPlan::reserve(std::size_t chunks) {
-  chunks_.reserve(chunks);
+  reserve_fresh(chunks_, chunks);
   for (auto& list : chunks_of_) list.reserve(chunks / std::max<std::size_t>(chunks_of_.size(), 1));
 }
 
