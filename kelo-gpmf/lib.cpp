@@ -189,6 +189,13 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
           });
     };
     if (auto failed = mp4::parallel_for(found.size(), find)) return io_error(failed->text);
+    if (b.first == 0) {
+      // The rest of the track is most likely made like its start: the plan is placed once,
+      // before its first chunk, rather than grown into fresh memory again and again.
+      std::size_t streams = 0;
+      for (const SampleFound& f : found) streams += f.streams.size();
+      plan.reserve(streams * samples.size() / b.last + 64);
+    }
     const DataRecordSink ignore = [](const KlvRecord&, std::span<const RecordColumn>) {};
     for (std::size_t k = 0; k < found.size(); ++k) {
       const std::size_t i = b.first + k;
@@ -202,10 +209,6 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
         if (!plan.knows(s.counts.data_fourcc)) first = read_gpmf_stream(s.strm, ignore);
         plan.add(s.counts, first ? &*first : nullptr, start_of(i), duration_of(i));
       }
-    }
-    if (b.first == 0 && b.last < samples.size()) {
-      // The rest of the track is most likely made like its start.
-      plan.reserve(plan.chunks().size() * samples.size() / b.last + 64);
     }
   }
   first_chunk[samples.size()] = plan.chunks().size();
