@@ -223,14 +223,14 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
     const std::size_t end = first_chunk[i + 1];
     std::size_t row = 0;
     ColumnList columns;
-    const auto decode = [&](const KlvRecord& r, std::span<const RecordColumn> columns) {
+    const auto decode = [&](const KlvRecord& r, std::span<const RecordColumn> cols) {
       const ChunkPlan& c = plan.chunks()[chunk];
       GpmfSeries& s = out.series[c.series];
-      const std::size_t width = std::min<std::size_t>(columns.size(), s.components);
+      const std::size_t width = std::min<std::size_t>(cols.size(), s.components);
       // The counts of the first pass bound the rows: a file changed in between writes no more.
       const std::size_t rows = std::min<std::size_t>(r.repeat, c.rows - std::min(row, c.rows));
       double* const dst = chunk_row(c, s, row);
-      read_record_rows(r, columns.first(width), 0, rows, dst, s.components);
+      read_record_rows(r, cols.first(width), 0, rows, dst, s.components);
       if (width < s.components) {
         for (std::size_t e = 0; e < rows; ++e) {
           std::fill(dst + e * s.components + width, dst + (e + 1) * s.components, kNaN);
