@@ -5,7 +5,8 @@
 // Argument fresh:1: every large array comes from fresh pages, as when the program opens its
 // first video (malloc maps each large array anew); fresh:0: malloc keeps freed memory and
 // hands it back, which hides the page faults. BM_FreshOutputFloor sizes the same series
-// (times, values, GPS states) from fresh pages on the same pool, the floor of fresh:1.
+// (times, values, GPS states) from fresh pages on the same pool, their pages prepared as the
+// extraction prepares them (size_fresh), and writes them once: the floor of fresh:1.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -22,4 +22,21 @@ void prefer_large_pages_for_new(const void* data, std::size_t bytes) {
 #endif
 }
 
+void prepare_new_pages(const void* data, std::size_t bytes) {
+#if defined(__linux__)
+  if (data == nullptr || bytes == 0) return;
+  prefer_large_pages_for_new(data, bytes);
+  // Only the pages wholly inside: those at the ends may hold other data.
+  constexpr std::uintptr_t kPage = 4096;
+  constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, missing from older headers
+  const auto first = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (first + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = (first + bytes) & ~(kPage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, kPopulateWrite);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 }  // namespace kelo::gpmf

@@ -1,6 +1,7 @@
 #pragma once
-// Large pages asked for an array before its first write: an hour of telemetry is tens of
-// megabytes of fresh memory, and the first touch of fresh pages is most of what it costs.
+// Large pages asked for an array before its first write, and its pages put in place in one
+// call: an hour of telemetry is tens of megabytes of fresh memory, and on a virtual machine
+// the first touch of each small page costs a fault dearer than decoding what goes in it.
 
 #include <cstddef>
 #include <memory>
@@ -40,13 +41,24 @@ using UnwrittenArray = std::vector<T, UnwrittenAllocator<T>>;
 // Asks for large pages over the whole large pages inside [data, data + bytes); a system that
 // refuses changes nothing.
 void prefer_large_pages_for_new(const void* data, std::size_t bytes);
+// prefer_large_pages_for_new, then every whole page of [data, data + bytes) put in place at
+// once for writing (Linux 5.14 and later); a system that refuses leaves the faults to come
+// one page at a time, as they would anyway.
+void prepare_new_pages(const void* data, std::size_t bytes);
 
-// `n` elements whose pages were advised before they were written; value-initialised unless
+// Room for `n` elements, its pages prepared before anything is written to them.
+template <class T, class A>
+void reserve_fresh(std::vector<T, A>& v, std::size_t n) {
+  const std::size_t had = v.capacity();
+  v.reserve(n);
+  if (v.capacity() != had) prepare_new_pages(v.data(), v.capacity() * sizeof(T));
+}
+
+// `n` elements whose pages were prepared before they were written; value-initialised unless
 // the array is an UnwrittenArray.
 template <class T, class A>
 void size_fresh(std::vector<T, A>& v, std::size_t n) {
-  v.reserve(n);
-  prefer_large_pages_for_new(v.data(), n * sizeof(T));
+  reserve_fresh(v, n);
   v.resize(n);
 }
 

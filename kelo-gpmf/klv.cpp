@@ -1,5 +1,6 @@
 #include "kelo-gpmf/klv.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -109,16 +110,74 @@ std::optional<double> first_number(const KlvRecord& r) {
   return read_gpmf_number(r.type_char, r.payload);
 }
 
+// parse_gpsu_time of the record's text, read from its bytes themselves when they are only
+// digits and dots, as the cameras write them: the text would then be the same.
+std::optional<double> gpsu_time(const KlvRecord& r) {
+  const bool plain = r.type_char != 'G' &&
+                     std::all_of(r.payload.begin(), r.payload.end(),
+                                 [](std::uint8_t b) { return (b >= '0' && b <= '9') || b == '.'; });
+  if (!plain) return parse_gpsu_time(gpmf_record_text(r));
+  return parse_gpsu_time(
+      std::string_view(reinterpret_cast<const char*>(r.payload.data()), r.payload.size()));
+}
+
 }  // namespace
 
-std::optional<GpmfStream> read_gpmf_stream(const KlvRecord& strm, const DataRecordSink& data) {
-  if (strm.type_char != 0) return std::nullopt;
-  GpmfStream s;
-  std::optional<std::string> type_text;
-  std::vector<double> scales;
+bool read_stream_layout(const KlvRecord& strm, StreamLayout& s) {
+  if (strm.type_char != 0) return false;
+  s.type.reset();
+  s.scales.size = 0;
+  s.stream_time.reset();
+  s.gps_fix.reset();
+  s.gps_precision.reset();
+  s.gps_utc.reset();
+  std::optional<KlvRecord> scal;
   // The properties first, wherever they stand: TYPE and SCAL may follow the data they describe.
   KlvRecord best{};
   bool have_data = false;
+  for (KlvCursor c{strm.payload}; auto r = next_klv_record(c);) {
+    switch (key(r->fourcc)) {
+      case key("STMP"):
+        if (auto v = first_number(*r)) s.stream_time = clamp_u64(*v);
+        break;
+      case key("TYPE"):
+        s.type = *r;
+        break;
+      case key("SCAL"):
+        scal = *r;
+        break;
+      case key("GPSF"):
+        if (auto v = first_number(*r)) s.gps_fix = *v;
+        break;
+      case key("GPSP"):
+        if (auto v = first_number(*r)) s.gps_precision = *v;
+        break;
+      case key("GPSU"):
+        s.gps_utc = gpsu_time(*r);
+        break;
+      default:
+        break;
+    }
+    // The data record is the largest one that is neither nested nor a property (the first of
+    // equal ones).
+    if (r->type_char == 0 || is_metadata_key(key(r->fourcc))) continue;
+    if (!have_data || r->payload.size() > best.payload.size()) best = *r, have_data = true;
+  }
+  if (!have_data) return false;
+  s.data_fourcc = best.fourcc;
+  if (scal) scale_list(*scal, s.scales);
+  return true;
+}
+
+std::optional<GpmfStream> read_gpmf_stream(const KlvRecord& strm, const DataRecordSink& data) {
+  StreamLayout layout;
+  if (!read_stream_layout(strm, layout)) return std::nullopt;
+  GpmfStream s;
+  s.data_fourcc = layout.data_fourcc;
+  s.stream_time = layout.stream_time;
+  s.gps_fix = layout.gps_fix;
+  s.gps_precision = layout.gps_precision;
+  s.gps_utc = layout.gps_utc;
   for (KlvCursor c{strm.payload}; auto r = next_klv_record(c);) {
     switch (key(r->fourcc)) {
       case key("TSMP"): {
@@ -126,9 +185,6 @@ std::optional<GpmfStream> read_gpmf_stream(const KlvRecord& strm, const DataReco
         s.total_samples = v ? std::optional<std::uint32_t>(clamp_u32(*v)) : std::nullopt;
         break;
       }
-      case key("STMP"):
-        if (auto v = first_number(*r)) s.stream_time = clamp_u64(*v);
-        break;
       case key("TMPC"):
         if (auto v = first_number(*r)) s.temperature_c = *v;
         break;
@@ -143,12 +199,6 @@ std::optional<GpmfStream> read_gpmf_stream(const KlvRecord& strm, const DataReco
       case key("ORIN"):
         s.orientation_in = gpmf_record_text(*r);
         break;
-      case key("TYPE"):
-        type_text = gpmf_record_text(*r);
-        break;
-      case key("SCAL"):
-        scales = gpmf_record_numbers(*r);
-        break;
       case key("SIUN"):
         s.units = gpmf_row_texts(*r);
         s.units_are_si = true;
@@ -157,17 +207,8 @@ std::optional<GpmfStream> read_gpmf_stream(const KlvRecord& strm, const DataReco
         if (!s.units_are_si) s.units = gpmf_row_texts(*r);
         break;
       case key("GPSF"):
-        s.text_properties.emplace_back(r->fourcc, gpmf_record_text(*r));
-        if (auto v = first_number(*r)) s.gps_fix = *v;
-        break;
       case key("GPSP"):
-        s.text_properties.emplace_back(r->fourcc, gpmf_record_text(*r));
-        if (auto v = first_number(*r)) s.gps_precision = *v;
-        break;
       case key("GPSU"):
-        s.text_properties.emplace_back(r->fourcc, gpmf_record_text(*r));
-        s.gps_utc = parse_gpsu_time(s.text_properties.back().second);
-        break;
       case key("GPSA"):
       case key("LRVO"):
       case key("LRVS"):
@@ -177,22 +218,15 @@ std::optional<GpmfStream> read_gpmf_stream(const KlvRecord& strm, const DataReco
       default:
         break;
     }
-    // The data record is the largest one that is neither nested nor a property (the first of
-    // equal ones).
-    if (r->type_char == 0 || is_metadata_key(key(r->fourcc))) continue;
-    if (!have_data || r->payload.size() > best.payload.size()) best = *r, have_data = true;
   }
-  if (!have_data) return std::nullopt;
-  s.data_fourcc = best.fourcc;
-  const std::uint32_t data_key = key(s.data_fourcc);
-  for (KlvCursor c{strm.payload}; auto r = next_klv_record(c);) {
-    if (key(r->fourcc) != data_key) continue;
-    const auto columns = record_columns(*r, type_text, scales);
-    if (!columns) continue;
-    s.data_type = r->type_char;
-    if (r->repeat > 0) s.max_elements = std::max<std::uint64_t>(s.max_elements, columns->size());
-    data(*r, *columns);
-  }
+  ColumnList columns;
+  for_each_data_record(strm, layout, DataRecords::kAll, columns,
+                       [&](const KlvRecord& r, std::span<const RecordColumn> cols) {
+                         s.data_type = r.type_char;
+                         if (r.repeat > 0)
+                           s.max_elements = std::max<std::uint64_t>(s.max_elements, cols.size());
+                         data(r, cols);
+                       });
   return s;
 }
 
@@ -235,18 +269,24 @@ std::optional<double> parse_gpsu_time(std::string_view t) {
   return static_cast<double>(days * 86400 + hh * 3600 + mi * 60) + ss;
 }
 
-std::optional<std::string> gpmf_device_name(const KlvRecord& rec) {
+std::optional<KlvRecord> gpmf_device_name_record(const KlvRecord& rec) {
   if (rec.fourcc != fourcc("DEVC") || rec.type_char != 0) return std::nullopt;
-  std::string name;
+  KlvRecord name{};
   KlvCursor c{rec.payload};
   while (auto r = next_klv_record(c)) {
     if (r->fourcc == fourcc("DVNM")) {
-      name = gpmf_record_text(*r);
+      name = *r;
     } else if (r->fourcc == fourcc("DVID") && r->type_char == 'F' && r->payload.size() < 4) {
       return std::nullopt;
     }
   }
   return name;
+}
+
+std::optional<std::string> gpmf_device_name(const KlvRecord& rec) {
+  const auto name = gpmf_device_name_record(rec);
+  if (!name) return std::nullopt;
+  return gpmf_record_text(*name);
 }
 
 std::optional<GpmfDevice> parse_gpmf_device(const KlvRecord& rec) {

@@ -96,9 +96,50 @@ std::optional<GpmfDevice> parse_gpmf_device(const KlvRecord& record);
 using DataRecordSink = std::function<void(const KlvRecord&, std::span<const RecordColumn>)>;
 std::optional<GpmfStream> read_gpmf_stream(const KlvRecord& strm, const DataRecordSink& data);
 
+// What read_gpmf_stream finds of a stream that places and reads its samples, without the
+// texts it builds: a long track has thousands of streams, read twice by the extraction.
+struct StreamLayout {
+  FourCC data_fourcc{};
+  std::optional<KlvRecord> type;  // the last TYPE, read only by the records of type '?'
+  ScaleList scales;               // of the last SCAL
+  std::optional<std::uint64_t> stream_time;
+  std::optional<double> gps_fix;
+  std::optional<double> gps_precision;
+  std::optional<double> gps_utc;
+};
+// The layout into `out` (reused from stream to stream: it is large); false where
+// read_gpmf_stream gives none.
+bool read_stream_layout(const KlvRecord& strm, StreamLayout& out);
+// Which data records for_each_data_record hands on.
+enum class DataRecords {
+  kAll,
+  kWithRows,  // those of no row only set a stream's data type
+};
+// The data records of the stream that decode, in order, as read_gpmf_stream hands them:
+// data(record, columns), the columns held in `columns` until the next record.
+template <class Sink>
+void for_each_data_record(const KlvRecord& strm, const StreamLayout& layout, DataRecords which,
+                          ColumnList& columns, Sink&& data) {
+  std::optional<std::string> type_text;
+  bool type_read = false;
+  for (KlvCursor c{strm.payload}; auto r = next_klv_record(c);) {
+    if (r->fourcc != layout.data_fourcc) continue;
+    if (which == DataRecords::kWithRows && r->repeat == 0) continue;
+    if (r->type_char == '?' && !type_read) {
+      if (layout.type) type_text = gpmf_record_text(*layout.type);
+      type_read = true;
+    }
+    if (!record_columns_into(*r, type_text, layout.scales, columns)) continue;
+    data(*r, columns.view());
+  }
+}
+
 // The name (last DVNM) of a record that parse_gpmf_device makes a device of; none for the
 // others. Its streams are then its STRM children that read_gpmf_stream accepts.
 std::optional<std::string> gpmf_device_name(const KlvRecord& record);
+// gpmf_device_name before its text is made: the last DVNM record, an empty one where there
+// is none.
+std::optional<KlvRecord> gpmf_device_name_record(const KlvRecord& record);
 
 // The decompressed payloads of the DISP records of type '#' from the cursor on.
 std::vector<std::vector<std::uint8_t>> decompress_disp_records(KlvCursor cursor);

@@ -69,21 +69,21 @@ mp4::Mp4Error io_error(std::string text) {
   return mp4::Mp4Error{mp4::err::Io{std::move(text)}};
 }
 
-// Calls on_stream(strm, stream) for each stream of each device of the sample, in order, as
-// decode_gpmf_sample keeps them; on_device(devc, name) first for each device.
+// Calls on_stream(strm, layout) for each stream of each device of the sample, in order, as
+// decode_gpmf_sample keeps them; on_device(devc, name record) first for each device.
 template <class OnDevice, class OnStream>
-void walk_sample(Bytes sample, const DataRecordSink& data, OnDevice&& on_device,
-                 OnStream&& on_stream) {
+void walk_sample(Bytes sample, OnDevice&& on_device, OnStream&& on_stream) {
+  StreamLayout layout;
   for (std::uint64_t off : find_devc_offsets(sample)) {
     KlvCursor c{sample.subspan(off)};
     const auto devc = next_klv_record(c);
     if (!devc) continue;
-    const auto name = gpmf_device_name(*devc);
+    const auto name = gpmf_device_name_record(*devc);
     if (!name) continue;
     on_device(*devc, *name);
     for (KlvCursor d{devc->payload}; auto r = next_klv_record(d);) {
       if (r->fourcc != fourcc("STRM")) continue;
-      if (auto s = read_gpmf_stream(*r, data)) on_stream(*r, *s);
+      if (read_stream_layout(*r, layout)) on_stream(*r, layout);
     }
   }
 }
@@ -130,7 +130,7 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
   // One buffer for every batch, a batch always at the same place in it: what the first pass
   // points at is there again when the second pass reads the batch anew. Samples that follow
   // each other in the file are read in one go.
-  std::vector<std::uint8_t> buffer;
+  UnwrittenArray<std::uint8_t> buffer;  // every byte read from the file before it is read
   std::vector<std::size_t> at(samples.size() + 1, 0);  // each sample's place in the buffer
   size_fresh(buffer, static_cast<std::size_t>(widest));
   const auto read_batch = [&](const Batch& b) -> std::optional<mp4::Mp4Error> {
@@ -166,23 +166,36 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
     const auto find = [&](std::size_t k) {
       const std::size_t i = b.first + k;
       SampleFound& f = found[k];
-      std::size_t rows = 0;
-      const DataRecordSink count = [&rows](const KlvRecord& r, std::span<const RecordColumn>) {
-        rows += r.repeat;
-      };
+      ColumnList columns;
       walk_sample(
-          bytes_of(i), count,
-          [&](const KlvRecord& devc, const std::string& name) {
-            if (f.name.empty()) f.name = name;
+          bytes_of(i),
+          [&](const KlvRecord& devc, const KlvRecord& name) {
+            if (f.name.empty()) f.name = gpmf_record_text(name);
             ++f.devices;
             collect_disp_entries(devc, start_of(i), duration_of(i), f.entries);
           },
-          [&](const KlvRecord& strm, const GpmfStream& s) {
-            f.streams.push_back({stream_counts(s, rows), strm});
-            rows = 0;
+          [&](const KlvRecord& strm, const StreamLayout& l) {
+            StreamCounts counts{
+                l.data_fourcc, l.stream_time, l.gps_fix, l.gps_precision, l.gps_utc, 0, 0};
+            for_each_data_record(strm, l, DataRecords::kWithRows, columns,
+                                 [&](const KlvRecord& r, std::span<const RecordColumn> cols) {
+                                   if (r.repeat > 0) {
+                                     counts.max_elements =
+                                         std::max<std::uint64_t>(counts.max_elements, cols.size());
+                                   }
+                                   counts.rows += r.repeat;
+                                 });
+            f.streams.push_back({counts, strm});
           });
     };
     if (auto failed = mp4::parallel_for(found.size(), find)) return io_error(failed->text);
+    if (b.first == 0) {
+      // The rest of the track is most likely made like its start: the plan is placed once,
+      // before its first chunk, rather than grown into fresh memory again and again.
+      std::size_t streams = 0;
+      for (const SampleFound& f : found) streams += f.streams.size();
+      plan.reserve(streams * samples.size() / b.last + 64);
+    }
     const DataRecordSink ignore = [](const KlvRecord&, std::span<const RecordColumn>) {};
     for (std::size_t k = 0; k < found.size(); ++k) {
       const std::size_t i = b.first + k;
@@ -197,10 +210,6 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
         plan.add(s.counts, first ? &*first : nullptr, start_of(i), duration_of(i));
       }
     }
-    if (b.first == 0 && b.last < samples.size()) {
-      // The rest of the track is most likely made like its start.
-      plan.reserve(plan.chunks().size() * samples.size() / b.last + 64);
-    }
   }
   first_chunk[samples.size()] = plan.chunks().size();
   found.clear();
@@ -213,24 +222,21 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
     std::size_t chunk = first_chunk[i];
     const std::size_t end = first_chunk[i + 1];
     std::size_t row = 0;
-    const DataRecordSink decode = [&](const KlvRecord& r, std::span<const RecordColumn> columns) {
-      if (chunk >= end) return;
+    ColumnList columns;
+    const auto decode = [&](const KlvRecord& r, std::span<const RecordColumn> cols) {
       const ChunkPlan& c = plan.chunks()[chunk];
       GpmfSeries& s = out.series[c.series];
-      const std::size_t width = std::min<std::size_t>(columns.size(), s.components);
+      const std::size_t width = std::min<std::size_t>(cols.size(), s.components);
       // The counts of the first pass bound the rows: a file changed in between writes no more.
       const std::size_t rows = std::min<std::size_t>(r.repeat, c.rows - std::min(row, c.rows));
-      double scratch[256];
-      for (std::size_t e = 0; e < rows; ++e, ++row) {
-        double* dst = chunk_row(c, s, row);
-        if (width == columns.size()) {
-          read_record_row(r, columns, e, dst);
-        } else {
-          read_record_row(r, columns, e, scratch);
-          std::copy(scratch, scratch + width, dst);
+      double* const dst = chunk_row(c, s, row);
+      read_record_rows(r, cols.first(width), 0, rows, dst, s.components);
+      if (width < s.components) {
+        for (std::size_t e = 0; e < rows; ++e) {
+          std::fill(dst + e * s.components + width, dst + (e + 1) * s.components, kNaN);
         }
-        std::fill(dst + width, dst + s.components, kNaN);
       }
+      row += rows;
     };
     // The series were sized without being written: rows that a file changed since the first
     // pass no longer holds read as missing rather than as whatever the fresh memory held.
@@ -241,9 +247,12 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
       for (; row < c.rows; ++row) std::fill_n(chunk_row(c, s, row), s.components, kNaN);
     };
     walk_sample(
-        bytes_of(i), decode, [](const KlvRecord&, const std::string&) {},
-        [&](const KlvRecord&, const GpmfStream&) {
-          if (chunk < end) close_chunk();
+        bytes_of(i), [](const KlvRecord&, const KlvRecord&) {},
+        [&](const KlvRecord& strm, const StreamLayout& l) {
+          if (chunk < end) {
+            for_each_data_record(strm, l, DataRecords::kWithRows, columns, decode);
+            close_chunk();
+          }
           ++chunk;
           row = 0;
         });

@@ -31,7 +31,7 @@ bool SeriesPlan::knows(const FourCC& f) const {
 }
 
 void SeriesPlan::reserve(std::size_t chunks) {
-  chunks_.reserve(chunks);
+  reserve_fresh(chunks_, chunks);
   for (auto& list : chunks_of_) list.reserve(chunks / std::max<std::size_t>(chunks_of_.size(), 1));
 }
 
@@ -133,13 +133,12 @@ std::optional<kelo::mp4::TaskFailure> SeriesPlan::finish(std::vector<GpmfSeries>
 
 void write_chunk_times(const ChunkPlan& c, GpmfSeries& s) {
   double* times = s.times.data() + c.first_row;
-  const bool gps = !s.gps_quality.empty();
-  for (std::size_t i = 0; i < c.rows; ++i) {
-    const double t = c.base + static_cast<double>(i) * c.period;
-    times[i] = t;
-    // GPSU stamps the payload; later samples of it are later by their offset.
-    if (gps) s.gps_quality[c.first_row + i] = {c.gps.fix, c.gps.dop, c.gps.utc + (t - c.base)};
-  }
+  for (std::size_t i = 0; i < c.rows; ++i) times[i] = c.base + static_cast<double>(i) * c.period;
+  if (s.gps_quality.empty()) return;
+  // GPSU stamps the payload; later samples of it are later by their offset.
+  GpsQuality* gps = s.gps_quality.data() + c.first_row;
+  for (std::size_t i = 0; i < c.rows; ++i)
+    gps[i] = {c.gps.fix, c.gps.dop, c.gps.utc + (times[i] - c.base)};
 }
 
 }  // namespace kelo::gpmf

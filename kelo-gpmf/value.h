@@ -1,6 +1,7 @@
 #pragma once
 // GPMF value types: widths, numbers, structure layouts (TYPE), scaling (SCAL) and texts.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,7 +14,33 @@
 namespace kelo::gpmf {
 
 // Bytes of one element of a simple type; 0 for a type without a width.
-std::uint64_t gpmf_type_width(std::uint8_t type_char);
+constexpr std::uint64_t gpmf_type_width(std::uint8_t t) {
+  switch (t) {
+    case 'b':
+    case 'B':
+    case 'c':
+      return 1;
+    case 's':
+    case 'S':
+      return 2;
+    case 'l':
+    case 'L':
+    case 'f':
+    case 'F':
+    case 'q':
+      return 4;
+    case 'd':
+    case 'j':
+    case 'J':
+    case 'Q':
+      return 8;
+    case 'G':
+    case 'U':
+      return 16;
+    default:
+      return 0;
+  }
+}
 
 std::optional<double> read_gpmf_number(std::uint8_t type_char, Bytes bytes);
 std::vector<double> gpmf_record_numbers(const KlvRecord& r);
@@ -43,10 +70,36 @@ struct RecordColumn {
 std::optional<std::vector<RecordColumn>> record_columns(const KlvRecord& r,
                                                         const std::optional<std::string>& type_text,
                                                         std::span<const double> scales);
+
+// The numbers of a SCAL record as record_columns takes them, held in place: a row has at most
+// 255 columns, so the numbers after the first 255 divide nothing.
+struct ScaleList {
+  std::array<double, 255> first;
+  std::size_t size = 0;
+  std::span<const double> view() const { return {first.data(), size}; }
+};
+void scale_list(const KlvRecord& scal, ScaleList& out);
+
+// record_columns held in place, for the records of a long track read one after another: a
+// structure of at most 255 bytes has at most 255 columns.
+struct ColumnList {
+  std::array<RecordColumn, 255> at;
+  std::size_t size = 0;
+  std::span<const RecordColumn> view() const { return {at.data(), size}; }
+};
+// record_columns into `out`, the scales being scale_list of the SCAL record (or none); false
+// where record_columns gives none.
+bool record_columns_into(const KlvRecord& r, const std::optional<std::string>& type_text,
+                         const ScaleList& scales, ColumnList& out);
+
 // Row `e` (below r.repeat) of the record, one number per column, into out[0, columns.size()),
 // the columns being record_columns of it, which checked that every row holds them.
 void read_record_row(const KlvRecord& r, std::span<const RecordColumn> columns, std::uint64_t e,
                      double* out);
+// Rows [first, first + count) of the record as read_record_row reads them, row j to
+// out + j * stride.
+void read_record_rows(const KlvRecord& r, std::span<const RecordColumn> columns,
+                      std::uint64_t first, std::size_t count, double* out, std::size_t stride);
 
 class SampleRows;
 // Every row of the record, read through its columns, appended to `rows`.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "kelo-gpmf/value.h"
 #include "klv_builder.h"
@@ -113,6 +115,69 @@ TEST(Values, ComplexLayoutAndScaling) {
   EXPECT_FALSE(decode_record_samples(odd, std::nullopt, {}).has_value());
 }
 
+TEST(Values, RowsReadTogetherMatchRowByRow) {
+  // Bytes that make negative numbers, large ones and NaNs of every width.
+  const auto bytes = [](std::size_t n) {
+    Buf b(n);
+    std::uint32_t x = 12345;
+    for (auto& v : b) v = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+    return b;
+  };
+  struct Case {
+    char type;
+    std::uint8_t struct_size;
+    std::optional<std::string> type_text;
+    std::vector<double> scales;
+  };
+  const Case cases[] = {
+      {'s', 6, std::nullopt, {418}},      // packed rows, one divisor
+      {'s', 6, std::nullopt, {1, 2, 3}},  // a divisor per column
+      {'l', 20, std::nullopt, {1e7, 1e7, 1000, 1000, 100}},
+      {'f', 12, std::nullopt, {2, 0, 4}},  // a zero divisor leaves its column
+      {'?', 12, std::string("Lfs"), {}},   // mixed types, padded structure
+      {'b', 3, std::nullopt, {}},
+      {'B', 2, std::nullopt, {NAN}},
+      {'S', 4, std::nullopt, {}},
+      {'L', 8, std::nullopt, {3}},
+      {'q', 8, std::nullopt, {}},
+      {'d', 16, std::nullopt, {7}},
+      {'j', 8, std::nullopt, {}},
+      {'J', 16, std::nullopt, {}},
+      {'Q', 8, std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    constexpr std::uint16_t kRows = 9;
+    const Buf payload = bytes(std::size_t{c.struct_size} * kRows);
+    const KlvRecord r{fourcc("DATA"), static_cast<std::uint8_t>(c.type), c.struct_size, kRows,
+                      payload};
+    const auto columns = record_columns(r, c.type_text, c.scales);
+    ASSERT_TRUE(columns.has_value()) << c.type;
+    const std::size_t width = columns->size();
+    // Rows 2.. into rows wider than the record, as a series of more components takes them.
+    const std::size_t stride = width + 2, first = 2, count = kRows - first;
+    std::vector<double> together(count * stride, -1.0), one(width);
+    read_record_rows(r, *columns, first, count, together.data(), stride);
+    for (std::size_t j = 0; j < count; ++j) {
+      read_record_row(r, *columns, first + j, one.data());
+      EXPECT_EQ(std::memcmp(&together[j * stride], one.data(), width * sizeof(double)), 0)
+          << c.type << " row " << first + j;
+      EXPECT_EQ(together[j * stride + width], -1.0) << c.type << ": past the row";
+    }
+    // Columns held in place read as the vector of them.
+    ScaleList scales;
+    scales.size = c.scales.size();
+    std::copy(c.scales.begin(), c.scales.end(), scales.first.begin());
+    ColumnList held;
+    ASSERT_TRUE(record_columns_into(r, c.type_text, scales, held)) << c.type;
+    ASSERT_EQ(held.size, width) << c.type;
+    for (std::size_t k = 0; k < width; ++k) {
+      EXPECT_EQ(held.at[k].type, (*columns)[k].type);
+      EXPECT_EQ(held.at[k].offset, (*columns)[k].offset);
+      EXPECT_EQ(std::memcmp(&held.at[k].divisor, &(*columns)[k].divisor, sizeof(double)), 0);
+    }
+  }
+}
+
 TEST(Values, Texts) {
   Buf guid(16);
   for (int i = 0; i < 16; ++i) guid[i] = static_cast<std::uint8_t>(i * 17);
@@ -179,6 +244,23 @@ TEST(Device, GpsReceiverStateIsKeptAsNumbers) {
   EXPECT_EQ(d.streams[0].text_properties.size(), 3u);
   EXPECT_FALSE(parse_gpsu_time("170417173").has_value());
   EXPECT_FALSE(parse_gpsu_time("171341173103.000").has_value());  // month 13
+}
+
+TEST(Device, GpsuTimeReadsThroughItsPadding) {
+  // The cameras' GPSU is digits and a dot; padded with a space and NULs it reads the same,
+  // and one that is no time gives none.
+  const auto utc_of = [](const Buf& gpsu) {
+    const Buf strm =
+        nest("STRM", {klv("GPSU", 'U', static_cast<std::uint8_t>(gpsu.size()), 1, gpsu),
+                      klv("GPS5", 'l', 20, 1, Buf(20, 0))});
+    return device_of(nest("DEVC", {strm})).streams.at(0).gps_utc;
+  };
+  const std::string plain = "170417173103.250";
+  const Buf bare(plain.begin(), plain.end());
+  Buf padded = cat({Buf{' '}, bare, Buf{' ', 0, 0}});
+  ASSERT_TRUE(utc_of(bare).has_value());
+  EXPECT_EQ(utc_of(padded), utc_of(bare));
+  EXPECT_FALSE(utc_of(Buf{'1', '7', '.', '.'}).has_value());
 }
 
 }  // namespace
