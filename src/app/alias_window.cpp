@@ -126,8 +126,8 @@ void apply_alias_change(AppState& state) {
   ViewState& view = state.view;
   const Dataset* before = shown_dataset(state.loaded);
   if (!before) {
-    apply_channel_aliases(state);
-    recompute_laps(state);
+    apply_channel_aliases(state.loaded, state.analysis.aliases);
+    recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
     return;
   }
   const auto live = collect_window_channel_names(view.windows, *before);
@@ -135,7 +135,7 @@ void apply_alias_change(AppState& state) {
   for (const PanelTab& tab : view.tabs)
     parked.push_back(collect_window_channel_names(tab.windows, *before));
 
-  apply_channel_aliases(state);
+  apply_channel_aliases(state.loaded, state.analysis.aliases);
 
   AliasGlossaryState& own = state.dialogs.alias_glossary;
   if (const Dataset* after = shown_dataset(state.loaded)) {
@@ -155,7 +155,7 @@ void apply_alias_change(AppState& state) {
       }
     }
   }
-  recompute_laps(state);
+  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
 }
 
 void show_alias_window(AppState& state) {

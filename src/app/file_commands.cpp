@@ -89,7 +89,7 @@ std::optional<std::filesystem::path> save_v3d_file(AppState& state) {
     return std::nullopt;
   }
   state.status.error_text.reset();
-  mark_session_saved(state);
+  mark_session_saved(state.loaded, state.analysis.lap_config);
   return path;
 }
 

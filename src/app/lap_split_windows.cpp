@@ -39,7 +39,7 @@ void laps_settings_window(AppState& state) {
   if (cut) {
     add_manual_cuts(state, std::span<const double>(&*cut, 1));  // this frame's edits along
   } else if (changed) {
-    recompute_laps(state);
+    recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
   }
   if (zoom) set_time_windows_range(state, zoom->lo, zoom->hi);
 }

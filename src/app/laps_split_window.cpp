@@ -425,7 +425,7 @@ void laps_split_window(AppState& state, bool& changed, std::optional<XRange>& zo
   // After the rows: the list is not changed under them while they are drawn.
   if (const auto removed = apply_lap_edits(state.loaded, requests)) {
     remove_compared_lap(state.compare, *removed);
-    rebuild_lap_selection_view(state);
+    rebuild_lap_selection_view(state.loaded, state.compare, state.view);
   }
 }
 

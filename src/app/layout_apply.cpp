@@ -208,7 +208,7 @@ std::optional<PlotWindow> plot_window_from_config(const Dataset& session, std::u
 
 void apply_layout(AppState& state, const LayoutConfig& layout, ApplyLayoutOptions options) {
   if (!layout.aliases.empty()) state.analysis.aliases = layout.aliases;
-  apply_channel_aliases(state);
+  apply_channel_aliases(state.loaded, state.analysis.aliases);
   if (!layout.glossary.empty()) {
     std::unordered_map<std::string, std::string> glossary;
     for (const GlossaryEntry& e : layout.glossary) glossary[e.channel] = e.description;
@@ -227,7 +227,7 @@ void apply_layout(AppState& state, const LayoutConfig& layout, ApplyLayoutOption
     tab.panes.clear();
   }
   apply_channel_settings(*state.loaded.session, layout, options.keep_session_channel_settings);
-  recompute_formulas_and_refresh(state);
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view, state.jobs.formula_recompute, state.status);
 
   apply_tabs(state, layout);
   state.view.arrangement = layout.mode;
@@ -240,7 +240,7 @@ void apply_layout(AppState& state, const LayoutConfig& layout, ApplyLayoutOption
   state.analysis.analyseur = analyser_from(layout.analyseur_son);
   state.channel_list.pins.clear();
   for (const std::string& name : layout.pins) state.channel_list.pins[name] = true;
-  recompute_laps(state);
+  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
 }
 
 }  // namespace vexo

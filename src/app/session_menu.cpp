@@ -11,7 +11,7 @@ namespace vexo {
 
 void set_compare_mode(AppState& state, bool compare) {
   state.compare.compare_mode = compare;
-  rebuild_lap_selection_view(state);
+  rebuild_lap_selection_view(state.loaded, state.compare, state.view);
 }
 
 void session_menu(AppState& state, bool session_loaded) {

@@ -116,7 +116,7 @@ void add_compared_file(AppState& state, const std::filesystem::path& path) {
   }
   state.compare.compared_files.push_back(std::move(*file));
   state.status.error_text.reset();
-  recompute_laps(state);
+  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
 }
 
 void add_compared_file_dialog(AppState& state) {

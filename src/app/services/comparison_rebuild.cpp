@@ -209,10 +209,10 @@ void install_comparison_channels(AppState& state, ComparisonChannels channels) {
   }
   if (!main_changed && !deltas_removed) return;
   constexpr std::string_view kAutomatic[] = {"distance", "delta_t", "delta_gps"};
-  mark_automatic_channels_saved(state, kAutomatic);
+  mark_automatic_channels_saved(state.loaded, state.analysis.lap_config, kAutomatic);
 
   // The joined-laps view copies the session's channels: it is made again from them.
-  if (state.loaded.lap_view) rebuild_lap_selection_view(state);
+  if (state.loaded.lap_view) rebuild_lap_selection_view(state.loaded, state.compare, state.view);
   const std::vector<std::string> names_after = shown_names(state);
   remap_all_curves(state, names_before, names_after);
   if (deltas_removed) {
@@ -224,8 +224,8 @@ void install_comparison_channels(AppState& state, ComparisonChannels channels) {
       for (PlotWindow& w : tab.windows) drop(w);
     }
   }
-  refresh_all_curve_caches(state);
-  recompute_formulas_and_refresh(state);
+  refresh_all_curve_caches(state.view, state.loaded);
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view, state.jobs.formula_recompute, state.status);
 }
 
 void start_comparison_rebuild(AppState& state, RebuildInputs inputs) {

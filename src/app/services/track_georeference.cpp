@@ -23,7 +23,7 @@ void apply_track_georeference(AppState& state) {
     const Channel& ch = session.channels[i];
     if (ch.is_virtual && (ch.name == "gps_lat" || ch.name == "gps_lng")) changed.push_back(i);
   }
-  recompute_formulas_and_refresh(state, std::move(changed));
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view, state.jobs.formula_recompute, state.status, std::move(changed));
   if (state.view.map_state) {
     refresh_map_track(*state.view.map_state, session);
   } else {
