@@ -227,7 +227,8 @@ void apply_layout(AppState& state, const LayoutConfig& layout, ApplyLayoutOption
     tab.panes.clear();
   }
   apply_channel_settings(*state.loaded.session, layout, options.keep_session_channel_settings);
-  recompute_formulas_and_refresh(state.loaded, state.compare, state.view, state.jobs.formula_recompute, state.status);
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status);
 
   apply_tabs(state, layout);
   state.view.arrangement = layout.mode;

@@ -165,13 +165,15 @@ void install_steps(AppState& state, SessionFile file) {
       state.analysis.aliases = std::move(extras->aliases);
       // The alias channels move to the end of the table: the layout's windows follow their
       // channels by name.
-      with_curves_rebound(state, [&] { apply_channel_aliases(state.loaded, state.analysis.aliases); });
+      with_curves_rebound(state,
+                          [&] { apply_channel_aliases(state.loaded, state.analysis.aliases); });
     }
   }
   // The formulas, from the file or the layout, get their values once the layout and the
   // file's own aliases are in, whether or not a layout was applied: a session file carries
   // formula channels without values.
-  recompute_formulas_and_refresh(state.loaded, state.compare, state.view, state.jobs.formula_recompute, state.status);
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status);
   // 16–18.
   recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
   const bool file_gate = extras && extras->laps && extras->laps->gate;
@@ -193,8 +195,8 @@ bool install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderEx
 
 bool install_session_file(AppState& state, SessionFile file) {
   LoadedSession replaced;
-  if (!install_or_restore(state, [&](AppState& s) { install_steps(s, std::move(file)); },
-                          &replaced))
+  if (!install_or_restore(
+          state, [&](AppState& s) { install_steps(s, std::move(file)); }, &replaced))
     return false;
   // Giving back gigabytes of samples takes longer than a frame: a worker frees them, and the
   // job is dropped at once, so nothing on the frame waits for it.
@@ -239,7 +241,8 @@ void apply_circuit(AppState& state, std::size_t index) {
   if (circuit.georef && state.loaded.session &&
       find_channel_exact(*state.loaded.session, "pos_x")) {
     state.analysis.track_georef = *circuit.georef;
-    apply_track_georeference(state);
+    apply_track_georeference(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                             state.status, state.analysis.track_georef);
   }
   if (circuit.finish) {
     state.analysis.lap_config.gate = GateConfig{circuit.finish->a, circuit.finish->b};

@@ -218,7 +218,8 @@ TEST(SaveCommand, LapsRecomputedSinceTheDeletionWriteTheWholeSession) {
   install_five_laps(f);
   delete_laps(f.state.loaded, {1});
   f.state.analysis.lap_config.manual = {25.0};
-  recompute_laps(f.state.loaded, f.state.compare, f.state.view, f.state.analysis.lap_config);  // new settings: the deletion is forgotten
+  recompute_laps(f.state.loaded, f.state.compare, f.state.view,
+                 f.state.analysis.lap_config);  // new settings: the deletion is forgotten
   f.dialogs->answer(f.home.path() / "whole.v3d");
   save_v3d_file(f.state);
   auto read = read_v3d_file(f.home.path() / "whole.v3d");

@@ -214,7 +214,7 @@ void install_comparison_channels(AppState& state, ComparisonChannels channels) {
   // The joined-laps view copies the session's channels: it is made again from them.
   if (state.loaded.lap_view) rebuild_lap_selection_view(state.loaded, state.compare, state.view);
   const std::vector<std::string> names_after = shown_names(state);
-  remap_all_curves(state, names_before, names_after);
+  remap_all_curves(state.view, names_before, names_after);
   if (deltas_removed) {
     const auto drop = [&](PlotWindow& w) {
       drop_delta_curves(w, names_after, "delta_t", "delta_gps");
@@ -225,7 +225,8 @@ void install_comparison_channels(AppState& state, ComparisonChannels channels) {
     }
   }
   refresh_all_curve_caches(state.view, state.loaded);
-  recompute_formulas_and_refresh(state.loaded, state.compare, state.view, state.jobs.formula_recompute, state.status);
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status);
 }
 
 void start_comparison_rebuild(AppState& state, RebuildInputs inputs) {
