@@ -52,7 +52,7 @@ void browse_folder_step(AppState& state) {
 
   if (pick) scan_run_folder(state);
   if (chosen) {
-    open_path(state, *chosen);
+    open_path(state.opening, state.analysis.aliases, *chosen);
     open = false;
   }
   browse.open = open;

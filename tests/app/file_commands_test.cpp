@@ -110,7 +110,7 @@ TEST(SaveCommand, BareNameGetsTheExtensionAndReopensWithoutAliasChannels) {
   EXPECT_EQ(read->dataset.channels[0].values, f.state.loaded.session->channels[0].values);
 
   // Opened again, the alias rebuilds its channel, still known as made by the alias.
-  open_path(f.state, written);
+  open_path(f.state.opening, f.state.analysis.aliases, written);
   testing::finish_opening(f.state);
   ASSERT_TRUE(f.state.loaded.session);
   EXPECT_EQ(names(*f.state.loaded.session),
@@ -199,7 +199,7 @@ TEST(SaveCommand, LapsDeletedByHandAreWrittenEndToEndWithACutAtEachJunction) {
     EXPECT_FALSE(read->laps->lap0);
 
     // Opened again, the file shows the remaining laps and nothing else.
-    open_path(f.state, path);
+    open_path(f.state.opening, f.state.analysis.aliases, path);
     testing::finish_opening(f.state);
     ASSERT_TRUE(f.state.loaded.session);
     if (remaining.size() > 1) {
