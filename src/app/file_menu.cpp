@@ -18,7 +18,7 @@ void file_menu(AppState& state, bool session_loaded) {
     close_menu();
   }
   if (menu_row("folder", translate("Parcourir un dossier…", "Browse a folder…"), true)) {
-    open_folder_browser(state);
+    open_folder_browser(state.dialogs.browse, *state.ui);
     close_menu();
   }
   ImGui::Separator();
