@@ -84,25 +84,25 @@ bool video_overlaps_session(const Dataset& session, double start, double duratio
   return !(lo >= hi);
 }
 
-void apply_video(AppState& state, const VideoConfig& config) {
+void apply_video(AttachedMedia& media, const LoadedSession& loaded, const VideoConfig& config) {
   std::optional<VideoPlayer> rebuilt = restore_video_window(config);
-  const Dataset& session = *state.loaded.session;
+  const Dataset& session = *loaded.session;
   if (rebuilt && session.epoch_utc && rebuilt->config.epoch_utc && rebuilt->config.duration_s &&
       !video_overlaps_session(session, *rebuilt->config.epoch_utc, *rebuilt->config.duration_s)) {
-    state.media.video.reset();
+    media.video.reset();
     return;
   }
-  state.media.video = std::move(rebuilt);
+  media.video = std::move(rebuilt);
 }
 
 // A key read from a layout is taken only when the user's store holds none: an old layout
 // hands its key over once and never overrides the one the user keeps.
-void apply_map_key(AppState& state, const std::string& layout_key) {
+void apply_map_key(std::string& maptiler_key, const std::string& layout_key) {
   const std::optional<std::string> stored = read_stored_map_key();
   if (stored && !stored->empty()) {
-    state.analysis.maptiler_key = *stored;
+    maptiler_key = *stored;
   } else if (!layout_key.empty()) {
-    state.analysis.maptiler_key = layout_key;
+    maptiler_key = layout_key;
   }
 }
 
@@ -234,8 +234,8 @@ void apply_layout(AppState& state, const LayoutConfig& layout, ApplyLayoutOption
   state.view.arrangement = layout.mode;
   if (layout.fusion) state.analysis.fusion = *layout.fusion;
   if (layout.vehicle) state.analysis.vehicle = *layout.vehicle;
-  if (layout.video) apply_video(state, *layout.video);
-  apply_map_key(state, layout.maptiler_key);
+  if (layout.video) apply_video(state.media, state.loaded, *layout.video);
+  apply_map_key(state.analysis.maptiler_key, layout.maptiler_key);
   state.channel_list.channel_sort_az = layout.channel_sort_az;
   apply_minimap(state.analysis.minimap, layout.minimap);
   state.analysis.analyseur = analyser_from(layout.analyseur_son);

@@ -30,12 +30,13 @@ RebuiltChannel channel_of(DeltaSeries&& d) {
   return RebuiltChannel{std::move(d.times), std::move(d.values)};
 }
 
-Dataset* target_dataset(AppState& state, std::optional<std::size_t> file) {
+Dataset* target_dataset(LoadedSession& loaded, Comparison& compare,
+                        std::optional<std::size_t> file) {
   if (file) {
-    auto& files = state.compare.compared_files;
+    auto& files = compare.compared_files;
     return *file < files.size() ? &files[*file].dataset : nullptr;
   }
-  return state.loaded.session ? &*state.loaded.session : nullptr;
+  return loaded.session ? &*loaded.session : nullptr;
 }
 
 void store(Dataset& ds, const char* name, std::optional<RebuiltChannel>& channel,
@@ -189,7 +190,7 @@ void install_comparison_channels(AppState& state, ComparisonChannels channels) {
   const std::vector<std::string> names_before = shown_names(state);
   bool main_changed = false;
   for (SessionDeltaChannels& s : channels.sessions) {
-    Dataset* ds = target_dataset(state, s.file);
+    Dataset* ds = target_dataset(state.loaded, state.compare, s.file);
     if (!ds) continue;
     store(*ds, "distance", s.distance, "m");
     store(*ds, "delta_t", s.delta_t, "s");
@@ -205,7 +206,8 @@ void install_comparison_channels(AppState& state, ComparisonChannels channels) {
   // here, the session's below with its curves.
   for (const SessionDeltaChannels& s : channels.sessions) {
     if (!s.file) continue;
-    if (Dataset* ds = target_dataset(state, s.file)) recompute_virtual_channels(*ds);
+    if (Dataset* ds = target_dataset(state.loaded, state.compare, s.file))
+      recompute_virtual_channels(*ds);
   }
   if (!main_changed && !deltas_removed) return;
   constexpr std::string_view kAutomatic[] = {"distance", "delta_t", "delta_gps"};
