@@ -174,7 +174,7 @@ OpenFrames frames_of_open(vexo::fw::testing::HeadlessUi& ui, vexo::AppState& s,
                           const std::filesystem::path& path) {
   using Clock = std::chrono::steady_clock;
   OpenFrames out;
-  vexo::open_path(s, path);
+  vexo::open_path(s.opening, s.analysis.aliases, path);
   while (s.opening.pending) {
     const auto t0 = Clock::now();
     ui.frame([&] { vexo::app_update(s); });

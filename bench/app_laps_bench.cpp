@@ -58,14 +58,14 @@ double plain_pass(const vexo::Dataset& ds) {
 void BM_RecomputeLaps(benchmark::State& st) {
   vexo::AppState s = oval_state();
   // Untimed: the process's first large allocations set up the system's large pages, once.
-  vexo::recompute_laps(s);
+  vexo::recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
   using Clock = std::chrono::steady_clock;
   double pass_s = 0.0, recompute_s = 0.0;
   for (auto _ : st) {
     const auto t0 = Clock::now();
     benchmark::DoNotOptimize(plain_pass(*s.loaded.session));
     const auto t1 = Clock::now();
-    vexo::recompute_laps(s);
+    vexo::recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
     benchmark::DoNotOptimize(s.loaded.session_laps.data());
     const auto t2 = Clock::now();
     pass_s += std::chrono::duration<double>(t1 - t0).count();

@@ -115,7 +115,7 @@ void BM_StreamedScan(benchmark::State& st) {
     auto dialogs = std::make_unique<vexo::fw::testing::ScriptedFileDialogs>();
     dialogs->answer(folder);
     warm.ui->file_dialogs = std::move(dialogs);
-    vexo::open_folder_browser(warm);
+    vexo::open_folder_browser(warm.dialogs.browse, *warm.ui);
     while (warm.dialogs.browse.scan) ui.frame([&] { vexo::browse_folder_step(warm); });
     ui.frames(3, [&] { vexo::browse_folder_step(warm); });
   }
@@ -127,7 +127,7 @@ void BM_StreamedScan(benchmark::State& st) {
     dialogs->answer(folder);
     s.ui->file_dialogs = std::move(dialogs);
     const auto t0 = Clock::now();
-    vexo::open_folder_browser(s);
+    vexo::open_folder_browser(s.dialogs.browse, *s.ui);
     double first = -1;
     while (s.dialogs.browse.scan) {
       const auto f0 = Clock::now();

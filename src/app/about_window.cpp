@@ -65,7 +65,7 @@ void about_header() {
   }
 }
 
-void user_guide_group(AppState& state) {
+void user_guide_group(DialogStates& dialogs) {
   // The processor and ffmpeg diagnostic lines belong to the video decoding, which is not
   // here yet.
   space(5);
@@ -74,7 +74,7 @@ void user_guide_group(AppState& state) {
   const bool clicked =
       fw::icon_button("circle-help", translate("Guide d'utilisation", "User guide")).clicked;
   ImGui::EndDisabled();
-  if (available && clicked) state.dialogs.user_guide_requested = true;
+  if (available && clicked) dialogs.user_guide_requested = true;
 }
 
 }  // namespace
@@ -98,8 +98,8 @@ fw::AboutInfo about_info() {
   return info;
 }
 
-bool about_window(AppState& state, fw::AboutLogo& logo) {
-  if (!state.dialogs.about.open) return false;
+bool about_window(DialogStates& dialogs, PreferenceState& prefs, fw::AboutLogo& logo) {
+  if (!dialogs.about.open) return false;
   const fw::AboutInfo info = about_info();
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, {0.5f, 0.5f});
@@ -109,8 +109,8 @@ bool about_window(AppState& state, fw::AboutLogo& logo) {
   bool open = true;
   bool toggled = false;
   if (fw::begin_dialog(title.c_str(), &open,
-                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
-                       ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     // The scroll area is as tall as its contents were in the last frame, up to the screen's
     // height less 140 points (never below 280); the toolkit cannot size a child to its
     // contents by itself, so the height is kept per window.
@@ -124,7 +124,7 @@ bool about_window(AppState& state, fw::AboutLogo& logo) {
       space(6);
       ImGui::Separator();
       space(3);
-      user_guide_group(state);
+      user_guide_group(dialogs);
       space(10);
       ImGui::Separator();
       space(8);
@@ -136,10 +136,10 @@ bool about_window(AppState& state, fw::AboutLogo& logo) {
     space(5);
     ImGui::Separator();
     toggled = ImGui::Checkbox(translate("Ne plus afficher au démarrage", "Do not show at startup"),
-                              &state.prefs.hide_about_on_startup);
+                              &prefs.hide_about_on_startup);
   }
   ImGui::End();
-  state.dialogs.about.open = open;
+  dialogs.about.open = open;
   return toggled;
 }
 

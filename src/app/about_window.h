@@ -24,6 +24,6 @@ fw::AboutInfo about_info();
 // `user_guide_requested`, and the result is true when the box `hide_about_on_startup` was
 // toggled this frame (the caller then stores the preferences). `logo` is loaded on first
 // use.
-bool about_window(AppState& state, fw::AboutLogo& logo);
+bool about_window(DialogStates& dialogs, PreferenceState& prefs, fw::AboutLogo& logo);
 
 }  // namespace vexo

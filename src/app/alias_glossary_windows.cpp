@@ -12,7 +12,13 @@
 namespace vexo {
 
 void alias_window_step(AppState& state) {
-  show_alias_window(state);
+  const AliasWindowOutcome outcome =
+      show_alias_window(state.dialogs, state.loaded, state.analysis.aliases);
+  if (outcome.changed) {
+    apply_alias_change(state.loaded, state.compare, state.view, state.dialogs.alias_glossary,
+                       state.analysis);
+  }
+  if (outcome.closed) state.dialogs.alias_glossary.held_curves.clear();
 }
 
 void glossary_window_step(AppState& state) {

@@ -122,12 +122,12 @@ void alias_editor(const Dataset* session, std::vector<AliasConfig>& aliases, boo
   }
 }
 
-void apply_alias_change(AppState& state) {
-  ViewState& view = state.view;
-  const Dataset* before = shown_dataset(state.loaded);
+void apply_alias_change(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                        AliasGlossaryState& own, const AnalysisSettings& analysis) {
+  const Dataset* before = shown_dataset(loaded);
   if (!before) {
-    apply_channel_aliases(state);
-    recompute_laps(state);
+    apply_channel_aliases(loaded, analysis.aliases);
+    recompute_laps(loaded, compare, view, analysis.lap_config);
     return;
   }
   const auto live = collect_window_channel_names(view.windows, *before);
@@ -135,10 +135,9 @@ void apply_alias_change(AppState& state) {
   for (const PanelTab& tab : view.tabs)
     parked.push_back(collect_window_channel_names(tab.windows, *before));
 
-  apply_channel_aliases(state);
+  apply_channel_aliases(loaded, analysis.aliases);
 
-  AliasGlossaryState& own = state.dialogs.alias_glossary;
-  if (const Dataset* after = shown_dataset(state.loaded)) {
+  if (const Dataset* after = shown_dataset(loaded)) {
     // Only curves of the session on screen are held; another session's never come back.
     const HeldSessionMark mark = alias_session_mark(*after);
     if (mark != own.held_session) {
@@ -155,28 +154,28 @@ void apply_alias_change(AppState& state) {
       }
     }
   }
-  recompute_laps(state);
+  recompute_laps(loaded, compare, view, analysis.lap_config);
 }
 
-void show_alias_window(AppState& state) {
-  AliasGlossaryState& own = state.dialogs.alias_glossary;
-  const Dataset* shown = shown_dataset(state.loaded);
-  if (!state.dialogs.aliases_open || !shown || alias_session_mark(*shown) != own.held_session) {
+AliasWindowOutcome show_alias_window(DialogStates& dialogs, const LoadedSession& loaded,
+                                     std::vector<AliasConfig>& aliases) {
+  AliasGlossaryState& own = dialogs.alias_glossary;
+  const Dataset* shown = shown_dataset(loaded);
+  if (!dialogs.aliases_open || !shown || alias_session_mark(*shown) != own.held_session) {
     own.held_curves.clear();
   }
-  if (!state.dialogs.aliases_open) return;
+  AliasWindowOutcome outcome;
+  if (!dialogs.aliases_open) return outcome;
 
   bool open = true;
-  bool changed = false;
   ImGui::SetNextWindowSize({fw::pt(560), 0}, ImGuiCond_FirstUseEver);
   if (fw::begin_dialog(translate("Alias de canaux", "Channel aliases"), &open)) {
-    alias_editor(state.loaded.session ? &*state.loaded.session : nullptr, state.analysis.aliases,
-                 changed);
+    alias_editor(loaded.session ? &*loaded.session : nullptr, aliases, outcome.changed);
   }
   ImGui::End();
-  state.dialogs.aliases_open = open;
-  if (changed) apply_alias_change(state);
-  if (!open) own.held_curves.clear();
+  dialogs.aliases_open = open;
+  outcome.closed = !open;
+  return outcome;
 }
 
 }  // namespace vexo

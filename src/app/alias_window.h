@@ -33,9 +33,18 @@ void alias_candidates_block(std::vector<AliasCandidate>& candidates,
 // After an edit: the aliases resolved again, then the curves of the active tab and of every
 // other tab rebound by name; while the window is open the curves that lost their channel
 // are held and come back once it exists again. The laps are recomputed.
-void apply_alias_change(AppState& state);
+void apply_alias_change(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                        AliasGlossaryState& own, const AnalysisSettings& analysis);
 
-// The window, while `aliases_open` is set; what is held is dropped once it is closed.
-void show_alias_window(AppState& state);
+// What the window's frame asks of its step: an edit to apply, the window closed (what is held
+// is dropped then, after the edit).
+struct AliasWindowOutcome {
+  bool changed = false;
+  bool closed = false;
+};
+
+// The window, while `aliases_open` is set.
+AliasWindowOutcome show_alias_window(DialogStates& dialogs, const LoadedSession& loaded,
+                                     std::vector<AliasConfig>& aliases);
 
 }  // namespace vexo

@@ -14,12 +14,11 @@
 
 namespace vexo {
 
-void scan_run_folder(AppState& state) {
-  if (!state.ui->file_dialogs) return;
+void scan_run_folder(BrowseState& browse, fw::FileDialogs* dialogs) {
+  if (!dialogs) return;
   // The native dialog is modal and belongs to the UI thread; only the reading moves off it.
-  const auto chosen = state.ui->file_dialogs->choose_folder();
+  const auto chosen = dialogs->choose_folder();
   if (!chosen) return;
-  BrowseState& browse = state.dialogs.browse;
   // The previous reading stops before the new one starts, so two never interleave rows.
   browse.scan.reset();
   browse.folder = *chosen;
@@ -27,9 +26,9 @@ void scan_run_folder(AppState& state) {
   browse.scan = start_folder_scan(*chosen);
 }
 
-void open_folder_browser(AppState& state) {
-  state.dialogs.browse.open = true;
-  if (!state.dialogs.browse.folder) scan_run_folder(state);
+void open_folder_browser(BrowseState& browse, UiState& ui) {
+  browse.open = true;
+  if (!browse.folder) scan_run_folder(browse, ui.file_dialogs.get());
 }
 
 void browse_folder_step(AppState& state) {
@@ -50,9 +49,9 @@ void browse_folder_step(AppState& state) {
   }
   ImGui::End();
 
-  if (pick) scan_run_folder(state);
+  if (pick) scan_run_folder(browse, state.ui->file_dialogs.get());
   if (chosen) {
-    open_path(state, *chosen);
+    open_path(state.opening, state.analysis.aliases, *chosen);
     open = false;
   }
   browse.open = open;

@@ -46,14 +46,14 @@ void virtual_channels_step(AppState& state) {
     return;
   }
   // The joined-laps view copies the session's channels: it is made again from them.
-  if (state.loaded.lap_view) rebuild_lap_selection_view(state);
+  if (state.loaded.lap_view) rebuild_lap_selection_view(state.loaded, state.compare, state.view);
   const Dataset& shown = *shown_dataset(state.loaded);
-  remap_all_curves(state, names_before, collect_channel_names(shown));
-  refresh_all_curve_caches(state);
+  remap_all_curves(state.view, names_before, collect_channel_names(shown));
+  refresh_all_curve_caches(state.view, state.loaded);
   for (PlotWindow& w : state.view.windows) {
     if (shows_formula_channel(w, shown)) apply_automatic_ranges(w, displayed_ranges(w, shown));
   }
-  report_formula_refusals(state, refusals);
+  report_formula_refusals(state.status, state.loaded, refusals);
 }
 
 }  // namespace

@@ -38,7 +38,9 @@ void apply_channel_edits(AppState& state, std::vector<ChannelEdit> edits) {
   if (changed.empty()) return;
   // Every edit of the frame is in: the formulas that read the edited channels are computed
   // once for all of them.
-  recompute_formulas_and_refresh(state, std::vector<std::size_t>(changed.begin(), changed.end()));
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status,
+                                 std::vector<std::size_t>(changed.begin(), changed.end()));
 }
 
 }  // namespace vexo

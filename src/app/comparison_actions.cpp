@@ -34,7 +34,8 @@ void apply_comparison_actions(AppState& state, const ComparisonActions& actions)
       compare.offset_drag_entry.reset();
     }
   }
-  for (const std::size_t p : actions.alignment_requests) run_alignment_request(state, p);
+  for (const std::size_t p : actions.alignment_requests)
+    run_alignment_request(state.compare, state.status, state.loaded, state.view, p);
 }
 
 }  // namespace vexo

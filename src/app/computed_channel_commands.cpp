@@ -171,7 +171,8 @@ void add_delta_channels(AppState& state, DeltaMode mode) {
                             "référence (positif = plus lent).",
                             "Channel delta_t added (s): time lost/gained vs reference lap "
                             "(positive = slower)."));
-  recompute_formulas_and_refresh(state, outcome.stored);
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status, outcome.stored);
 }
 
 void add_distance_channel(AppState& state) {
@@ -191,7 +192,9 @@ void add_distance_channel(AppState& state) {
                    "distance.",
                    "Channel “distance” added (m). Use it as an X/Y window's X axis to overlay by "
                    "distance."));
-  if (!outcome.stored.empty()) recompute_formulas_and_refresh(state, outcome.stored);
+  if (!outcome.stored.empty())
+    recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                   state.jobs.formula_recompute, state.status, outcome.stored);
 }
 
 void add_vehicle_load_channels(AppState& state) {
@@ -213,7 +216,9 @@ void add_vehicle_load_channels(AppState& state) {
     channels.push_back({std::move(ch.name), std::move(ch.values), *times, std::move(ch.unit)});
   }
   const StoreOutcome outcome = store_channels(ds, std::move(channels));
-  if (!outcome.stored.empty()) recompute_formulas_and_refresh(state, outcome.stored);
+  if (!outcome.stored.empty())
+    recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                   state.jobs.formula_recompute, state.status, outcome.stored);
   report(state.status, outcome,
          fmt::format(fmt::runtime(translate("{} canaux véhicule ajoutés ({}) — accélérations "
                                             "issues de : {}.",
@@ -244,7 +249,8 @@ void add_gps_accel_channels(AppState& state) {
     return;
   }
   state.status.error_text.reset();
-  recompute_formulas_and_refresh(state, outcome.stored);
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status, outcome.stored);
   const std::string slope =
       result->altitude_channel
           ? fmt::format(fmt::runtime(translate("pente tirée de « {} »", "slope from “{}”")),

@@ -58,7 +58,7 @@ void open_file_dialog(AppState& state) {
   if (!state.ui->file_dialogs) return;
   auto path = state.ui->file_dialogs->open_file(session_open_filters());
   if (!path) return;
-  open_path(state, std::move(*path));
+  open_path(state.opening, state.analysis.aliases, std::move(*path));
 }
 
 std::optional<std::filesystem::path> save_v3d_file(AppState& state) {
@@ -89,7 +89,7 @@ std::optional<std::filesystem::path> save_v3d_file(AppState& state) {
     return std::nullopt;
   }
   state.status.error_text.reset();
-  mark_session_saved(state);
+  mark_session_saved(state.loaded, state.analysis.lap_config);
   return path;
 }
 

@@ -32,17 +32,17 @@ void refresh_listed(std::vector<PlotWindow>& windows, const std::set<std::size_t
 
 // The joined-laps view copies the session's channels when it is built, so new formula values
 // reach it only by building it again (which refreshes every curve).
-void refresh_channels(AppState& state, const std::set<std::size_t>& channels,
-                      bool formulas_rewritten) {
-  if (formulas_rewritten && state.loaded.lap_view) {
-    rebuild_lap_selection_view(state);
+void refresh_channels(LoadedSession& loaded, const Comparison& compare, ViewState& view,
+                      const std::set<std::size_t>& channels, bool formulas_rewritten) {
+  if (formulas_rewritten && loaded.lap_view) {
+    rebuild_lap_selection_view(loaded, compare, view);
     return;
   }
   if (channels.empty()) return;
-  const Dataset* shown = shown_dataset(state.loaded);
+  const Dataset* shown = shown_dataset(loaded);
   if (!shown) return;
-  refresh_listed(state.view.windows, channels, *shown);
-  for (PanelTab& tab : state.view.tabs) refresh_listed(tab.windows, channels, *shown);
+  refresh_listed(view.windows, channels, *shown);
+  for (PanelTab& tab : view.tabs) refresh_listed(tab.windows, channels, *shown);
 }
 
 std::shared_ptr<Dataset> pooled_copy(FormulaRecompute& rec, const Dataset& ds) {
@@ -107,42 +107,44 @@ void formula_inputs_copy(const Dataset& ds, Dataset& out) {
   }
 }
 
-void report_formula_refusals(AppState& state, const std::vector<FormulaRefusal>& refusals) {
-  if (refusals.empty() || !state.loaded.session) return;
-  const Dataset& ds = *state.loaded.session;
+void report_formula_refusals(StatusLine& status, const LoadedSession& loaded,
+                             const std::vector<FormulaRefusal>& refusals) {
+  if (refusals.empty() || !loaded.session) return;
+  const Dataset& ds = *loaded.session;
   std::string text;
   for (const FormulaRefusal& r : refusals) {
     if (!text.empty()) text += " · ";
     const std::string name = r.channel < ds.channels.size() ? ds.channels[r.channel].name : "";
     text += fmt::format(fmt::runtime(translate("{} : {}", "{}: {}")), name, r.text);
   }
-  state.status.error_text = std::move(text);
+  status.error_text = std::move(text);
 }
 
-void recompute_formulas_and_refresh(AppState& state, std::vector<std::size_t> changed) {
-  if (!state.loaded.session) return;
-  FormulaRecompute& rec = state.jobs.formula_recompute;
+void recompute_formulas_and_refresh(LoadedSession& loaded, const Comparison& compare,
+                                    ViewState& view, FormulaRecompute& rec, StatusLine& status,
+                                    std::vector<std::size_t> changed) {
+  if (!loaded.session) return;
   ++rec.generation;
   rec.current.reset();  // stopped, and joined off the frame
 
-  Dataset& ds = *state.loaded.session;
+  Dataset& ds = *loaded.session;
   std::set<std::size_t> refresh(changed.begin(), changed.end());
   if (formula_channel_indices(ds).empty()) {
-    refresh_channels(state, refresh, false);
+    refresh_channels(loaded, compare, view, refresh, false);
     return;
   }
   if (formula_input_samples(ds) < kInlineFormulaSamples) {
     std::vector<FormulaRefusal> refusals;
     const std::vector<std::size_t> order = recompute_virtual_channels(ds, refusals);
     refresh.insert(order.begin(), order.end());
-    report_formula_refusals(state, refusals);
-    refresh_channels(state, refresh, !order.empty());
+    report_formula_refusals(status, loaded, refusals);
+    refresh_channels(loaded, compare, view, refresh, !order.empty());
     return;
   }
 
   // The changed channels show their change at once; the formulas follow when the worker
   // answers.
-  refresh_channels(state, refresh, false);
+  refresh_channels(loaded, compare, view, refresh, false);
   std::shared_ptr<Dataset> data = pooled_copy(rec, ds);
   if (!rec.scratch || rec.scratch.use_count() > 1) rec.scratch = std::make_shared<FormulaScratch>();
   rec.current = start_job<FormulaRecomputeResult>(
@@ -183,8 +185,8 @@ bool poll_formula_recompute(AppState& state) {
   // New values under the same names and lengths: what the map and the miniature keep must
   // see them.
   if (!installed.empty()) ++ds.data_version;
-  report_formula_refusals(state, result.refusals);
-  refresh_channels(state, installed, !installed.empty());
+  report_formula_refusals(state.status, state.loaded, result.refusals);
+  refresh_channels(state.loaded, state.compare, state.view, installed, !installed.empty());
   return !installed.empty();
 }
 

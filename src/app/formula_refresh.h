@@ -21,6 +21,10 @@
 namespace vexo {
 
 struct AppState;
+struct Comparison;
+struct LoadedSession;
+struct StatusLine;
+struct ViewState;
 
 // Below this many samples read by all formulas together (each referenced channel once per
 // formula that reads it, plus each formula's time base) the recomputation runs in the frame.
@@ -56,10 +60,13 @@ void formula_inputs_copy(const Dataset& ds, Dataset& out);
 // Recomputes the session's formula channels (inline or on a worker, see above), then refreshes
 // the curves and X curves of `changed` and of the recomputed channels in every tab. A refused
 // formula's text goes to the status line. Without a session nothing happens.
-void recompute_formulas_and_refresh(AppState& state, std::vector<std::size_t> changed = {});
+void recompute_formulas_and_refresh(LoadedSession& loaded, const Comparison& compare,
+                                    ViewState& view, FormulaRecompute& rec, StatusLine& status,
+                                    std::vector<std::size_t> changed = {});
 
 // The refusals in the status line, each after its channel's name; nothing when there is none.
-void report_formula_refusals(AppState& state, const std::vector<FormulaRefusal>& refusals);
+void report_formula_refusals(StatusLine& status, const LoadedSession& loaded,
+                             const std::vector<FormulaRefusal>& refusals);
 
 // Once per frame: installs a finished worker's channels when they are of the current
 // generation; true when channels were installed.

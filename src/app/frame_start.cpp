@@ -17,7 +17,9 @@ namespace vexo {
 
 namespace {
 
-CurveColor as_curve_color(const fw::Color& c) { return CurveColor{c.r, c.g, c.b, c.a}; }
+CurveColor as_curve_color(const fw::Color& c) {
+  return CurveColor{c.r, c.g, c.b, c.a};
+}
 
 void remap(CurveColor& colour, const fw::Palette& from, const fw::Palette& to) {
   for (std::size_t i = 0; i < 8; ++i) {
@@ -28,7 +30,8 @@ void remap(CurveColor& colour, const fw::Palette& from, const fw::Palette& to) {
   }
 }
 
-void remap_windows(std::vector<PlotWindow>& windows, const fw::Palette& from, const fw::Palette& to) {
+void remap_windows(std::vector<PlotWindow>& windows, const fw::Palette& from,
+                   const fw::Palette& to) {
   for (PlotWindow& w : windows) {
     for (PlotCurve& c : w.curves) remap(c.color, from, to);
     for (PlotCurve& c : w.xy_x_curves) remap(c.color, from, to);
@@ -41,24 +44,25 @@ void frame_start_settings(AppState& state) {
   set_language(state.prefs.lang);
   if (fw::handle_zoom_shortcuts(state.prefs.settings)) store_prefs(state);
   fw::apply_theme_if_changed(fw::context(), state.prefs.settings);
-  remap_curve_colours(state);
+  remap_curve_colours(state.prefs, state.view, state.compare);
 }
 
-void remap_curve_colours_between(AppState& state, std::uint8_t old_index, std::uint8_t new_index) {
+void remap_curve_colours_between(ViewState& view, Comparison& compare, std::uint8_t old_index,
+                                 std::uint8_t new_index) {
   if (old_index >= fw::kPaletteCount || new_index >= fw::kPaletteCount) return;
   const fw::Palette& from = fw::kPalettes[old_index];
   const fw::Palette& to = fw::kPalettes[new_index];
-  remap_windows(state.view.windows, from, to);
-  for (PanelTab& tab : state.view.tabs) remap_windows(tab.windows, from, to);
-  for (ComparedEntry& e : state.compare.compared_entries) remap(e.colour, from, to);
+  remap_windows(view.windows, from, to);
+  for (PanelTab& tab : view.tabs) remap_windows(tab.windows, from, to);
+  for (ComparedEntry& e : compare.compared_entries) remap(e.colour, from, to);
 }
 
-void remap_curve_colours(AppState& state) {
+void remap_curve_colours(PreferenceState& prefs, ViewState& view, Comparison& compare) {
   const std::uint8_t now = fw::current_palette_index();
-  if (state.prefs.last_palette_index == now) return;
-  if (state.prefs.last_palette_index)
-    remap_curve_colours_between(state, *state.prefs.last_palette_index, now);
-  state.prefs.last_palette_index = now;
+  if (prefs.last_palette_index == now) return;
+  if (prefs.last_palette_index)
+    remap_curve_colours_between(view, compare, *prefs.last_palette_index, now);
+  prefs.last_palette_index = now;
 }
 
 void split_mode_keys(AppState& state) {
@@ -95,7 +99,7 @@ void split_mode_keys(AppState& state) {
 void about_step(AppState& state) {
   if (!state.dialogs.about.open) return;
   state.dialogs.user_guide_requested = false;
-  const bool option_changed = about_window(state, state.ui->about_logo);
+  const bool option_changed = about_window(state.dialogs, state.prefs, state.ui->about_logo);
   if (option_changed) store_prefs(state);
 }
 

@@ -9,8 +9,9 @@ namespace vexo {
 void frame_start_settings(AppState& state);
 // Curves drawn in one of the old palette's eight curve colours take the new palette's
 // colour of the same rank; other colours stay. The first call only records the index.
-void remap_curve_colours(AppState& state);
-void remap_curve_colours_between(AppState& state, std::uint8_t old_index, std::uint8_t new_index);
+void remap_curve_colours(PreferenceState& prefs, ViewState& view, Comparison& compare);
+void remap_curve_colours_between(ViewState& view, Comparison& compare, std::uint8_t old_index,
+                                 std::uint8_t new_index);
 void split_mode_keys(AppState& state);
 // The About window while it is open; a toggled start-up option is stored at once.
 void about_step(AppState& state);

@@ -127,7 +127,9 @@ void georeference_step(AppState& state) {
   georeference_window(has_pos, values, apply, open);
   state.analysis.track_georef = values;
   state.dialogs.georef_open = open;
-  if (apply && has_pos) apply_track_georeference(state);
+  if (apply && has_pos)
+    apply_track_georeference(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                             state.status, state.analysis.track_georef);
 }
 
 }  // namespace vexo

@@ -74,7 +74,7 @@ void apply_lap_selector_outcome(AppState& state, const LapSelectorOutcome& outco
   }
   if (!outcome.click) return;
   change_selection(state.loaded.selected_laps, *outcome.click);
-  rebuild_lap_selection_view(state);
+  rebuild_lap_selection_view(state.loaded, state.compare, state.view);
   frame_shown_data(state);
 }
 

@@ -48,7 +48,7 @@ void laps_settings_window(AppState& state) {
   }
   if (const auto removed = apply_lap_edits(state.loaded, requests.lap_edits)) {
     remove_compared_lap(state.compare, *removed);
-    rebuild_lap_selection_view(state);
+    rebuild_lap_selection_view(state.loaded, state.compare, state.view);
   }
   const std::optional<double>& cut = requests.cut;
   const std::optional<XRange>& zoom = requests.zoom;
@@ -57,7 +57,7 @@ void laps_settings_window(AppState& state) {
   if (cut) {
     add_manual_cuts(state, std::span<const double>(&*cut, 1));  // this frame's edits along
   } else if (requests.changed) {
-    recompute_laps(state);
+    recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
   }
   if (zoom) set_time_windows_range(state, zoom->lo, zoom->hi);
 }

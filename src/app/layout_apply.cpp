@@ -84,25 +84,25 @@ bool video_overlaps_session(const Dataset& session, double start, double duratio
   return !(lo >= hi);
 }
 
-void apply_video(AppState& state, const VideoConfig& config) {
+void apply_video(AttachedMedia& media, const LoadedSession& loaded, const VideoConfig& config) {
   std::optional<VideoPlayer> rebuilt = restore_video_window(config);
-  const Dataset& session = *state.loaded.session;
+  const Dataset& session = *loaded.session;
   if (rebuilt && session.epoch_utc && rebuilt->config.epoch_utc && rebuilt->config.duration_s &&
       !video_overlaps_session(session, *rebuilt->config.epoch_utc, *rebuilt->config.duration_s)) {
-    state.media.video.reset();
+    media.video.reset();
     return;
   }
-  state.media.video = std::move(rebuilt);
+  media.video = std::move(rebuilt);
 }
 
 // A key read from a layout is taken only when the user's store holds none: an old layout
 // hands its key over once and never overrides the one the user keeps.
-void apply_map_key(AppState& state, const std::string& layout_key) {
+void apply_map_key(std::string& maptiler_key, const std::string& layout_key) {
   const std::optional<std::string> stored = read_stored_map_key();
   if (stored && !stored->empty()) {
-    state.analysis.maptiler_key = *stored;
+    maptiler_key = *stored;
   } else if (!layout_key.empty()) {
-    state.analysis.maptiler_key = layout_key;
+    maptiler_key = layout_key;
   }
 }
 
@@ -208,7 +208,7 @@ std::optional<PlotWindow> plot_window_from_config(const Dataset& session, std::u
 
 void apply_layout(AppState& state, const LayoutConfig& layout, ApplyLayoutOptions options) {
   if (!layout.aliases.empty()) state.analysis.aliases = layout.aliases;
-  apply_channel_aliases(state);
+  apply_channel_aliases(state.loaded, state.analysis.aliases);
   if (!layout.glossary.empty()) {
     std::unordered_map<std::string, std::string> glossary;
     for (const GlossaryEntry& e : layout.glossary) glossary[e.channel] = e.description;
@@ -227,20 +227,21 @@ void apply_layout(AppState& state, const LayoutConfig& layout, ApplyLayoutOption
     tab.panes.clear();
   }
   apply_channel_settings(*state.loaded.session, layout, options.keep_session_channel_settings);
-  recompute_formulas_and_refresh(state);
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status);
 
   apply_tabs(state, layout);
   state.view.arrangement = layout.mode;
   if (layout.fusion) state.analysis.fusion = *layout.fusion;
   if (layout.vehicle) state.analysis.vehicle = *layout.vehicle;
-  if (layout.video) apply_video(state, *layout.video);
-  apply_map_key(state, layout.maptiler_key);
+  if (layout.video) apply_video(state.media, state.loaded, *layout.video);
+  apply_map_key(state.analysis.maptiler_key, layout.maptiler_key);
   state.channel_list.channel_sort_az = layout.channel_sort_az;
   apply_minimap(state.analysis.minimap, layout.minimap);
   state.analysis.analyseur = analyser_from(layout.analyseur_son);
   state.channel_list.pins.clear();
   for (const std::string& name : layout.pins) state.channel_list.pins[name] = true;
-  recompute_laps(state);
+  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
 }
 
 }  // namespace vexo

@@ -21,7 +21,7 @@ void run_menu_command(AppState& state, std::optional<MenuCommand> command) {
       open_file_dialog(state);
       break;
     case MenuCommand::BrowseFolder:
-      open_folder_browser(state);
+      open_folder_browser(state.dialogs.browse, *state.ui);
       break;
     case MenuCommand::DownloadF1:
       open_openf1_dialog(state);

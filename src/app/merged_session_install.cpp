@@ -61,9 +61,9 @@ bool install_merged_session(AppState& state, MergedSession merged,
   // A recognised circuit brings its own split lines; otherwise the session's stay.
   if (!sector_lines.empty() && state.loaded.sector_lines.empty()) {
     state.loaded.sector_lines = std::move(sector_lines);
-    recompute_laps(state);
+    recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
   }
-  report_formula_refusals(state, unresolved_formulas(*state.loaded.session, resolving));
+  report_formula_refusals(state.status, state.loaded, unresolved_formulas(*state.loaded.session, resolving));
   return true;
 }
 

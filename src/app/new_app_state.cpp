@@ -53,11 +53,12 @@ AppState new_app_state(std::optional<std::string> startup_file,
   state.ui->file_dialogs = std::move(dialogs);
   // Both opens read in the background: the first frame is drawn while the file is read.
   if (startup_file) {
-    open_path(state, std::filesystem::path(*startup_file));
+    open_path(state.opening, state.analysis.aliases, std::filesystem::path(*startup_file));
   } else if (prefs.last_file) {
     std::error_code ec;
     const std::filesystem::path last(*prefs.last_file);
-    if (std::filesystem::exists(last, ec) && !ec) open_path(state, last);
+    if (std::filesystem::exists(last, ec) && !ec)
+      open_path(state.opening, state.analysis.aliases, last);
   }
   return state;
 }

@@ -24,7 +24,7 @@ bool install_as_session(AppState& state, DriverLoad car) {
           find_circuit_by_name(state.analysis.circuits, state.loaded.file_meta.track_name)) {
     apply_circuit(state, *circuit);
   } else {
-    recompute_laps(state);
+    recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
   }
   state.compare.compare_mode = true;
   return true;
@@ -44,7 +44,7 @@ bool add_to_comparison(AppState& state, DriverLoad car) {
   }
   state.compare.compared_files.push_back(std::move(*file));
   state.compare.compare_mode = true;
-  recompute_laps(state);
+  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
   return true;
 }
 

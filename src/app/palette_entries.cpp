@@ -244,7 +244,7 @@ void run_palette_action(AppState& state, const PaletteAction& action) {
       toggle_compared_entry(s.compare, compare_source_of(a.file), std::nullopt);
     }
     void operator()(const pa::OpenFile&) const { open_file_dialog(s); }
-    void operator()(const pa::BrowseFolder&) const { open_folder_browser(s); }
+    void operator()(const pa::BrowseFolder&) const { open_folder_browser(s.dialogs.browse, *s.ui); }
     void operator()(const pa::DownloadF1&) const { open_openf1_dialog(s); }
     // The camera import is not in the program yet.
     void operator()(const pa::ImportVideo&) const {}

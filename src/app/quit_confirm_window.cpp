@@ -18,7 +18,9 @@ namespace vexo {
 
 bool quit_requested(AppState& state) {
   autosave_layout_before_close(state);
-  if (state.dialogs.quit_dialog.confirmed || !session_has_unsaved_changes(state)) return true;
+  if (state.dialogs.quit_dialog.confirmed ||
+      !session_has_unsaved_changes(state.loaded, state.analysis.lap_config))
+    return true;
   state.dialogs.quit_dialog.open = true;
   return false;
 }

@@ -4,30 +4,31 @@
 
 namespace vexo {
 
-SessionSaveMark session_save_mark(const AppState& state) {
+SessionSaveMark session_save_mark(const LoadedSession& loaded, const LapConfig& lap_config) {
   SessionSaveMark mark;
-  if (!state.loaded.session) return mark;
-  mark.lap_config = state.analysis.lap_config;
-  mark.laps_edited = state.loaded.laps_edited;
+  if (!loaded.session) return mark;
+  mark.lap_config = lap_config;
+  mark.laps_edited = loaded.laps_edited;
   // Formula channels come back from the layout; the others live only in a session file.
-  for (const Channel& ch : state.loaded.session->channels) {
+  for (const Channel& ch : loaded.session->channels) {
     if (ch.is_virtual && !ch.formula) mark.computed_channels.push_back(ch.name);
   }
   return mark;
 }
 
-void mark_session_saved(AppState& state) {
-  state.loaded.saved_mark = session_save_mark(state);
+void mark_session_saved(LoadedSession& loaded, const LapConfig& lap_config) {
+  loaded.saved_mark = session_save_mark(loaded, lap_config);
 }
 
-void mark_automatic_channels_saved(AppState& state, std::span<const std::string_view> names) {
-  if (!state.loaded.session) return;
+void mark_automatic_channels_saved(LoadedSession& loaded, const LapConfig& lap_config,
+                                   std::span<const std::string_view> names) {
+  if (!loaded.session) return;
   const auto automatic = [&](const std::string& n) {
     return std::find(names.begin(), names.end(), n) != names.end();
   };
-  std::vector<std::string>& saved = state.loaded.saved_mark.computed_channels;
+  std::vector<std::string>& saved = loaded.saved_mark.computed_channels;
   std::vector<std::string> kept;
-  for (std::string& n : session_save_mark(state).computed_channels) {
+  for (std::string& n : session_save_mark(loaded, lap_config).computed_channels) {
     if (automatic(n) || std::find(saved.begin(), saved.end(), n) != saved.end())
       kept.push_back(std::move(n));
   }
@@ -38,8 +39,8 @@ void mark_automatic_channels_saved(AppState& state, std::span<const std::string_
   saved = std::move(kept);
 }
 
-bool session_has_unsaved_changes(const AppState& state) {
-  return state.loaded.session && session_save_mark(state) != state.loaded.saved_mark;
+bool session_has_unsaved_changes(const LoadedSession& loaded, const LapConfig& lap_config) {
+  return loaded.session && session_save_mark(loaded, lap_config) != loaded.saved_mark;
 }
 
 }  // namespace vexo

@@ -10,17 +10,18 @@
 
 namespace vexo {
 
-SessionSaveMark session_save_mark(const AppState& state);
+SessionSaveMark session_save_mark(const LoadedSession& loaded, const LapConfig& lap_config);
 
 // The session as it stands is what its file holds (just installed, or just saved).
-void mark_session_saved(AppState& state);
+void mark_session_saved(LoadedSession& loaded, const LapConfig& lap_config);
 
 // Channels the program computes by itself once the session is open (a comparison's distance
 // and deltas) are no work of the user's: the saved mark takes in these names as they now
 // stand and keeps the rest of what it held, so the user's own changes still count.
-void mark_automatic_channels_saved(AppState& state, std::span<const std::string_view> names);
+void mark_automatic_channels_saved(LoadedSession& loaded, const LapConfig& lap_config,
+                                   std::span<const std::string_view> names);
 
 // False without a session.
-bool session_has_unsaved_changes(const AppState& state);
+bool session_has_unsaved_changes(const LoadedSession& loaded, const LapConfig& lap_config);
 
 }  // namespace vexo

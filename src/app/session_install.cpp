@@ -32,9 +32,9 @@ namespace vexo {
 
 namespace {
 
-void for_each_window(AppState& state, const auto& fn) {
-  for (PlotWindow& w : state.view.windows) fn(w);
-  for (PanelTab& tab : state.view.tabs) {
+void for_each_window(ViewState& view, const auto& fn) {
+  for (PlotWindow& w : view.windows) fn(w);
+  for (PanelTab& tab : view.tabs) {
     for (PlotWindow& w : tab.windows) fn(w);
   }
 }
@@ -165,24 +165,26 @@ void install_steps(AppState& state, SessionFile file) {
       state.analysis.aliases = std::move(extras->aliases);
       // The alias channels move to the end of the table: the layout's windows follow their
       // channels by name.
-      with_curves_rebound(state, [&] { apply_channel_aliases(state); });
+      with_curves_rebound(state,
+                          [&] { apply_channel_aliases(state.loaded, state.analysis.aliases); });
     }
   }
   // The formulas, from the file or the layout, get their values once the layout and the
   // file's own aliases are in, whether or not a layout was applied: a session file carries
   // formula channels without values.
-  recompute_formulas_and_refresh(state);
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status);
   // 16–18.
-  recompute_laps(state);
+  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
   const bool file_gate = extras && extras->laps && extras->laps->gate;
   recognise_circuit(state, file_gate);
   // A file saved with its own gate opens to the laps it was saved with: a library circuit
   // around the track still brings its splits, not its finish line.
   if (file_gate && state.analysis.lap_config.gate != extras->laps->gate) {
     state.analysis.lap_config.gate = extras->laps->gate;
-    recompute_laps(state);
+    recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
   }
-  mark_session_saved(state);
+  mark_session_saved(state.loaded, state.analysis.lap_config);
 }
 
 }  // namespace
@@ -193,8 +195,8 @@ bool install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderEx
 
 bool install_session_file(AppState& state, SessionFile file) {
   LoadedSession replaced;
-  if (!install_or_restore(state, [&](AppState& s) { install_steps(s, std::move(file)); },
-                          &replaced))
+  if (!install_or_restore(
+          state, [&](AppState& s) { install_steps(s, std::move(file)); }, &replaced))
     return false;
   // Giving back gigabytes of samples takes longer than a frame: a worker frees them, and the
   // job is dropped at once, so nothing on the frame waits for it.
@@ -230,7 +232,7 @@ void close_session(AppState& state, bool reset_layout) {
       w.split_lines.clear();
     }
   }
-  refresh_all_curve_caches(state);
+  refresh_all_curve_caches(state.view, state.loaded);
 }
 
 void apply_circuit(AppState& state, std::size_t index) {
@@ -239,31 +241,32 @@ void apply_circuit(AppState& state, std::size_t index) {
   if (circuit.georef && state.loaded.session &&
       find_channel_exact(*state.loaded.session, "pos_x")) {
     state.analysis.track_georef = *circuit.georef;
-    apply_track_georeference(state);
+    apply_track_georeference(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                             state.status, state.analysis.track_georef);
   }
   if (circuit.finish) {
     state.analysis.lap_config.gate = GateConfig{circuit.finish->a, circuit.finish->b};
   }
   state.loaded.sector_lines = circuit.splits;
-  recompute_laps(state);
+  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
 }
 
-void apply_channel_aliases(AppState& state) {
-  if (!state.loaded.session) return;
-  Dataset& ds = *state.loaded.session;
-  remove_channels_named(ds.channels, state.loaded.alias_channels);
-  state.loaded.alias_channels.clear();
-  for (Channel& ch : make_alias_channels(ds, state.analysis.aliases)) {
-    state.loaded.alias_channels.push_back(ch.name);
+void apply_channel_aliases(LoadedSession& loaded, const std::vector<AliasConfig>& aliases) {
+  if (!loaded.session) return;
+  Dataset& ds = *loaded.session;
+  remove_channels_named(ds.channels, loaded.alias_channels);
+  loaded.alias_channels.clear();
+  for (Channel& ch : make_alias_channels(ds, aliases)) {
+    loaded.alias_channels.push_back(ch.name);
     ds.channels.push_back(std::move(ch));
   }
 }
 
-void refresh_all_curve_caches(AppState& state) {
-  state.view.decimation_share.clear();  // its points were made from the data being replaced
-  const Dataset* ds = shown_dataset(state.loaded);
+void refresh_all_curve_caches(ViewState& view, const LoadedSession& loaded) {
+  view.decimation_share.clear();  // its points were made from the data being replaced
+  const Dataset* ds = shown_dataset(loaded);
   if (!ds) return;
-  for_each_window(state, [&](PlotWindow& w) {
+  for_each_window(view, [&](PlotWindow& w) {
     for (PlotCurve& c : w.curves) refresh_curve_cache(c, *ds);
     for (PlotCurve& c : w.xy_x_curves) refresh_curve_cache(c, *ds);
   });

@@ -24,9 +24,9 @@ bool install_session_file(AppState& state, SessionFile file);
 void close_session(AppState& state, bool reset_layout);
 
 void apply_circuit(AppState& state, std::size_t index);
-void apply_channel_aliases(AppState& state);
+void apply_channel_aliases(LoadedSession& loaded, const std::vector<AliasConfig>& aliases);
 // Rebuilds every curve's displayed values against the shown data set.
-void refresh_all_curve_caches(AppState& state);
+void refresh_all_curve_caches(ViewState& view, const LoadedSession& loaded);
 
 void remove_channels_named(std::vector<Channel>& channels, const std::vector<std::string>& names);
 void remove_computed_channel(std::vector<Channel>& channels, std::string_view name);

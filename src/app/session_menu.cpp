@@ -9,7 +9,7 @@ namespace vexo {
 
 void set_compare_mode(AppState& state, bool compare) {
   state.compare.compare_mode = compare;
-  rebuild_lap_selection_view(state);
+  rebuild_lap_selection_view(state.loaded, state.compare, state.view);
 }
 
 std::optional<MenuCommand> session_menu(const LoadedSession& loaded, bool session_loaded) {

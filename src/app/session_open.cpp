@@ -12,18 +12,18 @@
 
 namespace vexo {
 
-void open_path(AppState& state, std::filesystem::path path) {
-  open_path_reading(state, std::move(path), read_session_file);
+void open_path(SessionOpens& opens, const std::vector<AliasConfig>& aliases,
+               std::filesystem::path path) {
+  open_path_reading(opens, aliases, std::move(path), read_session_file);
 }
 
-void open_path_reading(AppState& state, std::filesystem::path path, SessionFileReader read) {
-  SessionOpens& opens = state.opening;
+void open_path_reading(SessionOpens& opens, const std::vector<AliasConfig>& aliases,
+                       std::filesystem::path path, SessionFileReader read) {
   // A replaced read is dropped: asked to stop, it ends off the frame.
   opens.pending.reset();
   // The aliases the install will apply, for the worker to prepare the data set with.
-  auto job =
-      start_job<SessionFile>([path, read = std::move(read), aliases = state.analysis.aliases](
-                                 std::stop_token stop) -> Result<SessionFile> {
+  auto job = start_job<SessionFile>(
+      [path, read = std::move(read), aliases](std::stop_token stop) -> Result<SessionFile> {
         Result<SessionFile> file = read(path, std::move(stop));
         if (file) file->prepared = prepare_session(file->dataset, aliases);
         return file;

@@ -19,9 +19,11 @@ using SessionFileReader =
 // asked to stop, and its result will be dropped). Success installs the session and remembers the
 // path, on the frame that finds the read done; failure leaves the reader's text in `error_text` and
 // changes nothing else.
-void open_path(AppState& state, std::filesystem::path path);
+void open_path(SessionOpens& opens, const std::vector<AliasConfig>& aliases,
+               std::filesystem::path path);
 // The same with another reader (one that waits, to see the frame go on meanwhile).
-void open_path_reading(AppState& state, std::filesystem::path path, SessionFileReader read);
+void open_path_reading(SessionOpens& opens, const std::vector<AliasConfig>& aliases,
+                       std::filesystem::path path, SessionFileReader read);
 
 // Each frame, never blocking: installs a finished read or shows its error (a cancelled read
 // says nothing), and forgets the replaced reads that have ended. True while a file is still being

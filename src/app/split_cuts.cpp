@@ -53,11 +53,11 @@ void store_manual_cuts(AppState& state, std::vector<double> manual) {
   const bool computed = state.loaded.session && !state.loaded.session_laps_given;
   std::vector<Lap> before;
   if (computed) {
-    const auto [lat_name, lng_name] = lap_position_channel_names(state);
+    const auto [lat_name, lng_name] = lap_position_channel_names(state.loaded, state.view);
     before = compute_laps(*state.loaded.session, config, lat_name, lng_name);
   }
   config.manual = std::move(manual);
-  recompute_laps(state);
+  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
   if (!computed) return;
   const std::vector<DroppedBoundary> dropped =
       dropped_boundaries(before, state.loaded.session_laps);

@@ -51,7 +51,7 @@ void apply_window_requests(AppState& state) {
   if (state.view.map_state) {
     if (auto gate = std::exchange(state.view.map_state->placed_gate, std::nullopt)) {
       state.analysis.lap_config.gate = *gate;
-      recompute_laps(state);
+      recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
     }
     if (auto split = std::exchange(state.view.map_state->placed_split, std::nullopt)) {
       state.loaded.sector_lines.push_back(*split);

@@ -22,7 +22,7 @@ TEST(AboutWindow, GuideButtonAndStartupBox) {
   HeadlessUi ui;
   AppState s;
   int toggles = 0;
-  const auto body = [&] { toggles += about_window(s, s.ui->about_logo); };
+  const auto body = [&] { toggles += about_window(s.dialogs, s.prefs, s.ui->about_logo); };
   ui.frames(2, body);
   EXPECT_TRUE(ui.window_rect(kTitle).IsInverted() || ui.window_rect(kTitle).GetWidth() == 0.0f);
 

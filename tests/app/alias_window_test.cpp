@@ -98,7 +98,7 @@ class AliasWindowHost : public ::testing::Test, public testing::HeadlessFrame {
   // An alias gps_lat from lat_raw, resolved, shown in the active tab and in the other one.
   void alias_shown_in_both_tabs() {
     state.analysis.aliases = {AliasConfig{"gps_lat", {AliasCandidate{"lat_raw", 2.0, 1.0}}}};
-    apply_channel_aliases(state);
+    apply_channel_aliases(state.loaded, state.analysis.aliases);
     PlotCurve styled = curve("gps_lat");
     styled.color = CurveColor{7, 8, 9, 255};
     styled.shift_x = 1.5;

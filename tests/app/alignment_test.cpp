@@ -99,7 +99,7 @@ TEST_F(Alignment, RecoversTheDelayFromDisplayedValuesCalibratedOnOneSideOnly) {
     s.compare.compared_entries[0].time_offset = reference_offset;
     s.compare.compared_entries[1].time_offset = 9.0;
     s.status.error_text = "old";
-    run_alignment_request(s, 1);
+    run_alignment_request(s.compare, s.status, s.loaded, s.view, 1);
     EXPECT_NEAR(offset(1), reference_offset - 0.7, kFineStep);
     EXPECT_FALSE(s.status.error_text);
     EXPECT_EQ(offset(0), reference_offset);
@@ -114,7 +114,7 @@ TEST_F(Alignment, ASelectionTooShortToCompareGetsOffsetZero) {
   file.channels[0].values.resize(401, 0.0);
   s.compare.compared_entries[1].lap.reset();
   s.compare.compared_entries[1].time_offset = 3.0;
-  run_alignment_request(s, 1);
+  run_alignment_request(s.compare, s.status, s.loaded, s.view, 1);
   EXPECT_EQ(offset(1), 0.0);
   EXPECT_FALSE(s.status.error_text);
 }
@@ -160,7 +160,7 @@ TEST_F(Alignment, FailuresLeaveTheirTextAndTheOffsets) {
     a.compare.compared_entries[0].time_offset = 0.5;
     a.compare.compared_entries[1].time_offset = 1.5;
     c.change(a);
-    run_alignment_request(a, c.position);
+    run_alignment_request(a.compare, a.status, a.loaded, a.view, c.position);
     EXPECT_EQ(a.status.error_text.value_or(""), c.expected);
     EXPECT_EQ(a.compare.compared_entries[0].time_offset, 0.5);
     EXPECT_EQ(a.compare.compared_entries[1].time_offset, 1.5);
@@ -170,10 +170,10 @@ TEST_F(Alignment, FailuresLeaveTheirTextAndTheOffsets) {
 TEST_F(Alignment, FailureTextsInEnglish) {
   lang.set(Lang::En);
   s.view.windows.clear();
-  run_alignment_request(s, 1);
+  run_alignment_request(s.compare, s.status, s.loaded, s.view, 1);
   EXPECT_EQ(s.status.error_text.value_or(""), "Align: no channel displayed in a time window.");
   s.view.windows.push_back(time_window(*s.loaded.session, {0}));
-  run_alignment_request(s, 1);
+  run_alignment_request(s.compare, s.status, s.loaded, s.view, 1);
   EXPECT_EQ(s.status.error_text.value_or(""),
             "Align: displayed channels not found in both selections.");
 }

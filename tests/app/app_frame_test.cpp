@@ -98,7 +98,7 @@ void run_until_opened(HeadlessUi& ui, AppState& s) {
 TEST_F(AppFrame, FramesAreDrawnWhileAFileIsReadAndTheNewestOpenIsInstalled) {
   std::latch first_go(1), second_go(1);
   AppState s = start();
-  open_path_reading(s, home.path() / "first.v3d",
+  open_path_reading(s.opening, s.analysis.aliases, home.path() / "first.v3d",
                     held_reader(first_go, SessionFile{testing::small_session(10, {"a"}, "first")}));
   run(s, 2);
   EXPECT_FALSE(s.loaded.session);
@@ -106,7 +106,7 @@ TEST_F(AppFrame, FramesAreDrawnWhileAFileIsReadAndTheNewestOpenIsInstalled) {
 
   // A second open replaces the first: the first read's session never arrives.
   open_path_reading(
-      s, home.path() / "second.v3d",
+      s.opening, s.analysis.aliases, home.path() / "second.v3d",
       held_reader(second_go, SessionFile{testing::small_session(10, {"b"}, "second")}));
   first_go.count_down();
   run(s, 3);
@@ -122,7 +122,8 @@ TEST_F(AppFrame, FramesAreDrawnWhileAFileIsReadAndTheNewestOpenIsInstalled) {
 
   // A failed read says why on the status line and keeps the session.
   std::latch fail_go(1);
-  open_path_reading(s, home.path() / "bad.v3d", held_reader(fail_go, Err("lecture refusée")));
+  open_path_reading(s.opening, s.analysis.aliases, home.path() / "bad.v3d",
+                    held_reader(fail_go, Err("lecture refusée")));
   fail_go.count_down();
   run_until_opened(ui, s);
   ASSERT_TRUE(s.loaded.session);
@@ -150,11 +151,13 @@ TEST_F(AppFrame, AQuitOrASecondOpenStopsAReadEarlyAndSaysNothing) {
   std::latch first_begun(1), last_begun(1);
   {
     AppState s = start();
-    open_path_reading(s, home.path() / "big.csv", piece_reader(first_begun, first_pieces));
+    open_path_reading(s.opening, s.analysis.aliases, home.path() / "big.csv",
+                      piece_reader(first_begun, first_pieces));
     first_begun.wait();
     run(s);
     // The second open stops the first read; its cancelled end shows no error.
-    open_path_reading(s, home.path() / "bigger.csv", piece_reader(last_begun, last_pieces));
+    open_path_reading(s.opening, s.analysis.aliases, home.path() / "bigger.csv",
+                      piece_reader(last_begun, last_pieces));
     last_begun.wait();
     run(s);
     join_retired_threads();  // the replaced read has ended, early
@@ -167,7 +170,8 @@ TEST_F(AppFrame, AQuitOrASecondOpenStopsAReadEarlyAndSaysNothing) {
   // A read that ends cancelled leaves the status line and the session as they were.
   AppState s = start();
   std::latch go(1);
-  open_path_reading(s, home.path() / "gone.csv", held_reader(go, read_cancelled()));
+  open_path_reading(s.opening, s.analysis.aliases, home.path() / "gone.csv",
+                    held_reader(go, read_cancelled()));
   go.count_down();
   run_until_opened(ui, s);
   EXPECT_FALSE(s.status.error_text);
@@ -185,7 +189,7 @@ TEST_F(AppFrame, AFileReadInTheBackgroundArrivesPreparedForItsInstall) {
   AppState s = start();
   s.analysis.aliases = {AliasConfig{"speed", {{"v", 3.6, 0.0}}}};
   std::latch go(1);
-  open_path_reading(s, home.path() / "run.v3d",
+  open_path_reading(s.opening, s.analysis.aliases, home.path() / "run.v3d",
                     held_reader(go, SessionFile{testing::small_session(10, {"v"}, "run")}));
   go.count_down();
   std::optional<Result<SessionFile>> got;
@@ -217,7 +221,8 @@ TEST_F(AppFrame, AliasesEditedDuringTheReadAreTheOnesApplied) {
   std::latch go(1);
   Dataset ds = testing::small_session(10, {"v", "w"}, "run");
   for (double& x : ds.channels[1].values) x = 36.0;
-  open_path_reading(s, home.path() / "run.v3d", held_reader(go, SessionFile{std::move(ds)}));
+  open_path_reading(s.opening, s.analysis.aliases, home.path() / "run.v3d",
+                    held_reader(go, SessionFile{std::move(ds)}));
   s.analysis.aliases = {AliasConfig{"speed", {{"w", 1.0, 0.0}}}};
   go.count_down();
   run_until_opened(ui, s);

@@ -213,7 +213,7 @@ TEST(ComparisonReference, ModesAndFallbacks) {
     if (!ref) continue;
     EXPECT_EQ(ref->first, *c.position);
     const ComparedEntry& e = c.entries[*c.position];
-    EXPECT_EQ(ref->second, (*source_laps(s, e.source))[*e.lap]);
+    EXPECT_EQ(ref->second, (*source_laps(s.loaded, s.compare, e.source))[*e.lap]);
   }
 }
 

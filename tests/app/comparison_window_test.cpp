@@ -42,7 +42,7 @@ class Panel : public ::testing::Test {
     s.ui->file_dialogs = std::move(d);
     s.loaded.session = testing::small_session(201, {"rpm", "speed"}, "/logs/run_a.csv");
     s.analysis.lap_config.manual = {5.0, 12.0};
-    recompute_laps(s);
+    recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
     s.compare.compare_mode = true;
   }
   std::function<void()> body() {
@@ -374,7 +374,7 @@ TEST(ComparisonFileRows, SessionFirstThenFilesWithTheirTexts) {
 
 TEST_F(Panel, SessionWithoutLapsOffersOnlyTheWholeFile) {
   s.analysis.lap_config.manual.clear();
-  recompute_laps(s);
+  recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
   ASSERT_TRUE(s.loaded.session_laps.empty());
   s.loaded.file_meta = FileMeta{.format_label = "CSV", .driver_name = "Ana", .car_name = "GT3"};
   show();

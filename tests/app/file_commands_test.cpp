@@ -110,7 +110,7 @@ TEST(SaveCommand, BareNameGetsTheExtensionAndReopensWithoutAliasChannels) {
   EXPECT_EQ(read->dataset.channels[0].values, f.state.loaded.session->channels[0].values);
 
   // Opened again, the alias rebuilds its channel, still known as made by the alias.
-  open_path(f.state, written);
+  open_path(f.state.opening, f.state.analysis.aliases, written);
   testing::finish_opening(f.state);
   ASSERT_TRUE(f.state.loaded.session);
   EXPECT_EQ(names(*f.state.loaded.session),
@@ -199,7 +199,7 @@ TEST(SaveCommand, LapsDeletedByHandAreWrittenEndToEndWithACutAtEachJunction) {
     EXPECT_FALSE(read->laps->lap0);
 
     // Opened again, the file shows the remaining laps and nothing else.
-    open_path(f.state, path);
+    open_path(f.state.opening, f.state.analysis.aliases, path);
     testing::finish_opening(f.state);
     ASSERT_TRUE(f.state.loaded.session);
     if (remaining.size() > 1) {
@@ -218,7 +218,8 @@ TEST(SaveCommand, LapsRecomputedSinceTheDeletionWriteTheWholeSession) {
   install_five_laps(f);
   delete_laps(f.state.loaded, {1});
   f.state.analysis.lap_config.manual = {25.0};
-  recompute_laps(f.state);  // new settings: the deletion is forgotten
+  recompute_laps(f.state.loaded, f.state.compare, f.state.view,
+                 f.state.analysis.lap_config);  // new settings: the deletion is forgotten
   f.dialogs->answer(f.home.path() / "whole.v3d");
   save_v3d_file(f.state);
   auto read = read_v3d_file(f.home.path() / "whole.v3d");

@@ -94,7 +94,7 @@ TEST_F(FolderBrowser, BeforeAnyFolderTheWindowSaysSoInBothLanguages) {
   for (const Lang l : {Lang::Fr, Lang::En}) {
     ScopedLang in(l);
     dialogs->cancel();
-    open_folder_browser(s);
+    open_folder_browser(s.dialogs.browse, *s.ui);
     ui.frames(2, body());
     const bool fr = l == Lang::Fr;
     EXPECT_TRUE(drawn(fr ? "(aucun dossier)" : "(no folder)"));
@@ -113,7 +113,7 @@ TEST_F(FolderBrowser, BeforeAnyFolderTheWindowSaysSoInBothLanguages) {
 
 TEST_F(FolderBrowser, TheChosenFolderListsItsRecordingsWithTheirDetails) {
   dialogs->answer(folder.path());
-  open_folder_browser(s);
+  open_folder_browser(s.dialogs.browse, *s.ui);
   EXPECT_EQ(folder_dialogs(), 1u);
   EXPECT_EQ(s.dialogs.browse.folder, folder.path());  // at once, while the rows come in
   frames_until_scanned();
@@ -136,12 +136,12 @@ TEST_F(FolderBrowser, TheChosenFolderListsItsRecordingsWithTheirDetails) {
 
 TEST_F(FolderBrowser, ReopeningShowsTheSameLinesWithoutReadingTheFolderAgain) {
   dialogs->answer(folder.path());
-  open_folder_browser(s);
+  open_folder_browser(s.dialogs.browse, *s.ui);
   frames_until_scanned();
   ui.click(testing::close_button_centre(ui, kBrowserWindow), body());
   EXPECT_FALSE(s.dialogs.browse.open);
   browser_write(folder / "c.ld");  // the folder changes on disk meanwhile
-  open_folder_browser(s);
+  open_folder_browser(s.dialogs.browse, *s.ui);
   ui.frames(2, body());
   EXPECT_TRUE(s.dialogs.browse.open);
   EXPECT_EQ(folder_dialogs(), 1u);
@@ -152,7 +152,7 @@ TEST_F(FolderBrowser, ReopeningShowsTheSameLinesWithoutReadingTheFolderAgain) {
 
 TEST_F(FolderBrowser, ChooseCancelledKeepsTheListAndAnotherFolderReplacesIt) {
   dialogs->answer(folder.path());
-  open_folder_browser(s);
+  open_folder_browser(s.dialogs.browse, *s.ui);
   frames_until_scanned();
   dialogs->cancel();
   ui.click(testing::text_centre(ui, "Choisir…"), body());
@@ -174,16 +174,16 @@ TEST_F(FolderBrowser, ChooseCancelledKeepsTheListAndAnotherFolderReplacesIt) {
 
 TEST_F(FolderBrowser, ANewScanStopsTheOneInProgressAndOnlyItsRowsShow) {
   dialogs->answer(VEXO_FIXTURES_DIR "/folder_browser/many");
-  open_folder_browser(s);
+  open_folder_browser(s.dialogs.browse, *s.ui);
   dialogs->answer(folder.path());
-  scan_run_folder(s);
+  scan_run_folder(s.dialogs.browse, s.ui->file_dialogs.get());
   frames_until_scanned();
   EXPECT_EQ(names(), (std::vector<std::string>{"A.ld", "b.CSV", "run1"}));
 }
 
 TEST_F(FolderBrowser, ADoubleClickOpensTheLineAndClosesTheWindowASingleClickDoesNot) {
   dialogs->answer(folder.path());
-  open_folder_browser(s);
+  open_folder_browser(s.dialogs.browse, *s.ui);
   frames_until_scanned();
   const ImVec2 csv = testing::text_centre(ui, "b.CSV");
   ui.click(csv, body());
@@ -203,7 +203,7 @@ TEST_F(FolderBrowser, ADoubleClickOpensTheLineAndClosesTheWindowASingleClickDoes
 
 TEST_F(FolderBrowser, ARunFolderGoesToTheRunReaderAndItsErrorClosesTheWindowAllTheSame) {
   dialogs->answer(folder.path());
-  open_folder_browser(s);
+  open_folder_browser(s.dialogs.browse, *s.ui);
   frames_until_scanned();
   double_click(testing::text_centre(ui, "run1"));
   testing::finish_opening(s);
@@ -217,7 +217,7 @@ TEST_F(FolderBrowser, ARunFolderGoesToTheRunReaderAndItsErrorClosesTheWindowAllT
 
 TEST_F(FolderBrowser, AFolderOfHundredsShowsTheRowsInViewAndScrollsToTheLast) {
   dialogs->answer(VEXO_FIXTURES_DIR "/folder_browser/many");
-  open_folder_browser(s);
+  open_folder_browser(s.dialogs.browse, *s.ui);
   frames_until_scanned();
   ASSERT_GT(s.dialogs.browse.entries.size(), 300u);
   EXPECT_TRUE(drawn("empty.pds"));  // after the line whose name is not valid Unicode

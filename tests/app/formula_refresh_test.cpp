@@ -37,7 +37,8 @@ void fr_wait(AppState& state) {
 
 TEST(FormulaRefresh, CalibrationEditReachesTheFormulaAndItsCurvesInEveryTab) {
   AppState state = fr_state(10);
-  recompute_formulas_and_refresh(state);
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status);
   EXPECT_EQ(state.loaded.session->channels[2].values.back(), 18.0);
   const Dataset& ds = *state.loaded.session;
   state.view.windows.push_back(testing::window_of_channels(ds, {0, 2}));
@@ -76,7 +77,8 @@ TEST(FormulaRefresh, LargeSessionRecomputesOnAWorkerAndDropsStaleAnswers) {
   state.view.windows.push_back(testing::window_of_channels(*state.loaded.session, {2}));
 
   // A newer change while the worker runs makes its answer stale: nothing is installed.
-  recompute_formulas_and_refresh(state);
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status);
   ASSERT_TRUE(state.jobs.formula_recompute.current);
   EXPECT_TRUE(state.loaded.session->channels[2].values.empty());  // not before a later frame
   ++state.jobs.formula_recompute.generation;
@@ -86,9 +88,11 @@ TEST(FormulaRefresh, LargeSessionRecomputesOnAWorkerAndDropsStaleAnswers) {
   // A superseded worker is left to stop off the frame; only the last change's answer is
   // installed, with the curve refreshed.
   state.loaded.session->channels[0].cal = ChannelCal{3.0, 0.0, ""};
-  recompute_formulas_and_refresh(state, {0});
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status, {0});
   state.loaded.session->channels[0].cal = ChannelCal{5.0, 0.0, ""};
-  recompute_formulas_and_refresh(state, {0});
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status, {0});
   EXPECT_TRUE(state.jobs.formula_recompute.current);
   fr_wait(state);
   const auto& f = state.loaded.session->channels[2].values;
@@ -97,7 +101,8 @@ TEST(FormulaRefresh, LargeSessionRecomputesOnAWorkerAndDropsStaleAnswers) {
   EXPECT_EQ(state.view.windows[0].curves[0].full_max, static_cast<double>(kFrN - 1) * 10.0);
 
   // A formula channel renamed while its worker ran is not overwritten by the old answer.
-  recompute_formulas_and_refresh(state);
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status);
   state.loaded.session->channels[2].name = "renamed";
   state.loaded.session->channels[2].values.assign(3, 1.0);
   fr_wait(state);

@@ -45,7 +45,7 @@ TEST(FrenchNumbers, NoDrawnNumberReadsWithADecimalPoint) {
   ASSERT_TRUE(s.loaded.session);
   s.dialogs.about.open = false;
   s.analysis.lap_config.manual = {5.0, 12.5};
-  recompute_laps(s);
+  recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
   s.compare.compare_mode = true;
   toggle_compared_entry(s.compare, CompareMain{}, 0);
   toggle_compared_entry(s.compare, CompareMain{}, 1);

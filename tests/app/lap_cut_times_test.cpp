@@ -65,7 +65,7 @@ TEST(LapCutTimes, ShownAxisToSessionTime) {
 TEST(LapCutTimes, ACutInTheJoinedViewSplitsTheSessionLapItPointsAt) {
   AppState s = four_laps_state();
   s.loaded.selected_laps = {2, 0};
-  recompute_laps(s);
+  recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
   ASSERT_EQ(s.loaded.joined_segments, (std::vector<JoinSegment>{{0, 10, 0}, {20, 30, 10}}));
   PlotWindow w;
   w.pending_lap_cut = 15.0;  // halfway through the session's third lap
@@ -80,7 +80,7 @@ TEST(LapCutTimes, ACutInTheJoinedViewSplitsTheSessionLapItPointsAt) {
 
 TEST(LapCutTimes, ACutAtTheCursorWhileComparingSplitsTheComparedLap) {
   AppState s = four_laps_state();
-  recompute_laps(s);
+  recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
   s.compare.compare_mode = true;
   s.compare.compared_entries = {entry({}, 1, 0.5)};  // lap 2, 10–20 s, shifted by 0.5 s
   s.loaded.cursor_time = 3.0;
@@ -98,7 +98,7 @@ TEST(LapCutTimes, ACutAPlotWindowAsksForSaysTheBoundaryItDrops) {
   ScopedLang lang(Lang::En);
   AppState s = four_laps_state();
   s.analysis.lap_config.min_lap_s = 5.0;
-  recompute_laps(s);
+  recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
   PlotWindow w;
   w.pending_lap_cut = 28.0;
   s.view.windows.push_back(w);

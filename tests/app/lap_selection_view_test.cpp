@@ -42,7 +42,7 @@ TEST(JoinedLapsView, ChosenLapsInStartOrderWithTheirSectorsAndTheCursorInside) {
     s.loaded.selected_laps = c.selected;
     s.loaded.sector_times = c.sector_times;
     s.loaded.cursor_time = 25.0;
-    rebuild_lap_selection_view(s);
+    rebuild_lap_selection_view(s.loaded, s.compare, s.view);
     ASSERT_TRUE(s.loaded.lap_view);
     EXPECT_EQ(s.loaded.joined_segments, (std::vector<JoinSegment>{{0, 10, 0}, {20, 30, 10}}));
     EXPECT_DOUBLE_EQ(s.loaded.joined_total_s, 20.0);
@@ -82,7 +82,7 @@ TEST(JoinedLapsView, NoViewWithoutChosenLapsInCompareModeOrWithoutSession) {
     s.compare.compare_mode = c.compare;
     if (!c.session) s.loaded.session.reset();
     s.loaded.cursor_time = 25.0;
-    rebuild_lap_selection_view(s);
+    rebuild_lap_selection_view(s.loaded, s.compare, s.view);
     EXPECT_FALSE(s.loaded.lap_view);
     EXPECT_TRUE(s.loaded.joined_segments.empty());
     EXPECT_TRUE(s.loaded.joined_laps.empty());
@@ -98,17 +98,17 @@ TEST(JoinedLapsView, LeavingCompareModeBuildsItAgainAndCurvesFollowTheShownData)
   w.curves.push_back(PlotCurve{.channel = 0});
   s.view.windows.push_back(w);
   s.loaded.selected_laps = {0};
-  rebuild_lap_selection_view(s);
+  rebuild_lap_selection_view(s.loaded, s.compare, s.view);
   ASSERT_TRUE(s.loaded.lap_view);
   EXPECT_EQ(s.view.windows[0].curves[0].full_max, 10.0);  // the values of lap 1 alone
 
   s.compare.compare_mode = true;
-  rebuild_lap_selection_view(s);
+  rebuild_lap_selection_view(s.loaded, s.compare, s.view);
   EXPECT_FALSE(s.loaded.lap_view);
   EXPECT_EQ(s.view.windows[0].curves[0].full_max, 30.0);  // the whole session again
 
   s.compare.compare_mode = false;
-  rebuild_lap_selection_view(s);
+  rebuild_lap_selection_view(s.loaded, s.compare, s.view);
   ASSERT_TRUE(s.loaded.lap_view);
   EXPECT_EQ(s.loaded.joined_segments, (std::vector<JoinSegment>{{0, 10, 0}}));
   EXPECT_EQ(s.view.windows[0].curves[0].full_max, 10.0);
@@ -126,7 +126,7 @@ TEST(WindowLapData, WindowsGetTheLapsOfTheShownAxis) {
   EXPECT_EQ(s.view.windows[0].lap_count, 3u);
 
   s.loaded.selected_laps = {2};
-  rebuild_lap_selection_view(s);
+  rebuild_lap_selection_view(s.loaded, s.compare, s.view);
   refresh_window_lap_data(s);
   const PlotWindow& w = s.view.windows[0];
   EXPECT_EQ(w.laps, (std::vector<Lap>{Lap{3, 0, 10, false}}));

@@ -203,7 +203,7 @@ TEST_F(LayoutRestart, WindowsOnChannelsAnotherFileLacksComeBackWithTheSample) {
   add({2, 0}, std::nullopt, PlotKind::Table, "Valeurs");  // gear, rpm
   run(s);
 
-  open_path(s, other);
+  open_path(s.opening, s.analysis.aliases, other);
   testing::finish_opening(s);
   run(s, 2);
   ASSERT_TRUE(find_channel_exact(*s.loaded.session, "brake"));
@@ -230,7 +230,7 @@ TEST_F(LayoutRestart, WindowsOnChannelsAnotherFileLacksComeBackWithTheSample) {
     for (const ImRect& r : drawn) EXPECT_EQ(fw::testing::glyph_colors(ui_, r), muted) << name;
   }
 
-  open_path(s, sample_);
+  open_path(s.opening, s.analysis.aliases, sample_);
   testing::finish_opening(s);
   run(s, 2);
   ASSERT_EQ(s.view.windows.size(), 3u);

@@ -44,8 +44,8 @@ class MergedSessionInstall : public ::testing::Test {
     speed2.name = "speed2";
     speed2.formula = "gps_speed_kmh * 2";
     s.loaded.session->channels.push_back(std::move(speed2));
-    recompute_formulas_and_refresh(s);
-    recompute_laps(s);
+    recompute_formulas_and_refresh(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status);
+    recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
   }
   MergedSession merge_with(std::vector<MergeEntry> entries) {
     std::vector<MergeSource> sources{

@@ -136,7 +136,7 @@ TEST_F(QuitTest, AGateSavedInTheFileWinsOverTheLibraryCircuitsFinishLine) {
   AppState s = start(std::nullopt);
   s.analysis.circuits.circuits.push_back(
       Circuit{.name = "Anneau", .bbox = {0, 500, 0, 500}, .finish = Seg{{1, 1}, {2, 2}}});
-  open_path(s, file);
+  open_path(s.opening, s.analysis.aliases, file);
   testing::finish_opening(s);
   ASSERT_TRUE(s.loaded.session);
   EXPECT_EQ(s.analysis.lap_config.gate, kGate);

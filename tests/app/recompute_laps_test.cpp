@@ -65,7 +65,7 @@ TEST(RecomputeLaps, WithoutSessionNothingDerivedRemains) {
     s.loaded.lap_speeds = {1, 2};
     s.loaded.selected_laps = {1, 0, 3};
     s.compare.compared_entries = {ComparedEntry{CompareMain{}, 1}, ComparedEntry{}};
-    recompute_laps(s);
+    recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
     EXPECT_TRUE(s.loaded.sector_times.empty());
     EXPECT_TRUE(s.loaded.lap_speeds.empty());
     EXPECT_FALSE(s.loaded.lap_view);
@@ -86,7 +86,7 @@ TEST(RecomputeLaps, WithoutSessionNothingDerivedRemains) {
 TEST(RecomputeLaps, LapsOfTheSettingsWithOneSectorEachAndTheirTopSpeeds) {
   AppState s = recompute_four_laps_state();
   s.loaded.laps_edited = true;
-  recompute_laps(s);
+  recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
   ASSERT_EQ(s.loaded.session_laps.size(), 4u);
   EXPECT_EQ(s.loaded.session_laps[1], (Lap{2, 10.0, 20.0, false}));
   EXPECT_EQ(s.loaded.sector_times,
@@ -100,7 +100,7 @@ TEST(RecomputeLaps, LapsOfTheSettingsWithOneSectorEachAndTheirTopSpeeds) {
   const std::vector<Lap> given{Lap{1, 0.0, 15.0, false}, Lap{2, 15.0, 25.0, false}};
   s.loaded.session_laps = given;
   s.loaded.session_laps_given = true;
-  recompute_laps(s);
+  recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
   EXPECT_EQ(s.loaded.session_laps, given);
   EXPECT_EQ(s.loaded.sector_times, (std::vector<std::vector<double>>{{15.0}, {10.0}}));
   ASSERT_EQ(s.loaded.lap_speeds.size(), 2u);
@@ -110,7 +110,7 @@ TEST(RecomputeLaps, LapsOfTheSettingsWithOneSectorEachAndTheirTopSpeeds) {
   // No cut at all: no lap, so no sector and no speed either.
   s.loaded.session_laps_given = false;
   s.analysis.lap_config.manual.clear();
-  recompute_laps(s);
+  recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
   EXPECT_TRUE(s.loaded.session_laps.empty());
   EXPECT_TRUE(s.loaded.sector_times.empty());
   EXPECT_TRUE(s.loaded.lap_speeds.empty());
@@ -133,7 +133,7 @@ TEST(RecomputeLaps, SelectionsAndMarksKeepOnlyLapsThatExist) {
     s.compare.compare_mode = true;  // no joined view to build
     s.loaded.selected_laps = c.selected;
     s.loaded.lap_marks = c.marks;
-    recompute_laps(s);
+    recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
     EXPECT_EQ(s.loaded.selected_laps, c.selected_after);
     EXPECT_EQ(s.loaded.lap_marks, c.marks_after);
   }
@@ -176,7 +176,7 @@ TEST(RecomputeLaps, ComparisonEntriesOfVanishedLapsGoAndTheReferenceFollows) {
     s.compare.compared_files.push_back(ComparedFile{.dataset = timed_session(), .display_name = "copy"});
     s.compare.compared_entries = c.entries;
     s.compare.offset_drag_entry = c.reference;
-    recompute_laps(s);
+    recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
     ASSERT_EQ(s.compare.compared_entries.size(), c.kept.size());
     for (std::size_t i = 0; i < c.kept.size(); ++i) {
       EXPECT_EQ(s.compare.compared_entries[i].source, c.kept[i].source) << i;
@@ -204,7 +204,7 @@ TEST(RecomputeLaps, OnePositionPairAndTheMainSettingsServeEveryFile) {
                    .laps = {Lap{1, 1.0, 2.0, false}},
                    .keep_laps = true},
   };
-  recompute_laps(s);
+  recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
 
   ASSERT_EQ(s.loaded.session_laps.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
@@ -224,7 +224,7 @@ TEST(RecomputeLaps, OnePositionPairAndTheMainSettingsServeEveryFile) {
 
   // Without the map's choice the session's best pair is looked for, and these names are none.
   s.view.map_state.reset();
-  recompute_laps(s);
+  recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
   EXPECT_TRUE(s.loaded.session_laps.empty());
   EXPECT_TRUE(s.compare.compared_files[0].laps.empty());
 }
@@ -232,20 +232,20 @@ TEST(RecomputeLaps, OnePositionPairAndTheMainSettingsServeEveryFile) {
 TEST(RecomputeLaps, PositionPairFromTheMapTheSessionOrTheDefault) {
   using Names = std::pair<std::string, std::string>;
   AppState s;
-  EXPECT_EQ(lap_position_channel_names(s), (Names{"gps_lat", "gps_lng"}));
+  EXPECT_EQ(lap_position_channel_names(s.loaded, s.view), (Names{"gps_lat", "gps_lng"}));
   s.loaded.session = swinging_track(10, "box:gps_lat", "box:gps_lng");
   s.view.map_state.emplace();  // a map whose channels were not chosen by hand
-  EXPECT_EQ(lap_position_channel_names(s), (Names{"box:gps_lat", "box:gps_lng"}));
+  EXPECT_EQ(lap_position_channel_names(s.loaded, s.view), (Names{"box:gps_lat", "box:gps_lng"}));
   s.view.map_state->map_lat = "vbox:lat";
   s.view.map_state->map_lng = "vbox:long";
-  EXPECT_EQ(lap_position_channel_names(s), (Names{"vbox:lat", "vbox:long"}));
+  EXPECT_EQ(lap_position_channel_names(s.loaded, s.view), (Names{"vbox:lat", "vbox:long"}));
 }
 
 TEST(RecomputeLaps, EndsWithTheJoinedViewOfTheChosenLaps) {
   AppState s = recompute_four_laps_state();
   s.loaded.selected_laps = {2, 7};
   s.loaded.cursor_time = 35.0;
-  recompute_laps(s);
+  recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
   ASSERT_TRUE(s.loaded.lap_view);
   EXPECT_EQ(s.loaded.joined_segments, (std::vector<JoinSegment>{{20.0, 30.0, 0.0}}));
   EXPECT_DOUBLE_EQ(s.loaded.joined_total_s, 10.0);

@@ -26,7 +26,7 @@ TEST(SampleSession, OpensCutIntoLapsAtItsGate) {
   ASSERT_TRUE(write_v3d_file(path, sample.dataset, sample.laps, {}));
   AppState s;
   s.view.tabs.push_back(new_panel_tab("Panneau 1"));
-  open_path(s, path);
+  open_path(s.opening, s.analysis.aliases, path);
   testing::finish_opening(s);
   ASSERT_TRUE(s.loaded.session) << s.status.error_text.value_or("");
   ASSERT_TRUE(s.analysis.lap_config.gate);

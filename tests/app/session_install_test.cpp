@@ -154,7 +154,7 @@ TEST(OpenPath, ExtensionDecidesTheReaderAndAFailureKeepsTheSession) {
   s.view.tabs.push_back(new_panel_tab("Kept"));
   s.loaded.session = small_session(3, {"a"}, "previous");
   s.prefs.last_file = "previous";
-  open_path(s, dir / "RUN.V3D");
+  open_path(s.opening, s.analysis.aliases, dir / "RUN.V3D");
   testing::finish_opening(s);
   ASSERT_TRUE(s.status.error_text);
   EXPECT_EQ(s.loaded.session->source, "previous");
@@ -169,7 +169,7 @@ TEST(OpenPath, AV3dFileInstallsAndBecomesTheLastFile) {
   ASSERT_TRUE(write_v3d_file(path, ds, LapConfig{}, {}));
   AppState s;
   s.view.tabs.push_back(new_panel_tab("x"));
-  open_path(s, path);
+  open_path(s.opening, s.analysis.aliases, path);
   testing::finish_opening(s);
   ASSERT_TRUE(s.loaded.session) << s.status.error_text.value_or("");
   EXPECT_FALSE(s.status.error_text);
@@ -231,7 +231,8 @@ AppState worked_on_state() {
   l.sector_lines = {Seg{{1, 1}, {2, 2}}};
   l.alias_channels = {"made"};
   s.compare.compare_mode = true;
-  s.compare.compared_files.push_back(ComparedFile{.dataset = small_session(3, {"v"}), .display_name = "other", .laps = {Lap{}}});
+  s.compare.compared_files.push_back(
+      ComparedFile{.dataset = small_session(3, {"v"}), .display_name = "other", .laps = {Lap{}}});
   s.compare.compared_entries = {ComparedEntry{CompareFile{0}, 1, 0.5, {}}};
   s.compare.offset_drag_entry = 0;
   s.compare.delta_ref_mode = DeltaRefMode::Chosen;

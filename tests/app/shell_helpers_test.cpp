@@ -111,7 +111,7 @@ TEST(ShellHelpers, AbsentCurvesWaitThroughTableChangesAndTakeTheirChannelWhenItC
 
   AppState state;
   state.view.windows = std::move(windows);
-  EXPECT_TRUE(remap_all_curves(state, {"gear", "A"}, {"A", "speed"}));
+  EXPECT_TRUE(remap_all_curves(state.view, {"gear", "A"}, {"A", "speed"}));
   const PlotWindow& w = state.view.windows[0];
   ASSERT_EQ(w.curves.size(), 2u);  // gear went with its channel; rpm waits on
   EXPECT_EQ(w.curves[0].channel, 0u);

@@ -129,7 +129,7 @@ TEST(SplitCuts, ABoundaryTheMinimumLapTimeDropsIsSaid) {
     s.loaded.session = testing::small_session(400, {"v"});  // 0 to 39.9 s
     s.analysis.lap_config.manual = {10, 20, 30};
     s.analysis.lap_config.min_lap_s = 5;
-    recompute_laps(s);
+    recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
     s.loaded.session_laps_given = c.laps_given;
     s.loaded.split_mode = SplitMode{true, true, c.pending};
     apply_pending_cuts(s);

@@ -56,7 +56,7 @@ TEST(SessionLayer, OpensAV3dWithItsLapsAndClosesIt) {
 
   AppState state{WindowKinds{}};
   EXPECT_FALSE(state.ui);  // the session layer never makes the interface's record
-  open_path(state, file);
+  open_path(state.opening, state.analysis.aliases, file);
   finish_reading(state);
 
   ASSERT_FALSE(state.status.error_text) << *state.status.error_text;

@@ -18,11 +18,12 @@ namespace {
 // The names of the session's channels that the time windows of the active tab show, sorted and
 // each once, with the extra filter of the first curve showing it: the alignment matches what
 // those windows draw.
-std::map<std::string, Filter> displayed_channels(const AppState& state) {
+std::map<std::string, Filter> displayed_channels(const LoadedSession& loaded,
+                                                 const ViewState& view) {
   std::map<std::string, Filter> out;
-  if (!state.loaded.session) return out;
-  const std::vector<Channel>& channels = state.loaded.session->channels;
-  for (const PlotWindow& w : state.view.windows) {
+  if (!loaded.session) return out;
+  const std::vector<Channel>& channels = loaded.session->channels;
+  for (const PlotWindow& w : view.windows) {
     if (w.kind != PlotKind::Time) continue;
     for (const PlotCurve& c : w.curves) {
       if (c.channel < channels.size()) out.emplace(channels[c.channel].name, c.filter);
@@ -39,17 +40,18 @@ struct Selection {
 
 // The entry's data set and its own start and end; none when its file, lap or time base is
 // missing.
-std::optional<Selection> selection_of(const AppState& state, const ComparedEntry& entry) {
+std::optional<Selection> selection_of(const LoadedSession& loaded, const Comparison& compare,
+                                      const ComparedEntry& entry) {
   const Dataset* dataset = nullptr;
   const std::vector<Lap>* laps = nullptr;
   if (const auto file = compared_file_index(entry.source)) {
-    if (*file >= state.compare.compared_files.size()) return std::nullopt;
-    dataset = &state.compare.compared_files[*file].dataset;
-    laps = &state.compare.compared_files[*file].laps;
+    if (*file >= compare.compared_files.size()) return std::nullopt;
+    dataset = &compare.compared_files[*file].dataset;
+    laps = &compare.compared_files[*file].laps;
   } else {
-    if (!state.loaded.session) return std::nullopt;
-    dataset = &*state.loaded.session;
-    laps = &state.loaded.session_laps;
+    if (!loaded.session) return std::nullopt;
+    dataset = &*loaded.session;
+    laps = &loaded.session_laps;
   }
   if (entry.lap) {
     if (*entry.lap >= laps->size()) return std::nullopt;
@@ -85,28 +87,29 @@ std::vector<DisplayedPair> displayed_pairs(const std::map<std::string, Filter>& 
   return out;
 }
 
-void set_error(AppState& state, const char* fr, const char* en) {
-  state.status.error_text = std::string(translate(fr, en));
+void set_error(StatusLine& status, const char* fr, const char* en) {
+  status.error_text = std::string(translate(fr, en));
 }
 
 }  // namespace
 
-void run_alignment_request(AppState& state, std::size_t p) {
-  std::vector<ComparedEntry>& entries = state.compare.compared_entries;
+void run_alignment_request(Comparison& compare, StatusLine& status, const LoadedSession& loaded,
+                           const ViewState& view, std::size_t p) {
+  std::vector<ComparedEntry>& entries = compare.compared_entries;
   if (p == 0 || p >= entries.size()) return;
-  const std::map<std::string, Filter> names = displayed_channels(state);
+  const std::map<std::string, Filter> names = displayed_channels(loaded, view);
   if (names.empty()) {
-    set_error(state, "Recalage : aucun canal affiché dans une fenêtre temps.",
+    set_error(status, "Recalage : aucun canal affiché dans une fenêtre temps.",
               "Align: no channel displayed in a time window.");
     return;
   }
-  const std::optional<Selection> reference = selection_of(state, entries[0]);
-  const std::optional<Selection> selection = selection_of(state, entries[p]);
+  const std::optional<Selection> reference = selection_of(loaded, compare, entries[0]);
+  const std::optional<Selection> selection = selection_of(loaded, compare, entries[p]);
   std::vector<DisplayedPair> shown;
   if (reference && selection)
     shown = displayed_pairs(names, *reference->dataset, *selection->dataset);
   if (shown.empty()) {
-    set_error(state, "Recalage : canaux affichés introuvables dans les deux sélections.",
+    set_error(status, "Recalage : canaux affichés introuvables dans les deux sélections.",
               "Align: displayed channels not found in both selections.");
     return;
   }
@@ -123,7 +126,7 @@ void run_alignment_request(AppState& state, std::size_t p) {
   const double half_width = 0.5 * shorter;
   entries[p].time_offset = auto_align_offset(pairs, reference->start - entries[0].time_offset,
                                              duration, selection->start, half_width);
-  state.status.error_text.reset();
+  status.error_text.reset();
 }
 
 }  // namespace vexo

@@ -9,6 +9,7 @@
 namespace vexo {
 
 // Sets entry `p`'s time offset, or leaves the reason in the status line.
-void run_alignment_request(AppState& state, std::size_t p);
+void run_alignment_request(Comparison& compare, StatusLine& status, const LoadedSession& loaded,
+                           const ViewState& view, std::size_t p);
 
 }  // namespace vexo

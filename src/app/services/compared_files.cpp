@@ -91,7 +91,9 @@ void adopt_session_channel_setup(Dataset& added, const Dataset* session) {
   bake_calibration_and_filter(added);
 }
 
-void add_compared_file(AppState& state, const std::filesystem::path& path) {
+void add_compared_file(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                       StatusLine& status, const LapConfig& lap_config,
+                       const std::filesystem::path& path) {
   const char* prefix = translate("Comparaison :", "Comparison:");
   std::optional<ComparedFile> file;
   // A reader that throws (a file too large for memory) fails like one that refuses the file.
@@ -102,7 +104,7 @@ void add_compared_file(AppState& state, const std::filesystem::path& path) {
       guard.error_text = read.error();
       return;
     }
-    const Dataset* session = state.loaded.session ? &*state.loaded.session : nullptr;
+    const Dataset* session = loaded.session ? &*loaded.session : nullptr;
     adopt_session_channel_setup(read->dataset, session);
     file = ComparedFile{.dataset = std::move(read->dataset),
                         .video_origin = std::move(read->video),
@@ -110,12 +112,12 @@ void add_compared_file(AppState& state, const std::filesystem::path& path) {
                         .meta = detect_file_meta(path)};
   });
   if (!returned || !file) {
-    state.status.error_text = std::string(prefix) + " " + guard.error_text.value_or("");
+    status.error_text = std::string(prefix) + " " + guard.error_text.value_or("");
     return;
   }
-  state.compare.compared_files.push_back(std::move(*file));
-  state.status.error_text.reset();
-  recompute_laps(state);
+  compare.compared_files.push_back(std::move(*file));
+  status.error_text.reset();
+  recompute_laps(loaded, compare, view, lap_config);
 }
 
 }  // namespace vexo

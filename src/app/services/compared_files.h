@@ -31,6 +31,8 @@ void adopt_session_channel_setup(Dataset& added, const Dataset* session);
 // Reads `path` and appends it to the compared files, unticked, then recomputes the laps of
 // every session. A failure leaves "Comparaison : <reader's text>" in the status line and
 // changes nothing else.
-void add_compared_file(AppState& state, const std::filesystem::path& path);
+void add_compared_file(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                       StatusLine& status, const LapConfig& lap_config,
+                       const std::filesystem::path& path);
 
 }  // namespace vexo

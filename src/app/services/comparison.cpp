@@ -24,71 +24,76 @@ std::pair<std::size_t, Lap> fastest_of(const TickedLaps& candidates) {
   return best;
 }
 
-const Lap* entry_lap(const AppState& state, const ComparedEntry& e) {
+const Lap* entry_lap(const LoadedSession& loaded, const Comparison& compare,
+                     const ComparedEntry& e) {
   if (!e.lap) return nullptr;
-  const std::vector<Lap>* laps = source_laps(state, e.source);
+  const std::vector<Lap>* laps = source_laps(loaded, compare, e.source);
   return laps && *e.lap < laps->size() ? &(*laps)[*e.lap] : nullptr;
 }
 
-std::vector<Lap> ticked_laps_of_source(const AppState& state, const CompareSource& source) {
+std::vector<Lap> ticked_laps_of_source(const LoadedSession& loaded, const Comparison& compare,
+                                       const CompareSource& source) {
   std::vector<Lap> out;
-  for (const ComparedEntry& e : state.compare.compared_entries) {
+  for (const ComparedEntry& e : compare.compared_entries) {
     if (!(e.source == source)) continue;
-    if (const Lap* lap = entry_lap(state, e)) out.push_back(*lap);
+    if (const Lap* lap = entry_lap(loaded, compare, e)) out.push_back(*lap);
   }
   return out;
 }
 
-RebuildSession rebuild_session(AppState& state, const CompareSource& source, bool write) {
-  const Dataset* ds = source_dataset(state, source);
+RebuildSession rebuild_session(const LoadedSession& loaded, Comparison& compare,
+                               const CompareSource& source, bool write) {
+  const Dataset* ds = source_dataset(loaded, compare, source);
   const auto file = compared_file_index(source);
-  return RebuildSession{file, pooled_rebuild_copy(state.compare.rebuild, file, *ds),
-                        *source_laps(state, source), ticked_laps_of_source(state, source), write};
+  return RebuildSession{file, pooled_rebuild_copy(compare.rebuild, file, *ds),
+                        *source_laps(loaded, compare, source),
+                        ticked_laps_of_source(loaded, compare, source), write};
 }
 
 // The sessions the plain distances are given to: the main one, then every compared file.
-RebuildInputs plain_inputs(AppState& state) {
+RebuildInputs plain_inputs(const LoadedSession& loaded, Comparison& compare) {
   RebuildInputs in;
-  if (state.loaded.session) in.sessions.push_back(rebuild_session(state, CompareMain{}, true));
-  for (std::size_t i = 0; i < state.compare.compared_files.size(); ++i) {
-    in.sessions.push_back(rebuild_session(state, CompareFile{i}, true));
+  if (loaded.session) in.sessions.push_back(rebuild_session(loaded, compare, CompareMain{}, true));
+  for (std::size_t i = 0; i < compare.compared_files.size(); ++i) {
+    in.sessions.push_back(rebuild_session(loaded, compare, CompareFile{i}, true));
   }
   return in;
 }
 
 // None when the reference's file is gone.
-std::optional<RebuildInputs> delta_inputs(AppState& state, const Lap& reference) {
+std::optional<RebuildInputs> delta_inputs(const LoadedSession& loaded, Comparison& compare,
+                                          const Lap& reference) {
   std::optional<CompareSource> ref_source;
-  for (const ComparedEntry& e : state.compare.compared_entries) {
-    const Lap* lap = entry_lap(state, e);
+  for (const ComparedEntry& e : compare.compared_entries) {
+    const Lap* lap = entry_lap(loaded, compare, e);
     if (lap && *lap == reference) {
       ref_source = e.source;
       break;
     }
   }
   if (!ref_source) ref_source = CompareMain{};
-  if (!source_dataset(state, *ref_source)) return std::nullopt;
+  if (!source_dataset(loaded, compare, *ref_source)) return std::nullopt;
 
   RebuildInputs in;
   in.with_deltas = true;
   in.reference_lap = reference;
-  if (state.loaded.session && !state.loaded.session_laps.empty()) {
-    in.sessions.push_back(rebuild_session(state, CompareMain{}, true));
+  if (loaded.session && !loaded.session_laps.empty()) {
+    in.sessions.push_back(rebuild_session(loaded, compare, CompareMain{}, true));
   }
   std::set<std::size_t> files;
-  for (const ComparedEntry& e : state.compare.compared_entries) {
+  for (const ComparedEntry& e : compare.compared_entries) {
     if (const auto f = compared_file_index(e.source)) files.insert(*f);
   }
   for (const std::size_t f : files) {
-    if (f < state.compare.compared_files.size()) {
-      in.sessions.push_back(rebuild_session(state, CompareFile{f}, true));
+    if (f < compare.compared_files.size()) {
+      in.sessions.push_back(rebuild_session(loaded, compare, CompareFile{f}, true));
     }
   }
   const auto ref_file = compared_file_index(*ref_source);
   const auto found = std::find_if(in.sessions.begin(), in.sessions.end(),
                                   [&](const RebuildSession& s) { return s.file == ref_file; });
   if (found == in.sessions.end()) {
-    in.sessions.push_back(rebuild_session(state, *ref_source, false));
+    in.sessions.push_back(rebuild_session(loaded, compare, *ref_source, false));
     in.reference_session = in.sessions.size() - 1;
   } else {
     in.reference_session = static_cast<std::size_t>(found - in.sessions.begin());
@@ -98,20 +103,22 @@ std::optional<RebuildInputs> delta_inputs(AppState& state, const Lap& reference)
 
 }  // namespace
 
-const std::vector<Lap>* source_laps(const AppState& state, const CompareSource& source) {
+const std::vector<Lap>* source_laps(const LoadedSession& loaded, const Comparison& compare,
+                                    const CompareSource& source) {
   if (const auto file = compared_file_index(source)) {
-    const auto& files = state.compare.compared_files;
+    const auto& files = compare.compared_files;
     return *file < files.size() ? &files[*file].laps : nullptr;
   }
-  return &state.loaded.session_laps;
+  return &loaded.session_laps;
 }
 
-const Dataset* source_dataset(const AppState& state, const CompareSource& source) {
+const Dataset* source_dataset(const LoadedSession& loaded, const Comparison& compare,
+                              const CompareSource& source) {
   if (const auto file = compared_file_index(source)) {
-    const auto& files = state.compare.compared_files;
+    const auto& files = compare.compared_files;
     return *file < files.size() ? &files[*file].dataset : nullptr;
   }
-  return state.loaded.session ? &*state.loaded.session : nullptr;
+  return loaded.session ? &*loaded.session : nullptr;
 }
 
 void toggle_compared_entry(Comparison& compare, const CompareSource& source,
@@ -140,7 +147,8 @@ std::vector<std::pair<std::size_t, Lap>> ticked_laps(const AppState& state) {
   TickedLaps out;
   const auto& entries = state.compare.compared_entries;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (const Lap* lap = entry_lap(state, entries[i])) out.emplace_back(i, *lap);
+    if (const Lap* lap = entry_lap(state.loaded, state.compare, entries[i]))
+      out.emplace_back(i, *lap);
   }
   return out;
 }
@@ -151,7 +159,8 @@ std::vector<std::pair<std::size_t, Lap>> full_laps_only(
   const auto& entries = state.compare.compared_entries;
   for (const auto& [position, lap] : laps) {
     if (position >= entries.size()) continue;
-    const std::vector<Lap>* file_laps = source_laps(state, entries[position].source);
+    const std::vector<Lap>* file_laps =
+        source_laps(state.loaded, state.compare, entries[position].source);
     if (!file_laps) continue;
     if (lap_counts(lap, file_laps->size(), state.analysis.lap_config.min_lap_s)) {
       out.emplace_back(position, lap);
@@ -181,7 +190,7 @@ std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const AppSta
 }
 
 void add_comparison_distance_channels(AppState& state) {
-  RebuildInputs in = plain_inputs(state);
+  RebuildInputs in = plain_inputs(state.loaded, state.compare);
   if (auto channels = compute_comparison_channels(in)) {
     install_comparison_channels(state, std::move(*channels));
   }
@@ -200,7 +209,7 @@ void drop_delta_curves(PlotWindow& window, const std::vector<std::string>& chann
 double longest_compared_lap(const AppState& state) {
   double longest = 0.0;
   for (const ComparedEntry& e : state.compare.compared_entries) {
-    const Lap* lap = entry_lap(state, e);
+    const Lap* lap = entry_lap(state.loaded, state.compare, e);
     if (lap && lap_duration(*lap) > longest) longest = lap_duration(*lap);  // NaN never wins
   }
   return longest;
@@ -234,10 +243,10 @@ void comparison_refresh(AppState& state) {
   std::optional<RebuildInputs> inputs;
   if (const auto reference =
           compare.compare_mode ? comparison_reference_lap(state) : std::nullopt) {
-    inputs = delta_inputs(state, reference->second);
+    inputs = delta_inputs(state.loaded, state.compare, reference->second);
     if (!inputs) return;
   } else {
-    inputs = plain_inputs(state);
+    inputs = plain_inputs(state.loaded, state.compare);
   }
   inputs->generation = compare.rebuild.generation;
   start_comparison_rebuild(state, std::move(*inputs));

@@ -19,8 +19,10 @@ void toggle_compared_entry(Comparison& compare, const CompareSource& source,
 
 // The lap list and the data set of a source; null for a compared file index out of range or
 // for the main session when none is open (its laps are then still the session's list).
-const std::vector<Lap>* source_laps(const AppState& state, const CompareSource& source);
-const Dataset* source_dataset(const AppState& state, const CompareSource& source);
+const std::vector<Lap>* source_laps(const LoadedSession& loaded, const Comparison& compare,
+                                    const CompareSource& source);
+const Dataset* source_dataset(const LoadedSession& loaded, const Comparison& compare,
+                              const CompareSource& source);
 
 // (entry position, copy of its lap) for every entry that names an existing lap, in entry
 // order.

@@ -30,12 +30,13 @@ RebuiltChannel channel_of(DeltaSeries&& d) {
   return RebuiltChannel{std::move(d.times), std::move(d.values)};
 }
 
-Dataset* target_dataset(AppState& state, std::optional<std::size_t> file) {
+Dataset* target_dataset(LoadedSession& loaded, Comparison& compare,
+                        std::optional<std::size_t> file) {
   if (file) {
-    auto& files = state.compare.compared_files;
+    auto& files = compare.compared_files;
     return *file < files.size() ? &files[*file].dataset : nullptr;
   }
-  return state.loaded.session ? &*state.loaded.session : nullptr;
+  return loaded.session ? &*loaded.session : nullptr;
 }
 
 void store(Dataset& ds, const char* name, std::optional<RebuiltChannel>& channel,
@@ -189,7 +190,7 @@ void install_comparison_channels(AppState& state, ComparisonChannels channels) {
   const std::vector<std::string> names_before = shown_names(state);
   bool main_changed = false;
   for (SessionDeltaChannels& s : channels.sessions) {
-    Dataset* ds = target_dataset(state, s.file);
+    Dataset* ds = target_dataset(state.loaded, state.compare, s.file);
     if (!ds) continue;
     store(*ds, "distance", s.distance, "m");
     store(*ds, "delta_t", s.delta_t, "s");
@@ -205,16 +206,17 @@ void install_comparison_channels(AppState& state, ComparisonChannels channels) {
   // here, the session's below with its curves.
   for (const SessionDeltaChannels& s : channels.sessions) {
     if (!s.file) continue;
-    if (Dataset* ds = target_dataset(state, s.file)) recompute_virtual_channels(*ds);
+    if (Dataset* ds = target_dataset(state.loaded, state.compare, s.file))
+      recompute_virtual_channels(*ds);
   }
   if (!main_changed && !deltas_removed) return;
   constexpr std::string_view kAutomatic[] = {"distance", "delta_t", "delta_gps"};
-  mark_automatic_channels_saved(state, kAutomatic);
+  mark_automatic_channels_saved(state.loaded, state.analysis.lap_config, kAutomatic);
 
   // The joined-laps view copies the session's channels: it is made again from them.
-  if (state.loaded.lap_view) rebuild_lap_selection_view(state);
+  if (state.loaded.lap_view) rebuild_lap_selection_view(state.loaded, state.compare, state.view);
   const std::vector<std::string> names_after = shown_names(state);
-  remap_all_curves(state, names_before, names_after);
+  remap_all_curves(state.view, names_before, names_after);
   if (deltas_removed) {
     const auto drop = [&](PlotWindow& w) {
       drop_delta_curves(w, names_after, "delta_t", "delta_gps");
@@ -224,8 +226,9 @@ void install_comparison_channels(AppState& state, ComparisonChannels channels) {
       for (PlotWindow& w : tab.windows) drop(w);
     }
   }
-  refresh_all_curve_caches(state);
-  recompute_formulas_and_refresh(state);
+  refresh_all_curve_caches(state.view, state.loaded);
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status);
 }
 
 void start_comparison_rebuild(AppState& state, RebuildInputs inputs) {

@@ -23,7 +23,7 @@ std::string comparison_signature_text(const AppState& state) {
   if (!compare.compare_mode) return {};
   std::string out = fmt::format("{}", static_cast<unsigned>(compare.delta_ref_mode));
   for (const ComparedEntry& e : compare.compared_entries) {
-    const std::vector<Lap>* laps = source_laps(state, e.source);
+    const std::vector<Lap>* laps = source_laps(state.loaded, state.compare, e.source);
     const Lap* lap = laps && e.lap && *e.lap < laps->size() ? &(*laps)[*e.lap] : nullptr;
     const double nan = std::nan("");
     out += fmt::format("|{}:{}:{}:{}", optional_index(compared_file_index(e.source)),

@@ -66,7 +66,7 @@ void remap_window_curves(PlotWindow& window, const std::vector<std::optional<std
   }
 }
 
-bool remap_all_curves(AppState& state, const std::vector<std::string>& old_names,
+bool remap_all_curves(ViewState& view, const std::vector<std::string>& old_names,
                       const std::vector<std::string>& new_names) {
   if (old_names == new_names) return false;
   const auto moved = channel_positions_by_name(old_names, new_names);
@@ -88,8 +88,8 @@ bool remap_all_curves(AppState& state, const std::vector<std::string>& old_names
     take_back(w.curves);
     take_back(w.xy_x_curves);
   };
-  for (PlotWindow& w : state.view.windows) apply(w);
-  for (PanelTab& tab : state.view.tabs) {
+  for (PlotWindow& w : view.windows) apply(w);
+  for (PanelTab& tab : view.tabs) {
     for (PlotWindow& w : tab.windows) apply(w);
   }
   return true;

@@ -12,7 +12,7 @@
 
 namespace vexo {
 
-struct AppState;
+struct ViewState;
 
 // The new position of every old channel position, by name (the k-th channel of a name goes
 // to the k-th of that name); none for a channel that is gone.
@@ -29,7 +29,7 @@ void remap_window_curves(PlotWindow& window, const std::vector<std::optional<std
 
 // Every plot window of every tab; true when some curve moved or went. A curve waiting for an
 // absent channel takes the first new channel of its name.
-bool remap_all_curves(AppState& state, const std::vector<std::string>& old_names,
+bool remap_all_curves(ViewState& view, const std::vector<std::string>& old_names,
                       const std::vector<std::string>& new_names);
 
 }  // namespace vexo

@@ -7,15 +7,14 @@
 
 namespace vexo {
 
-void rebuild_lap_selection_view(AppState& state) {
-  LoadedSession& loaded = state.loaded;
+void rebuild_lap_selection_view(LoadedSession& loaded, const Comparison& compare, ViewState& view) {
   loaded.lap_view.reset();
   loaded.joined_segments.clear();
   loaded.joined_laps.clear();
   loaded.joined_sector_durations.clear();
   loaded.joined_total_s = 0.0;
 
-  if (!state.compare.compare_mode && !loaded.selected_laps.empty() && loaded.session) {
+  if (!compare.compare_mode && !loaded.selected_laps.empty() && loaded.session) {
     // The chosen laps that exist, in start order (ties keep the order of choice).
     std::vector<std::size_t> chosen;
     chosen.reserve(loaded.selected_laps.size());
@@ -43,7 +42,7 @@ void rebuild_lap_selection_view(AppState& state) {
     }
   }
 
-  refresh_all_curve_caches(state);
+  refresh_all_curve_caches(view, loaded);
   // The map track would be rebuilt here from the shown data set; the map views that draw
   // one are not part of this program yet, so there is no track to rebuild.
 }

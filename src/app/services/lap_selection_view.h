@@ -8,6 +8,6 @@ namespace vexo {
 
 // Drops the joined view, builds it again from `selected_laps` when the comparison is off and a
 // session is loaded (clamping the cursor into it), and refreshes the curves of every window.
-void rebuild_lap_selection_view(AppState& state);
+void rebuild_lap_selection_view(LoadedSession& loaded, const Comparison& compare, ViewState& view);
 
 }  // namespace vexo

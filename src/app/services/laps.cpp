@@ -40,18 +40,18 @@ void prune_lap_indices(LoadedSession& loaded, Comparison& compare) {
 
 }  // namespace
 
-std::pair<std::string, std::string> lap_position_channel_names(const AppState& state) {
-  if (const auto& map = state.view.map_state; map && !map->map_lat.empty() && !map->map_lng.empty()) {
+std::pair<std::string, std::string> lap_position_channel_names(const LoadedSession& loaded,
+                                                               const ViewState& view) {
+  if (const auto& map = view.map_state; map && !map->map_lat.empty() && !map->map_lng.empty()) {
     return {map->map_lat, map->map_lng};
   }
-  if (!state.loaded.session) return {"gps_lat", "gps_lng"};
-  return best_position_channel_names(*state.loaded.session);
+  if (!loaded.session) return {"gps_lat", "gps_lng"};
+  return best_position_channel_names(*loaded.session);
 }
 
-void recompute_laps(AppState& state) {
-  LoadedSession& loaded = state.loaded;
-  const LapConfig& config = state.analysis.lap_config;
-  const auto [lat_name, lng_name] = lap_position_channel_names(state);
+void recompute_laps(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                    const LapConfig& config) {
+  const auto [lat_name, lng_name] = lap_position_channel_names(loaded, view);
 
   if (loaded.session) {
     const Dataset& ds = *loaded.session;
@@ -77,12 +77,12 @@ void recompute_laps(AppState& state) {
   }
   loaded.laps_edited = false;
 
-  for (ComparedFile& file : state.compare.compared_files) {
+  for (ComparedFile& file : compare.compared_files) {
     if (!file.keep_laps) file.laps = compute_laps(file.dataset, config, lat_name, lng_name);
   }
 
-  prune_lap_indices(loaded, state.compare);
-  rebuild_lap_selection_view(state);
+  prune_lap_indices(loaded, compare);
+  rebuild_lap_selection_view(loaded, compare, view);
 }
 
 }  // namespace vexo

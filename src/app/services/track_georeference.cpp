@@ -11,11 +11,12 @@
 
 namespace vexo {
 
-void apply_track_georeference(AppState& state) {
-  if (!state.loaded.session) return;
-  Dataset& session = *state.loaded.session;
-  const std::optional<TrackGeoreference> done =
-      georeference_track(session, state.analysis.track_georef);
+void apply_track_georeference(LoadedSession& loaded, const Comparison& compare, ViewState& view,
+                              FormulaRecompute& formulas, StatusLine& status,
+                              const GeoTransform& georef) {
+  if (!loaded.session) return;
+  Dataset& session = *loaded.session;
+  const std::optional<TrackGeoreference> done = georeference_track(session, georef);
   if (!done) return;
   // Curves showing the position channels and formulas reading them follow the new values.
   std::vector<std::size_t> changed;
@@ -23,15 +24,15 @@ void apply_track_georeference(AppState& state) {
     const Channel& ch = session.channels[i];
     if (ch.is_virtual && (ch.name == "gps_lat" || ch.name == "gps_lng")) changed.push_back(i);
   }
-  recompute_formulas_and_refresh(state, std::move(changed));
-  if (state.view.map_state) {
-    refresh_map_track(*state.view.map_state, session);
+  recompute_formulas_and_refresh(loaded, compare, view, formulas, status, std::move(changed));
+  if (view.map_state) {
+    refresh_map_track(*view.map_state, session);
   } else {
-    state.view.map_state = new_gps_map_state_auto(session, state.view.map_counter);
-    ++state.view.map_counter;
+    view.map_state = new_gps_map_state_auto(session, view.map_counter);
+    ++view.map_counter;
   }
   if (done->samples_left_out) {
-    state.status.status_note = StatusNote{
+    status.status_note = StatusNote{
         fmt::format(fmt::runtime(translate(
                         "pos_x et pos_y n'ont pas les mêmes instants : seuls les {} échantillons "
                         "communs sont recalés.",

@@ -10,6 +10,8 @@ namespace vexo {
 // refreshes the live map's track or, without one, opens a map on the session. Nothing happens
 // without a session holding "pos_x" and "pos_y" samples. When the two were not on the same
 // times and some samples had no partner, the status line says how many were placed.
-void apply_track_georeference(AppState& state);
+void apply_track_georeference(LoadedSession& loaded, const Comparison& compare, ViewState& view,
+                              FormulaRecompute& formulas, StatusLine& status,
+                              const GeoTransform& georef);
 
 }  // namespace vexo
