@@ -58,11 +58,13 @@ struct GvHost : testing::HeadlessFrame {
   PlotWindow w = new_plot_window(7, "gv", {}, YLayoutLanes{});
   double cursor = 5.0;
   std::vector<ComparedTrace> compared;
+  FrameContext ctx;
   void view() override {
+    ctx.compared = compared;
     if (w.kind == PlotKind::Gauge)
       gauge_plot(w, ds, cursor);
     else
-      value_plot(w, ds, cursor, compared);
+      value_plot(w, ctx, ds, cursor);
   }
 
   explicit GvHost(PlotKind kind) : HeadlessFrame(testing::HostWindow{.name = "gv_host"}) {
