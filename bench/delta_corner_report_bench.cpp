@@ -156,6 +156,8 @@ struct DcScene {
   PlotWindow window = new_plot_window(0, "report", {}, YLayoutSharedAuto{});
   double cursor = 0.0;
   std::vector<ComparedTrace> compared;
+  std::vector<Seg> split_lines;
+  FrameContext context;
 
   DcScene(int view, bool own_gps_base) : session(dc_session(own_gps_base)) {
     ui.set_output(fw::testing::HeadlessUi::Output::Upload);
@@ -174,9 +176,10 @@ struct DcScene {
                             .colour = {200, 80, 40, 255}});
       }
     }
-    window.laps = session.laps;
-    window.split_lines = {dc_line_across(0.25 * dc_perimeter()),
-                          dc_line_across(0.7 * dc_perimeter())};
+    split_lines = {dc_line_across(0.25 * dc_perimeter()), dc_line_across(0.7 * dc_perimeter())};
+    context.laps = session.laps;
+    context.split_lines = split_lines;
+    context.compared = compared;
     window.placement = PlotWindowPlacement{{10.0f, 10.0f}, true, {1200.0f, 760.0f}};
     cursor = 0.5 * (session.laps[10].start + session.laps[10].end);
     for (int i = 0; i < 4; ++i) frame(0);
@@ -184,7 +187,7 @@ struct DcScene {
   void frame(int step) {
     const float dir = (step / 100) % 2 == 0 ? 1.0f : -1.0f;
     ui.mouse_move({300.0f + dir * static_cast<float>(step % 100) * 4.0f, 200.0f});
-    ui.frame([&] { show_plot_window(window, session.data, cursor, {0, 0, 1280, 800}, compared); });
+    ui.frame([&] { show_plot_window(window, context, session.data, cursor, {0, 0, 1280, 800}); });
   }
   std::size_t rows() const {
     const ViewCaches& c = window.view_caches;

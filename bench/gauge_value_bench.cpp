@@ -58,6 +58,7 @@ struct GvBenchScene {
   fw::testing::HeadlessUi ui;
   const Dataset& data = gv_bench_session();
   PlotWindow window = new_plot_window(0, "gv", {}, YLayoutSharedAuto{});
+  FrameContext context;
   std::vector<ComparedTrace> laps;
   double cursor = 100.0;
 
@@ -81,7 +82,8 @@ struct GvBenchScene {
     for (int i = 0; i < 4; ++i) frame();
   }
   void frame() {
-    ui.frame([&] { show_plot_window(window, data, cursor, {0, 0, 1280, 800}, laps); });
+    context.compared = laps;
+    ui.frame([&] { show_plot_window(window, context, data, cursor, {0, 0, 1280, 800}); });
   }
   void run(benchmark::State& state) {
     std::size_t step = 0;

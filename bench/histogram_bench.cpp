@@ -61,6 +61,7 @@ struct HistogramScene {
   fw::testing::HeadlessUi ui;
   const Dataset& data = hist_bench_session();
   PlotWindow window = new_plot_window(0, "hist", {}, YLayoutSharedAuto{});
+  FrameContext context;
   double cursor = 4321.0;
 
   explicit HistogramScene(bool overlay) {
@@ -68,13 +69,13 @@ struct HistogramScene {
     window.kind = PlotKind::Histogram;
     window.settings.hist.hist_overlay = overlay;
     window.settings.hist.hist_bins = 200;
-    window.shared_range = XRange{1000.0, 9000.0};
+    context.shared_range = XRange{1000.0, 9000.0};
     for (std::size_t c = 0; c < kHistBenchCurves; ++c) add_dropped_channel(window, data, c);
     window.placement = PlotWindowPlacement{{10.0f, 10.0f}, true, {1200.0f, 760.0f}};
     for (int i = 0; i < 4; ++i) frame();
   }
   void frame() {
-    ui.frame([&] { show_plot_window(window, data, cursor, {0, 0, 1280, 800}, {}); });
+    ui.frame([&] { show_plot_window(window, context, data, cursor, {0, 0, 1280, 800}); });
   }
 };
 
@@ -88,7 +89,7 @@ void BM_HistogramFrame(benchmark::State& state) {
     if (mode == 1) {
       // A pan of a second or two each frame, as a drag of the time windows gives.
       const double lo = 1000.0 + static_cast<double>(step % 100) * 1.5;
-      scene.window.shared_range = XRange{lo, lo + 8000.0};
+      scene.context.shared_range = XRange{lo, lo + 8000.0};
     } else if (mode == 2) {
       scene.window.settings.hist.hist_follow = !scene.window.settings.hist.hist_follow;
     }

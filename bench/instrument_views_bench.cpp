@@ -60,6 +60,7 @@ struct InstrumentScene {
   fw::testing::HeadlessUi ui;
   const Dataset& data = instr_bench_session();
   PlotWindow window = new_plot_window(0, "instrument", {}, YLayoutSharedAuto{});
+  FrameContext context;
   double cursor = 100.0;
 
   InstrumentScene(PlotKind kind, std::size_t curves, bool follow) {
@@ -67,13 +68,13 @@ struct InstrumentScene {
     window.kind = kind;
     window.settings.gg.gg_follow = follow;
     window.settings.bars.bars_follow = follow;
-    window.shared_range = XRange{100.0, 900.0};
+    context.shared_range = XRange{100.0, 900.0};
     for (std::size_t c = 0; c < curves; ++c) add_dropped_channel(window, data, c);
     window.placement = PlotWindowPlacement{{10.0f, 10.0f}, true, {700.0f, 600.0f}};
     for (int i = 0; i < 4; ++i) frame();
   }
   void frame() {
-    ui.frame([&] { show_plot_window(window, data, cursor, {0, 0, 1280, 800}, {}); });
+    ui.frame([&] { show_plot_window(window, context, data, cursor, {0, 0, 1280, 800}); });
   }
 };
 
@@ -84,7 +85,7 @@ void instr_bench_run(benchmark::State& state, InstrumentScene& scene, bool move_
     scene.cursor = 100.0 + static_cast<double>(step % 800);
     if (move_period) {
       const double lo = 100.0 + static_cast<double>(step % 100) * 0.5;
-      scene.window.shared_range = XRange{lo, lo + 800.0};
+      scene.context.shared_range = XRange{lo, lo + 800.0};
     }
     scene.frame();
   }

@@ -102,7 +102,7 @@ struct MapBenchScene {
     memory.set_zoom(15.2);  // the oval fills most of the view
 
     overlay.track_points = &track;
-    overlay.splits = &splits;
+    overlay.splits = splits;
     overlay.track_version = 1;
     overlay.cache = &cache;
     overlay.car_known = true;

@@ -121,6 +121,7 @@ struct Scene {
   }
 
   std::size_t stale = 0;  // windows the pass found stale, over the frames run
+  FrameContext context;
 
   // What the main window does each frame with its floating time windows.
   void frame() {
@@ -129,7 +130,7 @@ struct Scene {
     decimate_stale_windows(windows, data, &share);
     ui.frame([&] {
       for (PlotWindow& w : windows)
-        show_plot_window(w, data, cursor, {0, 0, 1280, 800}, {}, &share);
+        show_plot_window(w, context, data, cursor, {0, 0, 1280, 800}, &share);
     });
   }
 };

@@ -46,6 +46,9 @@ struct ReportScene {
   Dataset data = report_bench_session();
   PlotWindow window = new_plot_window(0, "report", {}, YLayoutSharedAuto{});
   double cursor = 0.0;
+  std::vector<Lap> laps;
+  std::vector<std::vector<double>> sectors;
+  FrameContext context;
 
   explicit ReportScene(PlotKind kind) {
     ui.set_output(fw::testing::HeadlessUi::Output::Upload);
@@ -54,8 +57,8 @@ struct ReportScene {
     const double span = data.time.back() / static_cast<double>(kReportLaps);
     for (std::size_t i = 0; i < kReportLaps; ++i) {
       const double start = span * static_cast<double>(i);
-      window.laps.push_back({i + 1, start, start + span, false});
-      window.sector_durations.push_back({span * 0.3, span * 0.3, span * 0.4});
+      laps.push_back({i + 1, start, start + span, false});
+      sectors.push_back({span * 0.3, span * 0.3, span * 0.4});
     }
     window.placement = PlotWindowPlacement{{10.0f, 10.0f}, true, {1200.0f, 760.0f}};
     for (int i = 0; i < 4; ++i) frame(0);
@@ -64,7 +67,9 @@ struct ReportScene {
     // The pointer sweeps across the view and back, 4 points a frame.
     const float dir = (step / 100) % 2 == 0 ? 1.0f : -1.0f;
     ui.mouse_move({300.0f + dir * static_cast<float>(step % 100) * 4.0f, 380.0f});
-    ui.frame([&] { show_plot_window(window, data, cursor, {0, 0, 1280, 800}, {}); });
+    context.laps = laps;
+    context.sector_durations = sectors;
+    ui.frame([&] { show_plot_window(window, context, data, cursor, {0, 0, 1280, 800}); });
   }
 };
 
@@ -87,8 +92,8 @@ void BM_ReportRecompute(benchmark::State& state) {
   for (auto _ : state) {
     // The first split moves back and forth by a millisecond: new laps, the same work.
     const double shift = step % 2 == 0 ? 0.001 : -0.001;
-    scene.window.laps[0].end += shift;
-    scene.window.laps[1].start += shift;
+    scene.laps[0].end += shift;
+    scene.laps[1].start += shift;
     scene.frame(step++);
   }
   state.counters["samples"] = static_cast<double>(kReportSamples * kReportCurves);

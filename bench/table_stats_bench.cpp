@@ -72,6 +72,9 @@ struct TsScene {
   fw::testing::HeadlessUi ui;
   const Dataset& data = ts_shared_session();
   PlotWindow window = new_plot_window(0, "bench", {}, YLayoutSharedAuto{});
+  std::vector<Lap> laps;
+  std::vector<std::vector<double>> sectors;
+  FrameContext context;
   double cursor = 500.0;
 
   explicit TsScene(PlotKind kind) {
@@ -83,14 +86,16 @@ struct TsScene {
     }
     for (double t = 0.0; t + kTsLap <= kTsSamples * kTsDt; t += kTsLap) {
       const double d = kTsLap + 0.7 * std::sin(t);  // laps a little apart
-      window.laps.push_back(Lap{window.laps.size() + 1, t, t + d, false});
-      window.sector_durations.push_back({d * 0.3, d * 0.33, d * 0.37});
+      laps.push_back(Lap{laps.size() + 1, t, t + d, false});
+      sectors.push_back({d * 0.3, d * 0.33, d * 0.37});
     }
     window.placement = PlotWindowPlacement{{10.0f, 10.0f}, true, {1200.0f, 760.0f}};
     for (int i = 0; i < 4; ++i) frame();
   }
   void frame() {
-    ui.frame([&] { show_plot_window(window, data, cursor, {0, 0, 1280, 800}, {}); });
+    context.laps = laps;
+    context.sector_durations = sectors;
+    ui.frame([&] { show_plot_window(window, context, data, cursor, {0, 0, 1280, 800}); });
   }
 };
 
@@ -142,7 +147,7 @@ void BM_SessionStatsLaps(benchmark::State& state) {
   TsScene scene(PlotKind::SessionStats);
   int k = 0;
   for (auto _ : state) {
-    scene.window.laps.back().end += (k++ % 2 == 0) ? 0.5 : -0.5;
+    scene.laps.back().end += (k++ % 2 == 0) ? 0.5 : -0.5;
     scene.frame();
   }
 }

@@ -44,20 +44,21 @@ struct Time3dBenchScene {
   Dataset data = time3d_bench_session();
   PlotWindow window = new_plot_window(0, "3d", {}, YLayoutSharedAuto{});
   double cursor = 0.0;
+  FrameContext context;
 
   explicit Time3dBenchScene(bool zoomed) {
     ui.set_output(fw::testing::HeadlessUi::Output::Upload);
     window.settings.time3d.fx3d = true;
     window.ref_time = 100.0;
     for (std::size_t k = 0; k < kTime3dCurves; ++k) add_dropped_channel(window, data, k);
-    if (zoomed) window.shared_range = XRange{2000.0, 3000.0};
+    if (zoomed) context.shared_range = XRange{2000.0, 3000.0};
     window.placement = PlotWindowPlacement{{10.0f, 10.0f}, true, {1200.0f, 760.0f}};
     for (int i = 0; i < 4; ++i) frame(0);
   }
   void frame(int step) {
     cursor = 2000.0 + 0.37 * static_cast<double>(step % 2000);
     ui.mouse_move({300.0f + static_cast<float>(step % 100) * 4.0f, 380.0f});
-    ui.frame([&] { show_plot_window(window, data, cursor, {0, 0, 1280, 800}, {}); });
+    ui.frame([&] { show_plot_window(window, context, data, cursor, {0, 0, 1280, 800}); });
   }
 };
 

@@ -98,6 +98,7 @@ struct XyScene {
   fw::testing::HeadlessUi ui;
   Dataset data;
   PlotWindow window = new_plot_window(0, "xy", {}, YLayoutSharedAuto{});
+  FrameContext context;
   double cursor = 0.0;
 
   XyScene(bool markers, bool ripple, std::size_t pairs) : data(xy_bench_session(ripple, pairs)) {
@@ -119,7 +120,7 @@ struct XyScene {
     const float x = past_edge ? (step % 2 == 0 ? 380.0f : -920.0f)
                               : 300.0f + dir * static_cast<float>(step % 100) * 4.0f;
     ui.mouse_move({x, 380.0f});
-    ui.frame([&] { show_plot_window(window, data, cursor, {0, 0, 1280, 800}, {}); });
+    ui.frame([&] { show_plot_window(window, context, data, cursor, {0, 0, 1280, 800}); });
   }
 };
 

@@ -59,6 +59,7 @@ struct XyzScene {
   fw::testing::HeadlessUi ui;
   Dataset data;
   PlotWindow window = new_plot_window(0, "xyz", {}, YLayoutOverlay{});
+  FrameContext context;
   double cursor = 10.0;
 
   XyzScene(bool with_z, bool connect) : data(xyz_bench_session(119'999, false)) {
@@ -72,7 +73,7 @@ struct XyzScene {
     for (int i = 0; i < 4; ++i) frame();
   }
   void frame() {
-    ui.frame([&] { show_plot_window(window, data, cursor, {0, 0, 1280, 800}, {}); });
+    ui.frame([&] { show_plot_window(window, context, data, cursor, {0, 0, 1280, 800}); });
   }
 };
 
@@ -105,7 +106,7 @@ void BM_XyzRebuild(benchmark::State& state) {
   window.curves.push_back(new_plot_curve(2, {}, data));
   for (auto _ : state) {
     window.view_caches.xyz.reset();
-    refresh_xyz_cache(window, data);
+    refresh_xyz_cache(window, FrameContext{}, data);
     benchmark::DoNotOptimize(window.view_caches.xyz->points.data());
   }
   state.counters["points"] = static_cast<double>(window.view_caches.xyz->points.size());

@@ -30,21 +30,19 @@
 #include "VexoFramework/appearance.h"
 #include "VexoFramework/tiling/tile_tree.h"
 #include "analysis/joined_laps.h"
-#include "base/background_job.h"
-#include "app/channel_list_cache.h"
-#include "app/formula_refresh.h"
 #include "app/alias_glossary_state.h"
 #include "app/browse_state.h"
+#include "app/channel_list_cache.h"
+#include "app/formula_refresh.h"
 #include "app/layout_save_state.h"
 #include "app/merge_dialog_state.h"
-#include "app/session_file_read.h"
 #include "app/openf1_dialog_state.h"
-#include "maps3d/minimap_model.h"
 #include "app/services/comparison_rebuild.h"
-#include "maps3d/gps_map_state.h"
 #include "app/services/neighbour_configs.h"
+#include "app/session_file_read.h"
 #include "app/virtual_channel_editor.h"
 #include "app/window_kind.h"
+#include "base/background_job.h"
 #include "base/channel.h"
 #include "base/staged_copy.h"
 #include "data/alias_config.h"
@@ -54,8 +52,11 @@
 #include "data/lap.h"
 #include "data/lap_config.h"
 #include "data/video_telemetry.h"
+#include "maps3d/gps_map_state.h"
+#include "maps3d/minimap_model.h"
 #include "plot_window/decimation_share.h"
 #include "plot_window/plot_window.h"
+#include "plot_window/timeline.h"
 #include "settings/layout_config.h"
 #include "windows/i18n.h"
 
@@ -261,6 +262,7 @@ struct ViewState {
   std::optional<PaneRef> maximized_pane;
   CentralAreaState central;
   std::optional<XRange> shared_x_range;
+  Timeline timeline;  // the cursor's playback, copied into each frame's context
   bool lap_strip_shown = true;
   std::vector<char> last_layout_bytes;
   LayoutSaveState layout_save;

@@ -101,13 +101,17 @@ void app_update(AppState& state) {
   compare_tree_panel(panels, state);
   tab_bar_panel(panels, state);
 
-  // 28–30: data handed to the windows.
-  refresh_window_lap_data(state);
+  // 28–30: what the windows read this frame. The context lends the session's laps, sectors,
+  // cuts and split lines; nothing from here to the last window drawn changes them (the map
+  // step and the decimation touch their own records only). A step placed in between that
+  // could change them must build the context again.
+  const FrameContext frame =
+      build_frame_context(state.loaded, state.compare, state.view, state.analysis);
   map_pane_feed(state);
   decimate_stale_time_windows(state);
 
   // 31–32: the central area and what its windows asked for.
-  const ImRect central = show_central_area(state, panels);
+  const ImRect central = show_central_area(state, panels, frame);
   minimap_step(state, central);
   apply_window_requests(state);
 

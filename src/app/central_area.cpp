@@ -72,7 +72,7 @@ std::optional<fw::TileTree> tree_from_saved_places(const AppState& state,
   return fw::tree_from_pane_rects(id, placed);
 }
 
-void show_tiles(AppState& state, const ImRect& area) {
+void show_tiles(AppState& state, const ImRect& area, const FrameContext& frame) {
   const std::vector<PaneRef> panes =
       preset_panes(state.kinds, tab_panes(state), state.view.layout_preset);
   std::optional<PaneRef> alone;
@@ -102,7 +102,7 @@ void show_tiles(AppState& state, const ImRect& area) {
   behavior.tile_pane_ui = [&](const ImRect& region, fw::TileId, const fw::PaneKey& k) {
     const PaneRef pane = to_ref(k);
     if (const WindowKind* kind = state.kinds.find(pane.kind); kind && kind->draw) {
-      kind->draw(state, pane.id, actions);
+      kind->draw(state, frame, pane.id, actions);
     }
     // The pane windows lie above the host, so the focus outline is drawn from inside.
     if (outline && state.view.central.focused_pane == pane) {
@@ -186,7 +186,7 @@ void cascade_new_windows(std::vector<PlotWindow>& windows, const ScreenRect& are
   }
 }
 
-void show_floating(AppState& state, const ScreenRect& area) {
+void show_floating(AppState& state, const ScreenRect& area, const FrameContext& frame) {
   const WindowMargins margins = window_margins();
   // Resizing: pending rectangles from a restore, and every window when the area changed.
   if (area.width >= 1 && area.height >= 1) {
@@ -233,7 +233,7 @@ void show_floating(AppState& state, const ScreenRect& area) {
   };
   std::vector<Shown> shown;
   for (std::size_t i = 0; i < state.view.windows.size(); ++i) {
-    if (auto r = show_floating_plot(state, state.view.windows[i], *ds, area)) {
+    if (auto r = show_floating_plot(state, frame, state.view.windows[i], *ds, area)) {
       shown.push_back(Shown{i, r->rect, r->dragging});
     }
   }
@@ -260,7 +260,7 @@ void show_floating(AppState& state, const ScreenRect& area) {
   // The map floats above the plot windows; a closed map is dropped with the frame's requests.
   if (GpsMapState* map = state.view.map_state ? &*state.view.map_state : nullptr) {
     const ImRect central(area.left, area.top, area.left + area.width, area.top + area.height);
-    if (const auto outer = show_gps_map_window(*map, central, *ds, map_time(state))) {
+    if (const auto outer = show_gps_map_window(*map, frame, central, *ds, map_time(state))) {
       map->map_rect = relative_from_outer(
           OuterRect{outer->Min.x, outer->Min.y, outer->Max.x, outer->Max.y}, area);
     }
@@ -269,7 +269,7 @@ void show_floating(AppState& state, const ScreenRect& area) {
 
 }  // namespace
 
-ImRect show_central_area(AppState& state, fw::PanelStack& panels) {
+ImRect show_central_area(AppState& state, fw::PanelStack& panels, const FrameContext& frame) {
   ScreenRect area;
   const ImRect inner = panels.central("vexo_central", fw::PanelStyle{.fill = fw::current_palette().window_fill}, [&] {
     const ImRect whole = ImGui::GetCurrentWindow()->Rect();
@@ -282,13 +282,13 @@ ImRect show_central_area(AppState& state, fw::PanelStack& panels) {
       // The tree of panes needs a session; without one the panel tells where to open a file.
       empty_workspace_hint(whole);
     } else {
-      show_tiles(state, content);
+      show_tiles(state, content, frame);
     }
   });
   area = ScreenRect{inner.Min.x, inner.Min.y, inner.GetWidth(), inner.GetHeight()};
   // Floating windows are windows of their own, above the central panel.
   if (state.view.arrangement == WindowArrangement::Floating) {
-    show_floating(state, area);
+    show_floating(state, area, frame);
   } else {
     // Tiles are already a grid: a request made before the switch has nothing left to arrange.
     state.view.central.arrange_grid_request = 0;

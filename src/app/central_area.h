@@ -4,11 +4,12 @@
 
 #include "VexoFramework/panels.h"
 #include "app/app_state.h"
+#include "plot_window/frame_context.h"
 
 namespace vexo {
 
 // Draws the central panel in what the other panels left, then the floating windows.
 // The central area's rectangle, for the windows that float over it.
-ImRect show_central_area(AppState& state, fw::PanelStack& panels);
+ImRect show_central_area(AppState& state, fw::PanelStack& panels, const FrameContext& frame);
 
 }  // namespace vexo

@@ -38,8 +38,12 @@ double value_at(std::span<const double> times, const Channel& ch, double t) {
 }  // namespace
 
 std::vector<ComparedEntryLabel> compared_entry_labels(const AppState& state) {
+  return compared_entry_labels(state.loaded, state.compare);
+}
+
+std::vector<ComparedEntryLabel> compared_entry_labels(const LoadedSession& loaded,
+                                                      const Comparison& compare) {
   std::vector<ComparedEntryLabel> out;
-  const Comparison& compare = state.compare;
   if (!compare.compare_mode) return out;
   for (std::size_t i = 0; i < compare.compared_entries.size(); ++i) {
     const ComparedEntry& e = compare.compared_entries[i];
@@ -53,9 +57,9 @@ std::vector<ComparedEntryLabel> compared_entry_labels(const AppState& state) {
       laps = &f.laps;
       name = f.display_name;
     } else {
-      if (!state.loaded.session) continue;
-      ds = &*state.loaded.session;
-      laps = &state.loaded.session_laps;
+      if (!loaded.session) continue;
+      ds = &*loaded.session;
+      laps = &loaded.session_laps;
       name = file_label(ds->source);
     }
     ComparedEntryLabel label;

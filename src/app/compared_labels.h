@@ -14,6 +14,8 @@ namespace vexo {
 // One label per ticked entry that still resolves, in entry order; empty outside compare
 // mode. An entry whose file or lap is gone, or a whole file without samples, is left out.
 // The data sets are lent for the frame.
+std::vector<ComparedEntryLabel> compared_entry_labels(const LoadedSession& loaded,
+                                                      const Comparison& compare);
 std::vector<ComparedEntryLabel> compared_entry_labels(const AppState& state);
 
 // A compared selection's place on the map at the cursor.

@@ -176,14 +176,6 @@ std::vector<MapCarMarker> compared_cars(const AppState& state, const GpsMapState
   return cars;
 }
 
-// The selected lap of the session, for the track's highlight; none while the joined laps
-// are shown, whose time axis is their own.
-std::optional<std::pair<double, double>> selected_lap_window(const LoadedSession& loaded) {
-  if (loaded.lap_view || loaded.selected_lap >= loaded.session_laps.size()) return std::nullopt;
-  const Lap& lap = loaded.session_laps[loaded.selected_lap];
-  return std::pair{lap.start, lap.end};
-}
-
 }  // namespace
 
 double map_time(const AppState& state) {
@@ -225,9 +217,6 @@ void map_pane_feed(AppState& state) {
     map.corners_key.clear();
   }
 
-  map.gate = state.analysis.lap_config.gate;
-  map.splits = loaded.sector_lines;
-  map.lap_window = selected_lap_window(loaded);
   map.tile_server_plan = state.prefs.map_tiles_plan_url.value_or(std::string());
   map.tile_server_satellite = state.prefs.map_tiles_satellite_url.value_or(std::string());
 }

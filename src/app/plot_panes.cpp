@@ -1,24 +1,24 @@
 #include "app/plot_panes.h"
 
-#include "app/compared_labels.h"
 #include "plot_window/plot_host.h"
 
 namespace vexo {
 
-std::optional<ShownPlotWindow> show_floating_plot(AppState& state, PlotWindow& window,
-                                                  const Dataset& shown, const ScreenRect& area) {
+std::optional<ShownPlotWindow> show_floating_plot(AppState& state, const FrameContext& frame,
+                                                  PlotWindow& window, const Dataset& shown,
+                                                  const ScreenRect& area) {
   const CentralRect central{area.left, area.top, area.width, area.height};
-  if (auto r = show_plot_window(window, shown, state.loaded.cursor_time, central,
-                                compared_entry_labels(state), &state.view.decimation_share,
-                                &state.view.frame_copies)) {
+  if (auto r = show_plot_window(window, frame, shown, state.loaded.cursor_time, central,
+                                &state.view.decimation_share, &state.view.frame_copies)) {
     return ShownPlotWindow{OuterRect{r->left, r->top, r->right, r->bottom}, r->dragged};
   }
   return std::nullopt;
 }
 
-void plot_tile_body(AppState& state, PlotWindow& window, const Dataset& shown) {
-  plot_pane_ui(window, shown, state.loaded.cursor_time, compared_entry_labels(state),
-               &state.view.decimation_share, &state.view.frame_copies);
+void plot_tile_body(AppState& state, const FrameContext& frame, PlotWindow& window,
+                    const Dataset& shown) {
+  plot_pane_ui(window, frame, shown, state.loaded.cursor_time, &state.view.decimation_share,
+               &state.view.frame_copies);
 }
 
 }  // namespace vexo

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/floating_layout.h"
+#include "plot_window/frame_context.h"
 
 namespace vexo {
 
@@ -14,8 +15,10 @@ struct ShownPlotWindow {
   bool dragging = false;
 };
 
-std::optional<ShownPlotWindow> show_floating_plot(AppState& state, PlotWindow& window,
-                                                  const Dataset& shown, const ScreenRect& area);
-void plot_tile_body(AppState& state, PlotWindow& window, const Dataset& shown);
+std::optional<ShownPlotWindow> show_floating_plot(AppState& state, const FrameContext& frame,
+                                                  PlotWindow& window, const Dataset& shown,
+                                                  const ScreenRect& area);
+void plot_tile_body(AppState& state, const FrameContext& frame, PlotWindow& window,
+                    const Dataset& shown);
 
 }  // namespace vexo

@@ -32,12 +32,12 @@ std::string title(const AppState& state, std::uint64_t id) {
   return w ? w->title : std::string();
 }
 
-void draw(AppState& state, std::uint64_t id, PaneActions& actions) {
+void draw(AppState& state, const FrameContext& frame, std::uint64_t id, PaneActions& actions) {
   bool close = false;
   tile_plot_title_row(state.view.windows, id, close);
   ImGui::Separator();
   if (PlotWindow* w = find_window(state.view.windows, id)) {
-    if (const Dataset* ds = shown_dataset(state.loaded)) plot_tile_body(state, *w, *ds);
+    if (const Dataset* ds = shown_dataset(state.loaded)) plot_tile_body(state, frame, *w, *ds);
   }
   if (close) actions.close.push_back(PaneRef{kPanePlot, id});
 }

@@ -226,11 +226,6 @@ void close_session(AppState& state, bool reset_layout) {
     state.view = kept_across_sessions(state.view, SessionChange::Close);
   } else {
     state.view.decimation_share.clear();
-    for (PlotWindow& w : state.view.windows) {
-      w.laps.clear();
-      w.sector_durations.clear();
-      w.split_lines.clear();
-    }
   }
   refresh_all_curve_caches(state.view, state.loaded);
 }

@@ -15,6 +15,7 @@ namespace vexo {
 
 struct AppState;
 struct Dataset;
+struct FrameContext;
 struct GpsMapState;
 struct PanelTab;
 struct PlotWindow;
@@ -66,7 +67,8 @@ struct WindowKind {
   void (*list_panes)(const AppState& state, std::vector<PaneRef>& out) = nullptr;
   std::string (*title)(const AppState& state, std::uint64_t id) = nullptr;
   // The pane's body below its title row.
-  void (*draw)(AppState& state, std::uint64_t id, PaneActions& actions) = nullptr;
+  void (*draw)(AppState& state, const FrameContext& frame, std::uint64_t id,
+               PaneActions& actions) = nullptr;
   void (*close)(AppState& state, std::uint64_t id) = nullptr;
   // Where a layout put the pane, for a tab fresh from it.
   std::optional<std::array<float, 4>> (*saved_place)(const AppState& state,

@@ -1,13 +1,16 @@
 #pragma once
-// Before the windows are drawn: each live window gets this frame's lap data (and a values
-// window the datum of the time windows), then the time windows whose decimated curves no
-// longer match their view are rebuilt.
+// Before the windows are drawn: the frame's context the windows and views read, then the
+// time windows whose decimated curves no longer match their view are rebuilt.
 
 #include "app/app_state.h"
+#include "plot_window/frame_context.h"
 
 namespace vexo {
 
-void refresh_window_lap_data(AppState& state);
+// The context lends the records' laps, sectors, cuts and split lines: it is valid until one
+// of the records changes them.
+FrameContext build_frame_context(const LoadedSession& loaded, const Comparison& compare,
+                                 const ViewState& view, const AnalysisSettings& analysis);
 // Returns the number of threads started (0 or 1 stale window: none).
 std::size_t decimate_stale_time_windows(AppState& state);
 

@@ -36,8 +36,9 @@ ImVec2 kept_inside(const ImRect& window, const ImRect& area) {
 
 }  // namespace
 
-std::optional<ImRect> show_gps_map_window(GpsMapState& state, const ImRect& central_area,
-                                          const Dataset& ds, double cursor) {
+std::optional<ImRect> show_gps_map_window(GpsMapState& state, const FrameContext& frame,
+                                          const ImRect& central_area, const Dataset& ds,
+                                          double cursor) {
   if (!state.open) return std::nullopt;
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 margins{style.WindowPadding.x * 2.0f, style.WindowPadding.y * 2.0f};
@@ -71,7 +72,7 @@ std::optional<ImRect> show_gps_map_window(GpsMapState& state, const ImRect& cent
   if (ImGui::Begin(name.c_str(), nullptr,
                    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-    map_view_ui(state, ds, cursor);
+    map_view_ui(state, frame, ds, cursor);
   }
   fw::note_floating_window();
   const ImRect outer = ImGui::GetCurrentWindow()->Rect();

@@ -7,11 +7,13 @@
 #include <optional>
 
 #include "maps3d/gps_map_state.h"
+#include "plot_window/frame_context.h"
 
 namespace vexo {
 
 // Shows the window while `open`; its outer rectangle, or none when it is not shown.
-std::optional<ImRect> show_gps_map_window(GpsMapState& state, const ImRect& central_area,
-                                          const Dataset& ds, double cursor);
+std::optional<ImRect> show_gps_map_window(GpsMapState& state, const FrameContext& frame,
+                                          const ImRect& central_area, const Dataset& ds,
+                                          double cursor);
 
 }  // namespace vexo

@@ -248,9 +248,9 @@ void map_plugin_draw(MapOverlay& overlay, ImDrawList& painter, const fw::MapResp
   draw_corner_labels(painter, labels, palette);
 
   // 5. Split lines.
-  if (overlay.splits) {
+  if (!overlay.splits.empty()) {
     const ImU32 col = overlay_u32(kSplit);
-    for (const Seg& s : *overlay.splits) {
+    for (const Seg& s : overlay.splits) {
       const ImVec2 a = project_lat_lon(projection, s.a);
       const ImVec2 b = project_lat_lon(projection, s.b);
       painter.AddLine(a, b, col, 3.0f);

@@ -114,7 +114,7 @@ void colouring(const GpsMapState& state, const Dataset& ds, MapOverlay& overlay)
 
 }  // namespace
 
-void map_view_ui(GpsMapState& state, const Dataset& ds, double cursor) {
+void map_view_ui(GpsMapState& state, const FrameContext& frame, const Dataset& ds, double cursor) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
   ImGui::PushID("gps_map_view");
@@ -141,7 +141,7 @@ void map_view_ui(GpsMapState& state, const Dataset& ds, double cursor) {
   const auto [lo, hi] = map_color_scale(state);
   overlay.color_lo = lo;
   overlay.color_hi = hi;
-  if (const auto lit = lap_highlight(state.track_times, state.lap_window)) {
+  if (const auto lit = lap_highlight(state.track_times, frame.selected_lap)) {
     overlay.highlight = true;
     overlay.highlight_i0 = lit->first;
     overlay.highlight_i1 = lit->second;
@@ -149,12 +149,12 @@ void map_view_ui(GpsMapState& state, const Dataset& ds, double cursor) {
   overlay.car_known = car.known;
   overlay.car_pos = car.position;
   overlay.car_heading = car.heading;
-  overlay.gate = state.gate;
+  overlay.gate = frame.gate;
   overlay.pending_point = state.placing_gate ? state.pending_gate_point : state.pending_split_point;
   overlay.track_points = &state.track_points;
   overlay.compare_tracks = &state.compare_tracks;
   overlay.car_markers = &state.car_markers;
-  overlay.splits = &state.splits;
+  overlay.splits = frame.split_lines;
   overlay.corners = state.map_corners ? &state.corners : nullptr;
   std::optional<LatLon> click;
   overlay.click = &click;

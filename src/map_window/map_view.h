@@ -3,9 +3,10 @@
 // track, car and lines; also fits the view, follows the car and takes placement clicks.
 
 #include "maps3d/gps_map_state.h"
+#include "plot_window/frame_context.h"
 
 namespace vexo {
 
-void map_view_ui(GpsMapState& state, const Dataset& ds, double cursor);
+void map_view_ui(GpsMapState& state, const FrameContext& frame, const Dataset& ds, double cursor);
 
 }  // namespace vexo

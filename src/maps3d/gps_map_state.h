@@ -1,7 +1,9 @@
 #pragma once
 // Everything the GPS map of one tab shows and remembers: its saved settings, the track built
 // from the session's position channels, the view, the inputs the application writes before
-// each frame and the two-click placement of a gate or a split line.
+// each frame and the two-click placement of a gate or a split line. What the session holds
+// for the frame (lines, selected lap, compared selections) the map reads from the frame's
+// context.
 
 #include <array>
 #include <cstdint>
@@ -132,10 +134,8 @@ struct GpsMapState {
   std::string tile_server_plan;
   std::string tile_server_satellite;
 
-  // Written by the application every frame before the map is drawn.
-  std::optional<GateConfig> gate;
-  std::vector<Seg> splits;
-  std::optional<std::pair<double, double>> lap_window;
+  // Built by the application before the map is drawn, each from the inputs its key names
+  // (the markers from the compared cars at the cursor).
   std::vector<MapCarMarker> car_markers;
   std::vector<MapCompareTrack> compare_tracks;
   std::string compare_tracks_key;

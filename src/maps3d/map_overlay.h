@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,7 +30,7 @@ struct MapOverlay {
   const std::vector<MapCompareTrack>* compare_tracks = nullptr;
   const std::vector<double>* track_values = nullptr;  // null or empty: not coloured
   const std::vector<MapCarMarker>* car_markers = nullptr;
-  const std::vector<Seg>* splits = nullptr;
+  std::span<const Seg> splits;
   const std::vector<MapCorner>* corners = nullptr;  // null: hidden
   std::optional<LatLon>* click = nullptr;           // where a placement click is reported
   double color_lo = 0.0;

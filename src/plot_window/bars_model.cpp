@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
@@ -52,9 +53,9 @@ GgPeriod bars_period(const Dataset& session, bool follow, std::optional<GgPeriod
   return session_period(session);
 }
 
-GgPeriod bars_period(const PlotWindow& window, const Dataset& session) {
+GgPeriod bars_period(const PlotWindow& window, const FrameContext& ctx, const Dataset& session) {
   std::optional<GgPeriod> linked;
-  if (window.shared_range) linked = GgPeriod{window.shared_range->lo, window.shared_range->hi};
+  if (const auto range = linked_range(window, ctx)) linked = GgPeriod{range->lo, range->hi};
   return bars_period(session, window.settings.bars.bars_follow, linked);
 }
 

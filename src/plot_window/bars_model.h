@@ -13,12 +13,14 @@
 
 namespace vexo {
 
+struct FrameContext;
+
 struct PlotWindow;
 
 // The session's span, or, when following a linked period that is not empty, that period as
 // it is (a zoom beyond the recording is not clipped).
 GgPeriod bars_period(const Dataset& session, bool follow, std::optional<GgPeriod> linked);
-GgPeriod bars_period(const PlotWindow& window, const Dataset& session);
+GgPeriod bars_period(const PlotWindow& window, const FrameContext& ctx, const Dataset& session);
 
 // One curve's slot and bar in the view's rectangle, in points.
 struct BarLayout {

@@ -82,7 +82,7 @@ void bars_plot_settings(PlotWindow& window, const Dataset& session) {
   curve_list_section(window, session);
 }
 
-void bars_plot(PlotWindow& window, const Dataset& session, double cursor) {
+void bars_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session, double cursor) {
   if (window.curves.empty()) {
     show_drop_hint(translate("Glissez des canaux ici : une barre par canal (valeur au curseur).",
                              "Drop channels here: one bar per channel (value at cursor)."));
@@ -90,7 +90,7 @@ void bars_plot(PlotWindow& window, const Dataset& session, double cursor) {
   }
   const ViewRegion region = take_view_region(kBarsRegion, window.id);
   const ImRect& r = region.rect;
-  const GgPeriod period = bars_period(window, session);
+  const GgPeriod period = bars_period(window, ctx, session);
   ImDrawList* painter = region.painter;
   painter->PushClipRect(r.Min, r.Max, true);
   const std::size_t n = window.curves.size();

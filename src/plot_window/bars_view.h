@@ -6,11 +6,12 @@
 
 #include "data/dataset.h"
 #include "plot_window/compared_trace.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
 
-void bars_plot(PlotWindow& window, const Dataset& session, double cursor);
+void bars_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session, double cursor);
 
 // The body of the view's settings menu.
 void bars_plot_settings(PlotWindow& window, const Dataset& session);

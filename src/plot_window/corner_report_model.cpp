@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "analysis/laps.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 #include "windows/i18n.h"
 
@@ -76,10 +77,10 @@ std::vector<CornerRow> corner_report_rows(std::span<const ReportLap> laps,
   return rows;
 }
 
-const CornerReportCache& corner_report_cache(PlotWindow& window, std::span<const ReportLap> laps,
-                                             const Dataset& session,
-                                             std::span<const ComparedTrace> compared) {
-  ReportSources sources = report_sources(laps.size(), session, compared);
+const CornerReportCache& corner_report_cache(PlotWindow& window, const FrameContext& ctx,
+                                             std::span<const ReportLap> laps,
+                                             const Dataset& session) {
+  ReportSources sources = report_sources(laps.size(), session, ctx.compared);
   CornerReportKey key{{laps.begin(), laps.end()},
                       corner_config(window.settings.time),
                       std::move(sources.fingerprints)};

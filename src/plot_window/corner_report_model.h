@@ -19,6 +19,8 @@
 
 namespace vexo {
 
+struct FrameContext;
+
 struct PlotWindow;
 
 struct CornerRow {
@@ -51,10 +53,10 @@ std::vector<CornerRow> corner_report_rows(std::span<const ReportLap> laps,
                                           const CornerConfig& config);
 
 // The window's cache for these laps (the main session's position channels serve every
-// lap), rebuilt when any key field differs.
-const CornerReportCache& corner_report_cache(PlotWindow& window, std::span<const ReportLap> laps,
-                                             const Dataset& session,
-                                             std::span<const ComparedTrace> compared);
+// lap), read with the frame's compared selections; rebuilt when any key field differs.
+const CornerReportCache& corner_report_cache(PlotWindow& window, const FrameContext& ctx,
+                                             std::span<const ReportLap> laps,
+                                             const Dataset& session);
 
 // The table's columns, left to right; `Lap` and `Delta` exist only when comparing.
 enum class CornerColumn : std::uint8_t {

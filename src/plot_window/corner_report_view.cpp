@@ -117,13 +117,13 @@ void corner_table(PlotWindow& w, std::span<const CornerRow> rows, bool comparing
 
 }  // namespace
 
-void corner_report(PlotWindow& window, const Dataset& session, double cursor_time,
-                   std::span<const ComparedTrace> compared) {
-  const std::vector<ReportLap> laps =
-      shown_report_laps(window, session, cursor_time, compared, false);
+void corner_report(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
+                   double cursor_time) {
+  const std::span<const ComparedTrace> compared = ctx.compared;
+  const std::vector<ReportLap> laps = shown_report_laps(ctx, session, cursor_time, false);
   if (laps.empty()) return;
   ImGui::PushID("corner_report");
-  const CornerReportCache& cache = corner_report_cache(window, laps, session, compared);
+  const CornerReportCache& cache = corner_report_cache(window, ctx, laps, session);
   detection_bar(window, corner_count(cache.rows));
   if (cache.rows.empty()) {
     report_centred_weak_text(

@@ -6,11 +6,12 @@
 
 #include "data/dataset.h"
 #include "plot_window/compared_trace.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
 
-void corner_report(PlotWindow& window, const Dataset& session, double cursor_time,
-                   std::span<const ComparedTrace> compared);
+void corner_report(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
+                   double cursor_time);
 
 }  // namespace vexo

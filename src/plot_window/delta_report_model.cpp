@@ -9,6 +9,7 @@
 #include "analysis/dist.h"
 #include "analysis/laps.h"
 #include "base/numbers.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 #include "windows/i18n.h"
 
@@ -86,19 +87,20 @@ DeltaReportTable delta_report_table(std::span<const ReportLap> laps,
   return out;
 }
 
-const DeltaReportCache& delta_report_cache(PlotWindow& window, std::span<const ReportLap> laps,
-                                           const Dataset& session,
-                                           std::span<const ComparedTrace> compared) {
-  ReportSources sources = report_sources(laps.size(), session, compared);
-  DeltaReportKey key{{laps.begin(), laps.end()},       window.split_lines,
-                     seg_step_m(window.settings.time), corner_config(window.settings.time),
-                     seg_mode(window.settings.time),   std::move(sources.fingerprints)};
+const DeltaReportCache& delta_report_cache(PlotWindow& window, const FrameContext& ctx,
+                                           std::span<const ReportLap> laps,
+                                           const Dataset& session) {
+  ReportSources sources = report_sources(laps.size(), session, ctx.compared);
+  DeltaReportKey key{
+      {laps.begin(), laps.end()},       {ctx.split_lines.begin(), ctx.split_lines.end()},
+      seg_step_m(window.settings.time), corner_config(window.settings.time),
+      seg_mode(window.settings.time),   std::move(sources.fingerprints)};
   std::optional<DeltaReportCache>& cache = window.view_caches.delta_report;
   if (cache && cache->key == key) return *cache;
   DeltaReportTable table =
       delta_report_table(laps, sources.sessions, sources.lat, sources.lng,
                          {seg_mode(window.settings.time), seg_step_m(window.settings.time),
-                          corner_config(window.settings.time), window.split_lines});
+                          corner_config(window.settings.time), ctx.split_lines});
   cache = DeltaReportCache{std::move(key), std::move(table.rows), table.total, table.reference};
   return *cache;
 }

@@ -24,6 +24,8 @@
 
 namespace vexo {
 
+struct FrameContext;
+
 struct PlotWindow;
 
 struct SegmentDelta {
@@ -79,10 +81,10 @@ DeltaReportTable delta_report_table(std::span<const ReportLap> laps,
                                     const DeltaCutting& cutting);
 
 // The window's cache for these laps (the main session's position channels serve every
-// lap), rebuilt when any key field differs.
-const DeltaReportCache& delta_report_cache(PlotWindow& window, std::span<const ReportLap> laps,
-                                           const Dataset& session,
-                                           std::span<const ComparedTrace> compared);
+// lap), cut by the frame's split lines and read with its compared selections; rebuilt when
+// any key field differs.
+const DeltaReportCache& delta_report_cache(PlotWindow& window, const FrameContext& ctx,
+                                           std::span<const ReportLap> laps, const Dataset& session);
 
 // How a delta cell is coloured: a loss above 1 ms, a gain beyond 1 ms, else neutral.
 enum class DeltaTone : std::uint8_t { Neutral, Loss, Gain };

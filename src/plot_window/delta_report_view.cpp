@@ -168,21 +168,21 @@ void delta_table(PlotWindow& w, std::span<const ReportLap> laps, const DeltaRepo
 
 }  // namespace
 
-void delta_report(PlotWindow& window, const Dataset& session, double cursor_time,
-                  std::span<const ComparedTrace> compared) {
-  const std::vector<ReportLap> laps =
-      shown_report_laps(window, session, cursor_time, compared, true);
+void delta_report(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
+                  double cursor_time) {
+  const std::span<const ComparedTrace> compared = ctx.compared;
+  const std::vector<ReportLap> laps = shown_report_laps(ctx, session, cursor_time, true);
   if (laps.empty()) return;
   ImGui::PushID("delta_report");
   cutting_row(window);
-  if (seg_mode(window.settings.time) == SegMode::Sectors && window.split_lines.empty()) {
+  if (seg_mode(window.settings.time) == SegMode::Sectors && ctx.split_lines.empty()) {
     small_weak_wrapped(translate(
         "Pas de ligne de split : le tour entier fait un seul secteur. Tracez des splits (carte "
         "\u2192 circuit) ou choisissez \u00ab Virages \u00bb.",
         "No split line: the whole lap is one sector. Draw splits (map \u2192 circuit) or pick "
         "\u201cCorners\u201d."));
   }
-  const DeltaReportCache& cache = delta_report_cache(window, laps, session, compared);
+  const DeltaReportCache& cache = delta_report_cache(window, ctx, laps, session);
   if (cache.rows.empty()) {
     report_centred_weak_text(translate("Trace GPS insuffisante pour découper le tour.",
                                        "GPS track too short to split the lap."));

@@ -8,6 +8,7 @@
 
 #include "analysis/resample.h"
 #include "plot_window/curve_display.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 #include "plot_window/time_readout.h"
 
@@ -40,9 +41,9 @@ GgPeriod gg_period(const Dataset& session, bool follow, std::optional<GgPeriod> 
   return {std::max(linked->start, whole.start), std::min(linked->end, whole.end)};
 }
 
-GgPeriod gg_period(const PlotWindow& window, const Dataset& session) {
+GgPeriod gg_period(const PlotWindow& window, const FrameContext& ctx, const Dataset& session) {
   std::optional<GgPeriod> linked;
-  if (window.shared_range) linked = GgPeriod{window.shared_range->lo, window.shared_range->hi};
+  if (const auto range = linked_range(window, ctx)) linked = GgPeriod{range->lo, range->hi};
   return gg_period(session, window.settings.gg.gg_follow, linked);
 }
 
@@ -98,11 +99,11 @@ std::vector<GgPointCache::Point> gg_cloud_points(const CurveSamples& x, const Cu
   return points;
 }
 
-bool refresh_gg_points(PlotWindow& window, const Dataset& session) {
+bool refresh_gg_points(PlotWindow& window, const FrameContext& ctx, const Dataset& session) {
   if (window.curves.size() < 2) return false;
   const PlotCurve& cx = window.curves[0];
   const PlotCurve& cy = window.curves[1];
-  const GgPeriod period = gg_period(window, session);
+  const GgPeriod period = gg_period(window, ctx, session);
   GgPointCache key = gg_cache_key(cx, cy, session, period);
   if (window.gg_points && gg_same_key(*window.gg_points, key)) return false;
   key.points = gg_cloud_points(curve_samples(cx, session), curve_samples(cy, session), period);

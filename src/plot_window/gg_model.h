@@ -15,6 +15,8 @@
 
 namespace vexo {
 
+struct FrameContext;
+
 struct PlotWindow;
 
 // The resampled points of the cloud and what they were computed for. The data versions of
@@ -52,7 +54,7 @@ GgPeriod session_period(const Dataset& session);
 // The session's span, or, when following a linked period that is not empty, that period
 // clipped to the session.
 GgPeriod gg_period(const Dataset& session, bool follow, std::optional<GgPeriod> linked);
-GgPeriod gg_period(const PlotWindow& window, const Dataset& session);
+GgPeriod gg_period(const PlotWindow& window, const FrameContext& ctx, const Dataset& session);
 
 // Length of the X values xor the bit patterns of both curves' finite maxima: it changes when
 // the data of either curve is refreshed.
@@ -72,7 +74,7 @@ std::size_t gg_thinning_step(std::size_t count);
 
 // The window's cache, rebuilt when its key no longer matches its curves and period; the
 // window needs two curves. True when it was rebuilt.
-bool refresh_gg_points(PlotWindow& window, const Dataset& session);
+bool refresh_gg_points(PlotWindow& window, const FrameContext& ctx, const Dataset& session);
 
 // 1, 2 or 5 times a power of ten, the smallest not below v; 1 for v not positive, finite
 // and normal.

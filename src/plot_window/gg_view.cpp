@@ -102,14 +102,14 @@ void paint_gg_marker(ImDrawList* painter, const GgGeometry& g, double x, double 
 
 }  // namespace
 
-void gg_plot(PlotWindow& window, const Dataset& session, double cursor) {
+void gg_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session, double cursor) {
   if (window.curves.size() < 2) {
     show_drop_hint(
         translate("Déposez 2 canaux : latéral (X) puis longitudinal (Y) — ex. acc_y, acc_x.",
                   "Drop 2 channels: lateral (X) then longitudinal (Y) — e.g. acc_y, acc_x."));
     return;
   }
-  refresh_gg_points(window, session);
+  refresh_gg_points(window, ctx, session);
   const ViewRegion region = take_view_region(kGgRegion, window.id);
   const std::span<const GgPointCache::Point> points = window.gg_points->points;
   const double scale = gg_scale(window.settings.gg.gg_max, points);

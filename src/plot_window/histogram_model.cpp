@@ -10,6 +10,7 @@
 #include "base/numbers.h"
 #include "base/parallel_for.h"
 #include "data/dataset.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 #include "plot_window/time_readout.h"
 #include "windows/i18n.h"
@@ -283,9 +284,10 @@ std::size_t histogram_bin_count(std::size_t wanted) {
   return std::clamp(wanted, kHistogramMinBins, kHistogramMaxBins);
 }
 
-std::optional<HistogramPeriod> histogram_period(const PlotWindow& window) {
-  if (!window.settings.hist.hist_follow || !window.shared_range) return std::nullopt;
-  return HistogramPeriod{window.shared_range->lo, window.shared_range->hi};
+std::optional<HistogramPeriod> histogram_period(const PlotWindow& window, const FrameContext& ctx) {
+  const std::optional<XRange> range = linked_range(window, ctx);
+  if (!window.settings.hist.hist_follow || !range) return std::nullopt;
+  return HistogramPeriod{range->lo, range->hi};
 }
 
 HistogramSource histogram_source(const PlotCurve& curve, const Dataset& session) {
@@ -383,9 +385,10 @@ void recompute_histogram(HistogramCache& cache, const HistogramSource& source, s
   run_histogram_jobs({&job, 1});
 }
 
-std::size_t refresh_histogram_caches(PlotWindow& window, const Dataset& session) {
+std::size_t refresh_histogram_caches(PlotWindow& window, const FrameContext& ctx,
+                                     const Dataset& session) {
   const std::size_t bins = histogram_bin_count(window.settings.hist.hist_bins);
-  const std::optional<HistogramPeriod> period = histogram_period(window);
+  const std::optional<HistogramPeriod> period = histogram_period(window, ctx);
   std::vector<HistogramCache>& caches = window.view_caches.hist_caches;
   resize_histogram_caches(caches, window.curves.size());
   std::vector<HistogramJob> jobs;

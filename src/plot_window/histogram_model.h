@@ -17,6 +17,8 @@
 
 namespace vexo {
 
+struct FrameContext;
+
 struct Dataset;
 struct PlotCurve;
 struct PlotWindow;
@@ -69,7 +71,7 @@ struct HistogramPeriod {
 
 // The period a window's histograms cover: its linked range while it follows the zoom and has
 // one, else none (the whole series).
-std::optional<HistogramPeriod> histogram_period(const PlotWindow& window);
+std::optional<HistogramPeriod> histogram_period(const PlotWindow& window, const FrameContext& ctx);
 
 // What a curve's histogram is computed from: the displayed values (else the channel's raw
 // values; none for a channel outside the session), the channel's time base (else the
@@ -99,7 +101,8 @@ void recompute_histogram(HistogramCache& cache, const HistogramSource& source, s
 
 // The caches of every curve of the window brought up to date for its bin count and period
 // (one record per curve, by position); returns how many were recomputed.
-std::size_t refresh_histogram_caches(PlotWindow& window, const Dataset& session);
+std::size_t refresh_histogram_caches(PlotWindow& window, const FrameContext& ctx,
+                                     const Dataset& session);
 
 // The samples counted: for a period, from the number of times strictly before start − shift
 // to the number of times at or before end − shift (never before the first), clipped to the

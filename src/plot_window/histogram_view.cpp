@@ -168,14 +168,15 @@ void drop_channels_hint() {
   ImGui::TextUnformatted(text);
 }
 
-void histogram_plot(PlotWindow& w, const Dataset& session, double cursor_time) {
+void histogram_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& session,
+                    double cursor_time) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
   if (w.curves.empty()) {
     drop_channels_hint();
     return;
   }
-  refresh_histogram_caches(w, session);
+  refresh_histogram_caches(w, ctx, session);
 
   const ImVec2 origin = window->DC.CursorPos;
   const ImVec2 avail = ImGui::GetContentRegionAvail();

@@ -6,11 +6,13 @@
 // again), the plot is painted curve by curve, then a right click on it opens the menu.
 
 #include "data/dataset.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
 
-void histogram_plot(PlotWindow& window, const Dataset& session, double cursor_time);
+void histogram_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
+                    double cursor_time);
 // The label of an empty histogram, spectrum or spectrogram window, centred in the space left.
 void drop_channels_hint();
 

@@ -99,14 +99,14 @@ struct LrTable {
   std::optional<std::size_t> best_lap;
   std::vector<std::optional<std::size_t>> best_sector;
   const LapStatsTable& stats;
+  std::size_t lap_count = 0;  // the session's, for the lap labels
 };
 
 void lr_row_cells(const PlotWindow& w, const LrTable& t, std::size_t row) {
   const fw::Palette& p = fw::current_palette();
   const Lap& lap = t.rows.laps[row];
   LrRow cells;
-  cells.add(lap_number_text(lap, session_lap_count(w), t.rows.whole_file), kLrLapWidth,
-            p.plot_text);
+  cells.add(lap_number_text(lap, t.lap_count, t.rows.whole_file), kLrLapWidth, p.plot_text);
   cells.add(lap_seconds_text(lap.start), kLrTimeWidth, p.plot_text);
   cells.add(lap_seconds_text(lap.end - lap.start), kLrTimeWidth,
             t.best_lap == row ? p.cursor : p.plot_text);
@@ -157,8 +157,8 @@ LrRowInput lr_row_item(std::uint64_t window_id, std::size_t row, ImVec2 min, flo
 
 }  // namespace
 
-void lap_report(PlotWindow& w, const Dataset& session) {
-  const LapReportRows rows = lap_report_rows(w.laps, session.time);
+void lap_report(PlotWindow& w, const FrameContext& ctx, const Dataset& session) {
+  const LapReportRows rows = lap_report_rows(ctx.laps, session.time);
   bool open_menu = false;
   if (rows.laps.empty()) {
     report_centred_weak_text(translate("Aucune donnée.", "No data."));
@@ -168,15 +168,16 @@ void lap_report(PlotWindow& w, const Dataset& session) {
   const LapStatsTable stats = lap_stats_cache(w, session, rows.laps);
   // The whole-file row has no sectors, whatever the window holds.
   const std::span<const std::vector<double>> sectors =
-      rows.whole_file ? std::span<const std::vector<double>>() : w.sector_durations;
+      rows.whole_file ? std::span<const std::vector<double>>() : ctx.sector_durations;
   const std::size_t columns = sector_column_count(sectors);
-  const std::size_t lap_count = session_lap_count(w);
+  const std::size_t lap_count = session_lap_count(ctx);
   const LrTable table{rows,
                       sectors,
                       columns,
-                      best_lap_index(rows.laps, lap_count, w.min_lap_s),
-                      best_sector_per_column(sectors, columns, rows.laps, lap_count, w.min_lap_s),
-                      stats};
+                      best_lap_index(rows.laps, lap_count, ctx.min_lap_s),
+                      best_sector_per_column(sectors, columns, rows.laps, lap_count, ctx.min_lap_s),
+                      stats,
+                      lap_count};
 
   if (rows.whole_file) {
     lr_note(translate("Aucun lap défini — Séance → Laps… (le rapport couvre tout le fichier).",

@@ -40,40 +40,50 @@ CurveColor series_colour(std::size_t k) {
   return {c.r, c.g, c.b, c.a};
 }
 
-void plot_window_contents(PlotWindow& w, const Dataset& shown, double& cursor,
-                          std::span<const ComparedEntryLabel> labels, DecimationShare* share,
-                          CopyBudget* copies) {
+void plot_window_contents(PlotWindow& w, const FrameContext& ctx, const Dataset& shown,
+                          double& cursor, DecimationShare* share, CopyBudget* copies) {
   plot_window_title_row(w);
   ImGui::Separator();
-  plot_pane_ui(w, shown, cursor, labels, share, copies);
+  plot_pane_ui(w, ctx, shown, cursor, share, copies);
 }
 
 // [SECTION] Views of the kinds
 
-void kind_view(PlotWindow& w, const Dataset& shown, double& cursor,
-               std::span<const ComparedEntryLabel> labels, DecimationShare* share,
-               CopyBudget* copies) {
+void kind_view(PlotWindow& w, const FrameContext& ctx, const Dataset& shown, double& cursor,
+               DecimationShare* share, CopyBudget* copies) {
   CopyBudget own;
   CopyBudget& budget = copies ? *copies : own;
   switch (w.kind) {
     case PlotKind::Time:
-      if (w.settings.time3d.fx3d) return time_plot_3d(w, shown, cursor);
-      return time_plot(w, shown, cursor, labels, share);
+      if (w.settings.time3d.fx3d) return time_plot_3d(w, ctx, shown, cursor);
+      return time_plot(w, ctx, shown, cursor, share);
     case PlotKind::Xy: return xy_plot(w, shown, cursor, budget);
     case PlotKind::Table: return table_plot(w, shown, cursor);
-    case PlotKind::Histogram: return histogram_plot(w, shown, cursor);
-    case PlotKind::LapReport: return lap_report(w, shown);
-    case PlotKind::CornerReport: return corner_report(w, shown, cursor, labels);
-    case PlotKind::DeltaReport: return delta_report(w, shown, cursor, labels);
-    case PlotKind::SessionStats: return session_stats(w, shown);
-    case PlotKind::Trend: return trend_plot(w, shown);
-    case PlotKind::Psd: return psd_plot(w, shown, budget);
-    case PlotKind::Rainfall: return rainfall_plot(w, shown, cursor, budget);
-    case PlotKind::Xyz: return xyz_plot(w, shown, cursor);
-    case PlotKind::Gg: return gg_plot(w, shown, cursor);
-    case PlotKind::Bars: return bars_plot(w, shown, cursor);
+    case PlotKind::Histogram:
+      return histogram_plot(w, ctx, shown, cursor);
+    case PlotKind::LapReport:
+      return lap_report(w, ctx, shown);
+    case PlotKind::CornerReport:
+      return corner_report(w, ctx, shown, cursor);
+    case PlotKind::DeltaReport:
+      return delta_report(w, ctx, shown, cursor);
+    case PlotKind::SessionStats:
+      return session_stats(w, ctx, shown);
+    case PlotKind::Trend:
+      return trend_plot(w, ctx, shown);
+    case PlotKind::Psd:
+      return psd_plot(w, ctx, shown, budget);
+    case PlotKind::Rainfall:
+      return rainfall_plot(w, ctx, shown, cursor, budget);
+    case PlotKind::Xyz:
+      return xyz_plot(w, ctx, shown, cursor);
+    case PlotKind::Gg:
+      return gg_plot(w, ctx, shown, cursor);
+    case PlotKind::Bars:
+      return bars_plot(w, ctx, shown, cursor);
     case PlotKind::Gauge: return gauge_plot(w, shown, cursor);
-    case PlotKind::Value: return value_plot(w, shown, cursor, labels);
+    case PlotKind::Value:
+      return value_plot(w, ctx, shown, cursor);
   }
 }
 
@@ -105,9 +115,8 @@ PlotWindowPlacement maximized_placement(const CentralRect& central, float margin
   return p;
 }
 
-std::optional<std::size_t> plot_body(PlotWindow& w, const Dataset& shown, double& cursor,
-                                     std::span<const ComparedEntryLabel> labels,
-                                     DecimationShare* share, CopyBudget* copies) {
+std::optional<std::size_t> plot_body(PlotWindow& w, const FrameContext& ctx, const Dataset& shown,
+                                     double& cursor, DecimationShare* share, CopyBudget* copies) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return std::nullopt;
   const ImVec2 origin = window->DC.CursorPos;
@@ -129,7 +138,7 @@ std::optional<std::size_t> plot_body(PlotWindow& w, const Dataset& shown, double
   window->DrawList->AddRectFilled(zone.Min, zone.Max, fw::to_im_u32(fill));
   window->DrawList->AddRect(zone.Min, zone.Max, fw::to_im_u32(stroke), 0.0f, 0, look.outline_width);
 
-  kind_view(w, shown, cursor, labels, share, copies);
+  kind_view(w, ctx, shown, cursor, share, copies);
   // The time plot names them inside its axes itself.
   if (w.kind != PlotKind::Time || w.settings.time3d.fx3d) paint_missing_input_lines(w, shown, zone);
 
@@ -150,10 +159,9 @@ std::optional<std::size_t> plot_body(PlotWindow& w, const Dataset& shown, double
   return dropped;
 }
 
-void plot_pane_ui(PlotWindow& w, const Dataset& shown, double& cursor,
-                  std::span<const ComparedEntryLabel> labels, DecimationShare* share,
-                  CopyBudget* copies) {
-  const auto dropped = plot_body(w, shown, cursor, labels, share, copies);
+void plot_pane_ui(PlotWindow& w, const FrameContext& ctx, const Dataset& shown, double& cursor,
+                  DecimationShare* share, CopyBudget* copies) {
+  const auto dropped = plot_body(w, ctx, shown, cursor, share, copies);
   if (dropped && *dropped < shown.channels.size()) {
     if (auto refusal = drop_refusal(w, shown, *dropped)) {
       w.drop_refusal = std::move(refusal);
@@ -164,10 +172,10 @@ void plot_pane_ui(PlotWindow& w, const Dataset& shown, double& cursor,
   }
 }
 
-std::optional<ShownWindow> show_plot_window(PlotWindow& w, const Dataset& shown, double& cursor,
-                                            const CentralRect& central,
-                                            std::span<const ComparedEntryLabel> labels,
-                                            DecimationShare* share, CopyBudget* copies) {
+std::optional<ShownWindow> show_plot_window(PlotWindow& w, const FrameContext& ctx,
+                                            const Dataset& shown, double& cursor,
+                                            const CentralRect& central, DecimationShare* share,
+                                            CopyBudget* copies) {
   if (!w.open) return std::nullopt;
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 margins{style.WindowPadding.x * 2.0f, style.WindowPadding.y * 2.0f};
@@ -196,7 +204,7 @@ std::optional<ShownWindow> show_plot_window(PlotWindow& w, const Dataset& shown,
   if (ImGui::Begin(name.c_str(), nullptr,
                    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-    plot_window_contents(w, shown, cursor, labels, share, copies);
+    plot_window_contents(w, ctx, shown, cursor, share, copies);
   }
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   fw::note_floating_window();

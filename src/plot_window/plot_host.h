@@ -17,6 +17,7 @@
 #include "base/staged_copy.h"
 #include "data/dataset.h"
 #include "plot_window/compared_trace.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
@@ -49,20 +50,20 @@ struct ShownWindow {
 // A share lets linked windows showing one channel over one view decimate it once a frame;
 // `copies`, the frame's copy budget shared by every window, bounds what the views copy for
 // their workers (a window's own budget without it).
-std::optional<ShownWindow> show_plot_window(PlotWindow& window, const Dataset& shown,
-                                            double& cursor_time, const CentralRect& central,
-                                            std::span<const ComparedEntryLabel> labels,
+std::optional<ShownWindow> show_plot_window(PlotWindow& window, const FrameContext& ctx,
+                                            const Dataset& shown, double& cursor_time,
+                                            const CentralRect& central,
                                             DecimationShare* share = nullptr,
                                             CopyBudget* copies = nullptr);
 
 // The body of a tile pane, drawn into the current ImGui region.
-void plot_pane_ui(PlotWindow& window, const Dataset& shown, double& cursor_time,
-                  std::span<const ComparedEntryLabel> labels, DecimationShare* share = nullptr,
+void plot_pane_ui(PlotWindow& window, const FrameContext& ctx, const Dataset& shown,
+                  double& cursor_time, DecimationShare* share = nullptr,
                   CopyBudget* copies = nullptr);
 
 // The drop zone and the view of the window's kind; the channel released over it, if any.
-std::optional<std::size_t> plot_body(PlotWindow& window, const Dataset& shown, double& cursor_time,
-                                     std::span<const ComparedEntryLabel> labels,
+std::optional<std::size_t> plot_body(PlotWindow& window, const FrameContext& ctx,
+                                     const Dataset& shown, double& cursor_time,
                                      DecimationShare* share = nullptr,
                                      CopyBudget* copies = nullptr);
 

@@ -1,9 +1,9 @@
 #pragma once
-// A plot window: its kind, its curves, the settings of every kind side by side, the session
-// context the application copies in each frame, the views' runtime state and caches.
+// A plot window: its kind, its curves, the settings of every kind side by side, the views'
+// runtime state and caches. What the session holds for the frame the views read from the
+// frame's context (frame_context.h), never from a copy kept here.
 //
 // Frame flow, as the application drives it:
-//   per-frame update   writes the session context (shared_range, laps … split_lines)
 //   decimation pass    refreshes the stale curve caches (decimate_window_curves)
 //   view               reads and writes the view state, posts one-shot requests
 //   end of frame       takes pending_lap_cut, pending_calibration, drag_shift, zoom_all_request,
@@ -99,15 +99,6 @@ struct PlotWindow {
   YLayout y_layout = YLayoutSharedAuto{};
   KindSettings settings = new_window_settings();
 
-  // Session context, copied in by the per-frame update before the windows are drawn.
-  std::optional<XRange> shared_range;  // linked windows only
-  std::vector<Lap> laps;
-  std::size_t lap_count = 0;  // laps of the loaded session, for lap labels
-  double min_lap_s = 5.0;     // the lap settings' minimum: shorter laps never count as bests
-  std::vector<std::vector<double>> sector_durations;
-  std::vector<double> cut_times;  // pending cuts of the lap-split mode
-  std::vector<Seg> split_lines;
-
   // View state, not saved.
   std::optional<double> ref_time;
   std::size_t fx3d_front = 0;  // the 3D time view's front curve, taken modulo the visible ones
@@ -150,12 +141,6 @@ struct PlotWindow {
   std::optional<GgPointCache> gg_points;
   ViewCaches view_caches;
 };
-
-// The length of the session's lap list the window's laps belong to (a joined view holds
-// some of them only): what lap labels and the laps that count are read against.
-inline std::size_t session_lap_count(const PlotWindow& w) {
-  return w.lap_count > w.laps.size() ? w.lap_count : w.laps.size();
-}
 
 // A Time window with the given identity, curves and layout; every other field at the
 // default of a new window. Builders change `kind` afterwards.

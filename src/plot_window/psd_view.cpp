@@ -82,14 +82,14 @@ void paint_psd_legend(const PlotWindow& w, const Dataset& session, const ImRect&
 
 }  // namespace
 
-void psd_plot(PlotWindow& w, const Dataset& session, CopyBudget& copies) {
+void psd_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& session, CopyBudget& copies) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
   if (w.curves.empty()) {
     drop_channels_hint();
     return;
   }
-  const PsdPeriod period = psd_effective_period(w.settings.psd.psd_follow, w.shared_range);
+  const PsdPeriod period = psd_effective_period(w.settings.psd.psd_follow, linked_range(w, ctx));
   const PsdRequest request{psd_effective_fft_length(w.settings.psd.psd_nfft),
                            w.settings.psd.psd_window, period};
   update_psd_caches(w.view_caches.psd_caches, w.curves, session, request, copies);

@@ -8,11 +8,13 @@
 
 #include "base/staged_copy.h"
 #include "data/dataset.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
 
 // The inputs of a computation are copied within `copies`, the frame's budget.
-void psd_plot(PlotWindow& window, const Dataset& session, CopyBudget& copies);
+void psd_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
+              CopyBudget& copies);
 
 }  // namespace vexo

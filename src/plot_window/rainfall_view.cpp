@@ -153,7 +153,8 @@ void paint_rain_lane(const RainFrame& f, const PlotCurve& curve, const RainfallC
 
 }  // namespace
 
-void rainfall_plot(PlotWindow& w, const Dataset& session, double& cursor, CopyBudget& copies) {
+void rainfall_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& session, double& cursor,
+                   CopyBudget& copies) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
   std::vector<RainfallCache>& caches = w.view_caches.rain_caches;
@@ -163,7 +164,7 @@ void rainfall_plot(PlotWindow& w, const Dataset& session, double& cursor, CopyBu
     return;
   }
   std::optional<std::pair<double, double>> linked;
-  if (w.shared_range) linked = std::pair{w.shared_range->lo, w.shared_range->hi};
+  if (const auto range = linked_range(w, ctx)) linked = std::pair{range->lo, range->hi};
   RainFrame f;
   f.axis = rainfall_time_axis(session, linked, w.settings.rain.rain_follow);
   f.session = &session;

@@ -94,14 +94,13 @@ void report_centred_weak_text(std::string_view text) {
   fw::label(text, font, fw::current_palette().text_muted);
 }
 
-std::vector<ReportLap> shown_report_laps(const PlotWindow& window, const Dataset& session,
-                                         double cursor_time,
-                                         std::span<const ComparedTrace> compared, bool add_best) {
+std::vector<ReportLap> shown_report_laps(const FrameContext& ctx, const Dataset& session,
+                                         double cursor_time, bool add_best) {
   const fw::Palette& pal = fw::current_palette();
   const auto curve = [](fw::Color c) { return CurveColor{c.r, c.g, c.b, c.a}; };
   std::vector<ReportLap> laps =
-      report_laps(window.laps, session_lap_count(window), window.min_lap_s, session, cursor_time,
-                  compared, add_best, {curve(pal.cursor), curve(pal.plot_text)});
+      report_laps(ctx.laps, session_lap_count(ctx), ctx.min_lap_s, session, cursor_time,
+                  ctx.compared, add_best, {curve(pal.cursor), curve(pal.plot_text)});
   if (laps.empty()) report_centred_weak_text(translate("Aucune donnée.", "No data."));
   return laps;
 }

@@ -12,6 +12,7 @@
 #include "VexoFramework/fonts.h"
 #include "VexoFramework/response.h"
 #include "plot_window/compared_trace.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_curve.h"
 #include "plot_window/plot_window.h"
 #include "plot_window/report_laps.h"
@@ -58,9 +59,8 @@ float report_row_width(std::span<const ReportCell> cells);
 // The laps a report covers, in the current palette's colours: the lap under the cursor (or
 // the file) in the cursor colour, the fastest other lap in the table text colour. Without
 // any, shows "Aucune donnée." / "No data." centred and returns none.
-std::vector<ReportLap> shown_report_laps(const PlotWindow& window, const Dataset& session,
-                                         double cursor_time,
-                                         std::span<const ComparedTrace> compared, bool add_best);
+std::vector<ReportLap> shown_report_laps(const FrameContext& ctx, const Dataset& session,
+                                         double cursor_time, bool add_best);
 
 // A weak text centred in what is left of the window's content area.
 void report_centred_weak_text(std::string_view text);

@@ -98,11 +98,11 @@ void stats_rows(const std::vector<SessionStatsRow>& rows, const fw::Palette& pal
 
 }  // namespace
 
-void session_stats(PlotWindow& w, const Dataset& session) {
+void session_stats(PlotWindow& w, const FrameContext& ctx, const Dataset& session) {
   if (ImGui::GetCurrentWindow()->SkipItems) return;
   const SessionStatsSheet& sheet =
-      session_stats_cached(w.view_caches.session_stats, session, w.laps, session_lap_count(w),
-                           w.min_lap_s, w.sector_durations, keep_pct(w.settings.time));
+      session_stats_cached(w.view_caches.session_stats, session, ctx.laps, session_lap_count(ctx),
+                           ctx.min_lap_s, ctx.sector_durations, keep_pct(w.settings.time));
   if (sheet.no_data) {
     no_data_label();
     return;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "plot_window/curve_display.h"
+#include "plot_window/frame_context.h"
 #include "windows/i18n.h"
 
 namespace vexo {
@@ -188,9 +189,10 @@ std::string time3d_legend_text(std::string_view label, double v,
 
 // [SECTION] The frame
 
-Time3dScene time3d_scene(const PlotWindow& window, const Dataset& session, double cursor) {
+Time3dScene time3d_scene(const PlotWindow& window, const FrameContext& ctx, const Dataset& session,
+                         double cursor) {
   Time3dScene scene;
-  scene.period = time3d_period(session, window.shared_range);
+  scene.period = time3d_period(session, linked_range(window, ctx));
   scene.cursor = time3d_cursor_time(scene.period, cursor);
   scene.cursor_x = time3d_scene_x(scene.period, scene.cursor);
   const std::vector<std::size_t> visible = time3d_visible_curves(window.curves);

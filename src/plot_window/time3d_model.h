@@ -22,6 +22,8 @@
 
 namespace vexo {
 
+struct FrameContext;
+
 inline constexpr float kTime3dHalfWidth = 0.6f;            // x of the planes' right edge
 inline constexpr float kTime3dHalfHeight = 0.38f;          // z of the planes' top edge
 inline constexpr float kTime3dHalfDepth = 0.45f;           // y of the back plane
@@ -159,7 +161,8 @@ struct Time3dScene {
   std::vector<Time3dLegendLine> legend;
 };
 
-Time3dScene time3d_scene(const PlotWindow& window, const Dataset& session, double cursor);
+Time3dScene time3d_scene(const PlotWindow& window, const FrameContext& ctx, const Dataset& session,
+                         double cursor);
 
 // [SECTION] Click and information line
 

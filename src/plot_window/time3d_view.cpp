@@ -132,7 +132,8 @@ void paint_time3d_legend(const Time3dFrame& f, ValueMode mode) {
 
 }  // namespace
 
-void time_plot_3d(PlotWindow& window, const Dataset& session, double& cursor) {
+void time_plot_3d(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
+                  double& cursor) {
   const ViewRegion region = take_view_region(kTime3dRegion, window.id);
   const std::size_t visible = time3d_visible_curves(window.curves).size();
   time3d_input(window, region, visible);
@@ -143,7 +144,7 @@ void time_plot_3d(PlotWindow& window, const Dataset& session, double& cursor) {
   f.projection = time3d_projection(
       window.settings.time3d.fx3d_yaw, window.settings.time3d.fx3d_pitch,
       window.settings.time3d.fx3d_zoom, {f.rect.Min.x, f.rect.Min.y}, {f.rect.Max.x, f.rect.Max.y});
-  const Time3dScene scene = time3d_scene(window, session, cursor);
+  const Time3dScene scene = time3d_scene(window, ctx, session, cursor);
   f.scene = &scene;
 
   f.painter->PushClipRect(f.rect.Min, f.rect.Max, true);

@@ -7,11 +7,13 @@
 // curve; the information line; the right-click menu.
 
 #include "data/dataset.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
 
-void time_plot_3d(PlotWindow& window, const Dataset& session, double& cursor);
+void time_plot_3d(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
+                  double& cursor);
 // The view's right-click menu: the 3D switch, the front curve and the view reset.
 void time_plot_3d_settings(PlotWindow& window, const Dataset& session);
 

@@ -164,7 +164,7 @@ void add_time_plot_items(TimeFrame& f, plot::Plot& p, std::optional<XRange> pend
   add_separators(f, p);
   const fw::Palette& pal = fw::current_palette();
   if (cursor_line_shown(f)) p.vline("curseur", f.x_of(f.cursor), {pal.cursor, 1.0f});
-  for (double t : f.w.cut_times) p.vline("coupe", f.x_of(t), {kCutColor, 1.6f});
+  for (double t : f.ctx.cut_times) p.vline("coupe", f.x_of(t), {kCutColor, 1.6f});
 
   // The lap ribbons cover the top of the plot: the bounds leave them room above the data.
   const auto leave_room = [&](plot::Range y) {
@@ -309,8 +309,9 @@ plot::PlotSetup plot_setup(const TimeFrame& f, float plot_left, bool decorated) 
 
 }  // namespace
 
-void time_plot(PlotWindow& w, const Dataset& data, double& cursor,
-               std::span<const ComparedTrace> traces, DecimationShare* share) {
+void time_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& data, double& cursor,
+               DecimationShare* share) {
+  const std::span<const ComparedTrace> traces = ctx.compared;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
   char scope[40];
@@ -318,7 +319,7 @@ void time_plot(PlotWindow& w, const Dataset& data, double& cursor,
   *end = '\0';
   ImGui::PushID(scope);
 
-  TimeFrame f{w, data, cursor, traces};
+  TimeFrame f{w, ctx, data, cursor, traces};
   f.share = share;
   const ImVec2 origin = window->DC.CursorPos;
   const ImVec2 avail = ImGui::GetContentRegionAvail();

@@ -22,6 +22,7 @@
 
 #include "data/dataset.h"
 #include "plot_window/compared_trace.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
@@ -29,7 +30,7 @@ namespace vexo {
 class DecimationShare;
 
 // With a share, curves of linked windows over the same channel and view are decimated once.
-void time_plot(PlotWindow& window, const Dataset& data, double& cursor,
-               std::span<const ComparedTrace> traces, DecimationShare* share = nullptr);
+void time_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& data, double& cursor,
+               DecimationShare* share = nullptr);
 
 }  // namespace vexo

@@ -12,6 +12,7 @@
 #include "VexoFramework/plot/plot.h"
 #include "data/dataset.h"
 #include "plot_window/compared_trace.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 #include "plot_window/time_axis.h"
 #include "plot_window/time_layout.h"
@@ -22,6 +23,7 @@ class DecimationShare;
 
 struct TimeFrame {
   PlotWindow& w;
+  const FrameContext& ctx;
   const Dataset& data;
   double& cursor;
   std::span<const ComparedTrace> traces;

@@ -186,24 +186,24 @@ void paint_ribbon_row(const TimeFrame& f, ImDrawList* dl, const std::vector<Ribb
 }  // namespace
 
 float lap_ribbons_height(const TimeFrame& f) {
-  if (!f.w.settings.time.lap_bands || f.compared() || f.w.laps.empty()) return 0.0f;
-  const std::size_t n = std::min(f.w.laps.size(), f.w.sector_durations.size());
-  const bool sectors = std::any_of(f.w.sector_durations.begin(),
-                                   f.w.sector_durations.begin() + static_cast<std::ptrdiff_t>(n),
+  if (!f.w.settings.time.lap_bands || f.compared() || f.ctx.laps.empty()) return 0.0f;
+  const std::size_t n = std::min(f.ctx.laps.size(), f.ctx.sector_durations.size());
+  const bool sectors = std::any_of(f.ctx.sector_durations.begin(),
+                                   f.ctx.sector_durations.begin() + static_cast<std::ptrdiff_t>(n),
                                    [](const std::vector<double>& d) { return d.size() >= 2; });
   return kRibbonRowHeight * (sectors ? 2.0f : 1.0f);
 }
 
 void paint_lap_ribbons(const TimeFrame& f) {
   if (!f.w.settings.time.lap_bands || f.compared()) return;
-  const std::size_t count = std::max(f.w.lap_count, f.w.laps.size());
+  const std::size_t count = session_lap_count(f.ctx);
   std::vector<RibbonEntry> laps, sectors;
-  for (std::size_t i = 0; i < f.w.laps.size(); ++i) {
-    const Lap& lap = f.w.laps[i];
+  for (std::size_t i = 0; i < f.ctx.laps.size(); ++i) {
+    const Lap& lap = f.ctx.laps[i];
     laps.push_back({lap_label(lap, count), lap.start, lap.end, i});
-    if (i >= f.w.sector_durations.size() || f.w.sector_durations[i].size() < 2) continue;
+    if (i >= f.ctx.sector_durations.size() || f.ctx.sector_durations[i].size() < 2) continue;
     double t = lap.start;
-    const auto& d = f.w.sector_durations[i];
+    const auto& d = f.ctx.sector_durations[i];
     for (std::size_t k = 0; k < d.size(); ++k) {
       sectors.push_back({fmt::format("S{}", k + 1), t, t + d[k], k});
       t += d[k];
@@ -220,20 +220,20 @@ void paint_lap_ribbons(const TimeFrame& f) {
 }
 
 void paint_lap_lines(const TimeFrame& f) {
-  if (f.w.laps.size() < 2 || f.compared()) return;
+  if (f.ctx.laps.size() < 2 || f.compared()) return;
   const PlotClip clip(f.r.plot_rect);
   const ImRect& pr = f.r.plot_rect;
   const ImU32 colour = fw::to_im_u32(fw::scaled(fw::current_palette().plot_text, 0.8f));
-  const std::size_t count = std::max(f.w.lap_count, f.w.laps.size());
+  const std::size_t count = session_lap_count(f.ctx);
   std::optional<float> last_label;
-  for (std::size_t i = 1; i < f.w.laps.size(); ++i) {
-    const double x = f.x_of(f.w.laps[i].start);
+  for (std::size_t i = 1; i < f.ctx.laps.size(); ++i) {
+    const double x = f.x_of(f.ctx.laps[i].start);
     if (!(x > f.r.bounds.x.min && x < f.r.bounds.x.max)) continue;
     const float s = sx(f, x);
     clip.dl->AddLine({s, pr.Min.y}, {s, pr.Max.y}, colour, 1.0f);
     if (!last_label || s - *last_label > 34.0f) {
       fw::paint_localized_text(clip.dl, {s + 3.0f, pr.Max.y - 4.0f},
-                               {fw::Align::Min, fw::Align::Max}, lap_label(f.w.laps[i], count),
+                               {fw::Align::Min, fw::Align::Max}, lap_label(f.ctx.laps[i], count),
                                mono(10.5f), colour);
       last_label = s;
     }

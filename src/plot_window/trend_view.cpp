@@ -99,14 +99,14 @@ void tr_curves(ImDrawList* dl, const TrendFrame& f, const PlotWindow& w,
   }
 }
 
-void tr_readout(ImDrawList* dl, const TrendFrame& f, const PlotWindow& w, const Dataset& session,
-                const LapStatsTable& stats) {
+void tr_readout(ImDrawList* dl, const TrendFrame& f, const PlotWindow& w, const FrameContext& ctx,
+                const Dataset& session, const LapStatsTable& stats) {
   const std::size_t lap = f.hovered.value_or(f.laps - 1);
   ImFont* font = fw::font(fw::FontId{12.0f, fw::Family::Monospace});
   const float right = f.area.Max.x - fw::pt(8.0f);
   tr_text_right(dl, font, {right, f.area.Min.y + fw::pt(4.0f)},
                 fw::to_im_u32(fw::current_palette().plot_text),
-                trend_readout_title(w.laps[lap], session_lap_count(w)));
+                trend_readout_title(ctx.laps[lap], session_lap_count(ctx)));
   const std::size_t curves = std::min(w.curves.size(), stats.size());
   for (std::size_t k = 0; k < curves; ++k) {
     const double value = lap < stats[k].size()
@@ -121,7 +121,7 @@ void tr_readout(ImDrawList* dl, const TrendFrame& f, const PlotWindow& w, const 
 
 }  // namespace
 
-void trend_plot(PlotWindow& w, const Dataset& session) {
+void trend_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& session) {
   ImGuiWindow* win = ImGui::GetCurrentWindow();
   if (win->SkipItems) return;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -141,7 +141,7 @@ void trend_plot(PlotWindow& w, const Dataset& session) {
   if (w.curves.empty()) {
     message = translate("Glissez des canaux ici : une statistique par lap, tracée par lap.",
                         "Drop channels here: one statistic per lap, plotted per lap.");
-  } else if (w.laps.size() < 2) {
+  } else if (ctx.laps.size() < 2) {
     message = translate(
         "Définissez des laps (Séance → Laps…) : la tendance trace une valeur par "
         "lap.",
@@ -151,20 +151,20 @@ void trend_plot(PlotWindow& w, const Dataset& session) {
   if (message) {
     tr_message(dl, area, message);
   } else {
-    const LapStatsTable stats = lap_stats_cache(w, session, w.laps);
+    const LapStatsTable stats = lap_stats_cache(w, session, ctx.laps);
     const ImRect plot({area.Min.x + fw::pt(14.0f), area.Min.y + fw::pt(10.0f)},
                       {area.Max.x - fw::pt(14.0f), area.Max.y - fw::pt(24.0f)});
-    const std::size_t laps = w.laps.size();
+    const std::size_t laps = ctx.laps.size();
     const std::optional<std::size_t> over =
         hovered ? std::optional(trend_hovered_lap(ImGui::GetIO().MousePos.x, plot.Min.x,
                                                   plot.GetWidth(), laps))
                 : std::nullopt;
     const TrendFrame f{area, plot, laps, over};
-    tr_grid_and_labels(dl, f, w.laps, session_lap_count(w));
+    tr_grid_and_labels(dl, f, ctx.laps, session_lap_count(ctx));
     tr_curves(dl, f, w, stats);
-    tr_readout(dl, f, w, session, stats);
+    tr_readout(dl, f, w, ctx, session, stats);
     if (clicked && f.hovered) {
-      const Lap& lap = w.laps[*f.hovered];
+      const Lap& lap = ctx.laps[*f.hovered];
       w.pending_time_range = XRange{lap.start, lap.end};
     }
   }

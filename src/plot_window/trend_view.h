@@ -6,10 +6,11 @@
 
 #include "data/dataset.h"
 #include "plot_window/compared_trace.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
 
-void trend_plot(PlotWindow& window, const Dataset& session);
+void trend_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session);
 
 }  // namespace vexo

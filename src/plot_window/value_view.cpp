@@ -37,15 +37,16 @@ void paint_band(ImDrawList* painter, const ValueBand& b, CurveColor colour) {
 
 }  // namespace
 
-void value_plot(PlotWindow& window, const Dataset& session, double cursor,
-                std::span<const ComparedEntryLabel> compared) {
+void value_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
+                double cursor) {
+  const std::span<const ComparedEntryLabel> compared = ctx.compared;
   const InstrumentFrame frame{
       kValueRegion,
       translate("Glissez des canaux ici : valeur au curseur en gros chiffres.",
                 "Drop channels here: value at cursor in big digits."),
       value_plot_settings};
   ComparedValuesCache& cache = window.view_caches.compared_values;
-  const ValueBandInputs inputs{cursor, compared, window.ref_time, &cache};
+  const ValueBandInputs inputs{cursor, compared, ctx.datum, &cache};
   instrument_frame(frame, window, session, [&](ImDrawList* painter, const ScreenBox& view) {
     const std::size_t n = window.curves.size();
     for (std::size_t i = 0; i < n; ++i) {

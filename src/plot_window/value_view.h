@@ -6,6 +6,7 @@
 
 #include "data/dataset.h"
 #include "plot_window/compared_trace.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
@@ -13,8 +14,7 @@ namespace vexo {
 // Each frame, for a window of the values kind, with the space left as its area and the
 // compared selections of the frame (empty when nothing is compared). Reads only; its
 // right-click menu edits the curve list.
-void value_plot(PlotWindow& window, const Dataset& session, double cursor,
-                std::span<const ComparedEntryLabel> compared);
+void value_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session, double cursor);
 
 // The body of the view's right-click menu, drawn inside the open popup.
 void value_plot_settings(PlotWindow& window, const Dataset& session);

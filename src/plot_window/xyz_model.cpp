@@ -7,6 +7,7 @@
 
 #include "analysis/resample.h"
 #include "plot_window/curve_display.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/instrument_model.h"
 #include "plot_window/plot_window.h"
 #include "plot_window/time_readout.h"
@@ -34,7 +35,8 @@ struct XyzAxes {
   XyzKey key;
 };
 
-std::optional<XyzAxes> xyz_axes(const PlotWindow& w, const Dataset& session) {
+std::optional<XyzAxes> xyz_axes(const PlotWindow& w, const FrameContext& ctx,
+                                const Dataset& session) {
   if (w.xy_x_curves.empty() || w.curves.empty()) return std::nullopt;
   const PlotCurve& xc = w.xy_x_curves.front();
   const PlotCurve& yc = w.curves.front();
@@ -59,9 +61,10 @@ std::optional<XyzAxes> xyz_axes(const PlotWindow& w, const Dataset& session) {
     k.z_times = SeriesAddress::of(a.z->times);
     k.z_values = SeriesAddress::of(a.z->values);
   }
-  if (w.settings.xyz.xyz_follow && w.shared_range) {
-    k.period_start = w.shared_range->lo;
-    k.period_end = w.shared_range->hi;
+  const std::optional<XRange> range = linked_range(w, ctx);
+  if (w.settings.xyz.xyz_follow && range) {
+    k.period_start = range->lo;
+    k.period_end = range->hi;
   }
   return a;
 }
@@ -107,8 +110,9 @@ float xyz_normalised(double v, std::pair<double, double> range) {
 
 }  // namespace
 
-std::optional<XyzKey> xyz_key(const PlotWindow& w, const Dataset& session) {
-  auto axes = xyz_axes(w, session);
+std::optional<XyzKey> xyz_key(const PlotWindow& w, const FrameContext& ctx,
+                              const Dataset& session) {
+  auto axes = xyz_axes(w, ctx, session);
   if (!axes) return std::nullopt;
   return axes->key;
 }
@@ -173,9 +177,9 @@ XyzCache build_xyz_cache(const XyzAxisSamples& x, const XyzAxisSamples& y,
   return c;
 }
 
-bool refresh_xyz_cache(PlotWindow& w, const Dataset& session) {
+bool refresh_xyz_cache(PlotWindow& w, const FrameContext& ctx, const Dataset& session) {
   std::optional<XyzCache>& cache = w.view_caches.xyz;
-  const auto axes = xyz_axes(w, session);
+  const auto axes = xyz_axes(w, ctx, session);
   if (!axes) {
     const bool had = cache.has_value();
     cache.reset();

@@ -16,6 +16,8 @@
 
 namespace vexo {
 
+struct FrameContext;
+
 struct PlotWindow;
 
 struct XyzPoint {
@@ -78,7 +80,7 @@ struct XyzAxisSamples {
 
 // The key for the window's axes (X: first X curve; Y: first curve; Z: second curve), with the
 // window's linked period when it follows one; none without an X curve or without a curve.
-std::optional<XyzKey> xyz_key(const PlotWindow& w, const Dataset& session);
+std::optional<XyzKey> xyz_key(const PlotWindow& w, const FrameContext& ctx, const Dataset& session);
 
 // The points of the samples of the key's period: one every ⌊count / 60000⌋ samples (at least
 // every one), each axis normalised over the range of its kept values. Y and Z are read at the
@@ -89,7 +91,7 @@ XyzCache build_xyz_cache(const XyzAxisSamples& x, const XyzAxisSamples& y,
 
 // Clears the window's points without axes, rebuilds them when the key changed. True when the
 // points were rebuilt or cleared in this call.
-bool refresh_xyz_cache(PlotWindow& w, const Dataset& session);
+bool refresh_xyz_cache(PlotWindow& w, const FrameContext& ctx, const Dataset& session);
 
 // The range of kept values: (0, 1) without any, v ± max(5 % of |v|, 0.5) for a single value.
 std::pair<double, double> xyz_axis_range(double lo, double hi);

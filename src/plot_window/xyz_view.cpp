@@ -171,7 +171,7 @@ void xyz_paint_empty(const ImRect& rect, ImDrawList* painter) {
 
 }  // namespace
 
-void xyz_plot(PlotWindow& window, const Dataset& session, double& cursor) {
+void xyz_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session, double& cursor) {
   if (ImGui::GetCurrentWindow()->SkipItems) return;
   const ViewRegion region = take_view_region("xyz_view", window.id);
   ImGui::SetItemUsingMouseWheel();
@@ -184,7 +184,7 @@ void xyz_plot(PlotWindow& window, const Dataset& session, double& cursor) {
     xyz_wheel_zoom(window.settings.xyz.xyz_zoom,
                    ImGui::GetIO().MouseWheel * fw::plot::kPointsPerWheelNotch);
 
-  refresh_xyz_cache(window, session);
+  refresh_xyz_cache(window, ctx, session);
 
   ImDrawList* painter = region.painter;
   painter->PushClipRect(region.rect.Min, region.rect.Max, true);

@@ -6,10 +6,11 @@
 
 #include "data/dataset.h"
 #include "plot_window/compared_trace.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 
 namespace vexo {
 
-void xyz_plot(PlotWindow& window, const Dataset& session, double& cursor);
+void xyz_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session, double& cursor);
 
 }  // namespace vexo

@@ -84,7 +84,7 @@ std::vector<std::string> shown_plot_titles(HeadlessUi& ui, AppState& state) {
   double cursor = 0.0;
   ui.frame([&] {
     for (PlotWindow& w : state.view.windows) {
-      show_plot_window(w, *state.loaded.session, cursor, {0, 0, 1280, 800}, {});
+      show_plot_window(w, FrameContext{}, *state.loaded.session, cursor, {0, 0, 1280, 800});
     }
   });
   std::vector<std::string> titles;
@@ -261,7 +261,7 @@ std::function<void()> with_plot_pane(ChannelPanelHarness& p, PlotWindow& plot, d
     ImGui::SetNextWindowPos({600, 100});
     ImGui::SetNextWindowSize({400, 300});
     ImGui::Begin("plot", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
-    plot_pane_ui(plot, *p.state.loaded.session, cursor, {});
+    plot_pane_ui(plot, FrameContext{}, *p.state.loaded.session, cursor);
     ImGui::End();
   };
 }

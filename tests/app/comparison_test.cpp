@@ -438,13 +438,17 @@ TEST(ComparisonPlayback, CursorLoopsOverTheLongestComparedLap) {
     AppState s = session_state({60, 75});
     s.compare.compared_entries = {comparison_entry({}, 0), comparison_entry({}, 1), comparison_entry({}, 9)};
     s.loaded.cursor_time = c.cursor;
-    loop_cursor_over_compared_laps(s, c.playing);
+    Timeline timeline;
+    timeline.playing = c.playing;
+    loop_cursor_over_compared_laps(s, timeline);
     EXPECT_EQ(s.loaded.cursor_time, c.after) << c.cursor;
   }
   AppState s = session_state({60, 75});
   s.compare.compared_entries = {comparison_entry({}, 0)};
   s.loaded.cursor_time = kNaN;
-  loop_cursor_over_compared_laps(s, true);
+  Timeline playing;
+  playing.playing = true;
+  loop_cursor_over_compared_laps(s, playing);
   EXPECT_TRUE(std::isnan(s.loaded.cursor_time));
   EXPECT_FALSE(comparison_playback_running(s));  // nothing in the program plays yet
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <vector>
+
 #include "app/shell_test_support.h"
 #include "app/window_refresh.h"
 
@@ -114,26 +117,55 @@ TEST(JoinedLapsView, LeavingCompareModeBuildsItAgainAndCurvesFollowTheShownData)
   EXPECT_EQ(s.view.windows[0].curves[0].full_max, 10.0);
 }
 
+template <class T>
+std::vector<T> vec(std::span<const T> s) {
+  return {s.begin(), s.end()};
+}
+
+FrameContext context_of_state(const AppState& s) {
+  return build_frame_context(s.loaded, s.compare, s.view, s.analysis);
+}
+
 // The windows draw the shown axis, so they get its laps and sectors; the lap count stays the
 // session's, so that a joined lap keeps its label.
 TEST(WindowLapData, WindowsGetTheLapsOfTheShownAxis) {
   AppState s = three_laps_state();
   s.loaded.sector_lines = {Seg{{1, 2}, {3, 4}}};
   s.view.windows.push_back(PlotWindow{});
-  refresh_window_lap_data(s);
-  EXPECT_EQ(s.view.windows[0].laps, s.loaded.session_laps);
-  EXPECT_EQ(s.view.windows[0].sector_durations, s.loaded.sector_times);
-  EXPECT_EQ(s.view.windows[0].lap_count, 3u);
+  const FrameContext session = context_of_state(s);
+  EXPECT_EQ(vec(session.laps), s.loaded.session_laps);
+  EXPECT_EQ(vec(session.sector_durations), s.loaded.sector_times);
+  EXPECT_EQ(session.lap_count, 3u);
 
   s.loaded.selected_laps = {2};
   rebuild_lap_selection_view(s.loaded, s.compare, s.view);
-  refresh_window_lap_data(s);
-  const PlotWindow& w = s.view.windows[0];
-  EXPECT_EQ(w.laps, (std::vector<Lap>{Lap{3, 0, 10, false}}));
-  EXPECT_EQ(w.sector_durations, (std::vector<std::vector<double>>{{3, 3, 4}}));
-  EXPECT_EQ(w.lap_count, 3u);
-  EXPECT_EQ(lap_label(w.laps[0], w.lap_count), "IN");
-  EXPECT_EQ(w.split_lines, s.loaded.sector_lines);
+  const FrameContext joined = context_of_state(s);
+  EXPECT_EQ(joined.shown, &*s.loaded.lap_view);
+  EXPECT_EQ(joined.laps.data(), s.loaded.joined_laps.data());
+  EXPECT_EQ(vec(joined.laps), (std::vector<Lap>{Lap{3, 0, 10, false}}));
+  EXPECT_EQ(vec(joined.sector_durations), (std::vector<std::vector<double>>{{3, 3, 4}}));
+  EXPECT_EQ(joined.lap_count, 3u);
+  EXPECT_EQ(lap_label(joined.laps[0], joined.lap_count), "IN");
+  EXPECT_EQ(vec(joined.split_lines), s.loaded.sector_lines);
+  // The joined axis is the laps' own: no lap of the session is highlighted on it.
+  EXPECT_FALSE(joined.selected_lap);
+}
+
+// Every window of the tab reads the one context: the laps are the session's own, not a copy,
+// and a values window gets the time window's datum through it, its own left unset.
+TEST(WindowLapData, WindowsOfATabReadOneContextWithoutCopies) {
+  AppState s = three_laps_state();
+  PlotWindow time;
+  time.ref_time = 4.0;
+  PlotWindow values;
+  values.kind = PlotKind::Value;
+  s.view.windows = {time, values};
+  const FrameContext ctx = context_of_state(s);
+  EXPECT_EQ(ctx.shown, &*s.loaded.session);
+  EXPECT_EQ(ctx.laps.data(), s.loaded.session_laps.data());
+  EXPECT_EQ(ctx.sector_durations.data(), s.loaded.sector_times.data());
+  EXPECT_EQ(ctx.datum, 4.0);
+  EXPECT_FALSE(s.view.windows[1].ref_time);
 }
 
 // A values window takes the datum of the first time window that has one, and loses it with
@@ -149,18 +181,15 @@ TEST(WindowLapData, ValuesWindowsShareTheTimeWindowsDatum) {
   PlotWindow values;
   values.kind = PlotKind::Value;
   s.view.windows = {xy, time_a, time_b, values};
-  refresh_window_lap_data(s);
-  EXPECT_EQ(s.view.windows[3].ref_time, 7.5);
+  EXPECT_EQ(context_of_state(s).datum, 7.5);
   EXPECT_EQ(s.view.windows[0].ref_time, 1.0);
 
   s.view.windows[1].ref_time = 2.0;
-  refresh_window_lap_data(s);
-  EXPECT_EQ(s.view.windows[3].ref_time, 2.0);
+  EXPECT_EQ(context_of_state(s).datum, 2.0);
 
   s.view.windows[1].ref_time.reset();
   s.view.windows[2].ref_time.reset();
-  refresh_window_lap_data(s);
-  EXPECT_FALSE(s.view.windows[3].ref_time);
+  EXPECT_FALSE(context_of_state(s).datum);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/app_update.h"
 #include "app/new_app_state.h"
 #include "app/shell_test_support.h"
+#include "app/window_refresh.h"
 #include "frame_lookup_support.h"
 #include "testing/headless_item_lookup.h"
 #include "testing/scoped_lang.h"
@@ -108,7 +109,10 @@ TEST_F(MapCentralArea, APlacedLineIsTakenInTheFrameThatDrewTheMapAndOnlyOnce) {
   ASSERT_TRUE(s.view.map_state);
   EXPECT_FALSE(s.view.map_state->placed_split);
   EXPECT_EQ(s.loaded.sector_lines, std::vector<Seg>{split});
-  EXPECT_EQ(s.view.map_state->splits, std::vector<Seg>{split});  // fed back to the map
+  // The next frame's map reads it from the frame's context.
+  const FrameContext ctx = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
+  EXPECT_EQ(std::vector<Seg>(ctx.split_lines.begin(), ctx.split_lines.end()),
+            std::vector<Seg>{split});
 }
 
 TEST_F(MapCentralArea, TheHintShowsOnlyWithoutASession) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "VexoFramework/palette.h"
+#include "app/window_refresh.h"
 
 namespace vexo {
 namespace {
@@ -214,7 +215,7 @@ TEST(MapPaneFeed, PositionsRewrittenInPlaceRebuildCornersAndComparedTracks) {
   EXPECT_NEAR(map.corners[0].anchor[0], apex_before + 0.001, 1e-6);
 }
 
-TEST(MapPaneFeed, CopiesTheLinesTheSelectedLapAndTheTileServersEveryFrame) {
+TEST(MapPaneFeed, TheFrameGivesTheLinesAndTheSelectedLapTheFeedTheTileServers) {
   AppState s = map_feed_state();
   GpsMapState& map = *s.view.map_state;
   const GateConfig gate{{45.0, 5.0}, {45.001, 5.0}};
@@ -223,10 +224,12 @@ TEST(MapPaneFeed, CopiesTheLinesTheSelectedLapAndTheTileServersEveryFrame) {
   s.loaded.selected_lap = 2;
   s.prefs.map_tiles_plan_url = "https://127.0.0.1:8443/plan";
   map_pane_feed(s);
-  EXPECT_EQ(map.gate, gate);
-  EXPECT_EQ(map.splits, s.loaded.sector_lines);
-  ASSERT_TRUE(map.lap_window);
-  EXPECT_EQ(*map.lap_window, (std::pair{70.0, 95.0}));
+  FrameContext frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
+  EXPECT_EQ(frame.gate, gate);
+  EXPECT_EQ(std::vector<Seg>(frame.split_lines.begin(), frame.split_lines.end()),
+            s.loaded.sector_lines);
+  ASSERT_TRUE(frame.selected_lap);
+  EXPECT_EQ(*frame.selected_lap, (std::pair{70.0, 95.0}));
   EXPECT_EQ(map.tile_server_plan, "https://127.0.0.1:8443/plan");
   EXPECT_EQ(map.tile_server_satellite, "");
   // Cleared at the source, cleared on the map at the next frame.
@@ -235,9 +238,10 @@ TEST(MapPaneFeed, CopiesTheLinesTheSelectedLapAndTheTileServersEveryFrame) {
   s.loaded.selected_lap = 9;
   s.prefs.map_tiles_plan_url.reset();
   map_pane_feed(s);
-  EXPECT_FALSE(map.gate);
-  EXPECT_TRUE(map.splits.empty());
-  EXPECT_FALSE(map.lap_window);
+  frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
+  EXPECT_FALSE(frame.gate);
+  EXPECT_TRUE(frame.split_lines.empty());
+  EXPECT_FALSE(frame.selected_lap);
   EXPECT_EQ(map.tile_server_plan, "");
 }
 

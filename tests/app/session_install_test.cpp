@@ -13,6 +13,7 @@
 #include "app/session_guard.h"
 #include "app/shell_test_support.h"
 #include "app/tabs.h"
+#include "app/window_refresh.h"
 #include "base/thread_retirement.h"
 #include "data/v3d_writer.h"
 #include "plot_window/plot_window.h"
@@ -186,9 +187,7 @@ TEST(CloseSession, KeepsOrResetsTheLayout) {
     s.view.tabs = {new_panel_tab("A"), new_panel_tab("B")};
     install_session(s, small_session(10, {"a"}), std::nullopt);
     s.view.tabs.push_back(new_panel_tab("B"));
-    PlotWindow w;
-    w.laps = {Lap{}};
-    s.view.windows.push_back(w);
+    s.view.windows.push_back(PlotWindow{});
     s.prefs.last_file = "x";
     close_session(s, reset);
     EXPECT_FALSE(s.loaded.session);
@@ -200,7 +199,7 @@ TEST(CloseSession, KeepsOrResetsTheLayout) {
     } else {
       EXPECT_EQ(s.view.tabs.size(), 2u);
       ASSERT_EQ(s.view.windows.size(), 1u);
-      EXPECT_TRUE(s.view.windows[0].laps.empty());
+      EXPECT_TRUE(build_frame_context(s.loaded, s.compare, s.view, s.analysis).laps.empty());
     }
   }
 }

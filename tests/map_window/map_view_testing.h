@@ -93,7 +93,8 @@ struct MapViewTestHost : HeadlessFrame {
   Dataset ds = map_view_test_session();
   GpsMapState state;
   double cursor = 0.0;
-  void view() override { map_view_ui(state, ds, cursor); }
+  FrameContext frame;
+  void view() override { map_view_ui(state, frame, ds, cursor); }
 
   MapViewTestHost()
       : HeadlessFrame(HostWindow{.name = "map_view_test_host",

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "frame_testing.h"
 #include "plot_testing.h"
 #include "plot_window/curve_display.h"
 #include "plot_window/plot_window.h"
@@ -137,10 +138,11 @@ TEST(BarsMarks, PeriodFollowsTheZoomUnclippedOrTheWholeSession) {
     EXPECT_EQ(p.end, k.end) << k.what;
   }
   PlotWindow w = new_plot_window(1, "bars", {}, YLayoutLanes{});
-  w.shared_range = XRange{2, 5};
-  EXPECT_EQ(bars_period(w, ds).start, 2);
+  FrameContext ctx = testing::context_of(ds);
+  ctx.shared_range = XRange{2, 5};
+  EXPECT_EQ(bars_period(w, ctx, ds).start, 2);
   w.settings.bars.bars_follow = false;
-  EXPECT_EQ(bars_period(w, ds).start, 0);
+  EXPECT_EQ(bars_period(w, ctx, ds).start, 0);
 }
 
 }  // namespace

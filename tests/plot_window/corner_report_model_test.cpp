@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_testing.h"
 #include "plot_window/plot_window.h"
 #include "report_tracks.h"
 #include "testing/scoped_lang.h"
@@ -138,13 +139,18 @@ struct CrCacheFixture : ::testing::Test {
   testing::ReportSession s = report_session({drive_circuit(cr_circuit(120))});
   PlotWindow w = new_plot_window(3, "c", {}, YLayoutOverlay{});
   std::vector<ReportLap> laps = cr_report_laps(s.laps);
+  std::vector<Seg> split_lines;
+  FrameContext ctx = testing::context_of(s.ds);
   CrCacheFixture() { w.kind = PlotKind::CornerReport; }
   void mark() { w.view_caches.corner_report->rows[0].lap_label = "mark"; }
-  bool rebuilt() { return corner_report_cache(w, laps, s.ds, {}).rows[0].lap_label != "mark"; }
+  bool rebuilt() {
+    ctx.split_lines = split_lines;
+    return corner_report_cache(w, ctx, laps, s.ds).rows[0].lap_label != "mark";
+  }
 };
 
 TEST_F(CrCacheFixture, KeptUntilTheLapsTheThresholdsOrTheInputChannelsChange) {
-  ASSERT_EQ(corner_report_cache(w, laps, s.ds, {}).rows.size(), 2u);
+  ASSERT_EQ(corner_report_cache(w, ctx, laps, s.ds).rows.size(), 2u);
   struct Case {
     const char* what;
     std::function<void(CrCacheFixture&)> edit;
@@ -154,7 +160,7 @@ TEST_F(CrCacheFixture, KeptUntilTheLapsTheThresholdsOrTheInputChannelsChange) {
       {"nothing", [](CrCacheFixture&) {}, false},
       {"the cutting of the delta report",
        [](CrCacheFixture& f) { f.w.settings.time.seg_step_m = 50; }, false},
-      {"split lines", [](CrCacheFixture& f) { f.w.split_lines.push_back({}); }, false},
+      {"split lines", [](CrCacheFixture& f) { f.split_lines.push_back({}); }, false},
       {"the max radius", [](CrCacheFixture& f) { f.w.settings.time.corner_cfg->r_enter = 140; },
        true},
       {"the max radius back as it was",
@@ -184,13 +190,13 @@ TEST_F(CrCacheFixture, KeptUntilTheLapsTheThresholdsOrTheInputChannelsChange) {
   // A speed calibration is read by the rows, not only by the key.
   const double before = w.view_caches.corner_report->rows[0].metrics.v_min_kmh;
   s.ds.channels[2].cal = ChannelCal{0.5, 0.0, "km/h"};
-  EXPECT_NEAR(corner_report_cache(w, laps, s.ds, {}).rows[0].metrics.v_min_kmh, before / 0.9 * 0.5,
+  EXPECT_NEAR(corner_report_cache(w, ctx, laps, s.ds).rows[0].metrics.v_min_kmh, before / 0.9 * 0.5,
               1e-6);
 }
 
 TEST_F(CrCacheFixture, EmptyRowsAreKept) {
   w.settings.time.corner_cfg->min_angle_deg = 170;  // no bend turns that much
-  EXPECT_TRUE(corner_report_cache(w, laps, s.ds, {}).rows.empty());
+  EXPECT_TRUE(corner_report_cache(w, ctx, laps, s.ds).rows.empty());
   ASSERT_TRUE(w.view_caches.corner_report);
   EXPECT_EQ(w.view_caches.corner_report->key.corner_cfg.min_angle_deg, 170);
 }

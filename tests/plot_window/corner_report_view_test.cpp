@@ -26,13 +26,17 @@ struct CornerViewFixture : ::testing::Test, testing::HeadlessFrame {
   PlotWindow w = new_plot_window(4, "corners", {}, YLayoutOverlay{});
   double cursor = 1.0;
   std::vector<ComparedTrace> compared;
-  void view() override { corner_report(w, s.ds, cursor, compared); }
+  FrameContext ctx;
+  void view() override {
+    ctx.compared = compared;
+    corner_report(w, ctx, s.ds, cursor);
+  }
   CornerViewFixture() : HeadlessFrame(testing::report_host_window(), Lang::En) {
     w.kind = PlotKind::CornerReport;
     // The flying laps 2 and 3 of four ("Lap 1" and "Lap 2").
     for (Lap& lap : s.laps) ++lap.number;
-    w.laps = s.laps;
-    w.lap_count = 4;
+    ctx.laps = s.laps;
+    ctx.lap_count = 4;
   }
   const CornerReportCache& cache() const { return *w.view_caches.corner_report; }
 };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_testing.h"
 #include "plot_window/plot_window.h"
 #include "report_tracks.h"
 #include "testing/scoped_lang.h"
@@ -209,17 +210,22 @@ struct DrCacheFixture : ::testing::Test {
   testing::ReportSession s = report_session({drive_north(1000, 10.0), drive_north(1000, 8.0)});
   PlotWindow w = new_plot_window(7, "d", {}, YLayoutOverlay{});
   std::vector<ReportLap> laps = dr_laps_of(s.laps);
+  std::vector<Seg> split_lines;
+  FrameContext ctx = testing::context_of(s.ds);
   DrCacheFixture() {
     w.kind = PlotKind::DeltaReport;
     w.settings.time.seg_mode = SegMode::Step;
   }
   // Marks the cached rows, so that a rebuild shows as the mark gone.
   void mark() { w.view_caches.delta_report->rows[0].label = "mark"; }
-  bool rebuilt() { return delta_report_cache(w, laps, s.ds, {}).rows[0].label != "mark"; }
+  bool rebuilt() {
+    ctx.split_lines = split_lines;
+    return delta_report_cache(w, ctx, laps, s.ds).rows[0].label != "mark";
+  }
 };
 
 TEST_F(DrCacheFixture, KeptUntilAKeyFieldOrAnInputChannelChanges) {
-  const DeltaReportCache& first = delta_report_cache(w, laps, s.ds, {});
+  const DeltaReportCache& first = delta_report_cache(w, ctx, laps, s.ds);
   EXPECT_EQ(first.rows.size(), 5u);
   struct Case {
     const char* what;
@@ -234,7 +240,7 @@ TEST_F(DrCacheFixture, KeptUntilAKeyFieldOrAnInputChannelChanges) {
       {"a corner setting, in any mode",
        [](DrCacheFixture& f) { f.w.settings.time.corner_cfg->merge_gap_m = 3; }, true},
       {"the split lines, in any mode",
-       [](DrCacheFixture& f) { f.w.split_lines.push_back(testing::line_across_north(300)); }, true},
+       [](DrCacheFixture& f) { f.split_lines.push_back(testing::line_across_north(300)); }, true},
       {"a lap's end", [](DrCacheFixture& f) { f.laps[1].end -= 1.0; }, true},
       {"a lap's colour", [](DrCacheFixture& f) { f.laps[0].colour.r = 9; }, true},
       {"the latitude's calibration",
@@ -260,7 +266,7 @@ TEST_F(DrCacheFixture, KeptUntilAKeyFieldOrAnInputChannelChanges) {
   }
   // A step that is not a number never matches: rebuilt every frame, not a stale table.
   w.settings.time.seg_step_m = kDrNaN;
-  delta_report_cache(w, laps, s.ds, {});
+  delta_report_cache(w, ctx, laps, s.ds);
   mark();
   EXPECT_TRUE(rebuilt());
 }
@@ -276,13 +282,14 @@ TEST_F(DrCacheFixture, ComparedSessionsAreReadForTheirLaps) {
   const std::vector<ReportLap> cmp = {
       {"main.v3d", "main · 1", s.laps[0].start, s.laps[0].end, {}},
       {"other.v3d", "other · 1", other.laps[0].start, other.laps[0].end, {}}};
-  const DeltaReportCache& c = delta_report_cache(w, cmp, s.ds, compared);
+  ctx.compared = compared;
+  const DeltaReportCache& c = delta_report_cache(w, ctx, cmp, s.ds);
   ASSERT_EQ(c.rows.size(), 5u);
   EXPECT_NEAR(c.rows[0].deltas[0].segment_delta, 20.0, 1e-9);  // 40 s against 20 s
   // A calibration on the compared session's track rebuilds too.
   w.view_caches.delta_report->rows[0].label = "mark";
   other.ds.channels[0].cal = ChannelCal{1.0000001, 0.0, "deg"};
-  EXPECT_NE(delta_report_cache(w, cmp, s.ds, compared).rows[0].label, "mark");
+  EXPECT_NE(delta_report_cache(w, ctx, cmp, s.ds).rows[0].label, "mark");
 }
 
 // [SECTION] Cells

@@ -23,13 +23,17 @@ struct DeltaViewFixture : ::testing::Test, testing::HeadlessFrame {
   PlotWindow w = new_plot_window(7, "delta", {}, YLayoutOverlay{});
   double cursor = 1.0;
   std::vector<ComparedTrace> compared;
-  void view() override { delta_report(w, s.ds, cursor, compared); }
+  FrameContext ctx;
+  void view() override {
+    ctx.compared = compared;
+    delta_report(w, ctx, s.ds, cursor);
+  }
   DeltaViewFixture() : HeadlessFrame(testing::report_host_window()) {
     w.kind = PlotKind::DeltaReport;
     // The flying laps 2 to 4 of five ("Lap 1" to "Lap 3"), so that each of them counts.
     for (Lap& lap : s.laps) ++lap.number;
-    w.laps = s.laps;
-    w.lap_count = 5;
+    ctx.laps = s.laps;
+    ctx.lap_count = 5;
     w.settings.time.seg_mode = SegMode::Step;
   }
   const DeltaReportCache& cache() const { return *w.view_caches.delta_report; }
@@ -38,7 +42,7 @@ struct DeltaViewFixture : ::testing::Test, testing::HeadlessFrame {
 TEST_F(DeltaViewFixture, NoDataDrawsNothingElse) {
   s.ds = Dataset{};
   cursor = 0.0;
-  w.laps.clear();
+  ctx.laps = {};
   ui.frames(2, body);
   EXPECT_FALSE(w.view_caches.delta_report);
   EXPECT_EQ(w.settings.time.seg_mode, SegMode::Step);

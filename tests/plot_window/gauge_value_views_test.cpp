@@ -58,11 +58,13 @@ struct GvHost : testing::HeadlessFrame {
   PlotWindow w = new_plot_window(7, "gv", {}, YLayoutLanes{});
   double cursor = 5.0;
   std::vector<ComparedTrace> compared;
+  FrameContext ctx;
   void view() override {
+    ctx.compared = compared;
     if (w.kind == PlotKind::Gauge)
       gauge_plot(w, ds, cursor);
     else
-      value_plot(w, ds, cursor, compared);
+      value_plot(w, ctx, ds, cursor);
   }
 
   explicit GvHost(PlotKind kind) : HeadlessFrame(testing::HostWindow{.name = "gv_host"}) {
@@ -221,7 +223,7 @@ TEST(ValueView, CursorComparedLapsAndDatum) {
 
   // A reference time brings the datum difference in, once both values it takes exist: not at
   // the hole at 4 s, but at 5 s.
-  h.w.ref_time = 0.0;
+  h.ctx.datum = 0.0;
   h.cursor = 4.0;
   h.ui.frames(2, h.body);
   EXPECT_EQ(h.glyphs(bottom).count, 0u);

@@ -11,6 +11,7 @@
 #include <numbers>
 #include <vector>
 
+#include "frame_testing.h"
 #include "plot_testing.h"
 #include "plot_window/curve_display.h"
 #include "plot_window/plot_window.h"
@@ -223,23 +224,24 @@ TEST(GgCache, RebuiltOnlyWhenItsKeyChanges) {
                                     {"acc_x", gg_test_wave(200, 0.01, 1.0)},
                                     {"other", gg_test_wave(200, 0.01, 2.0)}});
   PlotWindow w = gg_test_window(ds);
-  EXPECT_TRUE(refresh_gg_points(w, ds));
+  FrameContext ctx;
+  EXPECT_TRUE(refresh_gg_points(w, ctx, ds));
   ASSERT_TRUE(w.gg_points);
   EXPECT_EQ(w.gg_points->points.size(), 200u);
-  EXPECT_FALSE(refresh_gg_points(w, ds));
+  EXPECT_FALSE(refresh_gg_points(w, ctx, ds));
 
   // The zoom of the time windows, followed.
-  w.shared_range = XRange{0.5, 1.0};
-  EXPECT_TRUE(refresh_gg_points(w, ds));
+  ctx.shared_range = XRange{0.5, 1.0};
+  EXPECT_TRUE(refresh_gg_points(w, ctx, ds));
   EXPECT_EQ(w.gg_points->points.size(), 51u);
-  EXPECT_FALSE(refresh_gg_points(w, ds));
+  EXPECT_FALSE(refresh_gg_points(w, ctx, ds));
   w.settings.gg.gg_follow = false;
-  EXPECT_TRUE(refresh_gg_points(w, ds));
+  EXPECT_TRUE(refresh_gg_points(w, ctx, ds));
   EXPECT_EQ(w.gg_points->points.size(), 200u);
 
   // Another Y channel.
   w.curves[1] = gg_test_curve(ds, 2);
-  EXPECT_TRUE(refresh_gg_points(w, ds));
+  EXPECT_TRUE(refresh_gg_points(w, ctx, ds));
   EXPECT_EQ(w.gg_points->y_channel, 2u);
 
   // A filter on X keeps the length; with the maximum left as it was, only the data version
@@ -249,14 +251,14 @@ TEST(GgCache, RebuiltOnlyWhenItsKeyChanges) {
   w.curves[0].filter = FilterMovingAverage{100.0};
   refresh_curve_cache(w.curves[0], ds);
   w.curves[0].full_max = max_before;
-  EXPECT_TRUE(refresh_gg_points(w, ds));
+  EXPECT_TRUE(refresh_gg_points(w, ctx, ds));
   EXPECT_NE(w.gg_points->points[10].x, before);
-  EXPECT_FALSE(refresh_gg_points(w, ds));
+  EXPECT_FALSE(refresh_gg_points(w, ctx, ds));
 
   // A window with a single curve keeps no cloud to rebuild.
   PlotWindow one = gg_test_window(ds);
   one.curves.pop_back();
-  EXPECT_FALSE(refresh_gg_points(one, ds));
+  EXPECT_FALSE(refresh_gg_points(one, ctx, ds));
   EXPECT_FALSE(one.gg_points);
 }
 

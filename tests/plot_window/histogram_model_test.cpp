@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_testing.h"
 #include "plot_testing.h"
 #include "plot_window/plot_window.h"
 #include "testing/scoped_lang.h"
@@ -275,11 +276,12 @@ struct HistModelWindow {
   Dataset ds = testing::session_of(
       100, 0.5, {{"speed", testing::ramp(100)}, {"rpm", testing::ramp(100, 3.0)}});
   PlotWindow w = new_plot_window(3, "hist", {}, YLayoutLanes{});
+  FrameContext ctx;
   HistModelWindow() {
     w.kind = PlotKind::Histogram;
     w.curves.push_back(new_plot_curve(0, {}, ds));
     w.curves.push_back(new_plot_curve(1, {}, ds));
-    w.shared_range = XRange{5.0, 20.0};
+    ctx.shared_range = XRange{5.0, 20.0};
   }
 };
 
@@ -296,14 +298,14 @@ TEST(HistogramCaches, RecountedOnlyWhenAnInputChanges) {
       {"a wanted count clamped to the same one",
        [](HistModelWindow& h) {
          h.w.settings.hist.hist_bins = 1000;
-         refresh_histogram_caches(h.w, h.ds);
+         refresh_histogram_caches(h.w, h.ctx, h.ds);
          h.w.settings.hist.hist_bins = 300;
        },
        0},
-      {"the zoomed period", [](HistModelWindow& h) { h.w.shared_range->hi = 21.0; }, 2},
+      {"the zoomed period", [](HistModelWindow& h) { h.ctx.shared_range->hi = 21.0; }, 2},
       {"following switched off", [](HistModelWindow& h) { h.w.settings.hist.hist_follow = false; },
        2},
-      {"the linked period gone", [](HistModelWindow& h) { h.w.shared_range.reset(); }, 2},
+      {"the linked period gone", [](HistModelWindow& h) { h.ctx.shared_range.reset(); }, 2},
       {"a new filter or calibration of equal length",
        [](HistModelWindow& h) { ++h.w.curves[1].data_version; }, 1},
       {"the time shift of a followed curve", [](HistModelWindow& h) { h.w.curves[0].shift_x = 1; },
@@ -320,27 +322,27 @@ TEST(HistogramCaches, RecountedOnlyWhenAnInputChanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HistModelWindow h;
-    EXPECT_EQ(refresh_histogram_caches(h.w, h.ds), 2u);
-    EXPECT_EQ(refresh_histogram_caches(h.w, h.ds), 0u);
+    EXPECT_EQ(refresh_histogram_caches(h.w, h.ctx, h.ds), 2u);
+    EXPECT_EQ(refresh_histogram_caches(h.w, h.ctx, h.ds), 0u);
     c.change(h);
-    EXPECT_EQ(refresh_histogram_caches(h.w, h.ds), c.recounted);
-    EXPECT_EQ(refresh_histogram_caches(h.w, h.ds), 0u);
+    EXPECT_EQ(refresh_histogram_caches(h.w, h.ctx, h.ds), c.recounted);
+    EXPECT_EQ(refresh_histogram_caches(h.w, h.ctx, h.ds), 0u);
   }
 }
 
 TEST(HistogramCaches, ShiftOfAWholeSeriesCurveKeepsItsCounts) {
   HistModelWindow h;
   h.w.settings.hist.hist_follow = false;
-  refresh_histogram_caches(h.w, h.ds);
+  refresh_histogram_caches(h.w, h.ctx, h.ds);
   h.w.curves[0].shift_x = 4.0;
-  EXPECT_EQ(refresh_histogram_caches(h.w, h.ds), 0u);
+  EXPECT_EQ(refresh_histogram_caches(h.w, h.ctx, h.ds), 0u);
 }
 
 // The window's period, bin count and curve sources as the caches record them.
 TEST(HistogramCaches, WindowPeriodAndSources) {
   HistModelWindow h;
   h.w.settings.hist.hist_bins = 2;
-  refresh_histogram_caches(h.w, h.ds);
+  refresh_histogram_caches(h.w, h.ctx, h.ds);
   const auto& caches = h.w.view_caches.hist_caches;
   ASSERT_EQ(caches.size(), 2u);
   EXPECT_EQ(caches[0].bins, 5u);
@@ -371,9 +373,10 @@ TEST(HistogramCaches, WindowPeriodAndSources) {
 TEST(HistogramCaches, ZoomsReuseTheBlockExtremesOfTheirSeriesVersion) {
   Dataset ds = testing::session_of(20000, 0.01, {{"v", testing::ramp(20000)}});
   PlotWindow w = new_plot_window(6, "hist", {}, YLayoutLanes{});
+  FrameContext ctx;
   w.curves.push_back(new_plot_curve(0, {}, ds));
-  w.shared_range = XRange{10.005, 150.0};  // samples 1001 … 15000
-  refresh_histogram_caches(w, ds);
+  ctx.shared_range = XRange{10.005, 150.0};  // samples 1001 … 15000
+  refresh_histogram_caches(w, ctx, ds);
   const HistogramCache& h = w.view_caches.hist_caches[0];
   EXPECT_EQ(h.min, 1001.0);
   EXPECT_EQ(h.max, 15000.0);
@@ -381,15 +384,15 @@ TEST(HistogramCaches, ZoomsReuseTheBlockExtremesOfTheirSeriesVersion) {
   EXPECT_EQ(h.blocks.lo.size(), 5u);
   EXPECT_EQ(h.blocks.hi[1], 8191.0);
 
-  w.shared_range = XRange{40.96, 122.87};  // samples 4096 … 12287: two whole blocks
-  refresh_histogram_caches(w, ds);
+  ctx.shared_range = XRange{40.96, 122.87};  // samples 4096 … 12287: two whole blocks
+  refresh_histogram_caches(w, ctx, ds);
   EXPECT_EQ(h.min, 4096.0);
   EXPECT_EQ(h.max, 12287.0);
 
   ds.channels[0].values[9000] = 1e6;
   ds.channels[0].values[5000] = kHistModelNaN;
   ++w.curves[0].data_version;
-  refresh_histogram_caches(w, ds);
+  refresh_histogram_caches(w, ctx, ds);
   EXPECT_EQ(h.max, 1e6);
   EXPECT_EQ(h.min, 4096.0);
 }
@@ -407,10 +410,11 @@ TEST(HistogramCaches, CurvesCountedTogetherKeepTheirOwnCounts) {
       700001, 0.001,
       {{"a", wave(300000, 0.001)}, {"b", wave(5, 0.3)}, {"c", wave(700001, 0.0002)}});
   PlotWindow w = new_plot_window(4, "hist", {}, YLayoutLanes{});
+  FrameContext ctx;
   for (std::size_t c = 0; c < 3; ++c) w.curves.push_back(new_plot_curve(c, {}, ds));
   w.settings.hist.hist_bins = 33;
   w.settings.hist.hist_follow = false;
-  ASSERT_EQ(refresh_histogram_caches(w, ds), 3u);
+  ASSERT_EQ(refresh_histogram_caches(w, ctx, ds), 3u);
   for (std::size_t c = 0; c < 3; ++c) {
     SCOPED_TRACE(c);
     const HistogramCache& h = w.view_caches.hist_caches[c];

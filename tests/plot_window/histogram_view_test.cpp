@@ -45,7 +45,8 @@ struct HistViewHost : testing::HeadlessFrame {
   Dataset ds = hist_view_session();
   PlotWindow w = new_plot_window(5, "hist", {}, YLayoutLanes{});
   double cursor = -100.0;
-  void view() override { histogram_plot(w, ds, cursor); }
+  FrameContext ctx;
+  void view() override { histogram_plot(w, ctx, ds, cursor); }
 
   HistViewHost() : HeadlessFrame(testing::HostWindow{.name = "hist_host"}) {
     w.kind = PlotKind::Histogram;
@@ -130,7 +131,7 @@ TEST(HistogramView, StackedBandsOrOverlaidCurves) {
 TEST(HistogramView, ZoomedPeriodOrWholeRecording) {
   HistViewHost h;
   h.drop(2);  // 0, 1, 2, 3, 4 at 0 … 4 s
-  h.w.shared_range = XRange{2.0, 3.0};
+  h.ctx.shared_range = XRange{2.0, 3.0};
   h.ui.frames(2, h.body);
   const HistogramCache& cache = h.w.view_caches.hist_caches.at(0);
   EXPECT_EQ(cache.min, 2.0);
@@ -148,7 +149,7 @@ TEST(HistogramView, ZoomedPeriodOrWholeRecording) {
   EXPECT_EQ(h.bars(0, 0.85f).count, 5u * 6u);
 
   h.w.settings.hist.hist_follow = true;
-  h.w.shared_range.reset();
+  h.ctx.shared_range.reset();
   h.ui.frames(2, h.body);
   EXPECT_EQ(h.w.view_caches.hist_caches.at(0).max, 4.0);
   EXPECT_EQ(h.w.view_caches.hist_caches.at(0).period_end, std::numeric_limits<double>::infinity());
@@ -188,7 +189,7 @@ TEST(HistogramView, NarrowPlotCentresTheCursorLabel) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     h.area = ImRect(at, {at.x + avail.x, at.y + avail.y});
-    histogram_plot(h.w, h.ds, h.cursor);
+    histogram_plot(h.w, h.ctx, h.ds, h.cursor);
     ImGui::End();
   };
   h.drop(0);

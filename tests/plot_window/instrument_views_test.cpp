@@ -67,11 +67,12 @@ struct InstrViewsHost : testing::HeadlessFrame {
   PlotKind kind;
   PlotWindow w = new_plot_window(5, "instr", {}, YLayoutLanes{});
   double cursor = 1.0;
+  FrameContext ctx;
   void view() override {
     if (kind == PlotKind::Gg) {
-      gg_plot(w, ds, cursor);
+      gg_plot(w, ctx, ds, cursor);
     } else {
-      bars_plot(w, ds, cursor);
+      bars_plot(w, ctx, ds, cursor);
     }
   }
 
@@ -201,7 +202,7 @@ TEST(GgMenu, FollowScaleAndAutoFromTheSettings) {
   InstrViewsHost h(PlotKind::Gg);
   h.drop(0);
   h.drop(1);
-  h.w.shared_range = XRange{0.0, 1.0};
+  h.ctx.shared_range = XRange{0.0, 1.0};
   h.ui.frames(2, h.body);
   EXPECT_EQ(h.w.gg_points->points.size(), 101u);
   h.open_menu();
@@ -312,7 +313,7 @@ TEST(BarsView, ThreeBarsFilledFromTheirBaseToTheCursorValue) {
 TEST(BarsMenu, FollowingTheZoomMovesTheMarks) {
   InstrViewsHost h(PlotKind::Bars);
   h.drop(3);
-  h.w.shared_range = XRange{1.5, 2.0};  // only −1 there
+  h.ctx.shared_range = XRange{1.5, 2.0};  // only −1 there
   h.ui.frames(2, h.body);
   const ImU32 mark = instr_views_u32(h.colour(0), 0.6f);
   const BarLayout b = h.bar(0);

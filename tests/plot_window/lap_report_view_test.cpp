@@ -56,8 +56,8 @@ std::size_t lrt_glyphs(TimeWindows& t, CurveColor c, ImRect within) {
 
 PlotWindow& lrt_report(TimeWindows& t, const std::vector<std::size_t>& curves) {
   PlotWindow& w = testing::report_add(t, PlotKind::LapReport, curves);
-  w.laps = testing::report_laps_3();
-  w.sector_durations = testing::report_sectors_3();
+  t.laps = testing::report_laps_3();
+  t.sector_durations = testing::report_sectors_3();
   return w;
 }
 
@@ -129,7 +129,7 @@ TEST(LapReportFrames, ARowClickRequestsItsLapAndARightClickOpensTheChannelList) 
 TEST(LapReportFrames, WithoutLapsOneRunRowCoversTheRecordingAndWithoutDataNoTable) {
   TimeWindows t(testing::report_session());
   PlotWindow& w = testing::report_add(t, PlotKind::LapReport, {0});
-  w.sector_durations = {{1.0, 2.0}};  // stale: the whole-file row has no sectors
+  t.sector_durations = {{1.0, 2.0}};  // stale: the whole-file row has no sectors
   t.frames(3);
   ASSERT_NE(lrt_body(w), nullptr);
   const fw::Palette& pal = fw::current_palette();

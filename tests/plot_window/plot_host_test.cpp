@@ -75,7 +75,9 @@ TEST(ShowPlotWindow, ClosedShowsNothingMaximizeAppliesOnceAndOtherKindsShowAPlac
   PlotWindow w = window_of(PlotKind::Psd);
   std::optional<ShownWindow> shown;
   w.maximize_request = true;
-  ui.frames(2, [&] { shown = show_plot_window(w, ds, cursor, {0, 30, 1000, 600}, {}); });
+  ui.frames(2, [&] {
+    shown = show_plot_window(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600});
+  });
   ASSERT_TRUE(shown);
   EXPECT_FALSE(w.maximize_request);
   EXPECT_FALSE(w.placement);
@@ -85,7 +87,7 @@ TEST(ShowPlotWindow, ClosedShowsNothingMaximizeAppliesOnceAndOtherKindsShowAPlac
   EXPECT_FLOAT_EQ(shown->bottom, 630.0f);
   EXPECT_FALSE(shown->dragged);
   w.open = false;
-  ui.frame([&] { shown = show_plot_window(w, ds, cursor, {0, 30, 1000, 600}, {}); });
+  ui.frame([&] { shown = show_plot_window(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600}); });
   EXPECT_FALSE(shown);
 }
 
@@ -106,7 +108,7 @@ TEST(ShowPlotWindow, EveryKindNamesTheInputsAFormulaLacks) {
     ImU32 weak = 0;
     ui.frames(3, [&] {
       weak = ImGui::GetColorU32(ImGuiCol_TextDisabled);
-      show_plot_window(w, ds, cursor, {0, 30, 1000, 600}, {});
+      show_plot_window(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600});
     });
     return ui.count_vertices(weak);
   };

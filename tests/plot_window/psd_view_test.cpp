@@ -52,9 +52,10 @@ ImU32 psd_view_u32(CurveColor c) {
 struct PsdViewHost : testing::HeadlessFrame {
   Dataset ds = psd_view_session();
   PlotWindow w = new_plot_window(9, "psd", {}, YLayoutLanes{});
+  FrameContext ctx;
   void view() override {
     CopyBudget frame;
-    psd_plot(w, ds, frame);
+    psd_plot(w, ctx, ds, frame);
   }
 
   PsdViewHost() : HeadlessFrame(testing::HostWindow{.name = "psd_host"}) { w.kind = PlotKind::Psd; }
@@ -138,7 +139,7 @@ TEST(PsdView, CurvesAreDrawnOnceComputedAndHiddenOrFailingOnesKeepTheirLegend) {
 TEST(PsdView, FollowsTheLinkedPeriodOnlyWhenAsked) {
   PsdViewHost h;
   h.drop(0);
-  h.w.shared_range = XRange{5.0, 15.0};
+  h.ctx.shared_range = XRange{5.0, 15.0};
   h.ui.frames(2, h.body);
   EXPECT_EQ(h.caches()[0].period_start, 5.0);
   EXPECT_EQ(h.caches()[0].period_end, 15.0);

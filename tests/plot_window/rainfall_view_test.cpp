@@ -55,9 +55,10 @@ struct RainViewHost : testing::HeadlessFrame {
   Dataset ds = rain_view_session();
   PlotWindow w = new_plot_window(5, "rain", {}, YLayoutLanes{});
   double cursor = 50.0;
+  FrameContext ctx;
   void view() override {
     CopyBudget frame;
-    rainfall_plot(w, ds, cursor, frame);
+    rainfall_plot(w, ctx, ds, cursor, frame);
   }
 
   RainViewHost() : HeadlessFrame(testing::HostWindow{.name = "rain_host"}) {
@@ -220,7 +221,7 @@ TEST(RainfallView, LastImageStaysWhileANewOneIsComputed) {
 
   // Following a zoom on the first half doubles the image's width on screen; no job runs.
   const ImTextureID shown = h.texture(0);
-  h.w.shared_range = XRange{0.0, 199.999 / 2.0};
+  h.ctx.shared_range = XRange{0.0, 199.999 / 2.0};
   h.ui.frame(h.body);
   EXPECT_FALSE(rainfall_jobs_running(h.caches()));
   EXPECT_EQ(h.texture(0), shown);

@@ -52,8 +52,9 @@ inline PlotWindow& report_add(TimeWindows& t, PlotKind kind, const std::vector<s
 
 // What one frame of the fixture draws.
 inline void report_windows(TimeWindows& t) {
+  t.build_context();
   for (PlotWindow& w : t.windows)
-    show_plot_window(w, t.data, t.cursor, {0, 0, 1280, 800}, t.traces);
+    show_plot_window(w, t.context, t.data, t.cursor, {0, 0, 1280, 800});
 }
 inline std::function<void()> report_body(TimeWindows& t) {
   return [&t] { report_windows(t); };

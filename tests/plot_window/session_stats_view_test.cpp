@@ -36,10 +36,10 @@ std::vector<Lap> svt_laps() {
 }
 
 PlotWindow& svt_add(TimeWindows& t) {
+  t.laps = svt_laps();
+  t.context.lap_count = 6;
   PlotWindow w = new_plot_window(t.windows.size(), "stats", {}, YLayoutSharedAuto{});
   w.kind = PlotKind::SessionStats;
-  w.laps = svt_laps();
-  w.lap_count = 6;
   w.placement = PlotWindowPlacement{{20.0f, 20.0f}, true, {760.0f, 420.0f}};
   t.windows.push_back(std::move(w));
   return t.windows.back();
@@ -47,7 +47,9 @@ PlotWindow& svt_add(TimeWindows& t) {
 
 std::function<void()> svt_body(TimeWindows& t) {
   return [&t] {
-    for (PlotWindow& w : t.windows) show_plot_window(w, t.data, t.cursor, {0, 0, 1280, 800}, {});
+    t.build_context();
+    for (PlotWindow& w : t.windows)
+      show_plot_window(w, t.context, t.data, t.cursor, {0, 0, 1280, 800});
   };
 }
 
@@ -69,7 +71,7 @@ TEST(SessionStatsViewFrames, NoDataAloneWithoutLapsOrTimeBase) {
   ScopedLang lang(Lang::En);
   TimeWindows t(Dataset{});
   PlotWindow& w = svt_add(t);
-  w.laps.clear();
+  t.laps.clear();
   t.frames(3);
   EXPECT_TRUE(w.view_caches.session_stats.sheet.no_data);
   EXPECT_FALSE(svt_keep_field(t, w));  // not even the threshold bar

@@ -49,7 +49,8 @@ PlotWindow& tv_add(TimeWindows& t, const std::vector<std::size_t>& channels, dou
 
 std::function<void()> tv_body(TimeWindows& t) {
   return [&t] {
-    for (PlotWindow& w : t.windows) show_plot_window(w, t.data, t.cursor, {0, 0, 1280, 800}, {});
+    for (PlotWindow& w : t.windows)
+      show_plot_window(w, FrameContext{}, t.data, t.cursor, {0, 0, 1280, 800});
   };
 }
 

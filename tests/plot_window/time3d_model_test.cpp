@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plot_testing.h"
+#include "plot_window/frame_context.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -389,7 +390,7 @@ TEST(Time3dScene, PlanesInSlotOrderWithTheirValuesAndLegend) {
   const Dataset ds = t3m_session();
   PlotWindow w = t3m_window(ds);
   w.fx3d_front = 4;  // position 1 of 3
-  const Time3dScene s = time3d_scene(w, ds, 4.0);
+  const Time3dScene s = time3d_scene(w, FrameContext{}, ds, 4.0);
   EXPECT_EQ(s.period.t0, 0.0);
   EXPECT_EQ(s.period.t1, 10.0);
   ASSERT_EQ(s.planes.size(), 3u);
@@ -414,14 +415,14 @@ TEST(Time3dScene, PlanesInSlotOrderWithTheirValuesAndLegend) {
 
   // Hiding two curves leaves one plane at depth 0, unmarked, whatever the index.
   w.curves[1].hidden = w.curves[2].hidden = true;
-  const Time3dScene one = time3d_scene(w, ds, 4.0);
+  const Time3dScene one = time3d_scene(w, FrameContext{}, ds, 4.0);
   ASSERT_EQ(one.planes.size(), 1u);
   EXPECT_EQ(one.planes[0].curve, 0u);
   EXPECT_EQ(one.planes[0].depth, 0.0f);
   EXPECT_EQ(one.legend[0].text, "a [m] = 4.000");
 
   w.curves[0].hidden = true;
-  EXPECT_TRUE(time3d_scene(w, ds, 4.0).planes.empty());
+  EXPECT_TRUE(time3d_scene(w, FrameContext{}, ds, 4.0).planes.empty());
 }
 
 // A shift of 2 s draws the curve 2 s later and reads it at cursor − 2 s; a cursor before the
@@ -432,7 +433,7 @@ TEST(Time3dScene, ShiftCursorBeforeThePeriodAndReferenceTime) {
   PlotWindow w = t3m_window(ds);
   w.curves[1].hidden = w.curves[2].hidden = true;
   w.curves[0].shift_x = 2.0;
-  const Time3dScene s = time3d_scene(w, ds, 7.0);
+  const Time3dScene s = time3d_scene(w, FrameContext{}, ds, 7.0);
   const Time3dPlane& a = s.planes[0];
   EXPECT_EQ(a.cursor_value, 5.0);
   ASSERT_TRUE(a.dot_z.has_value());
@@ -441,15 +442,15 @@ TEST(Time3dScene, ShiftCursorBeforeThePeriodAndReferenceTime) {
   EXPECT_EQ(a.points.front().time, 2.0);
   EXPECT_NEAR(a.points.front().x, -0.6f + 0.24f, 1e-6f);
 
-  const Time3dScene before = time3d_scene(w, ds, -50.0);
+  const Time3dScene before = time3d_scene(w, FrameContext{}, ds, -50.0);
   EXPECT_EQ(before.cursor, 0.0);
   EXPECT_FLOAT_EQ(before.cursor_x, -0.6f);
   EXPECT_EQ(before.planes[0].cursor_value, 0.0);  // the sample nearest −2 s
 
   w.ref_time = 9.0;  // a at 7 s: 7
-  EXPECT_EQ(time3d_scene(w, ds, 4.0).legend[0].text, "a [m] = 2,000  Δ−5,000");
+  EXPECT_EQ(time3d_scene(w, FrameContext{}, ds, 4.0).legend[0].text, "a [m] = 2,000  Δ−5,000");
   w.ref_time = -100.0;  // before the recording: the first sample
-  EXPECT_EQ(time3d_scene(w, ds, 4.0).legend[0].text, "a [m] = 2,000  Δ+2,000");
+  EXPECT_EQ(time3d_scene(w, FrameContext{}, ds, 4.0).legend[0].text, "a [m] = 2,000  Δ+2,000");
 }
 
 TEST(Time3dScene, NoValueAtTheCursorDrawsNoDot) {
@@ -457,13 +458,13 @@ TEST(Time3dScene, NoValueAtTheCursorDrawsNoDot) {
   Dataset ds = testing::session_of(4, 1.0, {{"g", {1.0, kT3mNaN, 3.0, 4.0}}});
   PlotWindow w = t3m_window(ds);
   w.ref_time = 0.0;
-  const Time3dScene s = time3d_scene(w, ds, 1.0);
+  const Time3dScene s = time3d_scene(w, FrameContext{}, ds, 1.0);
   EXPECT_FALSE(s.planes[0].dot_z.has_value());
   EXPECT_EQ(s.legend[0].text, "g = NaN");
   EXPECT_EQ(s.planes[0].points.size(), 3u);
   // A curve whose channel is gone keeps its plane, without a label.
   w.curves[0].channel = 9;
-  const Time3dScene gone = time3d_scene(w, ds, 1.0);
+  const Time3dScene gone = time3d_scene(w, FrameContext{}, ds, 1.0);
   ASSERT_EQ(gone.planes.size(), 1u);
   EXPECT_EQ(gone.planes[0].label, "");
 }

@@ -14,6 +14,7 @@
 #include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
 #include "plot_testing.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/lap_report_model.h"
 #include "plot_window/plot_host.h"
 #include "plot_window/report_cells.h"
@@ -56,7 +57,8 @@ struct Time3dViewHost : testing::HeadlessFrame {
   Dataset ds = t3v_session();
   PlotWindow w = new_plot_window(7, "3d", {}, YLayoutSharedAuto{});
   double cursor = 5.0;
-  void view() override { time_plot_3d(w, ds, cursor); }
+  FrameContext ctx;
+  void view() override { time_plot_3d(w, ctx, ds, cursor); }
 
   explicit Time3dViewHost(std::vector<std::size_t> channels)
       : HeadlessFrame(testing::HostWindow{.name = "time3d_host"}) {
@@ -78,7 +80,7 @@ struct Time3dViewHost : testing::HeadlessFrame {
   }
   // The screen point of sample i of the curve in slot k.
   ImVec2 sample_point(std::size_t k, std::size_t i) const {
-    const Time3dScene s = time3d_scene(w, ds, cursor);
+    const Time3dScene s = time3d_scene(w, FrameContext{}, ds, cursor);
     const Time3dLinePoint& p = s.planes.at(k).points.at(i);
     return screen(p.x, s.planes[k].depth, p.z);
   }
@@ -162,7 +164,7 @@ TEST(Time3dView, PageDownAndPageUpBringTheCurvesToTheFrontInTurn) {
   EXPECT_EQ(h.front_line(0), 0u);
   EXPECT_GT(h.back_line(0), 0u);
   // The first curve went to the back slot: its plane lies deepest, at y = +0.45.
-  const Time3dScene s = time3d_scene(h.w, h.ds, h.cursor);
+  const Time3dScene s = time3d_scene(h.w, FrameContext{}, h.ds, h.cursor);
   EXPECT_EQ(s.planes[2].curve, 0u);
 
   h.key_over_view(fw::Key::PageUp);
@@ -225,7 +227,7 @@ TEST(Time3dView, ClickOnTheFrontCurveMovesTheCursor) {
   EXPECT_EQ(h.cursor, 12.0);
 
   // A point of the back plane's line at least 40 points from every front point.
-  const Time3dScene s = time3d_scene(h.w, h.ds, h.cursor);
+  const Time3dScene s = time3d_scene(h.w, FrameContext{}, h.ds, h.cursor);
   std::optional<ImVec2> behind;
   for (std::size_t i = 0; i < s.planes[1].points.size() && !behind; ++i) {
     const ImVec2 p = h.sample_point(1, i);
@@ -322,8 +324,9 @@ TEST(Time3dMenu, SwitchOffReturnsTheWindowToThe2dView) {
   ImGuiWindow* menu = testing::popup_level(0);
   ASSERT_NE(menu, nullptr);
   const std::function<void()> body = [&t] {
+    t.build_context();
     for (PlotWindow& pw : t.windows)
-      show_plot_window(pw, t.data, t.cursor, {0, 0, 1280, 800}, t.traces);
+      show_plot_window(pw, t.context, t.data, t.cursor, {0, 0, 1280, 800});
   };
   const auto box = t3v_menu_point(t.ui, body, menu, {"Vue 3D active"});
   ASSERT_TRUE(box);

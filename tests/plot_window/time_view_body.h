@@ -13,8 +13,7 @@
 namespace vexo::testing {
 
 inline void time_view_body_frame(fw::testing::HeadlessUi& ui, const ImRect& body, PlotWindow& w,
-                                 const Dataset& data, double& cursor,
-                                 std::span<const ComparedTrace> traces) {
+                                 const FrameContext& ctx, const Dataset& data, double& cursor) {
   ui.frame([&] {
     ImGui::SetNextWindowPos(body.Min);
     ImGui::SetNextWindowSize(body.GetSize());
@@ -23,9 +22,17 @@ inline void time_view_body_frame(fw::testing::HeadlessUi& ui, const ImRect& body
         "body", nullptr,
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBackground);
     ImGui::PopStyleVar();
-    time_plot(w, data, cursor, traces);
+    time_plot(w, ctx, data, cursor);
     ImGui::End();
   });
+}
+
+inline void time_view_body_frame(fw::testing::HeadlessUi& ui, const ImRect& body, PlotWindow& w,
+                                 const Dataset& data, double& cursor,
+                                 std::span<const ComparedTrace> traces) {
+  FrameContext ctx;
+  ctx.compared.assign(traces.begin(), traces.end());
+  time_view_body_frame(ui, body, w, ctx, data, cursor);
 }
 
 }  // namespace vexo::testing

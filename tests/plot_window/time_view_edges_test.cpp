@@ -11,6 +11,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
+#include "frame_testing.h"
 #include "plot_testing.h"
 #include "plot_window/plot_host.h"
 #include "plot_window/time_view.h"
@@ -40,13 +41,18 @@ struct View {
   PlotWindow w = new_plot_window(0, "t", {}, YLayoutSharedFixed{0.0, 100.0});
   double cursor = 50.0;
   std::vector<ComparedTrace> traces;
+  std::vector<Lap> laps;
+  std::vector<std::vector<double>> sectors;
 
   explicit View(fw::Theme theme = fw::Theme::Paper) : ui(fw::Settings{.theme = theme}) {
     add_dropped_channel(w, data, 0);
   }
 
   void frames(int n) {
-    for (int i = 0; i < n; ++i) testing::time_view_body_frame(ui, kBody, w, data, cursor, traces);
+    FrameContext ctx = testing::context_of(data, laps);
+    ctx.sector_durations = sectors;
+    ctx.compared = traces;
+    for (int i = 0; i < n; ++i) testing::time_view_body_frame(ui, kBody, w, ctx, data, cursor);
   }
   ImU32 curve_colour() const {
     const CurveColor c = w.curves.at(0).color;
@@ -169,8 +175,8 @@ TEST(TimeViewEdges, TheLapRibbonsHideNoPeakOfTheCurves) {
       v.data = testing::session_of(1001, 0.1, {{"speed", speed}});
       v.w = new_plot_window(0, "t", {}, layouts[l]);
       add_dropped_channel(v.w, v.data, 0);
-      v.w.laps = {Lap{1, 0.0, 50.0}, Lap{2, 50.0, 100.0}};
-      if (sectors) v.w.sector_durations = {{20.0, 30.0}, {25.0, 25.0}};
+      v.laps = {Lap{1, 0.0, 50.0}, Lap{2, 50.0, 100.0}};
+      if (sectors) v.sectors = {{20.0, 30.0}, {25.0, 25.0}};
       v.frames(3);
       const float ribbons = sectors ? 26.0f : 13.0f;
       const auto curve =

@@ -70,7 +70,7 @@ class Trace {
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                          ImGuiWindowFlags_NoBackground);
         ImGui::PopStyleVar(2);
-        time_plot(w_, data_, cursor_, {});
+        time_plot(w_, FrameContext{}, data_, cursor_);
         ImGui::End();
       });
     }

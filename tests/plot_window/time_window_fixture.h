@@ -19,8 +19,20 @@ struct TimeWindows : HeadlessFrame {
   std::vector<PlotWindow> windows;
   std::vector<ComparedTrace> traces;
   double cursor = 0.0;
+  // The session's laps and sectors the frame's context lends every window.
+  std::vector<Lap> laps;
+  std::vector<std::vector<double>> sector_durations;
+  FrameContext context;
+  // The context of this frame, over the fixture's data.
+  void build_context() {
+    context.shown = &data;
+    context.laps = laps;
+    context.sector_durations = sector_durations;
+    context.compared = traces;
+  }
   void view() override {
-    for (PlotWindow& w : windows) show_plot_window(w, data, cursor, {0, 0, 1280, 800}, traces);
+    build_context();
+    for (PlotWindow& w : windows) show_plot_window(w, context, data, cursor, {0, 0, 1280, 800});
   }
 
   // The windows float: no host window around them.

@@ -46,7 +46,7 @@ TEST(TimeWindowFrames, ChannelDroppedFromADragSourceBecomesADrawnCurve) {
       ImGui::EndDragDropSource();
     }
     ImGui::End();
-    show_plot_window(w, t.data, t.cursor, {0, 0, 1280, 800}, {});
+    show_plot_window(w, FrameContext{}, t.data, t.cursor, {0, 0, 1280, 800});
   };
   t.ui.frame(body);
   t.ui.mouse_move(source);

@@ -62,7 +62,7 @@ fw::testing::DrawnExtent tvt_curve(TimeWindows& t, const PlotCurve& c) {
 TEST(TrendFrames, HintsWithoutCurvesOrWithOneLapThenAGridAndEachCurveOnItsOwnScale) {
   TimeWindows t(testing::report_session());
   PlotWindow& w = testing::report_add(t, PlotKind::Trend, {});
-  w.laps = testing::report_laps_3();
+  t.laps = testing::report_laps_3();
   t.frames(2);
   const fw::Palette& pal = fw::current_palette();
   EXPECT_FALSE(tvt_plot(t).found);
@@ -70,12 +70,12 @@ TEST(TrendFrames, HintsWithoutCurvesOrWithOneLapThenAGridAndEachCurveOnItsOwnSca
 
   w.curves.push_back(new_plot_curve(1, {200, 40, 40, 255}, t.data));  // constant 100
   w.curves.push_back(new_plot_curve(0, {30, 90, 200, 255}, t.data));  // ramp
-  w.laps.resize(1);
+  t.laps.resize(1);
   t.frames(2);
   EXPECT_FALSE(tvt_plot(t).found);
   EXPECT_FALSE(w.lap_stats);
 
-  w.laps = testing::report_laps_3();
+  t.laps = testing::report_laps_3();
   t.frames(2);
   const TvtPlot plot = tvt_plot(t);
   ASSERT_TRUE(plot.found);
@@ -96,7 +96,7 @@ TEST(TrendFrames, HintsWithoutCurvesOrWithOneLapThenAGridAndEachCurveOnItsOwnSca
 TEST(TrendFrames, TheHoveredLapGetsALineAndAClickAsksForItsSpan) {
   TimeWindows t(testing::report_session());
   PlotWindow& w = testing::report_add(t, PlotKind::Trend, {0});
-  w.laps = {{1, 0.0, 30.0, true}, {2, 30.0, 55.0, false}};
+  t.laps = {{1, 0.0, 30.0, true}, {2, 30.0, 55.0, false}};
   t.frames(2);
   const TvtPlot plot = tvt_plot(t);
   ASSERT_TRUE(plot.found);
@@ -117,7 +117,7 @@ TEST(TrendFrames, TheHoveredLapGetsALineAndAClickAsksForItsSpan) {
     EXPECT_NEAR(line.bounds.GetCenter().x, plot.lap_x(c.lap, 2), 1.0f);
     w.pending_time_range.reset();
     t.ui.click(at, testing::report_body(t));
-    EXPECT_EQ(w.pending_time_range, (XRange{w.laps[c.lap].start, w.laps[c.lap].end}));
+    EXPECT_EQ(w.pending_time_range, (XRange{t.laps[c.lap].start, t.laps[c.lap].end}));
   }
 }
 
@@ -125,7 +125,7 @@ TEST(TrendFrames, ARightClickOpensTheSettingsWhereTheStatisticIsChosenAndACurveR
   ScopedLang lang(Lang::En);
   TimeWindows t(testing::report_session());
   PlotWindow& w = testing::report_add(t, PlotKind::Trend, {0, 2});
-  w.laps = testing::report_laps_3();
+  t.laps = testing::report_laps_3();
   t.frames(2);
   const TvtPlot plot = tvt_plot(t);
   ASSERT_TRUE(plot.found);
@@ -160,7 +160,7 @@ TEST(TrendFrames, ARightClickOpensTheSettingsWhereTheStatisticIsChosenAndACurveR
 TEST(TrendFrames, ADroppedChannelIsPlotted) {
   TimeWindows t(testing::report_session());
   PlotWindow& w = testing::report_add(t, PlotKind::Trend, {});
-  w.laps = testing::report_laps_3();
+  t.laps = testing::report_laps_3();
   t.frames(2);
   testing::report_drop_channel(
       t, 1, {testing::kReportOrigin.x + 300.0f, testing::kReportOrigin.y + 250.0f});

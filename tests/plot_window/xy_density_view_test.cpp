@@ -152,7 +152,8 @@ TEST(XyDensityView, ModeChosenFromTheGraphShowsEveryCell) {
   t.drag(0, {400, 250}, {380, 240});  // a pan: the graph's view is the user's from now on
   t.right_click({400, 250});
   const std::function<void()> body = [&] {
-    show_plot_window(w, t.data, t.cursor, {0, 0, 1280, 800}, t.traces);
+    t.build_context();
+    show_plot_window(w, t.context, t.data, t.cursor, {0, 0, 1280, 800});
   };
   ASSERT_TRUE(testing::item_on_column(t.ui, body, testing::popup_level(0), {"Mode"}));
   t.frames(2);

@@ -58,7 +58,8 @@ PlotWindow& xyv_add(TimeWindows& t, std::size_t x, const std::vector<std::size_t
 // What one frame of the fixture draws, for the item lookups that run the frames themselves.
 std::function<void()> xyv_body(TimeWindows& t) {
   return [&t] {
-    for (PlotWindow& w : t.windows) show_plot_window(w, t.data, t.cursor, {0, 0, 1280, 800}, {});
+    for (PlotWindow& w : t.windows)
+      show_plot_window(w, t.context, t.data, t.cursor, {0, 0, 1280, 800});
   };
 }
 

@@ -16,6 +16,7 @@
 
 #include "plot_testing.h"
 #include "plot_window/curve_display.h"
+#include "plot_window/frame_context.h"
 #include "plot_window/plot_window.h"
 #include "testing/scoped_lang.h"
 
@@ -34,8 +35,8 @@ PlotWindow xyzm_window(const Dataset& ds, std::size_t x, std::vector<std::size_t
   return w;
 }
 
-const XyzCache& xyzm_built(PlotWindow& w, const Dataset& ds) {
-  refresh_xyz_cache(w, ds);
+const XyzCache& xyzm_built(PlotWindow& w, const Dataset& ds, const FrameContext& ctx = {}) {
+  refresh_xyz_cache(w, ctx, ds);
   EXPECT_TRUE(w.view_caches.xyz.has_value());
   return *w.view_caches.xyz;
 }
@@ -152,9 +153,10 @@ TEST(XyzModelBuild, FollowRestrictsThePointsToTheLinkedPeriod) {
   };
   for (const Case& k : cases) {
     PlotWindow w = xyzm_window(ds, 0, {1});
+    FrameContext ctx;
     w.settings.xyz.xyz_follow = k.follow;
-    w.shared_range = k.linked;
-    const XyzCache& c = xyzm_built(w, ds);
+    ctx.shared_range = k.linked;
+    const XyzCache& c = xyzm_built(w, ds, ctx);
     EXPECT_EQ(xyzm_times(c), k.times);
     const bool bounded = k.follow && k.linked;
     EXPECT_EQ(c.key.period_start, bounded ? k.linked->lo : -kXyzmInf);
@@ -185,24 +187,25 @@ TEST(XyzModelKey, PointsAreRebuiltOnAKeyChangeOnlyAndClearedWithoutAxes) {
   Dataset ds = testing::session_of(
       4, 1.0, {{"x", testing::ramp(4)}, {"y", testing::ramp(4)}, {"z", {1, 2, 3, 4}}});
   PlotWindow w = xyzm_window(ds, 0, {1});
-  EXPECT_TRUE(refresh_xyz_cache(w, ds));
-  EXPECT_FALSE(refresh_xyz_cache(w, ds));
+  FrameContext ctx;
+  EXPECT_TRUE(refresh_xyz_cache(w, ctx, ds));
+  EXPECT_FALSE(refresh_xyz_cache(w, ctx, ds));
 
   w.curves.push_back(new_plot_curve(2, {}, ds));
-  EXPECT_TRUE(refresh_xyz_cache(w, ds));
+  EXPECT_TRUE(refresh_xyz_cache(w, ctx, ds));
   EXPECT_TRUE(w.view_caches.xyz->has_z);
 
-  w.shared_range = XRange{1.0, 2.0};  // followed by default
-  EXPECT_TRUE(refresh_xyz_cache(w, ds));
+  ctx.shared_range = XRange{1.0, 2.0};  // followed by default
+  EXPECT_TRUE(refresh_xyz_cache(w, ctx, ds));
   EXPECT_EQ(w.view_caches.xyz->points.size(), 2u);
   w.settings.xyz.xyz_follow = false;
-  EXPECT_TRUE(refresh_xyz_cache(w, ds));
+  EXPECT_TRUE(refresh_xyz_cache(w, ctx, ds));
   EXPECT_EQ(w.view_caches.xyz->points.size(), 4u);
 
   w.xy_x_curves.clear();
-  EXPECT_TRUE(refresh_xyz_cache(w, ds));
+  EXPECT_TRUE(refresh_xyz_cache(w, ctx, ds));
   EXPECT_FALSE(w.view_caches.xyz.has_value());
-  EXPECT_FALSE(refresh_xyz_cache(w, ds));
+  EXPECT_FALSE(refresh_xyz_cache(w, ctx, ds));
 }
 
 // Channel, length and period stay the same, yet the values changed: a calibration set on the
@@ -210,18 +213,19 @@ TEST(XyzModelKey, PointsAreRebuiltOnAKeyChangeOnlyAndClearedWithoutAxes) {
 TEST(XyzModelKey, ACalibrationOrFilterChangeRebuildsThePoints) {
   Dataset ds = testing::session_of(3, 1.0, {{"x", testing::ramp(3)}, {"y", {1, 2, 3}}});
   PlotWindow w = xyzm_window(ds, 0, {1});
-  ASSERT_TRUE(refresh_xyz_cache(w, ds));
+  FrameContext ctx;
+  ASSERT_TRUE(refresh_xyz_cache(w, ctx, ds));
   EXPECT_EQ(w.view_caches.xyz->y_range, (std::pair{1.0, 3.0}));
 
   ds.channels[1].cal = ChannelCal{10.0, 0.0, "bar"};
   refresh_curve_cache(w.curves[0], ds);
-  EXPECT_TRUE(refresh_xyz_cache(w, ds));
+  EXPECT_TRUE(refresh_xyz_cache(w, ctx, ds));
   EXPECT_EQ(w.view_caches.xyz->y_range, (std::pair{10.0, 30.0}));
 
   const std::uint64_t before = w.view_caches.xyz->key.x_version;
   w.xy_x_curves[0].filter = FilterMovingAverage{3000.0};
   refresh_curve_cache(w.xy_x_curves[0], ds);
-  EXPECT_TRUE(refresh_xyz_cache(w, ds));
+  EXPECT_TRUE(refresh_xyz_cache(w, ctx, ds));
   EXPECT_NE(w.view_caches.xyz->key.x_version, before);
 }
 

@@ -59,7 +59,8 @@ struct XyzViewHost : testing::HeadlessFrame {
   Dataset ds = xyzv_session();
   PlotWindow w = new_plot_window(9, "xyz", {}, YLayoutOverlay{});
   double cursor = -100.0;
-  void view() override { xyz_plot(w, ds, cursor); }
+  FrameContext ctx;
+  void view() override { xyz_plot(w, ctx, ds, cursor); }
 
   XyzViewHost() : HeadlessFrame(testing::HostWindow{.name = "xyz_host"}) { w.kind = PlotKind::Xyz; }
   // X on "x", then the curve list on the given channels.

@@ -215,8 +215,8 @@ double longest_compared_lap(const AppState& state) {
   return longest;
 }
 
-void loop_cursor_over_compared_laps(AppState& state, bool playing) {
-  if (!state.compare.compare_mode || !playing) return;
+void loop_cursor_over_compared_laps(AppState& state, const Timeline& timeline) {
+  if (!state.compare.compare_mode || !timeline.playing) return;
   const double longest = longest_compared_lap(state);
   double& t = state.loaded.cursor_time;
   if (!(longest > 1e-6) || std::isnan(t) || !(t >= longest)) return;
@@ -224,12 +224,12 @@ void loop_cursor_over_compared_laps(AppState& state, bool playing) {
   t = std::isfinite(t) && wrapped < longest ? wrapped : 0.0;
 }
 
-bool comparison_playback_running(const AppState&) {
-  return false;
+bool comparison_playback_running(const AppState& state) {
+  return state.view.timeline.playing;
 }
 
 void comparison_refresh(AppState& state) {
-  loop_cursor_over_compared_laps(state, comparison_playback_running(state));
+  loop_cursor_over_compared_laps(state, state.view.timeline);
   poll_comparison_rebuild(state);
 
   Comparison& compare = state.compare;

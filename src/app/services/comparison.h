@@ -46,10 +46,10 @@ void drop_delta_curves(PlotWindow& window, const std::vector<std::string>& chann
 
 // The longest duration of the compared laps that exist (0 without one, NaN ignored).
 double longest_compared_lap(const AppState& state);
-// During playback the cursor loops over the longest compared lap.
-void loop_cursor_over_compared_laps(AppState& state, bool playing);
-// Whether a video or a 3D view is playing. No view of this program plays yet, so this is
-// false for now.
+// While the timeline plays, the cursor loops over the longest compared lap.
+void loop_cursor_over_compared_laps(AppState& state, const Timeline& timeline);
+// Whether the timeline plays (a video or a 3D view drives it). No view of this program plays
+// yet, so this is false for now.
 bool comparison_playback_running(const AppState& state);
 
 // Once per frame: loops playback over the compared laps and, when the comparison changed,
