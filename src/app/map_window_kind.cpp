@@ -15,16 +15,16 @@ namespace vexo {
 
 namespace {
 
-void list_panes(const AppState& state, std::vector<PaneRef>& out) {
+void map_list_panes(const AppState& state, std::vector<PaneRef>& out) {
   if (state.view.map_state) out.push_back(PaneRef{kPaneMap, 0});
 }
 
-std::string title(const AppState&, std::uint64_t) {
+std::string map_title(const AppState&, std::uint64_t) {
   return translate("Carte GPS", "GPS map");
 }
 
 // Empty without a map or a data set to show.
-void draw(AppState& state, const FrameContext& frame, std::uint64_t, PaneActions& actions) {
+void map_draw(AppState& state, const FrameContext& frame, std::uint64_t, PaneActions& actions) {
   const Dataset* ds = shown_dataset(state.loaded);
   if (!state.view.map_state || !ds) return;
   map_view_ui(*state.view.map_state, frame, *ds, map_time(state));
@@ -34,18 +34,19 @@ void draw(AppState& state, const FrameContext& frame, std::uint64_t, PaneActions
   }
 }
 
-std::optional<RelativeRect> saved_place(const AppState& state, std::uint64_t) {
+std::optional<RelativeRect> map_saved_place(const AppState& state, std::uint64_t) {
   return state.view.map_state ? state.view.map_state->map_rect : std::nullopt;
 }
 
-void capture(const Dataset&, const TabPanesOf& tab, const TilePlaceOf& place, TabConfig& out) {
+void map_capture(const Dataset&, const TabPanesOf& tab, const TilePlaceOf& place, TabConfig& out) {
   map_config_into(out, tab.map);
   if (out.map_open && place) {
     if (auto r = place(PaneRef{kPaneMap, 0})) out.map_rect = r;
   }
 }
 
-void apply(const Dataset& session, const TabConfig& config, std::uint64_t& counter, PanelTab& out) {
+void map_apply(const Dataset& session, const TabConfig& config, std::uint64_t& counter,
+               PanelTab& out) {
   if (config.map_open) out.map_state = map_from_tab_config(session, config, counter);
 }
 
@@ -56,12 +57,12 @@ WindowKind map_window_kind() {
   k.id = kPaneMap;
   k.one_per_tab = true;
   k.presets = preset_bit(LayoutPreset::Map);
-  k.list_panes = list_panes;
-  k.title = title;
-  k.draw = draw;
-  k.saved_place = saved_place;
-  k.capture = capture;
-  k.apply = apply;
+  k.list_panes = map_list_panes;
+  k.title = map_title;
+  k.draw = map_draw;
+  k.saved_place = map_saved_place;
+  k.capture = map_capture;
+  k.apply = map_apply;
   k.menu = map_windows_menu;
   return k;
 }

@@ -23,16 +23,16 @@ auto find_window(Windows& windows, std::uint64_t id) -> decltype(&windows.front(
   return it == windows.end() ? nullptr : &*it;
 }
 
-void list_panes(const AppState& state, std::vector<PaneRef>& out) {
+void plot_list_panes(const AppState& state, std::vector<PaneRef>& out) {
   for (const PlotWindow& w : state.view.windows) out.push_back(PaneRef{kPanePlot, w.id});
 }
 
-std::string title(const AppState& state, std::uint64_t id) {
+std::string plot_title(const AppState& state, std::uint64_t id) {
   const PlotWindow* w = find_window(state.view.windows, id);
   return w ? w->title : std::string();
 }
 
-void draw(AppState& state, const FrameContext& frame, std::uint64_t id, PaneActions& actions) {
+void plot_draw(AppState& state, const FrameContext& frame, std::uint64_t id, PaneActions& actions) {
   bool close = false;
   tile_plot_title_row(state.view.windows, id, close);
   ImGui::Separator();
@@ -42,19 +42,19 @@ void draw(AppState& state, const FrameContext& frame, std::uint64_t id, PaneActi
   if (close) actions.close.push_back(PaneRef{kPanePlot, id});
 }
 
-void close(AppState& state, std::uint64_t id) {
+void plot_close(AppState& state, std::uint64_t id) {
   if (PlotWindow* w = find_window(state.view.windows, id)) w->open = false;
 }
 
-std::optional<RelativeRect> saved_place(const AppState& state, std::uint64_t id) {
+std::optional<RelativeRect> plot_saved_place(const AppState& state, std::uint64_t id) {
   const PlotWindow* w = find_window(state.view.windows, id);
   return w ? w->current_rect : std::nullopt;
 }
 
 // Tiled, the rectangles saved are the panes' shares of the area, so a dragged separator
 // changes what is saved.
-void capture(const Dataset& session, const TabPanesOf& tab, const TilePlaceOf& place,
-             TabConfig& out) {
+void plot_capture(const Dataset& session, const TabPanesOf& tab, const TilePlaceOf& place,
+                  TabConfig& out) {
   out.windows.resize(tab.windows.size());
   for (std::size_t i = 0; i < tab.windows.size(); ++i) {
     window_config_into(out.windows[i], session, tab.windows[i]);
@@ -63,7 +63,8 @@ void capture(const Dataset& session, const TabPanesOf& tab, const TilePlaceOf& p
   }
 }
 
-void apply(const Dataset& session, const TabConfig& config, std::uint64_t& counter, PanelTab& out) {
+void plot_apply(const Dataset& session, const TabConfig& config, std::uint64_t& counter,
+                PanelTab& out) {
   for (const WindowConfig& c : config.windows) {
     if (auto window = plot_window_from_config(session, counter, c)) {
       out.windows.push_back(std::move(*window));
@@ -77,13 +78,13 @@ WindowKind plot_window_kind() {
   WindowKind k;
   k.id = kPanePlot;
   k.presets = preset_bit(LayoutPreset::Graphs) | preset_bit(LayoutPreset::VideoGraphs);
-  k.list_panes = list_panes;
-  k.title = title;
-  k.draw = draw;
-  k.close = close;
-  k.saved_place = saved_place;
-  k.capture = capture;
-  k.apply = apply;
+  k.list_panes = plot_list_panes;
+  k.title = plot_title;
+  k.draw = plot_draw;
+  k.close = plot_close;
+  k.saved_place = plot_saved_place;
+  k.capture = plot_capture;
+  k.apply = plot_apply;
   k.menu = plot_windows_menu;
   return k;
 }
