@@ -11,7 +11,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo::fw {
 

@@ -16,7 +16,7 @@
 #include "VexoFramework/textures.h"
 #include "VexoFramework/theme.h"
 #include "base/result.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo::fw {
 

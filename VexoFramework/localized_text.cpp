@@ -2,7 +2,7 @@
 
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo::fw {
 

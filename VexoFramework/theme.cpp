@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "VexoFramework/context.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo::fw {
 

@@ -10,7 +10,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/widgets/menu.h"
 #include "VexoFramework/widgets/paint.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo::fw {
 

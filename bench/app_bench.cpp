@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/channel_rows.h"
 #include "data/channel_search.h"
+#include "session/channel_panel/channel_rows.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "VexoFramework/testing/headless.h"
-#include "app/channel_panel.h"
+#include "app/channel_panel/channel_panel.h"
 
 namespace {
 

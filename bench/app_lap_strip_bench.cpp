@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "VexoFramework/testing/headless.h"
-#include "app/lap_strip_model.h"
-#include "app/lap_strip_step.h"
-#include "app/shell_helpers.h"
+#include "app/laps/lap_strip_step.h"
+#include "session/laps/lap_strip_model.h"
+#include "session/shell/shell_helpers.h"
 
 namespace {
 

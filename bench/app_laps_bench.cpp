@@ -10,9 +10,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/app_state.h"
-#include "app/services/laps.h"
 #include "oval_track.h"
+#include "session/laps/laps.h"
+#include "session/shell/app_state.h"
 
 namespace {
 

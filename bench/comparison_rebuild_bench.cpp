@@ -13,10 +13,10 @@
 #include <chrono>
 #include <thread>
 
-#include "app/app_state.h"
-#include "app/services/comparison.h"
-#include "app/services/comparison_rebuild.h"
 #include "oval_track.h"
+#include "session/comparison/comparison.h"
+#include "session/comparison/comparison_rebuild.h"
+#include "session/shell/app_state.h"
 
 namespace {
 

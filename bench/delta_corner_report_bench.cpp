@@ -26,8 +26,8 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "base/samples.h"
-#include "plot_window/plot_host.h"
-#include "plot_window/plot_window.h"
+#include "plot_model/common/plot_window.h"
+#include "plot_window/common/plot_host.h"
 
 namespace {
 

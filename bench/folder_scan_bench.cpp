@@ -20,9 +20,9 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
-#include "app/browse_folder_step.h"
-#include "app/folder_scan.h"
-#include "app/ui_state.h"
+#include "app/merge/browse_folder_step.h"
+#include "app/shell/ui_state.h"
+#include "session/merge/folder_scan.h"
 
 namespace {
 

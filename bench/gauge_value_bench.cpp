@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "VexoFramework/testing/headless.h"
-#include "plot_window/compared_trace.h"
-#include "plot_window/curve_display.h"
-#include "plot_window/plot_host.h"
-#include "plot_window/plot_window.h"
+#include "plot_model/common/compared_trace.h"
+#include "plot_model/common/curve_display.h"
+#include "plot_model/common/plot_window.h"
+#include "plot_window/common/plot_host.h"
 
 namespace {
 

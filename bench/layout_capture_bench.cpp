@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/layout_capture.h"
-#include "app/services/layout_autosave.h"
-#include "app/tabs.h"
-#include "plot_window/plot_window.h"
+#include "plot_model/common/plot_window.h"
+#include "session/layout/layout_autosave.h"
+#include "session/layout/layout_capture.h"
+#include "session/layout/tabs.h"
+#include "session/shell/app_state.h"
 #include "settings/layout_config_json.h"
 
 namespace {

@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "VexoFramework/testing/headless.h"
-#include "app/app_state.h"
-#include "app/merge_files_step.h"
+#include "app/merge/merge_files_step.h"
 #include "base/samples.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
+#include "session/shell/app_state.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <random>
 
-#include "plot_window/curve_decimation.h"
-#include "plot_window/curve_display.h"
-#include "plot_window/plot_window.h"
+#include "plot_model/common/curve_display.h"
+#include "plot_model/common/plot_window.h"
+#include "plot_model/time/curve_decimation.h"
 
 namespace {
 

@@ -38,10 +38,10 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "peak_memory.h"
-#include "plot_window/curve_decimation.h"
-#include "plot_window/decimation_share.h"
-#include "plot_window/plot_host.h"
-#include "plot_window/plot_window.h"
+#include "plot_model/common/plot_window.h"
+#include "plot_model/time/curve_decimation.h"
+#include "plot_model/time/decimation_share.h"
+#include "plot_window/common/plot_host.h"
 
 namespace {
 

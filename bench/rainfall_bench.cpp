@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/background_job.h"
-#include "plot_window/plot_window.h"
-#include "plot_window/rainfall_model.h"
+#include "plot_model/common/plot_window.h"
+#include "plot_model/spectra/rainfall_model.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "VexoFramework/testing/headless.h"
-#include "plot_window/plot_host.h"
-#include "plot_window/plot_window.h"
-#include "plot_window/table_model.h"
+#include "plot_model/common/plot_window.h"
+#include "plot_model/tables/table_model.h"
+#include "plot_window/common/plot_host.h"
 
 namespace {
 

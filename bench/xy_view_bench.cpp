@@ -37,9 +37,9 @@
 
 #include "VexoFramework/context.h"
 #include "VexoFramework/testing/headless.h"
-#include "plot_window/plot_host.h"
-#include "plot_window/plot_window.h"
-#include "plot_window/xy_line_coverage.h"
+#include "plot_model/common/plot_window.h"
+#include "plot_window/common/plot_host.h"
+#include "plot_window/xy/xy_line_coverage.h"
 
 namespace {
 

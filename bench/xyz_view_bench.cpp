@@ -21,9 +21,9 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "base/samples.h"
-#include "plot_window/plot_host.h"
-#include "plot_window/plot_window.h"
-#include "plot_window/xyz_model.h"
+#include "plot_model/common/plot_window.h"
+#include "plot_model/views3d/xyz_model.h"
+#include "plot_window/common/plot_host.h"
 
 namespace {
 

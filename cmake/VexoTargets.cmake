@@ -204,23 +204,26 @@ if(VEXO_RELATIVE_TEST_PATHS)
   endforeach()
 endif()
 
-# vexo_tests(NAME name DIR dir [ONLY stems... | EXCEPT stems...] LIBS libs... [PCH headers...])
-# One GoogleTest executable per test folder; every *_test.cpp below it is a part of it, or
+# vexo_tests(NAME name DIR dirs... [ONLY stems... | EXCEPT stems...] LIBS libs... [PCH headers...])
+# One GoogleTest executable per test folder (or several: two layers' tests in one); every
+# *_test.cpp below them is a part of it, or
 # only the <stem>_test.cpp files of ONLY, or all but those of EXCEPT (a folder whose sources
 # hold two layers tests each with its own executable).
 function(vexo_tests)
-  cmake_parse_arguments(ARG "" "NAME;DIR" "ONLY;EXCEPT;LIBS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "DIR;ONLY;EXCEPT;LIBS;PCH" ${ARGN})
   if(NOT VEXO_UNIT_TESTS)
     return()
   endif()
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${ARG_DIR}/*_test.cpp")
+  list(TRANSFORM ARG_DIR APPEND "/*_test.cpp" OUTPUT_VARIABLE test_globs)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${test_globs})
   if(ARG_ONLY OR ARG_EXCEPT)
     vexo_pick_stems(srcs SUFFIX _test ONLY ${ARG_ONLY} EXCEPT ${ARG_EXCEPT} FILES ${srcs})
   endif()
   if(NOT srcs)
     return()
   endif()
-  file(GLOB_RECURSE support CONFIGURE_DEPENDS "${ARG_DIR}/*_support.cpp")
+  list(TRANSFORM ARG_DIR APPEND "/*_support.cpp" OUTPUT_VARIABLE support_globs)
+  file(GLOB_RECURSE support CONFIGURE_DEPENDS ${support_globs})
   add_executable(${ARG_NAME} ${srcs} ${support})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)

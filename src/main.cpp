@@ -1,4 +1,4 @@
 // Program entry: the first argument, if any, names the file to open; later ones are dropped.
-#include "app/application.h"
+#include "app/shell/application.h"
 
 int main(int argc, char** argv) { return vexo::app_main(argc, argv); }

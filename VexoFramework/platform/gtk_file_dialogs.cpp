@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "VexoFramework/platform/file_dialogs.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo::fw {
 

@@ -19,7 +19,7 @@
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/paint.h"
 #include "base/unicode.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo::fw {
 

@@ -8,7 +8,7 @@
 #include "analysis/dist.h"
 #include "analysis/line_crossings.h"
 #include "base/saturate.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 namespace {

@@ -14,7 +14,7 @@
 #include "base/parallel_for.h"
 #include "base/platform.h"
 #include "data/dataset.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 namespace {

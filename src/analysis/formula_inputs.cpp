@@ -5,7 +5,7 @@
 
 #include "analysis/formula_parse.h"
 #include "analysis/formula_tokens.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

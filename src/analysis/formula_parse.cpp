@@ -9,7 +9,7 @@
 
 #include "analysis/formula_tokens.h"
 #include "base/unicode.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "base/unicode.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

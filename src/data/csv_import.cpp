@@ -17,7 +17,7 @@
 #include "data/csv_clock.h"
 #include "data/csv_tokenizer.h"
 #include "data/mapped_file.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

@@ -13,7 +13,7 @@
 #include "base/parallel_for.h"
 #include "base/platform.h"
 #include "base/read_cancelled.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

@@ -2,9 +2,9 @@
 // The stored form of the interface language: "Fr" or "En".
 
 #include "base/result.h"
+#include "i18n/i18n.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 

@@ -13,7 +13,7 @@
 #include "data/le_bytes.h"
 #include "data/logger_text.h"
 #include "data/zip_archive.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

@@ -9,7 +9,7 @@
 
 #include "base/unicode.h"
 #include "data/translated_format.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

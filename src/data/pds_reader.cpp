@@ -16,7 +16,7 @@
 #include "base/unicode.h"
 #include "data/le_bytes.h"
 #include "data/logger_text.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

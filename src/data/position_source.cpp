@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

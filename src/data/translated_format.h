@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

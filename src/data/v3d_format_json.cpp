@@ -15,10 +15,10 @@
 #include "data/filter_json.h"
 #include "data/lap_config_json.h"
 #include "data/v3d_format.h"
+#include "i18n/i18n.h"
 #include "json/json_reader.h"
 #include "json/json_record.h"
 #include "json/json_writer.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 

@@ -19,7 +19,7 @@
 #include "data/compression.h"
 #include "data/v3d_encoding.h"
 #include "data/v3d_format.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

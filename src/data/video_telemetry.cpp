@@ -12,11 +12,11 @@
 #include "base/unicode.h"
 #include "data/camera_reader_pool.h"
 #include "data/logger_open.h"
+#include "i18n/i18n.h"
 #include "kelo-gpmf/civil_date.h"
 #include "kelo-gpmf/lib.h"
 #include "kelo-mp4/boxes.h"
 #include "kelo-vbo/lib.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 

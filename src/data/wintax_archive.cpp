@@ -10,7 +10,7 @@
 #include "data/logger_text.h"
 #include "data/translated_format.h"
 #include "data/zip_archive.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

@@ -14,7 +14,7 @@
 #include "data/wintax_archive.h"
 #include "data/xml_scan.h"
 #include "data/zip_archive.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

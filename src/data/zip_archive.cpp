@@ -14,7 +14,7 @@
 #include "data/compression.h"
 #include "data/le_bytes.h"
 #include "data/logger_text.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

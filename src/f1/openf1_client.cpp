@@ -12,8 +12,8 @@
 
 #include "base/atomic_file.h"
 #include "base/platform.h"
+#include "i18n/i18n.h"
 #include "net/https_client.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 

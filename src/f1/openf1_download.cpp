@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "f1/openf1_session.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

@@ -9,9 +9,9 @@
 
 #include <array>
 
+#include "i18n/i18n.h"
 #include "json/json_reader.h"
 #include "json/json_record.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 namespace {

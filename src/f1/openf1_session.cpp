@@ -15,7 +15,7 @@
 
 #include "base/numbers.h"
 #include "f1/openf1_date.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 namespace {

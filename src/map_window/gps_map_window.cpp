@@ -9,7 +9,7 @@
 
 #include "VexoFramework/dialog_stack.h"
 #include "map_window/map_view.h"
-#include "plot_window/maximize_toggle.h"
+#include "plot_window/common/maximize_toggle.h"
 
 namespace vexo {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "maps3d/gps_map_state.h"
-#include "plot_window/frame_context.h"
+#include "plot_model/common/frame_context.h"
 
 namespace vexo {
 

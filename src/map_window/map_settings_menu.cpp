@@ -11,10 +11,10 @@
 
 #include "VexoFramework/widgets/labels.h"
 #include "data/position_source.h"
-#include "plot_window/channel_picker.h"
-#include "plot_window/drag_value.h"
-#include "plot_window/menu_helpers.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
+#include "plot_window/common/channel_picker.h"
+#include "plot_window/common/drag_value.h"
+#include "plot_window/common/menu_helpers.h"
 
 namespace vexo {
 namespace {

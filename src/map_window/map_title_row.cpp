@@ -12,10 +12,10 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/glyph_buttons.h"
 #include "VexoFramework/widgets/paint.h"
+#include "i18n/i18n.h"
 #include "map_window/map_settings_menu.h"
-#include "plot_window/menu_helpers.h"
-#include "plot_window/title_rows.h"
-#include "windows/i18n.h"
+#include "plot_window/common/menu_helpers.h"
+#include "plot_window/common/title_rows.h"
 
 namespace vexo {
 namespace {

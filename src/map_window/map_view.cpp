@@ -11,13 +11,13 @@
 #include "VexoFramework/map/slippy_map.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/widgets/icon_label_row.h"
+#include "i18n/i18n.h"
 #include "map_window/map_overlay_draw.h"
 #include "map_window/map_tiles.h"
 #include "map_window/map_title_row.h"
 #include "maps3d/map_overlay.h"
 #include "maps3d/map_overlay_model.h"
 #include "maps3d/map_view_model.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 namespace {

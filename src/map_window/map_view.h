@@ -3,7 +3,7 @@
 // track, car and lines; also fits the view, follows the car and takes placement clicks.
 
 #include "maps3d/gps_map_state.h"
-#include "plot_window/frame_context.h"
+#include "plot_model/common/frame_context.h"
 
 namespace vexo {
 

@@ -21,8 +21,8 @@
 #include "data/lap.h"
 #include "data/lap_config.h"
 #include "data/map_background.h"
-#include "plot_window/plot_curve.h"   // CurveColor
-#include "plot_window/plot_window.h"  // RelativeRect, PlotWindowPlacement
+#include "plot_model/common/plot_curve.h"   // CurveColor
+#include "plot_model/common/plot_window.h"  // RelativeRect, PlotWindowPlacement
 
 namespace vexo {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

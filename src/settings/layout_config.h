@@ -22,10 +22,10 @@
 #include "data/lap_config.h"
 #include "data/map_background.h"
 #include "data/vehicle_config.h"
-#include "plot_window/kind_settings.h"
-#include "plot_window/plot_curve.h"  // CurveColor
-#include "plot_window/plot_settings.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
+#include "plot_model/common/kind_settings.h"
+#include "plot_model/common/plot_curve.h"  // CurveColor
+#include "plot_model/common/plot_settings.h"
 
 namespace vexo {
 

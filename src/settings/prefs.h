@@ -11,8 +11,8 @@
 
 #include "VexoFramework/appearance.h"
 #include "data/lap_config.h"
+#include "i18n/i18n.h"
 #include "json/function_ref.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 

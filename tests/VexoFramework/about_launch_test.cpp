@@ -7,7 +7,7 @@
 #include "VexoFramework/launch.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo::fw {
 namespace {

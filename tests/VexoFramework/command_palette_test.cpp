@@ -12,7 +12,7 @@
 #include "VexoFramework/plot/plot.h"
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/widgets/paint.h"
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo::fw {
 namespace {

@@ -12,8 +12,8 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/widgets/paint.h"
+#include "i18n/i18n.h"
 #include "testing/scoped_lang.h"
-#include "windows/i18n.h"
 
 namespace vexo::fw {
 namespace {

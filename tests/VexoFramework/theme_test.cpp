@@ -9,8 +9,8 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
+#include "i18n/i18n.h"
 #include "testing/scoped_lang.h"
-#include "windows/i18n.h"
 
 namespace vexo::fw {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "VexoFramework/testing/headless.h"
+#include "i18n/i18n.h"
 #include "testing/scoped_lang.h"
-#include "windows/i18n.h"
 
 namespace vexo::fw {
 namespace {

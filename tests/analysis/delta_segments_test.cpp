@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 namespace {

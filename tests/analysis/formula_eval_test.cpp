@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "analysis/dsp.h"
+#include "i18n/i18n.h"
 #include "testing/samples_compare.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "VexoFramework/icons.h"
-#include "app/menu_bar.h"
-#include "app/menu_bodies.h"
+#include "app/menus/menu_bar.h"
+#include "app/menus/menu_bodies.h"
 
 namespace vexo::testing {
 

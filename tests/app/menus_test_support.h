@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "VexoFramework/testing/headless.h"
-#include "app/app_state.h"
+#include "session/shell/app_state.h"
 
 namespace vexo::testing {
 

@@ -13,8 +13,8 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
-#include "app/app_update.h"
-#include "app/new_app_state.h"
+#include "app/shell/app_update.h"
+#include "app/shell/new_app_state.h"
 #include "data/v3d_writer.h"
 #include "shell_test_support.h"
 #include "testing/scoped_env_var.h"

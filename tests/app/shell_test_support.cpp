@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "VexoFramework/testing/scripted_file_dialogs.h"
-#include "app/new_app_state.h"
-#include "app/session_open.h"
+#include "app/shell/new_app_state.h"
 #include "map_window/gps_map_window.h"
+#include "session/loading/session_open.h"
 
 namespace vexo::testing {
 

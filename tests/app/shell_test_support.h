@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "data/dataset.h"
-#include "plot_window/plot_window.h"
+#include "plot_model/common/plot_window.h"
+#include "session/shell/app_state.h"
 #include "testing/temp_dir.h"
 
 namespace vexo::testing {

@@ -17,9 +17,9 @@
 #include "base/platform.h"
 #include "data/compression.h"
 #include "data/v3d_writer.h"
+#include "i18n/i18n.h"
 #include "testing/samples_compare.h"
 #include "testing/scoped_lang.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 namespace {

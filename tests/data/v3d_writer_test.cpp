@@ -21,10 +21,10 @@
 #include "data/compression.h"
 #include "data/v3d_format.h"
 #include "data/v3d_reader.h"
+#include "i18n/i18n.h"
 #include "testing/samples_compare.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 namespace {

@@ -12,13 +12,13 @@
 #include <iterator>
 
 #include "base/worker_pool.h"
+#include "i18n/i18n.h"
 #include "kelo-gpmf/gopro_file_builder.h"
 #include "kelo-gpmf/klv.h"
 #include "kelo-gpmf/lib.h"
 #include "testing/samples_compare.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 namespace {

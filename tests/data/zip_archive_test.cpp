@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "i18n/i18n.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 namespace {

@@ -13,8 +13,8 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
+#include "i18n/i18n.h"
 #include "testing/scoped_lang.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 namespace {

@@ -12,8 +12,8 @@
 #include <numbers>
 #include <semaphore>
 
+#include "i18n/i18n.h"
 #include "testing/scoped_lang.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "i18n/i18n.h"
 #include "net/local_http_server.h"
-#include "windows/i18n.h"
 
 namespace vexo {
 namespace {

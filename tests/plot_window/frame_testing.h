@@ -6,7 +6,7 @@
 
 #include "data/dataset.h"
 #include "data/lap.h"
-#include "plot_window/frame_context.h"
+#include "plot_model/common/frame_context.h"
 
 namespace vexo::testing {
 

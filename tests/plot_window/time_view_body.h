@@ -8,7 +8,7 @@
 #include <span>
 
 #include "VexoFramework/testing/headless.h"
-#include "plot_window/time_view.h"
+#include "plot_window/time/time_view.h"
 
 namespace vexo::testing {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plot_testing.h"
-#include "plot_window/plot_host.h"
+#include "plot_window/common/plot_host.h"
 #include "testing/headless_frame.h"
 
 namespace vexo::testing {

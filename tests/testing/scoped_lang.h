@@ -3,7 +3,7 @@
 // takes it through this, so that the language it found comes back when the test ends and no
 // case depends on the order the cases of one process run in.
 
-#include "windows/i18n.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 

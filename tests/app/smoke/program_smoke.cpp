@@ -10,9 +10,9 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/launch.h"
 #include "VexoFramework/palette.h"
-#include "app/app_state.h"
-#include "app/application.h"
-#include "app/channel_open.h"
+#include "app/shell/application.h"
+#include "session/channel_panel/channel_open.h"
+#include "session/shell/app_state.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/launch.h"
 #include "VexoFramework/palette.h"
-#include "app/app_state.h"
+#include "session/shell/app_state.h"
 #include "VexoFramework/platform/file_dialogs.h"
 #include "VexoFramework/theme.h"
-#include "app/app_update.h"
-#include "app/new_app_state.h"
-#include "app/window_builders.h"
-#include "plot_window/plot_host.h"
+#include "app/shell/app_update.h"
+#include "app/shell/new_app_state.h"
+#include "session/menus/window_builders.h"
+#include "plot_window/common/plot_host.h"
 
 namespace {
 

@@ -1,9 +1,0 @@
-#pragma once
-#include "app/app_state.h"
-
-namespace vexo {
-
-// The whole frame of the main window, in its fixed order of steps.
-void app_update(AppState& state);
-
-}  // namespace vexo

@@ -1,0 +1,112 @@
+#include "app/circuits/circuits_window.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <misc/cpp/imgui_stdlib.h>
+
+#include <algorithm>
+
+#include "VexoFramework/dialog_stack.h"
+#include "VexoFramework/icons.h"
+#include "VexoFramework/palette.h"
+#include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/labels.h"
+#include "i18n/i18n.h"
+#include "session/circuits/circuits_actions.h"
+
+namespace vexo {
+
+namespace {
+
+void text_line(std::string_view text) {
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+}
+
+void library_list(const Library& library, CircuitsRequests& requests) {
+  if (library.circuits.empty()) {
+    text_line(translate("(aucun circuit enregistré)", "(no circuit saved yet)"));
+    return;
+  }
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float row_h = fw::pt(26) + style.ItemSpacing.y;
+  const float height = std::min(
+      fw::pt(200), static_cast<float>(library.circuits.size()) * row_h + style.WindowPadding.y);
+  if (ImGui::BeginChild("vexo_circuit_list", {0, height}, false)) {
+    for (std::size_t i = 0; i < library.circuits.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      if (fw::icon_button(std::nullopt, translate("Appliquer", "Apply")).clicked) {
+        requests.apply_request = i;
+      }
+      ImGui::SameLine();
+      if (fw::icon_only_button("trash-2", fw::current_palette().icon).clicked) {
+        requests.delete_request = i;
+      }
+      ImGui::SameLine();
+      ImGui::AlignTextToFramePadding();
+      text_line(circuit_row_text(library.circuits[i]));
+      ImGui::PopID();
+    }
+  }
+  ImGui::EndChild();
+}
+
+void save_row(std::string& name, CircuitsRequests& requests) {
+  const char* save_text = translate("Enregistrer", "Save");
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float button_w = fw::pt(14) + style.ItemInnerSpacing.x + ImGui::CalcTextSize(save_text).x +
+                         style.FramePadding.x * 2;
+  ImGui::SetNextItemWidth(
+      std::max(fw::pt(60), ImGui::GetContentRegionAvail().x - button_w - style.ItemSpacing.x));
+  ImGui::InputTextWithHint("##circuit_name", translate("nom du circuit", "circuit name"), &name);
+  ImGui::SameLine();
+  if (fw::icon_button("save", save_text).clicked) requests.save_request = true;
+}
+
+void split_rows(const AppState& state, CircuitsRequests& requests) {
+  const std::size_t splits = state.loaded.sector_lines.size();
+  text_line(fmt::format(
+      fmt::runtime(translate("Lignes de split actives : {}", "Active split lines: {}")), splits));
+  ImGui::BeginDisabled(!state.view.map_state);
+  if (fw::icon_button("pencil-ruler", translate("Ajouter un split (2 clics carte)",
+                                                "Add a split (2 clicks on map)"))
+          .clicked) {
+    requests.add_split_request = true;
+  }
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  ImGui::BeginDisabled(splits == 0);
+  if (fw::icon_button(std::nullopt, translate("Effacer les splits", "Clear splits")).clicked) {
+    requests.clear_splits_request = true;
+  }
+  ImGui::EndDisabled();
+  text_line(translate("La ligne d'arrivée se trace via Séance → Laps (porte GPS).",
+                      "Draw the finish line via Session → Laps (GPS gate)."));
+}
+
+}  // namespace
+
+std::string circuit_row_text(const Circuit& circuit) {
+  return fmt::format("{}  ({} split(s){}{})", circuit.name, circuit.splits.size(),
+                     circuit.finish ? " · arrivée" : "", circuit.georef ? " · recalage" : "");
+}
+
+void circuits_window(AppState& state) {
+  if (!state.dialogs.circuits_window_open) return;
+  CircuitsRequests requests;
+  bool open = true;
+  ImGui::SetNextWindowSize({fw::pt(440), 0}, ImGuiCond_FirstUseEver);
+  if (fw::begin_dialog("Circuits###vexo_circuits", &open)) {
+    fw::section_title(translate("Bibliothèque", "Library"));
+    library_list(state.analysis.circuits, requests);
+    ImGui::Separator();
+    fw::section_title(translate("Enregistrer le circuit courant", "Save the current circuit"));
+    save_row(state.dialogs.circuit_name, requests);
+    ImGui::Separator();
+    split_rows(state, requests);
+  }
+  ImGui::End();
+  perform_circuits_requests(state, requests);
+  state.dialogs.circuits_window_open = open;
+}
+
+}  // namespace vexo

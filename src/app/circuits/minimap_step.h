@@ -1,0 +1,30 @@
+#pragma once
+// The circuit miniature's frame step: its session, position channels and cars at the cursor.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+// The session the miniature traces: the live one, else the joined laps, else none.
+const Dataset* minimap_session(const AppState& state);
+
+// The GPS map's chosen pair when it has one, else the session's best pair, else "gps_lat"
+// and "gps_lng".
+std::pair<std::string, std::string> minimap_channel_names(const AppState& state,
+                                                          const Dataset* session);
+
+// In comparison mode one car per compared run at the aligned cursor; otherwise the car at
+// the cursor in the cursor's colour, or none where there is no position.
+std::vector<CarMarker> minimap_markers(const AppState& state, const std::string& lat_name,
+                                       const std::string& lng_name);
+
+void minimap_step(AppState& state, const ImRect& central_area);
+
+}  // namespace vexo

@@ -1,0 +1,117 @@
+#include "app/laps/lap_split_windows.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "VexoFramework/dialog_stack.h"
+#include "VexoFramework/icons.h"
+#include "VexoFramework/theme.h"
+#include "app/dialogs/alias_glossary_windows.h"
+#include "app/laps/laps_split_window.h"
+#include "i18n/i18n.h"
+#include "maps3d/gps_map_state.h"
+#include "session/laps/lap_selection_view.h"
+#include "session/laps/laps.h"
+#include "session/laps/split_cuts.h"
+#include "session/laps/time_windows_range.h"
+#include "session/shell/prefs_store.h"
+
+namespace vexo {
+
+namespace {
+
+void laps_settings_window(AppState& state) {
+  // The standing-start settings are preferences: saved when the frame switched or moved them.
+  const std::optional<Lap0Config> lap0_before = state.analysis.lap_config.lap0;
+  LapsSplitRequests requests;
+  bool open = true;
+  const std::string title =
+      fmt::format("{}###vexo_laps_split", translate("Laps (découpe)", "Laps (split)"));
+  ImGui::SetNextWindowSize({fw::pt(430), 0}, ImGuiCond_FirstUseEver);
+  if (fw::begin_dialog(title.c_str(), &open)) {
+    requests =
+        laps_split_window(state.loaded, state.compare, state.view, state.analysis.lap_config);
+  }
+  ImGui::End();
+  if (requests.draw_gate) {
+    // The map takes the two clicks; without one in this tab, one opens on the best pair.
+    ViewState& view = state.view;
+    if (!view.map_state) {
+      view.map_state = new_gps_map_state_auto(*state.loaded.session, view.map_counter++);
+    }
+    view.map_state->placing_gate = true;
+    view.map_state->pending_gate_point.reset();
+  }
+  if (const auto removed = apply_lap_edits(state.loaded, requests.lap_edits)) {
+    remove_compared_lap(state.compare, *removed);
+    rebuild_lap_selection_view(state.loaded, state.compare, state.view);
+  }
+  const std::optional<double>& cut = requests.cut;
+  const std::optional<XRange>& zoom = requests.zoom;
+  state.dialogs.laps_split_open = open;
+  if (state.analysis.lap_config.lap0 != lap0_before) store_prefs(state);
+  if (cut) {
+    add_manual_cuts(state, std::span<const double>(&*cut, 1));  // this frame's edits along
+  } else if (requests.changed) {
+    recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
+  }
+  if (zoom) set_time_windows_range(state, zoom->lo, zoom->hi);
+}
+
+// True when the cuts were confirmed; a cancel goes back to marking.
+bool split_confirm_window(SplitMode& mode) {
+  bool open = true, confirm = false, cancel = false;
+  ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, {0.5f, 0.5f});
+  const std::string title =
+      fmt::format("{}###vexo_split_confirm", translate("Valider la découpe", "Confirm split"));
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                                      ImGuiWindowFlags_NoCollapse |
+                                      ImGuiWindowFlags_AlwaysAutoResize;
+  if (fw::begin_dialog(title.c_str(), &open, kFlags)) {
+    split_confirm_body(mode.pending_cuts, confirm, cancel);
+  }
+  ImGui::End();
+  if (confirm) return true;
+  if (cancel || !open) {
+    // Back to marking: the cuts stay for more L presses, Enter or Escape.
+    mode.confirm_requested = false;
+  }
+  return false;
+}
+
+}  // namespace
+
+void split_confirm_body(std::span<const double> pending_cuts, bool& confirm, bool& cancel) {
+  ImGui::TextUnformatted(fmt::format("{} {} {}", translate("Appliquer", "Apply"),
+                                     pending_cuts.size(),
+                                     translate("coupe(s) au fichier ?", "cut(s) to the file?"))
+                             .c_str());
+  ImGui::Dummy({0, fw::pt(4)});
+  for (const double t : pending_cuts) {
+    ImGui::TextUnformatted(localize_numbers(fmt::format("• {:.3f} s", t)).c_str());
+  }
+  ImGui::Separator();
+  split_confirm_buttons(confirm, cancel);
+}
+
+void split_confirm_buttons(bool& confirm, bool& cancel) {
+  if (fw::icon_button("check", translate("Valider", "Apply")).clicked) confirm = true;
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", translate("Entrée", "Enter"));
+  ImGui::SameLine();
+  if (ImGui::Button(translate("Annuler", "Cancel"))) cancel = true;
+}
+
+void show_lap_split_windows(AppState& state) {
+  if (state.dialogs.laps_split_open) laps_settings_window(state);
+  alias_window_step(state);
+  glossary_window_step(state);
+  if (state.loaded.split_mode.confirm_requested && split_confirm_window(state.loaded.split_mode)) {
+    apply_pending_cuts(state);
+  }
+}
+
+}  // namespace vexo

@@ -1,0 +1,32 @@
+#pragma once
+// The lap strip under the central area: its inputs, keys, panel and requests.
+//
+// Each frame, while the strip is shown and the session has laps:
+//   keys (↓ ↑ R)  → current lap, cursor, reference pin
+//   inputs        → reference lap, sector bests, card order
+//   panel "lap_bar" with `lap_bar_contents` → requests, sector display and order
+//   requests      → zoom, current lap, pin, comparison, in that order
+
+#include "VexoFramework/panels.h"
+#include "session/laps/lap_strip_model.h"
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+// Runs only while the strip is shown and the session has laps.
+void lap_strip_step(fw::PanelStack& panels, AppState& state);
+
+// The strip's keys pressed this frame.
+struct LapStripKeys {
+  bool down = false;
+  bool up = false;
+  bool pin = false;  // R
+};
+// Moves the current lap (↓ then ↑), puts the cursor at its start when an arrow was pressed,
+// pins it as reference on R, and keeps the current lap inside the laps. Laps not empty.
+void apply_lap_strip_keys(LoadedSession& loaded, const Comparison& compare, LapStripKeys keys);
+
+// Carries out the cards' requests: zoom the time windows to a sector, select, pin, tick.
+void apply_lap_strip_requests(AppState& state, const LapStripRequests& requests);
+
+}  // namespace vexo

@@ -1,0 +1,299 @@
+#include "app/layout/central_area.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "VexoFramework/context.h"
+#include "VexoFramework/keyboard.h"
+#include "VexoFramework/palette.h"
+#include "VexoFramework/theme.h"
+#include "VexoFramework/tiling/tile_rects.h"
+#include "VexoFramework/tiling/tiles.h"
+#include "app/layout/central_placeholder.h"
+#include "app/layout/plot_panes.h"
+#include "i18n/i18n.h"
+#include "map_window/gps_map_window.h"
+#include "plot_window/common/plot_host.h"
+#include "session/layout/central_panes.h"
+#include "session/layout/floating_layout.h"
+#include "session/layout/map_pane_feed.h"
+#include "session/layout/window_kinds.h"
+
+namespace vexo {
+
+namespace {
+
+fw::PaneKey to_key(const WindowKinds& kinds, const PaneRef& p) {
+  return fw::PaneKey{p.kind, pane_key_id(kinds, p)};
+}
+PaneRef to_ref(const fw::PaneKey& k) {
+  return PaneRef{static_cast<std::uint8_t>(k.kind), k.id};
+}
+
+std::string tile_title(const AppState& state, const PaneRef& pane) {
+  const WindowKind* kind = state.kinds.find(pane.kind);
+  return kind && kind->title ? kind->title(state, pane.id) : std::string();
+}
+
+// Maximise shows the pane alone; clicked again on the pane shown alone, it brings the
+// tiling back.
+void toggle_maximized_pane(std::optional<PaneRef>& maximized, const PaneRef& pane) {
+  if (maximized) {
+    maximized.reset();
+  } else {
+    maximized = pane;
+  }
+}
+
+// Where a layout put a pane: its kind's record, or the tab's place for kinds without one.
+std::optional<RelativeRect> saved_place(const AppState& state, const PaneRef& pane) {
+  for (const KindPane& p : state.view.panes) {
+    if (p.pane == pane) return p.rect;
+  }
+  const WindowKind* kind = state.kinds.find(pane.kind);
+  return kind && kind->saved_place ? kind->saved_place(state, pane.id) : std::nullopt;
+}
+
+// None unless every pane has a saved place and the places tile the area.
+std::optional<fw::TileTree> tree_from_saved_places(const AppState& state,
+                                                   const std::vector<PaneRef>& panes,
+                                                   const std::string& id) {
+  if (panes.size() < 2) return std::nullopt;
+  std::vector<fw::PlacedPane> placed;
+  for (const PaneRef& p : panes) {
+    const std::optional<RelativeRect> rect = saved_place(state, p);
+    if (!rect) return std::nullopt;
+    placed.push_back(fw::PlacedPane{to_key(state.kinds, p), *rect});
+  }
+  return fw::tree_from_pane_rects(id, placed);
+}
+
+void show_tiles(AppState& state, const ImRect& area, const FrameContext& frame) {
+  const std::vector<PaneRef> panes =
+      preset_panes(state.kinds, tab_panes(state), state.view.layout_preset);
+  std::optional<PaneRef> alone;
+  if (state.view.maximized_pane) {
+    const auto it = std::find(panes.begin(), panes.end(), *state.view.maximized_pane);
+    if (it != panes.end()) {
+      alone = *it;
+    } else {
+      state.view.maximized_pane.reset();
+    }
+  }
+  PanelTab& tab = state.view.tabs[state.view.active_tab];
+  const std::string id = fmt::format("tiles{}", state.view.active_tab);
+  if (!tab.tile_tree || !same_panes(panes, tab.pane_keys)) {
+    std::vector<fw::PaneKey> keys;
+    for (const PaneRef& p : panes) keys.push_back(to_key(state.kinds, p));
+    // A tab fresh from a saved layout gets its panes back where they were saved.
+    std::optional<fw::TileTree> placed;
+    if (!tab.tile_tree) placed = tree_from_saved_places(state, panes, id);
+    tab.tile_tree = placed ? std::move(*placed) : fw::tree_from_panes(id, keys);
+    tab.pane_keys = panes;
+  }
+  PaneActions actions;
+  fw::TileBehavior behavior;
+  behavior.tile_title = [&](const fw::PaneKey& k) { return tile_title(state, to_ref(k)); };
+  const bool outline = !alone && panes.size() >= 2;
+  behavior.tile_pane_ui = [&](const ImRect& region, fw::TileId, const fw::PaneKey& k) {
+    const PaneRef pane = to_ref(k);
+    if (const WindowKind* kind = state.kinds.find(pane.kind); kind && kind->draw) {
+      kind->draw(state, frame, pane.id, actions);
+    }
+    // The pane windows lie above the host, so the focus outline is drawn from inside.
+    if (outline && state.view.central.focused_pane == pane) {
+      ImGui::PushClipRect(region.Min, region.Max, false);
+      fw::draw_focus_outline(ImGui::GetWindowDrawList(), region);
+      ImGui::PopClipRect();
+    }
+  };
+  // The tree is taken out while drawn: a pane body may not reach the tab's records. A pane
+  // shown alone gets a tree of its own, so the tab's keeps the splits the user dragged for
+  // when the tiling comes back.
+  const fw::PaneKey alone_key[] = {to_key(state.kinds, alone.value_or(PaneRef{}))};
+  fw::TileTree tree = alone ? fw::tree_from_panes(id, alone_key) : std::move(*tab.tile_tree);
+  fw::draw_tiles(tree, area, behavior);
+
+  // Keyboard focus between the visible panes.
+  std::vector<PaneRect> visible;
+  for (const fw::VisiblePane& v : fw::visible_panes(tree)) {
+    visible.push_back(PaneRect{to_ref(v.key), v.rect.Min.x, v.rect.Min.y, v.rect.Max.x, v.rect.Max.y});
+  }
+  auto& focus = state.view.central.focused_pane;
+  if (focus && std::none_of(visible.begin(), visible.end(),
+                            [&](const PaneRect& r) { return r.pane == *focus; })) {
+    focus.reset();
+  }
+  if (!focus && !visible.empty()) focus = visible.front().pane;
+  if (!visible.empty() && !fw::text_field_has_focus()) {
+    fw::Keyboard& keys = fw::context().keyboard;
+    if (keys.consume_key(fw::Key::Enter, fw::kAlt)) {
+      if (focus) toggle_maximized_pane(state.view.maximized_pane, *focus);
+    } else {
+      const std::pair<fw::Key, std::pair<int, int>> moves[] = {
+          {fw::Key::Right, {1, 0}}, {fw::Key::Left, {-1, 0}}, {fw::Key::Down, {0, 1}}, {fw::Key::Up, {0, -1}}};
+      for (const auto& [key, d] : moves) {
+        if (!keys.consume_key(key, fw::kAlt)) continue;
+        if (focus) {
+          if (auto next = move_pane_focus(visible, *focus, d.first, d.second)) focus = next;
+        }
+        break;
+      }
+    }
+  }
+  if (!alone) tab.tile_tree = std::move(tree);
+  if (actions.maximize) {
+    toggle_maximized_pane(state.view.maximized_pane, *actions.maximize);
+    fw::context().request_repaint();
+  }
+
+  for (const PaneRef& pane : actions.close) {
+    if (const WindowKind* kind = state.kinds.find(pane.kind); kind && kind->close) {
+      kind->close(state, pane.id);
+    }
+  }
+  std::erase_if(state.view.windows, [](const PlotWindow& w) { return !w.open; });
+}
+
+WindowMargins window_margins() {
+  const ImVec2 pad = ImGui::GetStyle().WindowPadding;
+  return WindowMargins{pad.x * 2, pad.y * 2};
+}
+
+// Windows never shown floating (new ones, or all of them after the tiles) open one cascade
+// step from the window before them in the list rather than all at one spot.
+void cascade_new_windows(std::vector<PlotWindow>& windows, const ScreenRect& area,
+                         WindowMargins margins) {
+  std::optional<OuterRect> last;
+  for (PlotWindow& w : windows) {
+    if (w.current_rect) {
+      last = outer_from_relative(*w.current_rect, area);
+    } else if (w.placement) {
+      const Vec2f at = w.placement->position;
+      const Vec2f size = w.placement->force_size ? Vec2f{w.placement->size.x + margins.x,
+                                                         w.placement->size.y + margins.y}
+                                                 : kNewPlotWindowSize;
+      last = OuterRect{at.x, at.y, at.x + size.x, at.y + size.y};
+    } else {
+      const Vec2f at = cascade_position(last, kNewPlotWindowSize, area);
+      w.placement = PlotWindowPlacement{at, false, {}};
+      last = OuterRect{at.x, at.y, at.x + kNewPlotWindowSize.x, at.y + kNewPlotWindowSize.y};
+    }
+  }
+}
+
+void show_floating(AppState& state, const ScreenRect& area, const FrameContext& frame) {
+  const WindowMargins margins = window_margins();
+  // Resizing: pending rectangles from a restore, and every window when the area changed.
+  if (area.width >= 1 && area.height >= 1) {
+    const bool changed = area_changed(state.view.central.last_central_rect, area);
+    for (PlotWindow& w : state.view.windows) {
+      if (w.restore_rect) {
+        w.current_rect = *std::exchange(w.restore_rect, std::nullopt);
+        w.placement = placement_from_relative(*w.current_rect, area, margins);
+      } else if (changed && w.current_rect) {
+        w.placement = placement_from_relative(*w.current_rect, area, margins);
+      }
+    }
+    if (GpsMapState* map = state.view.map_state ? &*state.view.map_state : nullptr) {
+      if (map->pending_rect) {
+        map->map_rect = *std::exchange(map->pending_rect, std::nullopt);
+        map->placement = placement_from_relative(*map->map_rect, area, margins);
+      } else if (changed && map->map_rect) {
+        map->placement = placement_from_relative(*map->map_rect, area, margins);
+      }
+    }
+    state.view.central.last_central_rect = area;
+  }
+  // Arrange in grid.
+  if (state.view.central.arrange_grid_request > 0) {
+    const std::size_t n = state.view.windows.size() + (state.view.map_state ? 1 : 0);
+    const auto cells = grid_placements(n, area, margins);
+    for (std::size_t i = 0; i < state.view.windows.size() && i < cells.size(); ++i) {
+      state.view.windows[i].placement = cells[i];
+    }
+    if (state.view.map_state && cells.size() > state.view.windows.size()) {
+      state.view.map_state->placement = cells[state.view.windows.size()];
+    }
+    --state.view.central.arrange_grid_request;
+    fw::context().request_repaint();
+  }
+  // The windows.
+  const Dataset* ds = shown_dataset(state.loaded);
+  if (!ds) return;
+  cascade_new_windows(state.view.windows, area, margins);
+  struct Shown {
+    std::size_t index;
+    OuterRect rect;
+    bool dragging;
+  };
+  std::vector<Shown> shown;
+  for (std::size_t i = 0; i < state.view.windows.size(); ++i) {
+    if (auto r = show_floating_plot(state, frame, state.view.windows[i], *ds, area)) {
+      shown.push_back(Shown{i, r->rect, r->dragging});
+    }
+  }
+  // Magnetic edges against the other shown windows.
+  for (const Shown& s : shown) {
+    std::vector<OuterRect> others;
+    for (const Shown& o : shown) {
+      if (o.index != s.index) others.push_back(o.rect);
+    }
+    const SnapEdges edges = snap_edges(area, others);
+    PlotWindow& w = state.view.windows[s.index];
+    if (s.dragging) {
+      if (auto corner = snap_dragged(s.rect, edges)) {
+        w.placement = PlotWindowPlacement{*corner, false, {}};
+      }
+    } else if (w.current_rect) {
+      const OuterRect expected = outer_from_relative(*w.current_rect, area);
+      if (auto p = snap_resized(s.rect, expected, edges, margins)) w.placement = *p;
+    }
+  }
+  for (const Shown& s : shown)
+    state.view.windows[s.index].current_rect = relative_from_outer(s.rect, area);
+  std::erase_if(state.view.windows, [](const PlotWindow& w) { return !w.open; });
+  // The map floats above the plot windows; a closed map is dropped with the frame's requests.
+  if (GpsMapState* map = state.view.map_state ? &*state.view.map_state : nullptr) {
+    const ImRect central(area.left, area.top, area.left + area.width, area.top + area.height);
+    if (const auto outer = show_gps_map_window(*map, frame, central, *ds, map_time(state))) {
+      map->map_rect = relative_from_outer(
+          OuterRect{outer->Min.x, outer->Min.y, outer->Max.x, outer->Max.y}, area);
+    }
+  }
+}
+
+}  // namespace
+
+ImRect show_central_area(AppState& state, fw::PanelStack& panels, const FrameContext& frame) {
+  ScreenRect area;
+  const ImRect inner = panels.central("vexo_central", fw::PanelStyle{.fill = fw::current_palette().window_fill}, [&] {
+    const ImRect whole = ImGui::GetCurrentWindow()->Rect();
+    const ImRect content(ImGui::GetCursorScreenPos(),
+                         ImVec2(whole.Max.x - ImGui::GetStyle().WindowPadding.x,
+                                whole.Max.y - ImGui::GetStyle().WindowPadding.y));
+    if (state.view.arrangement == WindowArrangement::Floating) {
+      central_placeholder(state.loaded.session, whole);
+    } else if (!state.loaded.session) {
+      // The tree of panes needs a session; without one the panel tells where to open a file.
+      empty_workspace_hint(whole);
+    } else {
+      show_tiles(state, content, frame);
+    }
+  });
+  area = ScreenRect{inner.Min.x, inner.Min.y, inner.GetWidth(), inner.GetHeight()};
+  // Floating windows are windows of their own, above the central panel.
+  if (state.view.arrangement == WindowArrangement::Floating) {
+    show_floating(state, area, frame);
+  } else {
+    // Tiles are already a grid: a request made before the switch has nothing left to arrange.
+    state.view.central.arrange_grid_request = 0;
+  }
+  return inner;
+}
+
+}  // namespace vexo

@@ -1,0 +1,15 @@
+#pragma once
+// The central area: the live contents of the active tab as tiles or as floating windows,
+// then what the windows asked for during the frame.
+
+#include "VexoFramework/panels.h"
+#include "plot_model/common/frame_context.h"
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+// Draws the central panel in what the other panels left, then the floating windows.
+// The central area's rectangle, for the windows that float over it.
+ImRect show_central_area(AppState& state, fw::PanelStack& panels, const FrameContext& frame);
+
+}  // namespace vexo

@@ -1,0 +1,15 @@
+#pragma once
+// The automatic layout save at the end of every frame, paced by the frame's clock and pointer.
+
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+// The last step of every frame while a session is loaded: writes the automatic file when the
+// captured layout's compact text differs from the last written one.
+void autosave_layout(AppState& state);
+// The same once more when the program is told to quit, without the pacing of drags and
+// retries: a change held back for a later frame would otherwise be lost.
+void autosave_layout_before_close(AppState& state);
+
+}  // namespace vexo

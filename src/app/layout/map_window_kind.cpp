@@ -1,0 +1,70 @@
+// The GPS map as a pane: at most one per tab, the live map under its own title row.
+
+#include <utility>
+
+#include "app/menus/menu_bodies.h"
+#include "i18n/i18n.h"
+#include "map_window/map_view.h"
+#include "session/layout/layout_capture.h"
+#include "session/layout/layout_tabs_apply.h"
+#include "session/layout/map_pane_feed.h"
+#include "session/layout/window_kinds.h"
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+namespace {
+
+void map_list_panes(const AppState& state, std::vector<PaneRef>& out) {
+  if (state.view.map_state) out.push_back(PaneRef{kPaneMap, 0});
+}
+
+std::string map_title(const AppState&, std::uint64_t) {
+  return translate("Carte GPS", "GPS map");
+}
+
+// Empty without a map or a data set to show.
+void map_draw(AppState& state, const FrameContext& frame, std::uint64_t, PaneActions& actions) {
+  const Dataset* ds = shown_dataset(state.loaded);
+  if (!state.view.map_state || !ds) return;
+  map_view_ui(*state.view.map_state, frame, *ds, map_time(state));
+  // The map's own Maximise is the pane's here, never left over for a later floating window.
+  if (std::exchange(state.view.map_state->maximize_request, false)) {
+    actions.maximize = PaneRef{kPaneMap, 0};
+  }
+}
+
+std::optional<RelativeRect> map_saved_place(const AppState& state, std::uint64_t) {
+  return state.view.map_state ? state.view.map_state->map_rect : std::nullopt;
+}
+
+void map_capture(const Dataset&, const TabPanesOf& tab, const TilePlaceOf& place, TabConfig& out) {
+  map_config_into(out, tab.map);
+  if (out.map_open && place) {
+    if (auto r = place(PaneRef{kPaneMap, 0})) out.map_rect = r;
+  }
+}
+
+void map_apply(const Dataset& session, const TabConfig& config, std::uint64_t& counter,
+               PanelTab& out) {
+  if (config.map_open) out.map_state = map_from_tab_config(session, config, counter);
+}
+
+}  // namespace
+
+WindowKind map_window_kind() {
+  WindowKind k;
+  k.id = kPaneMap;
+  k.one_per_tab = true;
+  k.presets = preset_bit(LayoutPreset::Map);
+  k.list_panes = map_list_panes;
+  k.title = map_title;
+  k.draw = map_draw;
+  k.saved_place = map_saved_place;
+  k.capture = map_capture;
+  k.apply = map_apply;
+  k.menu = map_windows_menu;
+  return k;
+}
+
+}  // namespace vexo

@@ -1,0 +1,97 @@
+#include "app/menus/menu_bar.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <array>
+#include <optional>
+
+#include "VexoFramework/widgets/segmented_choice.h"
+#include "app/laps/lap_selector.h"
+#include "app/menus/menu_bodies.h"
+#include "app/menus/menu_titles.h"
+#include "i18n/i18n.h"
+
+namespace vexo {
+
+namespace {
+
+// The mode chosen this frame, if the user switched.
+std::optional<bool> mode_selector(const Comparison& compare) {
+  std::uint8_t mode = compare.compare_mode ? 1 : 0;
+  const std::array<fw::SegmentOption, 2> options = {
+      fw::SegmentOption{0, translate("Brut", "Raw")},
+      fw::SegmentOption{1, translate("Comparaison", "Compare")}};
+  if (fw::segmented_choice(mode, options)) return mode == 1;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void menu_bar(AppState& state, bool session_loaded, bool has_position) {
+  // The toolkit's menu-bar look inside an ordinary panel: items flow left to right, and while
+  // the window counts as appending to a menu bar the menus open below the panel rather than
+  // beside it (the toolkit places them by that flag alone).
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return;
+  const ImGuiLayoutType layout = window->DC.LayoutType;
+  const bool appending = window->DC.MenuBarAppending;
+  window->DC.LayoutType = ImGuiLayoutType_Horizontal;
+  window->DC.MenuBarAppending = true;
+  ImGui::BeginGroup();
+  ImGui::AlignTextToFramePadding();
+
+  bool open = false;
+  if (bar_menu(translate("Fichier", "File"))) {
+    open = true;
+    run_menu_command(state, file_menu(session_loaded));
+    ImGui::EndMenu();
+  }
+  if (bar_menu(translate("Séance", "Session"))) {
+    open = true;
+    run_menu_command(state, session_menu(state.loaded, session_loaded));
+    ImGui::EndMenu();
+  }
+  if (bar_menu(translate("Canaux", "Channels"))) {
+    open = true;
+    run_menu_command(state, channels_menu(state.loaded, state.compare, state.media, state.jobs,
+                                          state.analysis.analyseur, session_loaded, has_position));
+    ImGui::EndMenu();
+  }
+  if (bar_menu(translate("Fenêtres", "Windows"))) {
+    open = true;
+    windows_menu(state, session_loaded);
+    ImGui::EndMenu();
+  }
+  if (bar_menu(translate("Affichage", "Display"))) {
+    open = true;
+    run_menu_command(state, display_menu(state.view, state.prefs, session_loaded));
+    ImGui::EndMenu();
+  }
+  if (bar_menu(translate("Aide", "Help"))) {
+    open = true;
+    run_menu_command(state, help_menu());
+    ImGui::EndMenu();
+  }
+  close_bar_menu_on_escape(open);
+  if (session_loaded) {
+    ImGui::Separator();
+    if (const auto compare = mode_selector(state.compare)) set_compare_mode(state, *compare);
+    // Read after the mode selector, so a switch to Raw shows the laps in the same frame.
+    const LoadedSession& loaded = state.loaded;
+    if (!loaded.session_laps.empty() && !state.compare.compare_mode) {
+      ImGui::Separator();
+      ImGui::TextUnformatted(translate("Tours :", "Laps:"));
+      const LapSelectorOutcome outcome =
+          lap_selector(loaded.session_laps, loaded.selected_laps, loaded.lap_marks);
+      apply_lap_selector_outcome(state, outcome);
+    }
+  }
+
+  // Back to the panel's own layout before the group ends, so what follows starts a new line.
+  window->DC.LayoutType = layout;
+  window->DC.MenuBarAppending = appending;
+  ImGui::EndGroup();
+}
+
+}  // namespace vexo

@@ -1,0 +1,103 @@
+#include <imgui.h>
+
+#include "VexoFramework/context.h"
+#include "app/layout/layout_file_commands.h"
+#include "app/menus/file_commands.h"
+#include "app/menus/menu_bodies.h"
+#include "app/merge/browse_folder_step.h"
+#include "app/merge/merge_files_step.h"
+#include "app/openf1/openf1_dialog.h"
+#include "session/circuits/circuits_actions.h"
+#include "session/computed_channels/computed_channel_commands.h"
+#include "session/shell/prefs_store.h"
+
+namespace vexo {
+
+void run_menu_command(AppState& state, std::optional<MenuCommand> command) {
+  if (!command) return;
+  DialogStates& dialogs = state.dialogs;
+  switch (*command) {
+    case MenuCommand::OpenFile:
+      open_file_dialog(state);
+      break;
+    case MenuCommand::BrowseFolder:
+      open_folder_browser(state.dialogs.browse, *state.ui);
+      break;
+    case MenuCommand::DownloadF1:
+      open_openf1_dialog(state);
+      break;
+    case MenuCommand::MergeFiles:
+      open_merge_window(state);
+      break;
+    case MenuCommand::SaveV3d:
+      save_v3d_file(state);
+      break;
+    case MenuCommand::CloseSession:
+      dialogs.close_session_dialog.open = true;
+      dialogs.close_session_dialog.reset_layout = false;
+      break;
+    case MenuCommand::Quit:
+      fw::context().request_close();
+      break;
+    case MenuCommand::LapSplit:
+      dialogs.laps_split_open = true;
+      break;
+    case MenuCommand::SplitMode: {
+      SplitMode& split = state.loaded.split_mode;
+      split.active = true;
+      split.confirm_requested = false;
+      split.pending_cuts.clear();
+      break;
+    }
+    case MenuCommand::CompareMode:
+      set_compare_mode(state, true);
+      break;
+    case MenuCommand::Circuits:
+      open_circuits_window(state.loaded, dialogs);
+      break;
+    case MenuCommand::VehicleProfile:
+      dialogs.vehicle_open = true;
+      break;
+    case MenuCommand::DistanceChannel:
+      add_distance_channel(state);
+      break;
+    case MenuCommand::GpsAccelerations:
+      add_gps_accel_channels(state);
+      break;
+    case MenuCommand::DeltaTimeTrace:
+      add_delta_channels(state, DeltaMode::ByDistance);
+      break;
+    case MenuCommand::DeltaTimeByGps:
+      add_delta_channels(state, DeltaMode::ByGps);
+      break;
+    case MenuCommand::Georeference:
+      dialogs.georef_open = true;
+      break;
+    case MenuCommand::VirtualChannels:
+      dialogs.virtual_channels.open = true;
+      break;
+    case MenuCommand::FunctionReference:
+      dialogs.virtual_channels.reference_open = true;
+      break;
+    case MenuCommand::Aliases:
+      dialogs.aliases_open = true;
+      break;
+    case MenuCommand::Glossary:
+      dialogs.glossary_open = true;
+      break;
+    case MenuCommand::SaveLayout:
+      save_layout_command(state);
+      break;
+    case MenuCommand::LoadLayout:
+      load_layout_command(state);
+      break;
+    case MenuCommand::StorePrefs:
+      store_prefs(state);
+      break;
+    case MenuCommand::About:
+      dialogs.about.open = true;
+      break;
+  }
+}
+
+}  // namespace vexo

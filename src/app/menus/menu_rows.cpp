@@ -1,0 +1,72 @@
+#include "app/menus/menu_rows.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string>
+
+#include "VexoFramework/icons.h"
+#include "VexoFramework/palette.h"
+#include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/menu.h"
+#include "VexoFramework/widgets/paint.h"
+#include "plot_window/common/menu_helpers.h"
+
+namespace vexo {
+
+namespace {
+
+void menu_row_tooltip(bool enabled, const MenuRowHover& hover) {
+  if (enabled) {
+    if (!hover.enabled.empty() && ImGui::IsItemHovered()) {
+      ImGui::SetTooltip("%.*s", static_cast<int>(hover.enabled.size()), hover.enabled.data());
+    }
+  } else if (!hover.disabled.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+    ImGui::SetTooltip("%.*s", static_cast<int>(hover.disabled.size()), hover.disabled.data());
+  }
+}
+
+}  // namespace
+
+bool menu_row(std::string_view icon, std::string_view text, bool enabled, MenuRowHover hover) {
+  ImGui::BeginDisabled(!enabled);
+  const fw::Response r = fw::menu_item_plain(icon, text);
+  ImGui::EndDisabled();
+  menu_row_tooltip(enabled, hover);
+  return enabled && r.clicked;
+}
+
+bool menu_check_row(std::string_view icon, std::string_view text, bool checked, bool enabled,
+                    MenuRowHover hover) {
+  ImGui::BeginDisabled(!enabled);
+  const fw::Response r = fw::menu_check_item(icon, text, checked);
+  ImGui::EndDisabled();
+  menu_row_tooltip(enabled, hover);
+  return enabled && r.clicked;
+}
+
+bool submenu_row(std::string_view icon, std::string_view text, bool enabled) {
+  // The icon is painted after the row, on the menu's own draw list, so the row's hover
+  // highlight does not cover it; the label leaves room for it. Both sit past the inner left
+  // margin of the other menu rows, so icons and labels line up down the menu.
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float margin = fw::pt(6), icon_px = fw::pt(14), gap = fw::pt(10);
+  const ImVec2 pos{start.x + margin, start.y};
+  ImGui::SetCursorScreenPos({pos.x + icon_px + gap, pos.y});
+  const std::string label(text);
+  const bool open = begin_submenu(label.c_str(), enabled);
+  const fw::Color tint = fw::current_palette().text_muted;
+  fw::Image img = fw::icon_image(icon, 14, tint);
+  img.tint = fw::widget_color(tint);
+  if (!enabled) img.tint = fw::to_im_u32(fw::scaled(tint, 0.5f));
+  const float line_h = ImGui::GetTextLineHeight();
+  fw::draw_image(dl, img, {pos.x, pos.y + (line_h - img.size.y) * 0.5f});
+  return open;
+}
+
+void close_menu() {
+  ImGui::CloseCurrentPopup();
+}
+
+}  // namespace vexo

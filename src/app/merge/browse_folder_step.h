@@ -1,0 +1,25 @@
+#pragma once
+// The folder browser of the frame: the recordings of one folder with their details, a
+// double click opening one as the session.
+
+#include "session/shell/app_state.h"
+
+namespace vexo::fw {
+class FileDialogs;
+}
+
+namespace vexo {
+
+// The File menu's and the palette's command: shows the window, and asks for a folder at
+// once when none was ever chosen.
+void open_folder_browser(BrowseState& browse, UiState& ui);
+
+// Asks for a folder (the native dialog, on the UI thread) and starts reading it in the
+// background: the folder becomes the browsed one at once and its rows come in as they are
+// read. A cancelled dialog changes nothing.
+void scan_run_folder(BrowseState& browse, fw::FileDialogs* dialogs);
+
+// Each frame: takes the rows a reading has sent, then draws the window while it is open.
+void browse_folder_step(AppState& state);
+
+}  // namespace vexo

@@ -1,0 +1,280 @@
+#include "app/openf1/openf1_dialog.h"
+
+// Each frame, while the window is open: copies of the dialog's lists and choices are drawn,
+// the choices are written back, and the first change that applies starts the next fetch
+// (the year → the Grands Prix; else the Grand Prix → its sessions; else the session → its
+// drivers); then a download asked for starts. Every frame, open or not, the fetches that
+// answered fill their lists and the download's cars are delivered.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "VexoFramework/context.h"
+#include "app/openf1/openf1_window.h"
+#include "i18n/i18n.h"
+#include "i18n/job_failure_text.h"
+#include "session/openf1/openf1_delivery.h"
+
+namespace vexo {
+
+namespace {
+
+OpenF1WindowIo window_copies(const OpenF1Dialog& d) {
+  OpenF1WindowIo io;
+  io.year = d.year;
+  io.selected_meeting = d.selected_meeting;
+  io.meeting_labels.reserve(d.meetings.size());
+  for (const Meeting& m : d.meetings) io.meeting_labels.push_back(m.meeting_name);
+  io.selected_session = d.selected_session;
+  io.session_labels.reserve(d.sessions.size());
+  for (const Session& s : d.sessions) io.session_labels.push_back(s.session_name);
+  io.drivers.reserve(d.drivers.size());
+  for (const Driver& driver : d.drivers) {
+    io.drivers.push_back(OpenF1DriverEntry{
+        .label =
+            fmt::format("{}  {} — {}", driver.driver_number, driver.name_acronym, driver.team_name),
+        .number = driver.driver_number,
+        .colour = parse_team_colour(driver.team_colour)});
+  }
+  io.ticked_drivers = d.ticked_drivers;
+  io.with_location = d.with_location;
+  io.with_laps = d.with_laps;
+  io.busy = d.meetings_rx || d.sessions_rx || d.drivers_rx;
+  io.loading = d.load_rx.has_value();
+  io.status = d.status;
+  {
+    const std::lock_guard lock(d.retry_notice->mutex);
+    if (!d.retry_notice->text.empty()) {
+      if (!io.status.empty()) io.status += '\n';
+      io.status += d.retry_notice->text;
+    }
+  }
+  io.open = true;
+  return io;
+}
+
+// A list fetch on its own worker: `fetch` of the address on a copy of the service.
+template <typename T>
+BackgroundJob<std::vector<T>> start_list_fetch(OpenF1Service service, std::string address,
+                                               Result<std::vector<T>> (*fetch)(const OpenF1Service&,
+                                                                               const std::string&,
+                                                                               std::stop_token)) {
+  return start_job<std::vector<T>>(
+      [service = std::move(service), address = std::move(address), fetch](std::stop_token stop) {
+        return fetch(service, address, stop);
+      });
+}
+
+// Changing a choice discards what followed from it: the later lists, choices and ticks, and
+// the fetches on their way for them.
+void discard_drivers(OpenF1Dialog& d) {
+  d.drivers.clear();
+  d.ticked_drivers.clear();
+}
+void discard_sessions(OpenF1Dialog& d) {
+  d.sessions.clear();
+  d.selected_session.reset();
+  d.drivers_rx.reset();
+  discard_drivers(d);
+}
+
+void start_sessions_fetch(AppState& state, std::size_t meeting) {
+  OpenF1Dialog& d = state.dialogs.openf1;
+  discard_sessions(d);
+  d.sessions_failed = false;
+  d.status = translate("Chargement des sessions…", "Loading sessions…");
+  OpenF1Service service = openf1_service_of(state);
+  std::string address = openf1_sessions_address(service.api_base, d.meetings[meeting].meeting_key);
+  d.sessions_rx = start_list_fetch(std::move(service), std::move(address), &fetch_openf1_sessions);
+}
+
+void start_drivers_fetch(AppState& state, std::size_t session) {
+  OpenF1Dialog& d = state.dialogs.openf1;
+  discard_drivers(d);
+  d.drivers_failed = false;
+  d.status = translate("Chargement des pilotes…", "Loading drivers…");
+  OpenF1Service service = openf1_service_of(state);
+  std::string address = openf1_drivers_address(service.api_base, d.sessions[session].session_key);
+  d.drivers_rx = start_list_fetch(std::move(service), std::move(address), &fetch_openf1_drivers);
+}
+
+void start_download(AppState& state) {
+  OpenF1Dialog& d = state.dialogs.openf1;
+  if (!d.selected_session || *d.selected_session >= d.sessions.size()) return;
+  Session session = d.sessions[*d.selected_session];
+  std::vector<Driver> drivers;
+  for (const Driver& driver : d.drivers) {
+    if (d.ticked_drivers.contains(driver.driver_number)) drivers.push_back(driver);
+  }
+  if (drivers.empty()) return;
+  d.cars_loaded = 0;
+  d.load_errors.clear();
+  d.status = fmt::format(
+      fmt::runtime(translate("Téléchargement de {} voiture(s)…", "Downloading {} car(s)…")),
+      drivers.size());
+  d.load_session_serial = state.loaded.serial;
+  d.load_rx = start_message_job<DriverLoadMsg>(
+      [service = openf1_service_of(state), session = std::move(session),
+       drivers = std::move(drivers), with_location = d.with_location,
+       with_laps = d.with_laps](Sender<DriverLoadMsg>& tx, std::stop_token stop) {
+        openf1_session_load_thread(tx, service, session, drivers, with_location, with_laps, stop);
+      });
+}
+
+// One list fetch: its list or its error once it answered (`failed` tells which, when given);
+// a fetch that ended without a word leaves the status as it was.
+template <typename T, typename Store>
+void poll_list(std::optional<BackgroundJob<std::vector<T>>>& rx, std::string& status, bool* failed,
+               Store store) {
+  if (!rx) return;
+  auto got = rx->try_receive();
+  if (!got.value) {
+    if (got.closed) {
+      rx.reset();
+    } else {
+      fw::context().request_repaint(0.15);
+    }
+    return;
+  }
+  rx.reset();
+  // The window fits its new rows from the next frame's layout: ask for that frame now.
+  fw::context().request_repaint();
+  Result<std::vector<T>>& result = *got.value;
+  if (failed) *failed = !result;
+  if (!result) {
+    status = job_failure_text(result.error());
+    return;
+  }
+  store(std::move(*result));
+  status.clear();
+}
+
+// A car for a session the user has since closed or replaced is not theirs any more: it is
+// dropped rather than installed over their new choice.
+void take_car(AppState& state, DriverLoaded& loaded) {
+  OpenF1Dialog& d = state.dialogs.openf1;
+  if (!loaded.load || state.loaded.serial != d.load_session_serial) return;
+  if (!deliver_openf1_car(state, std::move(*loaded.load))) return;
+  ++d.cars_loaded;
+  d.load_session_serial = state.loaded.serial;
+}
+
+void poll_download(AppState& state) {
+  OpenF1Dialog& d = state.dialogs.openf1;
+  while (d.load_rx) {
+    auto got = d.load_rx->try_receive();
+    if (!got.value) {
+      if (got.closed) {
+        d.load_rx.reset();
+      } else {
+        fw::context().request_repaint(0.2);
+      }
+      return;
+    }
+    fw::context().request_repaint();
+    std::visit(
+        [&](auto& msg) {
+          using M = std::decay_t<decltype(msg)>;
+          if constexpr (std::is_same_v<M, DriverLoaded>) {
+            take_car(state, msg);
+          } else if constexpr (std::is_same_v<M, DriverLoadError>) {
+            // The dialog keeps every car's failure: the status line shows only the last.
+            d.status += '\n';
+            d.status += msg.text;
+            d.load_errors.push_back(msg.text);
+            state.status.status_note = StatusNote{std::move(msg.text), true};
+          } else {
+            d.status =
+                fmt::format(fmt::runtime(translate("Terminé : {} voiture(s).", "Done: {} car(s).")),
+                            d.cars_loaded);
+            for (const std::string& error : d.load_errors) {
+              d.status += '\n';
+              d.status += error;
+            }
+            d.load_rx.reset();
+          }
+        },
+        *got.value);
+  }
+}
+
+}  // namespace
+
+OpenF1Service openf1_service_of(const AppState& state) {
+  OpenF1Service service = openf1_service(state.prefs.openf1_api_base.value_or(std::string()));
+  service.on_retry_wait = [notice = state.dialogs.openf1.retry_notice](std::string text) {
+    const std::lock_guard lock(notice->mutex);
+    notice->text = std::move(text);
+  };
+  return service;
+}
+
+void open_openf1_dialog(AppState& state) {
+  OpenF1Dialog& d = state.dialogs.openf1;
+  d.open = true;
+  if (d.meetings.empty() && !d.meetings_rx) start_grand_prix_fetch(state);
+}
+
+void start_grand_prix_fetch(AppState& state) {
+  OpenF1Dialog& d = state.dialogs.openf1;
+  d.meetings.clear();
+  d.selected_meeting.reset();
+  d.sessions_rx.reset();
+  discard_sessions(d);
+  d.status = translate("Chargement des Grands Prix…", "Loading Grands Prix…");
+  OpenF1Service service = openf1_service_of(state);
+  std::string address = openf1_meetings_address(service.api_base, d.year);
+  d.meetings_rx = start_list_fetch(std::move(service), std::move(address), &fetch_openf1_meetings);
+}
+
+void openf1_dialog_step(AppState& state) {
+  OpenF1Dialog& d = state.dialogs.openf1;
+  OpenF1WindowIo io = window_copies(d);
+  openf1_window(io);
+
+  const bool year_changed = io.year != d.year;
+  const bool meeting_changed = io.selected_meeting != d.selected_meeting;
+  const bool session_changed = io.selected_session != d.selected_session;
+  d.year = io.year;
+  d.selected_meeting = io.selected_meeting;
+  d.selected_session = io.selected_session;
+  d.ticked_drivers = std::move(io.ticked_drivers);
+  d.with_location = io.with_location;
+  d.with_laps = io.with_laps;
+  d.open = io.open;
+
+  if (year_changed) {
+    start_grand_prix_fetch(state);
+  } else if ((meeting_changed || (io.meeting_picked && d.sessions_failed)) && d.selected_meeting &&
+             *d.selected_meeting < d.meetings.size()) {
+    // Choosing again the Grand Prix whose sessions failed asks for them again.
+    start_sessions_fetch(state, *d.selected_meeting);
+  } else if ((session_changed || (io.session_picked && d.drivers_failed)) && d.selected_session &&
+             *d.selected_session < d.sessions.size()) {
+    start_drivers_fetch(state, *d.selected_session);
+  }
+  if (io.download_requested) start_download(state);
+}
+
+void poll_openf1_jobs(AppState& state) {
+  OpenF1Dialog& d = state.dialogs.openf1;
+  poll_list(d.meetings_rx, d.status, nullptr, [&](std::vector<Meeting> meetings) {
+    // Byte order of the texts: an absent date comes first, equal dates keep the answer's order.
+    std::stable_sort(meetings.begin(), meetings.end(), [](const Meeting& a, const Meeting& b) {
+      return a.date_start < b.date_start;
+    });
+    d.meetings = std::move(meetings);
+  });
+  poll_list(d.sessions_rx, d.status, &d.sessions_failed,
+            [&](std::vector<Session> sessions) { d.sessions = std::move(sessions); });
+  poll_list(d.drivers_rx, d.status, &d.drivers_failed,
+            [&](std::vector<Driver> drivers) { d.drivers = std::move(drivers); });
+  poll_download(state);
+}
+
+}  // namespace vexo

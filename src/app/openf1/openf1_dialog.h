@@ -1,0 +1,29 @@
+#pragma once
+// The OpenF1 dialog's side of the frame: opening it, the chain of list fetches that each
+// choice starts (year → Grands Prix → sessions → drivers), the download of the ticked cars,
+// and the collection of the four jobs' results every frame, open window or not. The first
+// car delivered becomes the session when none is open; every other joins the comparison.
+
+#include "f1/openf1_client.h"
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+// The service as the preferences set it ("openf1_api_base"), with the user's cache; its
+// waits for a retry show in the dialog.
+OpenF1Service openf1_service_of(const AppState& state);
+
+// Shows the window; fetches the Grands Prix of the year unless they are there or coming.
+void open_openf1_dialog(AppState& state);
+
+// Empties the lists, choices and ticks, drops the sessions and drivers fetches, and fetches
+// the Grands Prix of the dialog's year.
+void start_grand_prix_fetch(AppState& state);
+
+// Draws the window while it is open and acts on the choices made in it.
+void openf1_dialog_step(AppState& state);
+
+// Every frame: takes the lists that arrived and the download's messages.
+void poll_openf1_jobs(AppState& state);
+
+}  // namespace vexo

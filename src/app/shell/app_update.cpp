@@ -1,0 +1,133 @@
+#include "app/shell/app_update.h"
+
+#include <imgui.h>
+
+#include "VexoFramework/context.h"
+#include "VexoFramework/dialog_stack.h"
+#include "VexoFramework/keyboard.h"
+#include "VexoFramework/panels.h"
+#include "VexoFramework/zoom.h"
+#include "app/dialogs/about_window.h"
+#include "app/merge/browse_folder_step.h"
+#include "session/menus/command_availability.h"
+#include "app/merge/merge_files_step.h"
+#include "app/channel_panel/channel_changes.h"
+#include "session/shell/prefs_store.h"
+#include "app/layout/central_area.h"
+#include "app/circuits/circuits_window.h"
+#include "app/circuits/vehicle_profile_window.h"
+#include "app/dialogs/close_session_window.h"
+#include "app/dialogs/quit_confirm_window.h"
+#include "session/computed_channels/formula_refresh.h"
+#include "app/shell/frame_start.h"
+#include "app/circuits/georeference_window.h"
+#include "app/laps/lap_split_windows.h"
+#include "app/laps/lap_strip_step.h"
+#include "app/shell/main_panels.h"
+#include "session/layout/map_pane_feed.h"
+#include "app/circuits/minimap_step.h"
+#include "session/shell/one_shot_requests.h"
+#include "app/openf1/openf1_dialog.h"
+#include "app/palette/palette_step.h"
+#include "app/layout/layout_autosave_step.h"
+#include "session/layout/layout_file.h"
+#include "session/comparison/comparison.h"
+#include "session/loading/session_open.h"
+#include "app/layout/tab_bar.h"
+#include "session/layout/tabs.h"
+#include "app/shell/ui_state.h"
+#include "session/layout/window_refresh.h"
+#include "session/layout/window_requests.h"
+#include "data/position_source.h"
+#include "i18n/i18n.h"
+
+namespace vexo {
+
+void app_update(AppState& state) {
+#ifndef NDEBUG
+  const PendingRequests requests_at_start = pending_requests(state);
+#endif
+  // 1–6: start of the frame.
+  frame_start_settings(state);
+  state.view.frame_copies = CopyBudget{};
+  // A file read in the background becomes the session before anything of the frame looks at
+  // the session; while it reads, frames keep coming to find it done.
+  if (poll_session_open(state)) fw::context().request_repaint(0.05);
+  split_mode_keys(state);
+
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  fw::PanelStack panels(ImRect(viewport->WorkPos,
+                               ImVec2(viewport->WorkPos.x + viewport->WorkSize.x,
+                                      viewport->WorkPos.y + viewport->WorkSize.y)));
+
+  // 7: the menu bar, told whether a session and a position pair exist.
+  const bool session_loaded = has_session(state.loaded);
+  const bool position_pair =
+      session_loaded && best_position_candidate(*state.loaded.session).has_value();
+  menu_bar_panel(panels, state, session_loaded, position_pair);
+
+  // 8–17: the dialogs whose flags are set. Escape is theirs unless a text field, the
+  // command palette, a popup or the lap-split keys take it.
+  fw::begin_dialog_frame(
+      !fw::text_field_has_focus() && !state.ui->command_palette.open &&
+      !state.loaded.split_mode.active &&
+      !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+  about_step(state);
+  if (state.dialogs.close_session_dialog.open) close_session_step(state);
+  if (state.dialogs.quit_dialog.open) quit_confirm_step(state);
+  if (state.dialogs.openf1.open) openf1_dialog_step(state);
+  poll_openf1_jobs(state);
+  georeference_step(state);
+  circuits_window(state);
+  vehicle_profile_step(state);
+  merge_files_step(state);
+  browse_folder_step(state);
+
+  // 18–21: command palette, tab keys, layout presets.
+  command_palette_step(state, state.ui->command_palette);
+  comparison_refresh(state);
+  poll_formula_recompute(state);
+  if (auto n = tab_key_request()) {
+    TabRequests switch_request;
+    switch_request.switch_to = *n;
+    apply_tab_requests(state.view, switch_request);
+  }
+  layout_preset_keys(state);
+
+  // 22–27: the panels around the central area.
+  status_bar_panel(panels, state);
+  lap_strip_step(panels, state);
+  channel_list_panel(panels, state);
+  compare_tree_panel(panels, state);
+  tab_bar_panel(panels, state);
+
+  // 28–30: what the windows read this frame. The context lends the session's laps, sectors,
+  // cuts and split lines; nothing from here to the last window drawn changes them (the map
+  // step and the decimation touch their own records only). A step placed in between that
+  // could change them must build the context again.
+  const FrameContext frame =
+      build_frame_context(state.loaded, state.compare, state.view, state.analysis);
+  map_pane_feed(state);
+  decimate_stale_time_windows(state);
+
+  // 31–32: the central area and what its windows asked for.
+  const ImRect central = show_central_area(state, panels, frame);
+  minimap_step(state, central);
+  apply_window_requests(state);
+
+  // 33: the lap-split window and the split confirmation.
+  show_lap_split_windows(state);
+
+  // 40: calibration edits asked by the windows, then the windows that change channels.
+  apply_channel_changes(state);
+
+  // Last: the automatic layout save, after every window and dialog of the frame.
+  autosave_layout(state);
+  fw::end_dialog_frame();
+
+#ifndef NDEBUG
+  check_requests_consumed(requests_at_start, state);
+#endif
+}
+
+}  // namespace vexo

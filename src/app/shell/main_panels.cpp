@@ -1,0 +1,106 @@
+#include "app/shell/main_panels.h"
+
+#include <fmt/format.h>
+
+#include <optional>
+
+#include "VexoFramework/context.h"
+#include "VexoFramework/keyboard.h"
+#include "VexoFramework/palette.h"
+#include "app/channel_panel/channel_panel.h"
+#include "app/comparison/comparison_window.h"
+#include "app/layout/tab_bar_content.h"
+#include "app/menus/menu_bar.h"
+#include "app/shell/status_bar.h"
+#include "i18n/i18n.h"
+#include "session/layout/central_panes.h"
+#include "session/layout/tabs.h"
+#include "session/shell/prefs_store.h"
+
+namespace vexo {
+
+void menu_bar_panel(fw::PanelStack& panels, AppState& state, bool session_loaded,
+                    bool position_pair) {
+  const fw::Palette& p = fw::current_palette();
+  panels.top("vexo_menu_bar", fw::PanelStyle{.min_size = 20, .fill = p.bar_fill, .margins = {8, 8, 3, 3}},
+             [&] { menu_bar(state, session_loaded, position_pair); });
+}
+
+void status_bar_panel(fw::PanelStack& panels, AppState& state) {
+  StatusBarRequests requests;
+  const fw::Palette& p = fw::current_palette();
+  panels.bottom(
+      "vexo_status_bar",
+      fw::PanelStyle{.size = 26, .exact = true, .fill = p.bar_fill, .margins = {6, 6, 2, 2}}, [&] {
+        requests = status_bar_body(state.loaded, state.view, state.opening, state.status,
+                                   state.prefs.settings);
+      });
+  if (requests.dismiss_note) state.status.status_note.reset();
+  if (requests.store_prefs) store_prefs(state);
+}
+
+void channel_list_panel(fw::PanelStack& panels, AppState& state) {
+  ChannelPanelActions actions;
+  const fw::Palette& p = fw::current_palette();
+  panels.left("vexo_list_pane",
+              fw::PanelStyle{.size = 220,
+                             .min_size = 96,
+                             .resizable = true,
+                             .fill = p.panel_fill,
+                             .margins = {12, 12, 10, 10}},
+              [&] { actions = channel_list_body(state.loaded, state.channel_list); });
+  apply_channel_panel_actions(state, std::move(actions));
+}
+
+void compare_tree_panel(fw::PanelStack& panels, AppState& state) {
+  if (!state.loaded.session || !state.compare.compare_mode) return;
+  const fw::Palette& p = fw::current_palette();
+  panels.right("compare_tree",
+               fw::PanelStyle{.size = 260, .min_size = 96, .resizable = true, .fill = p.panel_fill,
+                              .margins = {8, 8, 8, 8}},
+               [&] { comparison_window(state); });
+}
+
+void tab_bar_panel(fw::PanelStack& panels, AppState& state) {
+  const fw::Palette& p = fw::current_palette();
+  TabRequests requests;
+  panels.bottom("tab_bar",
+                fw::PanelStyle{.min_size = 20, .fill = p.panel_fill, .margins = {8, 8, 2, 2}},
+                [&] { requests = tab_bar_content(state.view); });
+  apply_tab_requests(state.view, requests);
+}
+
+void layout_preset_keys(AppState& state) {
+  if (fw::text_field_has_focus()) return;
+  const fw::Keyboard& keys = fw::context().keyboard;
+  struct Row {
+    fw::Key key;
+    LayoutPreset preset;
+    const char* fr;
+    const char* en;
+    std::optional<std::uint8_t> alone;  // the kind whose first pane is shown alone
+  };
+  static constexpr Row rows[] = {
+      {fw::Key::F4, LayoutPreset::All, "Tout", "All", {}},
+      {fw::Key::F5, LayoutPreset::Video, "Vidéo", "Video", kPaneView360},
+      {fw::Key::F6, LayoutPreset::Graphs, "Graphiques", "Graphs", {}},
+      {fw::Key::F7, LayoutPreset::All, "Tout", "All", {}},
+      {fw::Key::F8, LayoutPreset::VideoGraphs, "Vidéo + graphiques", "Video + graphs", {}},
+      {fw::Key::F9, LayoutPreset::Graphs, "Graphiques", "Graphs", kPanePlot},
+      {fw::Key::F11, LayoutPreset::Map, "Carte", "Map", kPaneMap},
+      {fw::Key::F12, LayoutPreset::All, "Tout", "All", {}},
+  };
+  for (const Row& row : rows) {
+    if (!keys.pressed(row.key)) continue;
+    state.view.layout_preset = row.preset;
+    state.view.maximized_pane.reset();
+    if (row.alone) state.view.maximized_pane = first_pane_of_kind(state, *row.alone);
+    state.status.status_note =
+        StatusNote{fmt::format(fmt::runtime(translate("Disposition : {}.", "Layout: {}.")),
+                               translate(row.fr, row.en)),
+                   false};
+    return;
+  }
+}
+
+}  // namespace vexo

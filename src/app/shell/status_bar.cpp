@@ -1,0 +1,210 @@
+#include "app/shell/status_bar.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <filesystem>
+
+#include "VexoFramework/context.h"
+#include "VexoFramework/icons.h"
+#include "VexoFramework/palette.h"
+#include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/pills.h"
+#include "VexoFramework/zoom.h"
+#include "app/shell/busy_spinner.h"
+#include "base/platform.h"
+#include "base/unicode.h"
+#include "i18n/i18n.h"
+#include "session/shell/shell_helpers.h"
+
+namespace vexo {
+
+namespace {
+
+void icon(std::string_view name, fw::Color tint) {
+  fw::image(fw::icon_image(name, 14.0f, tint));
+  ImGui::SameLine();
+}
+
+void text(std::string_view s, fw::FontId font, fw::Color color) {
+  fw::label(s, font, color);
+  ImGui::SameLine();
+}
+
+fw::FontId sized(float size) {
+  fw::FontId f = fw::context().text_styles.body;
+  f.size = size;
+  return f;
+}
+
+void separator() {
+  ImGui::TextDisabled("|");
+  ImGui::SameLine();
+}
+
+std::string source_file_name(const std::string& source) {
+  const std::filesystem::path path(source);
+  const std::string name = path.filename().string();
+  if (name.empty() || !unicode::is_valid_utf8(name)) return source;
+  return name;
+}
+
+ImGuiID right_width_key() {
+  return ImGui::GetID("status_right_width");
+}
+
+// The version and zoom group's width as measured in the last frame (a guess before that).
+float right_group_width() {
+  return ImGui::GetStateStorage()->GetFloat(right_width_key(), 200.0f);
+}
+
+// True when the zoom was changed.
+bool right_side(fw::Settings& settings) {
+  const fw::Palette& p = fw::current_palette();
+  const std::string version = fmt::format("VexoViewer · v{:04d}", VEXO_BUILD_NUMBER);
+  // Placed by the width it had in the last frame, at the right edge whatever the left group
+  // holds (that group is clipped before it).
+  const float width = right_group_width();
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMin().x, right - width));
+  const float start = ImGui::GetCursorScreenPos().x;
+  text(version, sized(12.0f), p.text_muted);
+  separator();
+  const bool zoomed = fw::zoom_toolbar(settings);
+  ImGui::SameLine(0, 0);
+  ImGui::GetStateStorage()->SetFloat(right_width_key(),
+                                     ImGui::GetCursorScreenPos().x - start + 2.0f);
+  ImGui::NewLine();
+  return zoomed;
+}
+
+}  // namespace
+
+std::size_t session_sample_count(const Dataset& ds) {
+  if (ds.channels.empty()) return ds.time.size();
+  std::size_t most = 0;
+  for (const Channel& ch : ds.channels) most = std::max(most, ch.values.size());
+  return most;
+}
+
+std::string session_summary_text(std::size_t samples, std::size_t channels) {
+  // French takes the singular for 0 and 1, English for 1 only.
+  const bool english = is_english();
+  const auto one = [&](std::size_t n) { return english ? n == 1 : n < 2; };
+  return fmt::format(
+      "· {} {} · {} {}", samples,
+      one(samples) ? translate("échantillon", "sample") : translate("échantillons", "samples"),
+      channels, one(channels) ? translate("canal", "channel") : translate("canaux", "channels"));
+}
+
+namespace {
+
+// The file being read to become the session, by its name as the session line shows it.
+std::string opening_text(const std::filesystem::path& path) {
+  return fmt::format(fmt::runtime(translate("Ouverture de {}…", "Opening {}…")),
+                     source_file_name(platform::path_display(path)));
+}
+
+}  // namespace
+
+StatusBarRequests status_bar_body(const LoadedSession& loaded, const ViewState& view,
+                                  const SessionOpens& opening, const StatusLine& status,
+                                  fw::Settings& settings) {
+  StatusBarRequests requests;
+  const fw::Palette& p = fw::current_palette();
+  const fw::Color emphasis = p.cursor;
+  const fw::TextStyles& styles = fw::context().text_styles;
+  // Strong: the body size in the semibold face, so the toolbar keeps the bar's height.
+  const fw::FontId strong = fw::semibold_font(styles.body.size);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(fw::pt(4), ImGui::GetStyle().ItemSpacing.y));
+
+  if (loaded.split_mode.active) {
+    icon("scissors", emphasis);
+    text(translate("Mode découpe", "Split mode"), strong, emphasis);
+    fw::key_hint_chip("L", translate("marquer une coupe", "mark a cut"));
+    ImGui::SameLine();
+    fw::key_hint_chip(translate("Entrée", "Enter"), translate("valider", "confirm"));
+    ImGui::SameLine();
+    fw::key_hint_chip(translate("Échap", "Esc"), translate("quitter", "quit"));
+    ImGui::SameLine();
+    if (!loaded.split_mode.pending_cuts.empty()) {
+      separator();
+      text(fmt::format(fmt::runtime(translate("{} en attente", "{} pending")),
+                       loaded.split_mode.pending_cuts.size()),
+           sized(12.0f), emphasis);
+    }
+    ImGui::NewLine();
+    ImGui::PopStyleVar();
+    return requests;
+  }
+  for (const PlotWindow& w : view.windows) {
+    if (!w.ref_placing) continue;
+    icon("crosshair", emphasis);
+    text(translate("Temps de référence", "Reference time"), strong, emphasis);
+    text(translate("cliquez dans le graphe pour poser la référence",
+                   "click in the graph to set the reference"),
+         styles.body, p.icon);
+    fw::key_hint_chip(translate("Échap", "Esc"), translate("annuler", "cancel"));
+    ImGui::NewLine();
+    ImGui::PopStyleVar();
+    return requests;
+  }
+
+  // The version and zoom group keeps its place at the right edge: what the left group has
+  // beyond it is clipped rather than pushing it off the window.
+  const ImVec2 origin = ImGui::GetWindowPos();
+  const float left_end = origin.x + ImGui::GetWindowContentRegionMax().x - right_group_width() -
+                         ImGui::GetStyle().ItemSpacing.x;
+  ImGui::PushClipRect(origin, {std::max(origin.x, left_end), origin.y + ImGui::GetWindowHeight()},
+                      true);
+  if (!loaded.session) {
+    if (!opening.pending) {
+      text(translate("Aucune donnée — Fichier → Ouvrir fichier…", "No data — File → Open file…"),
+           styles.body, p.text_muted);
+    }
+  } else {
+    const Dataset& ds = *loaded.session;
+    fw::color_dot(p.accent);
+    ImGui::SameLine();
+    text(source_file_name(ds.source), styles.body, p.icon);
+    text(session_summary_text(session_sample_count(ds), ds.channels.size()), sized(12.0f),
+         p.text_muted);
+    separator();
+    text(fmt::format("t = {} s", format_fixed_decimals(loaded.cursor_time, 3, is_english())),
+         sized(12.0f), emphasis);
+  }
+  if (opening.pending) {
+    if (loaded.session) separator();
+    busy_spinner();
+    ImGui::SameLine();
+    text(opening_text(opening.pending->path), styles.body, p.icon);
+  }
+  if (status.error_text) {
+    separator();
+    icon("triangle-alert", p.danger);
+    text(*status.error_text, styles.body, p.danger);
+  }
+  if (status.status_note) {
+    separator();
+    const bool warning = status.status_note->warning;
+    const fw::Color color = warning ? p.warning : p.accent;
+    icon(warning ? "triangle-alert" : "info", color);
+    ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(color));
+    ImGui::PushStyleColor(ImGuiCol_Header, ImVec4(0, 0, 0, 0));
+    const ImVec2 size = ImGui::CalcTextSize(status.status_note->text.c_str());
+    const bool clicked = ImGui::Selectable(status.status_note->text.c_str(), false, 0, size);
+    ImGui::PopStyleColor(2);
+    if (ImGui::IsItemHovered()) {
+      ImGui::SetTooltip("%s", translate("Cliquer pour masquer", "Click to dismiss"));
+    }
+    requests.dismiss_note = clicked;
+    ImGui::SameLine();
+  }
+  ImGui::PopClipRect();
+  requests.store_prefs = right_side(settings);
+  ImGui::PopStyleVar();
+  return requests;
+}
+
+}  // namespace vexo

@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+// What the status bar's row asked for in one frame.
+struct StatusBarRequests {
+  bool dismiss_note = false;  // the notice was clicked
+  bool store_prefs = false;   // the zoom control changed the scale in `settings`
+};
+
+// The status bar's row: split-mode toolbar, reference-time hint, the session summary, the
+// file being opened, the error and the notice (a click dismisses the notice), the version
+// and the zoom control, which edits the interface scale in place.
+StatusBarRequests status_bar_body(const LoadedSession& loaded, const ViewState& view,
+                                  const SessionOpens& opening, const StatusLine& status,
+                                  fw::Settings& settings);
+
+// The information shown for a session: the largest value count of any channel (the time
+// base's length without channels).
+std::size_t session_sample_count(const Dataset& ds);
+
+// "· {} échantillons · {} canaux" / "· {} samples · {} channels", each noun in the singular
+// for a count of one (also zero in French).
+std::string session_summary_text(std::size_t samples, std::size_t channels);
+
+}  // namespace vexo

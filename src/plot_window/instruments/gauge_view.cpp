@@ -1,0 +1,80 @@
+#include "plot_window/instruments/gauge_view.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <array>
+
+#include "VexoFramework/color.h"
+#include "VexoFramework/localized_text.h"
+#include "VexoFramework/palette.h"
+#include "i18n/i18n.h"
+#include "plot_model/instruments/gauge_model.h"
+#include "plot_window/common/menu_helpers.h"
+#include "plot_window/instruments/instrument_frame.h"
+#include "plot_window/reports/report_menus.h"
+
+namespace vexo {
+namespace {
+
+using fw::Align;
+
+constexpr const char* kGaugeRegion = "gauge_view";
+constexpr fw::FontId kGaugeEndFont{10.0f, fw::Family::Monospace};
+constexpr fw::FontId kGaugeLabelFont{11.5f, fw::Family::Proportional};
+constexpr fw::FontId kGaugeValueFont{12.5f, fw::Family::Monospace};
+
+void gauge_arc(ImDrawList* painter, const std::array<Vec2f, kDialArcPoints>& points, ImU32 colour) {
+  std::array<ImVec2, kDialArcPoints> im;
+  for (std::size_t i = 0; i < points.size(); ++i) im[i] = instrument_point(points[i]);
+  painter->AddPolyline(im.data(), static_cast<int>(im.size()), colour, ImDrawFlags_None, 5.0f);
+}
+
+void paint_dial(ImDrawList* painter, const GaugeDial& d, CurveColor colour) {
+  const fw::Palette& pal = fw::current_palette();
+  const ImU32 text = fw::to_im_u32(pal.plot_text);
+  gauge_arc(painter, d.scale_arc, fw::to_im_u32(pal.grid_major));
+  if (d.value_arc) gauge_arc(painter, *d.value_arc, instrument_colour(colour, 0.9));
+  for (const ScreenSegment& tick : d.ticks)
+    painter->AddLine(instrument_point(tick.from), instrument_point(tick.to), text, 1.4f);
+  for (const ScaleEnd* end : {&d.ends.lo, &d.ends.hi})
+    fw::paint_localized_text(painter, instrument_point(end->at), {Align::Center, Align::Center},
+                             std::string_view(end->text), kGaugeEndFont, text);
+  if (d.needle)
+    painter->AddLine(instrument_point(d.needle->from), instrument_point(d.needle->to),
+                     fw::to_im_u32(pal.cursor), 2.4f);
+  painter->AddCircleFilled(instrument_point(d.place.centre), 3.5f, text);
+  const ImU32 own = instrument_colour(colour);
+  fw::paint_localized_text(painter, instrument_point(d.label_at), {Align::Center, Align::Min},
+                           std::string_view(d.label), kGaugeLabelFont, own);
+  fw::paint_localized_text(painter, instrument_point(d.value_at), {Align::Center, Align::Center},
+                           std::string_view(d.value_text), kGaugeValueFont, own);
+}
+
+}  // namespace
+
+void gauge_plot(PlotWindow& window, const Dataset& session, double cursor) {
+  const InstrumentFrame frame{
+      kGaugeRegion,
+      translate("Glissez des canaux ici : un cadran par canal (valeur au curseur).",
+                "Drop channels here: one gauge per channel (value at cursor)."),
+      gauge_plot_settings};
+  instrument_frame(frame, window, session, [&](ImDrawList* painter, const ScreenBox& view) {
+    const std::size_t n = window.curves.size();
+    for (std::size_t k = 0; k < n; ++k) {
+      const PlotCurve& curve = window.curves[k];
+      paint_dial(painter, gauge_dial(curve, session, cursor, dial_place(view, n, k)),
+                 instrument_curve_colour(curve));
+    }
+  });
+}
+
+void gauge_plot_settings(PlotWindow& window, const Dataset& session) {
+  menu_caption(translate("Jauges", "Gauges"));
+  menu_caption(translate("Plage du cadran = min/max du canal (ou échelle fixe de la courbe).",
+                         "Dial range = channel min/max (or the curve's fixed scale)."));
+  ImGui::Separator();
+  curve_list_section(window, session);
+}
+
+}  // namespace vexo

@@ -1,0 +1,138 @@
+#include "plot_window/reports/corner_report_view.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string>
+#include <vector>
+
+#include "VexoFramework/palette.h"
+#include "VexoFramework/widgets/labels.h"
+#include "i18n/i18n.h"
+#include "plot_model/reports/corner_report_model.h"
+#include "plot_model/reports/report_laps.h"
+#include "plot_window/common/drag_value.h"
+#include "plot_window/common/menu_helpers.h"
+#include "plot_window/reports/report_cells.h"
+
+namespace vexo {
+namespace {
+
+fw::Color cell_colour(CornerTone tone, const CornerRow& row) {
+  const fw::Palette& pal = fw::current_palette();
+  switch (tone) {
+    case CornerTone::Highlight:
+      return pal.cursor;
+    case CornerTone::Lap:
+      return report_colour(row.lap_colour);
+    case CornerTone::Loss:
+      return pal.loss;
+    case CornerTone::Gain:
+      return pal.gain;
+    case CornerTone::Text:
+      break;
+  }
+  return pal.plot_text;
+}
+
+// [SECTION] Settings bar
+
+// A weak label, then a drag value on the same line with its hover text.
+void threshold_field(std::string_view label, std::string_view id, double& value,
+                     const DragOptions& options, std::string_view hover) {
+  fw::weak_label(label);
+  ImGui::SameLine();
+  drag_value(id, value, options);
+  hover_text(hover);
+}
+
+void detection_bar(PlotWindow& w, int corners) {
+  CornerConfig cfg = corner_config(w.settings.time);
+  threshold_field(translate("Rayon max", "Max radius"), "##r_enter", cfg.r_enter,
+                  {.speed = 5.0, .min = 20.0, .max = 1000.0, .suffix = " m", .decimals = 0},
+                  translate("Au-dessous de ce rayon de courbure, on est en virage",
+                            "Below this curvature radius, the car is cornering"));
+  ImGui::SameLine();
+  threshold_field(translate("Angle min", "Min angle"), "##min_angle", cfg.min_angle_deg,
+                  {.speed = 1.0, .min = 5.0, .max = 180.0, .suffix = " \u00b0", .decimals = 0},
+                  translate("Changement de cap minimal pour retenir un virage",
+                            "Minimum heading change to keep a corner"));
+  ImGui::SameLine();
+  fw::thin_separator();
+  ImGui::SameLine();
+  fw::weak_label(localize_numbers(fmt::format("{} {}", corners, translate("virages", "corners"))));
+  if (cfg != corner_config(w.settings.time)) w.settings.time.corner_cfg = cfg;
+}
+
+// [SECTION] Table
+
+void corner_rows(PlotWindow& w, std::span<const CornerRow> rows,
+                 std::span<const CornerColumnInfo> columns, bool comparing) {
+  const ReportRowFonts fonts = report_body_fonts();
+  std::vector<ReportCell> cells(columns.size());
+  std::vector<CornerCell> texts(columns.size());
+  float width = 0.0f;
+  for (const CornerColumnInfo& c : columns) width += c.width;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const CornerRow& row = rows[i];
+    if (comparing && row.starts_group && i > 0) {
+      ImGui::PopStyleVar();
+      ImGui::Separator();
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 0});
+    }
+    if (!report_row_visible(width)) {
+      report_skip_row(width);
+      continue;
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      texts[c] = corner_cell(row, columns[c].column, comparing);
+      cells[c] = {texts[c].text, columns[c].width, cell_colour(texts[c].tone, row)};
+    }
+    const fw::Response r =
+        report_clickable_row(ImGui::GetCurrentWindow()->GetID(static_cast<int>(i)), cells, fonts);
+    if (r.hovered) hover_text(corner_hover_text(row.corner));
+    if (r.clicked)
+      w.pending_time_range = XRange{row.metrics.t_entry - 1.0, row.metrics.t_exit + 1.0};
+  }
+}
+
+void corner_table(PlotWindow& w, std::span<const CornerRow> rows, bool comparing) {
+  const std::vector<CornerColumnInfo> columns = corner_columns(comparing);
+  const fw::Palette& pal = fw::current_palette();
+  std::vector<ReportCell> header;
+  for (const CornerColumnInfo& c : columns)
+    header.push_back({translate(c.title_fr, c.title_en), c.width, pal.plot_text, true});
+  ImGui::Separator();
+  report_cell_row(header, report_body_fonts());
+  ImGui::Separator();
+  const std::string child = fmt::format("corner_rep_{}", w.id);
+  if (ImGui::BeginChild(child.c_str(), {0, 0}, false, ImGuiWindowFlags_HorizontalScrollbar)) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 0});
+    corner_rows(w, rows, columns, comparing);
+    ImGui::PopStyleVar();
+  }
+  ImGui::EndChild();
+}
+
+}  // namespace
+
+void corner_report(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
+                   double cursor_time) {
+  const std::span<const ComparedTrace> compared = ctx.compared;
+  const std::vector<ReportLap> laps = shown_report_laps(ctx, session, cursor_time, false);
+  if (laps.empty()) return;
+  ImGui::PushID("corner_report");
+  const CornerReportCache& cache = corner_report_cache(window, ctx, laps, session);
+  detection_bar(window, corner_count(cache.rows));
+  if (cache.rows.empty()) {
+    report_centred_weak_text(
+        translate("Aucun virage détecté \u2014 vérifiez la trace GPS, ou augmentez le rayon max.",
+                  "No corner detected \u2014 check the GPS track, or raise the max radius."));
+  } else {
+    corner_table(window, cache.rows, !compared.empty());
+  }
+  ImGui::PopID();
+}
+
+}  // namespace vexo

@@ -1,0 +1,108 @@
+#include "plot_window/reports/report_cells.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "VexoFramework/context.h"
+#include "VexoFramework/palette.h"
+#include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/paint.h"
+#include "i18n/i18n.h"
+
+namespace vexo {
+namespace {
+
+void paint_cells(ImDrawList* list, ImVec2 origin, std::span<const ReportCell> cells,
+                 const ReportRowFonts& fonts) {
+  ImFont* regular = fw::font(fonts.regular);
+  ImFont* strong = fw::font(fonts.strong);
+  const float height = fw::pt(kReportRowHeight);
+  float x = origin.x;
+  for (const ReportCell& c : cells) {
+    const float w = fw::pt(c.width);
+    ImFont* font = c.strong ? strong : regular;
+    if (font && !c.text.empty()) {
+      const ImVec2 size = fw::text_size(font, c.text);
+      const ImVec2 at{x + std::max(0.0f, (w - size.x) * 0.5f), origin.y + (height - size.y) * 0.5f};
+      const ImVec4 clip{x, origin.y, x + w, origin.y + height};
+      list->AddText(font, font->FontSize, at, fw::widget_color(c.colour), c.text.data(),
+                    c.text.data() + c.text.size(), 0.0f, &clip);
+    }
+    x += w;
+  }
+}
+
+}  // namespace
+
+float report_row_width(std::span<const ReportCell> cells) {
+  float w = 0.0f;
+  for (const ReportCell& c : cells) w += c.width;
+  return w;
+}
+
+ReportRowFonts report_body_fonts() {
+  return {{12.0f, fw::Family::Monospace}, fw::mono_medium_font(12.0f)};
+}
+
+fw::Color report_colour(CurveColor c) {
+  return {c.r, c.g, c.b, c.a};
+}
+
+void report_cell_row(std::span<const ReportCell> cells, const ReportRowFonts& fonts) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return;
+  const ImVec2 size{fw::pt(report_row_width(cells)), fw::pt(kReportRowHeight)};
+  const ImRect bb(window->DC.CursorPos, window->DC.CursorPos + size);
+  ImGui::ItemSize(size);
+  if (!ImGui::ItemAdd(bb, 0)) return;
+  paint_cells(window->DrawList, bb.Min, cells, fonts);
+}
+
+fw::Response report_clickable_row(ImGuiID id, std::span<const ReportCell> cells,
+                                  const ReportRowFonts& fonts) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return {};
+  const ImVec2 size{fw::pt(report_row_width(cells)), fw::pt(kReportRowHeight)};
+  const ImRect bb(window->DC.CursorPos, window->DC.CursorPos + size);
+  ImGui::ItemSize(size);
+  if (!ImGui::ItemAdd(bb, id)) return {};
+  const fw::Response r = fw::button_response(bb, id);
+  if (r.hovered) {
+    window->DrawList->AddRectFilled(bb.Min, bb.Max,
+                                    fw::widget_color(fw::current_palette().hover_fill));
+  }
+  paint_cells(window->DrawList, bb.Min, cells, fonts);
+  return r;
+}
+
+bool report_row_visible(float width) {
+  return ImGui::IsRectVisible({fw::pt(width), fw::pt(kReportRowHeight)});
+}
+
+void report_skip_row(float width) {
+  ImGui::ItemSize(ImVec2{fw::pt(width), fw::pt(kReportRowHeight)});
+}
+
+void report_centred_weak_text(std::string_view text) {
+  const fw::FontId font = fw::context().text_styles.body;
+  const ImVec2 size = fw::text_size(fw::font(font), text);
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const ImVec2 at = ImGui::GetCursorPos();
+  ImGui::SetCursorPos({at.x + std::max(0.0f, (avail.x - size.x) * 0.5f),
+                       at.y + std::max(0.0f, (avail.y - size.y) * 0.5f)});
+  fw::label(text, font, fw::current_palette().text_muted);
+}
+
+std::vector<ReportLap> shown_report_laps(const FrameContext& ctx, const Dataset& session,
+                                         double cursor_time, bool add_best) {
+  const fw::Palette& pal = fw::current_palette();
+  const auto curve = [](fw::Color c) { return CurveColor{c.r, c.g, c.b, c.a}; };
+  std::vector<ReportLap> laps =
+      report_laps(ctx.laps, session_lap_count(ctx), ctx.min_lap_s, session, cursor_time,
+                  ctx.compared, add_best, {curve(pal.cursor), curve(pal.plot_text)});
+  if (laps.empty()) report_centred_weak_text(translate("Aucune donnée.", "No data."));
+  return laps;
+}
+
+}  // namespace vexo

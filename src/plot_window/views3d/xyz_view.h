@@ -1,0 +1,16 @@
+#pragma once
+// The XYZ plot: the samples of two or three channels as points in a box the user turns and zooms; a click on a point moves the cursor there.
+
+#include <cstdint>
+#include <span>
+
+#include "data/dataset.h"
+#include "plot_model/common/compared_trace.h"
+#include "plot_model/common/frame_context.h"
+#include "plot_model/common/plot_window.h"
+
+namespace vexo {
+
+void xyz_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session, double& cursor);
+
+}  // namespace vexo

@@ -1,0 +1,32 @@
+#pragma once
+// What the circuits window's buttons ask for, and how the frame carries it out: apply,
+// delete or save library circuits and arm or clear the session's split lines.
+
+#include <cstddef>
+#include <optional>
+
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+// The requests of one drawing of the window; a fresh set each frame.
+struct CircuitsRequests {
+  std::optional<std::size_t> apply_request;
+  std::optional<std::size_t> delete_request;
+  bool save_request = false;
+  bool add_split_request = false;
+  bool clear_splits_request = false;
+};
+
+// Opens the window; a blank name field takes the session's track name.
+void open_circuits_window(const LoadedSession& loaded, DialogStates& dialogs);
+
+// Apply, delete, save, add split, clear splits, in this order.
+void perform_circuits_requests(AppState& state, const CircuitsRequests& requests);
+
+// Saves the session's finish line, split lines and georeference under the name field's
+// trimmed text, with a zone around the session's valid GPS fixes. A blank name does nothing.
+void save_current_circuit(const LoadedSession& loaded, const DialogStates& dialogs,
+                          AnalysisSettings& analysis, StatusLine& status);
+
+}  // namespace vexo

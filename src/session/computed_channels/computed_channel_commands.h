@@ -1,0 +1,28 @@
+#pragma once
+// The user commands that turn computed series into stored channels of the loaded session and
+// say in the status line what happened. Each runs at once on the UI thread, does nothing
+// without a session, and leaves the session unchanged when it cannot compute.
+
+#include <cstdint>
+
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+enum class DeltaMode : std::uint8_t { ByDistance, ByGps };
+
+// `delta_t` (by distance) or `delta_gps` (by GPS position) against the reference lap: the lap
+// chosen in the lap strip, else the shortest lap that is neither the first nor the last.
+void add_delta_channels(AppState& state, DeltaMode mode);
+
+// `distance` (m) from the speed channel, else from the GPS track.
+void add_distance_channel(AppState& state);
+
+// `grip_use`, the four wheel loads, `load_front` and, with a yaw-rate channel, `dbeta_dt`,
+// from the vehicle profile, on the GPS path's time base.
+void add_vehicle_load_channels(AppState& state);
+
+// `gps_a_long`, `gps_a_lat` and `gps_slope` recomputed from the GPS track.
+void add_gps_accel_channels(AppState& state);
+
+}  // namespace vexo

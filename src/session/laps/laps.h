@@ -1,0 +1,26 @@
+#pragma once
+// Everything in the state that derives from the laps, brought back in line with the session,
+// its lap settings and its sector lines: run after an install, a circuit, a new compared
+// file, a layout, and whenever the lap settings or the channels they read change.
+
+#include <string>
+#include <utility>
+
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+// The latitude and longitude channel names every lap computation of one recomputation uses:
+// the live map's when chosen by hand there, else the session's best pair, else
+// "gps_lat"/"gps_lng".
+std::pair<std::string, std::string> lap_position_channel_names(const LoadedSession& loaded,
+                                                               const ViewState& view);
+
+// Recomputes the session's laps (kept when the source gave them), their sectors and top
+// speeds, the laps of the compared files (those the source gave excepted), prunes the lap
+// selection, the lap marks and the comparison entries of vanished laps, clears
+// `laps_edited`, and rebuilds the joined-laps view.
+void recompute_laps(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                    const LapConfig& config);
+
+}  // namespace vexo

@@ -1,0 +1,43 @@
+#pragma once
+// Which panes the tiled central area shows, and the keyboard focus moving between them.
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+// Each kind's panes in the order of the kinds: plot windows in list order, the map when
+// present, then the 360-degree views.
+std::vector<PaneRef> tab_panes(const AppState& state);
+std::optional<PaneRef> first_pane_of_kind(const AppState& state, std::uint8_t kind);
+// The panes a preset keeps, by their kinds' presets; all of them when it keeps none.
+std::vector<PaneRef> preset_panes(const WindowKinds& kinds, std::span<const PaneRef> panes,
+                                  LayoutPreset preset);
+// Equal lists for the tile tree: lengths, kinds and ids (the map's id not compared).
+bool same_panes(std::span<const PaneRef> a, std::span<const PaneRef> b);
+
+struct PaneRect {
+  PaneRef pane;
+  float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Alt+arrows: the nearest pane beyond the focused one along the axis (`dx`, `dy` one of
+// them ±1); none when there is none.
+std::optional<PaneRef> move_pane_focus(std::span<const PaneRect> visible, const PaneRef& focused,
+                                       int dx, int dy);
+
+// The cursor in session time: in compare mode the first compared entry of the session that
+// names a lap shifts it by that lap's start minus the entry's offset.
+double cursor_in_session_time(const LoadedSession& loaded, const Comparison& compare);
+double session_time_of(const LoadedSession& loaded, const Comparison& compare, double t);
+// The compared entry that sets the comparison's time axis: the first one of the session,
+// when it names one of the session's laps.
+const ComparedEntry* comparison_axis_entry(const LoadedSession& loaded, const Comparison& compare);
+// A time of the axis the views show in session time: through the joined-laps mapping while a
+// joined view is shown, else through the comparison's axis in compare mode.
+double shown_to_session_time(const LoadedSession& loaded, const Comparison& compare, double t);
+
+}  // namespace vexo

@@ -1,0 +1,224 @@
+#include "session/layout/map_pane_feed.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "VexoFramework/palette.h"
+#include "analysis/map_corners.h"
+#include "maps3d/car_pose.h"
+#include "session/comparison/compared_labels.h"
+#include "session/comparison/comparison.h"
+#include "session/layout/central_panes.h"
+
+namespace vexo {
+
+namespace {
+
+// The two labels are the same span of time when both ends agree to a nanosecond.
+constexpr double kSameSpan = 1e-9;
+
+MapColor map_color_of(fw::Color c) {
+  return MapColor{c.r, c.g, c.b, c.a};
+}
+
+// A rewrite of a data set's values in place keeps its source, its channel names and its
+// times, so every key built from a data set also carries its data version.
+std::string dataset_key(const Dataset* ds) {
+  return ds ? fmt::format("{}#{}", ds->source, ds->data_version) : std::string();
+}
+
+// Compare mode off: the lap under the cursor when it counts (`lap_counts`), else the fastest
+// lap that counts, else the first lap.
+std::optional<Lap> corner_lap_of_session(const std::vector<Lap>& laps, double t, double min_lap_s) {
+  if (laps.empty()) return std::nullopt;
+  const auto complete = [&](const Lap& lap) { return lap_counts(lap, laps.size(), min_lap_s); };
+  for (const Lap& lap : laps) {
+    if (complete(lap) && lap.start <= t && t <= lap.end) return lap;
+  }
+  const auto fastest = fastest_counting_lap(laps, laps.size(), min_lap_s);
+  return laps[fastest.value_or(0)];
+}
+
+// The laps whose corners the map shows, the reference lap first.
+std::vector<ComparedEntryLabel> corner_items(const AppState& state) {
+  std::vector<ComparedEntryLabel> items;
+  if (state.compare.compare_mode) {
+    std::vector<ComparedEntryLabel> labels = compared_entry_labels(state);
+    const auto reference = comparison_reference_lap(state);
+    if (!reference) return labels;
+    const Lap& r = reference->second;
+    const auto is_reference = [&](const ComparedEntryLabel& l) {
+      return std::abs(l.start - r.start) <= kSameSpan && std::abs(l.end - r.end) <= kSameSpan;
+    };
+    std::stable_partition(labels.begin(), labels.end(), is_reference);
+    return labels;
+  }
+  const LoadedSession& loaded = state.loaded;
+  const double t = shown_to_session_time(loaded, state.compare, loaded.cursor_time);
+  const auto lap =
+      corner_lap_of_session(loaded.session_laps, t, state.analysis.lap_config.min_lap_s);
+  if (!lap) return items;
+  ComparedEntryLabel item;
+  item.label = lap_label(*lap, loaded.session_laps.size());
+  item.dataset = &*loaded.session;
+  item.start = lap->start;
+  item.end = lap->end;
+  item.colour = map_color_of(fw::current_palette().cursor);
+  items.push_back(std::move(item));
+  return items;
+}
+
+std::string corners_key(const GpsMapState& map, std::span<const ComparedEntryLabel> items) {
+  const CornerConfig& cfg = map.map_corner_cfg;
+  std::string key = fmt::format("{}|{}|{:.1f}:{:.1f}:{:.1f}", map.map_lat, map.map_lng, cfg.r_enter,
+                                cfg.min_angle_deg, cfg.merge_gap_m);
+  for (const ComparedEntryLabel& item : items) {
+    key += fmt::format("|{}:{:.3f}:{:.3f}", dataset_key(item.dataset), item.start, item.end);
+  }
+  return key;
+}
+
+std::string tracks_key(const GpsMapState& map, std::span<const ComparedEntryLabel> labels) {
+  std::string key = fmt::format("{}|{}", map.map_lat, map.map_lng);
+  for (const ComparedEntryLabel& l : labels) {
+    key += fmt::format("|{}:{:.3f}:{:.3f}:{:02x}{:02x}{:02x}{:02x}", dataset_key(l.dataset),
+                       l.start, l.end, l.colour.r, l.colour.g, l.colour.b, l.colour.a);
+  }
+  return key;
+}
+
+// Each corner of the reference lap in its own series colour, labelled "T" and its number,
+// with every item's minimum speed in the item's colour.
+std::vector<MapCorner> map_corners_of(const GpsMapState& map,
+                                      std::span<const ComparedEntryLabel> items) {
+  std::vector<LabelledLap> laps;
+  laps.reserve(items.size());
+  for (const ComparedEntryLabel& item : items) {
+    laps.push_back(LabelledLap{item.label, item.dataset, item.start, item.end});
+  }
+  const std::vector<CornerWithSpeeds> found =
+      map_corners_with_speeds(laps, map.map_lat, map.map_lng, map.map_corner_cfg);
+  const fw::Palette& palette = fw::current_palette();
+  std::vector<MapCorner> corners;
+  corners.reserve(found.size());
+  for (const CornerWithSpeeds& c : found) {
+    MapCorner corner;
+    corner.label = fmt::format("T{}", c.corner.number);
+    corner.path.assign(c.polyline.begin(), c.polyline.end());
+    for (std::size_t i = 0; i < c.laps.size() && i < items.size(); ++i) {
+      corner.speeds.push_back(MapCornerSpeed{c.laps[i].v_min_kmh, items[i].colour});
+    }
+    if (std::isfinite(c.apex_lat) && std::isfinite(c.apex_lon)) {
+      corner.anchor = LatLon{c.apex_lat, c.apex_lon};
+    } else if (!corner.path.empty()) {
+      corner.anchor = corner.path[corner.path.size() / 2];
+    }
+    const std::size_t n = c.corner.number > 0 ? static_cast<std::size_t>(c.corner.number - 1) : 0;
+    corner.color = map_color_of(palette.series[n % palette.series.size()]);
+    corners.push_back(std::move(corner));
+  }
+  return corners;
+}
+
+std::vector<MapCompareTrack> compare_tracks_of(const GpsMapState& map,
+                                               std::span<const ComparedEntryLabel> labels) {
+  std::vector<std::vector<LonLat>> points(labels.size());
+  std::vector<const Dataset*> done;
+  for (const ComparedEntryLabel& first : labels) {
+    if (!first.dataset || std::find(done.begin(), done.end(), first.dataset) != done.end()) {
+      continue;
+    }
+    done.push_back(first.dataset);
+    std::vector<std::size_t> of_set;
+    std::vector<std::pair<double, double>> ranges;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      if (labels[i].dataset != first.dataset) continue;
+      of_set.push_back(i);
+      ranges.emplace_back(labels[i].start, labels[i].end);
+    }
+    std::vector<std::vector<LonLat>> pieces =
+        track_pieces(*first.dataset, map.map_lat, map.map_lng, ranges);
+    for (std::size_t k = 0; k < of_set.size() && k < pieces.size(); ++k) {
+      points[of_set[k]] = std::move(pieces[k]);
+    }
+  }
+  std::vector<MapCompareTrack> tracks;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (points[i].size() >= 2)
+      tracks.push_back(MapCompareTrack{std::move(points[i]), labels[i].colour});
+  }
+  return tracks;
+}
+
+// One car per compared selection with a position at the cursor, pointing along its track.
+std::vector<MapCarMarker> compared_cars(const AppState& state, const GpsMapState& map) {
+  std::vector<MapCarMarker> cars;
+  if (!state.compare.compare_mode || !state.loaded.session) return cars;
+  std::optional<SlipInput> slip;
+  if (map.map_slip) slip = SlipInput{*map.map_slip, map.map_slip_sign};
+  for (const ComparedEntryLabel& label : compared_entry_labels(state)) {
+    const double t = label.start - label.time_offset + state.loaded.cursor_time;
+    const auto marker = compare_marker_position(label, t, map.map_lat, map.map_lng);
+    if (!marker) continue;
+    MapCarMarker car{std::nullopt, marker->lat, marker->lon, marker->colour};
+    if (const auto pose = car_pose_at(*label.dataset, map.map_lat, map.map_lng, slip, t)) {
+      car.heading = pose->heading;
+    }
+    cars.push_back(car);
+  }
+  return cars;
+}
+
+}  // namespace
+
+double map_time(const AppState& state) {
+  const LoadedSession& loaded = state.loaded;
+  return loaded.lap_view ? loaded.cursor_time : cursor_in_session_time(loaded, state.compare);
+}
+
+void map_pane_feed(AppState& state) {
+  if (!state.view.map_state) return;
+  GpsMapState& map = *state.view.map_state;
+  LoadedSession& loaded = state.loaded;
+
+  if (const Dataset* shown = shown_dataset(loaded)) set_map_position_channels(map, *shown);
+
+  map.car_markers = compared_cars(state, map);
+
+  if (map.map_corners && loaded.session) {
+    const std::vector<ComparedEntryLabel> items = corner_items(state);
+    if (!items.empty()) {
+      std::string key = corners_key(map, items);
+      if (key != map.corners_key) {
+        map.corners = map_corners_of(map, items);
+        map.corners_key = std::move(key);
+      }
+    }
+  }
+
+  if (loaded.session) {
+    const std::vector<ComparedEntryLabel> labels = compared_entry_labels(state);
+    std::string key = tracks_key(map, labels);
+    if (key != map.compare_tracks_key) {
+      map.compare_tracks = compare_tracks_of(map, labels);
+      map.compare_tracks_key = std::move(key);
+    }
+  }
+
+  if (!map.map_corners && !map.corners.empty()) {
+    map.corners.clear();
+    map.corners_key.clear();
+  }
+
+  map.tile_server_plan = state.prefs.map_tiles_plan_url.value_or(std::string());
+  map.tile_server_satellite = state.prefs.map_tiles_satellite_url.value_or(std::string());
+}
+
+}  // namespace vexo

@@ -1,0 +1,24 @@
+#include "session/layout/window_kinds.h"
+
+#include <algorithm>
+
+namespace vexo {
+
+bool WindowKinds::add(const WindowKind& kind) {
+  if (find(kind.id)) return false;
+  kinds_.push_back(kind);
+  return true;
+}
+
+const WindowKind* WindowKinds::find(std::uint8_t id) const {
+  const auto it =
+      std::find_if(kinds_.begin(), kinds_.end(), [&](const WindowKind& k) { return k.id == id; });
+  return it == kinds_.end() ? nullptr : &*it;
+}
+
+std::uint64_t pane_key_id(const WindowKinds& kinds, const PaneRef& pane) {
+  const WindowKind* kind = kinds.find(pane.kind);
+  return kind && kind->one_per_tab ? 0 : pane.id;
+}
+
+}  // namespace vexo

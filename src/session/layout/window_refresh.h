@@ -1,0 +1,17 @@
+#pragma once
+// Before the windows are drawn: the frame's context the windows and views read, then the
+// time windows whose decimated curves no longer match their view are rebuilt.
+
+#include "plot_model/common/frame_context.h"
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+// The context lends the records' laps, sectors, cuts and split lines: it is valid until one
+// of the records changes them.
+FrameContext build_frame_context(const LoadedSession& loaded, const Comparison& compare,
+                                 const ViewState& view, const AnalysisSettings& analysis);
+// Returns the number of threads started (0 or 1 stale window: none).
+std::size_t decimate_stale_time_windows(AppState& state);
+
+}  // namespace vexo

@@ -1,0 +1,13 @@
+#pragma once
+// What the windows asked for during the frame, applied right after the central area in a
+// fixed order: the shared X range, lap cuts, a time shift of the selected compared entry,
+// gates and splits from the map, and a zoom of every time window to one range. A channel a
+// window refused to take is told in the status line.
+
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+void apply_window_requests(AppState& state);
+
+}  // namespace vexo

@@ -1,0 +1,24 @@
+#pragma once
+// The UI thread's boundary around opening and installing a session. A reader or an install
+// that throws (a file too large for memory, a fault in a reader) must not end the program
+// nor leave half a session behind: the exception becomes the status line's error and the
+// previous session stays as it was.
+
+#include <functional>
+
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+// Runs `step`; true when it returned. An exception sets `error_text` — "Mémoire
+// insuffisante." when memory ran out, else "Erreur inattendue." — and gives false.
+bool run_guarded(StatusLine& status, const std::function<void()>& step);
+
+// Runs `install` on the state. When it throws, what an install replaces (the session and
+// all derived from it, the comparison, the analysis settings, the view with its tabs and
+// windows, the jobs, the status line) is put back whole, then the error is shown. True when
+// `install` returned; the session it replaced is then moved to `replaced` when given.
+bool install_or_restore(AppState& state, const std::function<void(AppState&)>& install,
+                        LoadedSession* replaced = nullptr);
+
+}  // namespace vexo

@@ -1,0 +1,298 @@
+#include "session/loading/session_install.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "analysis/fusion_setup.h"
+#include "base/platform.h"
+#include "data/circuit_library.h"
+#include "data/file_meta.h"
+#include "data/logger_open.h"
+#include "data/position_source.h"
+#include "data/v3d_reader.h"
+#include "i18n/i18n.h"
+#include "plot_model/common/curve_display.h"
+#include "session/circuits/neighbours.h"
+#include "session/circuits/track_georeference.h"
+#include "session/computed_channels/formula_refresh.h"
+#include "session/laps/laps.h"
+#include "session/layout/layout_apply.h"
+#include "session/layout/layout_file.h"
+#include "session/loading/session_changes.h"
+#include "session/loading/session_guard.h"
+#include "session/loading/session_lifecycle.h"
+#include "session/loading/session_preparation.h"
+#include "session/shell/prefs_store.h"
+#include "session/shell/shell_helpers.h"
+
+namespace vexo {
+
+namespace {
+
+void for_each_window(ViewState& view, const auto& fn) {
+  for (PlotWindow& w : view.windows) fn(w);
+  for (PanelTab& tab : view.tabs) {
+    for (PlotWindow& w : tab.windows) fn(w);
+  }
+}
+
+// What the session's finish line is after the recognition: the file's own (which a circuit
+// does not replace), the circuit's, or none at all.
+enum class FinishTaken { Applied, FileKept, None };
+
+// The recognition message says what was applied: a circuit without a finish line leaves the
+// gate as it was, and one without splits leaves no sector lines.
+const char* recognition_text(FinishTaken finish, bool splits) {
+  switch (finish) {
+    case FinishTaken::Applied:
+      return splits ? translate("Circuit reconnu : {} (ligne d'arrivée et splits appliqués).",
+                                "Circuit recognised: {} (finish line and splits applied).")
+                    : translate("Circuit reconnu : {} (ligne d'arrivée appliquée, aucun split).",
+                                "Circuit recognised: {} (finish line applied, no splits).");
+    case FinishTaken::FileKept:
+      return splits ? translate(
+                          "Circuit reconnu : {} (splits appliqués, ligne d'arrivée du fichier "
+                          "conservée).",
+                          "Circuit recognised: {} (splits applied, the file's finish line kept).")
+                    : translate(
+                          "Circuit reconnu : {} (aucun split, ligne d'arrivée du fichier "
+                          "conservée).",
+                          "Circuit recognised: {} (no splits, the file's finish line kept).");
+    case FinishTaken::None:
+      break;
+  }
+  return splits ? translate("Circuit reconnu : {} (splits appliqués, aucune ligne d'arrivée).",
+                            "Circuit recognised: {} (splits applied, no finish line).")
+                : translate("Circuit reconnu : {} (ni ligne d'arrivée ni splits).",
+                            "Circuit recognised: {} (no finish line and no splits).");
+}
+
+// `file_gate`: the file brings a finish line of its own, which the circuit's does not replace.
+void recognise_circuit(AppState& state, bool file_gate) {
+  if (!state.loaded.session) return;
+  const auto fixes = position_fixes(*state.loaded.session);
+  if (!fixes) return;
+  const auto index = circuit_containing(state.analysis.circuits, fixes->mean_lat, fixes->mean_lon);
+  if (!index) return;
+  const Circuit& circuit = state.analysis.circuits.circuits[*index];
+  const std::string name = circuit.name;
+  const FinishTaken finish = file_gate        ? FinishTaken::FileKept
+                             : circuit.finish ? FinishTaken::Applied
+                                              : FinishTaken::None;
+  const bool splits = !circuit.splits.empty();
+  apply_circuit(state, *index);
+  std::string text = fmt::format(fmt::runtime(recognition_text(finish, splits)), name);
+  // The import's warnings stay in front of the recognition, with their warning mark: the
+  // message alone would hide that rows of the file were skipped.
+  if (state.status.status_note && state.status.status_note->warning &&
+      !state.status.status_note->text.empty()) {
+    state.status.status_note->text += " · " + text;
+  } else {
+    state.status.status_note = StatusNote{std::move(text), false};
+  }
+}
+
+}  // namespace
+
+bool has_v3d_extension(const std::filesystem::path& path) {
+  return reader_for(path) == OpenedReader::V3d;
+}
+
+namespace {
+
+void install_steps(AppState& state, SessionFile file) {
+  Dataset& dataset = file.dataset;
+  std::optional<V3dHeaderExtras>& extras = file.extras;
+  // 1–2: cursor and the import's remarks.
+  const double cursor_time = dataset.time.empty() ? 0.0 : dataset.time.front();
+  std::optional<StatusNote> import_note;
+  if (!dataset.notes.empty()) {
+    std::string joined;
+    for (const std::string& note : dataset.notes) {
+      if (!joined.empty()) joined += " · ";
+      joined += note;
+    }
+    import_note = StatusNote{std::move(joined), true};
+  }
+  // 3: the producing tool.
+  FileMeta file_meta;
+  {
+    std::error_code ec;
+    const std::filesystem::path source(dataset.source);
+    if (std::filesystem::exists(source, ec) && !ec) file_meta = detect_file_meta(source);
+  }
+  // 4–8: the session and everything derived from the previous one are replaced whole; one
+  // empty tab; the comparison keeps only the user's choices.
+  if (!file.prepared) file.prepared = prepare_session(dataset, state.analysis.aliases);
+  LoadedSession loaded = kept_across_sessions(state.loaded, SessionChange::Install);
+  ++loaded.serial;
+  loaded.session = std::move(dataset);
+  loaded.cursor_time = cursor_time;
+  loaded.file_meta = std::move(file_meta);
+  state.loaded = std::move(loaded);
+  state.view = kept_across_sessions(state.view, SessionChange::Install);
+  state.status = StatusLine{.status_note = std::move(import_note)};
+  state.jobs = SessionJobs{};
+  state.compare = kept_across_sessions(state.compare, SessionChange::Install);
+  // 9: lap settings.
+  state.analysis.lap_config = kept_across_sessions(state.analysis.lap_config);
+  // 10–13: aliases and derived channels, made with the preparation (aliases edited since
+  // make them again), then the fusion settings.
+  SessionPreparation& prepared = *file.prepared;
+  if (prepared.aliases != state.analysis.aliases) {
+    undo_session_preparation(*state.loaded.session, prepared);
+    prepared = derive_session_channels(*state.loaded.session, state.analysis.aliases);
+  }
+  state.loaded.alias_channels = std::move(prepared.alias_channels);
+  state.analysis.fusion = find_imu_channels(*state.loaded.session);
+  // 14: the user's saved layout.
+  if (auto layout = read_layout_file(layout_file_path())) {
+    apply_layout(state, *layout, ApplyLayoutOptions{.keep_session_channel_settings = true});
+  }
+  // 15: a V3D file's own lap settings and aliases win over the layout's.
+  if (extras) {
+    if (extras->laps) {
+      state.analysis.lap_config.gate = extras->laps->gate;
+      state.analysis.lap_config.manual = extras->laps->manual;
+      state.analysis.lap_config.trigger = extras->laps->trigger;
+      state.analysis.lap_config.min_lap_s = extras->laps->min_lap_s;
+      if (extras->laps->lap0) state.analysis.lap_config.lap0 = extras->laps->lap0;
+    }
+    if (!extras->aliases.empty()) {
+      state.analysis.aliases = std::move(extras->aliases);
+      // The alias channels move to the end of the table: the layout's windows follow their
+      // channels by name.
+      with_curves_rebound(state,
+                          [&] { apply_channel_aliases(state.loaded, state.analysis.aliases); });
+    }
+  }
+  // The formulas, from the file or the layout, get their values once the layout and the
+  // file's own aliases are in, whether or not a layout was applied: a session file carries
+  // formula channels without values.
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status);
+  // 16–18.
+  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
+  const bool file_gate = extras && extras->laps && extras->laps->gate;
+  recognise_circuit(state, file_gate);
+  // A file saved with its own gate opens to the laps it was saved with: a library circuit
+  // around the track still brings its splits, not its finish line.
+  if (file_gate && state.analysis.lap_config.gate != extras->laps->gate) {
+    state.analysis.lap_config.gate = extras->laps->gate;
+    recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
+  }
+  mark_session_saved(state.loaded, state.analysis.lap_config);
+}
+
+}  // namespace
+
+bool install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderExtras> extras) {
+  return install_session_file(state, SessionFile{std::move(dataset), std::move(extras)});
+}
+
+bool install_session_file(AppState& state, SessionFile file) {
+  LoadedSession replaced;
+  if (!install_or_restore(
+          state, [&](AppState& s) { install_steps(s, std::move(file)); }, &replaced))
+    return false;
+  // Giving back gigabytes of samples takes longer than a frame: a worker frees them, and the
+  // job is dropped at once, so nothing on the frame waits for it.
+  auto release = [old = std::move(replaced)]() mutable -> Result<bool> {
+    old = LoadedSession{};
+    return true;
+  };
+  run_guarded(state.status, [&] { start_job<bool>(std::move(release)); });
+  return true;
+}
+
+void close_session(AppState& state, bool reset_layout) {
+  // First: a merge under way reads the merge window's list until its job is dropped.
+  state.jobs = SessionJobs{};
+  LoadedSession loaded = kept_across_sessions(state.loaded, SessionChange::Close);
+  ++loaded.serial;
+  state.loaded = std::move(loaded);
+  state.compare = kept_across_sessions(state.compare, SessionChange::Close);
+  state.dialogs.merge = MergeDialogState{};
+  state.media = AttachedMedia{};
+  state.status = StatusLine{};
+  // A search typed for one file means nothing for the next.
+  state.channel_list.channel_search.clear();
+  state.prefs.last_file.reset();
+  store_prefs(state);
+  if (reset_layout) {
+    state.view = kept_across_sessions(state.view, SessionChange::Close);
+  } else {
+    state.view.decimation_share.clear();
+  }
+  refresh_all_curve_caches(state.view, state.loaded);
+}
+
+void apply_circuit(AppState& state, std::size_t index) {
+  if (index >= state.analysis.circuits.circuits.size()) return;
+  const Circuit circuit = state.analysis.circuits.circuits[index];
+  if (circuit.georef && state.loaded.session &&
+      find_channel_exact(*state.loaded.session, "pos_x")) {
+    state.analysis.track_georef = *circuit.georef;
+    apply_track_georeference(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                             state.status, state.analysis.track_georef);
+  }
+  if (circuit.finish) {
+    state.analysis.lap_config.gate = GateConfig{circuit.finish->a, circuit.finish->b};
+  }
+  state.loaded.sector_lines = circuit.splits;
+  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
+}
+
+void apply_channel_aliases(LoadedSession& loaded, const std::vector<AliasConfig>& aliases) {
+  if (!loaded.session) return;
+  Dataset& ds = *loaded.session;
+  remove_channels_named(ds.channels, loaded.alias_channels);
+  loaded.alias_channels.clear();
+  for (Channel& ch : make_alias_channels(ds, aliases)) {
+    loaded.alias_channels.push_back(ch.name);
+    ds.channels.push_back(std::move(ch));
+  }
+}
+
+void refresh_all_curve_caches(ViewState& view, const LoadedSession& loaded) {
+  view.decimation_share.clear();  // its points were made from the data being replaced
+  const Dataset* ds = shown_dataset(loaded);
+  if (!ds) return;
+  for_each_window(view, [&](PlotWindow& w) {
+    for (PlotCurve& c : w.curves) refresh_curve_cache(c, *ds);
+    for (PlotCurve& c : w.xy_x_curves) refresh_curve_cache(c, *ds);
+  });
+}
+
+void remove_channels_named(std::vector<Channel>& channels, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  std::erase_if(channels, [&](const Channel& ch) {
+    return std::find(names.begin(), names.end(), ch.name) != names.end();
+  });
+}
+
+void remove_computed_channel(std::vector<Channel>& channels, std::string_view name) {
+  std::erase_if(channels, [&](const Channel& ch) { return ch.is_virtual && ch.name == name; });
+}
+
+void remove_fused_channels(std::vector<Channel>& channels) {
+  std::erase_if(channels,
+                [](const Channel& ch) { return ch.is_virtual && ch.name.starts_with("fused_"); });
+}
+
+const Dataset* shown_dataset(const LoadedSession& loaded) {
+  if (loaded.lap_view) return &*loaded.lap_view;
+  if (loaded.session) return &*loaded.session;
+  return nullptr;
+}
+
+Dataset* shown_dataset(LoadedSession& loaded) {
+  if (loaded.lap_view) return &*loaded.lap_view;
+  if (loaded.session) return &*loaded.session;
+  return nullptr;
+}
+
+}  // namespace vexo

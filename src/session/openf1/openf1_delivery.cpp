@@ -1,0 +1,58 @@
+#include "session/openf1/openf1_delivery.h"
+
+#include <optional>
+#include <utility>
+
+#include "data/circuit_library.h"
+#include "session/comparison/compared_files.h"
+#include "session/laps/laps.h"
+#include "session/loading/session_guard.h"
+#include "session/loading/session_install.h"
+
+namespace vexo {
+
+namespace {
+
+bool install_as_session(AppState& state, DriverLoad car) {
+  if (!install_session(state, std::move(car.dataset), std::nullopt)) return false;
+  // The service's own laps stand: later lap recomputations keep them.
+  state.loaded.session_laps = std::move(car.laps);
+  state.loaded.session_laps_given = true;
+  state.loaded.file_meta = std::move(car.details);
+  // Applying the circuit recomputes the laps and places the track by its georeference.
+  if (const auto circuit =
+          find_circuit_by_name(state.analysis.circuits, state.loaded.file_meta.track_name)) {
+    apply_circuit(state, *circuit);
+  } else {
+    recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
+  }
+  state.compare.compare_mode = true;
+  return true;
+}
+
+bool add_to_comparison(AppState& state, DriverLoad car) {
+  std::optional<ComparedFile> file;
+  if (!run_guarded(state.status, [&] {
+        adopt_session_channel_setup(car.dataset, &*state.loaded.session);
+        file = ComparedFile{.dataset = std::move(car.dataset),
+                            .display_name = std::move(car.label),
+                            .laps = std::move(car.laps),
+                            .meta = std::move(car.details),
+                            .keep_laps = true};
+      })) {
+    return false;
+  }
+  state.compare.compared_files.push_back(std::move(*file));
+  state.compare.compare_mode = true;
+  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
+  return true;
+}
+
+}  // namespace
+
+bool deliver_openf1_car(AppState& state, DriverLoad car) {
+  if (!state.loaded.session) return install_as_session(state, std::move(car));
+  return add_to_comparison(state, std::move(car));
+}
+
+}  // namespace vexo

@@ -1,0 +1,12 @@
+#pragma once
+#include "session/shell/app_state.h"
+#include "settings/prefs.h"
+
+namespace vexo {
+
+// The preferences as the state holds them.
+Prefs prefs_from_state(const AppState& state);
+// Writes the preferences file from the state; a failure is dropped.
+void store_prefs(const AppState& state);
+
+}  // namespace vexo

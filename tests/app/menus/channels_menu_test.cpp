@@ -1,0 +1,174 @@
+// The Channels menu's live rows: the distance, GPS-acceleration and delta-time commands run
+// from their rows (the delta rows only in the comparison mode), and the formula channel
+// windows open; each click closes the menu. Without a session they are dimmed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "VexoFramework/testing/headless.h"
+#include "app/frame_lookup_support.h"
+#include "app/menus/menu_bodies.h"
+#include "app/menus_test_support.h"
+#include "app/shell_test_support.h"
+#include "i18n/i18n.h"
+#include "testing/scoped_lang.h"
+
+namespace vexo {
+namespace {
+
+using fw::testing::HeadlessUi;
+using testing::MenuHost;
+
+bool chm_has_channel(const AppState& s, const std::string& name) {
+  if (!s.loaded.session) return false;
+  for (const Channel& ch : s.loaded.session->channels) {
+    if (ch.name == name) return true;
+  }
+  return false;
+}
+
+// A run at 10 Hz with a speed channel (km/h, i) split into two laps.
+AppState chm_state(bool session, bool comparing) {
+  AppState s;
+  if (session) {
+    s.loaded.session = testing::small_session(400, {"speed"});
+    s.loaded.session_laps = {Lap{1, 0.0, 20.0, false}, Lap{2, 20.0, 39.9, false}};
+    // An out lap and an in lap: the deltas need a lap chosen to measure against.
+    s.loaded.reference_lap_pin = 0;
+  }
+  s.compare.compare_mode = comparing;
+  return s;
+}
+
+TEST(ChannelsMenu, CommandAndWindowRowsAct) {
+  struct Case {
+    const char* what;
+    const char* icon;
+    std::size_t nth;
+    bool comparing;
+    std::function<bool(const AppState&)> acted;
+  };
+  const Case cases[] = {
+      {"distance", "ruler", 0, false,
+       [](const AppState& s) { return chm_has_channel(s, "distance"); }},
+      // No GPS here: the command says so.
+      {"GPS accelerations", "gauge", 0, false,
+       [](const AppState& s) {
+         return s.status.error_text ==
+                "Trace GPS inexploitable : les accélérations GPS en dépendent.";
+       }},
+      {"delta by distance", "timer", 0, true,
+       [](const AppState& s) { return chm_has_channel(s, "delta_t"); }},
+      // The delta by GPS finds no position on the reference lap.
+      {"delta by GPS", "map-pin", 0, true,
+       [](const AppState& s) {
+         return s.status.error_text ==
+                "Pas de position GPS exploitable sur le tour de référence : écart par GPS "
+                "impossible.";
+       }},
+      {"virtual channels", "square-function", 0, false,
+       [](const AppState& s) { return s.dialogs.virtual_channels.open; }},
+      {"function reference", "circle-help", 0, false,
+       [](const AppState& s) { return s.dialogs.virtual_channels.reference_open; }},
+  };
+  ScopedLang lang(Lang::Fr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessUi ui;
+    AppState s = chm_state(true, c.comparing);
+    s.dialogs.virtual_channels.name = "typed";
+    s.dialogs.virtual_channels.formula = "speed * 2";
+    s.dialogs.virtual_channels.reference_query = "clamp";
+    const VirtualChannelEditor editor_before = s.dialogs.virtual_channels;
+    MenuHost host([&] { testing::run_channels_menu(s, true, false); });
+    ui.frames(2, host.frame());
+    const std::vector<ImRect> drawn = testing::icon_rects(ui, c.icon);
+    ASSERT_GT(drawn.size(), c.nth);
+    ui.click(drawn[c.nth].GetCenter(), host.frame());
+    ui.frames(2, host.frame());
+    EXPECT_TRUE(c.acted(s));
+    EXPECT_FALSE(host.open());
+    // Opening the windows leaves what the editor holds as it was.
+    EXPECT_EQ(s.dialogs.virtual_channels.name, editor_before.name);
+    EXPECT_EQ(s.dialogs.virtual_channels.formula, editor_before.formula);
+    EXPECT_EQ(s.dialogs.virtual_channels.reference_query, editor_before.reference_query);
+  }
+}
+
+TEST(ChannelsMenu, RowsDimmedWithoutSessionAndDeltaRowsOutsideComparison) {
+  struct Case {
+    const char* what;
+    const char* icon;
+    bool session;
+  };
+  const Case cases[] = {
+      {"distance", "ruler", false},
+      {"GPS accelerations", "gauge", false},
+      {"delta by distance", "timer", false},
+      {"delta by GPS", "map-pin", false},
+      {"virtual channels", "square-function", false},
+      {"function reference", "circle-help", false},
+      {"delta by distance in the raw view", "timer", true},
+      {"delta by GPS in the raw view", "map-pin", true},
+  };
+  ScopedLang lang(Lang::En);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessUi ui;
+    AppState s = chm_state(c.session, false);
+    MenuHost host([&] { testing::run_channels_menu(s, c.session, false); });
+    ui.frames(2, host.frame());
+    ui.click(testing::icon_centre(ui, c.icon), host.frame());
+    ui.frames(2, host.frame());
+    EXPECT_TRUE(host.open());
+    EXPECT_FALSE(s.status.error_text);
+    EXPECT_FALSE(s.status.status_note);
+    EXPECT_FALSE(s.dialogs.virtual_channels.open);
+    EXPECT_FALSE(s.dialogs.virtual_channels.reference_open);
+    if (c.session) {
+      EXPECT_EQ(s.loaded.session->channels.size(), 1u);
+    }
+  }
+}
+
+// The georeference row needs a channel named exactly "pos_x" (pos_y may be missing: the
+// window says so); its hover text tells what it does.
+TEST(ChannelsMenu, GeoreferenceRowNeedsAnExactPosX) {
+  struct Case {
+    const char* what;
+    std::optional<Dataset> session;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"pos_x without pos_y", testing::small_session(10, {"rpm", "pos_x"}), true},
+      {"pos_x and pos_y", testing::small_session(10, {"pos_x", "pos_y"}), true},
+      {"merged-source prefix", testing::small_session(10, {"car:pos_x", "car:pos_y"}), false},
+      {"pos_y only", testing::small_session(10, {"pos_y"}), false},
+      {"no session", std::nullopt, false},
+  };
+  ScopedLang lang(Lang::En);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessUi ui;
+    AppState s;
+    s.loaded.session = c.session;
+    MenuHost host([&] { testing::run_channels_menu(s, s.loaded.session.has_value(), false); });
+    ui.frames(2, host.frame());
+    const ImVec2 row = testing::icon_centre(ui, "pin");
+    ui.mouse_move(row);
+    ui.frames(3, host.frame());
+    EXPECT_EQ(!testing::text_rects(ui,
+                                   "Place a pos_x/pos_y (F1) trace on the OSM map: offset, "
+                                   "rotation, scale")
+                   .empty(),
+              c.enabled);
+    ui.click(row, host.frame());
+    ui.frames(2, host.frame());
+    EXPECT_EQ(s.dialogs.georef_open, c.enabled);
+    EXPECT_EQ(host.open(), !c.enabled);
+  }
+}
+
+}  // namespace
+}  // namespace vexo

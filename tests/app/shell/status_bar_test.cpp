@@ -1,0 +1,110 @@
+// The status bar: its summary's nouns agree with their counts, the version and zoom group
+// stays whole at the right edge whatever the zoom and the left group hold, and split mode
+// turns the whole bar into its toolbar.
+#include "app/shell/status_bar.h"
+
+#include <gtest/gtest.h>
+
+#include "VexoFramework/testing/headless.h"
+#include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "VexoFramework/theme.h"
+#include "app/frame_lookup_support.h"
+#include "app/menus_test_support.h"
+#include "app/shell/app_update.h"
+#include "app/shell/new_app_state.h"
+#include "app/shell_test_support.h"
+#include "i18n/i18n.h"
+#include "testing/scoped_lang.h"
+
+namespace vexo {
+namespace {
+
+using fw::testing::HeadlessUi;
+
+// A state as the program starts it, the About window closed, with a session of 20 samples.
+AppState state_with_session(std::string source) {
+  AppState s = new_app_state(std::nullopt, std::make_unique<fw::testing::ScriptedFileDialogs>());
+  s.dialogs.about.open = false;
+  s.loaded.session = testing::small_session(20, {"rpm"}, std::move(source));
+  return s;
+}
+
+TEST(StatusBar, SummaryNounsAgreeWithTheirCounts) {
+  const struct {
+    Lang lang;
+    std::size_t samples, channels;
+    const char* expected;
+  } cases[] = {
+      {Lang::Fr, 200, 3, "· 200 échantillons · 3 canaux"},
+      {Lang::Fr, 1, 1, "· 1 échantillon · 1 canal"},
+      {Lang::Fr, 0, 0, "· 0 échantillon · 0 canal"},
+      {Lang::En, 200, 3, "· 200 samples · 3 channels"},
+      {Lang::En, 1, 1, "· 1 sample · 1 channel"},
+      {Lang::En, 0, 0, "· 0 samples · 0 channels"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    ScopedLang lang(c.lang);
+    EXPECT_EQ(session_summary_text(c.samples, c.channels), c.expected);
+  }
+}
+
+TEST(StatusBar, RightGroupStaysAtTheRightEdgeWhenZoomed) {
+  const struct {
+    float scale;
+    float display_width;
+  } cases[] = {{1.0f, 1280.0f}, {1.5f, 1200.0f}, {1.5f, 720.0f}, {2.0f, 900.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.scale << " " << c.display_width);
+    testing::TempHome home;
+    ScopedLang lang(Lang::En);
+    HeadlessUi ui(fw::Settings{}, {c.display_width, 800.0f});
+    AppState s = state_with_session(
+        "/data/runs/a_rather_long_folder/the_session_of_the_afternoon_run_3.v3d");
+    s.prefs.settings.scale = c.scale;
+    s.status.error_text = "Could not read the layout file next to the session";
+    ui.frames(3, [&] { app_update(s); });
+    const ImRect bar = ui.window_rect("vexo_status_bar");
+    const std::vector<ImRect> zoom_in = testing::icon_rects(ui, "zoom-in", 13);
+    ASSERT_EQ(zoom_in.size(), 1u);
+    EXPECT_LE(zoom_in[0].Max.x, bar.Max.x);
+    EXPECT_GT(zoom_in[0].Min.x, bar.Max.x - fw::pt(40));
+  }
+}
+
+TEST(StatusBar, SplitModeToolbarIsAllTheBarShowsUntilTheModeEnds) {
+  testing::TempHome home;
+  ScopedLang lang(Lang::Fr);
+  HeadlessUi ui;
+  AppState s = state_with_session("/runs/a.v3d");
+  s.status.error_text = "Lecture impossible";
+  s.status.status_note = StatusNote{"Mise en page chargée", false};
+  s.loaded.split_mode = SplitMode{true, false, {2.0, 4.0}};
+  const auto icons_in_bar = [&](std::string_view icon, float size) {
+    const ImRect bar = ui.window_rect("vexo_status_bar");
+    std::size_t n = 0;
+    for (const ImRect& r : testing::icon_rects(ui, icon, size)) n += bar.Contains(r) ? 1 : 0;
+    return n;
+  };
+  const auto drawn = [&](std::string_view text) { return !testing::text_rects(ui, text).empty(); };
+
+  ui.frames(3, [&] { app_update(s); });
+  EXPECT_EQ(icons_in_bar("scissors", 14), 1u);
+  EXPECT_TRUE(drawn("Mode découpe"));
+  EXPECT_TRUE(drawn("2 en attente"));
+  EXPECT_FALSE(drawn("Lecture impossible"));
+  EXPECT_FALSE(drawn("Mise en page chargée"));
+  EXPECT_FALSE(drawn("VexoViewer · v"));
+  EXPECT_EQ(icons_in_bar("zoom-in", 13), 0u);
+
+  s.loaded.split_mode = SplitMode{};
+  ui.frames(2, [&] { app_update(s); });
+  EXPECT_EQ(icons_in_bar("scissors", 14), 0u);
+  EXPECT_TRUE(drawn("Lecture impossible"));
+  EXPECT_TRUE(drawn("Mise en page chargée"));
+  EXPECT_TRUE(drawn("VexoViewer · v0283"));
+  EXPECT_EQ(icons_in_bar("zoom-in", 13), 1u);
+}
+
+}  // namespace
+}  // namespace vexo
