@@ -47,10 +47,11 @@ std::optional<Lap> corner_lap_of_session(const std::vector<Lap>& laps, double t,
 }
 
 // The laps whose corners the map shows, the reference lap first.
-std::vector<ComparedEntryLabel> corner_items(const AppState& state) {
+std::vector<ComparedEntryLabel> corner_items(const AppState& state,
+                                             std::span<const ComparedEntryLabel> compared) {
   std::vector<ComparedEntryLabel> items;
   if (state.compare.compare_mode) {
-    std::vector<ComparedEntryLabel> labels = compared_entry_labels(state);
+    std::vector<ComparedEntryLabel> labels(compared.begin(), compared.end());
     const auto reference = comparison_reference_lap(state);
     if (!reference) return labels;
     const Lap& r = reference->second;
@@ -158,12 +159,13 @@ std::vector<MapCompareTrack> compare_tracks_of(const GpsMapState& map,
 }
 
 // One car per compared selection with a position at the cursor, pointing along its track.
-std::vector<MapCarMarker> compared_cars(const AppState& state, const GpsMapState& map) {
+std::vector<MapCarMarker> compared_cars(const AppState& state, const GpsMapState& map,
+                                        std::span<const ComparedEntryLabel> compared) {
   std::vector<MapCarMarker> cars;
   if (!state.compare.compare_mode || !state.loaded.session) return cars;
   std::optional<SlipInput> slip;
   if (map.map_slip) slip = SlipInput{*map.map_slip, map.map_slip_sign};
-  for (const ComparedEntryLabel& label : compared_entry_labels(state)) {
+  for (const ComparedEntryLabel& label : compared) {
     const double t = label.start - label.time_offset + state.loaded.cursor_time;
     const auto marker = compare_marker_position(label, t, map.map_lat, map.map_lng);
     if (!marker) continue;
@@ -183,17 +185,17 @@ double map_time(const AppState& state) {
   return loaded.lap_view ? loaded.cursor_time : cursor_in_session_time(loaded, state.compare);
 }
 
-void map_pane_feed(AppState& state) {
+void map_pane_feed(AppState& state, std::span<const ComparedEntryLabel> compared) {
   if (!state.view.map_state) return;
   GpsMapState& map = *state.view.map_state;
   LoadedSession& loaded = state.loaded;
 
   if (const Dataset* shown = shown_dataset(loaded)) set_map_position_channels(map, *shown);
 
-  map.car_markers = compared_cars(state, map);
+  map.car_markers = compared_cars(state, map, compared);
 
   if (map.map_corners && loaded.session) {
-    const std::vector<ComparedEntryLabel> items = corner_items(state);
+    const std::vector<ComparedEntryLabel> items = corner_items(state, compared);
     if (!items.empty()) {
       std::string key = corners_key(map, items);
       if (key != map.corners_key) {
@@ -204,10 +206,9 @@ void map_pane_feed(AppState& state) {
   }
 
   if (loaded.session) {
-    const std::vector<ComparedEntryLabel> labels = compared_entry_labels(state);
-    std::string key = tracks_key(map, labels);
+    std::string key = tracks_key(map, compared);
     if (key != map.compare_tracks_key) {
-      map.compare_tracks = compare_tracks_of(map, labels);
+      map.compare_tracks = compare_tracks_of(map, compared);
       map.compare_tracks_key = std::move(key);
     }
   }

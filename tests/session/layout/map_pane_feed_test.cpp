@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "VexoFramework/palette.h"
+#include "session/comparison/compared_labels.h"
 #include "session/layout/window_refresh.h"
 
 namespace vexo {
@@ -80,7 +81,7 @@ TEST(MapPaneFeed, CompareModeOffClearsTracksAndCarsOnceThenLeavesTheTracksAlone)
   s.compare.compare_mode = true;
   s.compare.compared_entries = {map_feed_entry(1, kMapFeedRed), map_feed_entry(2, kMapFeedBlue)};
   s.loaded.cursor_time = 5.0;
-  map_pane_feed(s);
+  map_pane_feed(s, compared_entry_labels(s));
   GpsMapState& map = *s.view.map_state;
   ASSERT_EQ(map.compare_tracks.size(), 2u);
   EXPECT_EQ(map.compare_tracks[0].color, kMapFeedRed);
@@ -95,14 +96,14 @@ TEST(MapPaneFeed, CompareModeOffClearsTracksAndCarsOnceThenLeavesTheTracksAlone)
   EXPECT_EQ(map.car_markers[1].color, kMapFeedBlue);
 
   s.compare.compare_mode = false;
-  map_pane_feed(s);
+  map_pane_feed(s, compared_entry_labels(s));
   EXPECT_TRUE(map.compare_tracks.empty());
   EXPECT_TRUE(map.car_markers.empty());
   EXPECT_EQ(map.compare_tracks_key, "gps_lat|gps_lng");
   // Nothing is built again while the key stays: a planted track survives the next frames.
   map.compare_tracks.push_back(MapCompareTrack{{{5.0, 45.0}, {5.1, 45.1}}, kMapFeedRed});
-  map_pane_feed(s);
-  map_pane_feed(s);
+  map_pane_feed(s, compared_entry_labels(s));
+  map_pane_feed(s, compared_entry_labels(s));
   EXPECT_EQ(map.compare_tracks.size(), 1u);
 }
 
@@ -122,7 +123,7 @@ TEST(MapPaneFeed, CornersComeFromTheLapUnderTheCursorElseTheFastestCompleteLap) 
     AppState s = map_feed_state();
     s.view.map_state->map_corners = true;
     s.loaded.cursor_time = c.cursor;
-    map_pane_feed(s);
+    map_pane_feed(s, compared_entry_labels(s));
     const GpsMapState& map = *s.view.map_state;
     const std::string lap = fmt::format(":{:.3f}:{:.3f}", c.lap_start, c.lap_end);
     EXPECT_TRUE(map.corners_key.starts_with("gps_lat|gps_lng|150.0:25.0:25.0|/logs/stadium.vbo"))
@@ -149,18 +150,18 @@ TEST(MapPaneFeed, MovingIntoAnotherLapRebuildsCornersAndSwitchingThemOffEmptiesT
   GpsMapState& map = *s.view.map_state;
   map.map_corners = true;
   s.loaded.cursor_time = 80.0;
-  map_pane_feed(s);
+  map_pane_feed(s, compared_entry_labels(s));
   const std::string first = map.corners_key;
   map.corners[0].label = "planted";
   s.loaded.cursor_time = 85.0;  // the same lap: nothing rebuilt
-  map_pane_feed(s);
+  map_pane_feed(s, compared_entry_labels(s));
   EXPECT_EQ(map.corners[0].label, "planted");
   s.loaded.cursor_time = 50.0;  // another complete lap
-  map_pane_feed(s);
+  map_pane_feed(s, compared_entry_labels(s));
   EXPECT_NE(map.corners_key, first);
   EXPECT_EQ(map.corners[0].label, "T1");
   map.map_corners = false;
-  map_pane_feed(s);
+  map_pane_feed(s, compared_entry_labels(s));
   EXPECT_TRUE(map.corners.empty());
   EXPECT_TRUE(map.corners_key.empty());
 }
@@ -173,7 +174,7 @@ TEST(MapPaneFeed, ComparedCornersPutTheReferenceLapFirstAndAColourChangeRebuilds
   s.compare.delta_ref_mode = DeltaRefMode::Fastest;
   // Lap 2 (30 s) ticked before lap 3 (25 s, the fastest and so the reference).
   s.compare.compared_entries = {map_feed_entry(1, kMapFeedRed), map_feed_entry(2, kMapFeedBlue)};
-  map_pane_feed(s);
+  map_pane_feed(s, compared_entry_labels(s));
   EXPECT_TRUE(map.corners_key.ends_with(":70.000:95.000|/logs/stadium.vbo#0:40.000:70.000"))
       << map.corners_key;
   ASSERT_FALSE(map.corners.empty());
@@ -185,7 +186,7 @@ TEST(MapPaneFeed, ComparedCornersPutTheReferenceLapFirstAndAColourChangeRebuilds
   const std::string tracks_key = map.compare_tracks_key;
   map.corners[0].label = "planted";
   s.compare.compared_entries[0].colour = CurveColor{0, 160, 0, 255};
-  map_pane_feed(s);
+  map_pane_feed(s, compared_entry_labels(s));
   EXPECT_NE(map.compare_tracks_key, tracks_key);
   EXPECT_NE(map.compare_tracks_key.find("00a000ff"), std::string::npos) << map.compare_tracks_key;
   ASSERT_EQ(map.compare_tracks.size(), 2u);
@@ -202,7 +203,7 @@ TEST(MapPaneFeed, PositionsRewrittenInPlaceRebuildCornersAndComparedTracks) {
   map.map_corners = true;
   s.compare.compare_mode = true;
   s.compare.compared_entries = {map_feed_entry(1, kMapFeedRed)};
-  map_pane_feed(s);
+  map_pane_feed(s, compared_entry_labels(s));
   ASSERT_EQ(map.compare_tracks.size(), 1u);
   ASSERT_FALSE(map.corners.empty());
   const double lat_before = map.compare_tracks[0].points[0][1];
@@ -210,7 +211,7 @@ TEST(MapPaneFeed, PositionsRewrittenInPlaceRebuildCornersAndComparedTracks) {
   Dataset& ds = *s.loaded.session;
   for (double& v : ds.channels[0].values) v += 0.001;  // about 110 m north
   ++ds.data_version;
-  map_pane_feed(s);
+  map_pane_feed(s, compared_entry_labels(s));
   EXPECT_NEAR(map.compare_tracks[0].points[0][1], lat_before + 0.001, 1e-9);
   EXPECT_NEAR(map.corners[0].anchor[0], apex_before + 0.001, 1e-6);
 }
@@ -223,7 +224,7 @@ TEST(MapPaneFeed, TheFrameGivesTheLinesAndTheSelectedLapTheFeedTheTileServers) {
   s.loaded.sector_lines = {Seg{{45.0, 5.001}, {45.001, 5.001}}};
   s.loaded.selected_lap = 2;
   s.prefs.map_tiles_plan_url = "https://127.0.0.1:8443/plan";
-  map_pane_feed(s);
+  map_pane_feed(s, compared_entry_labels(s));
   FrameContext frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
   EXPECT_EQ(frame.gate, gate);
   EXPECT_EQ(std::vector<Seg>(frame.split_lines.begin(), frame.split_lines.end()),
@@ -237,7 +238,7 @@ TEST(MapPaneFeed, TheFrameGivesTheLinesAndTheSelectedLapTheFeedTheTileServers) {
   s.loaded.sector_lines.clear();
   s.loaded.selected_lap = 9;
   s.prefs.map_tiles_plan_url.reset();
-  map_pane_feed(s);
+  map_pane_feed(s, compared_entry_labels(s));
   frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
   EXPECT_FALSE(frame.gate);
   EXPECT_TRUE(frame.split_lines.empty());
@@ -250,7 +251,7 @@ TEST(MapPaneFeed, WithoutALiveMapNothingIsMadeEvenInCompareMode) {
   s.view.map_state.reset();
   s.compare.compare_mode = true;
   s.compare.compared_entries = {map_feed_entry(1, kMapFeedRed)};
-  map_pane_feed(s);
+  map_pane_feed(s, compared_entry_labels(s));
   EXPECT_FALSE(s.view.map_state);
 }
 
