@@ -24,7 +24,7 @@ void run_menu_command(AppState& state, std::optional<MenuCommand> command) {
       open_folder_browser(state.dialogs.browse, *state.ui);
       break;
     case MenuCommand::DownloadF1:
-      open_openf1_dialog(state);
+      open_openf1_dialog(state.dialogs.openf1, state.prefs);
       break;
     case MenuCommand::MergeFiles:
       open_merge_window(state);

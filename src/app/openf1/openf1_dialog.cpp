@@ -83,28 +83,25 @@ void discard_sessions(OpenF1Dialog& d) {
   discard_drivers(d);
 }
 
-void start_sessions_fetch(AppState& state, std::size_t meeting) {
-  OpenF1Dialog& d = state.dialogs.openf1;
+void start_sessions_fetch(OpenF1Dialog& d, const PreferenceState& prefs, std::size_t meeting) {
   discard_sessions(d);
   d.sessions_failed = false;
   d.status = translate("Chargement des sessions…", "Loading sessions…");
-  OpenF1Service service = openf1_service_of(state);
+  OpenF1Service service = openf1_service_of(prefs, d);
   std::string address = openf1_sessions_address(service.api_base, d.meetings[meeting].meeting_key);
   d.sessions_rx = start_list_fetch(std::move(service), std::move(address), &fetch_openf1_sessions);
 }
 
-void start_drivers_fetch(AppState& state, std::size_t session) {
-  OpenF1Dialog& d = state.dialogs.openf1;
+void start_drivers_fetch(OpenF1Dialog& d, const PreferenceState& prefs, std::size_t session) {
   discard_drivers(d);
   d.drivers_failed = false;
   d.status = translate("Chargement des pilotes…", "Loading drivers…");
-  OpenF1Service service = openf1_service_of(state);
+  OpenF1Service service = openf1_service_of(prefs, d);
   std::string address = openf1_drivers_address(service.api_base, d.sessions[session].session_key);
   d.drivers_rx = start_list_fetch(std::move(service), std::move(address), &fetch_openf1_drivers);
 }
 
-void start_download(AppState& state) {
-  OpenF1Dialog& d = state.dialogs.openf1;
+void start_download(OpenF1Dialog& d, const PreferenceState& prefs, std::uint64_t session_serial) {
   if (!d.selected_session || *d.selected_session >= d.sessions.size()) return;
   Session session = d.sessions[*d.selected_session];
   std::vector<Driver> drivers;
@@ -117,9 +114,9 @@ void start_download(AppState& state) {
   d.status = fmt::format(
       fmt::runtime(translate("Téléchargement de {} voiture(s)…", "Downloading {} car(s)…")),
       drivers.size());
-  d.load_session_serial = state.loaded.serial;
+  d.load_session_serial = session_serial;
   d.load_rx = start_message_job<DriverLoadMsg>(
-      [service = openf1_service_of(state), session = std::move(session),
+      [service = openf1_service_of(prefs, d), session = std::move(session),
        drivers = std::move(drivers), with_location = d.with_location,
        with_laps = d.with_laps](Sender<DriverLoadMsg>& tx, std::stop_token stop) {
         openf1_session_load_thread(tx, service, session, drivers, with_location, with_laps, stop);
@@ -154,86 +151,84 @@ void poll_list(std::optional<BackgroundJob<std::vector<T>>>& rx, std::string& st
   status.clear();
 }
 
-// A car for a session the user has since closed or replaced is not theirs any more: it is
-// dropped rather than installed over their new choice.
-void take_car(AppState& state, DriverLoaded& loaded) {
-  OpenF1Dialog& d = state.dialogs.openf1;
-  if (!loaded.load || state.loaded.serial != d.load_session_serial) return;
-  if (!deliver_openf1_car(state, std::move(*loaded.load))) return;
-  ++d.cars_loaded;
-  d.load_session_serial = state.loaded.serial;
+// The download's next message; none while it is silent or once it has ended.
+std::optional<DriverLoadMsg> next_download_message(OpenF1Dialog& d) {
+  if (!d.load_rx) return std::nullopt;
+  auto got = d.load_rx->try_receive();
+  if (!got.value) {
+    if (got.closed) {
+      d.load_rx.reset();
+    } else {
+      fw::context().request_repaint(0.2);
+    }
+    return std::nullopt;
+  }
+  fw::context().request_repaint();
+  return std::move(*got.value);
 }
 
-void poll_download(AppState& state) {
-  OpenF1Dialog& d = state.dialogs.openf1;
-  while (d.load_rx) {
-    auto got = d.load_rx->try_receive();
-    if (!got.value) {
-      if (got.closed) {
-        d.load_rx.reset();
-      } else {
-        fw::context().request_repaint(0.2);
-      }
-      return;
-    }
-    fw::context().request_repaint();
-    std::visit(
-        [&](auto& msg) {
-          using M = std::decay_t<decltype(msg)>;
-          if constexpr (std::is_same_v<M, DriverLoaded>) {
-            take_car(state, msg);
-          } else if constexpr (std::is_same_v<M, DriverLoadError>) {
-            // The dialog keeps every car's failure: the status line shows only the last.
-            d.status += '\n';
-            d.status += msg.text;
-            d.load_errors.push_back(msg.text);
-            state.status.status_note = StatusNote{std::move(msg.text), true};
-          } else {
-            d.status =
-                fmt::format(fmt::runtime(translate("Terminé : {} voiture(s).", "Done: {} car(s).")),
-                            d.cars_loaded);
-            for (const std::string& error : d.load_errors) {
-              d.status += '\n';
-              d.status += error;
-            }
-            d.load_rx.reset();
-          }
-        },
-        *got.value);
+// The dialog keeps every car's failure: the status line shows only the last.
+void note_car_failure(OpenF1Dialog& d, StatusLine& status, std::string text) {
+  d.status += '\n';
+  d.status += text;
+  d.load_errors.push_back(text);
+  status.status_note = StatusNote{std::move(text), true};
+}
+
+void end_download(OpenF1Dialog& d) {
+  d.status = fmt::format(fmt::runtime(translate("Terminé : {} voiture(s).", "Done: {} car(s).")),
+                         d.cars_loaded);
+  for (const std::string& error : d.load_errors) {
+    d.status += '\n';
+    d.status += error;
   }
+  d.load_rx.reset();
+}
+
+// The lists that arrived.
+void poll_lists(OpenF1Dialog& d) {
+  poll_list(d.meetings_rx, d.status, nullptr, [&](std::vector<Meeting> meetings) {
+    // Byte order of the texts: an absent date comes first, equal dates keep the answer's order.
+    std::stable_sort(meetings.begin(), meetings.end(), [](const Meeting& a, const Meeting& b) {
+      return a.date_start < b.date_start;
+    });
+    d.meetings = std::move(meetings);
+  });
+  poll_list(d.sessions_rx, d.status, &d.sessions_failed,
+            [&](std::vector<Session> sessions) { d.sessions = std::move(sessions); });
+  poll_list(d.drivers_rx, d.status, &d.drivers_failed,
+            [&](std::vector<Driver> drivers) { d.drivers = std::move(drivers); });
 }
 
 }  // namespace
 
-OpenF1Service openf1_service_of(const AppState& state) {
-  OpenF1Service service = openf1_service(state.prefs.openf1_api_base.value_or(std::string()));
-  service.on_retry_wait = [notice = state.dialogs.openf1.retry_notice](std::string text) {
+OpenF1Service openf1_service_of(const PreferenceState& prefs, const OpenF1Dialog& dialog) {
+  OpenF1Service service = openf1_service(prefs.openf1_api_base.value_or(std::string()));
+  service.on_retry_wait = [notice = dialog.retry_notice](std::string text) {
     const std::lock_guard lock(notice->mutex);
     notice->text = std::move(text);
   };
   return service;
 }
 
-void open_openf1_dialog(AppState& state) {
-  OpenF1Dialog& d = state.dialogs.openf1;
-  d.open = true;
-  if (d.meetings.empty() && !d.meetings_rx) start_grand_prix_fetch(state);
+void open_openf1_dialog(OpenF1Dialog& dialog, const PreferenceState& prefs) {
+  dialog.open = true;
+  if (dialog.meetings.empty() && !dialog.meetings_rx) start_grand_prix_fetch(dialog, prefs);
 }
 
-void start_grand_prix_fetch(AppState& state) {
-  OpenF1Dialog& d = state.dialogs.openf1;
+void start_grand_prix_fetch(OpenF1Dialog& d, const PreferenceState& prefs) {
   d.meetings.clear();
   d.selected_meeting.reset();
   d.sessions_rx.reset();
   discard_sessions(d);
   d.status = translate("Chargement des Grands Prix…", "Loading Grands Prix…");
-  OpenF1Service service = openf1_service_of(state);
+  OpenF1Service service = openf1_service_of(prefs, d);
   std::string address = openf1_meetings_address(service.api_base, d.year);
   d.meetings_rx = start_list_fetch(std::move(service), std::move(address), &fetch_openf1_meetings);
 }
 
-void openf1_dialog_step(AppState& state) {
-  OpenF1Dialog& d = state.dialogs.openf1;
+void openf1_dialog_step(OpenF1Dialog& d, const PreferenceState& prefs,
+                        std::uint64_t session_serial) {
   OpenF1WindowIo io = window_copies(d);
   openf1_window(io);
 
@@ -249,32 +244,36 @@ void openf1_dialog_step(AppState& state) {
   d.open = io.open;
 
   if (year_changed) {
-    start_grand_prix_fetch(state);
+    start_grand_prix_fetch(d, prefs);
   } else if ((meeting_changed || (io.meeting_picked && d.sessions_failed)) && d.selected_meeting &&
              *d.selected_meeting < d.meetings.size()) {
     // Choosing again the Grand Prix whose sessions failed asks for them again.
-    start_sessions_fetch(state, *d.selected_meeting);
+    start_sessions_fetch(d, prefs, *d.selected_meeting);
   } else if ((session_changed || (io.session_picked && d.drivers_failed)) && d.selected_session &&
              *d.selected_session < d.sessions.size()) {
-    start_drivers_fetch(state, *d.selected_session);
+    start_drivers_fetch(d, prefs, *d.selected_session);
   }
-  if (io.download_requested) start_download(state);
+  if (io.download_requested) start_download(d, prefs, session_serial);
 }
 
 void poll_openf1_jobs(AppState& state) {
   OpenF1Dialog& d = state.dialogs.openf1;
-  poll_list(d.meetings_rx, d.status, nullptr, [&](std::vector<Meeting> meetings) {
-    // Byte order of the texts: an absent date comes first, equal dates keep the answer's order.
-    std::stable_sort(meetings.begin(), meetings.end(), [](const Meeting& a, const Meeting& b) {
-      return a.date_start < b.date_start;
-    });
-    d.meetings = std::move(meetings);
-  });
-  poll_list(d.sessions_rx, d.status, &d.sessions_failed,
-            [&](std::vector<Session> sessions) { d.sessions = std::move(sessions); });
-  poll_list(d.drivers_rx, d.status, &d.drivers_failed,
-            [&](std::vector<Driver> drivers) { d.drivers = std::move(drivers); });
-  poll_download(state);
+  poll_lists(d);
+  while (std::optional<DriverLoadMsg> msg = next_download_message(d)) {
+    if (auto* car = std::get_if<DriverLoaded>(&*msg)) {
+      // A car for a session the user has since closed or replaced is not theirs any more: it
+      // is dropped rather than installed over their new choice.
+      if (car->load && state.loaded.serial == d.load_session_serial &&
+          deliver_openf1_car(state, std::move(*car->load))) {
+        ++d.cars_loaded;
+        d.load_session_serial = state.loaded.serial;
+      }
+    } else if (auto* failure = std::get_if<DriverLoadError>(&*msg)) {
+      note_car_failure(d, state.status, std::move(failure->text));
+    } else {
+      end_download(d);
+    }
+  }
 }
 
 }  // namespace vexo

@@ -4,6 +4,8 @@
 // and the collection of the four jobs' results every frame, open window or not. The first
 // car delivered becomes the session when none is open; every other joins the comparison.
 
+#include <cstdint>
+
 #include "f1/openf1_client.h"
 #include "session/shell/app_state.h"
 
@@ -11,17 +13,19 @@ namespace vexo {
 
 // The service as the preferences set it ("openf1_api_base"), with the user's cache; its
 // waits for a retry show in the dialog.
-OpenF1Service openf1_service_of(const AppState& state);
+OpenF1Service openf1_service_of(const PreferenceState& prefs, const OpenF1Dialog& dialog);
 
 // Shows the window; fetches the Grands Prix of the year unless they are there or coming.
-void open_openf1_dialog(AppState& state);
+void open_openf1_dialog(OpenF1Dialog& dialog, const PreferenceState& prefs);
 
 // Empties the lists, choices and ticks, drops the sessions and drivers fetches, and fetches
 // the Grands Prix of the dialog's year.
-void start_grand_prix_fetch(AppState& state);
+void start_grand_prix_fetch(OpenF1Dialog& dialog, const PreferenceState& prefs);
 
-// Draws the window while it is open and acts on the choices made in it.
-void openf1_dialog_step(AppState& state);
+// Draws the window while it is open and acts on the choices made in it. A download started
+// delivers to the session of `session_serial`, the loaded one.
+void openf1_dialog_step(OpenF1Dialog& dialog, const PreferenceState& prefs,
+                        std::uint64_t session_serial);
 
 // Every frame: takes the lists that arrived and the download's messages.
 void poll_openf1_jobs(AppState& state);

@@ -245,7 +245,7 @@ void run_palette_action(AppState& state, const PaletteAction& action) {
     }
     void operator()(const pa::OpenFile&) const { open_file_dialog(s); }
     void operator()(const pa::BrowseFolder&) const { open_folder_browser(s.dialogs.browse, *s.ui); }
-    void operator()(const pa::DownloadF1&) const { open_openf1_dialog(s); }
+    void operator()(const pa::DownloadF1&) const { open_openf1_dialog(s.dialogs.openf1, s.prefs); }
     // The camera import is not in the program yet.
     void operator()(const pa::ImportVideo&) const {}
     void operator()(const pa::CloseSession&) const {

@@ -75,7 +75,8 @@ void app_update(AppState& state) {
   about_step(state);
   if (state.dialogs.close_session_dialog.open) close_session_step(state);
   if (state.dialogs.quit_dialog.open) quit_confirm_step(state);
-  if (state.dialogs.openf1.open) openf1_dialog_step(state);
+  if (state.dialogs.openf1.open)
+    openf1_dialog_step(state.dialogs.openf1, state.prefs, state.loaded.serial);
   poll_openf1_jobs(state);
   georeference_step(state);
   circuits_window(state);

@@ -40,7 +40,7 @@ class OpenF1DialogFrames {
 
   std::function<void()> body() {
     return [this] {
-      if (s.dialogs.openf1.open) openf1_dialog_step(s);
+      if (s.dialogs.openf1.open) openf1_dialog_step(s.dialogs.openf1, s.prefs, s.loaded.serial);
       poll_openf1_jobs(s);
     };
   }
@@ -94,8 +94,8 @@ TEST_F(OpenF1DialogService, ChoicesLeadToTwoCarsTheFirstAsSessionTheSecondCompar
   f.s.analysis.circuits.circuits = {shanghai};
 
   // The default year has no Grand Prix here: an empty list, and no status left.
-  open_openf1_dialog(f.s);
-  open_openf1_dialog(f.s);  // the fetch in flight is not asked twice
+  open_openf1_dialog(f.s.dialogs.openf1, f.s.prefs);
+  open_openf1_dialog(f.s.dialogs.openf1, f.s.prefs);  // the fetch in flight is not asked twice
   f.show();
   ASSERT_TRUE(f.frames_until([&] { return !f.dialog().meetings_rx; }));
   EXPECT_TRUE(f.dialog().meetings.empty());
@@ -112,7 +112,7 @@ TEST_F(OpenF1DialogService, ChoicesLeadToTwoCarsTheFirstAsSessionTheSecondCompar
   EXPECT_EQ(f.dialog().meetings[0].meeting_name, "Australian Grand Prix");
   EXPECT_EQ(f.dialog().meetings[1].meeting_name, "Chinese Grand Prix");
   EXPECT_FALSE(f.dialog().selected_meeting);
-  open_openf1_dialog(f.s);  // a filled list is not asked again
+  open_openf1_dialog(f.s.dialogs.openf1, f.s.prefs);  // a filled list is not asked again
   EXPECT_FALSE(f.dialog().meetings_rx);
 
   f.choose("Grand Prix", "Chinese Grand Prix");
@@ -217,7 +217,7 @@ TEST_F(OpenF1DialogService, AFailedFetchShowsItsErrorAndOpeningAgainRetries) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
     OpenF1DialogFrames f(server_->fault_base(c.fault));
-    open_openf1_dialog(f.s);
+    open_openf1_dialog(f.s.dialogs.openf1, f.s.prefs);
     f.show();
     ASSERT_TRUE(f.frames_until([&] { return !f.dialog().meetings_rx; }));
     const std::string status = f.dialog().status;
@@ -229,7 +229,7 @@ TEST_F(OpenF1DialogService, AFailedFetchShowsItsErrorAndOpeningAgainRetries) {
 
     f.click(testing::close_button_centre(f.ui, "###vexo_openf1"));
     EXPECT_FALSE(f.dialog().open);
-    open_openf1_dialog(f.s);
+    open_openf1_dialog(f.s.dialogs.openf1, f.s.prefs);
     EXPECT_TRUE(f.dialog().meetings_rx);
     EXPECT_EQ(f.dialog().status, "Chargement des Grands Prix…");
     f.dialog().meetings_rx.reset();
