@@ -30,29 +30,35 @@ bool install_as_session(AppState& state, DriverLoad car) {
   return true;
 }
 
-bool add_to_comparison(AppState& state, DriverLoad car) {
+// The car as a compared file, shown with the session's channel setup; none when it could not
+// be copied (the error is in the status line).
+std::optional<ComparedFile> compared_car(DriverLoad car, const Dataset& session,
+                                         StatusLine& status) {
   std::optional<ComparedFile> file;
-  if (!run_guarded(state.status, [&] {
-        adopt_session_channel_setup(car.dataset, &*state.loaded.session);
+  if (!run_guarded(status, [&] {
+        adopt_session_channel_setup(car.dataset, &session);
         file = ComparedFile{.dataset = std::move(car.dataset),
                             .display_name = std::move(car.label),
                             .laps = std::move(car.laps),
                             .meta = std::move(car.details),
                             .keep_laps = true};
       })) {
-    return false;
+    return std::nullopt;
   }
-  state.compare.compared_files.push_back(std::move(*file));
-  state.compare.compare_mode = true;
-  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
-  return true;
+  return file;
 }
 
 }  // namespace
 
 bool deliver_openf1_car(AppState& state, DriverLoad car) {
   if (!state.loaded.session) return install_as_session(state, std::move(car));
-  return add_to_comparison(state, std::move(car));
+  std::optional<ComparedFile> file =
+      compared_car(std::move(car), *state.loaded.session, state.status);
+  if (!file) return false;
+  state.compare.compared_files.push_back(std::move(*file));
+  state.compare.compare_mode = true;
+  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
+  return true;
 }
 
 }  // namespace vexo
