@@ -27,7 +27,7 @@ void run_menu_command(AppState& state, std::optional<MenuCommand> command) {
       open_openf1_dialog(state.dialogs.openf1, state.prefs);
       break;
     case MenuCommand::MergeFiles:
-      open_merge_window(state);
+      open_merge_window(state.dialogs.merge);
       break;
     case MenuCommand::SaveV3d:
       save_v3d_file(state);

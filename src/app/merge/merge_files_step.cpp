@@ -40,38 +40,25 @@ namespace {
 // changes meanwhile. The entries stay as they are until the merge has ended (the window edits
 // none of them meanwhile, and a closed session drops the job before the list), so the worker
 // copies them itself and no frame waits for it.
-void start_merge(AppState& state) {
-  if (!state.loaded.session || state.jobs.merge) return;
-  state.jobs.merge.emplace(MergeJob{.session = {},
-                                    .job = std::nullopt,
-                                    .progress = std::make_shared<std::atomic<double>>(0.0),
-                                    .entries = state.dialogs.merge.entries.size()});
+void start_merge(SessionJobs& jobs, const LoadedSession& loaded, const MergeDialogState& dialog) {
+  if (!loaded.session || jobs.merge) return;
+  jobs.merge.emplace(MergeJob{.session = {},
+                              .job = std::nullopt,
+                              .progress = std::make_shared<std::atomic<double>>(0.0),
+                              .entries = dialog.entries.size()});
 }
 
-// Copies the session within what is left of the frame's copy budget; the worker starts with
-// the last share.
-void stage_merge(AppState& state) {
-  MergeJob& merge = *state.jobs.merge;
-  if (merge.job) return;
-  fw::context().request_repaint();
-  std::optional<Dataset> session;
-  if (!run_guarded(state.status, [&] {
-        session = stage_dataset_copy(merge.session, *state.loaded.session, state.view.frame_copies);
-      })) {
-    state.jobs.merge.reset();
-    return;
-  }
-  if (!session) return;
+// The worker that merges the session's whole copy with the first entries of the list.
+void start_merge_worker(MergeJob& merge, MergeSource session, const std::vector<MergeEntry>& list,
+                        std::vector<AliasConfig> aliases) {
   std::vector<MergeSource> sources;
-  sources.push_back(
-      MergeSource{std::move(*session), merge_base_name(state.loaded.session->source), 0.0});
+  sources.push_back(std::move(session));
   const std::span<const MergeEntry> entries =
-      std::span<const MergeEntry>(state.dialogs.merge.entries)
-          .first(std::min(merge.entries, state.dialogs.merge.entries.size()));
+      std::span<const MergeEntry>(list).first(std::min(merge.entries, list.size()));
   auto copied = std::make_shared<std::latch>(1);
   merge.job = start_job<PreparedMerge>(
       [sources = std::move(sources), entries, copied, progress = merge.progress,
-       aliases = state.analysis.aliases](std::stop_token stop) mutable -> Result<PreparedMerge> {
+       aliases = std::move(aliases)](std::stop_token stop) mutable -> Result<PreparedMerge> {
         try {
           append_entry_copies(sources, entries);
         } catch (...) {
@@ -98,18 +85,34 @@ void stage_merge(AppState& state) {
 }
 
 // A merged session replaces the loaded one and takes the merged entries off the list; a
-// failed merge says why and leaves the list and the window as they were.
+// failed merge says why and leaves the list and the window as they were. Until the worker
+// starts, the session is copied within what is left of the frame's copy budget; the worker
+// starts with the last share.
 void poll_merge(AppState& state) {
   if (!state.jobs.merge) return;
   if (!state.loaded.session) {
     state.jobs.merge.reset();
     return;
   }
-  stage_merge(state);
-  if (!state.jobs.merge || !state.jobs.merge->job) return;
-  auto got = state.jobs.merge->job->try_receive();
+  MergeJob& merge = *state.jobs.merge;
+  if (!merge.job) {
+    fw::context().request_repaint();
+    std::optional<Dataset> session;
+    if (!run_guarded(state.status, [&] {
+          session =
+              stage_dataset_copy(merge.session, *state.loaded.session, state.view.frame_copies);
+        })) {
+      state.jobs.merge.reset();
+      return;
+    }
+    if (!session) return;
+    start_merge_worker(
+        merge, MergeSource{std::move(*session), merge_base_name(state.loaded.session->source), 0.0},
+        state.dialogs.merge.entries, state.analysis.aliases);
+  }
+  auto got = merge.job->try_receive();
   if (!got.value && !got.closed) return;
-  const std::size_t merged_entries = state.jobs.merge->entries;
+  const std::size_t merged_entries = merge.entries;
   state.jobs.merge.reset();
   if (!got.value) return;
   Result<PreparedMerge> result = std::move(*got.value);
@@ -125,76 +128,49 @@ void poll_merge(AppState& state) {
   state.dialogs.merge.open = false;
 }
 
-void shift_clock(AppState& state, std::size_t index, double hours) {
-  std::vector<MergeEntry>& entries = state.dialogs.merge.entries;
-  if (index >= entries.size()) return;
-  MergeEntry& entry = entries[index];
+// True when the offset of later VBOX files changed, for the preferences file.
+bool shift_clock(MergeEntry& entry, double hours, PreferenceState& prefs, StatusLine& status) {
   shift_entry_clock(entry, hours);
-  if (is_vbo_file_name(entry.file_name)) {
-    // Later VBOX files open with the corrected offset.
-    state.prefs.vbo_utc_offset_h += hours;
-    store_prefs(state);
-  }
-  state.status.status_note = StatusNote{clock_shifted_note(entry.name, hours), false};
+  status.status_note = StatusNote{clock_shifted_note(entry.name, hours), false};
+  if (!is_vbo_file_name(entry.file_name)) return false;
+  // Later VBOX files open with the corrected offset.
+  prefs.vbo_utc_offset_h += hours;
+  return true;
 }
 
-void add_entry(AppState& state) {
-  if (!state.ui->file_dialogs) return;
-  const auto path = state.ui->file_dialogs->open_file(merge_file_filters());
+void add_entry(MergeDialogState& dialog, StatusLine& status, fw::FileDialogs* dialogs) {
+  if (!dialogs) return;
+  const auto path = dialogs->open_file(merge_file_filters());
   if (!path) return;
   std::optional<Dataset> loaded;
-  const bool returned = run_guarded(state.status, [&] {
+  const bool returned = run_guarded(status, [&] {
     auto read = load_data_file(*path);
     if (!read) {
-      state.status.error_text = read.error();
+      status.error_text = read.error();
       return;
     }
     loaded = std::move(*read);
   });
   if (!returned || !loaded) return;
   MergeEntryNames names = merge_entry_names(*path);
-  state.dialogs.merge.entries.push_back(MergeEntry{.dataset = std::move(*loaded),
-                                                   .name = std::move(names.name),
-                                                   .file_name = std::move(names.file_name)});
-  state.status.error_text.reset();
+  dialog.entries.push_back(MergeEntry{.dataset = std::move(*loaded),
+                                      .name = std::move(names.name),
+                                      .file_name = std::move(names.file_name)});
+  status.error_text.reset();
 }
 
-void carry_out(AppState& state, const MergeDialogRequests& requests) {
-  // The list being merged is not edited under the merge.
-  const bool merging = state.jobs.merge.has_value();
-  std::vector<MergeEntry>& entries = state.dialogs.merge.entries;
-  if (!merging && requests.remove && *requests.remove < entries.size())
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*requests.remove));
-  if (!merging && requests.shift_clock)
-    shift_clock(state, requests.shift_clock->first, requests.shift_clock->second);
-  if (!merging && requests.add) add_entry(state);
-  if (requests.merge) {
-    // Without a session there is nothing to merge into: the window just closes.
-    if (!state.loaded.session) state.dialogs.merge.open = false;
-    start_merge(state);
-  }
-  if (requests.close) state.dialogs.merge.open = false;
-}
-
-}  // namespace
-
-void open_merge_window(AppState& state) {
-  state.dialogs.merge.open = true;
-}
-
-void merge_files_step(AppState& state) {
-  poll_merge(state);
-  MergeDialogState& dialog = state.dialogs.merge;
-  if (!dialog.open) return;
-
+// Draws the window with its base label and clock taken from the session; what its rows and
+// buttons asked for.
+MergeDialogRequests merge_window(MergeDialogState& dialog, const LoadedSession& loaded,
+                                 const SessionJobs& jobs) {
   std::string base_label;
   std::optional<double> base_clock;
-  if (state.loaded.session) {
-    base_label = merge_base_label(state.loaded.session->source);
-    base_clock = merge_clock(*state.loaded.session);
+  if (loaded.session) {
+    base_label = merge_base_label(loaded.session->source);
+    base_clock = merge_clock(*loaded.session);
   }
   std::optional<double> merging;
-  if (state.jobs.merge) merging = state.jobs.merge->progress->load(std::memory_order_relaxed);
+  if (jobs.merge) merging = jobs.merge->progress->load(std::memory_order_relaxed);
 
   MergeDialogRequests requests;
   bool open = true;
@@ -210,7 +186,38 @@ void merge_files_step(AppState& state) {
   }
   ImGui::End();
   if (!open) dialog.open = false;
-  carry_out(state, requests);
+  return requests;
+}
+
+}  // namespace
+
+void open_merge_window(MergeDialogState& dialog) {
+  dialog.open = true;
+}
+
+void merge_files_step(AppState& state) {
+  poll_merge(state);
+  MergeDialogState& dialog = state.dialogs.merge;
+  if (!dialog.open) return;
+  const MergeDialogRequests requests = merge_window(dialog, state.loaded, state.jobs);
+
+  // The list being merged is not edited under the merge.
+  if (!state.jobs.merge) {
+    std::vector<MergeEntry>& entries = dialog.entries;
+    if (requests.remove && *requests.remove < entries.size())
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*requests.remove));
+    const auto& shift = requests.shift_clock;
+    if (shift && shift->first < entries.size() &&
+        shift_clock(entries[shift->first], shift->second, state.prefs, state.status))
+      store_prefs(state);
+    if (requests.add) add_entry(dialog, state.status, state.ui->file_dialogs.get());
+  }
+  if (requests.merge) {
+    // Without a session there is nothing to merge into: the window just closes.
+    if (!state.loaded.session) dialog.open = false;
+    start_merge(state.jobs, state.loaded, dialog);
+  }
+  if (requests.close) dialog.open = false;
 }
 
 }  // namespace vexo

@@ -7,7 +7,7 @@
 namespace vexo {
 
 // The File menu's and the palette's command: shows the window.
-void open_merge_window(AppState& state);
+void open_merge_window(MergeDialogState& dialog);
 
 // Each frame; draws nothing while the window is closed.
 void merge_files_step(AppState& state);

@@ -252,7 +252,7 @@ void run_palette_action(AppState& state, const PaletteAction& action) {
       s.dialogs.close_session_dialog.open = s.loaded.session.has_value();
       s.dialogs.close_session_dialog.reset_layout = false;
     }
-    void operator()(const pa::MergeFiles&) const { open_merge_window(s); }
+    void operator()(const pa::MergeFiles&) const { open_merge_window(s.dialogs.merge); }
     void operator()(const pa::SaveV3d&) const { save_v3d_file(s); }
     void operator()(const pa::GpsMap&) const { open_gps_map(s.loaded, s.view); }
     void operator()(const pa::TimeGraph&) const { open_time_window(s.loaded, s.view); }
