@@ -104,6 +104,12 @@ struct HomeForBench {
   }
 };
 
+// One frame of the browser as the application runs it.
+void browse_step(vexo::AppState& s) {
+  vexo::browse_folder_step(s.dialogs.browse, s.ui->file_dialogs.get(), s.opening,
+                           s.analysis.aliases);
+}
+
 void BM_StreamedScan(benchmark::State& st) {
   static HomeForBench home;
   const fs::path& folder = bench_folder();
@@ -116,8 +122,8 @@ void BM_StreamedScan(benchmark::State& st) {
     dialogs->answer(folder);
     warm.ui->file_dialogs = std::move(dialogs);
     vexo::open_folder_browser(warm.dialogs.browse, *warm.ui);
-    while (warm.dialogs.browse.scan) ui.frame([&] { vexo::browse_folder_step(warm); });
-    ui.frames(3, [&] { vexo::browse_folder_step(warm); });
+    while (warm.dialogs.browse.scan) ui.frame([&] { browse_step(warm); });
+    ui.frames(3, [&] { browse_step(warm); });
   }
   double first_rows = 0, max_frame = 0, frame_sum = 0, scan = 0;
   std::size_t frames = 0, rows = 0;
@@ -131,7 +137,7 @@ void BM_StreamedScan(benchmark::State& st) {
     double first = -1;
     while (s.dialogs.browse.scan) {
       const auto f0 = Clock::now();
-      ui.frame([&] { vexo::browse_folder_step(s); });
+      ui.frame([&] { browse_step(s); });
       const double f = ms_since(f0);
       max_frame = std::max(max_frame, f);
       frame_sum += f;

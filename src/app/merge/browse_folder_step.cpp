@@ -31,8 +31,8 @@ void open_folder_browser(BrowseState& browse, UiState& ui) {
   if (!browse.folder) scan_run_folder(browse, ui.file_dialogs.get());
 }
 
-void browse_folder_step(AppState& state) {
-  BrowseState& browse = state.dialogs.browse;
+void browse_folder_step(BrowseState& browse, fw::FileDialogs* dialogs, SessionOpens& opening,
+                        const std::vector<AliasConfig>& aliases) {
   // A reading goes on while the window is closed, so reopening shows the whole folder.
   poll_folder_scan(browse);
   if (!browse.open) return;
@@ -49,9 +49,9 @@ void browse_folder_step(AppState& state) {
   }
   ImGui::End();
 
-  if (pick) scan_run_folder(browse, state.ui->file_dialogs.get());
+  if (pick) scan_run_folder(browse, dialogs);
   if (chosen) {
-    open_path(state.opening, state.analysis.aliases, *chosen);
+    open_path(opening, aliases, *chosen);
     open = false;
   }
   browse.open = open;

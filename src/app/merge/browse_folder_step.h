@@ -19,7 +19,9 @@ void open_folder_browser(BrowseState& browse, UiState& ui);
 // read. A cancelled dialog changes nothing.
 void scan_run_folder(BrowseState& browse, fw::FileDialogs* dialogs);
 
-// Each frame: takes the rows a reading has sent, then draws the window while it is open.
-void browse_folder_step(AppState& state);
+// Each frame: takes the rows a reading has sent, then draws the window while it is open. A
+// recording double-clicked is opened with the alias rules of the analysis settings.
+void browse_folder_step(BrowseState& browse, fw::FileDialogs* dialogs, SessionOpens& opening,
+                        const std::vector<AliasConfig>& aliases);
 
 }  // namespace vexo

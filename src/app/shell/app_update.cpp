@@ -82,7 +82,8 @@ void app_update(AppState& state) {
   circuits_window(state);
   vehicle_profile_step(state);
   merge_files_step(state);
-  browse_folder_step(state);
+  browse_folder_step(state.dialogs.browse, state.ui->file_dialogs.get(), state.opening,
+                     state.analysis.aliases);
 
   // 18–21: command palette, tab keys, layout presets.
   command_palette_step(state, state.ui->command_palette);

@@ -49,7 +49,9 @@ class FolderBrowser : public ::testing::Test {
     browser_write(folder / "misc" / "Car.xml");
   }
   std::function<void()> body() {
-    return [this] { browse_folder_step(s); };
+    return [this] {
+      browse_folder_step(s.dialogs.browse, s.ui->file_dialogs.get(), s.opening, s.analysis.aliases);
+    };
   }
   // Frames until the reading of the folder has ended (it runs on its own thread).
   void frames_until_scanned() {
