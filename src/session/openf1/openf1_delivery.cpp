@@ -13,23 +13,6 @@ namespace vexo {
 
 namespace {
 
-bool install_as_session(AppState& state, DriverLoad car) {
-  if (!install_session(state, std::move(car.dataset), std::nullopt)) return false;
-  // The service's own laps stand: later lap recomputations keep them.
-  state.loaded.session_laps = std::move(car.laps);
-  state.loaded.session_laps_given = true;
-  state.loaded.file_meta = std::move(car.details);
-  // Applying the circuit recomputes the laps and places the track by its georeference.
-  if (const auto circuit =
-          find_circuit_by_name(state.analysis.circuits, state.loaded.file_meta.track_name)) {
-    apply_circuit(state, *circuit);
-  } else {
-    recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
-  }
-  state.compare.compare_mode = true;
-  return true;
-}
-
 // The car as a compared file, shown with the session's channel setup; none when it could not
 // be copied (the error is in the status line).
 std::optional<ComparedFile> compared_car(DriverLoad car, const Dataset& session,
@@ -51,13 +34,29 @@ std::optional<ComparedFile> compared_car(DriverLoad car, const Dataset& session,
 }  // namespace
 
 bool deliver_openf1_car(AppState& state, DriverLoad car) {
-  if (!state.loaded.session) return install_as_session(state, std::move(car));
-  std::optional<ComparedFile> file =
-      compared_car(std::move(car), *state.loaded.session, state.status);
-  if (!file) return false;
-  state.compare.compared_files.push_back(std::move(*file));
+  if (state.loaded.session) {
+    std::optional<ComparedFile> file =
+        compared_car(std::move(car), *state.loaded.session, state.status);
+    if (!file) return false;
+    state.compare.compared_files.push_back(std::move(*file));
+    state.compare.compare_mode = true;
+    recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
+    return true;
+  }
+  // With no session open, the car becomes it.
+  if (!install_session(state, std::move(car.dataset), std::nullopt)) return false;
+  // The service's own laps stand: later lap recomputations keep them.
+  state.loaded.session_laps = std::move(car.laps);
+  state.loaded.session_laps_given = true;
+  state.loaded.file_meta = std::move(car.details);
+  // Applying the circuit recomputes the laps and places the track by its georeference.
+  if (const auto circuit =
+          find_circuit_by_name(state.analysis.circuits, state.loaded.file_meta.track_name)) {
+    apply_circuit(state, *circuit);
+  } else {
+    recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
+  }
   state.compare.compare_mode = true;
-  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
   return true;
 }
 
