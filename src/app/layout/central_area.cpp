@@ -153,7 +153,7 @@ void show_tiles(AppState& state, const ImRect& area, const FrameContext& frame) 
 
   for (const PaneRef& pane : actions.close) {
     if (const WindowKind* kind = state.kinds.find(pane.kind); kind && kind->close) {
-      kind->close(state, pane.id);
+      kind->close(state.view, pane.id);
     }
   }
   std::erase_if(state.view.windows, [](const PlotWindow& w) { return !w.open; });

@@ -42,8 +42,8 @@ void plot_draw(AppState& state, const FrameContext& frame, std::uint64_t id, Pan
   if (close) actions.close.push_back(PaneRef{kPanePlot, id});
 }
 
-void plot_close(AppState& state, std::uint64_t id) {
-  if (PlotWindow* w = find_window(state.view.windows, id)) w->open = false;
+void plot_close(ViewState& view, std::uint64_t id) {
+  if (PlotWindow* w = find_window(view.windows, id)) w->open = false;
 }
 
 std::optional<RelativeRect> plot_saved_place(const AppState& state, std::uint64_t id) {

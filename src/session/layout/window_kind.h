@@ -20,6 +20,7 @@ struct GpsMapState;
 struct PanelTab;
 struct PlotWindow;
 struct TabConfig;
+struct ViewState;
 
 // A pane of the central area: kind 0 a plot window (id = window id), 1 the GPS map (id
 // ignored), 2 a 360-degree view (id = view id); other kinds as their entries say.
@@ -69,7 +70,8 @@ struct WindowKind {
   // The pane's body below its title row.
   void (*draw)(AppState& state, const FrameContext& frame, std::uint64_t id,
                PaneActions& actions) = nullptr;
-  void (*close)(AppState& state, std::uint64_t id) = nullptr;
+  // Closes the pane of the live tab (its records are in `view`).
+  void (*close)(ViewState& view, std::uint64_t id) = nullptr;
   // Where a layout put the pane, for a tab fresh from it.
   std::optional<std::array<float, 4>> (*saved_place)(const AppState& state,
                                                      std::uint64_t id) = nullptr;

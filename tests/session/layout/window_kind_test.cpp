@@ -33,8 +33,8 @@ void dummy_draw(AppState&, const FrameContext&, std::uint64_t id, PaneActions& a
   if (id == kClosingPane) actions.close.push_back(PaneRef{kDummy, id});
 }
 
-void dummy_close(AppState& state, std::uint64_t id) {
-  std::erase_if(state.view.panes, [&](const KindPane& p) { return p.pane == PaneRef{kDummy, id}; });
+void dummy_close(ViewState& view, std::uint64_t id) {
+  std::erase_if(view.panes, [&](const KindPane& p) { return p.pane == PaneRef{kDummy, id}; });
 }
 
 WindowKind dummy_window_kind() {
