@@ -14,9 +14,11 @@
 namespace vexo {
 
 struct AppState;
+struct Comparison;
 struct Dataset;
 struct FrameContext;
 struct GpsMapState;
+struct LoadedSession;
 struct PanelTab;
 struct PlotWindow;
 struct TabConfig;
@@ -67,9 +69,10 @@ struct WindowKind {
   // The panes the kind adds to the active tab, in their order.
   void (*list_panes)(const AppState& state, std::vector<PaneRef>& out) = nullptr;
   std::string (*title)(const AppState& state, std::uint64_t id) = nullptr;
-  // The pane's body below its title row.
-  void (*draw)(AppState& state, const FrameContext& frame, std::uint64_t id,
-               PaneActions& actions) = nullptr;
+  // The pane's body below its title row. The live tab's records are in `view`; a pane may
+  // move the session's cursor in `loaded`, which the panes drawn after it see.
+  void (*draw)(ViewState& view, LoadedSession& loaded, const Comparison& compare,
+               const FrameContext& frame, std::uint64_t id, PaneActions& actions) = nullptr;
   // Closes the pane of the live tab (its records are in `view`).
   void (*close)(ViewState& view, std::uint64_t id) = nullptr;
   // Where a layout put the pane, for a tab fresh from it.

@@ -29,7 +29,8 @@ std::string dummy_title(const AppState&, std::uint64_t id) {
   return "Dummy " + std::to_string(id);
 }
 
-void dummy_draw(AppState&, const FrameContext&, std::uint64_t id, PaneActions& actions) {
+void dummy_draw(ViewState&, LoadedSession&, const Comparison&, const FrameContext&,
+                std::uint64_t id, PaneActions& actions) {
   if (id == kClosingPane) actions.close.push_back(PaneRef{kDummy, id});
 }
 
