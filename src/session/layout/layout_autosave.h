@@ -1,7 +1,7 @@
 #pragma once
 // The core of the automatic layout save, with its places and clock given, so it runs the
-// same in the program and in tests. `autosave_layout` (layout_file.h) calls it with the
-// user's files and the frame's clock.
+// same in the program and in tests. `autosave_layout` (layout_autosave_step.h) calls it with
+// the user's files and the frame's clock.
 
 #include <filesystem>
 #include <optional>
