@@ -17,7 +17,8 @@
 namespace vexo {
 
 bool quit_requested(AppState& state) {
-  autosave_layout_before_close(state);
+  autosave_layout_before_close(state, state.view.layout_save, state.view.last_layout_bytes,
+                               state.status);
   if (state.dialogs.quit_dialog.confirmed ||
       !session_has_unsaved_changes(state.loaded, state.analysis.lap_config))
     return true;

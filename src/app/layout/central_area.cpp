@@ -5,6 +5,8 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "VexoFramework/context.h"
@@ -20,7 +22,6 @@
 #include "plot_window/common/plot_host.h"
 #include "session/layout/central_panes.h"
 #include "session/layout/floating_layout.h"
-#include "session/layout/map_pane_feed.h"
 #include "session/layout/window_kinds.h"
 
 namespace vexo {
@@ -58,54 +59,75 @@ std::optional<RelativeRect> saved_place(const AppState& state, const PaneRef& pa
   return kind && kind->saved_place ? kind->saved_place(state, pane.id) : std::nullopt;
 }
 
+// A pane the tiles show, with what its kind tells of it, read before any pane is drawn.
+struct TilePane {
+  PaneRef pane;
+  std::string title;
+  std::optional<RelativeRect> saved_place;  // where a layout put it
+};
+
+std::vector<TilePane> tile_panes(const AppState& state) {
+  std::vector<TilePane> out;
+  for (const PaneRef& p : preset_panes(state.kinds, tab_panes(state), state.view.layout_preset)) {
+    out.push_back(TilePane{p, tile_title(state, p), saved_place(state, p)});
+  }
+  return out;
+}
+
 // None unless every pane has a saved place and the places tile the area.
-std::optional<fw::TileTree> tree_from_saved_places(const AppState& state,
-                                                   const std::vector<PaneRef>& panes,
+std::optional<fw::TileTree> tree_from_saved_places(const WindowKinds& kinds,
+                                                   std::span<const TilePane> panes,
                                                    const std::string& id) {
   if (panes.size() < 2) return std::nullopt;
   std::vector<fw::PlacedPane> placed;
-  for (const PaneRef& p : panes) {
-    const std::optional<RelativeRect> rect = saved_place(state, p);
-    if (!rect) return std::nullopt;
-    placed.push_back(fw::PlacedPane{to_key(state.kinds, p), *rect});
+  for (const TilePane& p : panes) {
+    if (!p.saved_place) return std::nullopt;
+    placed.push_back(fw::PlacedPane{to_key(kinds, p.pane), *p.saved_place});
   }
   return fw::tree_from_pane_rects(id, placed);
 }
 
-void show_tiles(AppState& state, const ImRect& area, const FrameContext& frame) {
-  const std::vector<PaneRef> panes =
-      preset_panes(state.kinds, tab_panes(state), state.view.layout_preset);
+void show_tiles(ViewState& view, LoadedSession& loaded, const Comparison& compare,
+                const WindowKinds& kinds, std::span<const TilePane> tiles, const ImRect& area,
+                const FrameContext& frame) {
+  std::vector<PaneRef> panes;
+  for (const TilePane& t : tiles) panes.push_back(t.pane);
   std::optional<PaneRef> alone;
-  if (state.view.maximized_pane) {
-    const auto it = std::find(panes.begin(), panes.end(), *state.view.maximized_pane);
+  if (view.maximized_pane) {
+    const auto it = std::find(panes.begin(), panes.end(), *view.maximized_pane);
     if (it != panes.end()) {
       alone = *it;
     } else {
-      state.view.maximized_pane.reset();
+      view.maximized_pane.reset();
     }
   }
-  PanelTab& tab = state.view.tabs[state.view.active_tab];
-  const std::string id = fmt::format("tiles{}", state.view.active_tab);
+  PanelTab& tab = view.tabs[view.active_tab];
+  const std::string id = fmt::format("tiles{}", view.active_tab);
   if (!tab.tile_tree || !same_panes(panes, tab.pane_keys)) {
     std::vector<fw::PaneKey> keys;
-    for (const PaneRef& p : panes) keys.push_back(to_key(state.kinds, p));
+    for (const PaneRef& p : panes) keys.push_back(to_key(kinds, p));
     // A tab fresh from a saved layout gets its panes back where they were saved.
     std::optional<fw::TileTree> placed;
-    if (!tab.tile_tree) placed = tree_from_saved_places(state, panes, id);
+    if (!tab.tile_tree) placed = tree_from_saved_places(kinds, tiles, id);
     tab.tile_tree = placed ? std::move(*placed) : fw::tree_from_panes(id, keys);
     tab.pane_keys = panes;
   }
   PaneActions actions;
   fw::TileBehavior behavior;
-  behavior.tile_title = [&](const fw::PaneKey& k) { return tile_title(state, to_ref(k)); };
+  behavior.tile_title = [&](const fw::PaneKey& k) {
+    const PaneRef pane = to_ref(k);
+    const auto it =
+        std::find_if(tiles.begin(), tiles.end(), [&](const TilePane& t) { return t.pane == pane; });
+    return it == tiles.end() ? std::string() : it->title;
+  };
   const bool outline = !alone && panes.size() >= 2;
   behavior.tile_pane_ui = [&](const ImRect& region, fw::TileId, const fw::PaneKey& k) {
     const PaneRef pane = to_ref(k);
-    if (const WindowKind* kind = state.kinds.find(pane.kind); kind && kind->draw) {
-      kind->draw(state, frame, pane.id, actions);
+    if (const WindowKind* kind = kinds.find(pane.kind); kind && kind->draw) {
+      kind->draw(view, loaded, compare, frame, pane.id, actions);
     }
     // The pane windows lie above the host, so the focus outline is drawn from inside.
-    if (outline && state.view.central.focused_pane == pane) {
+    if (outline && view.central.focused_pane == pane) {
       ImGui::PushClipRect(region.Min, region.Max, false);
       fw::draw_focus_outline(ImGui::GetWindowDrawList(), region);
       ImGui::PopClipRect();
@@ -114,7 +136,7 @@ void show_tiles(AppState& state, const ImRect& area, const FrameContext& frame) 
   // The tree is taken out while drawn: a pane body may not reach the tab's records. A pane
   // shown alone gets a tree of its own, so the tab's keeps the splits the user dragged for
   // when the tiling comes back.
-  const fw::PaneKey alone_key[] = {to_key(state.kinds, alone.value_or(PaneRef{}))};
+  const fw::PaneKey alone_key[] = {to_key(kinds, alone.value_or(PaneRef{}))};
   fw::TileTree tree = alone ? fw::tree_from_panes(id, alone_key) : std::move(*tab.tile_tree);
   fw::draw_tiles(tree, area, behavior);
 
@@ -123,7 +145,7 @@ void show_tiles(AppState& state, const ImRect& area, const FrameContext& frame) 
   for (const fw::VisiblePane& v : fw::visible_panes(tree)) {
     visible.push_back(PaneRect{to_ref(v.key), v.rect.Min.x, v.rect.Min.y, v.rect.Max.x, v.rect.Max.y});
   }
-  auto& focus = state.view.central.focused_pane;
+  auto& focus = view.central.focused_pane;
   if (focus && std::none_of(visible.begin(), visible.end(),
                             [&](const PaneRect& r) { return r.pane == *focus; })) {
     focus.reset();
@@ -132,7 +154,7 @@ void show_tiles(AppState& state, const ImRect& area, const FrameContext& frame) 
   if (!visible.empty() && !fw::text_field_has_focus()) {
     fw::Keyboard& keys = fw::context().keyboard;
     if (keys.consume_key(fw::Key::Enter, fw::kAlt)) {
-      if (focus) toggle_maximized_pane(state.view.maximized_pane, *focus);
+      if (focus) toggle_maximized_pane(view.maximized_pane, *focus);
     } else {
       const std::pair<fw::Key, std::pair<int, int>> moves[] = {
           {fw::Key::Right, {1, 0}}, {fw::Key::Left, {-1, 0}}, {fw::Key::Down, {0, 1}}, {fw::Key::Up, {0, -1}}};
@@ -147,16 +169,16 @@ void show_tiles(AppState& state, const ImRect& area, const FrameContext& frame) 
   }
   if (!alone) tab.tile_tree = std::move(tree);
   if (actions.maximize) {
-    toggle_maximized_pane(state.view.maximized_pane, *actions.maximize);
+    toggle_maximized_pane(view.maximized_pane, *actions.maximize);
     fw::context().request_repaint();
   }
 
   for (const PaneRef& pane : actions.close) {
-    if (const WindowKind* kind = state.kinds.find(pane.kind); kind && kind->close) {
-      kind->close(state, pane.id);
+    if (const WindowKind* kind = kinds.find(pane.kind); kind && kind->close) {
+      kind->close(view, pane.id);
     }
   }
-  std::erase_if(state.view.windows, [](const PlotWindow& w) { return !w.open; });
+  std::erase_if(view.windows, [](const PlotWindow& w) { return !w.open; });
 }
 
 WindowMargins window_margins() {
@@ -186,12 +208,13 @@ void cascade_new_windows(std::vector<PlotWindow>& windows, const ScreenRect& are
   }
 }
 
-void show_floating(AppState& state, const ScreenRect& area, const FrameContext& frame) {
+void show_floating(ViewState& view, LoadedSession& loaded, const Comparison& compare,
+                   const ScreenRect& area, const FrameContext& frame) {
   const WindowMargins margins = window_margins();
   // Resizing: pending rectangles from a restore, and every window when the area changed.
   if (area.width >= 1 && area.height >= 1) {
-    const bool changed = area_changed(state.view.central.last_central_rect, area);
-    for (PlotWindow& w : state.view.windows) {
+    const bool changed = area_changed(view.central.last_central_rect, area);
+    for (PlotWindow& w : view.windows) {
       if (w.restore_rect) {
         w.current_rect = *std::exchange(w.restore_rect, std::nullopt);
         w.placement = placement_from_relative(*w.current_rect, area, margins);
@@ -199,7 +222,7 @@ void show_floating(AppState& state, const ScreenRect& area, const FrameContext& 
         w.placement = placement_from_relative(*w.current_rect, area, margins);
       }
     }
-    if (GpsMapState* map = state.view.map_state ? &*state.view.map_state : nullptr) {
+    if (GpsMapState* map = view.map_state ? &*view.map_state : nullptr) {
       if (map->pending_rect) {
         map->map_rect = *std::exchange(map->pending_rect, std::nullopt);
         map->placement = placement_from_relative(*map->map_rect, area, margins);
@@ -207,33 +230,34 @@ void show_floating(AppState& state, const ScreenRect& area, const FrameContext& 
         map->placement = placement_from_relative(*map->map_rect, area, margins);
       }
     }
-    state.view.central.last_central_rect = area;
+    view.central.last_central_rect = area;
   }
   // Arrange in grid.
-  if (state.view.central.arrange_grid_request > 0) {
-    const std::size_t n = state.view.windows.size() + (state.view.map_state ? 1 : 0);
+  if (view.central.arrange_grid_request > 0) {
+    const std::size_t n = view.windows.size() + (view.map_state ? 1 : 0);
     const auto cells = grid_placements(n, area, margins);
-    for (std::size_t i = 0; i < state.view.windows.size() && i < cells.size(); ++i) {
-      state.view.windows[i].placement = cells[i];
+    for (std::size_t i = 0; i < view.windows.size() && i < cells.size(); ++i) {
+      view.windows[i].placement = cells[i];
     }
-    if (state.view.map_state && cells.size() > state.view.windows.size()) {
-      state.view.map_state->placement = cells[state.view.windows.size()];
+    if (view.map_state && cells.size() > view.windows.size()) {
+      view.map_state->placement = cells[view.windows.size()];
     }
-    --state.view.central.arrange_grid_request;
+    --view.central.arrange_grid_request;
     fw::context().request_repaint();
   }
   // The windows.
-  const Dataset* ds = shown_dataset(state.loaded);
+  const Dataset* ds = shown_dataset(loaded);
   if (!ds) return;
-  cascade_new_windows(state.view.windows, area, margins);
+  cascade_new_windows(view.windows, area, margins);
   struct Shown {
     std::size_t index;
     OuterRect rect;
     bool dragging;
   };
   std::vector<Shown> shown;
-  for (std::size_t i = 0; i < state.view.windows.size(); ++i) {
-    if (auto r = show_floating_plot(state, frame, state.view.windows[i], *ds, area)) {
+  for (std::size_t i = 0; i < view.windows.size(); ++i) {
+    if (auto r = show_floating_plot(view.windows[i], frame, *ds, loaded.cursor_time, area,
+                                    view.decimation_share, view.frame_copies)) {
       shown.push_back(Shown{i, r->rect, r->dragging});
     }
   }
@@ -244,7 +268,7 @@ void show_floating(AppState& state, const ScreenRect& area, const FrameContext& 
       if (o.index != s.index) others.push_back(o.rect);
     }
     const SnapEdges edges = snap_edges(area, others);
-    PlotWindow& w = state.view.windows[s.index];
+    PlotWindow& w = view.windows[s.index];
     if (s.dragging) {
       if (auto corner = snap_dragged(s.rect, edges)) {
         w.placement = PlotWindowPlacement{*corner, false, {}};
@@ -255,12 +279,13 @@ void show_floating(AppState& state, const ScreenRect& area, const FrameContext& 
     }
   }
   for (const Shown& s : shown)
-    state.view.windows[s.index].current_rect = relative_from_outer(s.rect, area);
-  std::erase_if(state.view.windows, [](const PlotWindow& w) { return !w.open; });
+    view.windows[s.index].current_rect = relative_from_outer(s.rect, area);
+  std::erase_if(view.windows, [](const PlotWindow& w) { return !w.open; });
   // The map floats above the plot windows; a closed map is dropped with the frame's requests.
-  if (GpsMapState* map = state.view.map_state ? &*state.view.map_state : nullptr) {
+  if (GpsMapState* map = view.map_state ? &*view.map_state : nullptr) {
     const ImRect central(area.left, area.top, area.left + area.width, area.top + area.height);
-    if (const auto outer = show_gps_map_window(*map, frame, central, *ds, map_time(state))) {
+    if (const auto outer =
+            show_gps_map_window(*map, frame, central, *ds, shown_map_time(loaded, compare))) {
       map->map_rect = relative_from_outer(
           OuterRect{outer->Min.x, outer->Min.y, outer->Max.x, outer->Max.y}, area);
     }
@@ -282,13 +307,14 @@ ImRect show_central_area(AppState& state, fw::PanelStack& panels, const FrameCon
       // The tree of panes needs a session; without one the panel tells where to open a file.
       empty_workspace_hint(whole);
     } else {
-      show_tiles(state, content, frame);
+      show_tiles(state.view, state.loaded, state.compare, state.kinds, tile_panes(state), content,
+                 frame);
     }
   });
   area = ScreenRect{inner.Min.x, inner.Min.y, inner.GetWidth(), inner.GetHeight()};
   // Floating windows are windows of their own, above the central panel.
   if (state.view.arrangement == WindowArrangement::Floating) {
-    show_floating(state, area, frame);
+    show_floating(state.view, state.loaded, state.compare, area, frame);
   } else {
     // Tiles are already a grid: a request made before the switch has nothing left to arrange.
     state.view.central.arrange_grid_request = 0;

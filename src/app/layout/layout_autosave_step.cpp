@@ -31,14 +31,17 @@ AutosaveFrame current_frame() {
 
 void autosave_layout(AppState& state) {
   if (!state.loaded.session) return;
-  autosave_layout_at(state, AutosavePlaces{layout_file_path(), map_key_folder()}, current_frame());
+  autosave_layout_at(state, state.view.layout_save, state.view.last_layout_bytes, state.status,
+                     AutosavePlaces{layout_file_path(), map_key_folder()}, current_frame());
 }
 
-void autosave_layout_before_close(AppState& state) {
+void autosave_layout_before_close(const AppState& state, LayoutSaveState& save,
+                                  std::vector<char>& last_bytes, StatusLine& status) {
   if (!state.loaded.session) return;
   AutosaveFrame frame = current_frame();
   frame.closing = true;
-  autosave_layout_at(state, AutosavePlaces{layout_file_path(), map_key_folder()}, frame);
+  autosave_layout_at(state, save, last_bytes, status,
+                     AutosavePlaces{layout_file_path(), map_key_folder()}, frame);
 }
 
 }  // namespace vexo

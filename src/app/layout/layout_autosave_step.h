@@ -1,6 +1,8 @@
 #pragma once
 // The automatic layout save at the end of every frame, paced by the frame's clock and pointer.
 
+#include <vector>
+
 #include "session/shell/app_state.h"
 
 namespace vexo {
@@ -9,7 +11,9 @@ namespace vexo {
 // captured layout's compact text differs from the last written one.
 void autosave_layout(AppState& state);
 // The same once more when the program is told to quit, without the pacing of drags and
-// retries: a change held back for a later frame would otherwise be lost.
-void autosave_layout_before_close(AppState& state);
+// retries: a change held back for a later frame would otherwise be lost. `save` and
+// `last_bytes` are the state's own save records, `status` its status line.
+void autosave_layout_before_close(const AppState& state, LayoutSaveState& save,
+                                  std::vector<char>& last_bytes, StatusLine& status);
 
 }  // namespace vexo

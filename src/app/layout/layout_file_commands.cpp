@@ -1,7 +1,5 @@
 #include "app/layout/layout_file_commands.h"
 
-#include "app/shell/ui_state.h"
-#include "session/layout/layout_apply.h"
 #include "session/layout/layout_capture.h"
 #include "session/layout/layout_file.h"
 
@@ -15,18 +13,18 @@ fw::SaveFileRequest layout_save_request() {
   return {layout_file_filters(), "json", "vexo3d_layout.json"};
 }
 
-void save_layout_command(AppState& state) {
-  if (!state.ui->file_dialogs) return;
-  const auto path = state.ui->file_dialogs->save_file(layout_save_request());
+void save_layout_command(fw::FileDialogs* dialogs, const AppState& state) {
+  if (!dialogs) return;
+  const auto path = dialogs->save_file(layout_save_request());
   if (!path) return;
   (void)write_layout_file(capture_layout(state), *path);
 }
 
-void load_layout_command(AppState& state) {
-  if (!state.ui->file_dialogs) return;
-  const auto path = state.ui->file_dialogs->open_file(layout_file_filters());
-  if (!path) return;
-  if (auto layout = read_layout_file(*path)) apply_layout(state, *layout);
+std::optional<LayoutConfig> load_layout_command(fw::FileDialogs* dialogs) {
+  if (!dialogs) return std::nullopt;
+  const auto path = dialogs->open_file(layout_file_filters());
+  if (!path) return std::nullopt;
+  return read_layout_file(*path);
 }
 
 }  // namespace vexo

@@ -5,9 +5,9 @@
 #include "app/menus/menu_bodies.h"
 #include "i18n/i18n.h"
 #include "map_window/map_view.h"
+#include "session/layout/central_panes.h"
 #include "session/layout/layout_capture.h"
 #include "session/layout/layout_tabs_apply.h"
-#include "session/layout/map_pane_feed.h"
 #include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
 
@@ -24,12 +24,13 @@ std::string map_title(const AppState&, std::uint64_t) {
 }
 
 // Empty without a map or a data set to show.
-void map_draw(AppState& state, const FrameContext& frame, std::uint64_t, PaneActions& actions) {
-  const Dataset* ds = shown_dataset(state.loaded);
-  if (!state.view.map_state || !ds) return;
-  map_view_ui(*state.view.map_state, frame, *ds, map_time(state));
+void map_draw(ViewState& view, LoadedSession& loaded, const Comparison& compare,
+              const FrameContext& frame, std::uint64_t, PaneActions& actions) {
+  const Dataset* ds = shown_dataset(loaded);
+  if (!view.map_state || !ds) return;
+  map_view_ui(*view.map_state, frame, *ds, shown_map_time(loaded, compare));
   // The map's own Maximise is the pane's here, never left over for a later floating window.
-  if (std::exchange(state.view.map_state->maximize_request, false)) {
+  if (std::exchange(view.map_state->maximize_request, false)) {
     actions.maximize = PaneRef{kPaneMap, 0};
   }
 }

@@ -4,21 +4,20 @@
 
 namespace vexo {
 
-std::optional<ShownPlotWindow> show_floating_plot(AppState& state, const FrameContext& frame,
-                                                  PlotWindow& window, const Dataset& shown,
-                                                  const ScreenRect& area) {
+std::optional<ShownPlotWindow> show_floating_plot(PlotWindow& window, const FrameContext& frame,
+                                                  const Dataset& shown, double& cursor_time,
+                                                  const ScreenRect& area, DecimationShare& share,
+                                                  CopyBudget& copies) {
   const CentralRect central{area.left, area.top, area.width, area.height};
-  if (auto r = show_plot_window(window, frame, shown, state.loaded.cursor_time, central,
-                                &state.view.decimation_share, &state.view.frame_copies)) {
+  if (auto r = show_plot_window(window, frame, shown, cursor_time, central, &share, &copies)) {
     return ShownPlotWindow{OuterRect{r->left, r->top, r->right, r->bottom}, r->dragged};
   }
   return std::nullopt;
 }
 
-void plot_tile_body(AppState& state, const FrameContext& frame, PlotWindow& window,
-                    const Dataset& shown) {
-  plot_pane_ui(window, frame, shown, state.loaded.cursor_time, &state.view.decimation_share,
-               &state.view.frame_copies);
+void plot_tile_body(PlotWindow& window, const FrameContext& frame, const Dataset& shown,
+                    double& cursor_time, DecimationShare& share, CopyBudget& copies) {
+  plot_pane_ui(window, frame, shown, cursor_time, &share, &copies);
 }
 
 }  // namespace vexo

@@ -15,10 +15,13 @@ struct ShownPlotWindow {
   bool dragging = false;
 };
 
-std::optional<ShownPlotWindow> show_floating_plot(AppState& state, const FrameContext& frame,
-                                                  PlotWindow& window, const Dataset& shown,
-                                                  const ScreenRect& area);
-void plot_tile_body(AppState& state, const FrameContext& frame, PlotWindow& window,
-                    const Dataset& shown);
+// `cursor_time` is the session's cursor, which the window may move; `share` and `copies` the
+// view's records that the frame's windows share.
+std::optional<ShownPlotWindow> show_floating_plot(PlotWindow& window, const FrameContext& frame,
+                                                  const Dataset& shown, double& cursor_time,
+                                                  const ScreenRect& area, DecimationShare& share,
+                                                  CopyBudget& copies);
+void plot_tile_body(PlotWindow& window, const FrameContext& frame, const Dataset& shown,
+                    double& cursor_time, DecimationShare& share, CopyBudget& copies);
 
 }  // namespace vexo

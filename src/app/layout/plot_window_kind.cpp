@@ -32,18 +32,21 @@ std::string plot_title(const AppState& state, std::uint64_t id) {
   return w ? w->title : std::string();
 }
 
-void plot_draw(AppState& state, const FrameContext& frame, std::uint64_t id, PaneActions& actions) {
+void plot_draw(ViewState& view, LoadedSession& loaded, const Comparison&, const FrameContext& frame,
+               std::uint64_t id, PaneActions& actions) {
   bool close = false;
-  tile_plot_title_row(state.view.windows, id, close);
+  tile_plot_title_row(view.windows, id, close);
   ImGui::Separator();
-  if (PlotWindow* w = find_window(state.view.windows, id)) {
-    if (const Dataset* ds = shown_dataset(state.loaded)) plot_tile_body(state, frame, *w, *ds);
+  if (PlotWindow* w = find_window(view.windows, id)) {
+    if (const Dataset* ds = shown_dataset(loaded)) {
+      plot_tile_body(*w, frame, *ds, loaded.cursor_time, view.decimation_share, view.frame_copies);
+    }
   }
   if (close) actions.close.push_back(PaneRef{kPanePlot, id});
 }
 
-void plot_close(AppState& state, std::uint64_t id) {
-  if (PlotWindow* w = find_window(state.view.windows, id)) w->open = false;
+void plot_close(ViewState& view, std::uint64_t id) {
+  if (PlotWindow* w = find_window(view.windows, id)) w->open = false;
 }
 
 std::optional<RelativeRect> plot_saved_place(const AppState& state, std::uint64_t id) {

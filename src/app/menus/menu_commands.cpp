@@ -7,8 +7,10 @@
 #include "app/merge/browse_folder_step.h"
 #include "app/merge/merge_files_step.h"
 #include "app/openf1/openf1_dialog.h"
+#include "app/shell/ui_state.h"
 #include "session/circuits/circuits_actions.h"
 #include "session/computed_channels/computed_channel_commands.h"
+#include "session/layout/layout_apply.h"
 #include "session/shell/prefs_store.h"
 
 namespace vexo {
@@ -86,10 +88,11 @@ void run_menu_command(AppState& state, std::optional<MenuCommand> command) {
       dialogs.glossary_open = true;
       break;
     case MenuCommand::SaveLayout:
-      save_layout_command(state);
+      save_layout_command(state.ui->file_dialogs.get(), state);
       break;
     case MenuCommand::LoadLayout:
-      load_layout_command(state);
+      if (auto layout = load_layout_command(state.ui->file_dialogs.get()))
+        apply_layout(state, *layout);
       break;
     case MenuCommand::StorePrefs:
       store_prefs(state);

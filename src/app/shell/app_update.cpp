@@ -110,7 +110,7 @@ void app_update(AppState& state) {
   const FrameContext frame =
       build_frame_context(state.loaded, state.compare, state.view, state.analysis);
   map_pane_feed(state, frame.compared);
-  decimate_stale_time_windows(state);
+  decimate_stale_time_windows(state.view, state.loaded, state.compare);
 
   // 31–32: the central area and what its windows asked for.
   const ImRect central = show_central_area(state, panels, frame);

@@ -127,11 +127,10 @@ AnalyseurConfig analyser_from(const std::optional<AnalyseurConfig>& config) {
   return out;
 }
 
-void apply_tabs(AppState& state, const LayoutConfig& layout) {
-  ViewState& view = state.view;
+void apply_tabs(ViewState& view, const WindowKinds& kinds, const Dataset& session,
+                const LayoutConfig& layout) {
   std::uint64_t counter = 0;
-  std::vector<PanelTab> tabs =
-      build_layout_tabs(state.kinds, *state.loaded.session, layout, counter);
+  std::vector<PanelTab> tabs = build_layout_tabs(kinds, session, layout, counter);
   // Restored titles keep the numbers of the run that saved them; a window made from now on
   // must not repeat one of them, or two windows of one channel read the same.
   for (const PanelTab& tab : tabs) {
@@ -230,7 +229,7 @@ void apply_layout(AppState& state, const LayoutConfig& layout, ApplyLayoutOption
   recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
                                  state.jobs.formula_recompute, state.status);
 
-  apply_tabs(state, layout);
+  apply_tabs(state.view, state.kinds, *state.loaded.session, layout);
   state.view.arrangement = layout.mode;
   if (layout.fusion) state.analysis.fusion = *layout.fusion;
   if (layout.vehicle) state.analysis.vehicle = *layout.vehicle;

@@ -81,16 +81,17 @@ const std::string& autosave_layout_text(const AppState& state, LayoutSaveState& 
   return save.scratch;
 }
 
-void autosave_layout_at(AppState& state, const AutosavePlaces& places, const AutosaveFrame& frame) {
+void autosave_layout_at(const AppState& state, LayoutSaveState& save, std::vector<char>& last_bytes,
+                        StatusLine& status, const AutosavePlaces& places,
+                        const AutosaveFrame& frame) {
   if (!state.loaded.session) return;
-  LayoutSaveState& save = state.view.layout_save;
   hand_map_key(state.analysis.maptiler_key, places.key_folder, save);
   const std::string& bytes = autosave_layout_text(state, save);
   const bool was_failing = save.failing;
   const AutosaveOutcome outcome =
-      autosave_layout_bytes(bytes, places.layout_file, frame, state.view.last_layout_bytes, save);
+      autosave_layout_bytes(bytes, places.layout_file, frame, last_bytes, save);
   if (outcome.write == AutosaveWrite::Failed && !was_failing) {
-    state.status.error_text = layout_not_saved_text(outcome.reason);
+    status.error_text = layout_not_saved_text(outcome.reason);
   }
 }
 

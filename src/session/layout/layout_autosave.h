@@ -1,7 +1,7 @@
 #pragma once
 // The core of the automatic layout save, with its places and clock given, so it runs the
-// same in the program and in tests. `autosave_layout` (layout_file.h) calls it with the
-// user's files and the frame's clock.
+// same in the program and in tests. `autosave_layout` (layout_autosave_step.h) calls it with
+// the user's files and the frame's clock.
 
 #include <filesystem>
 #include <optional>
@@ -50,10 +50,13 @@ AutosaveOutcome autosave_layout_bytes(std::string_view bytes, const std::filesys
 // reuses the records and the texts of the windows that did not change.
 const std::string& autosave_layout_text(const AppState& state, LayoutSaveState& save);
 
-// The whole step on the state: nothing without a session; otherwise the capture, the key
-// hand-off, the compact text and `autosave_layout_bytes`. The first failure after a success
-// puts one message in the status line.
-void autosave_layout_at(AppState& state, const AutosavePlaces& places, const AutosaveFrame& frame);
+// The whole step: nothing without a session; otherwise the capture of `state`, the key
+// hand-off, the compact text and `autosave_layout_bytes`. `save` and `last_bytes` are the
+// save's own records (the state's, which the capture does not read). The first failure after
+// a success puts one message in the status line.
+void autosave_layout_at(const AppState& state, LayoutSaveState& save, std::vector<char>& last_bytes,
+                        StatusLine& status, const AutosavePlaces& places,
+                        const AutosaveFrame& frame);
 
 // "Disposition non enregistrée : <reason>" / "Layout not saved: <reason>".
 std::string layout_not_saved_text(std::string_view reason);

@@ -14,12 +14,15 @@
 namespace vexo {
 
 struct AppState;
+struct Comparison;
 struct Dataset;
 struct FrameContext;
 struct GpsMapState;
+struct LoadedSession;
 struct PanelTab;
 struct PlotWindow;
 struct TabConfig;
+struct ViewState;
 
 // A pane of the central area: kind 0 a plot window (id = window id), 1 the GPS map (id
 // ignored), 2 a 360-degree view (id = view id); other kinds as their entries say.
@@ -66,10 +69,12 @@ struct WindowKind {
   // The panes the kind adds to the active tab, in their order.
   void (*list_panes)(const AppState& state, std::vector<PaneRef>& out) = nullptr;
   std::string (*title)(const AppState& state, std::uint64_t id) = nullptr;
-  // The pane's body below its title row.
-  void (*draw)(AppState& state, const FrameContext& frame, std::uint64_t id,
-               PaneActions& actions) = nullptr;
-  void (*close)(AppState& state, std::uint64_t id) = nullptr;
+  // The pane's body below its title row. The live tab's records are in `view`; a pane may
+  // move the session's cursor in `loaded`, which the panes drawn after it see.
+  void (*draw)(ViewState& view, LoadedSession& loaded, const Comparison& compare,
+               const FrameContext& frame, std::uint64_t id, PaneActions& actions) = nullptr;
+  // Closes the pane of the live tab (its records are in `view`).
+  void (*close)(ViewState& view, std::uint64_t id) = nullptr;
   // Where a layout put the pane, for a tab fresh from it.
   std::optional<std::array<float, 4>> (*saved_place)(const AppState& state,
                                                      std::uint64_t id) = nullptr;

@@ -51,12 +51,13 @@ FrameContext build_frame_context(const LoadedSession& loaded, const Comparison& 
   return ctx;
 }
 
-std::size_t decimate_stale_time_windows(AppState& state) {
-  state.view.decimation_share.clear();  // a new frame
-  if (state.compare.compare_mode) return 0;
-  const Dataset* ds = shown_dataset(state.loaded);
+std::size_t decimate_stale_time_windows(ViewState& view, const LoadedSession& loaded,
+                                        const Comparison& compare) {
+  view.decimation_share.clear();  // a new frame
+  if (compare.compare_mode) return 0;
+  const Dataset* ds = shown_dataset(loaded);
   if (!ds) return 0;
-  return decimate_stale_windows(state.view.windows, *ds, &state.view.decimation_share);
+  return decimate_stale_windows(view.windows, *ds, &view.decimation_share);
 }
 
 }  // namespace vexo

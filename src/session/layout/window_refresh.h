@@ -12,6 +12,7 @@ namespace vexo {
 FrameContext build_frame_context(const LoadedSession& loaded, const Comparison& compare,
                                  const ViewState& view, const AnalysisSettings& analysis);
 // Returns the number of threads started (0 or 1 stale window: none).
-std::size_t decimate_stale_time_windows(AppState& state);
+std::size_t decimate_stale_time_windows(ViewState& view, const LoadedSession& loaded,
+                                        const Comparison& compare);
 
 }  // namespace vexo

@@ -230,7 +230,10 @@ struct LayoutAutosaveState {
     state.view.tabs.push_back(new_panel_tab("Panneau 1"));
     state.loaded.session = testing::small_session(20, {"rpm", "speed"});
   }
-  void frame(double now_s) { autosave_layout_at(state, places, AutosaveFrame{now_s, false}); }
+  void frame(double now_s) {
+    autosave_layout_at(state, state.view.layout_save, state.view.last_layout_bytes, state.status,
+                       places, AutosaveFrame{now_s, false});
+  }
   fs::path key_file() const { return *places.key_folder / "maptiler_key"; }
 };
 

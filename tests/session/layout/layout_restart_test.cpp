@@ -159,11 +159,11 @@ TEST_F(LayoutRestart, LoadingWhatIsNoLayoutOrCancellingChangesNothing) {
   const fs::path text_file = home_.path() / "notes.json";
   std::ofstream(text_file, std::ios::binary) << "{\"tabs\": [] } trailing words";
   dialogs_->answer(text_file);
-  load_layout_command(s);
+  run_menu_command(s, MenuCommand::LoadLayout);
   dialogs_->cancel();
-  load_layout_command(s);
+  run_menu_command(s, MenuCommand::LoadLayout);
   dialogs_->cancel();
-  save_layout_command(s);
+  run_menu_command(s, MenuCommand::SaveLayout);
   EXPECT_EQ(dialogs_->unused_answers(), 0u);
   EXPECT_EQ(capture_layout(s), before);
   EXPECT_FALSE(s.status.error_text);
