@@ -7,9 +7,11 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
+#include "app/comparison/compared_file_dialog.h"
 #include "app/comparison/comparison_actions.h"
 #include "app/comparison/comparison_file_list.h"
 #include "app/comparison/delta_ref_row.h"
+#include "app/shell/ui_state.h"
 #include "i18n/i18n.h"
 #include "session/comparison/comparison_deltas.h"
 
@@ -74,8 +76,10 @@ void comparison_window(AppState& state) {
   }
   ImGui::EndChild();
 
-  if (show_deltas) open_deltas_window(state);
-  apply_comparison_actions(state, actions);
+  if (show_deltas) open_deltas_window(state.loaded, state.view, state.status);
+  if (actions.add_file) actions.file_to_add = ask_compared_file(state.ui->file_dialogs.get());
+  apply_comparison_actions(state.compare, state.loaded, state.view, state.status,
+                           state.analysis.lap_config, actions);
 }
 
 }  // namespace vexo

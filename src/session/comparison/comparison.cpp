@@ -189,10 +189,13 @@ std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const AppSta
   return fastest_of(full);
 }
 
-void add_comparison_distance_channels(AppState& state) {
-  RebuildInputs in = plain_inputs(state.loaded, state.compare);
+void add_comparison_distance_channels(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                                      const LapConfig& lap_config, FormulaRecompute& formulas,
+                                      StatusLine& status) {
+  RebuildInputs in = plain_inputs(loaded, compare);
   if (auto channels = compute_comparison_channels(in)) {
-    install_comparison_channels(state, std::move(*channels));
+    install_comparison_channels(loaded, compare, view, lap_config, formulas, status,
+                                std::move(*channels));
   }
 }
 
@@ -206,19 +209,20 @@ void drop_delta_curves(PlotWindow& window, const std::vector<std::string>& chann
   });
 }
 
-double longest_compared_lap(const AppState& state) {
+double longest_compared_lap(const LoadedSession& loaded, const Comparison& compare) {
   double longest = 0.0;
-  for (const ComparedEntry& e : state.compare.compared_entries) {
-    const Lap* lap = entry_lap(state.loaded, state.compare, e);
+  for (const ComparedEntry& e : compare.compared_entries) {
+    const Lap* lap = entry_lap(loaded, compare, e);
     if (lap && lap_duration(*lap) > longest) longest = lap_duration(*lap);  // NaN never wins
   }
   return longest;
 }
 
-void loop_cursor_over_compared_laps(AppState& state, const Timeline& timeline) {
-  if (!state.compare.compare_mode || !timeline.playing) return;
-  const double longest = longest_compared_lap(state);
-  double& t = state.loaded.cursor_time;
+void loop_cursor_over_compared_laps(LoadedSession& loaded, const Comparison& compare,
+                                    const Timeline& timeline) {
+  if (!compare.compare_mode || !timeline.playing) return;
+  const double longest = longest_compared_lap(loaded, compare);
+  double& t = loaded.cursor_time;
   if (!(longest > 1e-6) || std::isnan(t) || !(t >= longest)) return;
   const double wrapped = t - longest;
   t = std::isfinite(t) && wrapped < longest ? wrapped : 0.0;
@@ -229,8 +233,13 @@ bool comparison_playback_running(const AppState& state) {
 }
 
 void comparison_refresh(AppState& state) {
-  loop_cursor_over_compared_laps(state, state.view.timeline);
-  poll_comparison_rebuild(state);
+  const auto install = [&state](std::optional<ComparisonChannels> channels) {
+    if (!channels) return;
+    install_comparison_channels(state.loaded, state.compare, state.view, state.analysis.lap_config,
+                                state.jobs.formula_recompute, state.status, std::move(*channels));
+  };
+  loop_cursor_over_compared_laps(state.loaded, state.compare, state.view.timeline);
+  install(poll_comparison_rebuild(state.compare.rebuild));
 
   Comparison& compare = state.compare;
   std::string signature = comparison_signature_text(state);
@@ -249,7 +258,7 @@ void comparison_refresh(AppState& state) {
     inputs = plain_inputs(state.loaded, state.compare);
   }
   inputs->generation = compare.rebuild.generation;
-  start_comparison_rebuild(state, std::move(*inputs));
+  install(start_comparison_rebuild(compare.rebuild, std::move(*inputs)));
 }
 
 }  // namespace vexo

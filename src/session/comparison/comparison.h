@@ -37,7 +37,9 @@ std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const AppSta
 
 // Every session gets its cumulative "distance" back; stale delta channels go, and so do the
 // curves that showed them.
-void add_comparison_distance_channels(AppState& state);
+void add_comparison_distance_channels(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                                      const LapConfig& lap_config, FormulaRecompute& formulas,
+                                      StatusLine& status);
 
 // Removes the curves of `window` whose channel index is not below the number of names or
 // whose channel is one of the two named.
@@ -45,9 +47,10 @@ void drop_delta_curves(PlotWindow& window, const std::vector<std::string>& chann
                        std::string_view first, std::string_view second);
 
 // The longest duration of the compared laps that exist (0 without one, NaN ignored).
-double longest_compared_lap(const AppState& state);
+double longest_compared_lap(const LoadedSession& loaded, const Comparison& compare);
 // While the timeline plays, the cursor loops over the longest compared lap.
-void loop_cursor_over_compared_laps(AppState& state, const Timeline& timeline);
+void loop_cursor_over_compared_laps(LoadedSession& loaded, const Comparison& compare,
+                                    const Timeline& timeline);
 // Whether the timeline plays (a video or a 3D view drives it). No view of this program plays
 // yet, so this is false for now.
 bool comparison_playback_running(const AppState& state);

@@ -14,12 +14,12 @@
 #include <thread>
 
 #include "VexoFramework/palette.h"
-#include "session/comparison/compared_labels.h"
+#include "plot_model/common/plot_window.h"
 #include "plot_model/instruments/instrument_model.h"
+#include "session/channel_panel/curve_remap.h"
+#include "session/comparison/compared_labels.h"
 #include "session/comparison/comparison_rebuild.h"
 #include "session/comparison/comparison_signature.h"
-#include "session/channel_panel/curve_remap.h"
-#include "plot_model/common/plot_window.h"
 
 namespace vexo {
 namespace {
@@ -32,8 +32,8 @@ struct ComparisonCircuit {
   Dataset data;
   std::vector<Lap> laps;
 };
-ComparisonCircuit circuit(const std::vector<double>& durations, std::string source = "/logs/run.csv",
-                double hz = 10.0) {
+ComparisonCircuit circuit(const std::vector<double>& durations,
+                          std::string source = "/logs/run.csv", double hz = 10.0) {
   constexpr double kRadius = 100.0;
   const double circumference = 2.0 * std::numbers::pi * kRadius;
   ComparisonCircuit c;
@@ -96,7 +96,12 @@ PlotCurve curve_on(const AppState& s, const std::string& name) {
 
 void wait_for_rebuild(AppState& s) {
   while (s.compare.rebuild.job) {
-    if (!poll_comparison_rebuild(s)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (auto channels = poll_comparison_rebuild(s.compare.rebuild)) {
+      install_comparison_channels(s.loaded, s.compare, s.view, s.analysis.lap_config,
+                                  s.jobs.formula_recompute, s.status, std::move(*channels));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 }
 
@@ -232,7 +237,8 @@ TEST(ComparisonSignature, Text) {
   add_file(s, {10, 12}, "b.csv");
   EXPECT_EQ(comparison_signature_text(s), "0");
   s.compare.delta_ref_mode = DeltaRefMode::Chosen;
-  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({0}, std::nullopt), comparison_entry({3}, 0), comparison_entry({}, 7),
+  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({0}, std::nullopt),
+                                comparison_entry({3}, 0), comparison_entry({}, 7),
                                 comparison_entry({0}, 0)};
   s.compare.compared_entries[0].time_offset = 4.0;  // offsets are not part of it
   EXPECT_EQ(comparison_signature_text(s),
@@ -248,7 +254,8 @@ TEST(ComparisonRefresh, DeltasOfEverySessionAgainstTheReference) {
   AppState s = session_state({30, 20, 22, 15});
   add_file(s, {25, 21, 18}, "b.csv");
   add_file(s, {25, 19}, "c.csv");  // named by no entry
-  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2), comparison_entry({0}, 1)};
+  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2),
+                                comparison_entry({0}, 1)};
   comparison_refresh(s);
   EXPECT_FALSE(s.compare.rebuild.job);  // small sessions: in the frame
 
@@ -436,11 +443,12 @@ TEST(ComparisonPlayback, CursorLoopsOverTheLongestComparedLap) {
   };
   for (const Case& c : cases) {
     AppState s = session_state({60, 75});
-    s.compare.compared_entries = {comparison_entry({}, 0), comparison_entry({}, 1), comparison_entry({}, 9)};
+    s.compare.compared_entries = {comparison_entry({}, 0), comparison_entry({}, 1),
+                                  comparison_entry({}, 9)};
     s.loaded.cursor_time = c.cursor;
     Timeline timeline;
     timeline.playing = c.playing;
-    loop_cursor_over_compared_laps(s, timeline);
+    loop_cursor_over_compared_laps(s.loaded, s.compare, timeline);
     EXPECT_EQ(s.loaded.cursor_time, c.after) << c.cursor;
   }
   AppState s = session_state({60, 75});
@@ -448,7 +456,7 @@ TEST(ComparisonPlayback, CursorLoopsOverTheLongestComparedLap) {
   s.loaded.cursor_time = kNaN;
   Timeline playing;
   playing.playing = true;
-  loop_cursor_over_compared_laps(s, playing);
+  loop_cursor_over_compared_laps(s.loaded, s.compare, playing);
   EXPECT_TRUE(std::isnan(s.loaded.cursor_time));
   EXPECT_FALSE(comparison_playback_running(s));  // nothing in the program plays yet
 }
@@ -457,8 +465,9 @@ TEST(ComparedLabels, EntriesThatNoLongerResolveAreLeftOut) {
   AppState s = session_state({30, 20, 22});
   add_file(s, {25, 21}, "b.csv");
   s.compare.compared_files.push_back(ComparedFile{.display_name = "empty.csv"});
-  s.compare.compared_entries = {comparison_entry({}, 7), comparison_entry({3}, 0), comparison_entry({1}, std::nullopt),
-                                comparison_entry({0}, 1), comparison_entry({}, std::nullopt)};
+  s.compare.compared_entries = {comparison_entry({}, 7), comparison_entry({3}, 0),
+                                comparison_entry({1}, std::nullopt), comparison_entry({0}, 1),
+                                comparison_entry({}, std::nullopt)};
   s.compare.compared_entries[3].time_offset = 1.5;
   s.compare.delta_ref_choice = DeltaRefChoice{CompareFile{0}, 1};
   const auto labels = compared_entry_labels(s);
