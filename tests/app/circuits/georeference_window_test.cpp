@@ -13,6 +13,7 @@
 #include "VexoFramework/testing/headless.h"
 #include "app/frame_lookup_support.h"
 #include "app/shell_test_support.h"
+#include "session/circuits/track_georeference.h"
 #include "session/loading/session_install.h"
 #include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
@@ -41,7 +42,12 @@ class GeoreferenceWindow : public ::testing::Test {
     s.loaded.session = testing::small_session(50, {"pos_x", "pos_y"});
   }
   std::function<void()> body() {
-    return [this] { georeference_step(s); };
+    return [this] {
+      if (georeference_step(s.dialogs.georef_open, s.analysis.track_georef, s.loaded)) {
+        apply_track_georeference(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
+                                 s.analysis.track_georef);
+      }
+    };
   }
   void show() { ui.frames(3, body()); }
   bool drawn(std::string_view text) const { return !testing::text_rects(ui, text).empty(); }
@@ -83,8 +89,8 @@ TEST_F(GeoreferenceWindow, TheRowsShowTheirValuesAndNothingAppliesUntilAsked) {
   show();
   for (const char* text :
        {"Places the (track-frame) trace on the OSM map by generating gps_lat/gps_lng.",
-        "Origin latitude (°)", "Origin longitude (°)", "Rotation (°)", "Scale (m/unit)",
-        "10", "20", "30.000", "0.1", "Apply / refresh"}) {
+        "Origin latitude (°)", "Origin longitude (°)", "Rotation (°)", "Scale (m/unit)", "10", "20",
+        "30.000", "0.1", "Apply / refresh"}) {
     EXPECT_TRUE(drawn(text)) << text;
   }
   EXPECT_FALSE(georef_win_computed(s, "gps_lat"));

@@ -3,9 +3,8 @@
 // the window open, the close button, and the Session menu row that opens it.
 #include "app/circuits/vehicle_profile_window.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
@@ -35,7 +34,7 @@ class VehicleProfileWindow : public ::testing::Test {
   VehicleProfileWindow() { s.dialogs.vehicle_open = true; }
   std::function<void()> body() {
     return [this] {
-      if (vehicle_profile_step(s)) ++computed;
+      if (vehicle_profile_step(s.dialogs.vehicle_open, s.analysis.vehicle)) ++computed;
     };
   }
   void type_over(std::string_view shown, std::string_view text) {
