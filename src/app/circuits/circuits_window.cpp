@@ -13,6 +13,7 @@
 #include "VexoFramework/widgets/labels.h"
 #include "i18n/i18n.h"
 #include "session/circuits/circuits_actions.h"
+#include "session/loading/session_install.h"
 
 namespace vexo {
 
@@ -105,7 +106,9 @@ void circuits_window(AppState& state) {
     split_rows(state, requests);
   }
   ImGui::End();
-  perform_circuits_requests(state, requests);
+  if (requests.apply_request) apply_circuit(state, *requests.apply_request);
+  perform_circuits_requests(state.loaded, state.dialogs, state.analysis, state.view, state.status,
+                            requests);
   state.dialogs.circuits_window_open = open;
 }
 
