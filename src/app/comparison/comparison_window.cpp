@@ -27,8 +27,8 @@ void small_dimmed(const char* text) {
   ImGui::PopFont();
 }
 
-bool has_delta_channel(const AppState& state) {
-  return state.loaded.session && find_channel_exact(*state.loaded.session, "delta_t");
+bool has_delta_channel(const LoadedSession& loaded) {
+  return loaded.session && find_channel_exact(*loaded.session, "delta_t");
 }
 
 // True when the deltas window was asked for.
@@ -57,7 +57,7 @@ void comparison_window(AppState& state) {
       "Cochez des fichiers ou des tours : chacun est tracé dans sa couleur, aligné au départ.",
       "Tick files or laps: each is drawn in its own colour, aligned at start."));
   delta_ref_mode_row(state.compare.delta_ref_mode);
-  const bool deltas = has_delta_channel(state);
+  const bool deltas = has_delta_channel(state.loaded);
   const bool show_deltas = deltas_button(deltas);
   small_dimmed(deltas ? translate("Canaux “delta_t” et “delta_gps” à jour : ajoutez-les à une "
                                   "fenêtre pour lire l'écart, en secondes.",
@@ -72,7 +72,8 @@ void comparison_window(AppState& state) {
   const ComparisonFrameStart start{state.compare.offset_drag_entry, state.compare.delta_ref_choice};
   ComparisonActions actions;
   if (ImGui::BeginChild("cmp_list", {0, 0}, false)) {
-    comparison_file_list(comparison_file_rows(state), actions, state, start);
+    comparison_file_list(comparison_file_rows(state.loaded, state.compare), actions, state.loaded,
+                         state.compare, start);
   }
   ImGui::EndChild();
 

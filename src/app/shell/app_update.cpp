@@ -119,7 +119,7 @@ void app_update(AppState& state) {
 
   // 31–32: the central area and what its windows asked for.
   const ImRect central = show_central_area(state, panels, frame);
-  minimap_step(state, central);
+  minimap_step(state.analysis.minimap, state.loaded, state.compare, state.view, central);
   apply_window_requests(state);
 
   // 33: the lap-split window and the split confirmation.

@@ -339,11 +339,11 @@ TEST(ComparedFileSetup, ExtensionPicksTheReaderAndThePathTheName) {
 TEST(ComparisonFileRows, SessionFirstThenFilesWithTheirTexts) {
   ScopedLang lang(Lang::Fr);
   AppState s;
-  EXPECT_TRUE(comparison_file_rows(s).empty());
+  EXPECT_TRUE(comparison_file_rows(s.loaded, s.compare).empty());
   s.loaded.session = testing::small_session(10, {"rpm"}, "/d/main.ld");
   s.loaded.session_laps = {Lap{1, 0.0, 92.4}, Lap{2, 92.4, 180.0}};
   s.compare.compared_files.push_back(ComparedFile{.display_name = "b.csv"});
-  const std::vector<ComparisonFileRow> rows = comparison_file_rows(s);
+  const std::vector<ComparisonFileRow> rows = comparison_file_rows(s.loaded, s.compare);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].source, CompareSource(CompareMain{}));
   EXPECT_EQ(rows[0].display_name, "main.ld");
