@@ -93,7 +93,8 @@ void app_update(AppState& state) {
   // 18–21: command palette, tab keys, layout presets.
   command_palette_step(state, state.ui->command_palette);
   comparison_refresh(state);
-  poll_formula_recompute(state);
+  poll_formula_recompute(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                         state.status);
   if (auto n = tab_key_request()) {
     TabRequests switch_request;
     switch_request.switch_to = *n;

@@ -31,7 +31,10 @@ AppState fr_state(std::size_t n) {
 
 void fr_wait(AppState& state) {
   while (state.jobs.formula_recompute.current) {
-    if (!poll_formula_recompute(state)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!poll_formula_recompute(state.loaded, state.compare, state.view,
+                                state.jobs.formula_recompute, state.status)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 }
 
