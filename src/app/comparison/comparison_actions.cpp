@@ -6,7 +6,7 @@
 
 namespace vexo {
 
-void apply_comparison_actions(Comparison& compare, LoadedSession& loaded, ViewState& view,
+void apply_comparison_actions(LoadedSession& loaded, Comparison& compare, ViewState& view,
                               StatusLine& status, const LapConfig& lap_config,
                               const ComparisonActions& actions) {
   if (actions.untick_all) {

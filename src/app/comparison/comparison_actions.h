@@ -33,7 +33,7 @@ struct ComparisonActions {
 // Applies the frame's requests in their fixed order: untick all, add the file, ticks, offset
 // edits (positions past the entries ignored), the delta reference, the drag entry, then the
 // alignments.
-void apply_comparison_actions(Comparison& compare, LoadedSession& loaded, ViewState& view,
+void apply_comparison_actions(LoadedSession& loaded, Comparison& compare, ViewState& view,
                               StatusLine& status, const LapConfig& lap_config,
                               const ComparisonActions& actions);
 

@@ -79,7 +79,7 @@ void comparison_window(AppState& state) {
 
   if (show_deltas) open_deltas_window(state.loaded, state.view, state.status);
   if (actions.add_file) actions.file_to_add = ask_compared_file(state.ui->file_dialogs.get());
-  apply_comparison_actions(state.compare, state.loaded, state.view, state.status,
+  apply_comparison_actions(state.loaded, state.compare, state.view, state.status,
                            state.analysis.lap_config, actions);
 }
 

@@ -7,41 +7,41 @@
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/panels.h"
 #include "VexoFramework/zoom.h"
-#include "app/channel_panel/channel_changes.h"
-#include "app/circuits/circuits_window.h"
-#include "app/circuits/georeference_window.h"
-#include "app/circuits/minimap_step.h"
-#include "app/circuits/vehicle_profile_window.h"
 #include "app/dialogs/about_window.h"
+#include "app/merge/browse_folder_step.h"
+#include "session/menus/command_availability.h"
+#include "app/merge/merge_files_step.h"
+#include "app/channel_panel/channel_changes.h"
+#include "session/shell/prefs_store.h"
+#include "app/layout/central_area.h"
+#include "app/circuits/circuits_window.h"
+#include "app/circuits/vehicle_profile_window.h"
 #include "app/dialogs/close_session_window.h"
 #include "app/dialogs/quit_confirm_window.h"
+#include "session/computed_channels/formula_refresh.h"
+#include "session/computed_channels/computed_channel_commands.h"
+#include "session/circuits/track_georeference.h"
+#include "app/shell/frame_start.h"
+#include "app/circuits/georeference_window.h"
 #include "app/laps/lap_split_windows.h"
 #include "app/laps/lap_strip_step.h"
-#include "app/layout/central_area.h"
-#include "app/layout/layout_autosave_step.h"
-#include "app/layout/tab_bar.h"
-#include "app/merge/browse_folder_step.h"
-#include "app/merge/merge_files_step.h"
+#include "app/shell/main_panels.h"
+#include "session/layout/map_pane_feed.h"
+#include "app/circuits/minimap_step.h"
+#include "session/shell/one_shot_requests.h"
 #include "app/openf1/openf1_dialog.h"
 #include "app/palette/palette_step.h"
-#include "app/shell/frame_start.h"
-#include "app/shell/main_panels.h"
-#include "app/shell/ui_state.h"
-#include "data/position_source.h"
-#include "i18n/i18n.h"
-#include "session/circuits/track_georeference.h"
-#include "session/comparison/comparison.h"
-#include "session/computed_channels/computed_channel_commands.h"
-#include "session/computed_channels/formula_refresh.h"
+#include "app/layout/layout_autosave_step.h"
 #include "session/layout/layout_file.h"
-#include "session/layout/map_pane_feed.h"
+#include "session/comparison/comparison.h"
+#include "session/loading/session_open.h"
+#include "app/layout/tab_bar.h"
 #include "session/layout/tabs.h"
+#include "app/shell/ui_state.h"
 #include "session/layout/window_refresh.h"
 #include "session/layout/window_requests.h"
-#include "session/loading/session_open.h"
-#include "session/menus/command_availability.h"
-#include "session/shell/one_shot_requests.h"
-#include "session/shell/prefs_store.h"
+#include "data/position_source.h"
+#include "i18n/i18n.h"
 
 namespace vexo {
 
@@ -58,9 +58,9 @@ void app_update(AppState& state) {
   split_mode_keys(state);
 
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  fw::PanelStack panels(
-      ImRect(viewport->WorkPos, ImVec2(viewport->WorkPos.x + viewport->WorkSize.x,
-                                       viewport->WorkPos.y + viewport->WorkSize.y)));
+  fw::PanelStack panels(ImRect(viewport->WorkPos,
+                               ImVec2(viewport->WorkPos.x + viewport->WorkSize.x,
+                                      viewport->WorkPos.y + viewport->WorkSize.y)));
 
   // 7: the menu bar, told whether a session and a position pair exist.
   const bool session_loaded = has_session(state.loaded);

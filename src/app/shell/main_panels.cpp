@@ -22,8 +22,7 @@ namespace vexo {
 void menu_bar_panel(fw::PanelStack& panels, AppState& state, bool session_loaded,
                     bool position_pair) {
   const fw::Palette& p = fw::current_palette();
-  panels.top("vexo_menu_bar",
-             fw::PanelStyle{.min_size = 20, .fill = p.bar_fill, .margins = {8, 8, 3, 3}},
+  panels.top("vexo_menu_bar", fw::PanelStyle{.min_size = 20, .fill = p.bar_fill, .margins = {8, 8, 3, 3}},
              [&] { menu_bar(state, session_loaded, position_pair); });
 }
 
@@ -60,10 +59,7 @@ void compare_tree_panel(fw::PanelStack& panels, AppState& state) {
   if (!state.loaded.session || !state.compare.compare_mode) return;
   const fw::Palette& p = fw::current_palette();
   panels.right("compare_tree",
-               fw::PanelStyle{.size = 260,
-                              .min_size = 96,
-                              .resizable = true,
-                              .fill = p.panel_fill,
+               fw::PanelStyle{.size = 260, .min_size = 96, .resizable = true, .fill = p.panel_fill,
                               .margins = {8, 8, 8, 8}},
                [&] { comparison_window(state); });
 }

@@ -191,11 +191,11 @@ std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const Loaded
 }
 
 void add_comparison_distance_channels(LoadedSession& loaded, Comparison& compare, ViewState& view,
-                                      const LapConfig& lap_config, FormulaRecompute& formulas,
-                                      StatusLine& status) {
+                                      FormulaRecompute& formulas, StatusLine& status,
+                                      const LapConfig& lap_config) {
   RebuildInputs in = plain_inputs(loaded, compare);
   if (auto channels = compute_comparison_channels(in)) {
-    install_comparison_channels(loaded, compare, view, lap_config, formulas, status,
+    install_comparison_channels(loaded, compare, view, formulas, status, lap_config,
                                 std::move(*channels));
   }
 }
@@ -236,8 +236,9 @@ bool comparison_playback_running(const ViewState& view) {
 void comparison_refresh(AppState& state) {
   const auto install = [&state](std::optional<ComparisonChannels> channels) {
     if (!channels) return;
-    install_comparison_channels(state.loaded, state.compare, state.view, state.analysis.lap_config,
-                                state.jobs.formula_recompute, state.status, std::move(*channels));
+    install_comparison_channels(state.loaded, state.compare, state.view,
+                                state.jobs.formula_recompute, state.status,
+                                state.analysis.lap_config, std::move(*channels));
   };
   loop_cursor_over_compared_laps(state.loaded, state.compare, state.view.timeline);
   install(poll_comparison_rebuild(state.compare.rebuild));

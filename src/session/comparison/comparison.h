@@ -42,8 +42,8 @@ std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const Loaded
 // Every session gets its cumulative "distance" back; stale delta channels go, and so do the
 // curves that showed them.
 void add_comparison_distance_channels(LoadedSession& loaded, Comparison& compare, ViewState& view,
-                                      const LapConfig& lap_config, FormulaRecompute& formulas,
-                                      StatusLine& status);
+                                      FormulaRecompute& formulas, StatusLine& status,
+                                      const LapConfig& lap_config);
 
 // Removes the curves of `window` whose channel index is not below the number of names or
 // whose channel is one of the two named.

@@ -187,8 +187,8 @@ std::optional<ComparisonChannels> compute_comparison_channels(const RebuildInput
 }
 
 void install_comparison_channels(LoadedSession& loaded, Comparison& compare, ViewState& view,
-                                 const LapConfig& lap_config, FormulaRecompute& formulas,
-                                 StatusLine& status, ComparisonChannels channels) {
+                                 FormulaRecompute& formulas, StatusLine& status,
+                                 const LapConfig& lap_config, ComparisonChannels channels) {
   const std::vector<std::string> names_before = shown_names(loaded);
   bool main_changed = false;
   for (SessionDeltaChannels& s : channels.sessions) {

@@ -102,8 +102,8 @@ std::optional<ComparisonChannels> compute_comparison_channels(const RebuildInput
 // computed delta channels everywhere. Curves follow their channels by name; those whose
 // channel went, and without deltas those on a delta channel, are removed.
 void install_comparison_channels(LoadedSession& loaded, Comparison& compare, ViewState& view,
-                                 const LapConfig& lap_config, FormulaRecompute& formulas,
-                                 StatusLine& status, ComparisonChannels channels);
+                                 FormulaRecompute& formulas, StatusLine& status,
+                                 const LapConfig& lap_config, ComparisonChannels channels);
 
 // Runs the rebuild in the frame when small, else starts it on a worker (dropping any older
 // one). The channels computed in the frame come back, for the caller to install.

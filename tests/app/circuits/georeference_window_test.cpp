@@ -89,8 +89,8 @@ TEST_F(GeoreferenceWindow, TheRowsShowTheirValuesAndNothingAppliesUntilAsked) {
   show();
   for (const char* text :
        {"Places the (track-frame) trace on the OSM map by generating gps_lat/gps_lng.",
-        "Origin latitude (°)", "Origin longitude (°)", "Rotation (°)", "Scale (m/unit)", "10", "20",
-        "30.000", "0.1", "Apply / refresh"}) {
+        "Origin latitude (°)", "Origin longitude (°)", "Rotation (°)", "Scale (m/unit)",
+        "10", "20", "30.000", "0.1", "Apply / refresh"}) {
     EXPECT_TRUE(drawn(text)) << text;
   }
   EXPECT_FALSE(georef_win_computed(s, "gps_lat"));

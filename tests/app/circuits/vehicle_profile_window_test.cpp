@@ -3,8 +3,9 @@
 // the window open, the close button, and the Session menu row that opens it.
 #include "app/circuits/vehicle_profile_window.h"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <functional>

@@ -180,7 +180,7 @@ TEST(ComparisonActionsApply, RequestsTakeEffectInTheirOrder) {
   a.offset_edits = {{2, 1.5}, {3, 9.0}, {0, -0.25}};
   a.new_delta_reference = std::make_pair(CompareSource{CompareMain{}}, std::size_t{1});
   a.drag_entry = DragEntryRequest{false, 0};
-  apply_comparison_actions(s.compare, s.loaded, s.view, s.status, s.analysis.lap_config, a);
+  apply_comparison_actions(s.loaded, s.compare, s.view, s.status, s.analysis.lap_config, a);
   const std::vector<ComparedEntry>& e = s.compare.compared_entries;
   ASSERT_EQ(e.size(), 3u);
   EXPECT_EQ(e[0].time_offset, -0.25);
@@ -192,7 +192,7 @@ TEST(ComparisonActionsApply, RequestsTakeEffectInTheirOrder) {
 
   ComparisonActions set_drag;
   set_drag.drag_entry = DragEntryRequest{true, 2};
-  apply_comparison_actions(s.compare, s.loaded, s.view, s.status, s.analysis.lap_config, set_drag);
+  apply_comparison_actions(s.loaded, s.compare, s.view, s.status, s.analysis.lap_config, set_drag);
   EXPECT_EQ(s.compare.offset_drag_entry, std::optional<std::size_t>(2));
 }
 

@@ -14,12 +14,12 @@
 #include <thread>
 
 #include "VexoFramework/palette.h"
-#include "plot_model/common/plot_window.h"
-#include "plot_model/instruments/instrument_model.h"
-#include "session/channel_panel/curve_remap.h"
 #include "session/comparison/compared_labels.h"
+#include "plot_model/instruments/instrument_model.h"
 #include "session/comparison/comparison_rebuild.h"
 #include "session/comparison/comparison_signature.h"
+#include "session/channel_panel/curve_remap.h"
+#include "plot_model/common/plot_window.h"
 
 namespace vexo {
 namespace {
@@ -32,8 +32,8 @@ struct ComparisonCircuit {
   Dataset data;
   std::vector<Lap> laps;
 };
-ComparisonCircuit circuit(const std::vector<double>& durations,
-                          std::string source = "/logs/run.csv", double hz = 10.0) {
+ComparisonCircuit circuit(const std::vector<double>& durations, std::string source = "/logs/run.csv",
+                double hz = 10.0) {
   constexpr double kRadius = 100.0;
   const double circumference = 2.0 * std::numbers::pi * kRadius;
   ComparisonCircuit c;
@@ -97,8 +97,8 @@ PlotCurve curve_on(const AppState& s, const std::string& name) {
 void wait_for_rebuild(AppState& s) {
   while (s.compare.rebuild.job) {
     if (auto channels = poll_comparison_rebuild(s.compare.rebuild)) {
-      install_comparison_channels(s.loaded, s.compare, s.view, s.analysis.lap_config,
-                                  s.jobs.formula_recompute, s.status, std::move(*channels));
+      install_comparison_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
+                                  s.analysis.lap_config, std::move(*channels));
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -237,8 +237,7 @@ TEST(ComparisonSignature, Text) {
   add_file(s, {10, 12}, "b.csv");
   EXPECT_EQ(comparison_signature_text(s.loaded, s.compare), "0");
   s.compare.delta_ref_mode = DeltaRefMode::Chosen;
-  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({0}, std::nullopt),
-                                comparison_entry({3}, 0), comparison_entry({}, 7),
+  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({0}, std::nullopt), comparison_entry({3}, 0), comparison_entry({}, 7),
                                 comparison_entry({0}, 0)};
   s.compare.compared_entries[0].time_offset = 4.0;  // offsets are not part of it
   EXPECT_EQ(comparison_signature_text(s.loaded, s.compare),
@@ -254,8 +253,7 @@ TEST(ComparisonRefresh, DeltasOfEverySessionAgainstTheReference) {
   AppState s = session_state({30, 20, 22, 15});
   add_file(s, {25, 21, 18}, "b.csv");
   add_file(s, {25, 19}, "c.csv");  // named by no entry
-  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2),
-                                comparison_entry({0}, 1)};
+  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2), comparison_entry({0}, 1)};
   comparison_refresh(s);
   EXPECT_FALSE(s.compare.rebuild.job);  // small sessions: in the frame
 
@@ -443,8 +441,7 @@ TEST(ComparisonPlayback, CursorLoopsOverTheLongestComparedLap) {
   };
   for (const Case& c : cases) {
     AppState s = session_state({60, 75});
-    s.compare.compared_entries = {comparison_entry({}, 0), comparison_entry({}, 1),
-                                  comparison_entry({}, 9)};
+    s.compare.compared_entries = {comparison_entry({}, 0), comparison_entry({}, 1), comparison_entry({}, 9)};
     s.loaded.cursor_time = c.cursor;
     Timeline timeline;
     timeline.playing = c.playing;
@@ -465,9 +462,8 @@ TEST(ComparedLabels, EntriesThatNoLongerResolveAreLeftOut) {
   AppState s = session_state({30, 20, 22});
   add_file(s, {25, 21}, "b.csv");
   s.compare.compared_files.push_back(ComparedFile{.display_name = "empty.csv"});
-  s.compare.compared_entries = {comparison_entry({}, 7), comparison_entry({3}, 0),
-                                comparison_entry({1}, std::nullopt), comparison_entry({0}, 1),
-                                comparison_entry({}, std::nullopt)};
+  s.compare.compared_entries = {comparison_entry({}, 7), comparison_entry({3}, 0), comparison_entry({1}, std::nullopt),
+                                comparison_entry({0}, 1), comparison_entry({}, std::nullopt)};
   s.compare.compared_entries[3].time_offset = 1.5;
   s.compare.delta_ref_choice = DeltaRefChoice{CompareFile{0}, 1};
   const auto labels = compared_entry_labels(s);
