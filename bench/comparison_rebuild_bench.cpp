@@ -78,10 +78,18 @@ void BM_TickOneMoreLap(benchmark::State& st) {
     return std::chrono::duration<double, std::milli>(d).count();
   };
   vexo::AppState s = bench_state();
+  // The worker's answer received and installed, as the frame's refresh does.
+  const auto poll_and_install = [&] {
+    auto channels = vexo::poll_comparison_rebuild(s.compare.rebuild);
+    if (!channels) return false;
+    vexo::install_comparison_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute,
+                                      s.status, s.analysis.lap_config, std::move(*channels));
+    return true;
+  };
   const auto settle = [&] {
     vexo::comparison_refresh(s);
     while (s.compare.rebuild.job) {
-      if (!vexo::poll_comparison_rebuild(s))
+      if (!poll_and_install())
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   };
@@ -95,7 +103,7 @@ void BM_TickOneMoreLap(benchmark::State& st) {
     Clock::duration install{};
     while (s.compare.rebuild.job) {
       const auto p0 = Clock::now();
-      const bool installed = vexo::poll_comparison_rebuild(s);
+      const bool installed = poll_and_install();
       const auto p1 = Clock::now();
       if (installed) {
         install = p1 - p0;

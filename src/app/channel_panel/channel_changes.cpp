@@ -37,23 +37,21 @@ CurveYModeFixed own_range(const ValueRange& r) {
 // The virtual-channels window, shown only with a session. Curves name their channel by its
 // place in the table, and a deletion moves the later channels down, so after a change every
 // curve of every tab is pointed back at the channel of its name (or removed with it).
-void virtual_channels_step(AppState& state) {
-  if (!state.loaded.session || !state.dialogs.virtual_channels.open) return;
-  const std::vector<std::string> names_before = collect_channel_names(*shown_dataset(state.loaded));
+void virtual_channels_step(VirtualChannelEditor& editor, LoadedSession& loaded,
+                           const Comparison& compare, ViewState& view, StatusLine& status) {
+  if (!loaded.session || !editor.open) return;
+  const std::vector<std::string> names_before = collect_channel_names(*shown_dataset(loaded));
   std::vector<FormulaRefusal> refusals;
-  if (!show_virtual_channels_window(state.dialogs.virtual_channels, *state.loaded.session,
-                                    refusals)) {
-    return;
-  }
+  if (!show_virtual_channels_window(editor, *loaded.session, refusals)) return;
   // The joined-laps view copies the session's channels: it is made again from them.
-  if (state.loaded.lap_view) rebuild_lap_selection_view(state.loaded, state.compare, state.view);
-  const Dataset& shown = *shown_dataset(state.loaded);
-  remap_all_curves(state.view, names_before, collect_channel_names(shown));
-  refresh_all_curve_caches(state.view, state.loaded);
-  for (PlotWindow& w : state.view.windows) {
+  if (loaded.lap_view) rebuild_lap_selection_view(loaded, compare, view);
+  const Dataset& shown = *shown_dataset(loaded);
+  remap_all_curves(view, names_before, collect_channel_names(shown));
+  refresh_all_curve_caches(view, loaded);
+  for (PlotWindow& w : view.windows) {
     if (shows_formula_channel(w, shown)) apply_automatic_ranges(w, displayed_ranges(w, shown));
   }
-  report_formula_refusals(state.status, state.loaded, refusals);
+  report_formula_refusals(status, loaded, refusals);
 }
 
 }  // namespace
@@ -101,9 +99,11 @@ void apply_automatic_ranges(PlotWindow& window, std::span<const ValueRange> curv
 }
 
 void apply_channel_changes(AppState& state) {
-  apply_window_calibration_edits(state);
+  apply_window_calibration_edits(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status);
   show_function_reference_window(state.dialogs.virtual_channels);
-  virtual_channels_step(state);
+  virtual_channels_step(state.dialogs.virtual_channels, state.loaded, state.compare, state.view,
+                        state.status);
 }
 
 }  // namespace vexo

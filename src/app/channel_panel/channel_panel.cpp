@@ -338,25 +338,26 @@ ChannelPanelActions channel_list_body(const LoadedSession& loaded, ChannelListSt
   return actions;
 }
 
-void apply_channel_panel_actions(AppState& state, ChannelPanelActions actions) {
-  if (actions.double_clicked)
-    open_channel_in_time_window(state.loaded, state.view, *actions.double_clicked);
-  if (actions.formula_to_edit && state.loaded.session) {
-    edit_virtual_channel(state.dialogs.virtual_channels, *state.loaded.session,
-                         *actions.formula_to_edit);
+std::vector<ChannelEdit> apply_channel_panel_actions(const LoadedSession& loaded, ViewState& view,
+                                                     VirtualChannelEditor& formula_editor,
+                                                     ChannelListState& channel_list,
+                                                     ChannelPanelActions actions) {
+  if (actions.double_clicked) open_channel_in_time_window(loaded, view, *actions.double_clicked);
+  if (actions.formula_to_edit && loaded.session) {
+    edit_virtual_channel(formula_editor, *loaded.session, *actions.formula_to_edit);
   }
-  apply_channel_edits(state, std::move(actions.edits));
   for (const std::string& name : actions.pin_toggles) {
-    if (is_pinned(state.channel_list, name)) {
-      state.channel_list.pins.erase(name);
+    if (is_pinned(channel_list, name)) {
+      channel_list.pins.erase(name);
     } else {
-      state.channel_list.pins[name] = true;
+      channel_list.pins[name] = true;
     }
   }
   for (const std::string& key : actions.collapse_toggles) {
-    if (!state.channel_list.collapsed_channel_groups.erase(key))
-      state.channel_list.collapsed_channel_groups.insert(key);
+    if (!channel_list.collapsed_channel_groups.erase(key))
+      channel_list.collapsed_channel_groups.insert(key);
   }
+  return std::move(actions.edits);
 }
 
 }  // namespace vexo

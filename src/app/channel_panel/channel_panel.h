@@ -41,7 +41,12 @@ struct ChannelPanelActions {
 ChannelPanelActions channel_list_body(const LoadedSession& loaded, ChannelListState& channel_list);
 
 // The last step of the body, on its own for the command palette and tests: the double click,
-// the formula to edit, the edits, then the pin and collapse toggles, in that order.
-void apply_channel_panel_actions(AppState& state, ChannelPanelActions actions);
+// the formula to edit, then the pin and collapse toggles, in that order. The calibration and
+// filter edits come back for `apply_channel_edits`, which alone needs the formulas and the
+// status line; they touch none of the records above, so applying them after changes nothing.
+std::vector<ChannelEdit> apply_channel_panel_actions(const LoadedSession& loaded, ViewState& view,
+                                                     VirtualChannelEditor& formula_editor,
+                                                     ChannelListState& channel_list,
+                                                     ChannelPanelActions actions);
 
 }  // namespace vexo

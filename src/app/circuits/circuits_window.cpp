@@ -13,6 +13,7 @@
 #include "VexoFramework/widgets/labels.h"
 #include "i18n/i18n.h"
 #include "session/circuits/circuits_actions.h"
+#include "session/loading/session_install.h"
 
 namespace vexo {
 
@@ -62,11 +63,11 @@ void save_row(std::string& name, CircuitsRequests& requests) {
   if (fw::icon_button("save", save_text).clicked) requests.save_request = true;
 }
 
-void split_rows(const AppState& state, CircuitsRequests& requests) {
-  const std::size_t splits = state.loaded.sector_lines.size();
+void split_rows(const LoadedSession& loaded, const ViewState& view, CircuitsRequests& requests) {
+  const std::size_t splits = loaded.sector_lines.size();
   text_line(fmt::format(
       fmt::runtime(translate("Lignes de split actives : {}", "Active split lines: {}")), splits));
-  ImGui::BeginDisabled(!state.view.map_state);
+  ImGui::BeginDisabled(!view.map_state);
   if (fw::icon_button("pencil-ruler", translate("Ajouter un split (2 clics carte)",
                                                 "Add a split (2 clicks on map)"))
           .clicked) {
@@ -102,10 +103,12 @@ void circuits_window(AppState& state) {
     fw::section_title(translate("Enregistrer le circuit courant", "Save the current circuit"));
     save_row(state.dialogs.circuit_name, requests);
     ImGui::Separator();
-    split_rows(state, requests);
+    split_rows(state.loaded, state.view, requests);
   }
   ImGui::End();
-  perform_circuits_requests(state, requests);
+  if (requests.apply_request) apply_circuit(state, *requests.apply_request);
+  perform_circuits_requests(state.loaded, state.dialogs, state.analysis, state.view, state.status,
+                            requests);
   state.dialogs.circuits_window_open = open;
 }
 

@@ -12,7 +12,6 @@
 #include "VexoFramework/theme.h"
 #include "i18n/i18n.h"
 #include "plot_window/common/drag_value.h"
-#include "session/circuits/track_georeference.h"
 
 namespace vexo {
 
@@ -85,9 +84,9 @@ bool georeference_grid_rows(GeoTransform& values) {
   return changed;
 }
 
-bool has_track_frame_channels(const AppState& state) {
-  return state.loaded.session && find_channel_exact(*state.loaded.session, "pos_x") &&
-         find_channel_exact(*state.loaded.session, "pos_y");
+bool has_track_frame_channels(const LoadedSession& loaded) {
+  return loaded.session && find_channel_exact(*loaded.session, "pos_x") &&
+         find_channel_exact(*loaded.session, "pos_y");
 }
 
 }  // namespace
@@ -118,18 +117,16 @@ void georeference_window(bool has_pos, GeoTransform& values, bool& apply, bool& 
   ImGui::End();
 }
 
-void georeference_step(AppState& state) {
-  if (!state.dialogs.georef_open) return;
-  const bool has_pos = has_track_frame_channels(state);
-  GeoTransform values = state.analysis.track_georef;
+bool georeference_step(bool& open, GeoTransform& georef, const LoadedSession& loaded) {
+  if (!open) return false;
+  const bool has_pos = has_track_frame_channels(loaded);
+  GeoTransform values = georef;
   bool apply = false;
-  bool open = true;
-  georeference_window(has_pos, values, apply, open);
-  state.analysis.track_georef = values;
-  state.dialogs.georef_open = open;
-  if (apply && has_pos)
-    apply_track_georeference(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                             state.status, state.analysis.track_georef);
+  bool still_open = true;
+  georeference_window(has_pos, values, apply, still_open);
+  georef = values;
+  open = still_open;
+  return apply && has_pos;
 }
 
 }  // namespace vexo

@@ -7,9 +7,9 @@
 
 namespace vexo {
 
-// Draws the window while its open flag is set, writes the values back and applies them
-// when one changed or the button was pressed.
-void georeference_step(AppState& state);
+// Draws the window while its open flag is set and writes the values back. True when they are
+// to be applied: one changed or the button was pressed, with track-frame channels in `loaded`.
+bool georeference_step(bool& open, GeoTransform& georef, const LoadedSession& loaded);
 
 // The window for one frame over working values: with track-frame channels (`has_pos`) the
 // explanation, the four value rows and the apply button, else only the line saying they are

@@ -13,18 +13,19 @@
 namespace vexo {
 
 // The session the miniature traces: the live one, else the joined laps, else none.
-const Dataset* minimap_session(const AppState& state);
+const Dataset* minimap_session(const LoadedSession& loaded);
 
 // The GPS map's chosen pair when it has one, else the session's best pair, else "gps_lat"
 // and "gps_lng".
-std::pair<std::string, std::string> minimap_channel_names(const AppState& state,
+std::pair<std::string, std::string> minimap_channel_names(const ViewState& view,
                                                           const Dataset* session);
 
 // In comparison mode one car per compared run at the aligned cursor; otherwise the car at
 // the cursor in the cursor's colour, or none where there is no position.
-std::vector<CarMarker> minimap_markers(const AppState& state, const std::string& lat_name,
-                                       const std::string& lng_name);
+std::vector<CarMarker> minimap_markers(const LoadedSession& loaded, const Comparison& compare,
+                                       const std::string& lat_name, const std::string& lng_name);
 
-void minimap_step(AppState& state, const ImRect& central_area);
+void minimap_step(MinimapState& minimap, const LoadedSession& loaded, const Comparison& compare,
+                  const ViewState& view, const ImRect& central_area);
 
 }  // namespace vexo

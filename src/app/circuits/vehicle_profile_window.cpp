@@ -10,7 +10,6 @@
 #include "app/dialogs/icon_text_button.h"
 #include "i18n/i18n.h"
 #include "plot_window/common/weak_text.h"
-#include "session/computed_channels/computed_channel_commands.h"
 
 namespace vexo {
 namespace {
@@ -70,20 +69,18 @@ void vehicle_profile_editor(VehicleConfig& profile, bool& compute_requested) {
     compute_requested = true;
 }
 
-bool vehicle_profile_step(AppState& state) {
-  if (!state.dialogs.vehicle_open) return false;
-  bool open = true;
+bool vehicle_profile_step(bool& open, VehicleConfig& profile) {
+  if (!open) return false;
+  bool still_open = true;
   bool compute = false;
   // Height 0 fits the contents; the width stays the default, since the window has no grip.
   ImGui::SetNextWindowSize({fw::pt(360), 0.0f}, ImGuiCond_Always);
   const std::string title =
       std::string(translate("Profil véhicule", "Vehicle profile")) + "###vexo_vehicle_profile";
-  if (fw::begin_dialog(title.c_str(), &open, ImGuiWindowFlags_NoResize))
-    vehicle_profile_editor(state.analysis.vehicle, compute);
+  if (fw::begin_dialog(title.c_str(), &still_open, ImGuiWindowFlags_NoResize))
+    vehicle_profile_editor(profile, compute);
   ImGui::End();
-  if (!open) state.dialogs.vehicle_open = false;
-  // After the window, and once: the command reads the profile as this frame left it.
-  if (compute) add_vehicle_load_channels(state);
+  if (!still_open) open = false;
   return compute;
 }
 

@@ -12,8 +12,9 @@ namespace vexo {
 // `compute_requested`, and nothing is computed here.
 void vehicle_profile_editor(VehicleConfig& profile, bool& compute_requested);
 
-// While its open flag is set: the window "Profil véhicule", with or without a session, then
-// the load channels computed once when its button was clicked. True when they were.
-bool vehicle_profile_step(AppState& state);
+// While its open flag is set: the window "Profil véhicule", with or without a session. True
+// when its button was clicked: the load channels are then to be computed, once, from the
+// profile as this frame left it.
+bool vehicle_profile_step(bool& open, VehicleConfig& profile);
 
 }  // namespace vexo

@@ -1,11 +1,15 @@
 #pragma once
 // Adding a file to the comparison through the native open dialog.
 
-#include "session/shell/app_state.h"
+#include <filesystem>
+#include <optional>
+
+#include "VexoFramework/platform/file_dialogs.h"
 
 namespace vexo {
 
-// The native open dialog, then `add_compared_file`; cancelling does nothing.
-void add_compared_file_dialog(AppState& state);
+// The file the native open dialog gave, for `add_compared_file`; none when it was cancelled
+// or there is no dialog.
+std::optional<std::filesystem::path> ask_compared_file(fw::FileDialogs* dialogs);
 
 }  // namespace vexo

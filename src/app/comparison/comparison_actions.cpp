@@ -1,21 +1,23 @@
 #include "app/comparison/comparison_actions.h"
 
-#include "app/comparison/compared_file_dialog.h"
 #include "session/comparison/alignment.h"
 #include "session/comparison/compared_files.h"
 #include "session/comparison/comparison.h"
 
 namespace vexo {
 
-void apply_comparison_actions(AppState& state, const ComparisonActions& actions) {
-  Comparison& compare = state.compare;
+void apply_comparison_actions(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                              StatusLine& status, const LapConfig& lap_config,
+                              const ComparisonActions& actions) {
   if (actions.untick_all) {
     compare.compared_entries.clear();
     // A drag left pointing at a position would move whichever selection is ticked next
     // into that place, without the user having asked for it.
     compare.offset_drag_entry.reset();
   }
-  if (actions.add_file) add_compared_file_dialog(state);
+  if (actions.file_to_add) {
+    add_compared_file(loaded, compare, view, status, lap_config, *actions.file_to_add);
+  }
   for (const auto& [source, lap] : actions.ticks) toggle_compared_entry(compare, source, lap);
   for (const auto& [position, offset] : actions.offset_edits) {
     if (position < compare.compared_entries.size()) {
@@ -35,7 +37,7 @@ void apply_comparison_actions(AppState& state, const ComparisonActions& actions)
     }
   }
   for (const std::size_t p : actions.alignment_requests)
-    run_alignment_request(state.compare, state.status, state.loaded, state.view, p);
+    run_alignment_request(compare, status, loaded, view, p);
 }
 
 }  // namespace vexo

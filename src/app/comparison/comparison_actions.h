@@ -2,6 +2,7 @@
 // What the user asked for in the comparison panel during one frame. The list is walked
 // first and these are applied once it is finished, so it never changes under the walk.
 
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -24,11 +25,16 @@ struct ComparisonActions {
   // The list's own buttons, taken before the requests above.
   bool untick_all = false;
   bool add_file = false;
+  // What the open dialog gave for `add_file`, asked once the list is finished; none when the
+  // dialog was cancelled.
+  std::optional<std::filesystem::path> file_to_add;
 };
 
-// Applies the frame's requests in their fixed order: untick all, add a file, ticks, offset
+// Applies the frame's requests in their fixed order: untick all, add the file, ticks, offset
 // edits (positions past the entries ignored), the delta reference, the drag entry, then the
 // alignments.
-void apply_comparison_actions(AppState& state, const ComparisonActions& actions);
+void apply_comparison_actions(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                              StatusLine& status, const LapConfig& lap_config,
+                              const ComparisonActions& actions);
 
 }  // namespace vexo

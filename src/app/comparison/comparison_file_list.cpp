@@ -16,20 +16,22 @@ namespace vexo {
 
 namespace {
 
-const std::vector<Lap>* laps_of(const AppState& state, const CompareSource& source) {
+const std::vector<Lap>* laps_of(const LoadedSession& loaded, const Comparison& compare,
+                                const CompareSource& source) {
   if (const auto file = compared_file_index(source)) {
-    if (*file >= state.compare.compared_files.size()) return nullptr;
-    return &state.compare.compared_files[*file].laps;
+    if (*file >= compare.compared_files.size()) return nullptr;
+    return &compare.compared_files[*file].laps;
   }
-  return &state.loaded.session_laps;
+  return &loaded.session_laps;
 }
 
-const FileMeta* meta_of(const AppState& state, const CompareSource& source) {
+const FileMeta* meta_of(const LoadedSession& loaded, const Comparison& compare,
+                        const CompareSource& source) {
   if (const auto file = compared_file_index(source)) {
-    if (*file >= state.compare.compared_files.size()) return nullptr;
-    return &state.compare.compared_files[*file].meta;
+    if (*file >= compare.compared_files.size()) return nullptr;
+    return &compare.compared_files[*file].meta;
   }
-  return &state.loaded.file_meta;
+  return &loaded.file_meta;
 }
 
 void small_text(std::string_view text, fw::Color colour) {
@@ -48,8 +50,8 @@ void file_row_tooltip(const std::string& text) {
 // as the frame began, draws its controls on the same line.
 void selection_check_row(const char* label, const CompareSource& source,
                          std::optional<std::size_t> lap, ComparisonActions& actions,
-                         const AppState& state, const ComparisonFrameStart& start) {
-  const std::vector<ComparedEntry>& entries = state.compare.compared_entries;
+                         const Comparison& compare, const ComparisonFrameStart& start) {
+  const std::vector<ComparedEntry>& entries = compare.compared_entries;
   const auto position = compared_entry_position(entries, source, lap);
   bool ticked = position.has_value();
   if (ImGui::Checkbox(label, &ticked)) actions.ticks.emplace_back(source, lap);
@@ -78,13 +80,14 @@ int source_id(const CompareSource& source) {
 
 }  // namespace
 
-std::vector<ComparisonFileRow> comparison_file_rows(const AppState& state) {
+std::vector<ComparisonFileRow> comparison_file_rows(const LoadedSession& loaded,
+                                                    const Comparison& compare) {
   std::vector<ComparisonFileRow> rows;
-  if (state.loaded.session) {
-    rows.push_back(ComparisonFileRow{CompareMain{}, file_display_name(state.loaded.session->source),
-                                     state.loaded.session_laps.size()});
+  if (loaded.session) {
+    rows.push_back(ComparisonFileRow{CompareMain{}, file_display_name(loaded.session->source),
+                                     loaded.session_laps.size()});
   }
-  const std::vector<ComparedFile>& files = state.compare.compared_files;
+  const std::vector<ComparedFile>& files = compare.compared_files;
   for (std::size_t i = 0; i < files.size(); ++i) {
     rows.push_back(ComparisonFileRow{CompareFile{i}, files[i].display_name, files[i].laps.size()});
   }
@@ -135,25 +138,27 @@ std::optional<std::size_t> compared_entry_position(const std::vector<ComparedEnt
   return std::nullopt;
 }
 
-void whole_file_row(const ComparisonFileRow& row, ComparisonActions& actions, const AppState& state,
-                    const ComparisonFrameStart& start) {
-  selection_check_row(row.display_name.c_str(), row.source, std::nullopt, actions, state, start);
+void whole_file_row(const ComparisonFileRow& row, ComparisonActions& actions,
+                    const Comparison& compare, const ComparisonFrameStart& start) {
+  selection_check_row(row.display_name.c_str(), row.source, std::nullopt, actions, compare, start);
 }
 
 void compared_lap_row(const ComparisonFileRow& row, std::size_t lap, ComparisonActions& actions,
-                      const AppState& state, const ComparisonFrameStart& start) {
-  const std::vector<Lap>* laps = laps_of(state, row.source);
+                      const LoadedSession& loaded, const Comparison& compare,
+                      const ComparisonFrameStart& start) {
+  const std::vector<Lap>* laps = laps_of(loaded, compare, row.source);
   if (!laps || lap >= laps->size()) return;
   const std::string text = compared_lap_text((*laps)[lap], laps->size());
   ImGui::PushID(static_cast<int>(lap));
-  selection_check_row(text.c_str(), row.source, lap, actions, state, start);
+  selection_check_row(text.c_str(), row.source, lap, actions, compare, start);
   ImGui::PopID();
 }
 
 void comparison_file_body(const ComparisonFileRow& row, ComparisonActions& actions,
-                          const AppState& state, const ComparisonFrameStart& start) {
-  whole_file_row(row, actions, state, start);
-  if (const FileMeta* meta = meta_of(state, row.source)) {
+                          const LoadedSession& loaded, const Comparison& compare,
+                          const ComparisonFrameStart& start) {
+  whole_file_row(row, actions, compare, start);
+  if (const FileMeta* meta = meta_of(loaded, compare, row.source)) {
     const std::string summary = file_meta_summary(*meta);
     if (!summary.empty()) {
       small_text(summary, fw::current_palette().text_muted);
@@ -164,13 +169,15 @@ void comparison_file_body(const ComparisonFileRow& row, ComparisonActions& actio
     small_text(translate("(pas de tours — Séance → Laps)", "(no laps — Session → Laps)"),
                fw::current_palette().text);
   }
-  const std::vector<Lap>* laps = laps_of(state, row.source);
+  const std::vector<Lap>* laps = laps_of(loaded, compare, row.source);
   const std::size_t count = laps ? laps->size() : 0;
-  for (std::size_t lap = 0; lap < count; ++lap) compared_lap_row(row, lap, actions, state, start);
+  for (std::size_t lap = 0; lap < count; ++lap)
+    compared_lap_row(row, lap, actions, loaded, compare, start);
 }
 
 void comparison_file_list(const std::vector<ComparisonFileRow>& rows, ComparisonActions& actions,
-                          const AppState& state, const ComparisonFrameStart& start) {
+                          const LoadedSession& loaded, const Comparison& compare,
+                          const ComparisonFrameStart& start) {
   for (const ComparisonFileRow& row : rows) {
     ImGui::PushID("cmp_file");
     ImGui::PushID(source_id(row.source));
@@ -178,13 +185,13 @@ void comparison_file_list(const std::vector<ComparisonFileRow>& rows, Comparison
     const bool open = ImGui::CollapsingHeader((row.display_name + "###section").c_str(),
                                               ImGuiTreeNodeFlags_DefaultOpen);
     ImGui::PopFont();
-    if (open) comparison_file_body(row, actions, state, start);
+    if (open) comparison_file_body(row, actions, loaded, compare, start);
     ImGui::PopID();
     ImGui::PopID();
   }
   ImGui::Separator();
   if (ImGui::Button(translate("+ Ajouter un fichier…", "+ Add a file…"))) actions.add_file = true;
-  if (!state.compare.compared_entries.empty() &&
+  if (!compare.compared_entries.empty() &&
       ImGui::Button(translate("Tout décocher", "Untick all"))) {
     actions.untick_all = true;
   }

@@ -20,7 +20,8 @@ struct ComparisonFileRow {
 };
 
 // The open session (when there is one), then every compared file in list order.
-std::vector<ComparisonFileRow> comparison_file_rows(const AppState& state);
+std::vector<ComparisonFileRow> comparison_file_rows(const LoadedSession& loaded,
+                                                    const Comparison& compare);
 
 // What the rows show of the state as the frame began.
 struct ComparisonFrameStart {
@@ -41,12 +42,15 @@ std::optional<std::size_t> compared_entry_position(const std::vector<ComparedEnt
                                                    std::optional<std::size_t> lap);
 
 void comparison_file_list(const std::vector<ComparisonFileRow>& rows, ComparisonActions& actions,
-                          const AppState& state, const ComparisonFrameStart& start);
+                          const LoadedSession& loaded, const Comparison& compare,
+                          const ComparisonFrameStart& start);
 void comparison_file_body(const ComparisonFileRow& row, ComparisonActions& actions,
-                          const AppState& state, const ComparisonFrameStart& start);
-void whole_file_row(const ComparisonFileRow& row, ComparisonActions& actions, const AppState& state,
-                    const ComparisonFrameStart& start);
+                          const LoadedSession& loaded, const Comparison& compare,
+                          const ComparisonFrameStart& start);
+void whole_file_row(const ComparisonFileRow& row, ComparisonActions& actions,
+                    const Comparison& compare, const ComparisonFrameStart& start);
 void compared_lap_row(const ComparisonFileRow& row, std::size_t lap, ComparisonActions& actions,
-                      const AppState& state, const ComparisonFrameStart& start);
+                      const LoadedSession& loaded, const Comparison& compare,
+                      const ComparisonFrameStart& start);
 
 }  // namespace vexo

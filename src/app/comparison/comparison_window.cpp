@@ -7,9 +7,11 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
+#include "app/comparison/compared_file_dialog.h"
 #include "app/comparison/comparison_actions.h"
 #include "app/comparison/comparison_file_list.h"
 #include "app/comparison/delta_ref_row.h"
+#include "app/shell/ui_state.h"
 #include "i18n/i18n.h"
 #include "session/comparison/comparison_deltas.h"
 
@@ -25,8 +27,8 @@ void small_dimmed(const char* text) {
   ImGui::PopFont();
 }
 
-bool has_delta_channel(const AppState& state) {
-  return state.loaded.session && find_channel_exact(*state.loaded.session, "delta_t");
+bool has_delta_channel(const LoadedSession& loaded) {
+  return loaded.session && find_channel_exact(*loaded.session, "delta_t");
 }
 
 // True when the deltas window was asked for.
@@ -55,7 +57,7 @@ void comparison_window(AppState& state) {
       "Cochez des fichiers ou des tours : chacun est tracé dans sa couleur, aligné au départ.",
       "Tick files or laps: each is drawn in its own colour, aligned at start."));
   delta_ref_mode_row(state.compare.delta_ref_mode);
-  const bool deltas = has_delta_channel(state);
+  const bool deltas = has_delta_channel(state.loaded);
   const bool show_deltas = deltas_button(deltas);
   small_dimmed(deltas ? translate("Canaux “delta_t” et “delta_gps” à jour : ajoutez-les à une "
                                   "fenêtre pour lire l'écart, en secondes.",
@@ -70,12 +72,15 @@ void comparison_window(AppState& state) {
   const ComparisonFrameStart start{state.compare.offset_drag_entry, state.compare.delta_ref_choice};
   ComparisonActions actions;
   if (ImGui::BeginChild("cmp_list", {0, 0}, false)) {
-    comparison_file_list(comparison_file_rows(state), actions, state, start);
+    comparison_file_list(comparison_file_rows(state.loaded, state.compare), actions, state.loaded,
+                         state.compare, start);
   }
   ImGui::EndChild();
 
-  if (show_deltas) open_deltas_window(state);
-  apply_comparison_actions(state, actions);
+  if (show_deltas) open_deltas_window(state.loaded, state.view, state.status);
+  if (actions.add_file) actions.file_to_add = ask_compared_file(state.ui->file_dialogs.get());
+  apply_comparison_actions(state.loaded, state.compare, state.view, state.status,
+                           state.analysis.lap_config, actions);
 }
 
 }  // namespace vexo

@@ -24,42 +24,25 @@ namespace vexo {
 
 namespace {
 
-void laps_settings_window(AppState& state) {
-  // The standing-start settings are preferences: saved when the frame switched or moved them.
-  const std::optional<Lap0Config> lap0_before = state.analysis.lap_config.lap0;
+// The laps window for one frame over the lap settings; its close button clears `open`.
+LapsSplitRequests laps_settings_window(const LoadedSession& loaded, const Comparison& compare,
+                                       const ViewState& view, LapConfig& config, bool& open) {
   LapsSplitRequests requests;
-  bool open = true;
   const std::string title =
       fmt::format("{}###vexo_laps_split", translate("Laps (découpe)", "Laps (split)"));
   ImGui::SetNextWindowSize({fw::pt(430), 0}, ImGuiCond_FirstUseEver);
   if (fw::begin_dialog(title.c_str(), &open)) {
-    requests =
-        laps_split_window(state.loaded, state.compare, state.view, state.analysis.lap_config);
+    requests = laps_split_window(loaded, compare, view, config);
   }
   ImGui::End();
-  if (requests.draw_gate) {
-    // The map takes the two clicks; without one in this tab, one opens on the best pair.
-    ViewState& view = state.view;
-    if (!view.map_state) {
-      view.map_state = new_gps_map_state_auto(*state.loaded.session, view.map_counter++);
-    }
-    view.map_state->placing_gate = true;
-    view.map_state->pending_gate_point.reset();
-  }
-  if (const auto removed = apply_lap_edits(state.loaded, requests.lap_edits)) {
-    remove_compared_lap(state.compare, *removed);
-    rebuild_lap_selection_view(state.loaded, state.compare, state.view);
-  }
-  const std::optional<double>& cut = requests.cut;
-  const std::optional<XRange>& zoom = requests.zoom;
-  state.dialogs.laps_split_open = open;
-  if (state.analysis.lap_config.lap0 != lap0_before) store_prefs(state);
-  if (cut) {
-    add_manual_cuts(state, std::span<const double>(&*cut, 1));  // this frame's edits along
-  } else if (requests.changed) {
-    recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
-  }
-  if (zoom) set_time_windows_range(state, zoom->lo, zoom->hi);
+  return requests;
+}
+
+// The map takes the two clicks; without one in this tab, one opens on the best pair.
+void start_gate_drawing(ViewState& view, const LoadedSession& loaded) {
+  if (!view.map_state) view.map_state = new_gps_map_state_auto(*loaded.session, view.map_counter++);
+  view.map_state->placing_gate = true;
+  view.map_state->pending_gate_point.reset();
 }
 
 // True when the cuts were confirmed; a cancel goes back to marking.
@@ -106,11 +89,34 @@ void split_confirm_buttons(bool& confirm, bool& cancel) {
 }
 
 void show_lap_split_windows(AppState& state) {
-  if (state.dialogs.laps_split_open) laps_settings_window(state);
+  if (state.dialogs.laps_split_open) {
+    // The standing-start settings are preferences: saved when the frame switched or moved them.
+    LapConfig& config = state.analysis.lap_config;
+    const std::optional<Lap0Config> lap0_before = config.lap0;
+    const LapsSplitRequests requests = laps_settings_window(state.loaded, state.compare, state.view,
+                                                            config, state.dialogs.laps_split_open);
+    if (requests.draw_gate) start_gate_drawing(state.view, state.loaded);
+    if (const auto removed = apply_lap_edits(state.loaded, requests.lap_edits)) {
+      remove_compared_lap(state.compare, *removed);
+      rebuild_lap_selection_view(state.loaded, state.compare, state.view);
+    }
+    if (config.lap0 != lap0_before) store_prefs(state);
+    if (const std::optional<double>& cut = requests.cut) {
+      // Stored with the frame's other edits of the settings: one recomputation for all.
+      add_manual_cuts(state.loaded, state.compare, state.view, config, state.status,
+                      std::span<const double>(&*cut, 1));
+    } else if (requests.changed) {
+      recompute_laps(state.loaded, state.compare, state.view, config);
+    }
+    if (const std::optional<XRange>& zoom = requests.zoom) {
+      set_time_windows_range(state.view, state.loaded, zoom->lo, zoom->hi);
+    }
+  }
   alias_window_step(state);
   glossary_window_step(state);
   if (state.loaded.split_mode.confirm_requested && split_confirm_window(state.loaded.split_mode)) {
-    apply_pending_cuts(state);
+    apply_pending_cuts(state.loaded, state.compare, state.view, state.analysis.lap_config,
+                       state.status);
   }
 }
 

@@ -45,24 +45,24 @@ void apply_lap_strip_keys(LoadedSession& loaded, const Comparison& compare, LapS
   lap = std::min(lap, n - 1);
 }
 
-void apply_lap_strip_requests(AppState& state, const LapStripRequests& requests) {
-  LoadedSession& loaded = state.loaded;
+void apply_lap_strip_requests(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                              const LapStripRequests& requests) {
   if (requests.sector_range) {
-    if (const auto shown = shown_range_of(loaded, state.compare, *requests.sector_range)) {
-      set_time_windows_range(state, shown->lo, shown->hi);
+    if (const auto shown = shown_range_of(loaded, compare, *requests.sector_range)) {
+      set_time_windows_range(view, loaded, shown->lo, shown->hi);
     }
   }
   const std::size_t n = loaded.session_laps.size();
   if (requests.clicked_lap && *requests.clicked_lap < n) {
     loaded.selected_lap = *requests.clicked_lap;
-    cursor_to_lap_start(loaded, state.compare, *requests.clicked_lap);
+    cursor_to_lap_start(loaded, compare, *requests.clicked_lap);
   }
   if (requests.right_clicked_lap && *requests.right_clicked_lap < n) {
     loaded.reference_lap_pin = *requests.right_clicked_lap;
   }
   if (requests.shift_clicked_lap && *requests.shift_clicked_lap < n) {
-    state.compare.compare_mode = true;
-    toggle_compared_entry(state.compare, CompareMain{}, *requests.shift_clicked_lap);
+    compare.compare_mode = true;
+    toggle_compared_entry(compare, CompareMain{}, *requests.shift_clicked_lap);
   }
 }
 
@@ -106,7 +106,7 @@ void lap_strip_step(fw::PanelStack& panels, AppState& state) {
                 [&] { lap_bar_contents(inputs, requests); });
   state.analysis.sector_display = static_cast<std::uint8_t>(inputs.sector_mode);
   state.analysis.lap_order = static_cast<std::uint8_t>(inputs.lap_order);
-  apply_lap_strip_requests(state, requests);
+  apply_lap_strip_requests(loaded, state.compare, state.view, requests);
 }
 
 }  // namespace vexo

@@ -27,6 +27,7 @@ struct LapStripKeys {
 void apply_lap_strip_keys(LoadedSession& loaded, const Comparison& compare, LapStripKeys keys);
 
 // Carries out the cards' requests: zoom the time windows to a sector, select, pin, tick.
-void apply_lap_strip_requests(AppState& state, const LapStripRequests& requests);
+void apply_lap_strip_requests(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                              const LapStripRequests& requests);
 
 }  // namespace vexo

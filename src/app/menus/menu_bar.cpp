@@ -84,7 +84,7 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
       ImGui::TextUnformatted(translate("Tours :", "Laps:"));
       const LapSelectorOutcome outcome =
           lap_selector(loaded.session_laps, loaded.selected_laps, loaded.lap_marks);
-      apply_lap_selector_outcome(state, outcome);
+      apply_lap_selector_outcome(state.loaded, state.compare, state.view, outcome);
     }
   }
 

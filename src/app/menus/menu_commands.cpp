@@ -61,16 +61,20 @@ void run_menu_command(AppState& state, std::optional<MenuCommand> command) {
       dialogs.vehicle_open = true;
       break;
     case MenuCommand::DistanceChannel:
-      add_distance_channel(state);
+      add_distance_channel(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                           state.status);
       break;
     case MenuCommand::GpsAccelerations:
-      add_gps_accel_channels(state);
+      add_gps_accel_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                             state.status);
       break;
     case MenuCommand::DeltaTimeTrace:
-      add_delta_channels(state, DeltaMode::ByDistance);
+      add_delta_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                         state.status, state.analysis.lap_config, DeltaMode::ByDistance);
       break;
     case MenuCommand::DeltaTimeByGps:
-      add_delta_channels(state, DeltaMode::ByGps);
+      add_delta_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                         state.status, state.analysis.lap_config, DeltaMode::ByGps);
       break;
     case MenuCommand::Georeference:
       dialogs.georef_open = true;

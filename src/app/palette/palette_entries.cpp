@@ -259,19 +259,30 @@ void run_palette_action(AppState& state, const PaletteAction& action) {
     void operator()(const pa::XyGraph&) const { open_xy_window(s.loaded, s.view); }
     void operator()(const pa::Circuits&) const { open_circuits_window(s.loaded, s.dialogs); }
     void operator()(const pa::LapSplit&) const { s.dialogs.laps_split_open = true; }
-    void operator()(const pa::DistanceChannel&) const { add_distance_channel(s); }
-    void operator()(const pa::GpsAccelerations&) const { add_gps_accel_channels(s); }
+    void operator()(const pa::DistanceChannel&) const {
+      add_distance_channel(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status);
+    }
+    void operator()(const pa::GpsAccelerations&) const {
+      add_gps_accel_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status);
+    }
     // The analysis and its channel follow from the flag later in the frame.
     void operator()(const pa::SoundEngineSpeed&) const {
       s.analysis.analyseur.estimer_regime = !s.analysis.analyseur.estimer_regime;
     }
     void operator()(const pa::EngineSpeedEstimator&) const { s.analysis.analyseur.open = true; }
     void operator()(const pa::DeltaTimeTrace&) const {
-      add_delta_channels(s, DeltaMode::ByDistance);
+      add_delta_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
+                         s.analysis.lap_config, DeltaMode::ByDistance);
     }
-    void operator()(const pa::DeltaTimeByGps&) const { add_delta_channels(s, DeltaMode::ByGps); }
+    void operator()(const pa::DeltaTimeByGps&) const {
+      add_delta_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
+                         s.analysis.lap_config, DeltaMode::ByGps);
+    }
     void operator()(const pa::VehicleProfile&) const { s.dialogs.vehicle_open = true; }
-    void operator()(const pa::VehicleLoadChannels&) const { add_vehicle_load_channels(s); }
+    void operator()(const pa::VehicleLoadChannels&) const {
+      add_vehicle_load_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
+                                s.analysis.vehicle);
+    }
     void operator()(const pa::CompareMode&) const { set_compare_mode(s, !s.compare.compare_mode); }
     void operator()(const pa::SetTheme& a) const {
       s.prefs.settings.theme = a.theme;

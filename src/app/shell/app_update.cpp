@@ -19,6 +19,8 @@
 #include "app/dialogs/close_session_window.h"
 #include "app/dialogs/quit_confirm_window.h"
 #include "session/computed_channels/formula_refresh.h"
+#include "session/computed_channels/computed_channel_commands.h"
+#include "session/circuits/track_georeference.h"
 #include "app/shell/frame_start.h"
 #include "app/circuits/georeference_window.h"
 #include "app/laps/lap_split_windows.h"
@@ -78,9 +80,14 @@ void app_update(AppState& state) {
   if (state.dialogs.openf1.open)
     openf1_dialog_step(state.dialogs.openf1, state.prefs, state.loaded.serial);
   poll_openf1_jobs(state);
-  georeference_step(state);
+  if (georeference_step(state.dialogs.georef_open, state.analysis.track_georef, state.loaded))
+    apply_track_georeference(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                             state.status, state.analysis.track_georef);
   circuits_window(state);
-  vehicle_profile_step(state);
+  // After the window, and once: the command reads the profile as this frame left it.
+  if (vehicle_profile_step(state.dialogs.vehicle_open, state.analysis.vehicle))
+    add_vehicle_load_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                              state.status, state.analysis.vehicle);
   merge_files_step(state);
   browse_folder_step(state.dialogs.browse, state.ui->file_dialogs.get(), state.opening,
                      state.analysis.aliases);
@@ -88,7 +95,8 @@ void app_update(AppState& state) {
   // 18–21: command palette, tab keys, layout presets.
   command_palette_step(state, state.ui->command_palette);
   comparison_refresh(state);
-  poll_formula_recompute(state);
+  poll_formula_recompute(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                         state.status);
   if (auto n = tab_key_request()) {
     TabRequests switch_request;
     switch_request.switch_to = *n;
@@ -114,7 +122,7 @@ void app_update(AppState& state) {
 
   // 31–32: the central area and what its windows asked for.
   const ImRect central = show_central_area(state, panels, frame);
-  minimap_step(state, central);
+  minimap_step(state.analysis.minimap, state.loaded, state.compare, state.view, central);
   apply_window_requests(state);
 
   // 33: the lap-split window and the split confirmation.

@@ -49,7 +49,10 @@ void channel_list_panel(fw::PanelStack& panels, AppState& state) {
                              .fill = p.panel_fill,
                              .margins = {12, 12, 10, 10}},
               [&] { actions = channel_list_body(state.loaded, state.channel_list); });
-  apply_channel_panel_actions(state, std::move(actions));
+  apply_channel_edits(
+      state.loaded, state.compare, state.view, state.jobs.formula_recompute, state.status,
+      apply_channel_panel_actions(state.loaded, state.view, state.dialogs.virtual_channels,
+                                  state.channel_list, std::move(actions)));
 }
 
 void compare_tree_panel(fw::PanelStack& panels, AppState& state) {

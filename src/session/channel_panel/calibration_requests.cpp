@@ -4,9 +4,11 @@
 
 namespace vexo {
 
-void apply_window_calibration_edits(AppState& state) {
+void apply_window_calibration_edits(LoadedSession& loaded, const Comparison& compare,
+                                    ViewState& view, FormulaRecompute& formulas,
+                                    StatusLine& status) {
   std::vector<ChannelEdit> edits;
-  for (PlotWindow& w : state.view.windows) {
+  for (PlotWindow& w : view.windows) {
     auto request = std::exchange(w.pending_calibration, std::nullopt);
     if (!request) continue;
     ChannelEdit edit;
@@ -18,8 +20,8 @@ void apply_window_calibration_edits(AppState& state) {
     }
     edits.push_back(std::move(edit));
   }
-  if (edits.empty() || !state.loaded.session) return;
-  apply_channel_edits(state, std::move(edits));
+  if (edits.empty() || !loaded.session) return;
+  apply_channel_edits(loaded, compare, view, formulas, status, std::move(edits));
 }
 
 }  // namespace vexo

@@ -31,6 +31,8 @@ struct ChannelEdit {
 // refreshes, in every window of every tab, the value and X curves of the changed and the
 // recomputed channels against the data set the plots show. Nothing happens for an empty list;
 // without a session the edits are dropped.
-void apply_channel_edits(AppState& state, std::vector<ChannelEdit> edits);
+void apply_channel_edits(LoadedSession& loaded, const Comparison& compare, ViewState& view,
+                         FormulaRecompute& formulas, StatusLine& status,
+                         std::vector<ChannelEdit> edits);
 
 }  // namespace vexo

@@ -8,7 +8,6 @@
 #include "data/circuit_library.h"
 #include "i18n/i18n.h"
 #include "session/circuits/neighbours.h"
-#include "session/loading/session_install.h"
 
 namespace vexo {
 namespace {
@@ -57,22 +56,19 @@ void save_current_circuit(const LoadedSession& loaded, const DialogStates& dialo
   store_library(analysis.circuits, status);
 }
 
-void perform_circuits_requests(AppState& state, const CircuitsRequests& requests) {
-  if (requests.apply_request) apply_circuit(state, *requests.apply_request);
+void perform_circuits_requests(LoadedSession& loaded, const DialogStates& dialogs,
+                               AnalysisSettings& analysis, ViewState& view, StatusLine& status,
+                               const CircuitsRequests& requests) {
   if (requests.delete_request) {
-    auto& circuits = state.analysis.circuits.circuits;
+    auto& circuits = analysis.circuits.circuits;
     if (*requests.delete_request < circuits.size()) {
       circuits.erase(circuits.begin() + static_cast<std::ptrdiff_t>(*requests.delete_request));
-      store_library(state.analysis.circuits, state.status);
+      store_library(analysis.circuits, status);
     }
   }
-  if (requests.save_request) {
-    save_current_circuit(state.loaded, state.dialogs, state.analysis, state.status);
-  }
-  if (requests.add_split_request && state.view.map_state) {
-    state.view.map_state->placing_split = true;
-  }
-  if (requests.clear_splits_request) state.loaded.sector_lines.clear();
+  if (requests.save_request) save_current_circuit(loaded, dialogs, analysis, status);
+  if (requests.add_split_request && view.map_state) view.map_state->placing_split = true;
+  if (requests.clear_splits_request) loaded.sector_lines.clear();
 }
 
 }  // namespace vexo

@@ -21,8 +21,11 @@ struct CircuitsRequests {
 // Opens the window; a blank name field takes the session's track name.
 void open_circuits_window(const LoadedSession& loaded, DialogStates& dialogs);
 
-// Apply, delete, save, add split, clear splits, in this order.
-void perform_circuits_requests(AppState& state, const CircuitsRequests& requests);
+// Delete, save, add split, clear splits, in this order. The apply request is left to the
+// caller, before these: it installs the circuit across the whole state.
+void perform_circuits_requests(LoadedSession& loaded, const DialogStates& dialogs,
+                               AnalysisSettings& analysis, ViewState& view, StatusLine& status,
+                               const CircuitsRequests& requests);
 
 // Saves the session's finish line, split lines and georeference under the name field's
 // trimmed text, with a zone around the session's valid GPS fixes. A blank name does nothing.

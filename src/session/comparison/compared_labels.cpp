@@ -108,13 +108,14 @@ std::optional<ComparedMarker> compare_marker_position(const ComparedEntryLabel& 
   return ComparedMarker{la, lo, std::nullopt, label.colour};
 }
 
-std::vector<ComparedMarker> compared_points_at_cursor(const AppState& state,
+std::vector<ComparedMarker> compared_points_at_cursor(const LoadedSession& loaded,
+                                                      const Comparison& compare,
                                                       const std::string& lat_channel,
                                                       const std::string& lng_channel) {
   std::vector<ComparedMarker> out;
-  if (!state.loaded.session) return out;
-  for (const ComparedEntryLabel& label : compared_entry_labels(state)) {
-    const double t = label.start - label.time_offset + state.loaded.cursor_time;
+  if (!loaded.session) return out;
+  for (const ComparedEntryLabel& label : compared_entry_labels(loaded, compare)) {
+    const double t = label.start - label.time_offset + loaded.cursor_time;
     if (auto marker = compare_marker_position(label, t, lat_channel, lng_channel)) {
       out.push_back(*marker);
     }

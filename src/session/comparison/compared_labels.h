@@ -35,7 +35,8 @@ std::optional<ComparedMarker> compare_marker_position(const ComparedEntryLabel& 
 
 // One marker per entry that has a position at the cursor, aligned by time (entry start minus
 // its offset plus the cursor time); empty without a session or outside compare mode.
-std::vector<ComparedMarker> compared_points_at_cursor(const AppState& state,
+std::vector<ComparedMarker> compared_points_at_cursor(const LoadedSession& loaded,
+                                                      const Comparison& compare,
                                                       const std::string& lat_channel,
                                                       const std::string& lng_channel);
 

@@ -143,36 +143,37 @@ void toggle_compared_entry(Comparison& compare, const CompareSource& source,
   entries.push_back(ComparedEntry{source, lap, 0.0, CurveColor{c.r, c.g, c.b, c.a}});
 }
 
-std::vector<std::pair<std::size_t, Lap>> ticked_laps(const AppState& state) {
+std::vector<std::pair<std::size_t, Lap>> ticked_laps(const LoadedSession& loaded,
+                                                     const Comparison& compare) {
   TickedLaps out;
-  const auto& entries = state.compare.compared_entries;
+  const auto& entries = compare.compared_entries;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (const Lap* lap = entry_lap(state.loaded, state.compare, entries[i]))
-      out.emplace_back(i, *lap);
+    if (const Lap* lap = entry_lap(loaded, compare, entries[i])) out.emplace_back(i, *lap);
   }
   return out;
 }
 
 std::vector<std::pair<std::size_t, Lap>> full_laps_only(
-    const std::vector<std::pair<std::size_t, Lap>>& laps, const AppState& state) {
+    const std::vector<std::pair<std::size_t, Lap>>& laps, const LoadedSession& loaded,
+    const Comparison& compare, const LapConfig& lap_config) {
   TickedLaps out;
-  const auto& entries = state.compare.compared_entries;
+  const auto& entries = compare.compared_entries;
   for (const auto& [position, lap] : laps) {
     if (position >= entries.size()) continue;
-    const std::vector<Lap>* file_laps =
-        source_laps(state.loaded, state.compare, entries[position].source);
+    const std::vector<Lap>* file_laps = source_laps(loaded, compare, entries[position].source);
     if (!file_laps) continue;
-    if (lap_counts(lap, file_laps->size(), state.analysis.lap_config.min_lap_s)) {
+    if (lap_counts(lap, file_laps->size(), lap_config.min_lap_s)) {
       out.emplace_back(position, lap);
     }
   }
   return out;
 }
 
-std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const AppState& state) {
-  const TickedLaps all = ticked_laps(state);
+std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const LoadedSession& loaded,
+                                                                    const Comparison& compare,
+                                                                    const LapConfig& lap_config) {
+  const TickedLaps all = ticked_laps(loaded, compare);
   if (all.empty()) return std::nullopt;
-  const Comparison& compare = state.compare;
   if (compare.delta_ref_mode == DeltaRefMode::Chosen) {
     if (const auto& choice = compare.delta_ref_choice) {
       for (const auto& item : all) {
@@ -183,16 +184,19 @@ std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const AppSta
   }
   // Only laps that count take part in a rule. When none of the ticked laps counts, the first
   // one ticked is measured against: the user's own order, never the shortest partial lap.
-  const TickedLaps full = full_laps_only(all, state);
+  const TickedLaps full = full_laps_only(all, loaded, compare, lap_config);
   if (full.empty()) return all.front();
   if (compare.delta_ref_mode == DeltaRefMode::First) return full.front();
   return fastest_of(full);
 }
 
-void add_comparison_distance_channels(AppState& state) {
-  RebuildInputs in = plain_inputs(state.loaded, state.compare);
+void add_comparison_distance_channels(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                                      FormulaRecompute& formulas, StatusLine& status,
+                                      const LapConfig& lap_config) {
+  RebuildInputs in = plain_inputs(loaded, compare);
   if (auto channels = compute_comparison_channels(in)) {
-    install_comparison_channels(state, std::move(*channels));
+    install_comparison_channels(loaded, compare, view, formulas, status, lap_config,
+                                std::move(*channels));
   }
 }
 
@@ -206,34 +210,41 @@ void drop_delta_curves(PlotWindow& window, const std::vector<std::string>& chann
   });
 }
 
-double longest_compared_lap(const AppState& state) {
+double longest_compared_lap(const LoadedSession& loaded, const Comparison& compare) {
   double longest = 0.0;
-  for (const ComparedEntry& e : state.compare.compared_entries) {
-    const Lap* lap = entry_lap(state.loaded, state.compare, e);
+  for (const ComparedEntry& e : compare.compared_entries) {
+    const Lap* lap = entry_lap(loaded, compare, e);
     if (lap && lap_duration(*lap) > longest) longest = lap_duration(*lap);  // NaN never wins
   }
   return longest;
 }
 
-void loop_cursor_over_compared_laps(AppState& state, const Timeline& timeline) {
-  if (!state.compare.compare_mode || !timeline.playing) return;
-  const double longest = longest_compared_lap(state);
-  double& t = state.loaded.cursor_time;
+void loop_cursor_over_compared_laps(LoadedSession& loaded, const Comparison& compare,
+                                    const Timeline& timeline) {
+  if (!compare.compare_mode || !timeline.playing) return;
+  const double longest = longest_compared_lap(loaded, compare);
+  double& t = loaded.cursor_time;
   if (!(longest > 1e-6) || std::isnan(t) || !(t >= longest)) return;
   const double wrapped = t - longest;
   t = std::isfinite(t) && wrapped < longest ? wrapped : 0.0;
 }
 
-bool comparison_playback_running(const AppState& state) {
-  return state.view.timeline.playing;
+bool comparison_playback_running(const ViewState& view) {
+  return view.timeline.playing;
 }
 
 void comparison_refresh(AppState& state) {
-  loop_cursor_over_compared_laps(state, state.view.timeline);
-  poll_comparison_rebuild(state);
+  const auto install = [&state](std::optional<ComparisonChannels> channels) {
+    if (!channels) return;
+    install_comparison_channels(state.loaded, state.compare, state.view,
+                                state.jobs.formula_recompute, state.status,
+                                state.analysis.lap_config, std::move(*channels));
+  };
+  loop_cursor_over_compared_laps(state.loaded, state.compare, state.view.timeline);
+  install(poll_comparison_rebuild(state.compare.rebuild));
 
   Comparison& compare = state.compare;
-  std::string signature = comparison_signature_text(state);
+  std::string signature = comparison_signature_text(state.loaded, compare);
   if (signature == compare.comparison_signature) return;
   compare.comparison_signature = std::move(signature);
   // Whatever was being rebuilt answers an older question.
@@ -242,14 +253,16 @@ void comparison_refresh(AppState& state) {
 
   std::optional<RebuildInputs> inputs;
   if (const auto reference =
-          compare.compare_mode ? comparison_reference_lap(state) : std::nullopt) {
+          compare.compare_mode
+              ? comparison_reference_lap(state.loaded, compare, state.analysis.lap_config)
+              : std::nullopt) {
     inputs = delta_inputs(state.loaded, state.compare, reference->second);
     if (!inputs) return;
   } else {
     inputs = plain_inputs(state.loaded, state.compare);
   }
   inputs->generation = compare.rebuild.generation;
-  start_comparison_rebuild(state, std::move(*inputs));
+  install(start_comparison_rebuild(compare.rebuild, std::move(*inputs)));
 }
 
 }  // namespace vexo

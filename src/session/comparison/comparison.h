@@ -26,18 +26,24 @@ const Dataset* source_dataset(const LoadedSession& loaded, const Comparison& com
 
 // (entry position, copy of its lap) for every entry that names an existing lap, in entry
 // order.
-std::vector<std::pair<std::size_t, Lap>> ticked_laps(const AppState& state);
+std::vector<std::pair<std::size_t, Lap>> ticked_laps(const LoadedSession& loaded,
+                                                     const Comparison& compare);
 // The laps of `laps` that count (`lap_counts` against their file's lap list and the lap
 // settings' minimum lap time).
 std::vector<std::pair<std::size_t, Lap>> full_laps_only(
-    const std::vector<std::pair<std::size_t, Lap>>& laps, const AppState& state);
+    const std::vector<std::pair<std::size_t, Lap>>& laps, const LoadedSession& loaded,
+    const Comparison& compare, const LapConfig& lap_config);
 
 // The lap the delta channels are measured against, with its entry position.
-std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const AppState& state);
+std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const LoadedSession& loaded,
+                                                                    const Comparison& compare,
+                                                                    const LapConfig& lap_config);
 
 // Every session gets its cumulative "distance" back; stale delta channels go, and so do the
 // curves that showed them.
-void add_comparison_distance_channels(AppState& state);
+void add_comparison_distance_channels(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                                      FormulaRecompute& formulas, StatusLine& status,
+                                      const LapConfig& lap_config);
 
 // Removes the curves of `window` whose channel index is not below the number of names or
 // whose channel is one of the two named.
@@ -45,12 +51,13 @@ void drop_delta_curves(PlotWindow& window, const std::vector<std::string>& chann
                        std::string_view first, std::string_view second);
 
 // The longest duration of the compared laps that exist (0 without one, NaN ignored).
-double longest_compared_lap(const AppState& state);
+double longest_compared_lap(const LoadedSession& loaded, const Comparison& compare);
 // While the timeline plays, the cursor loops over the longest compared lap.
-void loop_cursor_over_compared_laps(AppState& state, const Timeline& timeline);
+void loop_cursor_over_compared_laps(LoadedSession& loaded, const Comparison& compare,
+                                    const Timeline& timeline);
 // Whether the timeline plays (a video or a 3D view drives it). No view of this program plays
 // yet, so this is false for now.
-bool comparison_playback_running(const AppState& state);
+bool comparison_playback_running(const ViewState& view);
 
 // Once per frame: loops playback over the compared laps and, when the comparison changed,
 // rebuilds the distance and delta channels.

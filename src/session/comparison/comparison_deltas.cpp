@@ -26,18 +26,18 @@ std::vector<PlotCurve> curves_for_channels(const std::vector<std::size_t>& chann
   return curves;
 }
 
-void open_deltas_window(AppState& state) {
-  if (!state.loaded.session) return;
-  const Dataset& session = *state.loaded.session;
+void open_deltas_window(const LoadedSession& loaded, ViewState& view, StatusLine& status) {
+  if (!loaded.session) return;
+  const Dataset& session = *loaded.session;
   const std::vector<std::size_t> channels = find_delta_channel_indices(session);
   if (channels.empty()) {
-    state.status.error_text = translate("Pas encore d'écart calculé : cochez au moins un tour.",
-                                        "No delta computed yet: tick at least one lap.");
+    status.error_text = translate("Pas encore d'écart calculé : cochez au moins un tour.",
+                                  "No delta computed yet: tick at least one lap.");
     return;
   }
   const std::string title(translate(kDeltasWindowTitleFr, kDeltasWindowTitleEn));
   std::vector<PlotCurve> curves = curves_for_channels(channels, 0, session);
-  std::vector<PlotWindow>& windows = state.view.windows;
+  std::vector<PlotWindow>& windows = view.windows;
   const auto same_title = std::find_if(windows.begin(), windows.end(),
                                        [&](const PlotWindow& w) { return w.title == title; });
   if (same_title != windows.end()) {
@@ -46,8 +46,8 @@ void open_deltas_window(AppState& state) {
     return;
   }
   windows.push_back(
-      new_plot_window(state.view.next_window_id, title, std::move(curves), YLayoutSharedAuto{}));
-  ++state.view.next_window_id;
+      new_plot_window(view.next_window_id, title, std::move(curves), YLayoutSharedAuto{}));
+  ++view.next_window_id;
 }
 
 }  // namespace vexo

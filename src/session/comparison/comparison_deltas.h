@@ -25,6 +25,6 @@ std::vector<PlotCurve> curves_for_channels(const std::vector<std::size_t>& chann
 
 // Opens (or refreshes) the deltas window; without delta channels, says so in the status
 // line. Does nothing without a session.
-void open_deltas_window(AppState& state);
+void open_deltas_window(const LoadedSession& loaded, ViewState& view, StatusLine& status);
 
 }  // namespace vexo

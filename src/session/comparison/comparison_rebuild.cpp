@@ -52,8 +52,8 @@ bool remove_delta_channels(Dataset& ds) {
   return ds.channels.size() != before;
 }
 
-std::vector<std::string> shown_names(const AppState& state) {
-  const Dataset* ds = shown_dataset(state.loaded);
+std::vector<std::string> shown_names(const LoadedSession& loaded) {
+  const Dataset* ds = shown_dataset(loaded);
   return ds ? collect_channel_names(*ds) : std::vector<std::string>{};
 }
 
@@ -186,11 +186,13 @@ std::optional<ComparisonChannels> compute_comparison_channels(const RebuildInput
   return out;
 }
 
-void install_comparison_channels(AppState& state, ComparisonChannels channels) {
-  const std::vector<std::string> names_before = shown_names(state);
+void install_comparison_channels(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                                 FormulaRecompute& formulas, StatusLine& status,
+                                 const LapConfig& lap_config, ComparisonChannels channels) {
+  const std::vector<std::string> names_before = shown_names(loaded);
   bool main_changed = false;
   for (SessionDeltaChannels& s : channels.sessions) {
-    Dataset* ds = target_dataset(state.loaded, state.compare, s.file);
+    Dataset* ds = target_dataset(loaded, compare, s.file);
     if (!ds) continue;
     store(*ds, "distance", s.distance, "m");
     store(*ds, "delta_t", s.delta_t, "s");
@@ -199,65 +201,58 @@ void install_comparison_channels(AppState& state, ComparisonChannels channels) {
   }
   bool deltas_removed = false;
   if (!channels.with_deltas) {
-    if (state.loaded.session) deltas_removed = remove_delta_channels(*state.loaded.session);
-    for (ComparedFile& f : state.compare.compared_files) remove_delta_channels(f.dataset);
+    if (loaded.session) deltas_removed = remove_delta_channels(*loaded.session);
+    for (ComparedFile& f : compare.compared_files) remove_delta_channels(f.dataset);
   }
   // Formulas may read the distance and delta channels: a compared file's are computed again
   // here, the session's below with its curves.
   for (const SessionDeltaChannels& s : channels.sessions) {
     if (!s.file) continue;
-    if (Dataset* ds = target_dataset(state.loaded, state.compare, s.file))
-      recompute_virtual_channels(*ds);
+    if (Dataset* ds = target_dataset(loaded, compare, s.file)) recompute_virtual_channels(*ds);
   }
   if (!main_changed && !deltas_removed) return;
   constexpr std::string_view kAutomatic[] = {"distance", "delta_t", "delta_gps"};
-  mark_automatic_channels_saved(state.loaded, state.analysis.lap_config, kAutomatic);
+  mark_automatic_channels_saved(loaded, lap_config, kAutomatic);
 
   // The joined-laps view copies the session's channels: it is made again from them.
-  if (state.loaded.lap_view) rebuild_lap_selection_view(state.loaded, state.compare, state.view);
-  const std::vector<std::string> names_after = shown_names(state);
-  remap_all_curves(state.view, names_before, names_after);
+  if (loaded.lap_view) rebuild_lap_selection_view(loaded, compare, view);
+  const std::vector<std::string> names_after = shown_names(loaded);
+  remap_all_curves(view, names_before, names_after);
   if (deltas_removed) {
     const auto drop = [&](PlotWindow& w) {
       drop_delta_curves(w, names_after, "delta_t", "delta_gps");
     };
-    for (PlotWindow& w : state.view.windows) drop(w);
-    for (PanelTab& tab : state.view.tabs) {
+    for (PlotWindow& w : view.windows) drop(w);
+    for (PanelTab& tab : view.tabs) {
       for (PlotWindow& w : tab.windows) drop(w);
     }
   }
-  refresh_all_curve_caches(state.view, state.loaded);
-  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
-                                 state.jobs.formula_recompute, state.status);
+  refresh_all_curve_caches(view, loaded);
+  recompute_formulas_and_refresh(loaded, compare, view, formulas, status);
 }
 
-void start_comparison_rebuild(AppState& state, RebuildInputs inputs) {
-  ComparisonRebuild& rebuild = state.compare.rebuild;
+std::optional<ComparisonChannels> start_comparison_rebuild(ComparisonRebuild& rebuild,
+                                                           RebuildInputs inputs) {
   rebuild.job.reset();
-  if (rebuild_sample_count(inputs) < kInlineRebuildSamples) {
-    if (auto channels = compute_comparison_channels(inputs)) {
-      install_comparison_channels(state, std::move(*channels));
-    }
-    return;
-  }
+  if (rebuild_sample_count(inputs) < kInlineRebuildSamples)
+    return compute_comparison_channels(inputs);
   rebuild.job = start_job<ComparisonChannels>(
       [inputs = std::move(inputs)](std::stop_token stop) -> Result<ComparisonChannels> {
         if (auto channels = compute_comparison_channels(inputs, stop)) return std::move(*channels);
         return Err(std::string("stopped"));
       });
+  return std::nullopt;
 }
 
-bool poll_comparison_rebuild(AppState& state) {
-  ComparisonRebuild& rebuild = state.compare.rebuild;
-  if (!rebuild.job) return false;
+std::optional<ComparisonChannels> poll_comparison_rebuild(ComparisonRebuild& rebuild) {
+  if (!rebuild.job) return std::nullopt;
   auto received = rebuild.job->try_receive();
-  if (!received.value && !received.closed) return false;
+  if (!received.value && !received.closed) return std::nullopt;
   rebuild.job.reset();
-  if (!received.value || !received.value->ok()) return false;
+  if (!received.value || !received.value->ok()) return std::nullopt;
   ComparisonChannels& channels = received.value->value();
-  if (channels.generation != rebuild.generation) return false;  // a stale answer
-  install_comparison_channels(state, std::move(channels));
-  return true;
+  if (channels.generation != rebuild.generation) return std::nullopt;  // a stale answer
+  return std::move(channels);
 }
 
 }  // namespace vexo

@@ -15,7 +15,12 @@
 
 namespace vexo {
 
-struct AppState;
+struct Comparison;
+struct FormulaRecompute;
+struct LapConfig;
+struct LoadedSession;
+struct StatusLine;
+struct ViewState;
 
 // Below this many samples in all the copied channels together the rebuild runs in the frame.
 inline constexpr std::size_t kInlineRebuildSamples = 200000;
@@ -96,14 +101,17 @@ std::optional<ComparisonChannels> compute_comparison_channels(const RebuildInput
 // Writes the channels into the sessions that still exist; without deltas, removes the
 // computed delta channels everywhere. Curves follow their channels by name; those whose
 // channel went, and without deltas those on a delta channel, are removed.
-void install_comparison_channels(AppState& state, ComparisonChannels channels);
+void install_comparison_channels(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                                 FormulaRecompute& formulas, StatusLine& status,
+                                 const LapConfig& lap_config, ComparisonChannels channels);
 
 // Runs the rebuild in the frame when small, else starts it on a worker (dropping any older
-// one).
-void start_comparison_rebuild(AppState& state, RebuildInputs inputs);
+// one). The channels computed in the frame come back, for the caller to install.
+std::optional<ComparisonChannels> start_comparison_rebuild(ComparisonRebuild& rebuild,
+                                                           RebuildInputs inputs);
 
-// Installs a finished worker's result when it is of the current generation; true when
-// something was installed.
-bool poll_comparison_rebuild(AppState& state);
+// A finished worker's result when it is of the current generation, for the caller to
+// install; none while it runs, and none for a stale or failed one.
+std::optional<ComparisonChannels> poll_comparison_rebuild(ComparisonRebuild& rebuild);
 
 }  // namespace vexo

@@ -18,12 +18,11 @@ std::string optional_index(std::optional<std::size_t> index) {
 
 }  // namespace
 
-std::string comparison_signature_text(const AppState& state) {
-  const Comparison& compare = state.compare;
+std::string comparison_signature_text(const LoadedSession& loaded, const Comparison& compare) {
   if (!compare.compare_mode) return {};
   std::string out = fmt::format("{}", static_cast<unsigned>(compare.delta_ref_mode));
   for (const ComparedEntry& e : compare.compared_entries) {
-    const std::vector<Lap>* laps = source_laps(state.loaded, state.compare, e.source);
+    const std::vector<Lap>* laps = source_laps(loaded, compare, e.source);
     const Lap* lap = laps && e.lap && *e.lap < laps->size() ? &(*laps)[*e.lap] : nullptr;
     const double nan = std::nan("");
     out += fmt::format("|{}:{}:{}:{}", optional_index(compared_file_index(e.source)),

@@ -12,6 +12,6 @@ namespace vexo {
 // Empty outside compare mode. Otherwise the mode as a decimal number, then for every entry
 // "|<source>:<lap>:<start>:<end>", source and lap as "None" or "Some(n)", the bounds with
 // three decimals, or "NaN" when the entry names no existing lap.
-std::string comparison_signature_text(const AppState& state);
+std::string comparison_signature_text(const LoadedSession& loaded, const Comparison& compare);
 
 }  // namespace vexo

@@ -106,20 +106,22 @@ std::string_view accel_source_label(AccelSource source) {
 
 }  // namespace
 
-void add_delta_channels(AppState& state, DeltaMode mode) {
-  if (!state.loaded.session) return;
-  Dataset& ds = *state.loaded.session;
-  const std::vector<Lap>& laps = state.loaded.session_laps;
+void add_delta_channels(LoadedSession& loaded, const Comparison& compare, ViewState& view,
+                        FormulaRecompute& formulas, StatusLine& status, const LapConfig& lap_config,
+                        DeltaMode mode) {
+  if (!loaded.session) return;
+  Dataset& ds = *loaded.session;
+  const std::vector<Lap>& laps = loaded.session_laps;
   if (laps.empty()) {
-    state.status.error_text = translate("Aucun tour : découpez d'abord (Séance → Laps).",
-                                        "No laps: split first (Session → Laps).");
+    status.error_text = translate("Aucun tour : découpez d'abord (Séance → Laps).",
+                                  "No laps: split first (Session → Laps).");
     return;
   }
   // The lap strip's reference: its chosen lap while that is still a lap, else the automatic one.
-  const std::optional<std::size_t> chosen = strip_reference_lap(
-      laps, state.loaded.reference_lap_pin, state.analysis.lap_config.min_lap_s);
+  const std::optional<std::size_t> chosen =
+      strip_reference_lap(laps, loaded.reference_lap_pin, lap_config.min_lap_s);
   if (!chosen) {
-    state.status.error_text = translate(
+    status.error_text = translate(
         "Aucun tour complet pour servir de référence : choisissez-en un (clic droit "
         "sur la bande des tours).",
         "No complete lap to serve as reference: pick one (right click on the lap "
@@ -138,7 +140,7 @@ void add_delta_channels(AppState& state, DeltaMode mode) {
   if (by_gps) {
     delta = delta_t_by_gps(ds, laps, reference);
     if (!delta) {
-      state.status.error_text = translate(
+      status.error_text = translate(
           "Pas de position GPS exploitable sur le tour de référence : écart par GPS "
           "impossible.",
           "No usable GPS position on the reference lap: GPS-matched delta impossible.");
@@ -147,7 +149,7 @@ void add_delta_channels(AppState& state, DeltaMode mode) {
   } else {
     if (distance_view) delta = delta_t_by_distance(laps, *distance_view, reference);
     if (!delta) {
-      state.status.error_text =
+      status.error_text =
           translate("Ni vitesse ni GPS, ou tour de référence trop court : delta-temps impossible.",
                     "Neither speed nor GPS, or reference lap too short: delta-time impossible.");
       return;
@@ -158,11 +160,11 @@ void add_delta_channels(AppState& state, DeltaMode mode) {
       {by_gps ? "delta_gps" : "delta_t", std::move(delta->values), std::move(delta->times), "s"});
   const StoreOutcome outcome = store_channels(ds, std::move(channels));
   if (outcome.stored.empty()) {
-    report(state.status, outcome, {});
+    report(status, outcome, {});
     return;
   }
-  state.status.error_text.reset();
-  report(state.status, outcome,
+  status.error_text.reset();
+  report(status, outcome,
          by_gps ? translate("Canal « delta_gps » ajouté (s) : écart au tour de référence apparié "
                             "par position GPS (positif = plus lent).",
                             "Channel delta_gps added (s): delta vs reference lap matched by GPS "
@@ -171,40 +173,40 @@ void add_delta_channels(AppState& state, DeltaMode mode) {
                             "référence (positif = plus lent).",
                             "Channel delta_t added (s): time lost/gained vs reference lap "
                             "(positive = slower)."));
-  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
-                                 state.jobs.formula_recompute, state.status, outcome.stored);
+  recompute_formulas_and_refresh(loaded, compare, view, formulas, status, outcome.stored);
 }
 
-void add_distance_channel(AppState& state) {
-  if (!state.loaded.session) return;
-  Dataset& ds = *state.loaded.session;
+void add_distance_channel(LoadedSession& loaded, const Comparison& compare, ViewState& view,
+                          FormulaRecompute& formulas, StatusLine& status) {
+  if (!loaded.session) return;
+  Dataset& ds = *loaded.session;
   std::optional<DistanceSeries> distance = compute_distance_series(ds);
   if (!distance) {
-    state.status.error_text = translate("Ni vitesse ni GPS : impossible de calculer la distance.",
-                                        "Neither speed nor GPS: cannot compute distance.");
+    status.error_text = translate("Ni vitesse ni GPS : impossible de calculer la distance.",
+                                  "Neither speed nor GPS: cannot compute distance.");
     return;
   }
   std::vector<ToStore> channels;
   channels.push_back({"distance", std::move(distance->distance), std::move(distance->time), "m"});
   const StoreOutcome outcome = store_channels(ds, std::move(channels));
-  report(state.status, outcome,
+  report(status, outcome,
          translate("Canal « distance » ajouté (m). Axe X d'une fenêtre X/Y pour superposer par "
                    "distance.",
                    "Channel “distance” added (m). Use it as an X/Y window's X axis to overlay by "
                    "distance."));
   if (!outcome.stored.empty())
-    recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
-                                   state.jobs.formula_recompute, state.status, outcome.stored);
+    recompute_formulas_and_refresh(loaded, compare, view, formulas, status, outcome.stored);
 }
 
-void add_vehicle_load_channels(AppState& state) {
-  if (!state.loaded.session) return;
-  Dataset& ds = *state.loaded.session;
-  const VehicleConfig profile = state.analysis.vehicle;
+void add_vehicle_load_channels(LoadedSession& loaded, const Comparison& compare, ViewState& view,
+                               FormulaRecompute& formulas, StatusLine& status,
+                               const VehicleConfig& profile) {
+  if (!loaded.session) return;
+  Dataset& ds = *loaded.session;
   std::optional<VehicleLoadResult> result = vehicle_load_channels(ds, profile);
   const std::optional<std::vector<double>> times = result ? gps_path_times(ds) : std::nullopt;
   if (!result || !times) {
-    state.status.error_text = translate(
+    status.error_text = translate(
         "Trace GPS inexploitable : les canaux véhicule (grip_use, charges par roue, load_front, "
         "dbeta_dt) en dépendent (courbure de la trajectoire).",
         "Unusable GPS track: the vehicle channels (grip_use, wheel loads, load_front, dbeta_dt) "
@@ -217,9 +219,8 @@ void add_vehicle_load_channels(AppState& state) {
   }
   const StoreOutcome outcome = store_channels(ds, std::move(channels));
   if (!outcome.stored.empty())
-    recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
-                                   state.jobs.formula_recompute, state.status, outcome.stored);
-  report(state.status, outcome,
+    recompute_formulas_and_refresh(loaded, compare, view, formulas, status, outcome.stored);
+  report(status, outcome,
          fmt::format(fmt::runtime(translate("{} canaux véhicule ajoutés ({}) — accélérations "
                                             "issues de : {}.",
                                             "{} vehicle channels added ({}) — accelerations "
@@ -228,14 +229,14 @@ void add_vehicle_load_channels(AppState& state) {
                      accel_source_label(result->source)));
 }
 
-void add_gps_accel_channels(AppState& state) {
-  if (!state.loaded.session) return;
-  Dataset& ds = *state.loaded.session;
+void add_gps_accel_channels(LoadedSession& loaded, const Comparison& compare, ViewState& view,
+                            FormulaRecompute& formulas, StatusLine& status) {
+  if (!loaded.session) return;
+  Dataset& ds = *loaded.session;
   std::optional<GpsAccelResult> result = compute_gps_accelerations(ds);
   if (!result) {
-    state.status.error_text =
-        translate("Trace GPS inexploitable : les accélérations GPS en dépendent.",
-                  "Unusable GPS track: the GPS accelerations depend on it.");
+    status.error_text = translate("Trace GPS inexploitable : les accélérations GPS en dépendent.",
+                                  "Unusable GPS track: the GPS accelerations depend on it.");
     return;
   }
   // As store_gps_accel_channels stores them, but a name held by a recorded channel is left out.
@@ -245,18 +246,17 @@ void add_gps_accel_channels(AppState& state) {
   channels.push_back({"gps_slope", std::move(result->slope_pct), result->times, "%"});
   const StoreOutcome outcome = store_channels(ds, std::move(channels));
   if (outcome.stored.empty()) {
-    report(state.status, outcome, {});
+    report(status, outcome, {});
     return;
   }
-  state.status.error_text.reset();
-  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
-                                 state.jobs.formula_recompute, state.status, outcome.stored);
+  status.error_text.reset();
+  recompute_formulas_and_refresh(loaded, compare, view, formulas, status, outcome.stored);
   const std::string slope =
       result->altitude_channel
           ? fmt::format(fmt::runtime(translate("pente tirée de « {} »", "slope from “{}”")),
                         *result->altitude_channel)
           : std::string(translate("sans altitude : pente nulle", "no altitude: zero slope"));
-  report(state.status, outcome,
+  report(status, outcome,
          fmt::format(fmt::runtime(translate("Canaux « gps_a_long », « gps_a_lat » (g) et "
                                             "« gps_slope » (%) calculés — {}.",
                                             "Channels gps_a_long, gps_a_lat (g) and gps_slope "

@@ -13,16 +13,22 @@ enum class DeltaMode : std::uint8_t { ByDistance, ByGps };
 
 // `delta_t` (by distance) or `delta_gps` (by GPS position) against the reference lap: the lap
 // chosen in the lap strip, else the shortest lap that is neither the first nor the last.
-void add_delta_channels(AppState& state, DeltaMode mode);
+void add_delta_channels(LoadedSession& loaded, const Comparison& compare, ViewState& view,
+                        FormulaRecompute& formulas, StatusLine& status, const LapConfig& lap_config,
+                        DeltaMode mode);
 
 // `distance` (m) from the speed channel, else from the GPS track.
-void add_distance_channel(AppState& state);
+void add_distance_channel(LoadedSession& loaded, const Comparison& compare, ViewState& view,
+                          FormulaRecompute& formulas, StatusLine& status);
 
 // `grip_use`, the four wheel loads, `load_front` and, with a yaw-rate channel, `dbeta_dt`,
 // from the vehicle profile, on the GPS path's time base.
-void add_vehicle_load_channels(AppState& state);
+void add_vehicle_load_channels(LoadedSession& loaded, const Comparison& compare, ViewState& view,
+                               FormulaRecompute& formulas, StatusLine& status,
+                               const VehicleConfig& profile);
 
 // `gps_a_long`, `gps_a_lat` and `gps_slope` recomputed from the GPS track.
-void add_gps_accel_channels(AppState& state);
+void add_gps_accel_channels(LoadedSession& loaded, const Comparison& compare, ViewState& view,
+                            FormulaRecompute& formulas, StatusLine& status);
 
 }  // namespace vexo

@@ -159,19 +159,19 @@ void recompute_formulas_and_refresh(LoadedSession& loaded, const Comparison& com
       });
 }
 
-bool poll_formula_recompute(AppState& state) {
-  FormulaRecompute& rec = state.jobs.formula_recompute;
+bool poll_formula_recompute(LoadedSession& loaded, const Comparison& compare, ViewState& view,
+                            FormulaRecompute& rec, StatusLine& status) {
   if (!rec.current) return false;
   auto received = rec.current->try_receive();
   if (!received.value && !received.closed) return false;
   rec.current.reset();
-  if (!received.value || !received.value->ok() || !state.loaded.session) return false;
+  if (!received.value || !received.value->ok() || !loaded.session) return false;
   FormulaRecomputeResult& result = received.value->value();
   if (result.generation != rec.generation || !result.data) return false;  // a stale answer
 
   // The table may have changed since the copy was made without a new recomputation being
   // asked for: a channel is installed only where the same formula channel still stands.
-  Dataset& ds = *state.loaded.session;
+  Dataset& ds = *loaded.session;
   std::set<std::size_t> installed;
   for (const std::size_t i : result.order) {
     if (i >= ds.channels.size() || i >= result.data->channels.size()) continue;
@@ -185,8 +185,8 @@ bool poll_formula_recompute(AppState& state) {
   // New values under the same names and lengths: what the map and the miniature keep must
   // see them.
   if (!installed.empty()) ++ds.data_version;
-  report_formula_refusals(state.status, state.loaded, result.refusals);
-  refresh_channels(state.loaded, state.compare, state.view, installed, !installed.empty());
+  report_formula_refusals(status, loaded, result.refusals);
+  refresh_channels(loaded, compare, view, installed, !installed.empty());
   return !installed.empty();
 }
 

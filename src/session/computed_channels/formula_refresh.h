@@ -20,7 +20,6 @@
 
 namespace vexo {
 
-struct AppState;
 struct Comparison;
 struct LoadedSession;
 struct StatusLine;
@@ -70,6 +69,7 @@ void report_formula_refusals(StatusLine& status, const LoadedSession& loaded,
 
 // Once per frame: installs a finished worker's channels when they are of the current
 // generation; true when channels were installed.
-bool poll_formula_recompute(AppState& state);
+bool poll_formula_recompute(LoadedSession& loaded, const Comparison& compare, ViewState& view,
+                            FormulaRecompute& rec, StatusLine& status);
 
 }  // namespace vexo

@@ -46,39 +46,40 @@ std::vector<double> merge_manual_cuts(std::vector<double> manual, std::span<cons
   return kept;
 }
 
-void store_manual_cuts(AppState& state, std::vector<double> manual) {
-  LapConfig& config = state.analysis.lap_config;
+void store_manual_cuts(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                       LapConfig& config, StatusLine& status, std::vector<double> manual) {
   // The laps the settings gave before, not the list on screen: hand erases and merges are
   // undone by any recomputation and are no boundary a cut took away.
-  const bool computed = state.loaded.session && !state.loaded.session_laps_given;
+  const bool computed = loaded.session && !loaded.session_laps_given;
   std::vector<Lap> before;
   if (computed) {
-    const auto [lat_name, lng_name] = lap_position_channel_names(state.loaded, state.view);
-    before = compute_laps(*state.loaded.session, config, lat_name, lng_name);
+    const auto [lat_name, lng_name] = lap_position_channel_names(loaded, view);
+    before = compute_laps(*loaded.session, config, lat_name, lng_name);
   }
   config.manual = std::move(manual);
-  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
+  recompute_laps(loaded, compare, view, config);
   if (!computed) return;
-  const std::vector<DroppedBoundary> dropped =
-      dropped_boundaries(before, state.loaded.session_laps);
+  const std::vector<DroppedBoundary> dropped = dropped_boundaries(before, loaded.session_laps);
   if (!dropped.empty()) {
-    state.status.status_note =
+    status.status_note =
         StatusNote{dropped_boundaries_text(dropped, before, min_lap_gap(config)), true};
   }
 }
 
-void add_manual_cuts(AppState& state, std::span<const double> added) {
-  std::vector<double> manual = state.analysis.lap_config.manual;
+void add_manual_cuts(LoadedSession& loaded, Comparison& compare, ViewState& view, LapConfig& config,
+                     StatusLine& status, std::span<const double> added) {
+  std::vector<double> manual = config.manual;
   manual.insert(manual.end(), added.begin(), added.end());
   std::sort(manual.begin(), manual.end());
-  store_manual_cuts(state, std::move(manual));
+  store_manual_cuts(loaded, compare, view, config, status, std::move(manual));
 }
 
-void apply_pending_cuts(AppState& state) {
-  SplitMode& mode = state.loaded.split_mode;
+void apply_pending_cuts(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                        LapConfig& config, StatusLine& status) {
+  SplitMode& mode = loaded.split_mode;
   std::vector<double> cuts = std::exchange(mode.pending_cuts, {});
-  for (double& t : cuts) t = shown_to_session_time(state.loaded, state.compare, t);
-  store_manual_cuts(state, merge_manual_cuts(state.analysis.lap_config.manual, cuts));
+  for (double& t : cuts) t = shown_to_session_time(loaded, compare, t);
+  store_manual_cuts(loaded, compare, view, config, status, merge_manual_cuts(config.manual, cuts));
   mode = SplitMode{};
 }
 

@@ -18,15 +18,18 @@ std::vector<double> merge_manual_cuts(std::vector<double> manual, std::span<cons
 // time before a lap boundary removes that boundary (the minimum gap keeps the earlier of
 // two cuts); the status line's note then names each boundary gone and the two laps it
 // separated, with its warning mark.
-void store_manual_cuts(AppState& state, std::vector<double> manual);
+void store_manual_cuts(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                       LapConfig& config, StatusLine& status, std::vector<double> manual);
 
 // `added` (session times) appended to the manual cuts, sorted, and stored as above. Twice at
 // one place stores the time twice; the laps' minimum gap drops the copy.
-void add_manual_cuts(AppState& state, std::span<const double> added);
+void add_manual_cuts(LoadedSession& loaded, Comparison& compare, ViewState& view, LapConfig& config,
+                     StatusLine& status, std::span<const double> added);
 
 // Takes the pending cuts out of split mode into the lap settings, each turned from the shown
 // axis into session time (the joined laps, or the comparison's axis in compare mode),
 // recomputes the laps and leaves split mode.
-void apply_pending_cuts(AppState& state);
+void apply_pending_cuts(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                        LapConfig& config, StatusLine& status);
 
 }  // namespace vexo

@@ -52,7 +52,8 @@ std::vector<ComparedEntryLabel> corner_items(const AppState& state,
   std::vector<ComparedEntryLabel> items;
   if (state.compare.compare_mode) {
     std::vector<ComparedEntryLabel> labels(compared.begin(), compared.end());
-    const auto reference = comparison_reference_lap(state);
+    const auto reference =
+        comparison_reference_lap(state.loaded, state.compare, state.analysis.lap_config);
     if (!reference) return labels;
     const Lap& r = reference->second;
     const auto is_reference = [&](const ComparedEntryLabel& l) {

@@ -45,7 +45,8 @@ void apply_window_requests(AppState& state) {
   // 4. Cuts become manual lap cuts.
   if (!cuts.empty()) {
     for (double& c : cuts) c = shown_to_session_time(state.loaded, state.compare, c);
-    add_manual_cuts(state, cuts);
+    add_manual_cuts(state.loaded, state.compare, state.view, state.analysis.lap_config,
+                    state.status, cuts);
   }
   // 5. Gate and split lines set on the map.
   if (state.view.map_state) {
@@ -61,9 +62,9 @@ void apply_window_requests(AppState& state) {
     if (!state.view.map_state->open) state.view.map_state.reset();
   }
   // 6. Zoom every time window to one range.
-  if (zoom_all) set_time_windows_range(state, zoom_all->lo, zoom_all->hi);
+  if (zoom_all) set_time_windows_range(state.view, state.loaded, zoom_all->lo, zoom_all->hi);
   // 7. A row or lap clicked in a report, table or trend.
-  if (time_range) show_time_windows_range(state, time_range->lo, time_range->hi);
+  if (time_range) show_time_windows_range(state.view, time_range->lo, time_range->hi);
 }
 
 }  // namespace vexo

@@ -13,6 +13,7 @@
 #include "VexoFramework/testing/headless.h"
 #include "app/frame_lookup_support.h"
 #include "app/shell_test_support.h"
+#include "session/circuits/track_georeference.h"
 #include "session/loading/session_install.h"
 #include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
@@ -41,7 +42,12 @@ class GeoreferenceWindow : public ::testing::Test {
     s.loaded.session = testing::small_session(50, {"pos_x", "pos_y"});
   }
   std::function<void()> body() {
-    return [this] { georeference_step(s); };
+    return [this] {
+      if (georeference_step(s.dialogs.georef_open, s.analysis.track_georef, s.loaded)) {
+        apply_track_georeference(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
+                                 s.analysis.track_georef);
+      }
+    };
   }
   void show() { ui.frames(3, body()); }
   bool drawn(std::string_view text) const { return !testing::text_rects(ui, text).empty(); }

@@ -26,23 +26,23 @@ const ImRect kMinistepArea{0, 0, 1000, 800};
 
 TEST(MinimapStep, SessionAndChannelsFollowTheirOrderOfPreference) {
   AppState s;
-  EXPECT_EQ(minimap_session(s), nullptr);
+  EXPECT_EQ(minimap_session(s.loaded), nullptr);
   using Names = std::pair<std::string, std::string>;
-  EXPECT_EQ(minimap_channel_names(s, nullptr), (Names{"gps_lat", "gps_lng"}));
+  EXPECT_EQ(minimap_channel_names(s.view, nullptr), (Names{"gps_lat", "gps_lng"}));
 
   s.loaded.lap_view = small_session(5, {"gps_lat", "gps_lng"}, "joined");
-  EXPECT_EQ(minimap_session(s), &*s.loaded.lap_view);
+  EXPECT_EQ(minimap_session(s.loaded), &*s.loaded.lap_view);
   s.loaded.session = small_session(5, {"gps_lat", "gps_lng", "gps_rtk_lat", "gps_rtk_lng"}, "live");
-  const Dataset* session = minimap_session(s);
+  const Dataset* session = minimap_session(s.loaded);
   EXPECT_EQ(session, &*s.loaded.session);
   // The session's best pair (RTK first)...
-  EXPECT_EQ(minimap_channel_names(s, session), (Names{"gps_rtk_lat", "gps_rtk_lng"}));
+  EXPECT_EQ(minimap_channel_names(s.view, session), (Names{"gps_rtk_lat", "gps_rtk_lng"}));
   // ...unless the GPS map has a pair of its own.
   s.view.map_state.emplace();
-  EXPECT_EQ(minimap_channel_names(s, session), (Names{"gps_rtk_lat", "gps_rtk_lng"}));
+  EXPECT_EQ(minimap_channel_names(s.view, session), (Names{"gps_rtk_lat", "gps_rtk_lng"}));
   s.view.map_state->map_lat = "gps_lat";
   s.view.map_state->map_lng = "gps_lng";
-  EXPECT_EQ(minimap_channel_names(s, session), (Names{"gps_lat", "gps_lng"}));
+  EXPECT_EQ(minimap_channel_names(s.view, session), (Names{"gps_lat", "gps_lng"}));
 }
 
 TEST(MinimapStep, ComparedRunsGiveOneCarEachAtTheAlignedCursor) {
@@ -54,7 +54,7 @@ TEST(MinimapStep, ComparedRunsGiveOneCarEachAtTheAlignedCursor) {
   const CurveColor red{200, 0, 0, 255}, blue{0, 0, 200, 255};
   s.compare.compared_entries = {ComparedEntry{CompareMain{}, std::nullopt, 0.0, red},
                                 ComparedEntry{CompareMain{}, std::nullopt, -0.1, blue}};
-  const std::vector<CarMarker> cars = minimap_markers(s, "gps_lat", "gps_lng");
+  const std::vector<CarMarker> cars = minimap_markers(s.loaded, s.compare, "gps_lat", "gps_lng");
   ASSERT_EQ(cars.size(), 2u);
   EXPECT_NEAR(cars[0].lat, 2.5, 1e-9);
   EXPECT_NEAR(cars[0].lon, 5.0, 1e-9);
@@ -63,20 +63,20 @@ TEST(MinimapStep, ComparedRunsGiveOneCarEachAtTheAlignedCursor) {
   EXPECT_EQ(cars[1].color, blue);
   // Past the end of the run there is no position, and no car.
   s.loaded.cursor_time = 50.0;
-  EXPECT_TRUE(minimap_markers(s, "gps_lat", "gps_lng").empty());
+  EXPECT_TRUE(minimap_markers(s.loaded, s.compare, "gps_lat", "gps_lng").empty());
   // Without a session there is nothing to compare.
   s.loaded.session.reset();
   s.loaded.cursor_time = 0.25;
-  EXPECT_TRUE(minimap_markers(s, "gps_lat", "gps_lng").empty());
+  EXPECT_TRUE(minimap_markers(s.loaded, s.compare, "gps_lat", "gps_lng").empty());
 }
 
 TEST(MinimapStep, OneCarAtTheCursorOnTheAxisTheViewsShow) {
   AppState s;
-  EXPECT_TRUE(minimap_markers(s, "gps_lat", "gps_lng").empty());
+  EXPECT_TRUE(minimap_markers(s.loaded, s.compare, "gps_lat", "gps_lng").empty());
   // 10 Hz: latitude i, longitude 2i at sample i.
   s.loaded.session = small_session(20, {"gps_lat", "gps_lng"}, "live");
   s.loaded.cursor_time = 0.5;
-  std::vector<CarMarker> cars = minimap_markers(s, "gps_lat", "gps_lng");
+  std::vector<CarMarker> cars = minimap_markers(s.loaded, s.compare, "gps_lat", "gps_lng");
   ASSERT_EQ(cars.size(), 1u);
   EXPECT_DOUBLE_EQ(cars[0].lat, 5.0);
   EXPECT_DOUBLE_EQ(cars[0].lon, 10.0);
@@ -88,14 +88,14 @@ TEST(MinimapStep, OneCarAtTheCursorOnTheAxisTheViewsShow) {
   Dataset joined = small_session(20, {"gps_lat", "gps_lng"}, "joined");
   for (double& v : joined.channels[0].values) v += 100.0;
   s.loaded.lap_view = std::move(joined);
-  cars = minimap_markers(s, "gps_lat", "gps_lng");
+  cars = minimap_markers(s.loaded, s.compare, "gps_lat", "gps_lng");
   ASSERT_EQ(cars.size(), 1u);
   EXPECT_DOUBLE_EQ(cars[0].lat, 105.0);
 
   // No position at the cursor: no car.
   s.loaded.lap_view.reset();
   for (double& v : s.loaded.session->channels[0].values) v = std::nan("");
-  EXPECT_TRUE(minimap_markers(s, "gps_lat", "gps_lng").empty());
+  EXPECT_TRUE(minimap_markers(s.loaded, s.compare, "gps_lat", "gps_lng").empty());
 }
 
 std::string ministep_window_name(const AppState& s) {
@@ -109,7 +109,9 @@ TEST(MinimapStep, WindowOnlyWhileOpenAndItsSizeSurvivesALayout) {
   AppState s;
   s.loaded.session = small_session(50, {"speed", "gps_lat", "gps_lng"});
   reset_to_single_tab(s.view);
-  const auto body = [&] { minimap_step(s, kMinistepArea); };
+  const auto body = [&] {
+    minimap_step(s.analysis.minimap, s.loaded, s.compare, s.view, kMinistepArea);
+  };
   ui.frames(2, body);
   EXPECT_EQ(ui.window_rect(ministep_window_name(s).c_str()).GetWidth(), 0.0f);
   EXPECT_FALSE(s.analysis.minimap.track_key);  // closed: not even built
@@ -134,7 +136,9 @@ TEST(MinimapStep, WindowOnlyWhileOpenAndItsSizeSurvivesALayout) {
   apply_layout(t, *layout);
   EXPECT_TRUE(t.analysis.minimap.open);
   EXPECT_EQ(t.analysis.minimap.last_rect, s.analysis.minimap.last_rect);
-  const auto body_t = [&] { minimap_step(t, ImRect{0, 0, 1200, 900}); };
+  const auto body_t = [&] {
+    minimap_step(t.analysis.minimap, t.loaded, t.compare, t.view, ImRect{0, 0, 1200, 900});
+  };
   ui.frames(3, body_t);
   const ImRect restored = ui.window_rect(ministep_window_name(t).c_str());
   EXPECT_NEAR(restored.GetWidth(), 300.0f, 0.5f);
@@ -166,7 +170,9 @@ TEST(MinimapStep, TracesTheSessionAndRedrawsWhenItsPositionsAreRewrittenInPlace)
   AppState s;
   s.loaded.session = ministep_circuit();
   s.analysis.minimap.open = true;
-  const auto body = [&] { minimap_step(s, kMinistepArea); };
+  const auto body = [&] {
+    minimap_step(s.analysis.minimap, s.loaded, s.compare, s.view, kMinistepArea);
+  };
   ui.frames(2, body);
   const MinimapState& mini = s.analysis.minimap;
   ASSERT_EQ(mini.track.size(), 2000u);

@@ -35,7 +35,7 @@ class VehicleProfileWindow : public ::testing::Test {
   VehicleProfileWindow() { s.dialogs.vehicle_open = true; }
   std::function<void()> body() {
     return [this] {
-      if (vehicle_profile_step(s)) ++computed;
+      if (vehicle_profile_step(s.dialogs.vehicle_open, s.analysis.vehicle)) ++computed;
     };
   }
   void type_over(std::string_view shown, std::string_view text) {

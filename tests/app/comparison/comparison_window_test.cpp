@@ -180,7 +180,7 @@ TEST(ComparisonActionsApply, RequestsTakeEffectInTheirOrder) {
   a.offset_edits = {{2, 1.5}, {3, 9.0}, {0, -0.25}};
   a.new_delta_reference = std::make_pair(CompareSource{CompareMain{}}, std::size_t{1});
   a.drag_entry = DragEntryRequest{false, 0};
-  apply_comparison_actions(s, a);
+  apply_comparison_actions(s.loaded, s.compare, s.view, s.status, s.analysis.lap_config, a);
   const std::vector<ComparedEntry>& e = s.compare.compared_entries;
   ASSERT_EQ(e.size(), 3u);
   EXPECT_EQ(e[0].time_offset, -0.25);
@@ -192,7 +192,7 @@ TEST(ComparisonActionsApply, RequestsTakeEffectInTheirOrder) {
 
   ComparisonActions set_drag;
   set_drag.drag_entry = DragEntryRequest{true, 2};
-  apply_comparison_actions(s, set_drag);
+  apply_comparison_actions(s.loaded, s.compare, s.view, s.status, s.analysis.lap_config, set_drag);
   EXPECT_EQ(s.compare.offset_drag_entry, std::optional<std::size_t>(2));
 }
 
@@ -339,11 +339,11 @@ TEST(ComparedFileSetup, ExtensionPicksTheReaderAndThePathTheName) {
 TEST(ComparisonFileRows, SessionFirstThenFilesWithTheirTexts) {
   ScopedLang lang(Lang::Fr);
   AppState s;
-  EXPECT_TRUE(comparison_file_rows(s).empty());
+  EXPECT_TRUE(comparison_file_rows(s.loaded, s.compare).empty());
   s.loaded.session = testing::small_session(10, {"rpm"}, "/d/main.ld");
   s.loaded.session_laps = {Lap{1, 0.0, 92.4}, Lap{2, 92.4, 180.0}};
   s.compare.compared_files.push_back(ComparedFile{.display_name = "b.csv"});
-  const std::vector<ComparisonFileRow> rows = comparison_file_rows(s);
+  const std::vector<ComparisonFileRow> rows = comparison_file_rows(s.loaded, s.compare);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].source, CompareSource(CompareMain{}));
   EXPECT_EQ(rows[0].display_name, "main.ld");
@@ -439,33 +439,33 @@ TEST_F(DeltasButton, StaysDisabledUntilTheSessionHasDeltaT) {
 TEST_F(DeltasButton, ASecondRequestRebuildsTheSameWindowAndAClosedOneIsMadeAgain) {
   add_channel("delta_t", true);
   s.view.next_window_id = 7;
-  open_deltas_window(s);
+  open_deltas_window(s.loaded, s.view, s.status);
   ASSERT_EQ(s.view.windows.size(), 1u);
   EXPECT_EQ(s.view.windows[0].id, 7u);
   s.view.windows[0].curves.clear();
   s.view.windows[0].open = false;
-  open_deltas_window(s);
+  open_deltas_window(s.loaded, s.view, s.status);
   EXPECT_EQ(deltas_windows(), 1u);
   EXPECT_TRUE(s.view.windows[0].open);
   EXPECT_EQ(s.view.windows[0].curves.size(), 1u);
   EXPECT_EQ(s.view.next_window_id, 8u);
   s.view.windows.clear();
-  open_deltas_window(s);
+  open_deltas_window(s.loaded, s.view, s.status);
   ASSERT_EQ(deltas_windows(), 1u);
   EXPECT_EQ(s.view.windows[0].id, 8u);
 }
 
 TEST_F(DeltasButton, WithoutDeltaChannelsTheStatusLineSaysSo) {
-  open_deltas_window(s);
+  open_deltas_window(s.loaded, s.view, s.status);
   EXPECT_EQ(s.status.error_text,
             std::optional<std::string>("Pas encore d'écart calculé : cochez au moins un tour."));
   lang.set(Lang::En);
-  open_deltas_window(s);
+  open_deltas_window(s.loaded, s.view, s.status);
   EXPECT_EQ(s.status.error_text,
             std::optional<std::string>("No delta computed yet: tick at least one lap."));
   EXPECT_TRUE(s.view.windows.empty());
   AppState closed;
-  open_deltas_window(closed);
+  open_deltas_window(closed.loaded, closed.view, closed.status);
   EXPECT_FALSE(closed.status.error_text);
 }
 

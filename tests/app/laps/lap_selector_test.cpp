@@ -89,7 +89,9 @@ struct LapSelectorFixture {
     return w;
   }
 
-  void click(LapClick c) { apply_lap_selector_outcome(s, {c, std::nullopt}); }
+  void click(LapClick c) {
+    apply_lap_selector_outcome(s.loaded, s.compare, s.view, {c, std::nullopt});
+  }
 };
 
 void expect_untouched(const PlotWindow& w) {
@@ -154,10 +156,13 @@ TEST(LapSelectorOutcome, ZoomHistoryKeepsTheNewestFifty) {
 TEST(LapSelectorOutcome, MarkerChangeAloneMovesNothingElse) {
   LapSelectorFixture f;
   f.s.loaded.selected_laps = {1};
-  apply_lap_selector_outcome(f.s, {std::nullopt, LapMarkerChange{3, 3}});
+  apply_lap_selector_outcome(f.s.loaded, f.s.compare, f.s.view,
+                             {std::nullopt, LapMarkerChange{3, 3}});
   EXPECT_EQ(f.s.loaded.lap_marks, (std::vector<std::uint8_t>{255, 255, 255, 3, 255}));
-  apply_lap_selector_outcome(f.s, {std::nullopt, LapMarkerChange{5, 0}});  // beyond the list
-  apply_lap_selector_outcome(f.s, {std::nullopt, LapMarkerChange{3, kNoLapMarker}});
+  apply_lap_selector_outcome(f.s.loaded, f.s.compare, f.s.view,
+                             {std::nullopt, LapMarkerChange{5, 0}});  // beyond the list
+  apply_lap_selector_outcome(f.s.loaded, f.s.compare, f.s.view,
+                             {std::nullopt, LapMarkerChange{3, kNoLapMarker}});
   EXPECT_EQ(f.s.loaded.lap_marks, std::vector<std::uint8_t>(5, kNoLapMarker));
   EXPECT_EQ(f.s.loaded.selected_laps, std::vector<std::size_t>{1});
   EXPECT_FALSE(f.s.loaded.lap_view);  // not rebuilt
@@ -165,7 +170,8 @@ TEST(LapSelectorOutcome, MarkerChangeAloneMovesNothingElse) {
   for (const PlotWindow& w : f.s.view.windows) expect_untouched(w);
 
   // With a click in the same frame both apply.
-  apply_lap_selector_outcome(f.s, {ToggleLap{0}, LapMarkerChange{0, 2}});
+  apply_lap_selector_outcome(f.s.loaded, f.s.compare, f.s.view,
+                             {ToggleLap{0}, LapMarkerChange{0, 2}});
   EXPECT_EQ(f.s.loaded.lap_marks[0], 2);
   EXPECT_EQ(f.s.loaded.selected_laps, (std::vector<std::size_t>{1, 0}));
 }
@@ -200,10 +206,10 @@ TEST(LapSelectorOutcome, NothingToFrame) {
 
 TEST(SetTimeWindowsRange, AnEmptyRangeOnlyMovesTheCursor) {
   LapSelectorFixture f;
-  set_time_windows_range(f.s, 9.0, 9.0);
+  set_time_windows_range(f.s.view, f.s.loaded, 9.0, 9.0);
   EXPECT_EQ(f.s.loaded.cursor_time, 9.0);
   for (const PlotWindow& w : f.s.view.windows) expect_untouched(w);
-  set_time_windows_range(f.s, 9.0, 12.0);
+  set_time_windows_range(f.s.view, f.s.loaded, 9.0, 12.0);
   EXPECT_EQ(f.s.view.windows[0].pending_x_range, (XRange{9.0, 12.0}));
   EXPECT_FALSE(f.s.view.windows[1].pending_x_range);
 }

@@ -27,14 +27,17 @@ struct Fixture {
 TEST(ChannelEdits, CalibrationReachesEveryCurveOfTheChannel) {
   Fixture f;
   const std::uint64_t b_version = f.live(1).data_version;
-  apply_channel_edits(f.state, {ChannelEdit{ChannelCal{10.0, 1.0, "bar"}, 0, std::nullopt},
-                                ChannelEdit{CalibrationRemoved{}, 99, std::nullopt}});
+  apply_channel_edits(f.state.loaded, f.state.compare, f.state.view, f.state.jobs.formula_recompute,
+                      f.state.status,
+                      {ChannelEdit{ChannelCal{10.0, 1.0, "bar"}, 0, std::nullopt},
+                       ChannelEdit{CalibrationRemoved{}, 99, std::nullopt}});
   EXPECT_EQ(f.state.loaded.session->channels[0].cal, (ChannelCal{10.0, 1.0, "bar"}));
   EXPECT_EQ(f.live(0).full_max, 91.0);
   EXPECT_EQ(f.parked_x().full_max, 91.0);
   EXPECT_EQ(f.live(1).data_version, b_version);  // another channel keeps its cache
 
-  apply_channel_edits(f.state, {ChannelEdit{CalibrationRemoved{}, 0, std::nullopt}});
+  apply_channel_edits(f.state.loaded, f.state.compare, f.state.view, f.state.jobs.formula_recompute,
+                      f.state.status, {ChannelEdit{CalibrationRemoved{}, 0, std::nullopt}});
   EXPECT_FALSE(f.state.loaded.session->channels[0].cal);
   EXPECT_EQ(f.live(0).full_max, 9.0);
 }
@@ -42,7 +45,8 @@ TEST(ChannelEdits, CalibrationReachesEveryCurveOfTheChannel) {
 TEST(ChannelEdits, FilterChangeKeepsTheCalibration) {
   Fixture f;
   f.state.loaded.session->channels[1].cal = ChannelCal{2.0, 0.0, "m"};
-  apply_channel_edits(f.state,
+  apply_channel_edits(f.state.loaded, f.state.compare, f.state.view, f.state.jobs.formula_recompute,
+                      f.state.status,
                       {ChannelEdit{CalibrationUnchanged{}, 1, Filter{FilterMovingAverage{100.0}}}});
   EXPECT_EQ(f.state.loaded.session->channels[1].cal, (ChannelCal{2.0, 0.0, "m"}));
   EXPECT_EQ(f.state.loaded.session->channels[1].filter, Filter{FilterMovingAverage{100.0}});
@@ -54,7 +58,8 @@ TEST(ChannelEdits, JoinedLapsShowTheEditToo) {
   for (PlotWindow& w : f.state.view.windows) {
     for (PlotCurve& c : w.curves) c = new_plot_curve(c.channel, {}, *f.state.loaded.lap_view);
   }
-  apply_channel_edits(f.state, {ChannelEdit{ChannelCal{10.0, 0.0, ""}, 0, std::nullopt}});
+  apply_channel_edits(f.state.loaded, f.state.compare, f.state.view, f.state.jobs.formula_recompute,
+                      f.state.status, {ChannelEdit{ChannelCal{10.0, 0.0, ""}, 0, std::nullopt}});
   EXPECT_EQ(f.state.loaded.lap_view->channels[0].cal, (ChannelCal{10.0, 0.0, ""}));
   EXPECT_EQ(f.live(0).full_max, 30.0);  // the joined view's values, with the new calibration
 }
@@ -62,10 +67,12 @@ TEST(ChannelEdits, JoinedLapsShowTheEditToo) {
 TEST(ChannelEdits, EmptyListOrNoSessionChangesNothing) {
   Fixture f;
   const std::uint64_t v = f.live(0).data_version;
-  apply_channel_edits(f.state, {});
+  apply_channel_edits(f.state.loaded, f.state.compare, f.state.view, f.state.jobs.formula_recompute,
+                      f.state.status, {});
   EXPECT_EQ(f.live(0).data_version, v);
   f.state.loaded.session.reset();
-  apply_channel_edits(f.state, {ChannelEdit{ChannelCal{}, 0, std::nullopt}});
+  apply_channel_edits(f.state.loaded, f.state.compare, f.state.view, f.state.jobs.formula_recompute,
+                      f.state.status, {ChannelEdit{ChannelCal{}, 0, std::nullopt}});
   EXPECT_EQ(f.live(0).data_version, v);
 }
 

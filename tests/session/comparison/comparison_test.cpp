@@ -96,7 +96,12 @@ PlotCurve curve_on(const AppState& s, const std::string& name) {
 
 void wait_for_rebuild(AppState& s) {
   while (s.compare.rebuild.job) {
-    if (!poll_comparison_rebuild(s)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (auto channels = poll_comparison_rebuild(s.compare.rebuild)) {
+      install_comparison_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
+                                  s.analysis.lap_config, std::move(*channels));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 }
 
@@ -208,7 +213,7 @@ TEST(ComparisonReference, ModesAndFallbacks) {
     s.compare.delta_ref_mode = c.mode;
     s.compare.delta_ref_choice = c.choice;
     s.compare.compared_entries = c.entries;
-    const auto ref = comparison_reference_lap(s);
+    const auto ref = comparison_reference_lap(s.loaded, s.compare, s.analysis.lap_config);
     ASSERT_EQ(ref.has_value(), c.position.has_value());
     if (!ref) continue;
     EXPECT_EQ(ref->first, *c.position);
@@ -222,24 +227,24 @@ TEST(ComparisonReference, ANaNDurationNeverWins) {
   s.loaded.session_laps[1].end = kNaN;
   // A lap whose duration is no number does not count.
   s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2)};
-  EXPECT_EQ(comparison_reference_lap(s)->first, 1u);
+  EXPECT_EQ(comparison_reference_lap(s.loaded, s.compare, s.analysis.lap_config)->first, 1u);
   s.compare.compared_entries = {comparison_entry({}, 2), comparison_entry({}, 1)};
-  EXPECT_EQ(comparison_reference_lap(s)->first, 0u);
+  EXPECT_EQ(comparison_reference_lap(s.loaded, s.compare, s.analysis.lap_config)->first, 0u);
 }
 
 TEST(ComparisonSignature, Text) {
   AppState s = session_state({30.12345, 20});
   add_file(s, {10, 12}, "b.csv");
-  EXPECT_EQ(comparison_signature_text(s), "0");
+  EXPECT_EQ(comparison_signature_text(s.loaded, s.compare), "0");
   s.compare.delta_ref_mode = DeltaRefMode::Chosen;
   s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({0}, std::nullopt), comparison_entry({3}, 0), comparison_entry({}, 7),
                                 comparison_entry({0}, 0)};
   s.compare.compared_entries[0].time_offset = 4.0;  // offsets are not part of it
-  EXPECT_EQ(comparison_signature_text(s),
+  EXPECT_EQ(comparison_signature_text(s.loaded, s.compare),
             "2|None:Some(1):30.123:50.123|Some(0):None:NaN:NaN|Some(3):Some(0):NaN:NaN"
             "|None:Some(7):NaN:NaN|Some(0):Some(0):0.000:10.000");
   s.compare.compare_mode = false;
-  EXPECT_EQ(comparison_signature_text(s), "");
+  EXPECT_EQ(comparison_signature_text(s.loaded, s.compare), "");
   EXPECT_EQ(three_decimals(-0.0005), "-0.001");
   EXPECT_EQ(three_decimals(std::numeric_limits<double>::infinity()), "inf");
 }
@@ -440,7 +445,7 @@ TEST(ComparisonPlayback, CursorLoopsOverTheLongestComparedLap) {
     s.loaded.cursor_time = c.cursor;
     Timeline timeline;
     timeline.playing = c.playing;
-    loop_cursor_over_compared_laps(s, timeline);
+    loop_cursor_over_compared_laps(s.loaded, s.compare, timeline);
     EXPECT_EQ(s.loaded.cursor_time, c.after) << c.cursor;
   }
   AppState s = session_state({60, 75});
@@ -448,9 +453,9 @@ TEST(ComparisonPlayback, CursorLoopsOverTheLongestComparedLap) {
   s.loaded.cursor_time = kNaN;
   Timeline playing;
   playing.playing = true;
-  loop_cursor_over_compared_laps(s, playing);
+  loop_cursor_over_compared_laps(s.loaded, s.compare, playing);
   EXPECT_TRUE(std::isnan(s.loaded.cursor_time));
-  EXPECT_FALSE(comparison_playback_running(s));  // nothing in the program plays yet
+  EXPECT_FALSE(comparison_playback_running(s.view));  // nothing in the program plays yet
 }
 
 TEST(ComparedLabels, EntriesThatNoLongerResolveAreLeftOut) {
@@ -473,11 +478,11 @@ TEST(ComparedLabels, EntriesThatNoLongerResolveAreLeftOut) {
 
   // Markers: each run's position at its own aligned time, here the file's lap start.
   s.loaded.cursor_time = 1.5;
-  const auto markers = compared_points_at_cursor(s, "gps_lat", "gps_lng");
+  const auto markers = compared_points_at_cursor(s.loaded, s.compare, "gps_lat", "gps_lng");
   ASSERT_EQ(markers.size(), 2u);
   EXPECT_NEAR(markers[0].lat, 45.0, 1e-9);             // every lap starts at the circle's east end
   s.compare.compared_entries[3].time_offset = -100.0;  // past the end of the file's track
-  EXPECT_EQ(compared_points_at_cursor(s, "gps_lat", "gps_lng").size(), 1u);
+  EXPECT_EQ(compared_points_at_cursor(s.loaded, s.compare, "gps_lat", "gps_lng").size(), 1u);
   s.compare.compare_mode = false;
   EXPECT_TRUE(compared_entry_labels(s).empty());
 }

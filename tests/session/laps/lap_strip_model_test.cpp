@@ -277,7 +277,8 @@ TEST(LapStripRequests, SectorZoomPushesTheViewAndKeepsFiftyBackEntries) {
   s.view.windows.push_back(strip_time_window(PlotKind::Xy));
   for (int k = 0; k < 50; ++k) s.view.windows[0].zoom_undo.push_back(XRange{0.0, 1.0 + k});
   s.view.windows[0].zoom_redo.push_back(XRange{5, 6});
-  apply_lap_strip_requests(s, LapStripRequests{.sector_range = XRange{112.0, 115.5}});
+  apply_lap_strip_requests(s.loaded, s.compare, s.view,
+                           LapStripRequests{.sector_range = XRange{112.0, 115.5}});
   const PlotWindow& w = s.view.windows[0];
   ASSERT_EQ(w.zoom_undo.size(), 50u);
   EXPECT_EQ(w.zoom_undo.front(), (XRange{0.0, 2.0}));  // the oldest went
@@ -290,7 +291,8 @@ TEST(LapStripRequests, SectorZoomPushesTheViewAndKeepsFiftyBackEntries) {
   EXPECT_EQ(s.loaded.selected_lap, 0u);  // a sector is not a card click
 
   // An empty range zooms nothing but still moves the cursor.
-  apply_lap_strip_requests(s, LapStripRequests{.sector_range = XRange{120.0, 120.0}});
+  apply_lap_strip_requests(s.loaded, s.compare, s.view,
+                           LapStripRequests{.sector_range = XRange{120.0, 120.0}});
   EXPECT_EQ(s.view.windows[0].pending_x_range, (XRange{112.0, 115.5}));
   EXPECT_DOUBLE_EQ(s.loaded.cursor_time, 120.0);
 }
@@ -299,7 +301,8 @@ TEST(LapStripRequests, SelectPinAndTickInTheirOrder) {
   AppState s;
   s.loaded = strip_four_laps();
   apply_lap_strip_requests(
-      s, LapStripRequests{.clicked_lap = 2, .shift_clicked_lap = 1, .right_clicked_lap = 3});
+      s.loaded, s.compare, s.view,
+      LapStripRequests{.clicked_lap = 2, .shift_clicked_lap = 1, .right_clicked_lap = 3});
   EXPECT_EQ(s.loaded.selected_lap, 2u);
   EXPECT_DOUBLE_EQ(s.loaded.cursor_time, 120.0);
   EXPECT_EQ(s.loaded.reference_lap_pin, 3u);
@@ -308,11 +311,11 @@ TEST(LapStripRequests, SelectPinAndTickInTheirOrder) {
   EXPECT_FALSE(compared_file_index(s.compare.compared_entries[0].source));
   EXPECT_EQ(s.compare.compared_entries[0].lap, 1u);
 
-  apply_lap_strip_requests(s, LapStripRequests{.shift_clicked_lap = 2});
+  apply_lap_strip_requests(s.loaded, s.compare, s.view, LapStripRequests{.shift_clicked_lap = 2});
   ASSERT_EQ(s.compare.compared_entries.size(), 2u);
   EXPECT_NE(s.compare.compared_entries[0].colour, s.compare.compared_entries[1].colour);
   s.compare.offset_drag_entry = 1;
-  apply_lap_strip_requests(s, LapStripRequests{.shift_clicked_lap = 1});
+  apply_lap_strip_requests(s.loaded, s.compare, s.view, LapStripRequests{.shift_clicked_lap = 1});
   ASSERT_EQ(s.compare.compared_entries.size(), 1u);
   EXPECT_EQ(s.compare.compared_entries[0].lap, 2u);
   EXPECT_EQ(s.compare.offset_drag_entry, 0u);  // still the same entry
@@ -331,19 +334,21 @@ TEST(LapStripRequests, AJoinedViewTakesTimesOnItsOwnAxis) {
   join_laps_one_and_three(s.loaded);
   s.view.windows.push_back(strip_time_window());
 
-  apply_lap_strip_requests(s, LapStripRequests{.sector_range = XRange{132.0, 135.0}});
+  apply_lap_strip_requests(s.loaded, s.compare, s.view,
+                           LapStripRequests{.sector_range = XRange{132.0, 135.0}});
   EXPECT_EQ(s.view.windows[0].pending_x_range, (XRange{12.0, 15.0}));
   EXPECT_DOUBLE_EQ(s.loaded.cursor_time, 12.0);
 
-  apply_lap_strip_requests(s, LapStripRequests{.clicked_lap = 3});
+  apply_lap_strip_requests(s.loaded, s.compare, s.view, LapStripRequests{.clicked_lap = 3});
   EXPECT_EQ(s.loaded.selected_lap, 3u);
   EXPECT_DOUBLE_EQ(s.loaded.cursor_time, 10.0);
 
   // Lap 2 is not joined, though it starts where joined lap 1 ends: the current lap changes,
   // the cursor and the views do not.
   s.view.windows[0].pending_x_range.reset();
-  apply_lap_strip_requests(s, LapStripRequests{.clicked_lap = 2});
-  apply_lap_strip_requests(s, LapStripRequests{.sector_range = XRange{121.0, 124.0}});
+  apply_lap_strip_requests(s.loaded, s.compare, s.view, LapStripRequests{.clicked_lap = 2});
+  apply_lap_strip_requests(s.loaded, s.compare, s.view,
+                           LapStripRequests{.sector_range = XRange{121.0, 124.0}});
   EXPECT_EQ(s.loaded.selected_lap, 2u);
   EXPECT_DOUBLE_EQ(s.loaded.cursor_time, 10.0);
   EXPECT_FALSE(s.view.windows[0].pending_x_range);
@@ -362,7 +367,7 @@ TEST(LapStripRequests, CompareModeMovesTheComparisonsCursor) {
   s.loaded = strip_four_laps();
   s.compare.compare_mode = true;
   s.compare.compared_entries.push_back(ComparedEntry{CompareMain{}, 1, 0.5, {}});
-  apply_lap_strip_requests(s, LapStripRequests{.clicked_lap = 3});
+  apply_lap_strip_requests(s.loaded, s.compare, s.view, LapStripRequests{.clicked_lap = 3});
   EXPECT_DOUBLE_EQ(s.loaded.cursor_time, 130.0 - 110.0 + 0.5);
   // The comparison reads it back as the lap's start.
   EXPECT_DOUBLE_EQ(cursor_in_session_time(s.loaded, s.compare), 130.0);

@@ -80,7 +80,7 @@ TEST(SplitCuts, ApplyStoresSessionTimesAndEndsTheMode) {
     if (c.compare) s.compare.compared_entries.push_back(ComparedEntry{CompareMain{}, 1, 0.0, {}});
     s.analysis.lap_config.manual = c.manual;
     s.loaded.split_mode = SplitMode{true, true, c.pending};
-    apply_pending_cuts(s);
+    apply_pending_cuts(s.loaded, s.compare, s.view, s.analysis.lap_config, s.status);
     EXPECT_EQ(s.analysis.lap_config.manual, c.expected);
     EXPECT_FALSE(s.loaded.split_mode.active);
     EXPECT_FALSE(s.loaded.split_mode.confirm_requested);
@@ -132,7 +132,7 @@ TEST(SplitCuts, ABoundaryTheMinimumLapTimeDropsIsSaid) {
     recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
     s.loaded.session_laps_given = c.laps_given;
     s.loaded.split_mode = SplitMode{true, true, c.pending};
-    apply_pending_cuts(s);
+    apply_pending_cuts(s.loaded, s.compare, s.view, s.analysis.lap_config, s.status);
     std::vector<double> bounds;
     for (std::size_t i = 1; i < s.loaded.session_laps.size(); ++i)
       bounds.push_back(s.loaded.session_laps[i].start);
