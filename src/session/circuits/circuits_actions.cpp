@@ -58,7 +58,9 @@ void save_current_circuit(const LoadedSession& loaded, const DialogStates& dialo
 }
 
 void perform_circuits_requests(AppState& state, const CircuitsRequests& requests) {
-  if (requests.apply_request) apply_circuit(state, *requests.apply_request);
+  if (requests.apply_request)
+    apply_circuit(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                  state.status, state.analysis, *requests.apply_request);
   if (requests.delete_request) {
     auto& circuits = state.analysis.circuits.circuits;
     if (*requests.delete_request < circuits.size()) {
