@@ -45,6 +45,13 @@ void run_channels_menu(AppState& state, bool session_loaded, bool has_position) 
                                         state.analysis.analyseur, session_loaded, has_position));
 }
 
+void run_windows_menu(AppState& state, bool session_loaded) {
+  const WindowsMenuView shown{.session_loaded = session_loaded,
+                              .minimap_open = state.analysis.minimap.open,
+                              .video_attached = state.media.video.has_value()};
+  run_menu_command(state, windows_menu(state.kinds, state.loaded, shown, state.view));
+}
+
 std::function<void()> MenuHost::frame() {
   return [this] {
     if (first_) ImGui::OpenPopup("menu_host");

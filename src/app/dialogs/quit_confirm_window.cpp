@@ -61,7 +61,8 @@ void quit_confirm_step(AppState& state) {
   if (requests.save) {
     // A cancelled or failed save keeps the question up; the writer's message is in the
     // status line.
-    if (auto path = save_v3d_file(state)) {
+    if (auto path = save_v3d_file(state.ui->file_dialogs.get(), state.loaded, state.analysis,
+                                  state.status)) {
       // The saved file, not the one it was read from, is what holds the work.
       state.prefs.last_file = platform::path_display(*path);
       store_prefs(state);

@@ -87,7 +87,9 @@ void app_update(AppState& state) {
   browse_folder_step(state);
 
   // 18–21: command palette, tab keys, layout presets.
-  command_palette_step(state, state.ui->command_palette);
+  if (auto action = command_palette_step(state, state.ui->command_palette)) {
+    run_palette_action(state, *action);
+  }
   comparison_refresh(state);
   poll_formula_recompute(state);
   if (auto n = tab_key_request()) {

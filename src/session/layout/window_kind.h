@@ -15,6 +15,10 @@ namespace vexo {
 
 struct AppState;
 struct Dataset;
+struct LoadedSession;
+struct ViewState;
+struct WindowsMenuView;
+enum class MenuCommand : std::uint8_t;
 struct FrameContext;
 struct GpsMapState;
 struct PanelTab;
@@ -78,8 +82,10 @@ struct WindowKind {
                   TabConfig& out) = nullptr;
   void (*apply)(const Dataset& session, const TabConfig& config, std::uint64_t& counter,
                 PanelTab& out) = nullptr;
-  // The kind's rows of the Windows menu, enabled or dimmed by their own rule.
-  void (*menu)(AppState& state, bool session_loaded) = nullptr;
+  // The kind's rows of the Windows menu, enabled or dimmed by their own rule: they open
+  // windows into the view, or give the command that carries out the row.
+  std::optional<MenuCommand> (*menu)(const LoadedSession& loaded, const WindowsMenuView& shown,
+                                     ViewState& view) = nullptr;
 };
 
 class WindowKinds {
