@@ -12,6 +12,7 @@
 #include "VexoFramework/theme.h"
 #include "app/dialogs/alias_glossary_windows.h"
 #include "app/laps/laps_split_window.h"
+#include "app/shell/ui_state.h"
 #include "i18n/i18n.h"
 #include "maps3d/gps_map_state.h"
 #include "session/laps/lap_selection_view.h"
@@ -107,8 +108,9 @@ void split_confirm_buttons(bool& confirm, bool& cancel) {
 
 void show_lap_split_windows(AppState& state) {
   if (state.dialogs.laps_split_open) laps_settings_window(state);
-  alias_window_step(state);
-  glossary_window_step(state);
+  alias_window_step(state.dialogs, state.loaded, state.compare, state.view, state.analysis);
+  glossary_window_step(state.dialogs, state.loaded, state.channel_list, state.status,
+                       state.ui->file_dialogs.get());
   if (state.loaded.split_mode.confirm_requested && split_confirm_window(state.loaded.split_mode)) {
     apply_pending_cuts(state);
   }

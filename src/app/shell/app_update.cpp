@@ -77,7 +77,10 @@ void app_update(AppState& state) {
       !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
   if (about_step(state.dialogs, state.prefs, state.ui->about_logo)) store_prefs(state);
   if (state.dialogs.close_session_dialog.open) close_session_step(state);
-  if (state.dialogs.quit_dialog.open) quit_confirm_step(state);
+  if (state.dialogs.quit_dialog.open) {
+    quit_confirm_step(state.dialogs.quit_dialog, state.loaded, state.analysis, state.prefs,
+                      state.status, state.ui->file_dialogs.get());
+  }
   if (state.dialogs.openf1.open) openf1_dialog_step(state);
   poll_openf1_jobs(state);
   georeference_step(state);

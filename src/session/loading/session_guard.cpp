@@ -47,18 +47,6 @@ InstallSnapshot fresh_records(const AppState& state) {
   return fresh;
 }
 
-// Trades the state's records for the snapshot's, whole: the first call puts the fresh records
-// in place and keeps the previous ones (no copy of sessions or windows), the second puts those
-// back. Moves only, so it cannot fail for lack of memory.
-void swap_records(AppState& state, InstallSnapshot& snap) {
-  std::swap(state.loaded, snap.loaded);
-  std::swap(state.compare, snap.compare);
-  std::swap(state.jobs, snap.jobs);
-  std::swap(state.analysis, snap.analysis);
-  std::swap(state.status, snap.status);
-  std::swap(state.view, snap.view);
-}
-
 }  // namespace
 
 bool run_guarded(StatusLine& status, const std::function<void()>& step) {
@@ -75,14 +63,25 @@ bool install_or_restore(AppState& state, const std::function<void()>& install,
                         LoadedSession* replaced) {
   std::optional<InstallSnapshot> snap;
   if (!run_guarded(state.status, [&] { snap = fresh_records(state); })) return false;
-  swap_records(state, *snap);
+  // Trades the state's records for the snapshot's, whole: the first call puts the fresh
+  // records in place and keeps the previous ones (no copy of sessions or windows), the second
+  // puts those back. Moves only, so it cannot fail for lack of memory.
+  const auto swap_records = [&] {
+    std::swap(state.loaded, snap->loaded);
+    std::swap(state.compare, snap->compare);
+    std::swap(state.jobs, snap->jobs);
+    std::swap(state.analysis, snap->analysis);
+    std::swap(state.status, snap->status);
+    std::swap(state.view, snap->view);
+  };
+  swap_records();
   try {
     install();
     if (replaced) *replaced = std::move(snap->loaded);
     return true;
   } catch (...) {
     std::string text = current_exception_text();
-    swap_records(state, *snap);
+    swap_records();
     state.view.decimation_share.clear();  // may hold points of the session that failed to install
     state.status.error_text = std::move(text);
     return false;
