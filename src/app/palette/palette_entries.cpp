@@ -193,8 +193,9 @@ struct EnablingRule {
   bool operator()(const auto&) const { return true; }
 };
 
-bool palette_action_enabled(const AppState& state, const PaletteAction& action) {
-  return std::visit(EnablingRule{state.loaded, state.compare, state.media}, action);
+bool palette_action_enabled(const LoadedSession& loaded, const Comparison& compare,
+                            const AttachedMedia& media, const PaletteAction& action) {
+  return std::visit(EnablingRule{loaded, compare, media}, action);
 }
 
 }  // namespace
@@ -215,23 +216,24 @@ std::string palette_channel_detail(double rate_hz, std::string_view unit) {
                        static_cast<std::size_t>(trimmed.data() - joined.data()) + trimmed.size());
 }
 
-PaletteEntries build_palette_entries(const AppState& state) {
+PaletteEntries build_palette_entries(const LoadedSession& loaded, const Comparison& compare,
+                                     const AttachedMedia& media) {
   PaletteEntries out;
   const std::string actions = translate("Actions", "Actions");
   for (std::size_t i = 0; i < std::size(kFixedEntries); ++i) {
     const FixedEntry& e = kFixedEntries[i];
     fw::PaletteCommand c = palette_entry(e.icon, translate(e.fr, e.en), actions);
     PaletteAction action = fixed_action(i);
-    c.enabled = palette_action_enabled(state, action);
+    c.enabled = palette_action_enabled(loaded, compare, media, action);
     push_palette_command(out, std::move(c), std::move(action));
   }
   for (fw::PaletteCommand& c : fw::zoom_commands(actions)) {
     std::string id = stored_zoom_id(c.id);
     push_palette_command(out, std::move(c), pa::Zoom{std::move(id)});
   }
-  push_laps(out, state.loaded.session_laps);
-  push_files(out, state.loaded, state.compare);
-  if (state.loaded.session) push_channels(out, *state.loaded.session);
+  push_laps(out, loaded.session_laps);
+  push_files(out, loaded, compare);
+  if (loaded.session) push_channels(out, *loaded.session);
   return out;
 }
 

@@ -90,7 +90,8 @@ void app_update(AppState& state) {
   browse_folder_step(state);
 
   // 18–21: command palette, tab keys, layout presets.
-  if (auto action = command_palette_step(state, state.ui->command_palette)) {
+  if (auto action = command_palette_step(state.loaded, state.compare, state.media,
+                                         state.ui->command_palette)) {
     run_palette_action(state, *action);
   }
   comparison_refresh(state);

@@ -166,7 +166,7 @@ void install_steps(AppState& state, SessionFile file) {
       state.analysis.aliases = std::move(extras->aliases);
       // The alias channels move to the end of the table: the layout's windows follow their
       // channels by name.
-      with_curves_rebound(state,
+      with_curves_rebound(state.loaded, state.view,
                           [&] { apply_channel_aliases(state.loaded, state.analysis.aliases); });
     }
   }
