@@ -46,9 +46,8 @@ void run_channels_menu(AppState& state, bool session_loaded, bool has_position) 
 }
 
 void run_windows_menu(AppState& state, bool session_loaded) {
-  const WindowsMenuView shown{.session_loaded = session_loaded,
-                              .minimap_open = state.analysis.minimap.open,
-                              .video_attached = state.media.video.has_value()};
+  const WindowsMenuView shown =
+      windows_menu_view(state.analysis.minimap, state.media, session_loaded);
   run_menu_command(state, windows_menu(state.kinds, state.loaded, shown, state.view));
 }
 

@@ -60,9 +60,8 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
   }
   if (bar_menu(translate("Fenêtres", "Windows"))) {
     open = true;
-    const WindowsMenuView shown{.session_loaded = session_loaded,
-                                .minimap_open = state.analysis.minimap.open,
-                                .video_attached = state.media.video.has_value()};
+    const WindowsMenuView shown =
+        windows_menu_view(state.analysis.minimap, state.media, session_loaded);
     run_menu_command(state, windows_menu(state.kinds, state.loaded, shown, state.view));
     ImGui::EndMenu();
   }

@@ -58,6 +58,8 @@ std::optional<MenuCommand> channels_menu(const LoadedSession& loaded, const Comp
                                          bool has_position);
 void engine_speed_menu(AnalyseurConfig& analyseur, bool estimator_available);
 void elevation_source_menu();
+WindowsMenuView windows_menu_view(const MinimapState& minimap, const AttachedMedia& media,
+                                  bool session_loaded);
 // The rows of every kind of window, each drawn by its kind.
 std::optional<MenuCommand> windows_menu(const WindowKinds& kinds, const LoadedSession& loaded,
                                         const WindowsMenuView& shown, ViewState& view);

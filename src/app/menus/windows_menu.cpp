@@ -99,6 +99,13 @@ bool report_row(const LoadedSession& loaded, ViewState& view, const ReportRow& r
 
 }  // namespace
 
+WindowsMenuView windows_menu_view(const MinimapState& minimap, const AttachedMedia& media,
+                                  bool session_loaded) {
+  return WindowsMenuView{.session_loaded = session_loaded,
+                         .minimap_open = minimap.open,
+                         .video_attached = media.video.has_value()};
+}
+
 std::optional<MenuCommand> windows_menu(const WindowKinds& kinds, const LoadedSession& loaded,
                                         const WindowsMenuView& shown, ViewState& view) {
   std::optional<MenuCommand> command;
@@ -142,8 +149,7 @@ std::optional<MenuCommand> map_windows_menu(const LoadedSession& loaded,
     close_menu();
   }
   if (menu_check_row(
-          "route", translate("Miniature circuit", "Circuit thumbnail"), shown.minimap_open,
-          true,
+          "route", translate("Miniature circuit", "Circuit thumbnail"), shown.minimap_open, true,
           {translate("Petite fenêtre flottante : la trace GPS du run entier et la voiture à "
                      "l'instant du curseur. Son fond peut être transparent — un clic sur la "
                      "miniature fait revenir son cadre.",

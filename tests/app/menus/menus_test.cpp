@@ -208,6 +208,30 @@ TEST(WindowsMenu, GpsMapOnlyForASessionWithPositions) {
   EXPECT_FALSE(host.open());
 }
 
+// The video view row opens one more view, numbered on from the video's own counter, and only
+// while a video is attached; dimmed, a click adds nothing and leaves the menu open.
+TEST(WindowsMenu, VideoViewRowAddsAViewOnlyWithAVideo) {
+  ScopedLang lang(Lang::Fr);
+  for (const bool attached : {true, false}) {
+    SCOPED_TRACE(attached);
+    HeadlessUi ui;
+    AppState s;
+    if (attached) s.media.video = VideoPlayer{.path = "run.mp4", .views = {{4}}, .next_view_id = 5};
+    MenuHost host([&] { testing::run_windows_menu(s, false); });
+    ui.frames(2, host.frame());
+    ui.click(testing::icon_centre(ui, "video"), host.frame());
+    ui.frame(host.frame());
+    EXPECT_EQ(host.open(), !attached);
+    if (!attached) {
+      EXPECT_FALSE(s.media.video);
+      continue;
+    }
+    ASSERT_EQ(s.media.video->views.size(), 2u);
+    EXPECT_EQ(s.media.video->views[1].id, 5u);
+    EXPECT_EQ(s.media.video->next_view_id, 6u);
+  }
+}
+
 TEST(DisplayMenu, ArrangeInGridNeedsASessionAndFloatingWindows) {
   const struct {
     bool loaded;
