@@ -15,15 +15,15 @@ namespace vexo {
 
 struct AppState;
 struct Dataset;
-struct LoadedSession;
-struct ViewState;
-struct WindowsMenuView;
-enum class MenuCommand : std::uint8_t;
 struct FrameContext;
 struct GpsMapState;
+struct LoadedSession;
 struct PanelTab;
 struct PlotWindow;
 struct TabConfig;
+struct ViewState;
+struct WindowsMenuView;
+enum class MenuCommand : std::uint8_t;
 
 // A pane of the central area: kind 0 a plot window (id = window id), 1 the GPS map (id
 // ignored), 2 a 360-degree view (id = view id); other kinds as their entries say.
