@@ -45,6 +45,12 @@ void run_channels_menu(AppState& state, bool session_loaded, bool has_position) 
                                         state.analysis.analyseur, session_loaded, has_position));
 }
 
+void run_windows_menu(AppState& state, bool session_loaded) {
+  const WindowsMenuView shown =
+      windows_menu_view(state.analysis.minimap, state.media, session_loaded);
+  run_menu_command(state, windows_menu(state.kinds, state.loaded, shown, state.view));
+}
+
 std::function<void()> MenuHost::frame() {
   return [this] {
     if (first_) ImGui::OpenPopup("menu_host");

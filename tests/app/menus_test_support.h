@@ -27,6 +27,8 @@ std::function<void()> menu_bar_frame(AppState& state);
 
 // The Channels menu's body as the menu bar draws it, with its command run at once.
 void run_channels_menu(AppState& state, bool session_loaded, bool has_position);
+// The Windows menu's body the same way.
+void run_windows_menu(AppState& state, bool session_loaded);
 
 // A menu body in a popup at (100, 100), opened on the first frame and then left to itself,
 // so a row that closes the menu really closes it.

@@ -2,11 +2,16 @@
 // The channel-alias and channel-glossary windows, each while its flag is set, with what
 // the frame does after an alias edit (the alias channels made again, curves rebound, laps).
 
+#include "VexoFramework/platform/file_dialogs.h"
 #include "session/shell/app_state.h"
 
 namespace vexo {
 
-void alias_window_step(AppState& state);
-void glossary_window_step(AppState& state);
+void alias_window_step(DialogStates& dialogs, LoadedSession& loaded, Comparison& compare,
+                       ViewState& view, AnalysisSettings& analysis);
+// The glossary's import and export use the native dialogs, none in a state without them.
+void glossary_window_step(DialogStates& dialogs, const LoadedSession& loaded,
+                          ChannelListState& channel_list, StatusLine& status,
+                          fw::FileDialogs* file_dialogs);
 
 }  // namespace vexo

@@ -6,13 +6,13 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/theme.h"
 #include "app/dialogs/close_session_window.h"
-#include "app/menus/file_commands.h"
-#include "session/shell/prefs_store.h"
 #include "app/layout/layout_autosave_step.h"
-#include "session/layout/layout_file.h"
-#include "session/loading/session_changes.h"
+#include "app/menus/file_commands.h"
 #include "base/platform.h"
 #include "i18n/i18n.h"
+#include "session/layout/layout_file.h"
+#include "session/loading/session_changes.h"
+#include "session/shell/prefs_store.h"
 
 namespace vexo {
 
@@ -48,11 +48,12 @@ void quit_confirm_dialog(const std::string& name, QuitDialogRequests& requests) 
   if (ImGui::Button(translate("Annuler", "Cancel"))) requests.cancel = true;
 }
 
-void quit_confirm_step(AppState& state) {
-  QuitConfirmState& dialog = state.dialogs.quit_dialog;
+void quit_confirm_step(QuitConfirmState& dialog, LoadedSession& loaded,
+                       const AnalysisSettings& analysis, PreferenceState& prefs, StatusLine& status,
+                       fw::FileDialogs* file_dialogs) {
   if (!dialog.open) return;
   const std::string name =
-      state.loaded.session ? session_file_name(state.loaded.session->source) : std::string();
+      loaded.session ? session_file_name(loaded.session->source) : std::string();
   QuitDialogRequests requests;
   bool open = true;
   const std::string title = fmt::format("{}###vexo_quit_confirm", translate("Quitter", "Quit"));
@@ -62,10 +63,10 @@ void quit_confirm_step(AppState& state) {
   if (requests.save) {
     // A cancelled or failed save keeps the question up; the writer's message is in the
     // status line.
-    if (auto path = save_v3d_file(state)) {
+    if (auto path = save_v3d_file(file_dialogs, loaded, analysis, status)) {
       // The saved file, not the one it was read from, is what holds the work.
-      state.prefs.last_file = platform::path_display(*path);
-      store_prefs(state);
+      prefs.last_file = platform::path_display(*path);
+      store_prefs(prefs, analysis.lap_config);
       dialog = QuitConfirmState{.open = false, .confirmed = true};
       fw::context().request_close();
     }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "VexoFramework/platform/file_dialogs.h"
 #include "session/shell/app_state.h"
 
 namespace vexo {
@@ -26,6 +27,8 @@ void quit_confirm_dialog(const std::string& name, QuitDialogRequests& requests);
 // While `quit_dialog.open`: the window, then its answer. Save → the V3D save dialog; once the
 // file is written it is the file reopened at the next start, and the program closes. Quit
 // without saving → the program closes. Cancel or the title bar's control → it stays.
-void quit_confirm_step(AppState& state);
+void quit_confirm_step(QuitConfirmState& dialog, LoadedSession& loaded,
+                       const AnalysisSettings& analysis, PreferenceState& prefs,
+                       StatusLine& status, fw::FileDialogs* file_dialogs);
 
 }  // namespace vexo

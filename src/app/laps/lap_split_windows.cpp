@@ -12,6 +12,7 @@
 #include "VexoFramework/theme.h"
 #include "app/dialogs/alias_glossary_windows.h"
 #include "app/laps/laps_split_window.h"
+#include "app/shell/ui_state.h"
 #include "i18n/i18n.h"
 #include "maps3d/gps_map_state.h"
 #include "session/laps/lap_selection_view.h"
@@ -112,8 +113,9 @@ void show_lap_split_windows(AppState& state) {
       set_time_windows_range(state.view, state.loaded, zoom->lo, zoom->hi);
     }
   }
-  alias_window_step(state);
-  glossary_window_step(state);
+  alias_window_step(state.dialogs, state.loaded, state.compare, state.view, state.analysis);
+  glossary_window_step(state.dialogs, state.loaded, state.channel_list, state.status,
+                       state.ui->file_dialogs.get());
   if (state.loaded.split_mode.confirm_requested && split_confirm_window(state.loaded.split_mode)) {
     apply_pending_cuts(state.loaded, state.compare, state.view, state.analysis.lap_config,
                        state.status);

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "analysis/joined_laps.h"
-#include "app/shell/ui_state.h"
 #include "data/v3d_writer.h"
 #include "session/loading/session_changes.h"
 #include "session/loading/session_install.h"
@@ -54,17 +53,21 @@ LapConfig joined_lap_config(const std::vector<JoinSegment>& segments) {
 
 }  // namespace
 
-void open_file_dialog(AppState& state) {
-  if (!state.ui->file_dialogs) return;
-  auto path = state.ui->file_dialogs->open_file(session_open_filters());
+void open_file_dialog(fw::FileDialogs* dialogs, SessionOpens& opening,
+                      const std::vector<AliasConfig>& aliases) {
+  if (!dialogs) return;
+  auto path = dialogs->open_file(session_open_filters());
   if (!path) return;
-  open_path(state.opening, state.analysis.aliases, std::move(*path));
+  open_path(opening, aliases, std::move(*path));
 }
 
-std::optional<std::filesystem::path> save_v3d_file(AppState& state) {
-  if (!state.loaded.session || !state.ui->file_dialogs) return std::nullopt;
-  const fw::SaveFileRequest request = v3d_save_request(state.loaded.session->source);
-  auto chosen = state.ui->file_dialogs->save_file(request);
+std::optional<std::filesystem::path> save_v3d_file(fw::FileDialogs* dialogs,
+                                                   LoadedSession& loaded,
+                                                   const AnalysisSettings& analysis,
+                                                   StatusLine& status) {
+  if (!loaded.session || !dialogs) return std::nullopt;
+  const fw::SaveFileRequest request = v3d_save_request(loaded.session->source);
+  auto chosen = dialogs->save_file(request);
   if (!chosen) return std::nullopt;
   // The dialog completes a bare name itself; completing it here as well keeps a bare name
   // from being written where the open command would read it as CSV, whatever dialog is used.
@@ -72,24 +75,23 @@ std::optional<std::filesystem::path> save_v3d_file(AppState& state) {
 
   // Laps deleted by hand: only the remaining ones are written, end to end, each junction a
   // manual cut, so the file opens again to exactly those laps.
-  LoadedSession& loaded = state.loaded;
   const bool joined = loaded.laps_edited && !loaded.session_laps.empty();
   Result<void> written = [&] {
     const ChannelsSetAside aside(*loaded.session, loaded.alias_channels);
     if (!joined) {
-      return write_v3d_file(path, *loaded.session, state.analysis.lap_config,
-                            state.analysis.aliases);
+      return write_v3d_file(path, *loaded.session, analysis.lap_config,
+                            analysis.aliases);
     }
     const JoinedLaps laps = concatenate_laps(*loaded.session, loaded.session_laps);
     return write_v3d_file(path, laps.dataset, joined_lap_config(laps.segments),
-                          state.analysis.aliases);
+                          analysis.aliases);
   }();
   if (!written) {
-    state.status.error_text = written.error();
+    status.error_text = written.error();
     return std::nullopt;
   }
-  state.status.error_text.reset();
-  mark_session_saved(state.loaded, state.analysis.lap_config);
+  status.error_text.reset();
+  mark_session_saved(loaded, analysis.lap_config);
   return path;
 }
 

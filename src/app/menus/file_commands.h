@@ -5,14 +5,18 @@
 #include <filesystem>
 #include <optional>
 
+#include "VexoFramework/platform/file_dialogs.h"
 #include "session/shell/app_state.h"
 
 namespace vexo {
 
+// Without native dialogs (a null `dialogs`) both do nothing.
+//
 // The open dialog with the seven format filters (every supported extension first); the
 // chosen file goes to `open_path`, whose reader is picked by the extension alone. A cancel
 // changes nothing, the status line included.
-void open_file_dialog(AppState& state);
+void open_file_dialog(fw::FileDialogs* dialogs, SessionOpens& opening,
+                      const std::vector<AliasConfig>& aliases);
 
 // Without a session: nothing. Otherwise the save dialog proposes "<stem>.v3d"; a name
 // typed without an extension gets ".v3d". The file holds the session with the lap settings
@@ -20,6 +24,9 @@ void open_file_dialog(AppState& state);
 // at each junction) and the aliases, but not the channels the aliases made: those are rebuilt
 // from the aliases when the file is opened again. Success clears `error_text`, counts the
 // session as saved and gives the path written; failure puts the writer's message there.
-std::optional<std::filesystem::path> save_v3d_file(AppState& state);
+std::optional<std::filesystem::path> save_v3d_file(fw::FileDialogs* dialogs,
+                                                   LoadedSession& loaded,
+                                                   const AnalysisSettings& analysis,
+                                                   StatusLine& status);
 
 }  // namespace vexo

@@ -60,7 +60,9 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
   }
   if (bar_menu(translate("Fenêtres", "Windows"))) {
     open = true;
-    windows_menu(state, session_loaded);
+    const WindowsMenuView shown =
+        windows_menu_view(state.analysis.minimap, state.media, session_loaded);
+    run_menu_command(state, windows_menu(state.kinds, state.loaded, shown, state.view));
     ImGui::EndMenu();
   }
   if (bar_menu(translate("Affichage", "Display"))) {
@@ -76,7 +78,9 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
   close_bar_menu_on_escape(open);
   if (session_loaded) {
     ImGui::Separator();
-    if (const auto compare = mode_selector(state.compare)) set_compare_mode(state, *compare);
+    if (const auto compare = mode_selector(state.compare)) {
+      set_compare_mode(state.loaded, state.compare, state.view, *compare);
+    }
     // Read after the mode selector, so a switch to Raw shows the laps in the same frame.
     const LoadedSession& loaded = state.loaded;
     if (!loaded.session_laps.empty() && !state.compare.compare_mode) {

@@ -38,6 +38,15 @@ enum class MenuCommand : std::uint8_t {
   LoadLayout,
   StorePrefs,  // the preferences were changed in place: write them
   About,
+  ToggleMinimap,
+  AddVideoView,  // one more view on the attached video
+};
+
+// What the Windows menu's rows read besides the session and the view.
+struct WindowsMenuView {
+  bool session_loaded = false;
+  bool minimap_open = false;
+  bool video_attached = false;
 };
 
 std::optional<MenuCommand> file_menu(bool session_loaded);
@@ -49,15 +58,22 @@ std::optional<MenuCommand> channels_menu(const LoadedSession& loaded, const Comp
                                          bool has_position);
 void engine_speed_menu(AnalyseurConfig& analyseur, bool estimator_available);
 void elevation_source_menu();
+WindowsMenuView windows_menu_view(const MinimapState& minimap, const AttachedMedia& media,
+                                  bool session_loaded);
 // The rows of every kind of window, each drawn by its kind.
-void windows_menu(AppState& state, bool session_loaded);
+std::optional<MenuCommand> windows_menu(const WindowKinds& kinds, const LoadedSession& loaded,
+                                        const WindowsMenuView& shown, ViewState& view);
 void instruments_menu(const LoadedSession& loaded, ViewState& view, bool session_loaded);
 // The Windows menu's rows of each kind of window, in the menu's order: the entries of the
 // kinds' table.
-void plot_windows_menu(AppState& state, bool session_loaded);
-void map_windows_menu(AppState& state, bool session_loaded);
-void view3d_menu(AppState& state, bool session_loaded);
-void video_view_menu(AppState& state, bool session_loaded);
+std::optional<MenuCommand> plot_windows_menu(const LoadedSession& loaded,
+                                             const WindowsMenuView& shown, ViewState& view);
+std::optional<MenuCommand> map_windows_menu(const LoadedSession& loaded,
+                                            const WindowsMenuView& shown, ViewState& view);
+std::optional<MenuCommand> view3d_menu(const LoadedSession& loaded, const WindowsMenuView& shown,
+                                       ViewState& view);
+std::optional<MenuCommand> video_view_menu(const LoadedSession& loaded,
+                                           const WindowsMenuView& shown, ViewState& view);
 std::optional<MenuCommand> display_menu(ViewState& view, PreferenceState& prefs,
                                         bool session_loaded);
 std::optional<MenuCommand> theme_menu(fw::Settings& settings);
@@ -70,6 +86,6 @@ void run_menu_command(AppState& state, std::optional<MenuCommand> command);
 
 // The Session menu's comparison command and the mode selector's switch: the joined-laps view
 // exists only in the Raw view, so entering Compare drops it and the curves follow.
-void set_compare_mode(AppState& state, bool compare);
+void set_compare_mode(LoadedSession& loaded, Comparison& compare, ViewState& view, bool on);
 
 }  // namespace vexo

@@ -20,7 +20,7 @@ void run_menu_command(AppState& state, std::optional<MenuCommand> command) {
   DialogStates& dialogs = state.dialogs;
   switch (*command) {
     case MenuCommand::OpenFile:
-      open_file_dialog(state);
+      open_file_dialog(state.ui->file_dialogs.get(), state.opening, state.analysis.aliases);
       break;
     case MenuCommand::BrowseFolder:
       open_folder_browser(state.dialogs.browse, *state.ui);
@@ -32,7 +32,7 @@ void run_menu_command(AppState& state, std::optional<MenuCommand> command) {
       open_merge_window(state.dialogs.merge);
       break;
     case MenuCommand::SaveV3d:
-      save_v3d_file(state);
+      save_v3d_file(state.ui->file_dialogs.get(), state.loaded, state.analysis, state.status);
       break;
     case MenuCommand::CloseSession:
       dialogs.close_session_dialog.open = true;
@@ -52,7 +52,7 @@ void run_menu_command(AppState& state, std::optional<MenuCommand> command) {
       break;
     }
     case MenuCommand::CompareMode:
-      set_compare_mode(state, true);
+      set_compare_mode(state.loaded, state.compare, state.view, true);
       break;
     case MenuCommand::Circuits:
       open_circuits_window(state.loaded, dialogs);
@@ -103,6 +103,15 @@ void run_menu_command(AppState& state, std::optional<MenuCommand> command) {
       break;
     case MenuCommand::About:
       dialogs.about.open = true;
+      break;
+    case MenuCommand::ToggleMinimap:
+      state.analysis.minimap.open = !state.analysis.minimap.open;
+      break;
+    case MenuCommand::AddVideoView:
+      if (state.media.video) {
+        VideoPlayer& video = *state.media.video;
+        video.views.push_back(View360{video.next_view_id++});
+      }
       break;
   }
 }

@@ -7,9 +7,9 @@
 
 namespace vexo {
 
-void set_compare_mode(AppState& state, bool compare) {
-  state.compare.compare_mode = compare;
-  rebuild_lap_selection_view(state.loaded, state.compare, state.view);
+void set_compare_mode(LoadedSession& loaded, Comparison& compare, ViewState& view, bool on) {
+  compare.compare_mode = on;
+  rebuild_lap_selection_view(loaded, compare, view);
 }
 
 std::optional<MenuCommand> session_menu(const LoadedSession& loaded, bool session_loaded) {

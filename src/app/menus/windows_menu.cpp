@@ -99,73 +99,88 @@ bool report_row(const LoadedSession& loaded, ViewState& view, const ReportRow& r
 
 }  // namespace
 
-void windows_menu(AppState& state, bool session_loaded) {
-  for (const WindowKind& kind : state.kinds.all()) {
-    if (kind.menu) kind.menu(state, session_loaded);
-  }
+WindowsMenuView windows_menu_view(const MinimapState& minimap, const AttachedMedia& media,
+                                  bool session_loaded) {
+  return WindowsMenuView{.session_loaded = session_loaded,
+                         .minimap_open = minimap.open,
+                         .video_attached = media.video.has_value()};
 }
 
-void plot_windows_menu(AppState& state, bool session_loaded) {
+std::optional<MenuCommand> windows_menu(const WindowKinds& kinds, const LoadedSession& loaded,
+                                        const WindowsMenuView& shown, ViewState& view) {
+  std::optional<MenuCommand> command;
+  for (const WindowKind& kind : kinds.all()) {
+    if (!kind.menu) continue;
+    if (auto asked = kind.menu(loaded, shown, view)) command = asked;
+  }
+  return command;
+}
+
+std::optional<MenuCommand> plot_windows_menu(const LoadedSession& loaded,
+                                             const WindowsMenuView& shown, ViewState& view) {
+  const bool session_loaded = shown.session_loaded;
   for (const KindRow& row : kPlotRows) {
     if (menu_row(row.icon, translate(row.fr, row.en), session_loaded,
                  hover_of(row.hover_fr, row.hover_en))) {
-      row.open(state.loaded, state.view);
+      row.open(loaded, view);
       close_menu();
     }
   }
   if (submenu_row("gauge", "Instruments")) {
-    instruments_menu(state.loaded, state.view, session_loaded);
+    instruments_menu(loaded, view, session_loaded);
     ImGui::EndMenu();
   }
   if (menu_row("crosshair", translate("Diagramme G-G…", "G-G diagram…"), session_loaded,
                {translate("Accélération latérale × longitudinale, grille circulaire (WinTAX G-G)",
                           "Lateral × longitudinal acceleration, circular grid (WinTAX G-G)")})) {
-    open_gg_window(state.loaded, state.view);
+    open_gg_window(loaded, view);
     close_menu();
   }
   ImGui::Separator();
-  for (const ReportRow& row : kReportRows)
-    report_row(state.loaded, state.view, row, session_loaded);
+  for (const ReportRow& row : kReportRows) report_row(loaded, view, row, session_loaded);
   ImGui::Separator();
+  return std::nullopt;
 }
 
-void map_windows_menu(AppState& state, bool session_loaded) {
-  if (menu_row("map", translate("Carte GPS", "GPS map"), session_loaded)) {
-    open_gps_map(state.loaded, state.view);
+std::optional<MenuCommand> map_windows_menu(const LoadedSession& loaded,
+                                            const WindowsMenuView& shown, ViewState& view) {
+  if (menu_row("map", translate("Carte GPS", "GPS map"), shown.session_loaded)) {
+    open_gps_map(loaded, view);
     close_menu();
   }
   if (menu_check_row(
-          "route", translate("Miniature circuit", "Circuit thumbnail"), state.analysis.minimap.open,
-          true,
+          "route", translate("Miniature circuit", "Circuit thumbnail"), shown.minimap_open, true,
           {translate("Petite fenêtre flottante : la trace GPS du run entier et la voiture à "
                      "l'instant du curseur. Son fond peut être transparent — un clic sur la "
                      "miniature fait revenir son cadre.",
                      "Small floating window: the GPS track of the whole run and the car at the "
                      "cursor. Its background can be transparent — a click on the thumbnail "
                      "brings its frame back.")})) {
-    state.analysis.minimap.open = !state.analysis.minimap.open;
+    return MenuCommand::ToggleMinimap;
   }
+  return std::nullopt;
 }
 
-void view3d_menu(AppState&, bool) {
+std::optional<MenuCommand> view3d_menu(const LoadedSession&, const WindowsMenuView&, ViewState&) {
   // The 3D view and the 3D environment are not here yet: their rows stay dimmed.
   menu_row("rotate-3d", translate("Vue 3D…", "3D view…"), false);
   menu_row("sparkles", "3D Render…", false);
+  return std::nullopt;
 }
 
-void video_view_menu(AppState& state, bool) {
-  if (menu_row("video", translate("Vue vidéo", "Video view"), state.media.video.has_value(),
+std::optional<MenuCommand> video_view_menu(const LoadedSession&, const WindowsMenuView& shown,
+                                           ViewState&) {
+  if (menu_row("video", translate("Vue vidéo", "Video view"), shown.video_attached,
                {translate("Ouvre une vue sur la vidéo importée, dans sa propre tuile. Sur une "
                           "GoPro 360, chaque vue regarde où l'on veut, et toutes partagent le même "
                           "décodage. Fichier → Importer vidéo… pour en charger une.",
                           "Opens a view on the imported video, in its own tile. On a GoPro 360 "
                           "each view looks wherever you want, and they all share one decoder. File "
                           "→ Import video… to load one.")})) {
-    VideoPlayer& video = *state.media.video;
-    const std::uint64_t id = video.next_view_id++;
-    video.views.push_back(View360{id});
     close_menu();
+    return MenuCommand::AddVideoView;
   }
+  return std::nullopt;
 }
 
 void instruments_menu(const LoadedSession& loaded, ViewState& view, bool session_loaded) {

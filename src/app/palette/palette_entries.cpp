@@ -32,6 +32,11 @@ namespace pa = palette_action;
 
 namespace {
 
+template <typename... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
 struct FixedEntry {
   const char* fr;
   const char* en;
@@ -188,8 +193,9 @@ struct EnablingRule {
   bool operator()(const auto&) const { return true; }
 };
 
-bool palette_action_enabled(const AppState& state, const PaletteAction& action) {
-  return std::visit(EnablingRule{state.loaded, state.compare, state.media}, action);
+bool palette_action_enabled(const LoadedSession& loaded, const Comparison& compare,
+                            const AttachedMedia& media, const PaletteAction& action) {
+  return std::visit(EnablingRule{loaded, compare, media}, action);
 }
 
 }  // namespace
@@ -210,90 +216,81 @@ std::string palette_channel_detail(double rate_hz, std::string_view unit) {
                        static_cast<std::size_t>(trimmed.data() - joined.data()) + trimmed.size());
 }
 
-PaletteEntries build_palette_entries(const AppState& state) {
+PaletteEntries build_palette_entries(const LoadedSession& loaded, const Comparison& compare,
+                                     const AttachedMedia& media) {
   PaletteEntries out;
   const std::string actions = translate("Actions", "Actions");
   for (std::size_t i = 0; i < std::size(kFixedEntries); ++i) {
     const FixedEntry& e = kFixedEntries[i];
     fw::PaletteCommand c = palette_entry(e.icon, translate(e.fr, e.en), actions);
     PaletteAction action = fixed_action(i);
-    c.enabled = palette_action_enabled(state, action);
+    c.enabled = palette_action_enabled(loaded, compare, media, action);
     push_palette_command(out, std::move(c), std::move(action));
   }
   for (fw::PaletteCommand& c : fw::zoom_commands(actions)) {
     std::string id = stored_zoom_id(c.id);
     push_palette_command(out, std::move(c), pa::Zoom{std::move(id)});
   }
-  push_laps(out, state.loaded.session_laps);
-  push_files(out, state.loaded, state.compare);
-  if (state.loaded.session) push_channels(out, *state.loaded.session);
+  push_laps(out, loaded.session_laps);
+  push_files(out, loaded, compare);
+  if (loaded.session) push_channels(out, *loaded.session);
   return out;
 }
 
-void run_palette_action(AppState& state, const PaletteAction& action) {
-  struct Runner {
-    AppState& s;
-    void operator()(const pa::OpenChannel& a) const {
-      open_channel_in_time_window(s.loaded, s.view, a.channel);
-    }
-    void operator()(const pa::GoToTime& a) const { s.loaded.cursor_time = a.time_s; }
-    // Choosing a file entry compares it: compare mode goes on (through the switch that drops
-    // the joined-laps view, which only the raw view has), then the file is ticked or unticked.
-    void operator()(const pa::CompareFile& a) const {
-      if (!s.compare.compare_mode) set_compare_mode(s, true);
-      toggle_compared_entry(s.compare, compare_source_of(a.file), std::nullopt);
-    }
-    void operator()(const pa::OpenFile&) const { open_file_dialog(s); }
-    void operator()(const pa::BrowseFolder&) const { open_folder_browser(s.dialogs.browse, *s.ui); }
-    void operator()(const pa::DownloadF1&) const { open_openf1_dialog(s.dialogs.openf1, s.prefs); }
-    // The camera import is not in the program yet.
-    void operator()(const pa::ImportVideo&) const {}
-    void operator()(const pa::CloseSession&) const {
-      s.dialogs.close_session_dialog.open = s.loaded.session.has_value();
-      s.dialogs.close_session_dialog.reset_layout = false;
-    }
-    void operator()(const pa::MergeFiles&) const { open_merge_window(s.dialogs.merge); }
-    void operator()(const pa::SaveV3d&) const { save_v3d_file(s); }
-    void operator()(const pa::GpsMap&) const { open_gps_map(s.loaded, s.view); }
-    void operator()(const pa::TimeGraph&) const { open_time_window(s.loaded, s.view); }
-    void operator()(const pa::XyGraph&) const { open_xy_window(s.loaded, s.view); }
-    void operator()(const pa::Circuits&) const { open_circuits_window(s.loaded, s.dialogs); }
-    void operator()(const pa::LapSplit&) const { s.dialogs.laps_split_open = true; }
-    void operator()(const pa::DistanceChannel&) const {
-      add_distance_channel(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status);
-    }
-    void operator()(const pa::GpsAccelerations&) const {
-      add_gps_accel_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status);
-    }
-    // The analysis and its channel follow from the flag later in the frame.
-    void operator()(const pa::SoundEngineSpeed&) const {
-      s.analysis.analyseur.estimer_regime = !s.analysis.analyseur.estimer_regime;
-    }
-    void operator()(const pa::EngineSpeedEstimator&) const { s.analysis.analyseur.open = true; }
-    void operator()(const pa::DeltaTimeTrace&) const {
-      add_delta_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
-                         s.analysis.lap_config, DeltaMode::ByDistance);
-    }
-    void operator()(const pa::DeltaTimeByGps&) const {
-      add_delta_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
-                         s.analysis.lap_config, DeltaMode::ByGps);
-    }
-    void operator()(const pa::VehicleProfile&) const { s.dialogs.vehicle_open = true; }
-    void operator()(const pa::VehicleLoadChannels&) const {
-      add_vehicle_load_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
-                                s.analysis.vehicle);
-    }
-    void operator()(const pa::CompareMode&) const { set_compare_mode(s, !s.compare.compare_mode); }
-    void operator()(const pa::SetTheme& a) const {
-      s.prefs.settings.theme = a.theme;
-      store_prefs(s);
-    }
-    void operator()(const pa::Zoom& a) const {
-      fw::run_zoom_command(a.id, s.prefs.settings);
-      store_prefs(s);
-    }
-  };
-  std::visit(Runner{state}, action);
+void run_palette_action(AppState& s, const PaletteAction& action) {
+  const Overloaded runner{
+      [&](const pa::OpenChannel& a) { open_channel_in_time_window(s.loaded, s.view, a.channel); },
+      [&](const pa::GoToTime& a) { s.loaded.cursor_time = a.time_s; },
+      // Choosing a file entry compares it: compare mode goes on (through the switch that
+      // drops the joined-laps view, which only the raw view has), then the file is
+      // ticked or unticked.
+      [&](const pa::CompareFile& a) {
+        if (!s.compare.compare_mode) set_compare_mode(s.loaded, s.compare, s.view, true);
+        toggle_compared_entry(s.compare, compare_source_of(a.file), std::nullopt);
+      },
+      [&](const pa::OpenFile&) {
+        open_file_dialog(s.ui->file_dialogs.get(), s.opening, s.analysis.aliases);
+      },
+      [&](const pa::BrowseFolder&) { open_folder_browser(s.dialogs.browse, *s.ui); },
+      [&](const pa::DownloadF1&) { open_openf1_dialog(s.dialogs.openf1, s.prefs); },
+      // The camera import is not in the program yet.
+      [&](const pa::ImportVideo&) {},
+      [&](const pa::CloseSession&) {
+        s.dialogs.close_session_dialog.open = s.loaded.session.has_value();
+        s.dialogs.close_session_dialog.reset_layout = false;
+      },
+      [&](const pa::MergeFiles&) { open_merge_window(s.dialogs.merge); },
+      [&](const pa::SaveV3d&) {
+        save_v3d_file(s.ui->file_dialogs.get(), s.loaded, s.analysis, s.status);
+      },
+      [&](const pa::GpsMap&) { open_gps_map(s.loaded, s.view); },
+      [&](const pa::TimeGraph&) { open_time_window(s.loaded, s.view); },
+      [&](const pa::XyGraph&) { open_xy_window(s.loaded, s.view); },
+      [&](const pa::Circuits&) { open_circuits_window(s.loaded, s.dialogs); },
+      [&](const pa::LapSplit&) { s.dialogs.laps_split_open = true; },
+      [&](const pa::DistanceChannel&) { add_distance_channel(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status); },
+      [&](const pa::GpsAccelerations&) { add_gps_accel_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status); },
+      // The analysis and its channel follow from the flag later in the frame.
+      [&](const pa::SoundEngineSpeed&) {
+        s.analysis.analyseur.estimer_regime = !s.analysis.analyseur.estimer_regime;
+      },
+      [&](const pa::EngineSpeedEstimator&) { s.analysis.analyseur.open = true; },
+      [&](const pa::DeltaTimeTrace&) { add_delta_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status, s.analysis.lap_config, DeltaMode::ByDistance); },
+      [&](const pa::DeltaTimeByGps&) { add_delta_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status, s.analysis.lap_config, DeltaMode::ByGps); },
+      [&](const pa::VehicleProfile&) { s.dialogs.vehicle_open = true; },
+      [&](const pa::VehicleLoadChannels&) { add_vehicle_load_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status, s.analysis.vehicle); },
+      [&](const pa::CompareMode&) {
+        set_compare_mode(s.loaded, s.compare, s.view, !s.compare.compare_mode);
+      },
+      [&](const pa::SetTheme& a) {
+        s.prefs.settings.theme = a.theme;
+        store_prefs(s);
+      },
+      [&](const pa::Zoom& a) {
+        fw::run_zoom_command(a.id, s.prefs.settings);
+        store_prefs(s);
+      }};
+  std::visit(runner, action);
 }
 
 }  // namespace vexo

@@ -128,7 +128,8 @@ void push_palette_command(PaletteEntries& entries, fw::PaletteCommand command,
 
 // Fixed commands, zoom commands, laps (#), files (@) and channels, in this order, in the
 // current language.
-PaletteEntries build_palette_entries(const AppState& state);
+PaletteEntries build_palette_entries(const LoadedSession& loaded, const Comparison& compare,
+                                     const AttachedMedia& media);
 
 // The rate and unit text shown beside a channel entry: "{rate}  {unit}" without trailing
 // spaces; the rate with no decimals from 1 Hz, two below, none when it cannot be told.

@@ -7,7 +7,10 @@
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/panels.h"
 #include "VexoFramework/zoom.h"
+#include "app/comparison/comparison_window.h"
 #include "app/dialogs/about_window.h"
+#include "app/channel_panel/channel_panel.h"
+#include "session/channel_panel/channel_edits.h"
 #include "app/merge/browse_folder_step.h"
 #include "session/menus/command_availability.h"
 #include "app/merge/merge_files_step.h"
@@ -50,12 +53,13 @@ void app_update(AppState& state) {
   const PendingRequests requests_at_start = pending_requests(state);
 #endif
   // 1–6: start of the frame.
-  frame_start_settings(state);
+  if (frame_start_settings(state.prefs)) store_prefs(state);
+  remap_curve_colours(state.prefs, state.view, state.compare);
   state.view.frame_copies = CopyBudget{};
   // A file read in the background becomes the session before anything of the frame looks at
   // the session; while it reads, frames keep coming to find it done.
   if (poll_session_open(state)) fw::context().request_repaint(0.05);
-  split_mode_keys(state);
+  split_mode_keys(state.loaded);
 
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   fw::PanelStack panels(ImRect(viewport->WorkPos,
@@ -74,9 +78,12 @@ void app_update(AppState& state) {
       !fw::text_field_has_focus() && !state.ui->command_palette.open &&
       !state.loaded.split_mode.active &&
       !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
-  about_step(state);
+  if (about_step(state.dialogs, state.prefs, state.ui->about_logo)) store_prefs(state);
   if (state.dialogs.close_session_dialog.open) close_session_step(state);
-  if (state.dialogs.quit_dialog.open) quit_confirm_step(state);
+  if (state.dialogs.quit_dialog.open) {
+    quit_confirm_step(state.dialogs.quit_dialog, state.loaded, state.analysis, state.prefs,
+                      state.status, state.ui->file_dialogs.get());
+  }
   if (state.dialogs.openf1.open)
     openf1_dialog_step(state.dialogs.openf1, state.prefs, state.loaded.serial);
   poll_openf1_jobs(state);
@@ -93,7 +100,10 @@ void app_update(AppState& state) {
                      state.analysis.aliases);
 
   // 18–21: command palette, tab keys, layout presets.
-  command_palette_step(state, state.ui->command_palette);
+  if (auto action = command_palette_step(state.loaded, state.compare, state.media,
+                                         state.ui->command_palette)) {
+    run_palette_action(state, *action);
+  }
   comparison_refresh(state);
   poll_formula_recompute(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
                          state.status);
@@ -102,14 +112,24 @@ void app_update(AppState& state) {
     switch_request.switch_to = *n;
     apply_tab_requests(state.view, switch_request);
   }
-  layout_preset_keys(state);
+  if (auto preset = layout_preset_keys(state)) {
+    apply_layout_preset(state.view, state.status, std::move(*preset));
+  }
 
   // 22–27: the panels around the central area.
-  status_bar_panel(panels, state);
+  if (status_bar_panel(panels, state.loaded, state.view, state.opening, state.status,
+                       state.prefs.settings)) {
+    store_prefs(state);
+  }
   lap_strip_step(panels, state);
-  channel_list_panel(panels, state);
-  compare_tree_panel(panels, state);
-  tab_bar_panel(panels, state);
+  apply_channel_edits(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                      state.status,
+                      apply_channel_panel_actions(
+                          state.loaded, state.view, state.dialogs.virtual_channels,
+                          state.channel_list,
+                          channel_list_panel(panels, state.loaded, state.channel_list)));
+  compare_tree_panel(panels, state.loaded, state.compare, [&] { comparison_window(state); });
+  tab_bar_panel(panels, state.view);
 
   // 28–30: what the windows read this frame. The context lends the session's laps, sectors,
   // cuts and split lines; nothing from here to the last window drawn changes them (the map

@@ -9,9 +9,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/zoom.h"
 #include "app/dialogs/about_window.h"
-#include "app/shell/ui_state.h"
 #include "i18n/i18n.h"
-#include "session/shell/prefs_store.h"
 
 namespace vexo {
 
@@ -40,11 +38,11 @@ void remap_windows(std::vector<PlotWindow>& windows, const fw::Palette& from,
 
 }  // namespace
 
-void frame_start_settings(AppState& state) {
-  set_language(state.prefs.lang);
-  if (fw::handle_zoom_shortcuts(state.prefs.settings)) store_prefs(state);
-  fw::apply_theme_if_changed(fw::context(), state.prefs.settings);
-  remap_curve_colours(state.prefs, state.view, state.compare);
+bool frame_start_settings(PreferenceState& prefs) {
+  set_language(prefs.lang);
+  const bool zoomed = fw::handle_zoom_shortcuts(prefs.settings);
+  fw::apply_theme_if_changed(fw::context(), prefs.settings);
+  return zoomed;
 }
 
 void remap_curve_colours_between(ViewState& view, Comparison& compare, std::uint8_t old_index,
@@ -65,8 +63,8 @@ void remap_curve_colours(PreferenceState& prefs, ViewState& view, Comparison& co
   prefs.last_palette_index = now;
 }
 
-void split_mode_keys(AppState& state) {
-  SplitMode& mode = state.loaded.split_mode;
+void split_mode_keys(LoadedSession& loaded) {
+  SplitMode& mode = loaded.split_mode;
   if (!mode.active || fw::text_field_has_focus()) return;
   const fw::Keyboard& keys = fw::context().keyboard;
   // Whatever the modifiers: the keys read as pressed this frame.
@@ -81,8 +79,8 @@ void split_mode_keys(AppState& state) {
     return;
   }
   if (mode.confirm_requested) return;
-  if (pressed(fw::Key::L) && state.loaded.session) {
-    const double t = state.loaded.cursor_time;
+  if (pressed(fw::Key::L) && loaded.session) {
+    const double t = loaded.cursor_time;
     const bool near = std::any_of(mode.pending_cuts.begin(), mode.pending_cuts.end(),
                                   [&](double c) { return std::abs(c - t) < 1e-6; });
     if (!near) {
@@ -96,11 +94,10 @@ void split_mode_keys(AppState& state) {
   }
 }
 
-void about_step(AppState& state) {
-  if (!state.dialogs.about.open) return;
-  state.dialogs.user_guide_requested = false;
-  const bool option_changed = about_window(state.dialogs, state.prefs, state.ui->about_logo);
-  if (option_changed) store_prefs(state);
+bool about_step(DialogStates& dialogs, PreferenceState& prefs, fw::AboutLogo& logo) {
+  if (!dialogs.about.open) return false;
+  dialogs.user_guide_requested = false;
+  return about_window(dialogs, prefs, logo);
 }
 
 }  // namespace vexo

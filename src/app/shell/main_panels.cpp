@@ -8,14 +8,12 @@
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/palette.h"
 #include "app/channel_panel/channel_panel.h"
-#include "app/comparison/comparison_window.h"
 #include "app/layout/tab_bar_content.h"
 #include "app/menus/menu_bar.h"
 #include "app/shell/status_bar.h"
 #include "i18n/i18n.h"
 #include "session/layout/central_panes.h"
 #include "session/layout/tabs.h"
-#include "session/shell/prefs_store.h"
 
 namespace vexo {
 
@@ -26,20 +24,20 @@ void menu_bar_panel(fw::PanelStack& panels, AppState& state, bool session_loaded
              [&] { menu_bar(state, session_loaded, position_pair); });
 }
 
-void status_bar_panel(fw::PanelStack& panels, AppState& state) {
+bool status_bar_panel(fw::PanelStack& panels, const LoadedSession& loaded, const ViewState& view,
+                      const SessionOpens& opening, StatusLine& status, fw::Settings& settings) {
   StatusBarRequests requests;
   const fw::Palette& p = fw::current_palette();
   panels.bottom(
       "vexo_status_bar",
-      fw::PanelStyle{.size = 26, .exact = true, .fill = p.bar_fill, .margins = {6, 6, 2, 2}}, [&] {
-        requests = status_bar_body(state.loaded, state.view, state.opening, state.status,
-                                   state.prefs.settings);
-      });
-  if (requests.dismiss_note) state.status.status_note.reset();
-  if (requests.store_prefs) store_prefs(state);
+      fw::PanelStyle{.size = 26, .exact = true, .fill = p.bar_fill, .margins = {6, 6, 2, 2}},
+      [&] { requests = status_bar_body(loaded, view, opening, status, settings); });
+  if (requests.dismiss_note) status.status_note.reset();
+  return requests.store_prefs;
 }
 
-void channel_list_panel(fw::PanelStack& panels, AppState& state) {
+ChannelPanelActions channel_list_panel(fw::PanelStack& panels, const LoadedSession& loaded,
+                                       ChannelListState& channel_list) {
   ChannelPanelActions actions;
   const fw::Palette& p = fw::current_palette();
   panels.left("vexo_list_pane",
@@ -48,33 +46,31 @@ void channel_list_panel(fw::PanelStack& panels, AppState& state) {
                              .resizable = true,
                              .fill = p.panel_fill,
                              .margins = {12, 12, 10, 10}},
-              [&] { actions = channel_list_body(state.loaded, state.channel_list); });
-  apply_channel_edits(
-      state.loaded, state.compare, state.view, state.jobs.formula_recompute, state.status,
-      apply_channel_panel_actions(state.loaded, state.view, state.dialogs.virtual_channels,
-                                  state.channel_list, std::move(actions)));
+              [&] { actions = channel_list_body(loaded, channel_list); });
+  return actions;
 }
 
-void compare_tree_panel(fw::PanelStack& panels, AppState& state) {
-  if (!state.loaded.session || !state.compare.compare_mode) return;
+void compare_tree_panel(fw::PanelStack& panels, const LoadedSession& loaded,
+                        const Comparison& compare, const std::function<void()>& tree) {
+  if (!loaded.session || !compare.compare_mode) return;
   const fw::Palette& p = fw::current_palette();
   panels.right("compare_tree",
                fw::PanelStyle{.size = 260, .min_size = 96, .resizable = true, .fill = p.panel_fill,
                               .margins = {8, 8, 8, 8}},
-               [&] { comparison_window(state); });
+               tree);
 }
 
-void tab_bar_panel(fw::PanelStack& panels, AppState& state) {
+void tab_bar_panel(fw::PanelStack& panels, ViewState& view) {
   const fw::Palette& p = fw::current_palette();
   TabRequests requests;
   panels.bottom("tab_bar",
                 fw::PanelStyle{.min_size = 20, .fill = p.panel_fill, .margins = {8, 8, 2, 2}},
-                [&] { requests = tab_bar_content(state.view); });
-  apply_tab_requests(state.view, requests);
+                [&] { requests = tab_bar_content(view); });
+  apply_tab_requests(view, requests);
 }
 
-void layout_preset_keys(AppState& state) {
-  if (fw::text_field_has_focus()) return;
+std::optional<LayoutPresetChoice> layout_preset_keys(const AppState& state) {
+  if (fw::text_field_has_focus()) return std::nullopt;
   const fw::Keyboard& keys = fw::context().keyboard;
   struct Row {
     fw::Key key;
@@ -95,15 +91,19 @@ void layout_preset_keys(AppState& state) {
   };
   for (const Row& row : rows) {
     if (!keys.pressed(row.key)) continue;
-    state.view.layout_preset = row.preset;
-    state.view.maximized_pane.reset();
-    if (row.alone) state.view.maximized_pane = first_pane_of_kind(state, *row.alone);
-    state.status.status_note =
-        StatusNote{fmt::format(fmt::runtime(translate("Disposition : {}.", "Layout: {}.")),
-                               translate(row.fr, row.en)),
-                   false};
-    return;
+    LayoutPresetChoice choice{.preset = row.preset};
+    if (row.alone) choice.alone = first_pane_of_kind(state, *row.alone);
+    choice.note = fmt::format(fmt::runtime(translate("Disposition : {}.", "Layout: {}.")),
+                              translate(row.fr, row.en));
+    return choice;
   }
+  return std::nullopt;
+}
+
+void apply_layout_preset(ViewState& view, StatusLine& status, LayoutPresetChoice choice) {
+  view.layout_preset = choice.preset;
+  view.maximized_pane = choice.alone;
+  status.status_note = StatusNote{std::move(choice.note), false};
 }
 
 }  // namespace vexo

@@ -25,10 +25,7 @@ std::string current_exception_text() {
   }
 }
 
-// The records an install replaces. Taken before it starts: each one is moved out whole (no
-// copy of sessions or windows) and the fresh record the install starts from, with what
-// outlives a session, is left in its place; the settings it edits are copied. Putting them
-// back only moves, so it cannot fail for lack of memory.
+// The records an install replaces, as they stand and as the install starts from them.
 struct InstallSnapshot {
   LoadedSession loaded;
   Comparison compare;
@@ -38,29 +35,16 @@ struct InstallSnapshot {
   ViewState view;
 };
 
-InstallSnapshot take_snapshot(AppState& state) {
-  InstallSnapshot snap;
-  // Copies first: should one fail, nothing has been moved yet.
-  snap.analysis = state.analysis;
-  snap.status = state.status;
-  LoadedSession loaded = kept_across_sessions(state.loaded, SessionChange::Install);
-  Comparison compare = kept_across_sessions(state.compare, SessionChange::Install);
-  ViewState view = kept_across_sessions(state.view, SessionChange::Install);
-  snap.loaded = std::exchange(state.loaded, std::move(loaded));
-  snap.compare = std::exchange(state.compare, std::move(compare));
-  snap.jobs = std::exchange(state.jobs, SessionJobs{});
-  snap.view = std::exchange(state.view, std::move(view));
-  return snap;
-}
-
-void restore_snapshot(AppState& state, InstallSnapshot& snap) {
-  state.loaded = std::move(snap.loaded);
-  state.compare = std::move(snap.compare);
-  state.jobs = std::move(snap.jobs);
-  state.analysis = std::move(snap.analysis);
-  state.status = std::move(snap.status);
-  state.view = std::move(snap.view);
-  state.view.decimation_share.clear();  // may hold points of the session that failed to install
+// The fresh records an install starts from, with what outlives a session; the settings it
+// edits are copies. Made before anything is moved: should a copy fail, nothing has changed.
+InstallSnapshot fresh_records(const AppState& state) {
+  InstallSnapshot fresh;
+  fresh.analysis = state.analysis;
+  fresh.status = state.status;
+  fresh.loaded = kept_across_sessions(state.loaded, SessionChange::Install);
+  fresh.compare = kept_across_sessions(state.compare, SessionChange::Install);
+  fresh.view = kept_across_sessions(state.view, SessionChange::Install);
+  return fresh;
 }
 
 }  // namespace
@@ -75,17 +59,30 @@ bool run_guarded(StatusLine& status, const std::function<void()>& step) {
   }
 }
 
-bool install_or_restore(AppState& state, const std::function<void(AppState&)>& install,
+bool install_or_restore(AppState& state, const std::function<void()>& install,
                         LoadedSession* replaced) {
   std::optional<InstallSnapshot> snap;
-  if (!run_guarded(state.status, [&] { snap = take_snapshot(state); })) return false;
+  if (!run_guarded(state.status, [&] { snap = fresh_records(state); })) return false;
+  // Trades the state's records for the snapshot's, whole: the first call puts the fresh
+  // records in place and keeps the previous ones (no copy of sessions or windows), the second
+  // puts those back. Moves only, so it cannot fail for lack of memory.
+  const auto swap_records = [&] {
+    std::swap(state.loaded, snap->loaded);
+    std::swap(state.compare, snap->compare);
+    std::swap(state.jobs, snap->jobs);
+    std::swap(state.analysis, snap->analysis);
+    std::swap(state.status, snap->status);
+    std::swap(state.view, snap->view);
+  };
+  swap_records();
   try {
-    install(state);
+    install();
     if (replaced) *replaced = std::move(snap->loaded);
     return true;
   } catch (...) {
     std::string text = current_exception_text();
-    restore_snapshot(state, *snap);
+    swap_records();
+    state.view.decimation_share.clear();  // may hold points of the session that failed to install
     state.status.error_text = std::move(text);
     return false;
   }

@@ -71,27 +71,28 @@ const char* recognition_text(FinishTaken finish, bool splits) {
 }
 
 // `file_gate`: the file brings a finish line of its own, which the circuit's does not replace.
-void recognise_circuit(AppState& state, bool file_gate) {
-  if (!state.loaded.session) return;
-  const auto fixes = position_fixes(*state.loaded.session);
+void recognise_circuit(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                       FormulaRecompute& formulas, StatusLine& status, AnalysisSettings& analysis,
+                       bool file_gate) {
+  if (!loaded.session) return;
+  const auto fixes = position_fixes(*loaded.session);
   if (!fixes) return;
-  const auto index = circuit_containing(state.analysis.circuits, fixes->mean_lat, fixes->mean_lon);
+  const auto index = circuit_containing(analysis.circuits, fixes->mean_lat, fixes->mean_lon);
   if (!index) return;
-  const Circuit& circuit = state.analysis.circuits.circuits[*index];
+  const Circuit& circuit = analysis.circuits.circuits[*index];
   const std::string name = circuit.name;
   const FinishTaken finish = file_gate        ? FinishTaken::FileKept
                              : circuit.finish ? FinishTaken::Applied
                                               : FinishTaken::None;
   const bool splits = !circuit.splits.empty();
-  apply_circuit(state, *index);
+  apply_circuit(loaded, compare, view, formulas, status, analysis, *index);
   std::string text = fmt::format(fmt::runtime(recognition_text(finish, splits)), name);
   // The import's warnings stay in front of the recognition, with their warning mark: the
   // message alone would hide that rows of the file were skipped.
-  if (state.status.status_note && state.status.status_note->warning &&
-      !state.status.status_note->text.empty()) {
-    state.status.status_note->text += " · " + text;
+  if (status.status_note && status.status_note->warning && !status.status_note->text.empty()) {
+    status.status_note->text += " · " + text;
   } else {
-    state.status.status_note = StatusNote{std::move(text), false};
+    status.status_note = StatusNote{std::move(text), false};
   }
 }
 
@@ -165,7 +166,7 @@ void install_steps(AppState& state, SessionFile file) {
       state.analysis.aliases = std::move(extras->aliases);
       // The alias channels move to the end of the table: the layout's windows follow their
       // channels by name.
-      with_curves_rebound(state,
+      with_curves_rebound(state.loaded, state.view,
                           [&] { apply_channel_aliases(state.loaded, state.analysis.aliases); });
     }
   }
@@ -177,7 +178,8 @@ void install_steps(AppState& state, SessionFile file) {
   // 16–18.
   recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
   const bool file_gate = extras && extras->laps && extras->laps->gate;
-  recognise_circuit(state, file_gate);
+  recognise_circuit(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                    state.status, state.analysis, file_gate);
   // A file saved with its own gate opens to the laps it was saved with: a library circuit
   // around the track still brings its splits, not its finish line.
   if (file_gate && state.analysis.lap_config.gate != extras->laps->gate) {
@@ -196,7 +198,7 @@ bool install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderEx
 bool install_session_file(AppState& state, SessionFile file) {
   LoadedSession replaced;
   if (!install_or_restore(
-          state, [&](AppState& s) { install_steps(s, std::move(file)); }, &replaced))
+          state, [&] { install_steps(state, std::move(file)); }, &replaced))
     return false;
   // Giving back gigabytes of samples takes longer than a frame: a worker frees them, and the
   // job is dropped at once, so nothing on the frame waits for it.
@@ -230,20 +232,18 @@ void close_session(AppState& state, bool reset_layout) {
   refresh_all_curve_caches(state.view, state.loaded);
 }
 
-void apply_circuit(AppState& state, std::size_t index) {
-  if (index >= state.analysis.circuits.circuits.size()) return;
-  const Circuit circuit = state.analysis.circuits.circuits[index];
-  if (circuit.georef && state.loaded.session &&
-      find_channel_exact(*state.loaded.session, "pos_x")) {
-    state.analysis.track_georef = *circuit.georef;
-    apply_track_georeference(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                             state.status, state.analysis.track_georef);
+void apply_circuit(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                   FormulaRecompute& formulas, StatusLine& status, AnalysisSettings& analysis,
+                   std::size_t index) {
+  if (index >= analysis.circuits.circuits.size()) return;
+  const Circuit circuit = analysis.circuits.circuits[index];
+  if (circuit.georef && loaded.session && find_channel_exact(*loaded.session, "pos_x")) {
+    analysis.track_georef = *circuit.georef;
+    apply_track_georeference(loaded, compare, view, formulas, status, analysis.track_georef);
   }
-  if (circuit.finish) {
-    state.analysis.lap_config.gate = GateConfig{circuit.finish->a, circuit.finish->b};
-  }
-  state.loaded.sector_lines = circuit.splits;
-  recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
+  if (circuit.finish) analysis.lap_config.gate = GateConfig{circuit.finish->a, circuit.finish->b};
+  loaded.sector_lines = circuit.splits;
+  recompute_laps(loaded, compare, view, analysis.lap_config);
 }
 
 void apply_channel_aliases(LoadedSession& loaded, const std::vector<AliasConfig>& aliases) {

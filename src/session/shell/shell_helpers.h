@@ -30,9 +30,10 @@ std::vector<WindowChannelNames> collect_window_channel_names(std::span<const Plo
 void rebind_window_curves(const Dataset& ds, std::vector<PlotWindow>& windows,
                           std::span<const WindowChannelNames> names);
 
-// Rebinds the live windows and every tab's windows around a change of the channel table.
+// Rebinds the live windows and every tab's windows around a change of the channel table of
+// the shown data set, which `change` makes.
 template <typename Change>
-void with_curves_rebound(AppState& state, Change&& change);
+void with_curves_rebound(const LoadedSession& loaded, ViewState& view, Change&& change);
 
 std::vector<double> collect_finite_values(std::span<const double> values);
 std::vector<std::string> collect_channel_names(const Dataset& ds);
@@ -85,22 +86,22 @@ std::string circuit_list_label(const Circuit& circuit);
 
 // --- template body ---
 template <typename Change>
-void with_curves_rebound(AppState& state, Change&& change) {
-  const Dataset* before = shown_dataset(state.loaded);
+void with_curves_rebound(const LoadedSession& loaded, ViewState& view, Change&& change) {
+  const Dataset* before = shown_dataset(loaded);
   if (!before) {
     change();
     return;
   }
-  const auto live = collect_window_channel_names(state.view.windows, *before);
+  const auto live = collect_window_channel_names(view.windows, *before);
   std::vector<std::vector<WindowChannelNames>> parked;
-  for (const PanelTab& tab : state.view.tabs)
+  for (const PanelTab& tab : view.tabs)
     parked.push_back(collect_window_channel_names(tab.windows, *before));
   change();
-  const Dataset* after = shown_dataset(state.loaded);
+  const Dataset* after = shown_dataset(loaded);
   if (!after) return;
-  rebind_window_curves(*after, state.view.windows, live);
-  for (std::size_t i = 0; i < state.view.tabs.size() && i < parked.size(); ++i) {
-    rebind_window_curves(*after, state.view.tabs[i].windows, parked[i]);
+  rebind_window_curves(*after, view.windows, live);
+  for (std::size_t i = 0; i < view.tabs.size() && i < parked.size(); ++i) {
+    rebind_window_curves(*after, view.tabs[i].windows, parked[i]);
   }
 }
 

@@ -89,8 +89,8 @@ TEST_F(GeoreferenceWindow, TheRowsShowTheirValuesAndNothingAppliesUntilAsked) {
   show();
   for (const char* text :
        {"Places the (track-frame) trace on the OSM map by generating gps_lat/gps_lng.",
-        "Origin latitude (°)", "Origin longitude (°)", "Rotation (°)", "Scale (m/unit)",
-        "10", "20", "30.000", "0.1", "Apply / refresh"}) {
+        "Origin latitude (°)", "Origin longitude (°)", "Rotation (°)", "Scale (m/unit)", "10", "20",
+        "30.000", "0.1", "Apply / refresh"}) {
     EXPECT_TRUE(drawn(text)) << text;
   }
   EXPECT_FALSE(georef_win_computed(s, "gps_lat"));
@@ -234,7 +234,7 @@ TEST(GeoreferenceCircuit, ApplyingACircuitWithAGeoreferencePlacesTheTrack) {
   circuit.bbox = {45.6, 45.64, 9.27, 9.3};
   circuit.georef = GeoTransform{45.62, 9.28, 15.0, 0.1};
   s.analysis.circuits.circuits = {circuit};
-  apply_circuit(s, 0);
+  apply_circuit(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status, s.analysis, 0);
   EXPECT_EQ(s.analysis.track_georef, (GeoTransform{45.62, 9.28, 15.0, 0.1}));
   ASSERT_TRUE(find_channel(*s.loaded.session, "gps_lat"));
   ASSERT_EQ(s.view.map_state->track_latlon.size(), 50u);
@@ -244,7 +244,8 @@ TEST(GeoreferenceCircuit, ApplyingACircuitWithAGeoreferencePlacesTheTrack) {
   AppState other;
   other.loaded.session = testing::small_session(50, {"rpm", "pos_y"});
   other.analysis.circuits.circuits = {circuit};
-  apply_circuit(other, 0);
+  apply_circuit(other.loaded, other.compare, other.view, other.jobs.formula_recompute, other.status,
+                other.analysis, 0);
   EXPECT_EQ(other.analysis.track_georef, (GeoTransform{0.0, 0.0, 0.0, 0.1}));
   EXPECT_FALSE(find_channel(*other.loaded.session, "gps_lat"));
   EXPECT_FALSE(other.view.map_state);

@@ -199,7 +199,7 @@ TEST(MinimapStep, WindowsMenuRowTogglesTheThumbnail) {
   ScopedLang lang(Lang::En);
   fw::testing::HeadlessUi ui;
   AppState s;
-  testing::MenuHost host([&] { windows_menu(s, false); });
+  testing::MenuHost host([&] { testing::run_windows_menu(s, false); });
   ui.frames(2, host.frame());
   ui.click(testing::icon_centre(ui, "route"), host.frame());
   EXPECT_TRUE(s.analysis.minimap.open);

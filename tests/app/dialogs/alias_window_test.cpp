@@ -37,7 +37,10 @@ class AliasWindowHost : public ::testing::Test, public testing::HeadlessFrame {
     state.view.tabs.push_back(new_panel_tab("Panneau 2"));
     state.dialogs.aliases_open = true;
   }
-  void view() override { alias_window_step(state); }
+  void view() override { step(); }
+  void step() {
+    alias_window_step(state.dialogs, state.loaded, state.compare, state.view, state.analysis);
+  }
   void click(ImVec2 at) { click_at(at); }
   void click_text(std::string_view text) { click(testing::text_centre(ui, text)); }
   bool drawn(std::string_view text) const { return !testing::text_rects(ui, text).empty(); }
@@ -118,7 +121,7 @@ TEST_F(AliasWindowHost, AnEntryTypedAndPickedMakesItsChannelAndShowsResolved) {
   // Without a default height the window fits its first contents only; room for the rows
   // added below.
   ui.frame([this] {
-    alias_window_step(state);
+    step();
     ImGui::SetWindowSize("Alias de canaux", {560, 400});
   });
   EXPECT_TRUE(drawn("Si le canal cible n'existe pas"));

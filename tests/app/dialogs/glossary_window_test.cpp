@@ -53,7 +53,10 @@ class GlossaryWindowHost : public ::testing::Test, public testing::HeadlessFrame
     dialogs = d.get();
     state.ui->file_dialogs = std::move(d);
   }
-  void view() override { glossary_window_step(state); }
+  void view() override {
+    glossary_window_step(state.dialogs, state.loaded, state.channel_list, state.status,
+                         state.ui->file_dialogs.get());
+  }
   void click_text(std::string_view text) { click_at(testing::text_centre(ui, text)); }
   bool drawn(std::string_view text) const { return !testing::text_rects(ui, text).empty(); }
   // The names listed, top to bottom, among those given.

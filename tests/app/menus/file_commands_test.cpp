@@ -39,6 +39,8 @@ struct FileCommandsFixture {
     state.ui->file_dialogs = std::move(d);
     state.view.tabs.push_back(new_panel_tab("Panneau 1"));
   }
+  void open() { open_file_dialog(dialogs, state.opening, state.analysis.aliases); }
+  void save() { save_v3d_file(dialogs, state.loaded, state.analysis, state.status); }
   fs::path write_session(const std::string& name, const Dataset& ds) const {
     const fs::path path = home.path() / name;
     EXPECT_TRUE(write_v3d_file(path, ds, LapConfig{}, {}));
@@ -56,7 +58,7 @@ TEST(OpenCommand, ShowsTheFormatFiltersAndOpensTheChosenFile) {
   FileCommandsFixture f;
   const fs::path path = f.write_session("run.V3D", testing::small_session(30, {"rpm", "throttle"}));
   f.dialogs->answer(path);
-  open_file_dialog(f.state);
+  f.open();
   testing::finish_opening(f.state);
   ASSERT_EQ(f.dialogs->asked().size(), 1u);
   EXPECT_EQ(f.dialogs->asked()[0].kind, DialogKind::Open);
@@ -70,14 +72,14 @@ TEST(OpenCommand, CancelAndDamagedFileKeepWhatIsShown) {
   f.state.loaded.session = testing::small_session(10, {"kept"});
   f.state.status.error_text = "earlier error";
   f.dialogs->cancel();
-  open_file_dialog(f.state);
+  f.open();
   testing::finish_opening(f.state);
   EXPECT_EQ(f.state.status.error_text, "earlier error");
 
   const fs::path damaged = f.home.path() / "damaged.v3d";
   std::ofstream(damaged, std::ios::binary) << "V3D but not really";
   f.dialogs->answer(damaged);
-  open_file_dialog(f.state);
+  f.open();
   testing::finish_opening(f.state);
   ASSERT_TRUE(f.state.status.error_text);
   EXPECT_EQ(*f.state.status.error_text, read_v3d_file(damaged).error());
@@ -94,7 +96,7 @@ TEST(SaveCommand, BareNameGetsTheExtensionAndReopensWithoutAliasChannels) {
             (std::vector<std::string>{"rpm", "throttle", "engine"}));
   f.state.status.error_text = "old";
   f.dialogs->answer(f.home.path() / "saved");
-  save_v3d_file(f.state);
+  f.save();
   ASSERT_EQ(f.dialogs->asked().size(), 1u);
   EXPECT_EQ(f.dialogs->asked()[0].default_name, "essai.v3d");
   EXPECT_FALSE(f.state.status.error_text);
@@ -120,18 +122,18 @@ TEST(SaveCommand, BareNameGetsTheExtensionAndReopensWithoutAliasChannels) {
 
 TEST(SaveCommand, NoSessionCancelAndWriteFailure) {
   FileCommandsFixture f;
-  save_v3d_file(f.state);
+  f.save();
   EXPECT_TRUE(f.dialogs->asked().empty());
 
   f.state.loaded.session = testing::small_session(10, {"rpm"}, "");
   f.state.status.error_text = "old";
   f.dialogs->cancel();
-  save_v3d_file(f.state);
+  f.save();
   EXPECT_EQ(f.dialogs->asked().back().default_name, "capture.v3d");
   EXPECT_EQ(f.state.status.error_text, "old");
 
   f.dialogs->answer(f.home.path() / "missing_folder" / "x.v3d");
-  save_v3d_file(f.state);
+  f.save();
   ASSERT_TRUE(f.state.status.error_text);
   EXPECT_NE(*f.state.status.error_text, "old");
   EXPECT_EQ(names(*f.state.loaded.session), (std::vector<std::string>{"rpm"}));
@@ -179,7 +181,7 @@ TEST(SaveCommand, LapsDeletedByHandAreWrittenEndToEndWithACutAtEachJunction) {
     const std::vector<Lap> remaining = f.state.loaded.session_laps;
     const fs::path path = f.home.path() / "kept.v3d";
     f.dialogs->answer(path);
-    save_v3d_file(f.state);
+    f.save();
     EXPECT_FALSE(f.state.status.error_text);
     // The session in memory is as it was.
     EXPECT_EQ(f.state.loaded.session->time.size(), 501u);
@@ -221,7 +223,7 @@ TEST(SaveCommand, LapsRecomputedSinceTheDeletionWriteTheWholeSession) {
   recompute_laps(f.state.loaded, f.state.compare, f.state.view,
                  f.state.analysis.lap_config);  // new settings: the deletion is forgotten
   f.dialogs->answer(f.home.path() / "whole.v3d");
-  save_v3d_file(f.state);
+  f.save();
   auto read = read_v3d_file(f.home.path() / "whole.v3d");
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read->dataset.time.size(), 501u);

@@ -76,9 +76,9 @@ TEST(Menus, RowsOfMissingWindowsStayDimmed) {
        [](const AppState& s) { return s.analysis.fusion_dock_open; }},
       {"rtk", [](AppState& s) { testing::run_channels_menu(s, true, true); }, "satellite-dish", 0,
        [](const AppState& s) { return s.dialogs.rtk_open; }},
-      {"3D view", [](AppState& s) { windows_menu(s, true); }, "rotate-3d", 0,
+      {"3D view", [](AppState& s) { testing::run_windows_menu(s, true); }, "rotate-3d", 0,
        [](const AppState& s) { return s.dialogs.view3d_open; }},
-      {"3D environment", [](AppState& s) { windows_menu(s, true); }, "sparkles", 0,
+      {"3D environment", [](AppState& s) { testing::run_windows_menu(s, true); }, "sparkles", 0,
        [](const AppState& s) { return s.dialogs.splat_open; }},
       {"user guide", [](AppState& s) { run_menu_command(s, help_menu()); }, "book-open", 0,
        [](const AppState& s) { return s.dialogs.user_guide_requested; }},
@@ -200,12 +200,36 @@ TEST(WindowsMenu, GpsMapOnlyForASessionWithPositions) {
   HeadlessUi ui;
   AppState s;
   s.loaded.session = testing::small_session(10, {"rpm"});
-  MenuHost host([&] { windows_menu(s, true); });
+  MenuHost host([&] { testing::run_windows_menu(s, true); });
   ui.frames(2, host.frame());
   ui.click(testing::icon_centre(ui, "map"), host.frame());
   ui.frame(host.frame());
   EXPECT_FALSE(s.view.map_state);
   EXPECT_FALSE(host.open());
+}
+
+// The video view row opens one more view, numbered on from the video's own counter, and only
+// while a video is attached; dimmed, a click adds nothing and leaves the menu open.
+TEST(WindowsMenu, VideoViewRowAddsAViewOnlyWithAVideo) {
+  ScopedLang lang(Lang::Fr);
+  for (const bool attached : {true, false}) {
+    SCOPED_TRACE(attached);
+    HeadlessUi ui;
+    AppState s;
+    if (attached) s.media.video = VideoPlayer{.path = "run.mp4", .views = {{4}}, .next_view_id = 5};
+    MenuHost host([&] { testing::run_windows_menu(s, false); });
+    ui.frames(2, host.frame());
+    ui.click(testing::icon_centre(ui, "video"), host.frame());
+    ui.frame(host.frame());
+    EXPECT_EQ(host.open(), !attached);
+    if (!attached) {
+      EXPECT_FALSE(s.media.video);
+      continue;
+    }
+    ASSERT_EQ(s.media.video->views.size(), 2u);
+    EXPECT_EQ(s.media.video->views[1].id, 5u);
+    EXPECT_EQ(s.media.video->next_view_id, 6u);
+  }
 }
 
 TEST(DisplayMenu, ArrangeInGridNeedsASessionAndFloatingWindows) {

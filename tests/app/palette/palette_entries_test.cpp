@@ -83,7 +83,7 @@ TEST(PaletteEntries, WithoutASessionListsCommandsLapsAndComparedFilesOnly) {
   AppState s;
   s.loaded.session_laps = {Lap{1, 0.0, 10.0}, Lap{2, 10.0, 20.0}};
   s.compare.compared_files.push_back(ComparedFile{.display_name = "other.csv"});
-  const PaletteEntries e = build_palette_entries(s);
+  const PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.media);
   ASSERT_EQ(e.commands.size(), kPeFixedCount + kPeZoomCount + 2 + 1);
   ASSERT_EQ(e.actions.size(), e.commands.size());
   for (std::size_t i = 0; i < e.commands.size(); ++i) {
@@ -117,7 +117,8 @@ TEST(PaletteEntries, WithoutASessionListsCommandsLapsAndComparedFilesOnly) {
 
 TEST(PaletteEntries, FixedCommandsReadInFrench) {
   ScopedLang lang(Lang::Fr);
-  const PaletteEntries e = build_palette_entries(AppState{});
+  const AppState s;
+  const PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.media);
   EXPECT_EQ(e.commands[0].label, "Ouvrir un fichier…");
   EXPECT_EQ(e.commands[13].label, "Accélérations GPS (repère véhicule)");
   EXPECT_EQ(e.commands[21].label, "Thème Veltrane Nuit");
@@ -143,7 +144,7 @@ TEST(PaletteEntries, EntriesAreEnabledAsTheirMenuRows) {
     if (!c.session) s.loaded.session.reset();
     s.compare.compare_mode = c.compare;
     s.compare.compared_files.push_back(ComparedFile{.display_name = "other.csv"});
-    const PaletteEntries e = build_palette_entries(s);
+    const PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.media);
     ASSERT_EQ(c.enabled.size(), kPeFixedCount);
     std::string enabled;
     for (std::size_t i = 0; i < kPeFixedCount; ++i) enabled += e.commands[i].enabled ? '1' : '0';
@@ -159,7 +160,7 @@ TEST(PaletteEntries, LapEntriesNameTheOutAndInLapsAndNumberTheOthers) {
   AppState s;
   s.loaded.session_laps = {Lap{1, 0.0, 10.0}, Lap{2, 10.0, 20.0}, Lap{3, 20.0, 30.0},
                            Lap{4, 30.0, 40.0}};
-  PaletteEntries e = build_palette_entries(s);
+  PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.media);
   EXPECT_EQ(pe_labels_of(e, "Laps"), (std::vector<std::string>{"OUT", "Lap 1", "Lap 2", "IN"}));
   const std::size_t first = kPeFixedCount + kPeZoomCount;
   const fw::PaletteCommand& lap2 = e.commands[first + 1];
@@ -169,10 +170,10 @@ TEST(PaletteEntries, LapEntriesNameTheOutAndInLapsAndNumberTheOthers) {
   EXPECT_EQ(e.actions[first + 1], PaletteAction{pa::GoToTime{10.0}});
 
   s.loaded.session_laps = {Lap{1, 0.0, 10.0, true}, Lap{2, 10.0, 20.0}};
-  EXPECT_EQ(pe_labels_of(build_palette_entries(s), "Laps"),
+  EXPECT_EQ(pe_labels_of(build_palette_entries(s.loaded, s.compare, s.media), "Laps"),
             (std::vector<std::string>{"Lap 0", "IN"}));
   lang.set(Lang::Fr);
-  EXPECT_EQ(pe_labels_of(build_palette_entries(s), "Tours"),
+  EXPECT_EQ(pe_labels_of(build_palette_entries(s.loaded, s.compare, s.media), "Tours"),
             (std::vector<std::string>{"Tour 0", "IN"}));
 }
 
@@ -181,9 +182,11 @@ TEST(PaletteEntries, LapStartShowsOneDecimalInTheLanguagesNumberForm) {
   AppState s;
   s.loaded.session_laps = {Lap{1, 12.34, 20.0}};
   const std::size_t lap = kPeFixedCount + kPeZoomCount;
-  EXPECT_EQ(build_palette_entries(s).commands[lap].shortcut, "t = 12,3 s");
+  EXPECT_EQ(build_palette_entries(s.loaded, s.compare, s.media).commands[lap].shortcut,
+            "t = 12,3 s");
   lang.set(Lang::En);
-  EXPECT_EQ(build_palette_entries(s).commands[lap].shortcut, "t = 12.3 s");
+  EXPECT_EQ(build_palette_entries(s.loaded, s.compare, s.media).commands[lap].shortcut,
+            "t = 12.3 s");
 }
 
 TEST(PaletteEntries, ChannelDetailJoinsRateAndUnit) {
@@ -221,7 +224,7 @@ TEST(PaletteEntries, ChannelEntriesCarryIconRateUnitAndIndex) {
   ds.channels = {slow, fast, single};
   s.loaded.session = std::move(ds);
 
-  const PaletteEntries e = build_palette_entries(s);
+  const PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.media);
   const std::size_t first = kPeFixedCount + kPeZoomCount + 1;  // after the session file
   ASSERT_EQ(e.commands.size(), first + 3);
   const char* icons[] = {"chart-line", "sigma", "square-function"};
@@ -253,7 +256,7 @@ TEST(PaletteEntries, SessionFileEntryShowsTheFileNameOrTheWholePath) {
     AppState s;
     s.loaded.session = Dataset{.source = c.source};
     s.compare.compared_files.push_back(ComparedFile{.display_name = "B"});
-    const PaletteEntries e = build_palette_entries(s);
+    const PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.media);
     EXPECT_EQ(pe_labels_of(e, "Fichiers"), (std::vector<std::string>{c.label, "B"}));
     const std::size_t file = kPeFixedCount + kPeZoomCount;
     EXPECT_EQ(e.commands[file].shortcut, "courant");
@@ -483,7 +486,8 @@ std::string pe_observable(const AppState& s) {
 // does something: no dimmed-looking dead entry is left clickable.
 TEST(PaletteActions, EveryEnabledEntryChangesSomethingObservable) {
   testing::TempHome home;
-  const PaletteEntries listed = build_palette_entries(pe_circuit_state({30, 28, 31}));
+  const AppState shown = pe_circuit_state({30, 28, 31});
+  const PaletteEntries listed = build_palette_entries(shown.loaded, shown.compare, shown.media);
   ASSERT_EQ(listed.commands.size(), listed.actions.size());
   std::size_t ran = 0;
   for (std::size_t i = 0; i < listed.commands.size(); ++i) {

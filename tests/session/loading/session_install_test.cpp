@@ -426,8 +426,8 @@ TEST(SessionGuard, AFailedInstallPutsThePreviousSessionBack) {
   s.view.rename_text = "Second bis";
   s.view.layout_preset = LayoutPreset::Map;
   s.view.layout_save.failing = true;
-  const bool installed = install_or_restore(s, [](AppState& st) {
-    install_session(st, small_session(10, {"w"}, "second"), std::nullopt);
+  const bool installed = install_or_restore(s, [&] {
+    install_session(s, small_session(10, {"w"}, "second"), std::nullopt);
     throw std::bad_alloc();
   });
   EXPECT_FALSE(installed);
