@@ -260,7 +260,8 @@ void show_floating(AppState& state, const ScreenRect& area, const FrameContext& 
   // The map floats above the plot windows; a closed map is dropped with the frame's requests.
   if (GpsMapState* map = state.view.map_state ? &*state.view.map_state : nullptr) {
     const ImRect central(area.left, area.top, area.left + area.width, area.top + area.height);
-    if (const auto outer = show_gps_map_window(*map, frame, central, *ds, map_time(state))) {
+    const double t = map_time(state.loaded, state.compare, state.loaded.cursor_time);
+    if (const auto outer = show_gps_map_window(*map, frame, central, *ds, t)) {
       map->map_rect = relative_from_outer(
           OuterRect{outer->Min.x, outer->Min.y, outer->Max.x, outer->Max.y}, area);
     }

@@ -144,35 +144,47 @@ void toggle_compared_entry(Comparison& compare, const CompareSource& source,
 }
 
 std::vector<std::pair<std::size_t, Lap>> ticked_laps(const AppState& state) {
+  return ticked_laps(state.loaded, state.compare);
+}
+
+std::vector<std::pair<std::size_t, Lap>> ticked_laps(const LoadedSession& loaded,
+                                                     const Comparison& compare) {
   TickedLaps out;
-  const auto& entries = state.compare.compared_entries;
+  const auto& entries = compare.compared_entries;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (const Lap* lap = entry_lap(state.loaded, state.compare, entries[i]))
-      out.emplace_back(i, *lap);
+    if (const Lap* lap = entry_lap(loaded, compare, entries[i])) out.emplace_back(i, *lap);
   }
   return out;
 }
 
 std::vector<std::pair<std::size_t, Lap>> full_laps_only(
     const std::vector<std::pair<std::size_t, Lap>>& laps, const AppState& state) {
+  return full_laps_only(laps, state.loaded, state.compare, state.analysis.lap_config.min_lap_s);
+}
+
+std::vector<std::pair<std::size_t, Lap>> full_laps_only(
+    const std::vector<std::pair<std::size_t, Lap>>& laps, const LoadedSession& loaded,
+    const Comparison& compare, double min_lap_s) {
   TickedLaps out;
-  const auto& entries = state.compare.compared_entries;
+  const auto& entries = compare.compared_entries;
   for (const auto& [position, lap] : laps) {
     if (position >= entries.size()) continue;
-    const std::vector<Lap>* file_laps =
-        source_laps(state.loaded, state.compare, entries[position].source);
+    const std::vector<Lap>* file_laps = source_laps(loaded, compare, entries[position].source);
     if (!file_laps) continue;
-    if (lap_counts(lap, file_laps->size(), state.analysis.lap_config.min_lap_s)) {
-      out.emplace_back(position, lap);
-    }
+    if (lap_counts(lap, file_laps->size(), min_lap_s)) out.emplace_back(position, lap);
   }
   return out;
 }
 
 std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const AppState& state) {
-  const TickedLaps all = ticked_laps(state);
+  return comparison_reference_lap(state.loaded, state.compare, state.analysis.lap_config.min_lap_s);
+}
+
+std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const LoadedSession& loaded,
+                                                                    const Comparison& compare,
+                                                                    double min_lap_s) {
+  const TickedLaps all = ticked_laps(loaded, compare);
   if (all.empty()) return std::nullopt;
-  const Comparison& compare = state.compare;
   if (compare.delta_ref_mode == DeltaRefMode::Chosen) {
     if (const auto& choice = compare.delta_ref_choice) {
       for (const auto& item : all) {
@@ -183,7 +195,7 @@ std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const AppSta
   }
   // Only laps that count take part in a rule. When none of the ticked laps counts, the first
   // one ticked is measured against: the user's own order, never the shortest partial lap.
-  const TickedLaps full = full_laps_only(all, state);
+  const TickedLaps full = full_laps_only(all, loaded, compare, min_lap_s);
   if (full.empty()) return all.front();
   if (compare.delta_ref_mode == DeltaRefMode::First) return full.front();
   return fastest_of(full);

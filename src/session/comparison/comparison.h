@@ -27,13 +27,21 @@ const Dataset* source_dataset(const LoadedSession& loaded, const Comparison& com
 // (entry position, copy of its lap) for every entry that names an existing lap, in entry
 // order.
 std::vector<std::pair<std::size_t, Lap>> ticked_laps(const AppState& state);
+std::vector<std::pair<std::size_t, Lap>> ticked_laps(const LoadedSession& loaded,
+                                                     const Comparison& compare);
 // The laps of `laps` that count (`lap_counts` against their file's lap list and the lap
 // settings' minimum lap time).
 std::vector<std::pair<std::size_t, Lap>> full_laps_only(
     const std::vector<std::pair<std::size_t, Lap>>& laps, const AppState& state);
+std::vector<std::pair<std::size_t, Lap>> full_laps_only(
+    const std::vector<std::pair<std::size_t, Lap>>& laps, const LoadedSession& loaded,
+    const Comparison& compare, double min_lap_s);
 
 // The lap the delta channels are measured against, with its entry position.
 std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const AppState& state);
+std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const LoadedSession& loaded,
+                                                                    const Comparison& compare,
+                                                                    double min_lap_s);
 
 // Every session gets its cumulative "distance" back; stale delta channels go, and so do the
 // curves that showed them.
