@@ -96,13 +96,17 @@ void show_tiles(AppState& state, const ImRect& area, const FrameContext& frame) 
     tab.pane_keys = panes;
   }
   PaneActions actions;
+  // Each pane sees the cursor where the panes drawn before it in this frame moved it; the last
+  // one to move it wins.
+  FrameContext live = frame;
   fw::TileBehavior behavior;
   behavior.tile_title = [&](const fw::PaneKey& k) { return tile_title(state, to_ref(k)); };
   const bool outline = !alone && panes.size() >= 2;
   behavior.tile_pane_ui = [&](const ImRect& region, fw::TileId, const fw::PaneKey& k) {
     const PaneRef pane = to_ref(k);
     if (const WindowKind* kind = state.kinds.find(pane.kind); kind && kind->draw) {
-      kind->draw(state, frame, pane.id, actions);
+      kind->draw(state, live, pane.id, actions);
+      if (actions.cursor) live.timeline.cursor_s = *actions.cursor;
     }
     // The pane windows lie above the host, so the focus outline is drawn from inside.
     if (outline && state.view.central.focused_pane == pane) {
@@ -146,6 +150,7 @@ void show_tiles(AppState& state, const ImRect& area, const FrameContext& frame) 
     }
   }
   if (!alone) tab.tile_tree = std::move(tree);
+  if (actions.cursor) state.loaded.cursor_time = *actions.cursor;
   if (actions.maximize) {
     toggle_maximized_pane(state.view.maximized_pane, *actions.maximize);
     fw::context().request_repaint();
@@ -232,11 +237,20 @@ void show_floating(AppState& state, const ScreenRect& area, const FrameContext& 
     bool dragging;
   };
   std::vector<Shown> shown;
+  // Each window sees the cursor where the windows drawn before it in this frame moved it;
+  // the last one to move it wins.
+  FrameContext live = frame;
+  std::optional<double> moved;
   for (std::size_t i = 0; i < state.view.windows.size(); ++i) {
-    if (auto r = show_floating_plot(state, frame, state.view.windows[i], *ds, area)) {
+    if (auto r = show_floating_plot(state, live, state.view.windows[i], *ds, area)) {
       shown.push_back(Shown{i, r->rect, r->dragging});
+      if (r->cursor) {
+        moved = r->cursor;
+        live.timeline.cursor_s = *moved;
+      }
     }
   }
+  if (moved) state.loaded.cursor_time = *moved;
   // Magnetic edges against the other shown windows.
   for (const Shown& s : shown) {
     std::vector<OuterRect> others;
@@ -260,8 +274,8 @@ void show_floating(AppState& state, const ScreenRect& area, const FrameContext& 
   // The map floats above the plot windows; a closed map is dropped with the frame's requests.
   if (GpsMapState* map = state.view.map_state ? &*state.view.map_state : nullptr) {
     const ImRect central(area.left, area.top, area.left + area.width, area.top + area.height);
-    const double t = map_time(state.loaded, state.compare, state.loaded.cursor_time);
-    if (const auto outer = show_gps_map_window(*map, frame, central, *ds, t)) {
+    const double t = map_time(state.loaded, state.compare, live.timeline.cursor_s);
+    if (const auto outer = show_gps_map_window(*map, live, central, *ds, t)) {
       map->map_rect = relative_from_outer(
           OuterRect{outer->Min.x, outer->Min.y, outer->Max.x, outer->Max.y}, area);
     }

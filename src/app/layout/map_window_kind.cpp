@@ -28,7 +28,7 @@ void map_draw(AppState& state, const FrameContext& frame, std::uint64_t, PaneAct
   const Dataset* ds = shown_dataset(state.loaded);
   if (!state.view.map_state || !ds) return;
   map_view_ui(*state.view.map_state, frame, *ds,
-              map_time(state.loaded, state.compare, state.loaded.cursor_time));
+              map_time(state.loaded, state.compare, frame.timeline.cursor_s));
   // The map's own Maximise is the pane's here, never left over for a later floating window.
   if (std::exchange(state.view.map_state->maximize_request, false)) {
     actions.maximize = PaneRef{kPaneMap, 0};

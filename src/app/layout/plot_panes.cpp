@@ -8,17 +8,16 @@ std::optional<ShownPlotWindow> show_floating_plot(AppState& state, const FrameCo
                                                   PlotWindow& window, const Dataset& shown,
                                                   const ScreenRect& area) {
   const CentralRect central{area.left, area.top, area.width, area.height};
-  if (auto r = show_plot_window(window, frame, shown, state.loaded.cursor_time, central,
-                                &state.view.decimation_share, &state.view.frame_copies)) {
-    return ShownPlotWindow{OuterRect{r->left, r->top, r->right, r->bottom}, r->dragged};
+  if (auto r = show_plot_window(window, frame, shown, central, &state.view.decimation_share,
+                                &state.view.frame_copies)) {
+    return ShownPlotWindow{OuterRect{r->left, r->top, r->right, r->bottom}, r->dragged, r->cursor};
   }
   return std::nullopt;
 }
 
-void plot_tile_body(AppState& state, const FrameContext& frame, PlotWindow& window,
-                    const Dataset& shown) {
-  plot_pane_ui(window, frame, shown, state.loaded.cursor_time, &state.view.decimation_share,
-               &state.view.frame_copies);
+std::optional<double> plot_tile_body(AppState& state, const FrameContext& frame, PlotWindow& window,
+                                     const Dataset& shown) {
+  return plot_pane_ui(window, frame, shown, &state.view.decimation_share, &state.view.frame_copies);
 }
 
 }  // namespace vexo

@@ -13,12 +13,14 @@ namespace vexo {
 struct ShownPlotWindow {
   OuterRect rect;
   bool dragging = false;
+  std::optional<double> cursor;  // the time the window moved the cursor to
 };
 
 std::optional<ShownPlotWindow> show_floating_plot(AppState& state, const FrameContext& frame,
                                                   PlotWindow& window, const Dataset& shown,
                                                   const ScreenRect& area);
-void plot_tile_body(AppState& state, const FrameContext& frame, PlotWindow& window,
-                    const Dataset& shown);
+// The time the tile's view moved the cursor to, if it did.
+std::optional<double> plot_tile_body(AppState& state, const FrameContext& frame, PlotWindow& window,
+                                     const Dataset& shown);
 
 }  // namespace vexo

@@ -37,7 +37,9 @@ void plot_draw(AppState& state, const FrameContext& frame, std::uint64_t id, Pan
   tile_plot_title_row(state.view.windows, id, close);
   ImGui::Separator();
   if (PlotWindow* w = find_window(state.view.windows, id)) {
-    if (const Dataset* ds = shown_dataset(state.loaded)) plot_tile_body(state, frame, *w, *ds);
+    if (const Dataset* ds = shown_dataset(state.loaded)) {
+      if (auto moved = plot_tile_body(state, frame, *w, *ds)) actions.cursor = moved;
+    }
   }
   if (close) actions.close.push_back(PaneRef{kPanePlot, id});
 }

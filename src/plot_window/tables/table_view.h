@@ -18,6 +18,7 @@
 #include "VexoFramework/fonts.h"
 #include "data/dataset.h"
 #include "plot_model/common/compared_trace.h"
+#include "plot_model/common/frame_context.h"
 #include "plot_model/common/plot_window.h"
 #include "plot_model/tables/table_model.h"
 
@@ -30,7 +31,9 @@ inline constexpr float kTableColumnWidth = 92.0f;
 inline constexpr float kTableTimeGap = 8.0f;  // after the longest time
 inline constexpr fw::FontId kTableRowFont{12.0f, fw::Family::Monospace};
 
-void table_plot(PlotWindow& window, const Dataset& session, double& cursor_time);
+// The view reads the cursor from the context; a row clicked gives the time it moves to.
+std::optional<double> table_plot(PlotWindow& window, const FrameContext& ctx,
+                                 const Dataset& session);
 
 void table_empty_hint();
 

@@ -232,13 +232,13 @@ double snapped(const TimeFrame& f, double t) {
 void keys(TimeFrame& f) {
   if (!f.r.hovered) return;
   if (const auto request = time_plot_keys(f.w, command_frame(f))) {
-    f.cursor = snapped(f, std::clamp(*request, f.axis.full_time.lo, f.axis.full_time.hi));
+    f.move_cursor(snapped(f, std::clamp(*request, f.axis.full_time.lo, f.axis.full_time.hi)));
     fw::context().request_repaint();
   }
 }
 
 void cursor_from_pointer(TimeFrame& f) {
-  if (f.pointer_time) f.cursor = snapped(f, *f.pointer_time);
+  if (f.pointer_time) f.move_cursor(snapped(f, *f.pointer_time));
   if (!f.w.ref_placing || !f.r.hovered) return;
   // ImGui names no crosshair pointer: the pointer is hidden and one is painted.
   ImGui::SetMouseCursor(ImGuiMouseCursor_None);
@@ -270,12 +270,12 @@ void settings_popup(TimeFrame& f) {
 void side_windows(TimeFrame& f) {
   if (f.w.kind == PlotKind::Time) {
     if (const auto t = show_minmax_window(f.w, f.data, f.axis.full_time)) {
-      f.cursor = *t;
+      f.move_cursor(*t);
       fw::context().request_repaint();
     }
   }
   if (const auto t = show_moveto_window(f.w, f.axis.full_time)) {
-    f.cursor = *t;
+    f.move_cursor(*t);
     fw::context().request_repaint();
   }
 }
@@ -309,17 +309,17 @@ plot::PlotSetup plot_setup(const TimeFrame& f, float plot_left, bool decorated) 
 
 }  // namespace
 
-void time_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& data, double& cursor,
-               DecimationShare* share) {
+std::optional<double> time_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& data,
+                                DecimationShare* share) {
   const std::span<const ComparedTrace> traces = ctx.compared;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  if (window->SkipItems) return;
+  if (window->SkipItems) return std::nullopt;
   char scope[40];
   const auto end = fmt::format_to_n(scope, sizeof scope - 1, "time_view{}", w.id).out;
   *end = '\0';
   ImGui::PushID(scope);
 
-  TimeFrame f{w, ctx, data, cursor, traces};
+  TimeFrame f{w, ctx, data, ctx.timeline.cursor_s, traces};
   f.share = share;
   const ImVec2 origin = window->DC.CursorPos;
   const ImVec2 avail = ImGui::GetContentRegionAvail();
@@ -396,7 +396,7 @@ void time_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& data, doub
   }
 
   // 10. Outputs, label, hint, popup and side windows.
-  w.cursor_x = f.x_of(cursor);
+  w.cursor_x = f.x_of(f.cursor);
   w.cursor_on_lap_distance = f.axis.mapping.has_value() && f.compared();
   paint_cursor_label(f);
   paint_help_hint(f);
@@ -407,6 +407,7 @@ void time_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& data, doub
   ImGui::SetCursorScreenPos(origin);
   ImGui::ItemSize(f.body.GetSize());
   ImGui::PopID();
+  return f.moved_cursor;
 }
 
 }  // namespace vexo

@@ -132,8 +132,8 @@ void paint_time3d_legend(const Time3dFrame& f, ValueMode mode) {
 
 }  // namespace
 
-void time_plot_3d(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
-                  double& cursor) {
+std::optional<double> time_plot_3d(PlotWindow& window, const FrameContext& ctx,
+                                   const Dataset& session) {
   const ViewRegion region = take_view_region(kTime3dRegion, window.id);
   const std::size_t visible = time3d_visible_curves(window.curves).size();
   time3d_input(window, region, visible);
@@ -144,7 +144,7 @@ void time_plot_3d(PlotWindow& window, const FrameContext& ctx, const Dataset& se
   f.projection = time3d_projection(
       window.settings.time3d.fx3d_yaw, window.settings.time3d.fx3d_pitch,
       window.settings.time3d.fx3d_zoom, {f.rect.Min.x, f.rect.Min.y}, {f.rect.Max.x, f.rect.Max.y});
-  const Time3dScene scene = time3d_scene(window, ctx, session, cursor);
+  const Time3dScene scene = time3d_scene(window, ctx, session, ctx.timeline.cursor_s);
   f.scene = &scene;
 
   f.painter->PushClipRect(f.rect.Min, f.rect.Max, true);
@@ -163,10 +163,11 @@ void time_plot_3d(PlotWindow& window, const FrameContext& ctx, const Dataset& se
   }
   paint_time3d_legend(f, window.settings.time.value_mode);
 
+  std::optional<double> moved;
   if (region.clicked && ImGui::IsMousePosValid() && !f.picks.empty()) {
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     if (const auto t = time3d_pick(f.picks, {mouse.x, mouse.y})) {
-      cursor = *t;
+      moved = *t;
       fw::context().request_repaint();
     }
   }
@@ -182,6 +183,7 @@ void time_plot_3d(PlotWindow& window, const FrameContext& ctx, const Dataset& se
     time_plot_3d_settings(window, session);
     end_view_popup();
   }
+  return moved;
 }
 
 void time_plot_3d_settings(PlotWindow& window, const Dataset& session) {

@@ -171,8 +171,9 @@ void xyz_paint_empty(const ImRect& rect, ImDrawList* painter) {
 
 }  // namespace
 
-void xyz_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session, double& cursor) {
-  if (ImGui::GetCurrentWindow()->SkipItems) return;
+std::optional<double> xyz_plot(PlotWindow& window, const FrameContext& ctx,
+                               const Dataset& session) {
+  if (ImGui::GetCurrentWindow()->SkipItems) return std::nullopt;
   const ViewRegion region = take_view_region("xyz_view", window.id);
   ImGui::SetItemUsingMouseWheel();
   xyz_clamp_view(window.settings.xyz.xyz_yaw, window.settings.xyz.xyz_pitch,
@@ -210,15 +211,16 @@ void xyz_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& sessio
     xyz_paint_line(f);
     xyz_paint_points(f);
     if (cache->has_z) xyz_paint_scale(f);
-    xyz_paint_ring(f, cursor);
+    xyz_paint_ring(f, ctx.timeline.cursor_s);
     xyz_paint_info(f);
   }
   painter->PopClipRect();
 
   const ImVec2 pointer = ImGui::GetIO().MousePos;
+  std::optional<double> moved;
   if (region.clicked && cache && ImGui::IsMousePosValid(&pointer)) {
     if (const auto hit = xyz_pick(cache->projected, {pointer.x, pointer.y})) {
-      cursor = cache->times[*hit];
+      moved = cache->times[*hit];
       fw::context().request_repaint();
     }
   }
@@ -227,6 +229,7 @@ void xyz_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& sessio
     xyz_plot_settings(window, session);
     end_view_popup();
   }
+  return moved;
 }
 
 }  // namespace vexo

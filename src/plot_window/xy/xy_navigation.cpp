@@ -104,6 +104,7 @@ void xy_hover(XyFrame& f) {
   const double t = times[near->index];
   if (std::abs(t - f.cursor) > 1e-9) {
     f.cursor = t;
+    f.moved_cursor = t;
     fw::context().request_repaint();
   }
 }

@@ -257,8 +257,8 @@ plot::PlotSetup graph_setup(const XyFrame& f, float plot_left, bool decorated) {
   return s;
 }
 
-void graph_mode(PlotWindow& w, const Dataset& session, double& cursor, const ImRect& body,
-                CopyBudget& copies) {
+std::optional<double> graph_mode(PlotWindow& w, const Dataset& session, double cursor,
+                                 const ImRect& body, CopyBudget& copies) {
   XyFrame f{w, session, cursor, copies, body};
   const PlotCurve& x = f.x_curve();
   xy_bands(w, f.bands);
@@ -299,15 +299,17 @@ void graph_mode(PlotWindow& w, const Dataset& session, double& cursor, const ImR
   xy_context_menu(w, f.r.clicked(plot::Button::Right), session, f.x_range.lo, f.x_range.hi,
                   f.bounds());
   best_fit_window(w, session);
+  return f.moved_cursor;
 }
 
 }  // namespace
 
 // [SECTION] Entry point
 
-void xy_plot(PlotWindow& window, const Dataset& session, double& cursor_time, CopyBudget& copies) {
+std::optional<double> xy_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
+                              CopyBudget& copies) {
   ImGuiWindow* imgui_window = ImGui::GetCurrentWindow();
-  if (imgui_window->SkipItems) return;
+  if (imgui_window->SkipItems) return std::nullopt;
   const ImVec2 origin = imgui_window->DC.CursorPos;
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   const ImRect body(origin,
@@ -315,14 +317,14 @@ void xy_plot(PlotWindow& window, const Dataset& session, double& cursor_time, Co
 
   if (!xy_prepare_curves(window)) {
     empty_state(window, session, body);
-    return;
+    return std::nullopt;
   }
   update_xy_fits(window, session);
   if (window.settings.xy.xy_mode != XyMode::Graph) {
-    xy_density_view(window, session, cursor_time);
-    return;
+    xy_density_view(window, session, ctx.timeline.cursor_s);
+    return std::nullopt;
   }
-  graph_mode(window, session, cursor_time, body, copies);
+  return graph_mode(window, session, ctx.timeline.cursor_s, body, copies);
 }
 
 }  // namespace vexo

@@ -35,7 +35,7 @@ inline ImGuiID xy_salted_id(const char* name, std::uint64_t window_id) {
 struct XyFrame {
   PlotWindow& w;
   const Dataset& data;
-  double& cursor;
+  double cursor;         // the context's: hovering a sample asks for another (`moved_cursor`)
   CopyBudget& copies;    // of the frame, for the pairs copied to the workers
   ImRect body;           // the whole area of the view
   float margin = 58.0f;  // width of the axis column
@@ -43,6 +43,7 @@ struct XyFrame {
   XRange x_range;
   std::span<const double> x_series;
   std::optional<std::size_t> cursor_index;
+  std::optional<double> moved_cursor;  // the view's request: the time it moved the cursor to
   std::string x_label;
   fw::plot::PlotResponse r;
 

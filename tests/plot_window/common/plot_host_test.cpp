@@ -8,6 +8,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
 #include "plot_window/plot_testing.h"
+#include "testing/plot_window_cursor.h"
 
 namespace vexo {
 namespace {
@@ -76,7 +77,7 @@ TEST(ShowPlotWindow, ClosedShowsNothingMaximizeAppliesOnceAndOtherKindsShowAPlac
   std::optional<ShownWindow> shown;
   w.maximize_request = true;
   ui.frames(2, [&] {
-    shown = show_plot_window(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600});
+    shown = testing::show_plot_window_at(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600});
   });
   ASSERT_TRUE(shown);
   EXPECT_FALSE(w.maximize_request);
@@ -87,7 +88,9 @@ TEST(ShowPlotWindow, ClosedShowsNothingMaximizeAppliesOnceAndOtherKindsShowAPlac
   EXPECT_FLOAT_EQ(shown->bottom, 630.0f);
   EXPECT_FALSE(shown->dragged);
   w.open = false;
-  ui.frame([&] { shown = show_plot_window(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600}); });
+  ui.frame([&] {
+    shown = testing::show_plot_window_at(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600});
+  });
   EXPECT_FALSE(shown);
 }
 
@@ -108,7 +111,7 @@ TEST(ShowPlotWindow, EveryKindNamesTheInputsAFormulaLacks) {
     ImU32 weak = 0;
     ui.frames(3, [&] {
       weak = ImGui::GetColorU32(ImGuiCol_TextDisabled);
-      show_plot_window(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600});
+      testing::show_plot_window_at(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600});
     });
     return ui.count_vertices(weak);
   };
