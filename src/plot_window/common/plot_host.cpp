@@ -11,6 +11,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "plot_model/common/drop_rules.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/common/maximize_toggle.h"
 #include "plot_window/common/missing_inputs_note.h"
 #include "plot_window/common/title_rows.h"
@@ -96,7 +97,7 @@ std::optional<double> kind_view(PlotWindow& w, const FrameContext& ctx, const Da
       bars_plot(w, ctx, shown, cursor);
       break;
     case PlotKind::Gauge:
-      gauge_plot(w, shown, cursor);
+      gauge_plot(w, shown, cursor, frame_palette(ctx));
       break;
     case PlotKind::Value:
       value_plot(w, ctx, shown, cursor);

@@ -14,6 +14,7 @@
 #include "base/background_job.h"
 #include "i18n/i18n.h"
 #include "plot_model/spectra/rainfall_model.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/common/view_region.h"
 #include "plot_window/spectra/rainfall_menus.h"
 #include "plot_window/tables/histogram_view.h"
@@ -119,11 +120,12 @@ struct RainFrame {
   ImRect rect;
   RainfallAxis axis;
   const Dataset* session = nullptr;
+  const fw::Palette* palette = nullptr;  // the frame's
 };
 
 void paint_rain_lane(const RainFrame& f, const PlotCurve& curve, const RainfallCache& c,
                      RainfallLane lane, bool last) {
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = *f.palette;
   const ImU32 text = fw::to_im_u32(pal.plot_text);
   const float left = f.rect.Min.x, width = f.rect.GetWidth();
   if (c.texture) {
@@ -168,6 +170,7 @@ std::optional<double> rainfall_plot(PlotWindow& w, const FrameContext& ctx, cons
   RainFrame f;
   f.axis = rainfall_time_axis(session, linked, w.settings.rain.rain_follow);
   f.session = &session;
+  f.palette = &frame_palette(ctx);
   caches.resize(w.curves.size());
   rain_update(w, session, *fw::context().textures, copies);
 
@@ -182,8 +185,8 @@ std::optional<double> rainfall_plot(PlotWindow& w, const FrameContext& ctx, cons
                     rainfall_lane(f.rect.Min.y, f.rect.GetHeight(), i, n), i + 1 == n);
   const float cx =
       rainfall_cursor_x(ctx.timeline.cursor_s, f.axis, f.rect.Min.x, f.rect.GetWidth());
-  f.painter->AddLine({cx, f.rect.Min.y}, {cx, f.rect.Max.y},
-                     fw::to_im_u32(fw::current_palette().cursor), 1.4f);
+  f.painter->AddLine({cx, f.rect.Min.y}, {cx, f.rect.Max.y}, fw::to_im_u32(f.palette->cursor),
+                     1.4f);
   f.painter->PopClipRect();
 
   std::optional<double> moved;

@@ -19,6 +19,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "i18n/i18n.h"
+#include "plot_window/common/frame_palette.h"
 
 namespace vexo {
 namespace {
@@ -128,10 +129,10 @@ float table_time_width(const TableGrid& grid, fw::FontId font) {
   return std::max(fw::pt(kTableTimeWidth), widest + fw::pt(kTableTimeGap));
 }
 
-void table_header_row(float row_height, float time_width, std::span<const PlotCurve> curves,
-                      float column_width, const Dataset& session) {
+void table_header_row(const fw::Palette& pal, float row_height, float time_width,
+                      std::span<const PlotCurve> curves, float column_width,
+                      const Dataset& session) {
   const fw::FrameworkContext& ctx = fw::context();
-  const fw::Palette& pal = fw::current_palette();
   table_cell("t (s)", {time_width, row_height},
              fw::font(fw::mono_medium_font(ctx.text_styles.monospace.size)),
              fw::to_im_u32(pal.plot_text), false);
@@ -181,12 +182,12 @@ std::optional<double> table_plot(PlotWindow& w, const FrameContext& ctx, const D
     return std::nullopt;
   }
   const TableGrid grid = table_grid(session.time, w.settings.table.table_hz);
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = frame_palette(ctx);
   const float row_height = fw::pt(kTableRowHeight);
   const float column_width = fw::pt(kTableColumnWidth);
 
   const float time_width = table_time_width(grid, kTableRowFont);
-  table_header_row(row_height, time_width, w.curves, column_width, session);
+  table_header_row(pal, row_height, time_width, w.curves, column_width, session);
   ImGui::Separator();
 
   const std::size_t cursor_row = table_cursor_row(grid, ctx.timeline.cursor_s);

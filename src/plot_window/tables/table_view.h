@@ -16,6 +16,7 @@
 
 #include "VexoFramework/color.h"
 #include "VexoFramework/fonts.h"
+#include "VexoFramework/palette.h"
 #include "data/dataset.h"
 #include "plot_model/common/compared_trace.h"
 #include "plot_model/common/frame_context.h"
@@ -41,8 +42,9 @@ void table_empty_hint();
 // time, as the rows write it in `font`, needs more.
 float table_time_width(const TableGrid& grid, fw::FontId font);
 
-void table_header_row(float row_height, float time_width, std::span<const PlotCurve> curves,
-                      float column_width, const Dataset& session);
+void table_header_row(const fw::Palette& pal, float row_height, float time_width,
+                      std::span<const PlotCurve> curves, float column_width,
+                      const Dataset& session);
 
 // What every row of one frame shares.
 struct TableRowsFrame {

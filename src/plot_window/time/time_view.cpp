@@ -19,6 +19,7 @@
 #include "plot_model/time/curve_decimation.h"
 #include "plot_model/time/time_readout.h"
 #include "plot_model/time/view_decimation.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/common/missing_inputs_note.h"
 #include "plot_window/time/box_zoom.h"
 #include "plot_window/time/minmax_window.h"
@@ -110,7 +111,7 @@ void add_compared_curves(TimeFrame& f, plot::Plot& p, std::vector<plot::Point>& 
 }
 
 void add_separators(const TimeFrame& f, plot::Plot& p) {
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = frame_palette(f.ctx);
   if (!f.banded()) {
     p.hline("", 0.0, {pal.zero_line, 1.0f});
     return;
@@ -162,7 +163,7 @@ void add_time_plot_items(TimeFrame& f, plot::Plot& p, std::optional<XRange> pend
     add_session_curves(f, p, pts);
   }
   add_separators(f, p);
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = frame_palette(f.ctx);
   if (cursor_line_shown(f)) p.vline("curseur", f.x_of(f.cursor), {pal.cursor, 1.0f});
   for (double t : f.ctx.cut_times) p.vline("coupe", f.x_of(t), {kCutColor, 1.6f});
 
@@ -198,7 +199,7 @@ void box_zoom(TimeFrame& f) {
   if (r.drag_started(plot::Button::Right) && r.pointer_pos)
     f.w.box_start = Vec2f{r.pointer_pos->x, r.pointer_pos->y};
   if (r.dragged(plot::Button::Right) && f.w.box_start && r.pointer_pos) {
-    const fw::Color c = fw::current_palette().cursor;
+    const fw::Color c = frame_palette(f.ctx).cursor;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 a{f.w.box_start->x, f.w.box_start->y};
     const ImVec2 b = *r.pointer_pos;
@@ -244,7 +245,7 @@ void cursor_from_pointer(TimeFrame& f) {
   ImGui::SetMouseCursor(ImGuiMouseCursor_None);
   if (f.r.pointer_pos) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    const ImU32 c = fw::to_im_u32(fw::current_palette().cursor);
+    const ImU32 c = fw::to_im_u32(frame_palette(f.ctx).cursor);
     const ImVec2 q = *f.r.pointer_pos;
     dl->AddLine({q.x - 8, q.y}, {q.x + 9, q.y}, c);
     dl->AddLine({q.x, q.y - 8}, {q.x, q.y + 9}, c);

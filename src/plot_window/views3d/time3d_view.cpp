@@ -16,6 +16,7 @@
 #include "plot_model/common/curve_display.h"
 #include "plot_model/reports/lap_report_model.h"
 #include "plot_model/views3d/time3d_model.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/common/menu_helpers.h"
 #include "plot_window/common/view_region.h"
 #include "plot_window/common/weak_text.h"
@@ -45,6 +46,7 @@ struct Time3dFrame {
   const Time3dScene* scene = nullptr;
   std::vector<ImVec2> line;  // reused from plane to plane
   std::vector<Time3dPick> picks;
+  const fw::Palette* palette = nullptr;  // the frame's
 
   ImVec2 at(float x, float y, float z) const {
     return time3d_im(time3d_project(projection, x, y, z));
@@ -72,7 +74,7 @@ void time3d_input(PlotWindow& window, const ViewRegion& region, std::size_t visi
 
 void paint_time3d_plane(Time3dFrame& f, const PlotCurve& curve, const Time3dPlane& plane,
                         bool front) {
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = *f.palette;
   const float y = plane.depth;
   const float X = kTime3dHalfWidth, Z = kTime3dHalfHeight;
   const ImVec2 corners[4] = {f.at(-X, y, -Z), f.at(X, y, -Z), f.at(X, y, Z), f.at(-X, y, Z)};
@@ -149,7 +151,8 @@ std::optional<double> time_plot_3d(PlotWindow& window, const FrameContext& ctx,
 
   f.painter->PushClipRect(f.rect.Min, f.rect.Max, true);
   fw::paint_plot_background(f.painter, f.rect.Min, f.rect.Max);
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = frame_palette(ctx);
+  f.palette = &pal;
   if (scene.planes.empty()) {
     fw::paint_localized_text(f.painter, f.rect.GetCenter(), {Align::Center, Align::Center},
                              translate("Aucune courbe visible — glissez des canaux ici.",

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "VexoFramework/palette.h"
 #include "VexoFramework/plot/plot.h"
 #include "base/staged_copy.h"
 #include "data/dataset.h"
@@ -37,6 +38,7 @@ struct XyFrame {
   const Dataset& data;
   double cursor;         // the context's: hovering a sample asks for another (`moved_cursor`)
   CopyBudget& copies;    // of the frame, for the pairs copied to the workers
+  const fw::Palette& palette;  // the frame's
   ImRect body;           // the whole area of the view
   float margin = 58.0f;  // width of the axis column
   std::vector<XyBand> bands;

@@ -94,6 +94,29 @@ TEST(ShowPlotWindow, ClosedShowsNothingMaximizeAppliesOnceAndOtherKindsShowAPlac
   EXPECT_FALSE(shown);
 }
 
+// A window draws with the palette its frame's context names, whatever palette is in use
+// while it draws: every window of a frame takes the colours the frame started with.
+TEST(ShowPlotWindow, DrawsWithTheContextsPaletteNotTheOneInUse) {
+  fw::testing::HeadlessUi ui;
+  const Dataset ds = channels(1);
+  PlotWindow w = window_of(PlotKind::Gauge);
+  add_dropped_channel(w, ds, 0);
+  double cursor = 1.0;
+  FrameContext ctx;
+  const fw::Palette* in_use = nullptr;
+  ui.frames(2, [&] {
+    in_use = &fw::current_palette();
+    for (const fw::Palette& p : fw::kPalettes) {
+      if (p.cursor != in_use->cursor) ctx.palette = &p;
+    }
+    testing::show_plot_window_at(w, ctx, ds, cursor, {0, 30, 1000, 600});
+  });
+  ASSERT_TRUE(ctx.palette);
+  // The needle is drawn in the cursor colour.
+  EXPECT_GT(ui.count_vertices(fw::to_im_u32(ctx.palette->cursor)), 0u);
+  EXPECT_EQ(ui.count_vertices(fw::to_im_u32(in_use->cursor)), 0u);
+}
+
 // A formula read from another file names inputs this one lacks: whatever the kind, its empty
 // plot carries the note, painted in the weak text colour (a formula on inputs that exist,
 // just as empty, paints none).

@@ -28,7 +28,7 @@ struct XyDensityHost : testing::HeadlessFrame {
   Dataset ds;
   PlotWindow w = new_plot_window(9, "xy", {}, YLayoutLanes{});
   double cursor = -1.0;
-  void view() override { xy_density_view(w, ds, cursor); }
+  void view() override { xy_density_view(w, ds, cursor, fw::current_palette()); }
 
   XyDensityHost(std::vector<double> xs, std::vector<double> ys, XyMode mode)
       : HeadlessFrame(testing::HostWindow{.name = "xy_density_host"}, std::nullopt) {

@@ -233,6 +233,7 @@ TEST(MapPaneFeed, TheFrameGivesTheLinesAndTheSelectedLapTheFeedTheTileServers) {
   s.prefs.map_tiles_plan_url = "https://127.0.0.1:8443/plan";
   feed(s);
   FrameContext frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
+  EXPECT_EQ(frame.palette, &fw::current_palette());  // the one the frame's views draw with
   EXPECT_EQ(frame.gate, gate);
   EXPECT_EQ(std::vector<Seg>(frame.split_lines.begin(), frame.split_lines.end()),
             s.loaded.sector_lines);
