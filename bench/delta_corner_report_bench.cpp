@@ -28,6 +28,7 @@
 #include "base/samples.h"
 #include "plot_model/common/plot_window.h"
 #include "plot_window/common/plot_host.h"
+#include "plot_window_at_cursor.h"
 
 namespace {
 
@@ -187,7 +188,9 @@ struct DcScene {
   void frame(int step) {
     const float dir = (step / 100) % 2 == 0 ? 1.0f : -1.0f;
     ui.mouse_move({300.0f + dir * static_cast<float>(step % 100) * 4.0f, 200.0f});
-    ui.frame([&] { show_plot_window(window, context, session.data, cursor, {0, 0, 1280, 800}); });
+    ui.frame([&] {
+      bench::show_plot_window_at(window, context, session.data, cursor, {0, 0, 1280, 800});
+    });
   }
   std::size_t rows() const {
     const ViewCaches& c = window.view_caches;

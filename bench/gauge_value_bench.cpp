@@ -22,6 +22,7 @@
 #include "plot_model/common/curve_display.h"
 #include "plot_model/common/plot_window.h"
 #include "plot_window/common/plot_host.h"
+#include "plot_window_at_cursor.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ struct GvBenchScene {
   }
   void frame() {
     context.compared = laps;
-    ui.frame([&] { show_plot_window(window, context, data, cursor, {0, 0, 1280, 800}); });
+    ui.frame([&] { bench::show_plot_window_at(window, context, data, cursor, {0, 0, 1280, 800}); });
   }
   void run(benchmark::State& state) {
     std::size_t step = 0;

@@ -22,6 +22,7 @@
 #include "VexoFramework/testing/headless.h"
 #include "plot_model/common/plot_window.h"
 #include "plot_window/common/plot_host.h"
+#include "plot_window_at_cursor.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ struct InstrumentScene {
     for (int i = 0; i < 4; ++i) frame();
   }
   void frame() {
-    ui.frame([&] { show_plot_window(window, context, data, cursor, {0, 0, 1280, 800}); });
+    ui.frame([&] { bench::show_plot_window_at(window, context, data, cursor, {0, 0, 1280, 800}); });
   }
 };
 

@@ -151,7 +151,8 @@ struct MapBenchScene {
       fw::slippy_map(
           "map", &tiles, memory, {bench::kOvalLng0, bench::kOvalLat0},
           [&](ImDrawList& painter, const fw::MapResponse& r, const fw::MapProjection& projection) {
-            if (draw_overlay) map_plugin_draw(overlay, painter, r, projection);
+            if (draw_overlay)
+              map_plugin_draw(overlay, painter, r, projection, fw::current_palette());
           });
       ImGui::End();
     });

@@ -42,6 +42,7 @@
 #include "plot_model/time/curve_decimation.h"
 #include "plot_model/time/decimation_share.h"
 #include "plot_window/common/plot_host.h"
+#include "plot_window_at_cursor.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ struct Scene {
     decimate_stale_windows(windows, data, &share);
     ui.frame([&] {
       for (PlotWindow& w : windows)
-        show_plot_window(w, context, data, cursor, {0, 0, 1280, 800}, &share);
+        bench::show_plot_window_at(w, context, data, cursor, {0, 0, 1280, 800}, &share);
     });
   }
 };

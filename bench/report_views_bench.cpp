@@ -16,6 +16,7 @@
 #include "VexoFramework/testing/headless.h"
 #include "plot_model/common/plot_window.h"
 #include "plot_window/common/plot_host.h"
+#include "plot_window_at_cursor.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ struct ReportScene {
     ui.mouse_move({300.0f + dir * static_cast<float>(step % 100) * 4.0f, 380.0f});
     context.laps = laps;
     context.sector_durations = sectors;
-    ui.frame([&] { show_plot_window(window, context, data, cursor, {0, 0, 1280, 800}); });
+    ui.frame([&] { bench::show_plot_window_at(window, context, data, cursor, {0, 0, 1280, 800}); });
   }
 };
 

@@ -25,6 +25,7 @@
 #include "plot_model/common/plot_window.h"
 #include "plot_model/tables/table_model.h"
 #include "plot_window/common/plot_host.h"
+#include "plot_window_at_cursor.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ struct TsScene {
   void frame() {
     context.laps = laps;
     context.sector_durations = sectors;
-    ui.frame([&] { show_plot_window(window, context, data, cursor, {0, 0, 1280, 800}); });
+    ui.frame([&] { bench::show_plot_window_at(window, context, data, cursor, {0, 0, 1280, 800}); });
   }
 };
 

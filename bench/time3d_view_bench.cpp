@@ -15,6 +15,7 @@
 #include "VexoFramework/testing/headless.h"
 #include "plot_model/common/plot_window.h"
 #include "plot_window/common/plot_host.h"
+#include "plot_window_at_cursor.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ struct Time3dBenchScene {
   void frame(int step) {
     cursor = 2000.0 + 0.37 * static_cast<double>(step % 2000);
     ui.mouse_move({300.0f + static_cast<float>(step % 100) * 4.0f, 380.0f});
-    ui.frame([&] { show_plot_window(window, context, data, cursor, {0, 0, 1280, 800}); });
+    ui.frame([&] { bench::show_plot_window_at(window, context, data, cursor, {0, 0, 1280, 800}); });
   }
 };
 

@@ -40,6 +40,7 @@
 #include "plot_model/common/plot_window.h"
 #include "plot_window/common/plot_host.h"
 #include "plot_window/xy/xy_line_coverage.h"
+#include "plot_window_at_cursor.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ struct XyScene {
     const float x = past_edge ? (step % 2 == 0 ? 380.0f : -920.0f)
                               : 300.0f + dir * static_cast<float>(step % 100) * 4.0f;
     ui.mouse_move({x, 380.0f});
-    ui.frame([&] { show_plot_window(window, context, data, cursor, {0, 0, 1280, 800}); });
+    ui.frame([&] { bench::show_plot_window_at(window, context, data, cursor, {0, 0, 1280, 800}); });
   }
 };
 

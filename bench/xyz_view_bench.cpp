@@ -24,6 +24,7 @@
 #include "plot_model/common/plot_window.h"
 #include "plot_model/views3d/xyz_model.h"
 #include "plot_window/common/plot_host.h"
+#include "plot_window_at_cursor.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ struct XyzScene {
     for (int i = 0; i < 4; ++i) frame();
   }
   void frame() {
-    ui.frame([&] { show_plot_window(window, context, data, cursor, {0, 0, 1280, 800}); });
+    ui.frame([&] { bench::show_plot_window_at(window, context, data, cursor, {0, 0, 1280, 800}); });
   }
 };
 

@@ -214,9 +214,7 @@ void draw_legend(ImDrawList& painter, const MapOverlay& overlay, const ImRect& r
 }  // namespace
 
 void map_plugin_draw(MapOverlay& overlay, ImDrawList& painter, const fw::MapResponse& response,
-                     const fw::MapProjection& projection) {
-  const fw::Palette& palette = fw::current_palette();
-
+                     const fw::MapProjection& projection, const fw::Palette& palette) {
   // 1. Corner bands.
   std::vector<PlacedLabel> labels;
   if (overlay.corners) labels = draw_corner_bands(painter, *overlay.corners, projection);

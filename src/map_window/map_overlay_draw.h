@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VexoFramework/map/slippy_map.h"
+#include "VexoFramework/palette.h"
 #include "maps3d/map_overlay.h"
 #include "maps3d/map_overlay_model.h"
 
@@ -16,9 +17,9 @@ namespace vexo {
 
 // Paints the overlay over the tiles and reports a placement click in `overlay.click`. With
 // `overlay.cache` set, the session's track is decimated once per view and reused while only
-// the cursor moves.
+// the cursor moves. `palette`: the frame's.
 void map_plugin_draw(MapOverlay& overlay, ImDrawList& painter, const fw::MapResponse& response,
-                     const fw::MapProjection& projection);
+                     const fw::MapProjection& projection, const fw::Palette& palette);
 
 void draw_car_silhouette(ImDrawList& painter, ImVec2 p, double heading, ImU32 colour);
 

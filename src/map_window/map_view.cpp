@@ -18,6 +18,7 @@
 #include "maps3d/map_overlay.h"
 #include "maps3d/map_overlay_model.h"
 #include "maps3d/map_view_model.h"
+#include "plot_window/common/frame_palette.h"
 
 namespace vexo {
 namespace {
@@ -34,7 +35,7 @@ void placement_escape(GpsMapState& state) {
   }
 }
 
-void placement_hints(const GpsMapState& state) {
+void placement_hints(const fw::Palette& pal, const GpsMapState& state) {
   if (state.placing_gate) {
     fw::icon_label_row(
         "pencil-ruler",
@@ -43,7 +44,7 @@ void placement_hints(const GpsMapState& state) {
                         "Gate: click the SECOND point (Esc: cancel)")
             : translate("Porte : cliquez le PREMIER point sur la carte (Échap : annuler)",
                         "Gate: click the FIRST point on the map (Esc: cancel)"),
-        fw::current_palette().cursor);
+        pal.cursor);
   }
   if (state.placing_split) {
     fw::icon_label_row(
@@ -119,14 +120,15 @@ void map_view_ui(GpsMapState& state, const FrameContext& frame, const Dataset& d
   if (window->SkipItems) return;
   ImGui::PushID("gps_map_view");
   const CarOnTrack car = car_on_track(state, ds, cursor);
+  const fw::Palette& pal = frame_palette(frame);
 
   map_title_row(state, ds);
   ImGui::Separator();
 
   placement_escape(state);
-  placement_hints(state);
+  placement_hints(pal, state);
   if (state.track_points.empty()) {
-    ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(fw::current_palette().cursor));
+    ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(pal.cursor));
     ImGui::TextUnformatted(
         translate("Aucune trace exploitable — choisissez les canaux latitude/longitude (menu ⚙).",
                   "No usable track — pick the latitude/longitude channels (⚙ menu)."));
@@ -172,9 +174,9 @@ void map_view_ui(GpsMapState& state, const FrameContext& frame, const Dataset& d
   std::optional<ProviderMapTiles> tiles;
   if (TileProvider* provider = map_tile_provider(state)) tiles.emplace(*provider, lent);
   fw::slippy_map("gps_map", tiles ? &*tiles : nullptr, state.memory, state.center,
-                 [&overlay](ImDrawList& painter, const fw::MapResponse& response,
-                            const fw::MapProjection& projection) {
-                   map_plugin_draw(overlay, painter, response, projection);
+                 [&overlay, &pal](ImDrawList& painter, const fw::MapResponse& response,
+                                  const fw::MapProjection& projection) {
+                   map_plugin_draw(overlay, painter, response, projection, pal);
                  });
 
   if (click) apply_map_click(state, *click);

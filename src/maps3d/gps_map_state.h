@@ -27,6 +27,7 @@
 namespace vexo {
 
 class TileProvider;
+struct MapFeedKey;
 struct MapOverlayCache;
 
 // 8-bit RGBA, premultiplied.
@@ -141,6 +142,8 @@ struct GpsMapState {
   std::string compare_tracks_key;
   std::vector<MapCorner> corners;
   std::string corners_key;
+  // What the application last fed all of the above from; its record, opaque here.
+  std::shared_ptr<const MapFeedKey> feed_key;
 
   // Two clicks place a gate or a split line.
   bool placing_gate = false;

@@ -33,7 +33,8 @@ void ovd_paint(HeadlessUi& ui, MapOverlay& overlay, fw::MapResponse response = {
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({800, 600});
     ImGui::Begin("ovd_map", nullptr, ImGuiWindowFlags_NoDecoration);
-    map_plugin_draw(overlay, *ImGui::GetWindowDrawList(), response, projection);
+    map_plugin_draw(overlay, *ImGui::GetWindowDrawList(), response, projection,
+                    fw::current_palette());
     ImGui::End();
   });
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testing/headless_item_lookup.h"
+#include "testing/plot_window_cursor.h"
 #include "time_window_fixture.h"
 
 namespace vexo::testing {
@@ -54,7 +55,7 @@ inline PlotWindow& report_add(TimeWindows& t, PlotKind kind, const std::vector<s
 inline void report_windows(TimeWindows& t) {
   t.build_context();
   for (PlotWindow& w : t.windows)
-    show_plot_window(w, t.context, t.data, t.cursor, {0, 0, 1280, 800});
+    testing::show_plot_window_at(w, t.context, t.data, t.cursor, {0, 0, 1280, 800});
 }
 inline std::function<void()> report_body(TimeWindows& t) {
   return [&t] { report_windows(t); };

@@ -9,6 +9,7 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "plot_window/time/time_view.h"
+#include "testing/plot_window_cursor.h"
 
 namespace vexo::testing {
 
@@ -22,7 +23,7 @@ inline void time_view_body_frame(fw::testing::HeadlessUi& ui, const ImRect& body
         "body", nullptr,
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBackground);
     ImGui::PopStyleVar();
-    time_plot(w, ctx, data, cursor);
+    take_moved(cursor, time_plot(w, at_cursor(ctx, cursor), data));
     ImGui::End();
   });
 }

@@ -11,6 +11,7 @@
 #include "plot_testing.h"
 #include "plot_window/common/plot_host.h"
 #include "testing/headless_frame.h"
+#include "testing/plot_window_cursor.h"
 
 namespace vexo::testing {
 
@@ -32,7 +33,8 @@ struct TimeWindows : HeadlessFrame {
   }
   void view() override {
     build_context();
-    for (PlotWindow& w : windows) show_plot_window(w, context, data, cursor, {0, 0, 1280, 800});
+    for (PlotWindow& w : windows)
+      testing::show_plot_window_at(w, context, data, cursor, {0, 0, 1280, 800});
   }
 
   // The windows float: no host window around them.

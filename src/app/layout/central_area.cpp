@@ -113,6 +113,9 @@ void show_tiles(ViewState& view, LoadedSession& loaded, const Comparison& compar
     tab.pane_keys = panes;
   }
   PaneActions actions;
+  // Each pane sees the cursor where the panes drawn before it in this frame moved it; the last
+  // one to move it wins.
+  FrameContext live = frame;
   fw::TileBehavior behavior;
   behavior.tile_title = [&](const fw::PaneKey& k) {
     const PaneRef pane = to_ref(k);
@@ -124,7 +127,8 @@ void show_tiles(ViewState& view, LoadedSession& loaded, const Comparison& compar
   behavior.tile_pane_ui = [&](const ImRect& region, fw::TileId, const fw::PaneKey& k) {
     const PaneRef pane = to_ref(k);
     if (const WindowKind* kind = kinds.find(pane.kind); kind && kind->draw) {
-      kind->draw(view, loaded, compare, frame, pane.id, actions);
+      kind->draw(view, loaded, compare, live, pane.id, actions);
+      if (actions.cursor) live.timeline.cursor_s = *actions.cursor;
     }
     // The pane windows lie above the host, so the focus outline is drawn from inside.
     if (outline && view.central.focused_pane == pane) {
@@ -168,6 +172,7 @@ void show_tiles(ViewState& view, LoadedSession& loaded, const Comparison& compar
     }
   }
   if (!alone) tab.tile_tree = std::move(tree);
+  if (actions.cursor) loaded.cursor_time = *actions.cursor;
   if (actions.maximize) {
     toggle_maximized_pane(view.maximized_pane, *actions.maximize);
     fw::context().request_repaint();
@@ -255,12 +260,21 @@ void show_floating(ViewState& view, LoadedSession& loaded, const Comparison& com
     bool dragging;
   };
   std::vector<Shown> shown;
+  // Each window sees the cursor where the windows drawn before it in this frame moved it;
+  // the last one to move it wins.
+  FrameContext live = frame;
+  std::optional<double> moved;
   for (std::size_t i = 0; i < view.windows.size(); ++i) {
-    if (auto r = show_floating_plot(view.windows[i], frame, *ds, loaded.cursor_time, area,
-                                    view.decimation_share, view.frame_copies)) {
+    if (auto r = show_floating_plot(view.windows[i], live, *ds, area, view.decimation_share,
+                                    view.frame_copies)) {
       shown.push_back(Shown{i, r->rect, r->dragging});
+      if (r->cursor) {
+        moved = r->cursor;
+        live.timeline.cursor_s = *moved;
+      }
     }
   }
+  if (moved) loaded.cursor_time = *moved;
   // Magnetic edges against the other shown windows.
   for (const Shown& s : shown) {
     std::vector<OuterRect> others;
@@ -284,8 +298,8 @@ void show_floating(ViewState& view, LoadedSession& loaded, const Comparison& com
   // The map floats above the plot windows; a closed map is dropped with the frame's requests.
   if (GpsMapState* map = view.map_state ? &*view.map_state : nullptr) {
     const ImRect central(area.left, area.top, area.left + area.width, area.top + area.height);
-    if (const auto outer =
-            show_gps_map_window(*map, frame, central, *ds, shown_map_time(loaded, compare))) {
+    const double t = map_time(loaded, compare, live.timeline.cursor_s);
+    if (const auto outer = show_gps_map_window(*map, live, central, *ds, t)) {
       map->map_rect = relative_from_outer(
           OuterRect{outer->Min.x, outer->Min.y, outer->Max.x, outer->Max.y}, area);
     }

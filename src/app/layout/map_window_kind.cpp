@@ -28,7 +28,7 @@ void map_draw(ViewState& view, LoadedSession& loaded, const Comparison& compare,
               const FrameContext& frame, std::uint64_t, PaneActions& actions) {
   const Dataset* ds = shown_dataset(loaded);
   if (!view.map_state || !ds) return;
-  map_view_ui(*view.map_state, frame, *ds, shown_map_time(loaded, compare));
+  map_view_ui(*view.map_state, frame, *ds, map_time(loaded, compare, frame.timeline.cursor_s));
   // The map's own Maximise is the pane's here, never left over for a later floating window.
   if (std::exchange(view.map_state->maximize_request, false)) {
     actions.maximize = PaneRef{kPaneMap, 0};

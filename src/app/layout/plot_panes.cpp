@@ -5,19 +5,19 @@
 namespace vexo {
 
 std::optional<ShownPlotWindow> show_floating_plot(PlotWindow& window, const FrameContext& frame,
-                                                  const Dataset& shown, double& cursor_time,
-                                                  const ScreenRect& area, DecimationShare& share,
-                                                  CopyBudget& copies) {
+                                                  const Dataset& shown, const ScreenRect& area,
+                                                  DecimationShare& share, CopyBudget& copies) {
   const CentralRect central{area.left, area.top, area.width, area.height};
-  if (auto r = show_plot_window(window, frame, shown, cursor_time, central, &share, &copies)) {
-    return ShownPlotWindow{OuterRect{r->left, r->top, r->right, r->bottom}, r->dragged};
+  if (auto r = show_plot_window(window, frame, shown, central, &share, &copies)) {
+    return ShownPlotWindow{OuterRect{r->left, r->top, r->right, r->bottom}, r->dragged, r->cursor};
   }
   return std::nullopt;
 }
 
-void plot_tile_body(PlotWindow& window, const FrameContext& frame, const Dataset& shown,
-                    double& cursor_time, DecimationShare& share, CopyBudget& copies) {
-  plot_pane_ui(window, frame, shown, cursor_time, &share, &copies);
+std::optional<double> plot_tile_body(PlotWindow& window, const FrameContext& frame,
+                                     const Dataset& shown, DecimationShare& share,
+                                     CopyBudget& copies) {
+  return plot_pane_ui(window, frame, shown, &share, &copies);
 }
 
 }  // namespace vexo

@@ -13,15 +13,17 @@ namespace vexo {
 struct ShownPlotWindow {
   OuterRect rect;
   bool dragging = false;
+  std::optional<double> cursor;  // the time the window moved the cursor to
 };
 
-// `cursor_time` is the session's cursor, which the window may move; `share` and `copies` the
-// view's records that the frame's windows share.
+// `share` and `copies` are the view's records that the frame's windows share; the window
+// reports the time it moved the cursor to, if it did.
 std::optional<ShownPlotWindow> show_floating_plot(PlotWindow& window, const FrameContext& frame,
-                                                  const Dataset& shown, double& cursor_time,
-                                                  const ScreenRect& area, DecimationShare& share,
-                                                  CopyBudget& copies);
-void plot_tile_body(PlotWindow& window, const FrameContext& frame, const Dataset& shown,
-                    double& cursor_time, DecimationShare& share, CopyBudget& copies);
+                                                  const Dataset& shown, const ScreenRect& area,
+                                                  DecimationShare& share, CopyBudget& copies);
+// The time the tile's view moved the cursor to, if it did.
+std::optional<double> plot_tile_body(PlotWindow& window, const FrameContext& frame,
+                                     const Dataset& shown, DecimationShare& share,
+                                     CopyBudget& copies);
 
 }  // namespace vexo

@@ -39,7 +39,8 @@ void plot_draw(ViewState& view, LoadedSession& loaded, const Comparison&, const 
   ImGui::Separator();
   if (PlotWindow* w = find_window(view.windows, id)) {
     if (const Dataset* ds = shown_dataset(loaded)) {
-      plot_tile_body(*w, frame, *ds, loaded.cursor_time, view.decimation_share, view.frame_copies);
+      if (auto moved = plot_tile_body(*w, frame, *ds, view.decimation_share, view.frame_copies))
+        actions.cursor = moved;
     }
   }
   if (close) actions.close.push_back(PaneRef{kPanePlot, id});

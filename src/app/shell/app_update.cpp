@@ -137,7 +137,9 @@ void app_update(AppState& state) {
   // could change them must build the context again.
   const FrameContext frame =
       build_frame_context(state.loaded, state.compare, state.view, state.analysis);
-  map_pane_feed(state, frame.compared);
+  if (state.view.map_state) {
+    map_pane_feed(*state.view.map_state, frame, state.loaded, state.compare, state.prefs);
+  }
   decimate_stale_time_windows(state.view, state.loaded, state.compare);
 
   // 31–32: the central area and what its windows asked for.

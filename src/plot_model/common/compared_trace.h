@@ -20,6 +20,7 @@ struct ComparedTrace {
   CurveColor colour;
   bool highlighted = false;  // the comparison's offset-drag entry
   bool chosen_reference = false;  // designated as the deltas' reference ("Δréf")
+  bool operator==(const ComparedTrace&) const = default;
 };
 
 // The name the application uses for the entries it hands to the windows.

@@ -11,6 +11,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "plot_model/common/drop_rules.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/common/maximize_toggle.h"
 #include "plot_window/common/missing_inputs_note.h"
 #include "plot_window/common/title_rows.h"
@@ -40,51 +41,69 @@ CurveColor series_colour(std::size_t k) {
   return {c.r, c.g, c.b, c.a};
 }
 
-void plot_window_contents(PlotWindow& w, const FrameContext& ctx, const Dataset& shown,
-                          double& cursor, DecimationShare* share, CopyBudget* copies) {
+std::optional<double> plot_window_contents(PlotWindow& w, const FrameContext& ctx,
+                                           const Dataset& shown, DecimationShare* share,
+                                           CopyBudget* copies) {
   plot_window_title_row(w);
   ImGui::Separator();
-  plot_pane_ui(w, ctx, shown, cursor, share, copies);
+  return plot_pane_ui(w, ctx, shown, share, copies);
 }
 
 // [SECTION] Views of the kinds
 
-void kind_view(PlotWindow& w, const FrameContext& ctx, const Dataset& shown, double& cursor,
-               DecimationShare* share, CopyBudget* copies) {
+// The time the view moved the cursor to, if it did.
+std::optional<double> kind_view(PlotWindow& w, const FrameContext& ctx, const Dataset& shown,
+                                DecimationShare* share, CopyBudget* copies) {
   CopyBudget own;
   CopyBudget& budget = copies ? *copies : own;
+  const double cursor = ctx.timeline.cursor_s;
   switch (w.kind) {
     case PlotKind::Time:
-      if (w.settings.time3d.fx3d) return time_plot_3d(w, ctx, shown, cursor);
-      return time_plot(w, ctx, shown, cursor, share);
-    case PlotKind::Xy: return xy_plot(w, shown, cursor, budget);
-    case PlotKind::Table: return table_plot(w, shown, cursor);
+      if (w.settings.time3d.fx3d) return time_plot_3d(w, ctx, shown);
+      return time_plot(w, ctx, shown, share);
+    case PlotKind::Xy:
+      return xy_plot(w, ctx, shown, budget);
+    case PlotKind::Table:
+      return table_plot(w, ctx, shown);
     case PlotKind::Histogram:
-      return histogram_plot(w, ctx, shown, cursor);
+      histogram_plot(w, ctx, shown, cursor);
+      break;
     case PlotKind::LapReport:
-      return lap_report(w, ctx, shown);
+      lap_report(w, ctx, shown);
+      break;
     case PlotKind::CornerReport:
-      return corner_report(w, ctx, shown, cursor);
+      corner_report(w, ctx, shown, cursor);
+      break;
     case PlotKind::DeltaReport:
-      return delta_report(w, ctx, shown, cursor);
+      delta_report(w, ctx, shown, cursor);
+      break;
     case PlotKind::SessionStats:
-      return session_stats(w, ctx, shown);
+      session_stats(w, ctx, shown);
+      break;
     case PlotKind::Trend:
-      return trend_plot(w, ctx, shown);
+      trend_plot(w, ctx, shown);
+      break;
     case PlotKind::Psd:
-      return psd_plot(w, ctx, shown, budget);
+      psd_plot(w, ctx, shown, budget);
+      break;
     case PlotKind::Rainfall:
-      return rainfall_plot(w, ctx, shown, cursor, budget);
+      return rainfall_plot(w, ctx, shown, budget);
     case PlotKind::Xyz:
-      return xyz_plot(w, ctx, shown, cursor);
+      return xyz_plot(w, ctx, shown);
     case PlotKind::Gg:
-      return gg_plot(w, ctx, shown, cursor);
+      gg_plot(w, ctx, shown, cursor);
+      break;
     case PlotKind::Bars:
-      return bars_plot(w, ctx, shown, cursor);
-    case PlotKind::Gauge: return gauge_plot(w, shown, cursor);
+      bars_plot(w, ctx, shown, cursor);
+      break;
+    case PlotKind::Gauge:
+      gauge_plot(w, shown, cursor, frame_palette(ctx));
+      break;
     case PlotKind::Value:
-      return value_plot(w, ctx, shown, cursor);
+      value_plot(w, ctx, shown, cursor);
+      break;
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -115,10 +134,10 @@ PlotWindowPlacement maximized_placement(const CentralRect& central, float margin
   return p;
 }
 
-std::optional<std::size_t> plot_body(PlotWindow& w, const FrameContext& ctx, const Dataset& shown,
-                                     double& cursor, DecimationShare* share, CopyBudget* copies) {
+PlotBodyRequests plot_body(PlotWindow& w, const FrameContext& ctx, const Dataset& shown,
+                           DecimationShare* share, CopyBudget* copies) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  if (window->SkipItems) return std::nullopt;
+  if (window->SkipItems) return {};
   const ImVec2 origin = window->DC.CursorPos;
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   const ImRect zone(origin,
@@ -138,11 +157,11 @@ std::optional<std::size_t> plot_body(PlotWindow& w, const FrameContext& ctx, con
   window->DrawList->AddRectFilled(zone.Min, zone.Max, fw::to_im_u32(fill));
   window->DrawList->AddRect(zone.Min, zone.Max, fw::to_im_u32(stroke), 0.0f, 0, look.outline_width);
 
-  kind_view(w, ctx, shown, cursor, share, copies);
+  PlotBodyRequests out;
+  out.cursor = kind_view(w, ctx, shown, share, copies);
   // The time plot names them inside its axes itself.
   if (w.kind != PlotKind::Time || w.settings.time3d.fx3d) paint_missing_input_lines(w, shown, zone);
 
-  std::optional<std::size_t> dropped;
   ImGui::SetCursorScreenPos(origin);
   ImGui::ItemSize(zone.GetSize());
   if (ImGui::BeginDragDropTargetCustom(zone, zone_id)) {
@@ -150,19 +169,19 @@ std::optional<std::size_t> plot_body(PlotWindow& w, const FrameContext& ctx, con
       if (p->DataSize == sizeof(std::size_t)) {
         std::size_t channel = 0;
         std::memcpy(&channel, p->Data, sizeof channel);
-        dropped = channel;
+        out.dropped = channel;
       }
     }
     ImGui::EndDragDropTarget();
   }
   ImGui::PopID();
-  return dropped;
+  return out;
 }
 
-void plot_pane_ui(PlotWindow& w, const FrameContext& ctx, const Dataset& shown, double& cursor,
-                  DecimationShare* share, CopyBudget* copies) {
-  const auto dropped = plot_body(w, ctx, shown, cursor, share, copies);
-  if (dropped && *dropped < shown.channels.size()) {
+std::optional<double> plot_pane_ui(PlotWindow& w, const FrameContext& ctx, const Dataset& shown,
+                                   DecimationShare* share, CopyBudget* copies) {
+  const PlotBodyRequests body = plot_body(w, ctx, shown, share, copies);
+  if (const auto dropped = body.dropped; dropped && *dropped < shown.channels.size()) {
     if (auto refusal = drop_refusal(w, shown, *dropped)) {
       w.drop_refusal = std::move(refusal);
     } else {
@@ -170,12 +189,12 @@ void plot_pane_ui(PlotWindow& w, const FrameContext& ctx, const Dataset& shown, 
     }
     fw::context().request_repaint();
   }
+  return body.cursor;
 }
 
 std::optional<ShownWindow> show_plot_window(PlotWindow& w, const FrameContext& ctx,
-                                            const Dataset& shown, double& cursor,
-                                            const CentralRect& central, DecimationShare* share,
-                                            CopyBudget* copies) {
+                                            const Dataset& shown, const CentralRect& central,
+                                            DecimationShare* share, CopyBudget* copies) {
   if (!w.open) return std::nullopt;
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 margins{style.WindowPadding.x * 2.0f, style.WindowPadding.y * 2.0f};
@@ -204,12 +223,16 @@ std::optional<ShownWindow> show_plot_window(PlotWindow& w, const FrameContext& c
   if (ImGui::Begin(name.c_str(), nullptr,
                    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-    plot_window_contents(w, ctx, shown, cursor, share, copies);
+    out.cursor = plot_window_contents(w, ctx, shown, share, copies);
   }
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   fw::note_floating_window();
   const ImRect r = window->Rect();
-  out = {r.Min.x, r.Min.y, r.Max.x, r.Max.y, GImGui->MovingWindow == window};
+  out.left = r.Min.x;
+  out.top = r.Min.y;
+  out.right = r.Max.x;
+  out.bottom = r.Max.y;
+  out.dragged = GImGui->MovingWindow == window;
   ImGui::End();
   return out;
 }

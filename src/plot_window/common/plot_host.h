@@ -43,29 +43,36 @@ struct ShownWindow {
   float top = 0.0f;
   float right = 0.0f;
   float bottom = 0.0f;
-  bool dragged = false;  // the user is moving the window this frame
+  bool dragged = false;          // the user is moving the window this frame
+  std::optional<double> cursor;  // the time the window's view moved the cursor to
+};
+
+// What a window's body asks once drawn: the channel released over it, the cursor's new time.
+struct PlotBodyRequests {
+  std::optional<std::size_t> dropped;
+  std::optional<double> cursor;
 };
 
 // Nothing when the window is closed.
+// The views read the cursor from the context (`ctx.timeline.cursor_s`) and ask to move it
+// through what they return; the caller applies it.
 // A share lets linked windows showing one channel over one view decimate it once a frame;
 // `copies`, the frame's copy budget shared by every window, bounds what the views copy for
 // their workers (a window's own budget without it).
 std::optional<ShownWindow> show_plot_window(PlotWindow& window, const FrameContext& ctx,
-                                            const Dataset& shown, double& cursor_time,
-                                            const CentralRect& central,
+                                            const Dataset& shown, const CentralRect& central,
                                             DecimationShare* share = nullptr,
                                             CopyBudget* copies = nullptr);
 
-// The body of a tile pane, drawn into the current ImGui region.
-void plot_pane_ui(PlotWindow& window, const FrameContext& ctx, const Dataset& shown,
-                  double& cursor_time, DecimationShare* share = nullptr,
-                  CopyBudget* copies = nullptr);
+// The body of a tile pane, drawn into the current ImGui region; the time its view moved the
+// cursor to, if it did.
+std::optional<double> plot_pane_ui(PlotWindow& window, const FrameContext& ctx,
+                                   const Dataset& shown, DecimationShare* share = nullptr,
+                                   CopyBudget* copies = nullptr);
 
-// The drop zone and the view of the window's kind; the channel released over it, if any.
-std::optional<std::size_t> plot_body(PlotWindow& window, const FrameContext& ctx,
-                                     const Dataset& shown, double& cursor_time,
-                                     DecimationShare* share = nullptr,
-                                     CopyBudget* copies = nullptr);
+// The drop zone and the view of the window's kind.
+PlotBodyRequests plot_body(PlotWindow& window, const FrameContext& ctx, const Dataset& shown,
+                           DecimationShare* share = nullptr, CopyBudget* copies = nullptr);
 
 // A dropped channel becomes a new curve placed by the window's kind (the X curve of an
 // empty X/Y or XYZ window, the second curve of a full G-G or XYZ window, else appended),

@@ -13,6 +13,7 @@
 #include "plot_model/instruments/bars_model.h"
 #include "plot_model/instruments/instrument_model.h"
 #include "plot_model/time/curve_decimation.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/common/menu_helpers.h"
 #include "plot_window/common/view_region.h"
 #include "plot_window/reports/report_menus.h"
@@ -34,10 +35,9 @@ ImU32 bars_scaled(CurveColor c, float factor) {
   return fw::to_im_u32(fw::scaled(bars_colour(c), factor));
 }
 
-void paint_bar(ImDrawList* painter, const BarLayout& b, PlotCurve& curve,
+void paint_bar(const fw::Palette& pal, ImDrawList* painter, const BarLayout& b, PlotCurve& curve,
                const Dataset& session, double cursor, GgPeriod period, float rect_top,
                float rect_bottom) {
-  const fw::Palette& pal = fw::current_palette();
   const auto [lo, hi] = instrument_range(curve, session);
   painter->AddRectFilled({b.x0, b.top}, {b.x1, b.bottom}, fw::to_im_u32(pal.plot_fill), 3.0f);
   // The stroke lies inside the track: its centre half a point in from each side.
@@ -96,7 +96,8 @@ void bars_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& sessi
   const std::size_t n = window.curves.size();
   for (std::size_t i = 0; i < n; ++i) {
     const BarLayout b = bar_layout(r.Min.x, r.Min.y, r.GetWidth(), r.GetHeight(), n, i);
-    paint_bar(painter, b, window.curves[i], session, cursor, period, r.Min.y, r.Max.y);
+    paint_bar(frame_palette(ctx), painter, b, window.curves[i], session, cursor, period, r.Min.y,
+              r.Max.y);
   }
   painter->PopClipRect();
   if (begin_view_popup(kBarsRegion, window.id, region.right_clicked)) {

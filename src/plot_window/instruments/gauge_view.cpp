@@ -30,8 +30,8 @@ void gauge_arc(ImDrawList* painter, const std::array<Vec2f, kDialArcPoints>& poi
   painter->AddPolyline(im.data(), static_cast<int>(im.size()), colour, ImDrawFlags_None, 5.0f);
 }
 
-void paint_dial(ImDrawList* painter, const GaugeDial& d, CurveColor colour) {
-  const fw::Palette& pal = fw::current_palette();
+void paint_dial(const fw::Palette& pal, ImDrawList* painter, const GaugeDial& d,
+                CurveColor colour) {
   const ImU32 text = fw::to_im_u32(pal.plot_text);
   gauge_arc(painter, d.scale_arc, fw::to_im_u32(pal.grid_major));
   if (d.value_arc) gauge_arc(painter, *d.value_arc, instrument_colour(colour, 0.9));
@@ -53,7 +53,7 @@ void paint_dial(ImDrawList* painter, const GaugeDial& d, CurveColor colour) {
 
 }  // namespace
 
-void gauge_plot(PlotWindow& window, const Dataset& session, double cursor) {
+void gauge_plot(PlotWindow& window, const Dataset& session, double cursor, const fw::Palette& pal) {
   const InstrumentFrame frame{
       kGaugeRegion,
       translate("Glissez des canaux ici : un cadran par canal (valeur au curseur).",
@@ -63,8 +63,8 @@ void gauge_plot(PlotWindow& window, const Dataset& session, double cursor) {
     const std::size_t n = window.curves.size();
     for (std::size_t k = 0; k < n; ++k) {
       const PlotCurve& curve = window.curves[k];
-      paint_dial(painter, gauge_dial(curve, session, cursor, dial_place(view, n, k)),
-                 instrument_curve_colour(curve));
+      paint_dial(pal, painter, gauge_dial(curve, session, cursor, dial_place(view, n, k)),
+                 instrument_curve_colour(curve, pal));
     }
   });
 }

@@ -13,6 +13,7 @@
 #include "i18n/i18n.h"
 #include "plot_model/instruments/gg_model.h"
 #include "plot_model/instruments/instrument_model.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/common/view_region.h"
 #include "plot_window/instruments/gg_menus.h"
 
@@ -67,8 +68,8 @@ void paint_gg_cloud(ImDrawList* painter, const GgGeometry& g,
   }
 }
 
-void paint_gg_rings(ImDrawList* painter, const GgGeometry& g, double scale) {
-  const fw::Palette& pal = fw::current_palette();
+void paint_gg_rings(const fw::Palette& pal, ImDrawList* painter, const GgGeometry& g,
+                    double scale) {
   const ImU32 grid = fw::to_im_u32(pal.grid_minor);
   const ImU32 text = fw::to_im_u32(pal.plot_text);
   for (const GgRing& ring : gg_rings(scale)) {
@@ -84,17 +85,18 @@ void paint_gg_rings(ImDrawList* painter, const GgGeometry& g, double scale) {
                    1.0f);
 }
 
-void paint_gg_tail(ImDrawList* painter, const std::vector<GgPoint2>& tail) {
+void paint_gg_tail(const fw::Palette& pal, ImDrawList* painter, const std::vector<GgPoint2>& tail) {
   if (tail.size() < 2) return;
   std::vector<ImVec2> line(tail.size());
   for (std::size_t i = 0; i < tail.size(); ++i) line[i] = gg_im(tail[i]);
-  const ImU32 colour = fw::to_im_u32(fw::scaled(fw::current_palette().cursor, 0.8f));
+  const ImU32 colour = fw::to_im_u32(fw::scaled(pal.cursor, 0.8f));
   painter->AddPolyline(line.data(), static_cast<int>(line.size()), colour, ImDrawFlags_None, 1.6f);
 }
 
-void paint_gg_marker(ImDrawList* painter, const GgGeometry& g, double x, double y) {
+void paint_gg_marker(const fw::Palette& pal, ImDrawList* painter, const GgGeometry& g, double x,
+                     double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return;
-  const ImU32 cursor = fw::to_im_u32(fw::current_palette().cursor);
+  const ImU32 cursor = fw::to_im_u32(pal.cursor);
   const ImVec2 p = gg_im(g.at(x, y));
   painter->AddCircleFilled(p, 4.5f, cursor);
   painter->AddCircle(p, 7.0f, cursor, 0, 1.5f);
@@ -124,10 +126,11 @@ void gg_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session
 
   ImDrawList* painter = region.painter;
   painter->PushClipRect(r.Min, r.Max, true);
-  paint_gg_rings(painter, g, scale);
+  const fw::Palette& pal = frame_palette(ctx);
+  paint_gg_rings(pal, painter, g, scale);
   paint_gg_cloud(painter, g, points, fw::to_im_u32(fw::scaled(gg_colour(cy.color), 0.5f)));
-  paint_gg_tail(painter, gg_tail_points(sx, sy, cursor, g));
-  paint_gg_marker(painter, g, x_now, y_now);
+  paint_gg_tail(pal, painter, gg_tail_points(sx, sy, cursor, g));
+  paint_gg_marker(pal, painter, g, x_now, y_now);
   const double now[2] = {x_now, y_now};
   for (int line = 0; line < 2; ++line) {
     const PlotCurve& c = window.curves[line];

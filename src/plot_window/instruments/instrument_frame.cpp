@@ -14,9 +14,9 @@ ImU32 instrument_colour(CurveColor c, double factor) {
   return fw::to_im_u32(report_colour(scaled_curve_colour(c, factor)));
 }
 
-CurveColor instrument_curve_colour(const PlotCurve& curve) {
+CurveColor instrument_curve_colour(const PlotCurve& curve, const fw::Palette& pal) {
   if (!curve.absent_channel) return curve.color;
-  const fw::Color muted = fw::current_palette().text_muted;
+  const fw::Color muted = pal.text_muted;
   return {muted.r, muted.g, muted.b, muted.a};
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "VexoFramework/palette.h"
 #include "data/dataset.h"
 #include "plot_model/common/plot_window.h"
 #include "plot_model/instruments/gauge_model.h"
@@ -27,7 +28,7 @@ inline ImVec2 instrument_point(Vec2f p) {
 ImU32 instrument_colour(CurveColor c, double factor = 1.0);
 // The colour a curve's texts are drawn in: its own, or the muted text colour while the curve
 // waits for a channel the data lacks.
-CurveColor instrument_curve_colour(const PlotCurve& curve);
+CurveColor instrument_curve_colour(const PlotCurve& curve, const fw::Palette& pal);
 
 // `paint` draws every curve of the window into the region's box with the given painter.
 void instrument_frame(const InstrumentFrame& frame, PlotWindow& window, const Dataset& session,

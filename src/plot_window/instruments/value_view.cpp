@@ -8,6 +8,7 @@
 #include "VexoFramework/palette.h"
 #include "i18n/i18n.h"
 #include "plot_model/instruments/value_model.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/common/menu_helpers.h"
 #include "plot_window/instruments/instrument_frame.h"
 #include "plot_window/reports/report_menus.h"
@@ -19,7 +20,8 @@ using fw::Align;
 
 constexpr const char* kValueRegion = "value_view";
 
-void paint_band(ImDrawList* painter, const ValueBand& b, CurveColor colour) {
+void paint_band(const fw::Palette& pal, ImDrawList* painter, const ValueBand& b,
+                CurveColor colour) {
   fw::paint_localized_text(painter, instrument_point(b.name_at), {Align::Min, Align::Min},
                            std::string_view(b.name), {b.sizes.name, fw::Family::Proportional},
                            instrument_colour(colour, 0.8));
@@ -32,7 +34,7 @@ void paint_band(ImDrawList* painter, const ValueBand& b, CurveColor colour) {
                              instrument_colour(colour, 0.65));
   if (b.separator)
     painter->AddLine(instrument_point(b.separator->from), instrument_point(b.separator->to),
-                     fw::to_im_u32(fw::current_palette().grid_minor), 1.0f);
+                     fw::to_im_u32(pal.grid_minor), 1.0f);
 }
 
 }  // namespace
@@ -51,8 +53,8 @@ void value_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& sess
     const std::size_t n = window.curves.size();
     for (std::size_t i = 0; i < n; ++i) {
       const PlotCurve& curve = window.curves[i];
-      paint_band(painter, value_band(curve, session, inputs, view, n, i),
-                 instrument_curve_colour(curve));
+      paint_band(frame_palette(ctx), painter, value_band(curve, session, inputs, view, n, i),
+                 instrument_curve_colour(curve, frame_palette(ctx)));
     }
   });
   sweep_compared_values(cache);

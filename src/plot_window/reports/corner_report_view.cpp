@@ -13,14 +13,14 @@
 #include "plot_model/reports/corner_report_model.h"
 #include "plot_model/reports/report_laps.h"
 #include "plot_window/common/drag_value.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/common/menu_helpers.h"
 #include "plot_window/reports/report_cells.h"
 
 namespace vexo {
 namespace {
 
-fw::Color cell_colour(CornerTone tone, const CornerRow& row) {
-  const fw::Palette& pal = fw::current_palette();
+fw::Color cell_colour(const fw::Palette& pal, CornerTone tone, const CornerRow& row) {
   switch (tone) {
     case CornerTone::Highlight:
       return pal.cursor;
@@ -67,7 +67,7 @@ void detection_bar(PlotWindow& w, int corners) {
 
 // [SECTION] Table
 
-void corner_rows(PlotWindow& w, std::span<const CornerRow> rows,
+void corner_rows(const fw::Palette& pal, PlotWindow& w, std::span<const CornerRow> rows,
                  std::span<const CornerColumnInfo> columns, bool comparing) {
   const ReportRowFonts fonts = report_body_fonts();
   std::vector<ReportCell> cells(columns.size());
@@ -87,7 +87,7 @@ void corner_rows(PlotWindow& w, std::span<const CornerRow> rows,
     }
     for (std::size_t c = 0; c < columns.size(); ++c) {
       texts[c] = corner_cell(row, columns[c].column, comparing);
-      cells[c] = {texts[c].text, columns[c].width, cell_colour(texts[c].tone, row)};
+      cells[c] = {texts[c].text, columns[c].width, cell_colour(pal, texts[c].tone, row)};
     }
     const fw::Response r =
         report_clickable_row(ImGui::GetCurrentWindow()->GetID(static_cast<int>(i)), cells, fonts);
@@ -97,9 +97,9 @@ void corner_rows(PlotWindow& w, std::span<const CornerRow> rows,
   }
 }
 
-void corner_table(PlotWindow& w, std::span<const CornerRow> rows, bool comparing) {
+void corner_table(const fw::Palette& pal, PlotWindow& w, std::span<const CornerRow> rows,
+                  bool comparing) {
   const std::vector<CornerColumnInfo> columns = corner_columns(comparing);
-  const fw::Palette& pal = fw::current_palette();
   std::vector<ReportCell> header;
   for (const CornerColumnInfo& c : columns)
     header.push_back({translate(c.title_fr, c.title_en), c.width, pal.plot_text, true});
@@ -109,7 +109,7 @@ void corner_table(PlotWindow& w, std::span<const CornerRow> rows, bool comparing
   const std::string child = fmt::format("corner_rep_{}", w.id);
   if (ImGui::BeginChild(child.c_str(), {0, 0}, false, ImGuiWindowFlags_HorizontalScrollbar)) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 0});
-    corner_rows(w, rows, columns, comparing);
+    corner_rows(pal, w, rows, columns, comparing);
     ImGui::PopStyleVar();
   }
   ImGui::EndChild();
@@ -130,7 +130,7 @@ void corner_report(PlotWindow& window, const FrameContext& ctx, const Dataset& s
         translate("Aucun virage détecté \u2014 vérifiez la trace GPS, ou augmentez le rayon max.",
                   "No corner detected \u2014 check the GPS track, or raise the max radius."));
   } else {
-    corner_table(window, cache.rows, !compared.empty());
+    corner_table(frame_palette(ctx), window, cache.rows, !compared.empty());
   }
   ImGui::PopID();
 }

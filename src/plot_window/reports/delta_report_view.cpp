@@ -15,6 +15,7 @@
 #include "plot_model/reports/delta_report_model.h"
 #include "plot_model/reports/report_laps.h"
 #include "plot_window/common/drag_value.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/common/menu_helpers.h"
 #include "plot_window/common/weak_text.h"
 #include "plot_window/reports/report_cells.h"
@@ -26,8 +27,7 @@ constexpr float kSegmentWidth = 74.0f;
 constexpr float kReferenceWidth = 74.0f;
 constexpr float kDeltaWidth = 70.0f;
 
-fw::Color tone_colour(DeltaTone tone) {
-  const fw::Palette& pal = fw::current_palette();
+fw::Color tone_colour(const fw::Palette& pal, DeltaTone tone) {
   switch (tone) {
     case DeltaTone::Loss:
       return pal.loss;
@@ -76,8 +76,7 @@ void cutting_row(PlotWindow& w) {
 
 // [SECTION] Table
 
-void header_rows(std::span<const ReportLap> laps, std::size_t reference) {
-  const fw::Palette& pal = fw::current_palette();
+void header_rows(const fw::Palette& pal, std::span<const ReportLap> laps, std::size_t reference) {
   const fw::FontId small = fw::context().text_styles.small;
   const std::string ref_label = laps[reference].label + " (s)";
   std::vector<ReportCell> first{
@@ -95,8 +94,8 @@ void header_rows(std::span<const ReportLap> laps, std::size_t reference) {
   report_cell_row(second, {small, small});
 }
 
-void segment_rows(PlotWindow& w, const DeltaReportCache& cache, std::size_t others) {
-  const fw::Palette& pal = fw::current_palette();
+void segment_rows(const fw::Palette& pal, PlotWindow& w, const DeltaReportCache& cache,
+                  std::size_t others) {
   const ReportRowFonts fonts = report_body_fonts();
   const float width =
       kSegmentWidth + kReferenceWidth + 2.0f * kDeltaWidth * static_cast<float>(others);
@@ -118,8 +117,8 @@ void segment_rows(PlotWindow& w, const DeltaReportCache& cache, std::size_t othe
       const DeltaCellText cum = delta_cell_text(row.deltas[k].cumulative_delta);
       texts[1 + 2 * k] = seg.text;
       texts[2 + 2 * k] = cum.text;
-      cells.push_back({texts[1 + 2 * k], kDeltaWidth, tone_colour(seg.tone)});
-      cells.push_back({texts[2 + 2 * k], kDeltaWidth, tone_colour(cum.tone)});
+      cells.push_back({texts[1 + 2 * k], kDeltaWidth, tone_colour(pal, seg.tone)});
+      cells.push_back({texts[2 + 2 * k], kDeltaWidth, tone_colour(pal, cum.tone)});
     }
     const fw::Response r =
         report_clickable_row(ImGui::GetCurrentWindow()->GetID(static_cast<int>(i)), cells, fonts);
@@ -131,8 +130,7 @@ void segment_rows(PlotWindow& w, const DeltaReportCache& cache, std::size_t othe
   }
 }
 
-void total_row(const DeltaReportCache& cache, std::size_t others) {
-  const fw::Palette& pal = fw::current_palette();
+void total_row(const fw::Palette& pal, const DeltaReportCache& cache, std::size_t others) {
   const std::string total = delta_seconds_text(cache.total);
   std::vector<DeltaCellText> last(others);
   std::vector<ReportCell> cells{{"TOTAL", kSegmentWidth, pal.text, true},
@@ -141,26 +139,27 @@ void total_row(const DeltaReportCache& cache, std::size_t others) {
     const auto& deltas = cache.rows.back().deltas;
     last[k] = delta_cell_text(k < deltas.size() ? deltas[k].cumulative_delta
                                                 : std::numeric_limits<double>::quiet_NaN());
-    cells.push_back({last[k].text, kDeltaWidth, tone_colour(last[k].tone)});
+    cells.push_back({last[k].text, kDeltaWidth, tone_colour(pal, last[k].tone)});
     cells.push_back({"", kDeltaWidth, pal.plot_text});
   }
   report_cell_row(cells, report_body_fonts());
 }
 
-void delta_table(PlotWindow& w, std::span<const ReportLap> laps, const DeltaReportCache& cache) {
+void delta_table(const fw::Palette& pal, PlotWindow& w, std::span<const ReportLap> laps,
+                 const DeltaReportCache& cache) {
   const std::size_t reference = cache.reference.value_or(0);
   const std::size_t others = laps.size() - 1;
   ImGui::Separator();
-  header_rows(laps, reference);
+  header_rows(pal, laps, reference);
   ImGui::Separator();
   const std::string child = fmt::format("delta_rep_{}", w.id);
   if (ImGui::BeginChild(child.c_str(), {0, 0}, false, ImGuiWindowFlags_HorizontalScrollbar)) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 0});
-    segment_rows(w, cache, others);
+    segment_rows(pal, w, cache, others);
     ImGui::PopStyleVar();
     ImGui::Separator();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 0});
-    total_row(cache, others);
+    total_row(pal, cache, others);
     ImGui::PopStyleVar();
   }
   ImGui::EndChild();
@@ -187,7 +186,7 @@ void delta_report(PlotWindow& window, const FrameContext& ctx, const Dataset& se
     report_centred_weak_text(translate("Trace GPS insuffisante pour découper le tour.",
                                        "GPS track too short to split the lap."));
   } else {
-    delta_table(window, laps, cache);
+    delta_table(frame_palette(ctx), window, laps, cache);
   }
   ImGui::PopID();
 }

@@ -19,6 +19,7 @@
 #include "plot_model/common/curve_display.h"
 #include "plot_model/reports/lap_report_model.h"
 #include "plot_model/reports/lap_stats.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/reports/report_cells.h"
 #include "plot_window/reports/report_menus.h"
 
@@ -68,8 +69,8 @@ class LrRow {
 };
 
 // The channel names over their statistics, then the column titles.
-void lr_headers(const PlotWindow& w, const Dataset& session, std::size_t sectors) {
-  const fw::Palette& p = fw::current_palette();
+void lr_headers(const fw::Palette& p, const PlotWindow& w, const Dataset& session,
+                std::size_t sectors) {
   const fw::FontId small = fw::context().text_styles.small;
   const ReportRowFonts fonts{small, fw::semibold_font(small.size)};
   LrRow names;
@@ -102,8 +103,7 @@ struct LrTable {
   std::size_t lap_count = 0;  // the session's, for the lap labels
 };
 
-void lr_row_cells(const PlotWindow& w, const LrTable& t, std::size_t row) {
-  const fw::Palette& p = fw::current_palette();
+void lr_row_cells(const fw::Palette& p, const PlotWindow& w, const LrTable& t, std::size_t row) {
   const Lap& lap = t.rows.laps[row];
   LrRow cells;
   cells.add(lap_number_text(lap, t.lap_count, t.rows.whole_file), kLrLapWidth, p.plot_text);
@@ -182,17 +182,17 @@ void lap_report(PlotWindow& w, const FrameContext& ctx, const Dataset& session) 
   if (rows.whole_file) {
     lr_note(translate("Aucun lap défini — Séance → Laps… (le rapport couvre tout le fichier).",
                       "No laps defined — Session → Laps… (the report covers the whole file)."),
-            fw::current_palette().cursor);
+            frame_palette(ctx).cursor);
   } else if (columns == 0) {
     lr_note(translate("Pas de secteurs — définissez des lignes de split (carte → circuit) pour "
                       "afficher les colonnes S1/S2/…",
                       "No sectors — define split lines (map → circuit) to show the S1/S2/… "
                       "columns."),
-            fw::current_palette().text_muted);
+            frame_palette(ctx).text_muted);
   }
 
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0.0f, 0.0f});
-  lr_headers(w, session, columns);
+  lr_headers(frame_palette(ctx), w, session, columns);
   ImGui::PopStyleVar();
   ImGui::Separator();
 
@@ -210,7 +210,7 @@ void lap_report(PlotWindow& w, const FrameContext& ctx, const Dataset& session) 
       for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
         const auto row = static_cast<std::size_t>(r);
         const ImVec2 row_min = ImGui::GetCursorScreenPos();
-        lr_row_cells(w, table, row);
+        lr_row_cells(frame_palette(ctx), w, table, row);
         const LrRowInput input = lr_row_item(w.id, row, row_min, row_width);
         if (input.clicked) clicked = XRange{rows.laps[row].start, rows.laps[row].end};
         open_menu |= input.context;

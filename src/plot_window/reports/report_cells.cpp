@@ -9,6 +9,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
 #include "i18n/i18n.h"
+#include "plot_window/common/frame_palette.h"
 
 namespace vexo {
 namespace {
@@ -96,7 +97,7 @@ void report_centred_weak_text(std::string_view text) {
 
 std::vector<ReportLap> shown_report_laps(const FrameContext& ctx, const Dataset& session,
                                          double cursor_time, bool add_best) {
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = frame_palette(ctx);
   const auto curve = [](fw::Color c) { return CurveColor{c.r, c.g, c.b, c.a}; };
   std::vector<ReportLap> laps =
       report_laps(ctx.laps, session_lap_count(ctx), ctx.min_lap_s, session, cursor_time,

@@ -16,6 +16,7 @@
 #include "i18n/i18n.h"
 #include "plot_model/reports/session_stats_model.h"
 #include "plot_window/common/drag_value.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/common/menu_helpers.h"
 
 namespace vexo {
@@ -117,7 +118,7 @@ void session_stats(PlotWindow& w, const FrameContext& ctx, const Dataset& sessio
   ImGui::PopID();
   const bool shown = ImGui::BeginChild(child_id, {0.0f, 0.0f});
   if (shown) {
-    const fw::Palette& pal = fw::current_palette();
+    const fw::Palette& pal = frame_palette(ctx);
     stats_rows(sheet.rows, pal);
     if (!sheet.sector_rows.empty()) {
       ImGui::Separator();

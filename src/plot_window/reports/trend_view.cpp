@@ -19,6 +19,7 @@
 #include "plot_model/common/curve_display.h"
 #include "plot_model/reports/lap_stats.h"
 #include "plot_model/reports/trend_model.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/reports/report_menus.h"
 
 namespace vexo {
@@ -35,12 +36,12 @@ void tr_text_right(ImDrawList* dl, ImFont* font, ImVec2 corner, ImU32 colour,
   fw::draw_text(dl, font, {corner.x - size.x, corner.y}, colour, text);
 }
 
-void tr_message(ImDrawList* dl, const ImRect& area, const char* text) {
+void tr_message(const fw::Palette& pal, ImDrawList* dl, const ImRect& area, const char* text) {
   ImFont* font = fw::font(fw::context().text_styles.body);
   const ImVec2 size = fw::text_size(font, text);
   const ImVec2 at{std::max(area.Min.x, area.GetCenter().x - size.x * 0.5f),
                   std::max(area.Min.y, area.GetCenter().y - size.y * 0.5f)};
-  fw::draw_text(dl, font, at, fw::widget_color(fw::current_palette().text_muted), text);
+  fw::draw_text(dl, font, at, fw::widget_color(pal.text_muted), text);
 }
 
 struct TrendFrame {
@@ -54,9 +55,8 @@ float tr_lap_x(const TrendFrame& f, std::size_t i) {
   return trend_lap_x(f.plot.Min.x, f.plot.GetWidth(), i, f.laps);
 }
 
-void tr_grid_and_labels(ImDrawList* dl, const TrendFrame& f, std::span<const Lap> laps,
-                        std::size_t lap_count) {
-  const fw::Palette& p = fw::current_palette();
+void tr_grid_and_labels(const fw::Palette& p, ImDrawList* dl, const TrendFrame& f,
+                        std::span<const Lap> laps, std::size_t lap_count) {
   const ImU32 grid = fw::to_im_u32(p.grid_major);
   for (const float q : {0.25f, 0.5f, 0.75f}) {
     const float y = f.plot.Min.y + f.plot.GetHeight() * q;
@@ -105,7 +105,7 @@ void tr_readout(ImDrawList* dl, const TrendFrame& f, const PlotWindow& w, const 
   ImFont* font = fw::font(fw::FontId{12.0f, fw::Family::Monospace});
   const float right = f.area.Max.x - fw::pt(8.0f);
   tr_text_right(dl, font, {right, f.area.Min.y + fw::pt(4.0f)},
-                fw::to_im_u32(fw::current_palette().plot_text),
+                fw::to_im_u32(frame_palette(ctx).plot_text),
                 trend_readout_title(ctx.laps[lap], session_lap_count(ctx)));
   const std::size_t curves = std::min(w.curves.size(), stats.size());
   for (std::size_t k = 0; k < curves; ++k) {
@@ -149,7 +149,7 @@ void trend_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& session) 
   }
   dl->PushClipRect(area.Min, area.Max, true);
   if (message) {
-    tr_message(dl, area, message);
+    tr_message(frame_palette(ctx), dl, area, message);
   } else {
     const LapStatsTable stats = lap_stats_cache(w, session, ctx.laps);
     const ImRect plot({area.Min.x + fw::pt(14.0f), area.Min.y + fw::pt(10.0f)},
@@ -160,7 +160,7 @@ void trend_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& session) 
                                                   plot.GetWidth(), laps))
                 : std::nullopt;
     const TrendFrame f{area, plot, laps, over};
-    tr_grid_and_labels(dl, f, ctx.laps, session_lap_count(ctx));
+    tr_grid_and_labels(frame_palette(ctx), dl, f, ctx.laps, session_lap_count(ctx));
     tr_curves(dl, f, w, stats);
     tr_readout(dl, f, w, ctx, session, stats);
     if (clicked && f.hovered) {

@@ -14,6 +14,7 @@
 #include "base/background_job.h"
 #include "i18n/i18n.h"
 #include "plot_model/spectra/rainfall_model.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/common/view_region.h"
 #include "plot_window/spectra/rainfall_menus.h"
 #include "plot_window/tables/histogram_view.h"
@@ -119,11 +120,12 @@ struct RainFrame {
   ImRect rect;
   RainfallAxis axis;
   const Dataset* session = nullptr;
+  const fw::Palette* palette = nullptr;  // the frame's
 };
 
 void paint_rain_lane(const RainFrame& f, const PlotCurve& curve, const RainfallCache& c,
                      RainfallLane lane, bool last) {
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = *f.palette;
   const ImU32 text = fw::to_im_u32(pal.plot_text);
   const float left = f.rect.Min.x, width = f.rect.GetWidth();
   if (c.texture) {
@@ -153,21 +155,22 @@ void paint_rain_lane(const RainFrame& f, const PlotCurve& curve, const RainfallC
 
 }  // namespace
 
-void rainfall_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& session, double& cursor,
-                   CopyBudget& copies) {
+std::optional<double> rainfall_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& session,
+                                    CopyBudget& copies) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  if (window->SkipItems) return;
+  if (window->SkipItems) return std::nullopt;
   std::vector<RainfallCache>& caches = w.view_caches.rain_caches;
   if (w.curves.empty()) {
     caches.clear();  // a list emptied elsewhere frees its images too
     drop_channels_hint();
-    return;
+    return std::nullopt;
   }
   std::optional<std::pair<double, double>> linked;
   if (const auto range = linked_range(w, ctx)) linked = std::pair{range->lo, range->hi};
   RainFrame f;
   f.axis = rainfall_time_axis(session, linked, w.settings.rain.rain_follow);
   f.session = &session;
+  f.palette = &frame_palette(ctx);
   caches.resize(w.curves.size());
   rain_update(w, session, *fw::context().textures, copies);
 
@@ -180,14 +183,15 @@ void rainfall_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& sessio
   for (std::size_t i = 0; i < n; ++i)
     paint_rain_lane(f, w.curves[i], caches[i],
                     rainfall_lane(f.rect.Min.y, f.rect.GetHeight(), i, n), i + 1 == n);
-  const float cx = rainfall_cursor_x(cursor, f.axis, f.rect.Min.x, f.rect.GetWidth());
-  f.painter->AddLine({cx, f.rect.Min.y}, {cx, f.rect.Max.y},
-                     fw::to_im_u32(fw::current_palette().cursor), 1.4f);
+  const float cx =
+      rainfall_cursor_x(ctx.timeline.cursor_s, f.axis, f.rect.Min.x, f.rect.GetWidth());
+  f.painter->AddLine({cx, f.rect.Min.y}, {cx, f.rect.Max.y}, fw::to_im_u32(f.palette->cursor),
+                     1.4f);
   f.painter->PopClipRect();
 
+  std::optional<double> moved;
   if (region.clicked && ImGui::IsMousePosValid()) {
-    cursor =
-        rainfall_click_time(ImGui::GetIO().MousePos.x, f.axis, f.rect.Min.x, f.rect.GetWidth());
+    moved = rainfall_click_time(ImGui::GetIO().MousePos.x, f.axis, f.rect.Min.x, f.rect.GetWidth());
     fw::context().request_repaint();
   }
   if (begin_view_popup("rain_bg", w.id, region.right_clicked)) {
@@ -195,6 +199,7 @@ void rainfall_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& sessio
                            w.settings.rain.rain_db, caches, session, w.pending_calibration);
     end_view_popup();
   }
+  return moved;
 }
 
 }  // namespace vexo

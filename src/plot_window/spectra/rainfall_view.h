@@ -7,6 +7,8 @@
 // finished job's image becomes a texture; then the lanes are drawn and a right click opens
 // the menu.
 
+#include <optional>
+
 #include "base/staged_copy.h"
 #include "data/dataset.h"
 #include "plot_model/common/frame_context.h"
@@ -14,8 +16,9 @@
 
 namespace vexo {
 
-// The inputs of a computation are copied within `copies`, the frame's budget.
-void rainfall_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
-                   double& cursor, CopyBudget& copies);
+// The inputs of a computation are copied within `copies`, the frame's budget. The view reads
+// the cursor from the context; a click gives the time it moves to.
+std::optional<double> rainfall_plot(PlotWindow& window, const FrameContext& ctx,
+                                    const Dataset& session, CopyBudget& copies);
 
 }  // namespace vexo

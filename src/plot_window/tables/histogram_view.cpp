@@ -16,6 +16,7 @@
 #include "i18n/i18n.h"
 #include "plot_model/common/curve_display.h"
 #include "plot_model/tables/histogram_model.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/tables/histogram_menus.h"
 
 namespace vexo {
@@ -36,6 +37,7 @@ struct HistogramFrame {
   bool percent = true;
   double cursor_time = 0.0;
   const Dataset* session = nullptr;
+  const fw::Palette* palette = nullptr;  // the frame's
   float bin_width() const { return plot.GetWidth() / static_cast<float>(bins); }
 };
 
@@ -81,8 +83,8 @@ void paint_hist_cursor(const HistogramFrame& f, const HistogramBand& band,
   if (!std::isfinite(v)) return;
   const std::size_t b = histogram_bin(v, cache.min, cache.max, f.bins);
   const float x = f.plot.Min.x + (static_cast<float>(b) + 0.5f) * f.bin_width();
-  const ImU32 colour = band.overlaid ? fw::to_im_u32(hist_colour(curve.color))
-                                     : fw::to_im_u32(fw::current_palette().cursor);
+  const ImU32 colour =
+      band.overlaid ? fw::to_im_u32(hist_colour(curve.color)) : fw::to_im_u32(f.palette->cursor);
   f.painter->AddLine({x, band.top + 18.0f + band.legend}, {x, band.base()}, colour, 1.4f);
   // Kept 30 px inside the plot; a plot too narrow for that centres it.
   const float lo = f.plot.Min.x + 30.0f, hi = f.plot.Max.x - 30.0f;
@@ -98,7 +100,7 @@ void paint_hist_cursor(const HistogramFrame& f, const HistogramBand& band,
 
 void paint_hist_curve(const HistogramFrame& f, const PlotCurve& curve, const HistogramCache& cache,
                       std::size_t i) {
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = *f.palette;
   const HistogramBand band =
       histogram_band(i, f.curves, f.overlay, f.plot.Min.y, f.plot.GetHeight());
   paint_hist_bars(f, band, cache, curve.color);
@@ -189,6 +191,7 @@ void histogram_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& sessi
   f.percent = w.settings.hist.hist_percent;
   f.cursor_time = cursor_time;
   f.session = &session;
+  f.palette = &frame_palette(ctx);
 
   f.painter->PushClipRect(f.plot.Min, f.plot.Max, true);
   fw::paint_plot_background(f.painter, f.plot.Min, f.plot.Max);

@@ -19,6 +19,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "i18n/i18n.h"
+#include "plot_window/common/frame_palette.h"
 
 namespace vexo {
 namespace {
@@ -63,9 +64,11 @@ ImGuiID table_salted_id(const char* name, std::uint64_t window_id) {
 
 // [SECTION] Rows
 
-// The rows' scroll area, its clicks and its menu; the area is already begun.
-void table_rows_area(PlotWindow& w, const Dataset& session, double& cursor, const TableGrid& grid,
-                     const TableRowsFrame& frame, float pitch) {
+// The rows' scroll area, its clicks and its menu; the area is already begun. A row clicked
+// gives the time the cursor moves to.
+std::optional<double> table_rows_area(PlotWindow& w, const Dataset& session, const TableGrid& grid,
+                                      const TableRowsFrame& frame, float pitch) {
+  std::optional<double> moved;
   ImGuiListClipper clipper;
   clipper.Begin(static_cast<int>(grid.rows), pitch);
   while (clipper.Step()) {
@@ -85,7 +88,7 @@ void table_rows_area(PlotWindow& w, const Dataset& session, double& cursor, cons
                               ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     if (pressed && ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
       const double y = ImGui::GetIO().MousePos.y - visible.Min.y;
-      cursor = table_row_time(grid, table_row_at(y, area->Scroll.y, pitch, grid.rows));
+      moved = table_row_time(grid, table_row_at(y, area->Scroll.y, pitch, grid.rows));
       fw::context().request_repaint();
     } else if (pressed && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {
       ImGui::OpenPopupEx(menu_id);
@@ -98,6 +101,7 @@ void table_rows_area(PlotWindow& w, const Dataset& session, double& cursor, cons
     if (edit) w.pending_calibration = std::move(edit);
     ImGui::EndPopup();
   }
+  return moved;
 }
 
 }  // namespace
@@ -125,10 +129,10 @@ float table_time_width(const TableGrid& grid, fw::FontId font) {
   return std::max(fw::pt(kTableTimeWidth), widest + fw::pt(kTableTimeGap));
 }
 
-void table_header_row(float row_height, float time_width, std::span<const PlotCurve> curves,
-                      float column_width, const Dataset& session) {
+void table_header_row(const fw::Palette& pal, float row_height, float time_width,
+                      std::span<const PlotCurve> curves, float column_width,
+                      const Dataset& session) {
   const fw::FrameworkContext& ctx = fw::context();
-  const fw::Palette& pal = fw::current_palette();
   table_cell("t (s)", {time_width, row_height},
              fw::font(fw::mono_medium_font(ctx.text_styles.monospace.size)),
              fw::to_im_u32(pal.plot_text), false);
@@ -171,22 +175,22 @@ void table_row(bool is_cursor_row, double row_time, const TableRowsFrame& frame)
 
 // [SECTION] Entry point
 
-void table_plot(PlotWindow& w, const Dataset& session, double& cursor) {
-  if (ImGui::GetCurrentWindow()->SkipItems) return;
+std::optional<double> table_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& session) {
+  if (ImGui::GetCurrentWindow()->SkipItems) return std::nullopt;
   if (w.curves.empty()) {
     table_empty_hint();
-    return;
+    return std::nullopt;
   }
   const TableGrid grid = table_grid(session.time, w.settings.table.table_hz);
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = frame_palette(ctx);
   const float row_height = fw::pt(kTableRowHeight);
   const float column_width = fw::pt(kTableColumnWidth);
 
   const float time_width = table_time_width(grid, kTableRowFont);
-  table_header_row(row_height, time_width, w.curves, column_width, session);
+  table_header_row(pal, row_height, time_width, w.curves, column_width, session);
   ImGui::Separator();
 
-  const std::size_t cursor_row = table_cursor_row(grid, cursor);
+  const std::size_t cursor_row = table_cursor_row(grid, ctx.timeline.cursor_s);
   const float pitch = row_height + ImGui::GetStyle().ItemSpacing.y;
   const float visible_height = ImGui::GetContentRegionAvail().y;
   const bool scroll_to_cursor = w.table_follow_cursor && w.table_last_row != cursor_row;
@@ -195,14 +199,16 @@ void table_plot(PlotWindow& w, const Dataset& session, double& cursor) {
   const std::vector<TableColumn> columns = table_columns(w.curves, session);
   const TableRowsFrame frame{grid,       cursor_row, w.curves,     columns,       pal.plot_text,
                              pal.cursor, row_height, column_width, kTableRowFont, time_width};
+  std::optional<double> moved;
   if (ImGui::BeginChild(table_salted_id("tbl", w.id), {0.0f, 0.0f}, false,
                         ImGuiWindowFlags_HorizontalScrollbar)) {
     // Taken at the next frame's start, once the rows' height is known to the area.
     if (scroll_to_cursor)
       ImGui::SetScrollY(static_cast<float>(table_follow_scroll(cursor_row, pitch, visible_height)));
-    table_rows_area(w, session, cursor, grid, frame, pitch);
+    moved = table_rows_area(w, session, grid, frame, pitch);
   }
   ImGui::EndChild();
+  return moved;
 }
 
 }  // namespace vexo

@@ -16,8 +16,10 @@
 
 #include "VexoFramework/color.h"
 #include "VexoFramework/fonts.h"
+#include "VexoFramework/palette.h"
 #include "data/dataset.h"
 #include "plot_model/common/compared_trace.h"
+#include "plot_model/common/frame_context.h"
 #include "plot_model/common/plot_window.h"
 #include "plot_model/tables/table_model.h"
 
@@ -30,7 +32,9 @@ inline constexpr float kTableColumnWidth = 92.0f;
 inline constexpr float kTableTimeGap = 8.0f;  // after the longest time
 inline constexpr fw::FontId kTableRowFont{12.0f, fw::Family::Monospace};
 
-void table_plot(PlotWindow& window, const Dataset& session, double& cursor_time);
+// The view reads the cursor from the context; a row clicked gives the time it moves to.
+std::optional<double> table_plot(PlotWindow& window, const FrameContext& ctx,
+                                 const Dataset& session);
 
 void table_empty_hint();
 
@@ -38,8 +42,9 @@ void table_empty_hint();
 // time, as the rows write it in `font`, needs more.
 float table_time_width(const TableGrid& grid, fw::FontId font);
 
-void table_header_row(float row_height, float time_width, std::span<const PlotCurve> curves,
-                      float column_width, const Dataset& session);
+void table_header_row(const fw::Palette& pal, float row_height, float time_width,
+                      std::span<const PlotCurve> curves, float column_width,
+                      const Dataset& session);
 
 // What every row of one frame shares.
 struct TableRowsFrame {

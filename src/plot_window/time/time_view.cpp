@@ -19,6 +19,7 @@
 #include "plot_model/time/curve_decimation.h"
 #include "plot_model/time/time_readout.h"
 #include "plot_model/time/view_decimation.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/common/missing_inputs_note.h"
 #include "plot_window/time/box_zoom.h"
 #include "plot_window/time/minmax_window.h"
@@ -110,7 +111,7 @@ void add_compared_curves(TimeFrame& f, plot::Plot& p, std::vector<plot::Point>& 
 }
 
 void add_separators(const TimeFrame& f, plot::Plot& p) {
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = frame_palette(f.ctx);
   if (!f.banded()) {
     p.hline("", 0.0, {pal.zero_line, 1.0f});
     return;
@@ -162,7 +163,7 @@ void add_time_plot_items(TimeFrame& f, plot::Plot& p, std::optional<XRange> pend
     add_session_curves(f, p, pts);
   }
   add_separators(f, p);
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = frame_palette(f.ctx);
   if (cursor_line_shown(f)) p.vline("curseur", f.x_of(f.cursor), {pal.cursor, 1.0f});
   for (double t : f.ctx.cut_times) p.vline("coupe", f.x_of(t), {kCutColor, 1.6f});
 
@@ -198,7 +199,7 @@ void box_zoom(TimeFrame& f) {
   if (r.drag_started(plot::Button::Right) && r.pointer_pos)
     f.w.box_start = Vec2f{r.pointer_pos->x, r.pointer_pos->y};
   if (r.dragged(plot::Button::Right) && f.w.box_start && r.pointer_pos) {
-    const fw::Color c = fw::current_palette().cursor;
+    const fw::Color c = frame_palette(f.ctx).cursor;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 a{f.w.box_start->x, f.w.box_start->y};
     const ImVec2 b = *r.pointer_pos;
@@ -232,19 +233,19 @@ double snapped(const TimeFrame& f, double t) {
 void keys(TimeFrame& f) {
   if (!f.r.hovered) return;
   if (const auto request = time_plot_keys(f.w, command_frame(f))) {
-    f.cursor = snapped(f, std::clamp(*request, f.axis.full_time.lo, f.axis.full_time.hi));
+    f.move_cursor(snapped(f, std::clamp(*request, f.axis.full_time.lo, f.axis.full_time.hi)));
     fw::context().request_repaint();
   }
 }
 
 void cursor_from_pointer(TimeFrame& f) {
-  if (f.pointer_time) f.cursor = snapped(f, *f.pointer_time);
+  if (f.pointer_time) f.move_cursor(snapped(f, *f.pointer_time));
   if (!f.w.ref_placing || !f.r.hovered) return;
   // ImGui names no crosshair pointer: the pointer is hidden and one is painted.
   ImGui::SetMouseCursor(ImGuiMouseCursor_None);
   if (f.r.pointer_pos) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    const ImU32 c = fw::to_im_u32(fw::current_palette().cursor);
+    const ImU32 c = fw::to_im_u32(frame_palette(f.ctx).cursor);
     const ImVec2 q = *f.r.pointer_pos;
     dl->AddLine({q.x - 8, q.y}, {q.x + 9, q.y}, c);
     dl->AddLine({q.x, q.y - 8}, {q.x, q.y + 9}, c);
@@ -270,12 +271,12 @@ void settings_popup(TimeFrame& f) {
 void side_windows(TimeFrame& f) {
   if (f.w.kind == PlotKind::Time) {
     if (const auto t = show_minmax_window(f.w, f.data, f.axis.full_time)) {
-      f.cursor = *t;
+      f.move_cursor(*t);
       fw::context().request_repaint();
     }
   }
   if (const auto t = show_moveto_window(f.w, f.axis.full_time)) {
-    f.cursor = *t;
+    f.move_cursor(*t);
     fw::context().request_repaint();
   }
 }
@@ -309,17 +310,17 @@ plot::PlotSetup plot_setup(const TimeFrame& f, float plot_left, bool decorated) 
 
 }  // namespace
 
-void time_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& data, double& cursor,
-               DecimationShare* share) {
+std::optional<double> time_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& data,
+                                DecimationShare* share) {
   const std::span<const ComparedTrace> traces = ctx.compared;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  if (window->SkipItems) return;
+  if (window->SkipItems) return std::nullopt;
   char scope[40];
   const auto end = fmt::format_to_n(scope, sizeof scope - 1, "time_view{}", w.id).out;
   *end = '\0';
   ImGui::PushID(scope);
 
-  TimeFrame f{w, ctx, data, cursor, traces};
+  TimeFrame f{w, ctx, data, ctx.timeline.cursor_s, traces};
   f.share = share;
   const ImVec2 origin = window->DC.CursorPos;
   const ImVec2 avail = ImGui::GetContentRegionAvail();
@@ -396,7 +397,7 @@ void time_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& data, doub
   }
 
   // 10. Outputs, label, hint, popup and side windows.
-  w.cursor_x = f.x_of(cursor);
+  w.cursor_x = f.x_of(f.cursor);
   w.cursor_on_lap_distance = f.axis.mapping.has_value() && f.compared();
   paint_cursor_label(f);
   paint_help_hint(f);
@@ -407,6 +408,7 @@ void time_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& data, doub
   ImGui::SetCursorScreenPos(origin);
   ImGui::ItemSize(f.body.GetSize());
   ImGui::PopID();
+  return f.moved_cursor;
 }
 
 }  // namespace vexo

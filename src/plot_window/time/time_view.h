@@ -18,6 +18,7 @@
 // Per-frame cost depends on the pixels and the curves, never on the samples: lines come
 // from each curve's decimation cache, lookups are bisections.
 
+#include <optional>
 #include <span>
 
 #include "data/dataset.h"
@@ -30,7 +31,8 @@ namespace vexo {
 class DecimationShare;
 
 // With a share, curves of linked windows over the same channel and view are decimated once.
-void time_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& data, double& cursor,
-               DecimationShare* share = nullptr);
+// The view reads the cursor from the context; it returns the time it moved the cursor to.
+std::optional<double> time_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& data,
+                                DecimationShare* share = nullptr);
 
 }  // namespace vexo

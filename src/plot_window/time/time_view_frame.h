@@ -25,7 +25,8 @@ struct TimeFrame {
   PlotWindow& w;
   const FrameContext& ctx;
   const Dataset& data;
-  double& cursor;
+  // The cursor as the frame's steps see it: the context's, then wherever this view moves it.
+  double cursor = 0.0;
   std::span<const ComparedTrace> traces;
   DecimationShare* share = nullptr;  // decimations of this frame, across windows
 
@@ -42,7 +43,12 @@ struct TimeFrame {
   double t0 = 0.0, t1 = 1.0;  // the view's time span
   fw::plot::PlotResponse r;   // final bounds, transform and input of the frame
   std::optional<double> pointer_time;
+  std::optional<double> moved_cursor;  // the view's request: the time it moved the cursor to
 
+  void move_cursor(double t) {
+    cursor = t;
+    moved_cursor = t;
+  }
   bool banded() const { return !bands.empty(); }
   bool compared() const { return !traces.empty(); }
   double x_of(double t) const { return time_to_x(axis.mapping, t); }

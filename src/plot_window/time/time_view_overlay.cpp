@@ -20,6 +20,7 @@
 #include "i18n/i18n.h"
 #include "plot_model/common/curve_display.h"
 #include "plot_model/time/time_readout.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/time/time_compare.h"
 #include "plot_window/time/time_view_frame.h"
 
@@ -73,8 +74,9 @@ void draw_value_scale(const TimeFrame& f, ImDrawList* dl, float x, ValueRange ra
 
 // Readout values sit on a ground of the plot's colour, so curves pass under them rather than
 // through them.
-void paint_readout_ground(ImDrawList* dl, ImVec2 text_min, ImVec2 text_size) {
-  const fw::Color ground = fw::scaled(fw::current_palette().plot_fill, 0.85f);
+void paint_readout_ground(const fw::Palette& pal, ImDrawList* dl, ImVec2 text_min,
+                          ImVec2 text_size) {
+  const fw::Color ground = fw::scaled(pal.plot_fill, 0.85f);
   dl->AddRectFilled(text_min - ImVec2(3.0f, 1.0f), text_min + text_size + ImVec2(3.0f, 1.0f),
                     fw::to_im_u32(ground), 3.0f);
 }
@@ -86,7 +88,7 @@ void paint_readout_ground(ImDrawList* dl, ImVec2 text_min, ImVec2 text_size) {
 void paint_value_scales(const TimeFrame& f) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->PushClipRect(f.body.Min, f.body.Max, true);
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = frame_palette(f.ctx);
   const float c = f.body.Min.x + f.margin + 1.0f;
   if (!f.banded()) {
     const plot::Range y = f.r.bounds.y;
@@ -165,7 +167,7 @@ void paint_ribbon_row(const TimeFrame& f, ImDrawList* dl, const std::vector<Ribb
   const ImRect& pr = f.r.plot_rect;
   const float bottom = top + kRibbonRowHeight;
   const double view_lo = f.r.bounds.x.min, view_hi = f.r.bounds.x.max;
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = frame_palette(f.ctx);
   for (const RibbonEntry& e : row) {
     const double xa = f.x_of(e.start), xb = f.x_of(e.end);
     if (!(xa < view_hi) || !(xb > view_lo)) continue;
@@ -210,7 +212,7 @@ void paint_lap_ribbons(const TimeFrame& f) {
     }
   }
   const PlotClip clip(f.r.plot_rect);
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = frame_palette(f.ctx);
   float top = f.r.plot_rect.Min.y;
   if (!laps.empty()) {
     paint_ribbon_row(f, clip.dl, laps, top, pal.accent, 10.5f);
@@ -223,7 +225,7 @@ void paint_lap_lines(const TimeFrame& f) {
   if (f.ctx.laps.size() < 2 || f.compared()) return;
   const PlotClip clip(f.r.plot_rect);
   const ImRect& pr = f.r.plot_rect;
-  const ImU32 colour = fw::to_im_u32(fw::scaled(fw::current_palette().plot_text, 0.8f));
+  const ImU32 colour = fw::to_im_u32(fw::scaled(frame_palette(f.ctx).plot_text, 0.8f));
   const std::size_t count = session_lap_count(f.ctx);
   std::optional<float> last_label;
   for (std::size_t i = 1; i < f.ctx.laps.size(); ++i) {
@@ -291,8 +293,8 @@ void readout(TimeFrame& f) {
     }
     const ImRect rect({left, top}, {left + size.x, top + size.y});
     const ImU32 colour =
-        fw::to_im_u32(line.absent ? fw::current_palette().text_muted : to_fw(line.color));
-    paint_readout_ground(clip.dl, rect.Min, size);
+        fw::to_im_u32(line.absent ? frame_palette(f.ctx).text_muted : to_fw(line.color));
+    paint_readout_ground(frame_palette(f.ctx), clip.dl, rect.Min, size);
     fw::draw_text(clip.dl, font, rect.Min, colour, line.text);
     if (line.hidden) {
       const float mid = top + size.y * 0.5f;
@@ -347,7 +349,7 @@ void compared_readout(const TimeFrame& f) {
       const float top = readout_top(pr) + 15.0f * static_cast<float>(k++);
       const float left = f.w.settings.time.value_mode == ValueMode::Left ? pr.Min.x + 8.0f
                                                                          : pr.Max.x - 8.0f - size.x;
-      paint_readout_ground(clip.dl, {left, top}, size);
+      paint_readout_ground(frame_palette(f.ctx), clip.dl, {left, top}, size);
       fw::draw_text(clip.dl, font, {left, top}, fw::to_im_u32(to_fw(t.colour)), text);
     }
   }
@@ -436,7 +438,7 @@ void paint_cursor_label(const TimeFrame& f) {
   const float top = pr.Min.y + kCursorLabelTop;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float x = std::isfinite(left) ? left : pr.Min.x;
-  const fw::Color ground = fw::current_palette().cursor;
+  const fw::Color ground = frame_palette(f.ctx).cursor;
   dl->AddRectFilled({x, top}, {x + box_w, cursor_label_bottom(pr)}, fw::to_im_u32(ground), 4.0f);
   // The cursor colour is light in some palettes and dark in others: the text takes whichever
   // of black and white reads on it.

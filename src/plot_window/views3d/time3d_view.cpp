@@ -16,6 +16,7 @@
 #include "plot_model/common/curve_display.h"
 #include "plot_model/reports/lap_report_model.h"
 #include "plot_model/views3d/time3d_model.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/common/menu_helpers.h"
 #include "plot_window/common/view_region.h"
 #include "plot_window/common/weak_text.h"
@@ -45,6 +46,7 @@ struct Time3dFrame {
   const Time3dScene* scene = nullptr;
   std::vector<ImVec2> line;  // reused from plane to plane
   std::vector<Time3dPick> picks;
+  const fw::Palette* palette = nullptr;  // the frame's
 
   ImVec2 at(float x, float y, float z) const {
     return time3d_im(time3d_project(projection, x, y, z));
@@ -72,7 +74,7 @@ void time3d_input(PlotWindow& window, const ViewRegion& region, std::size_t visi
 
 void paint_time3d_plane(Time3dFrame& f, const PlotCurve& curve, const Time3dPlane& plane,
                         bool front) {
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = *f.palette;
   const float y = plane.depth;
   const float X = kTime3dHalfWidth, Z = kTime3dHalfHeight;
   const ImVec2 corners[4] = {f.at(-X, y, -Z), f.at(X, y, -Z), f.at(X, y, Z), f.at(-X, y, Z)};
@@ -132,8 +134,8 @@ void paint_time3d_legend(const Time3dFrame& f, ValueMode mode) {
 
 }  // namespace
 
-void time_plot_3d(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
-                  double& cursor) {
+std::optional<double> time_plot_3d(PlotWindow& window, const FrameContext& ctx,
+                                   const Dataset& session) {
   const ViewRegion region = take_view_region(kTime3dRegion, window.id);
   const std::size_t visible = time3d_visible_curves(window.curves).size();
   time3d_input(window, region, visible);
@@ -144,12 +146,13 @@ void time_plot_3d(PlotWindow& window, const FrameContext& ctx, const Dataset& se
   f.projection = time3d_projection(
       window.settings.time3d.fx3d_yaw, window.settings.time3d.fx3d_pitch,
       window.settings.time3d.fx3d_zoom, {f.rect.Min.x, f.rect.Min.y}, {f.rect.Max.x, f.rect.Max.y});
-  const Time3dScene scene = time3d_scene(window, ctx, session, cursor);
+  const Time3dScene scene = time3d_scene(window, ctx, session, ctx.timeline.cursor_s);
   f.scene = &scene;
 
   f.painter->PushClipRect(f.rect.Min, f.rect.Max, true);
   fw::paint_plot_background(f.painter, f.rect.Min, f.rect.Max);
-  const fw::Palette& pal = fw::current_palette();
+  const fw::Palette& pal = frame_palette(ctx);
+  f.palette = &pal;
   if (scene.planes.empty()) {
     fw::paint_localized_text(f.painter, f.rect.GetCenter(), {Align::Center, Align::Center},
                              translate("Aucune courbe visible — glissez des canaux ici.",
@@ -163,10 +166,11 @@ void time_plot_3d(PlotWindow& window, const FrameContext& ctx, const Dataset& se
   }
   paint_time3d_legend(f, window.settings.time.value_mode);
 
+  std::optional<double> moved;
   if (region.clicked && ImGui::IsMousePosValid() && !f.picks.empty()) {
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     if (const auto t = time3d_pick(f.picks, {mouse.x, mouse.y})) {
-      cursor = *t;
+      moved = *t;
       fw::context().request_repaint();
     }
   }
@@ -182,6 +186,7 @@ void time_plot_3d(PlotWindow& window, const FrameContext& ctx, const Dataset& se
     time_plot_3d_settings(window, session);
     end_view_popup();
   }
+  return moved;
 }
 
 void time_plot_3d_settings(PlotWindow& window, const Dataset& session) {

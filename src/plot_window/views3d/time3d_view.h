@@ -6,14 +6,18 @@
 // legend) from the model; the planes painted back to front; the legend; a click on the front
 // curve; the information line; the right-click menu.
 
+#include <optional>
+
 #include "data/dataset.h"
 #include "plot_model/common/frame_context.h"
 #include "plot_model/common/plot_window.h"
 
 namespace vexo {
 
-void time_plot_3d(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
-                  double& cursor);
+// The view reads the cursor from the context; a click on the front curve gives the time it
+// moves to.
+std::optional<double> time_plot_3d(PlotWindow& window, const FrameContext& ctx,
+                                   const Dataset& session);
 // The view's right-click menu: the 3D switch, the front curve and the view reset.
 void time_plot_3d_settings(PlotWindow& window, const Dataset& session);
 

@@ -14,6 +14,7 @@
 #include "analysis/heat_color.h"
 #include "i18n/i18n.h"
 #include "plot_model/views3d/xyz_model.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/common/view_region.h"
 #include "plot_window/views3d/xyz_menus.h"
 
@@ -51,6 +52,7 @@ struct XyzFrame {
   const Dataset* session = nullptr;
   const PlotWindow* w = nullptr;
   const XyzCache* cache = nullptr;
+  const fw::Palette* palette = nullptr;  // the frame's
 
   ImVec2 corner(int c) const { return xyz_im(xyz_project(projection, kXyzBoxCorners[c])); }
   ImVec2 midpoint(int a, int b) const {
@@ -60,7 +62,7 @@ struct XyzFrame {
 };
 
 void xyz_paint_box(const XyzFrame& f) {
-  const ImU32 axis = fw::to_im_u32(fw::current_palette().grid_major);
+  const ImU32 axis = fw::to_im_u32(f.palette->grid_major);
   for (const auto& [a, b] : kXyzBoxEdges) f.painter->AddLine(f.corner(a), f.corner(b), axis, 1.0f);
 }
 
@@ -137,7 +139,7 @@ void xyz_paint_scale(const XyzFrame& f) {
                              xyz_heat_u32(static_cast<float>(k) / steps));
   }
   const int d = xyz_range_decimals(f.cache->z_range);
-  const ImU32 text = fw::to_im_u32(fw::current_palette().plot_text);
+  const ImU32 text = fw::to_im_u32(f.palette->plot_text);
   const float x = f.rect.Max.x - 13.0f;
   fw::paint_localized_text(f.painter, {x, f.rect.Min.y + 21.0f}, {Align::Center, Align::Max},
                            xyz_range_text(f.cache->z_range.second, d), kXyzViewFont, text);
@@ -148,8 +150,8 @@ void xyz_paint_scale(const XyzFrame& f) {
 void xyz_paint_ring(const XyzFrame& f, double cursor) {
   const auto i = xyz_ring_index(f.cache->times, cursor);
   if (!i || *i >= f.cache->projected.size()) return;
-  f.painter->AddCircle(xyz_im(f.cache->projected[*i]), 5.0f,
-                       fw::to_im_u32(fw::current_palette().cursor), 0, 1.6f);
+  f.painter->AddCircle(xyz_im(f.cache->projected[*i]), 5.0f, fw::to_im_u32(f.palette->cursor), 0,
+                       1.6f);
 }
 
 void xyz_paint_info(const XyzFrame& f) {
@@ -158,21 +160,22 @@ void xyz_paint_info(const XyzFrame& f) {
       f.painter, {f.rect.Min.x + 6.0f, f.rect.Max.y - 4.0f}, {Align::Min, Align::Max},
       xyz_info_text(w.settings.xyz.xyz_yaw, w.settings.xyz.xyz_pitch, w.settings.xyz.xyz_zoom,
                     f.cache->points.size(), w.settings.xyz.xyz_persp),
-      kXyzViewFont, fw::to_im_u32(fw::current_palette().plot_text));
+      kXyzViewFont, fw::to_im_u32(f.palette->plot_text));
 }
 
-void xyz_paint_empty(const ImRect& rect, ImDrawList* painter) {
+void xyz_paint_empty(const fw::Palette& pal, const ImRect& rect, ImDrawList* painter) {
   fw::paint_localized_text(painter, rect.GetCenter(), {Align::Center, Align::Center},
                            translate("Choisissez les axes X, Y (et Z) — clic droit, ou glissez "
                                      "des canaux.",
                                      "Pick the X, Y (and Z) axes — right-click, or drop channels."),
-                           kXyzViewFont, fw::to_im_u32(fw::current_palette().plot_text));
+                           kXyzViewFont, fw::to_im_u32(pal.plot_text));
 }
 
 }  // namespace
 
-void xyz_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session, double& cursor) {
-  if (ImGui::GetCurrentWindow()->SkipItems) return;
+std::optional<double> xyz_plot(PlotWindow& window, const FrameContext& ctx,
+                               const Dataset& session) {
+  if (ImGui::GetCurrentWindow()->SkipItems) return std::nullopt;
   const ViewRegion region = take_view_region("xyz_view", window.id);
   ImGui::SetItemUsingMouseWheel();
   xyz_clamp_view(window.settings.xyz.xyz_yaw, window.settings.xyz.xyz_pitch,
@@ -192,7 +195,7 @@ void xyz_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& sessio
   XyzCache* cache = window.view_caches.xyz ? &*window.view_caches.xyz : nullptr;
   if (!cache || cache->points.empty()) {
     if (cache) cache->projected.clear();
-    xyz_paint_empty(region.rect, painter);
+    xyz_paint_empty(frame_palette(ctx), region.rect, painter);
   } else {
     XyzFrame f;
     f.painter = painter;
@@ -204,21 +207,23 @@ void xyz_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& sessio
     f.session = &session;
     f.w = &window;
     f.cache = cache;
+    f.palette = &frame_palette(ctx);
     xyz_project_all(f.projection, cache->points, cache->projected);
     xyz_paint_box(f);
     xyz_paint_axes(f);
     xyz_paint_line(f);
     xyz_paint_points(f);
     if (cache->has_z) xyz_paint_scale(f);
-    xyz_paint_ring(f, cursor);
+    xyz_paint_ring(f, ctx.timeline.cursor_s);
     xyz_paint_info(f);
   }
   painter->PopClipRect();
 
   const ImVec2 pointer = ImGui::GetIO().MousePos;
+  std::optional<double> moved;
   if (region.clicked && cache && ImGui::IsMousePosValid(&pointer)) {
     if (const auto hit = xyz_pick(cache->projected, {pointer.x, pointer.y})) {
-      cursor = cache->times[*hit];
+      moved = cache->times[*hit];
       fw::context().request_repaint();
     }
   }
@@ -227,6 +232,7 @@ void xyz_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& sessio
     xyz_plot_settings(window, session);
     end_view_popup();
   }
+  return moved;
 }
 
 }  // namespace vexo

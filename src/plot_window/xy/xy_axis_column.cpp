@@ -63,8 +63,7 @@ void paint_xy_axis_column(XyFrame& f) {
   dl->PushClipRect(f.body.Min, f.body.Max, true);
   const ImRect& pr = f.r.plot_rect;
   const float column = f.body.Min.x + f.margin + 1.0f;
-  dl->AddLine({column, pr.Min.y}, {column, pr.Max.y},
-              fw::to_im_u32(fw::current_palette().grid_major), 1.0f);
+  dl->AddLine({column, pr.Min.y}, {column, pr.Max.y}, fw::to_im_u32(f.palette.grid_major), 1.0f);
   const std::span<const std::size_t> shown = f.shown();
   const float count = static_cast<float>(std::max<std::size_t>(shown.size(), 1));
   const bool per_curve = xy_axis_per_curve(f.w.y_layout);

@@ -75,8 +75,8 @@ void xy_density_reset(plot::Plot& p, bool reset) {
   if (reset) p.set_auto_bounds({true, true});
 }
 
-void paint_xy_cells(ImDrawList* dl, const plot::PlotResponse& r, const XyGrid& grid, bool percent) {
-  const fw::Palette& pal = fw::current_palette();
+void paint_xy_cells(const fw::Palette& pal, ImDrawList* dl, const plot::PlotResponse& r,
+                    const XyGrid& grid, bool percent) {
   const ImU32 outline = fw::to_im_u32(pal.grid_minor);
   const ImU32 text = fw::to_im_u32(pal.title_text);
   const fw::FontId font{10.5f, fw::Family::Monospace};
@@ -104,8 +104,8 @@ void paint_xy_cells(ImDrawList* dl, const plot::PlotResponse& r, const XyGrid& g
   }
 }
 
-void paint_xy_density_cursor(ImDrawList* dl, const plot::PlotResponse& r, const XyGrid& grid,
-                             plot::Point at) {
+void paint_xy_density_cursor(const fw::Palette& pal, ImDrawList* dl, const plot::PlotResponse& r,
+                             const XyGrid& grid, plot::Point at) {
   const ImVec2 p = r.transform.to_screen(at);
   dl->AddCircle(p, 6.0f, IM_COL32_WHITE, 0, 2.0f);
   const std::size_t k =
@@ -113,8 +113,7 @@ void paint_xy_density_cursor(ImDrawList* dl, const plot::PlotResponse& r, const 
   const std::uint32_t count = k < grid.counts.size() ? grid.counts[k] : 0;
   fw::paint_localized_text(dl, {p.x + 10.0f, p.y - 10.0f}, {fw::Align::Min, fw::Align::Max},
                            "(" + xy_cell_share_text(count, grid.total) + " %)",
-                           {12.0f, fw::Family::Monospace},
-                           fw::to_im_u32(fw::current_palette().cursor));
+                           {12.0f, fw::Family::Monospace}, fw::to_im_u32(pal.cursor));
 }
 
 }  // namespace
@@ -128,7 +127,8 @@ PremulRgba xy_density_color(std::uint32_t count, std::uint32_t max_count) {
   return heat_color(static_cast<float>(std::min(1.0, std::sqrt(count / fullest))));
 }
 
-void xy_density_view(PlotWindow& w, const Dataset& session, double cursor_time) {
+void xy_density_view(PlotWindow& w, const Dataset& session, double cursor_time,
+                     const fw::Palette& pal) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems || w.xy_x_curves.empty() || w.curves.empty()) return;
   const plot::Range xr = xy_density_range(w.xy_x_curves.front());
@@ -155,8 +155,8 @@ void xy_density_view(PlotWindow& w, const Dataset& session, double cursor_time) 
 
   ImDrawList* dl = window->DrawList;
   dl->PushClipRect(r.plot_rect.Min, r.plot_rect.Max, true);
-  paint_xy_cells(dl, r, grid, w.settings.xy.xy_mode == XyMode::Percent);
-  if (cursor) paint_xy_density_cursor(dl, r, grid, *cursor);
+  paint_xy_cells(pal, dl, r, grid, w.settings.xy.xy_mode == XyMode::Percent);
+  if (cursor) paint_xy_density_cursor(pal, dl, r, grid, *cursor);
   dl->PopClipRect();
 
   ImGui::SetCursorScreenPos(origin);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "VexoFramework/palette.h"
 #include "analysis/heat_color.h"
 #include "data/dataset.h"
 #include "plot_model/common/plot_window.h"
@@ -13,7 +14,8 @@ namespace vexo {
 
 // After the view's bookkeeping (an X curve and a Y curve exist): plot, cells, cursor ring
 // and share, settings popup, coefficients window.
-void xy_density_view(PlotWindow& window, const Dataset& session, double cursor_time);
+void xy_density_view(PlotWindow& window, const Dataset& session, double cursor_time,
+                     const fw::Palette& palette);
 
 // A cell's share of the counted pairs in percent, one decimal, in the language's notation.
 std::string xy_cell_share_text(std::uint32_t count, std::uint64_t total);

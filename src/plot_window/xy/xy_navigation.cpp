@@ -51,7 +51,7 @@ void xy_box_zoom(XyFrame& f) {
   }
   if (r.dragged(plot::Button::Right) && ImGui::IsMouseDown(ImGuiMouseButton_Right) &&
       f.w.box_start && r.pointer_pos) {
-    const fw::Color c = fw::current_palette().cursor;
+    const fw::Color c = f.palette.cursor;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 a{f.w.box_start->x, f.w.box_start->y};
     const ImVec2 lo = ImMin(a, *r.pointer_pos), hi = ImMax(a, *r.pointer_pos);
@@ -86,7 +86,7 @@ void xy_hover(XyFrame& f) {
   const ImRect& pr = r.plot_rect;
   const ImVec2 q = *r.pointer_pos;
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImU32 hair = fw::to_im_u32(fw::scaled(fw::current_palette().cursor, 110.0f / 255.0f));
+  const ImU32 hair = fw::to_im_u32(fw::scaled(f.palette.cursor, 110.0f / 255.0f));
   dl->AddLine({q.x, pr.Min.y}, {q.x, pr.Max.y}, hair, 1.0f);
   dl->AddLine({pr.Min.x, q.y}, {pr.Max.x, q.y}, hair, 1.0f);
 
@@ -104,6 +104,7 @@ void xy_hover(XyFrame& f) {
   const double t = times[near->index];
   if (std::abs(t - f.cursor) > 1e-9) {
     f.cursor = t;
+    f.moved_cursor = t;
     fw::context().request_repaint();
   }
 }

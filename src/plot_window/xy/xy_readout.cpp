@@ -78,7 +78,7 @@ void paint_xy_readout(XyFrame& f) {
     const float top = pr.Min.y + 6.0f + kLineStep * static_cast<float>(k);
     const ImRect rect({pr.Max.x - 8.0f - size.x, top}, {pr.Max.x - 8.0f, top + size.y});
     const ImU32 colour = fw::to_im_u32(
-        line.absent ? fw::current_palette().text_muted
+        line.absent ? f.palette.text_muted
                     : fw::Color{line.color.r, line.color.g, line.color.b, line.color.a});
     fw::draw_text(dl, font, rect.Min, colour, line.text);
     if (line.struck) {

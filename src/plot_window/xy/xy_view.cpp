@@ -29,6 +29,7 @@
 #include "plot_model/common/tick_labels.h"
 #include "plot_model/xy/xy_fit.h"
 #include "plot_model/xy/xy_model.h"
+#include "plot_window/common/frame_palette.h"
 #include "plot_window/xy/xy_axis_column.h"
 #include "plot_window/xy/xy_density_view.h"
 #include "plot_window/xy/xy_fit_window.h"
@@ -204,7 +205,7 @@ void add_curve_items(XyFrame& f, plot::Plot& p, std::size_t i, double u, double 
   if (!f.cursor_index) return;
   if (const auto dot = xy_pair_point(f.x_series, ys, *f.cursor_index, range, band)) {
     p.markers("curseur", std::span(&*dot, 1),
-              {plot::MarkerShape::Circle, 5.0f, true, fw::current_palette().cursor});
+              {plot::MarkerShape::Circle, 5.0f, true, f.palette.cursor});
   }
 }
 
@@ -222,7 +223,7 @@ plot::Bounds add_xy_graph_items(XyFrame& f, plot::Plot& p, const ViewRequests& r
   for (const std::size_t i : f.shown()) add_curve_items(f, p, i, view.x.min, view.x.max);
   if (std::holds_alternative<YLayoutLanes>(f.w.y_layout)) {
     const std::size_t n = f.w.curves.size();
-    const fw::Color minor = fw::current_palette().grid_minor;
+    const fw::Color minor = f.palette.grid_minor;
     for (std::size_t i = 1; i < n; ++i)
       p.hline("", static_cast<double>(i) / static_cast<double>(n), {minor, 1.0f});
   }
@@ -257,9 +258,10 @@ plot::PlotSetup graph_setup(const XyFrame& f, float plot_left, bool decorated) {
   return s;
 }
 
-void graph_mode(PlotWindow& w, const Dataset& session, double& cursor, const ImRect& body,
-                CopyBudget& copies) {
-  XyFrame f{w, session, cursor, copies, body};
+std::optional<double> graph_mode(PlotWindow& w, const Dataset& session, double cursor,
+                                 const ImRect& body, CopyBudget& copies,
+                                 const fw::Palette& palette) {
+  XyFrame f{w, session, cursor, copies, palette, body};
   const PlotCurve& x = f.x_curve();
   xy_bands(w, f.bands);
   xy_shown_curves(w, w.view_caches.xy_view.shown);
@@ -299,15 +301,17 @@ void graph_mode(PlotWindow& w, const Dataset& session, double& cursor, const ImR
   xy_context_menu(w, f.r.clicked(plot::Button::Right), session, f.x_range.lo, f.x_range.hi,
                   f.bounds());
   best_fit_window(w, session);
+  return f.moved_cursor;
 }
 
 }  // namespace
 
 // [SECTION] Entry point
 
-void xy_plot(PlotWindow& window, const Dataset& session, double& cursor_time, CopyBudget& copies) {
+std::optional<double> xy_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
+                              CopyBudget& copies) {
   ImGuiWindow* imgui_window = ImGui::GetCurrentWindow();
-  if (imgui_window->SkipItems) return;
+  if (imgui_window->SkipItems) return std::nullopt;
   const ImVec2 origin = imgui_window->DC.CursorPos;
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   const ImRect body(origin,
@@ -315,14 +319,14 @@ void xy_plot(PlotWindow& window, const Dataset& session, double& cursor_time, Co
 
   if (!xy_prepare_curves(window)) {
     empty_state(window, session, body);
-    return;
+    return std::nullopt;
   }
   update_xy_fits(window, session);
   if (window.settings.xy.xy_mode != XyMode::Graph) {
-    xy_density_view(window, session, cursor_time);
-    return;
+    xy_density_view(window, session, ctx.timeline.cursor_s, frame_palette(ctx));
+    return std::nullopt;
   }
-  graph_mode(window, session, cursor_time, body, copies);
+  return graph_mode(window, session, ctx.timeline.cursor_s, body, copies, frame_palette(ctx));
 }
 
 }  // namespace vexo

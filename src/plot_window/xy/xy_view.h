@@ -15,14 +15,19 @@
 // A frame's cost follows the pairs only through the points handed to the plot widget, which
 // folds them per pixel; the buffers are kept between frames.
 
+#include <optional>
+
 #include "base/staged_copy.h"
 #include "data/dataset.h"
+#include "plot_model/common/frame_context.h"
 #include "plot_model/common/plot_window.h"
 
 namespace vexo {
 
-// The cursor time may be moved by hovering a sample. `copies` bounds what the frame copies of
-// dense lines' pairs for the workers that stream them.
-void xy_plot(PlotWindow& window, const Dataset& session, double& cursor_time, CopyBudget& copies);
+// The view reads the cursor from the context; hovering a sample moves it, and the view returns
+// the time it moved it to. `copies` bounds what the frame copies of dense lines' pairs for the
+// workers that stream them.
+std::optional<double> xy_plot(PlotWindow& window, const FrameContext& ctx, const Dataset& session,
+                              CopyBudget& copies);
 
 }  // namespace vexo

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "VexoFramework/palette.h"
 #include "VexoFramework/plot/plot.h"
 #include "base/staged_copy.h"
 #include "data/dataset.h"
@@ -35,14 +36,16 @@ inline ImGuiID xy_salted_id(const char* name, std::uint64_t window_id) {
 struct XyFrame {
   PlotWindow& w;
   const Dataset& data;
-  double& cursor;
+  double cursor;         // the context's: hovering a sample asks for another (`moved_cursor`)
   CopyBudget& copies;    // of the frame, for the pairs copied to the workers
+  const fw::Palette& palette;  // the frame's
   ImRect body;           // the whole area of the view
   float margin = 58.0f;  // width of the axis column
   std::vector<XyBand> bands;
   XRange x_range;
   std::span<const double> x_series;
   std::optional<std::size_t> cursor_index;
+  std::optional<double> moved_cursor;  // the view's request: the time it moved the cursor to
   std::string x_label;
   fw::plot::PlotResponse r;
 

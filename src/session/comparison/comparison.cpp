@@ -155,23 +155,21 @@ std::vector<std::pair<std::size_t, Lap>> ticked_laps(const LoadedSession& loaded
 
 std::vector<std::pair<std::size_t, Lap>> full_laps_only(
     const std::vector<std::pair<std::size_t, Lap>>& laps, const LoadedSession& loaded,
-    const Comparison& compare, const LapConfig& lap_config) {
+    const Comparison& compare, double min_lap_s) {
   TickedLaps out;
   const auto& entries = compare.compared_entries;
   for (const auto& [position, lap] : laps) {
     if (position >= entries.size()) continue;
     const std::vector<Lap>* file_laps = source_laps(loaded, compare, entries[position].source);
     if (!file_laps) continue;
-    if (lap_counts(lap, file_laps->size(), lap_config.min_lap_s)) {
-      out.emplace_back(position, lap);
-    }
+    if (lap_counts(lap, file_laps->size(), min_lap_s)) out.emplace_back(position, lap);
   }
   return out;
 }
 
 std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const LoadedSession& loaded,
                                                                     const Comparison& compare,
-                                                                    const LapConfig& lap_config) {
+                                                                    double min_lap_s) {
   const TickedLaps all = ticked_laps(loaded, compare);
   if (all.empty()) return std::nullopt;
   if (compare.delta_ref_mode == DeltaRefMode::Chosen) {
@@ -184,7 +182,7 @@ std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const Loaded
   }
   // Only laps that count take part in a rule. When none of the ticked laps counts, the first
   // one ticked is measured against: the user's own order, never the shortest partial lap.
-  const TickedLaps full = full_laps_only(all, loaded, compare, lap_config);
+  const TickedLaps full = full_laps_only(all, loaded, compare, min_lap_s);
   if (full.empty()) return all.front();
   if (compare.delta_ref_mode == DeltaRefMode::First) return full.front();
   return fastest_of(full);
@@ -254,7 +252,7 @@ void comparison_refresh(AppState& state) {
   std::optional<RebuildInputs> inputs;
   if (const auto reference =
           compare.compare_mode
-              ? comparison_reference_lap(state.loaded, compare, state.analysis.lap_config)
+              ? comparison_reference_lap(state.loaded, compare, state.analysis.lap_config.min_lap_s)
               : std::nullopt) {
     inputs = delta_inputs(state.loaded, state.compare, reference->second);
     if (!inputs) return;

@@ -32,12 +32,12 @@ std::vector<std::pair<std::size_t, Lap>> ticked_laps(const LoadedSession& loaded
 // settings' minimum lap time).
 std::vector<std::pair<std::size_t, Lap>> full_laps_only(
     const std::vector<std::pair<std::size_t, Lap>>& laps, const LoadedSession& loaded,
-    const Comparison& compare, const LapConfig& lap_config);
+    const Comparison& compare, double min_lap_s);
 
 // The lap the delta channels are measured against, with its entry position.
 std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const LoadedSession& loaded,
                                                                     const Comparison& compare,
-                                                                    const LapConfig& lap_config);
+                                                                    double min_lap_s);
 
 // Every session gets its cumulative "distance" back; stale delta channels go, and so do the
 // curves that showed them.

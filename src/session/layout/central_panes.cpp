@@ -94,8 +94,8 @@ double cursor_in_session_time(const LoadedSession& loaded, const Comparison& com
   return session_time_of(loaded, compare, loaded.cursor_time);
 }
 
-double shown_map_time(const LoadedSession& loaded, const Comparison& compare) {
-  return loaded.lap_view ? loaded.cursor_time : cursor_in_session_time(loaded, compare);
+double map_time(const LoadedSession& loaded, const Comparison& compare, double cursor_s) {
+  return loaded.lap_view ? cursor_s : session_time_of(loaded, compare, cursor_s);
 }
 
 }  // namespace vexo

@@ -32,9 +32,9 @@ std::optional<PaneRef> move_pane_focus(std::span<const PaneRect> visible, const 
 // The cursor in session time: in compare mode the first compared entry of the session that
 // names a lap shifts it by that lap's start minus the entry's offset.
 double cursor_in_session_time(const LoadedSession& loaded, const Comparison& compare);
-// The time at which the map shows the car: the cursor on the joined laps while they are
-// shown, else the cursor in session time.
-double shown_map_time(const LoadedSession& loaded, const Comparison& compare);
+// The time at which the map shows the car at the cursor `cursor_s`: the cursor on the joined
+// laps while they are shown, else the cursor in session time.
+double map_time(const LoadedSession& loaded, const Comparison& compare, double cursor_s);
 double session_time_of(const LoadedSession& loaded, const Comparison& compare, double t);
 // The compared entry that sets the comparison's time axis: the first one of the session,
 // when it names one of the session's laps.

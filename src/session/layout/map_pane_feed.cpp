@@ -28,6 +28,11 @@ MapColor map_color_of(fw::Color c) {
   return MapColor{c.r, c.g, c.b, c.a};
 }
 
+// A context made without one (a test's) draws with the palette in use.
+const fw::Palette& palette_of(const FrameContext& frame) {
+  return frame.palette ? *frame.palette : fw::current_palette();
+}
+
 // A rewrite of a data set's values in place keeps its source, its channel names and its
 // times, so every key built from a data set also carries its data version.
 std::string dataset_key(const Dataset* ds) {
@@ -47,13 +52,12 @@ std::optional<Lap> corner_lap_of_session(const std::vector<Lap>& laps, double t,
 }
 
 // The laps whose corners the map shows, the reference lap first.
-std::vector<ComparedEntryLabel> corner_items(const AppState& state,
-                                             std::span<const ComparedEntryLabel> compared) {
+std::vector<ComparedEntryLabel> corner_items(const FrameContext& frame, const LoadedSession& loaded,
+                                             const Comparison& compare) {
   std::vector<ComparedEntryLabel> items;
-  if (state.compare.compare_mode) {
-    std::vector<ComparedEntryLabel> labels(compared.begin(), compared.end());
-    const auto reference =
-        comparison_reference_lap(state.loaded, state.compare, state.analysis.lap_config);
+  if (compare.compare_mode) {
+    std::vector<ComparedEntryLabel> labels(frame.compared.begin(), frame.compared.end());
+    const auto reference = comparison_reference_lap(loaded, compare, frame.min_lap_s);
     if (!reference) return labels;
     const Lap& r = reference->second;
     const auto is_reference = [&](const ComparedEntryLabel& l) {
@@ -62,17 +66,15 @@ std::vector<ComparedEntryLabel> corner_items(const AppState& state,
     std::stable_partition(labels.begin(), labels.end(), is_reference);
     return labels;
   }
-  const LoadedSession& loaded = state.loaded;
-  const double t = shown_to_session_time(loaded, state.compare, loaded.cursor_time);
-  const auto lap =
-      corner_lap_of_session(loaded.session_laps, t, state.analysis.lap_config.min_lap_s);
+  const double t = shown_to_session_time(loaded, compare, frame.timeline.cursor_s);
+  const auto lap = corner_lap_of_session(loaded.session_laps, t, frame.min_lap_s);
   if (!lap) return items;
   ComparedEntryLabel item;
   item.label = lap_label(*lap, loaded.session_laps.size());
   item.dataset = &*loaded.session;
   item.start = lap->start;
   item.end = lap->end;
-  item.colour = map_color_of(fw::current_palette().cursor);
+  item.colour = map_color_of(palette_of(frame).cursor);
   items.push_back(std::move(item));
   return items;
 }
@@ -99,7 +101,8 @@ std::string tracks_key(const GpsMapState& map, std::span<const ComparedEntryLabe
 // Each corner of the reference lap in its own series colour, labelled "T" and its number,
 // with every item's minimum speed in the item's colour.
 std::vector<MapCorner> map_corners_of(const GpsMapState& map,
-                                      std::span<const ComparedEntryLabel> items) {
+                                      std::span<const ComparedEntryLabel> items,
+                                      const fw::Palette& palette) {
   std::vector<LabelledLap> laps;
   laps.reserve(items.size());
   for (const ComparedEntryLabel& item : items) {
@@ -107,7 +110,6 @@ std::vector<MapCorner> map_corners_of(const GpsMapState& map,
   }
   const std::vector<CornerWithSpeeds> found =
       map_corners_with_speeds(laps, map.map_lat, map.map_lng, map.map_corner_cfg);
-  const fw::Palette& palette = fw::current_palette();
   std::vector<MapCorner> corners;
   corners.reserve(found.size());
   for (const CornerWithSpeeds& c : found) {
@@ -160,14 +162,14 @@ std::vector<MapCompareTrack> compare_tracks_of(const GpsMapState& map,
 }
 
 // One car per compared selection with a position at the cursor, pointing along its track.
-std::vector<MapCarMarker> compared_cars(const AppState& state, const GpsMapState& map,
-                                        std::span<const ComparedEntryLabel> compared) {
+std::vector<MapCarMarker> compared_cars(const FrameContext& frame, const LoadedSession& loaded,
+                                        const Comparison& compare, const GpsMapState& map) {
   std::vector<MapCarMarker> cars;
-  if (!state.compare.compare_mode || !state.loaded.session) return cars;
+  if (!compare.compare_mode || !loaded.session) return cars;
   std::optional<SlipInput> slip;
   if (map.map_slip) slip = SlipInput{*map.map_slip, map.map_slip_sign};
-  for (const ComparedEntryLabel& label : compared) {
-    const double t = label.start - label.time_offset + state.loaded.cursor_time;
+  for (const ComparedEntryLabel& label : frame.compared) {
+    const double t = label.start - label.time_offset + frame.timeline.cursor_s;
     const auto marker = compare_marker_position(label, t, map.map_lat, map.map_lng);
     if (!marker) continue;
     MapCarMarker car{std::nullopt, marker->lat, marker->lon, marker->colour};
@@ -179,37 +181,108 @@ std::vector<MapCarMarker> compared_cars(const AppState& state, const GpsMapState
   return cars;
 }
 
-}  // namespace
-
-double map_time(const AppState& state) {
-  const LoadedSession& loaded = state.loaded;
-  return loaded.lap_view ? loaded.cursor_time : cursor_in_session_time(loaded, state.compare);
+std::size_t entry_lap_count(const LoadedSession& loaded, const Comparison& compare,
+                            const ComparedEntry& e) {
+  const std::vector<Lap>* laps = source_laps(loaded, compare, e.source);
+  return laps ? laps->size() : 0;
 }
 
-void map_pane_feed(AppState& state, std::span<const ComparedEntryLabel> compared) {
-  if (!state.view.map_state) return;
-  GpsMapState& map = *state.view.map_state;
-  LoadedSession& loaded = state.loaded;
+std::uint64_t label_version(const ComparedEntryLabel& label) {
+  return label.dataset ? label.dataset->data_version : 0;
+}
+
+// Compared where they stand, so that an unchanged frame copies nothing.
+bool same_feed_inputs(const MapFeedKey& k, const GpsMapState& map, const FrameContext& frame,
+                      const LoadedSession& loaded, const Comparison& compare,
+                      const PreferenceState& prefs) {
+  const Dataset* shown = shown_dataset(loaded);
+  const auto& entries = compare.compared_entries;
+  if (k.serial != loaded.serial || k.shown != shown ||
+      k.shown_version != (shown ? shown->data_version : 0) ||
+      k.shown_channels != (shown ? shown->channels.size() : 0) ||
+      k.has_session != loaded.session.has_value() || k.joined != loaded.joined_segments ||
+      k.laps != loaded.session_laps || k.min_lap_s != frame.min_lap_s ||
+      k.cursor_s != frame.timeline.cursor_s || k.compare_mode != compare.compare_mode ||
+      k.comparison_signature != compare.comparison_signature ||
+      k.ref_mode != compare.delta_ref_mode || k.ref_choice != compare.delta_ref_choice ||
+      !std::ranges::equal(k.compared, frame.compared) ||
+      !std::ranges::equal(k.compared_versions, frame.compared, {}, {}, label_version) ||
+      k.source_lap_counts.size() != entries.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (k.source_lap_counts[i] != entry_lap_count(loaded, compare, entries[i])) return false;
+  }
+  return k.lat == map.map_lat && k.lng == map.map_lng && k.gps_manual == map.map_gps_manual &&
+         k.slip == map.map_slip && k.slip_sign == map.map_slip_sign &&
+         k.corners == map.map_corners && k.corner_cfg == map.map_corner_cfg &&
+         k.palette == &palette_of(frame) && k.plan_url == prefs.map_tiles_plan_url &&
+         k.satellite_url == prefs.map_tiles_satellite_url;
+}
+
+MapFeedKey feed_key_of(const GpsMapState& map, const FrameContext& frame,
+                       const LoadedSession& loaded, const Comparison& compare,
+                       const PreferenceState& prefs) {
+  const Dataset* shown = shown_dataset(loaded);
+  MapFeedKey k;
+  k.serial = loaded.serial;
+  k.shown = shown;
+  k.shown_version = shown ? shown->data_version : 0;
+  k.shown_channels = shown ? shown->channels.size() : 0;
+  k.has_session = loaded.session.has_value();
+  k.joined = loaded.joined_segments;
+  k.laps = loaded.session_laps;
+  k.min_lap_s = frame.min_lap_s;
+  k.cursor_s = frame.timeline.cursor_s;
+  k.compare_mode = compare.compare_mode;
+  k.comparison_signature = compare.comparison_signature;
+  k.ref_mode = compare.delta_ref_mode;
+  k.ref_choice = compare.delta_ref_choice;
+  k.compared.assign(frame.compared.begin(), frame.compared.end());
+  for (const ComparedEntryLabel& label : frame.compared) {
+    k.compared_versions.push_back(label_version(label));
+  }
+  for (const ComparedEntry& e : compare.compared_entries) {
+    k.source_lap_counts.push_back(entry_lap_count(loaded, compare, e));
+  }
+  k.lat = map.map_lat;
+  k.lng = map.map_lng;
+  k.gps_manual = map.map_gps_manual;
+  k.slip = map.map_slip;
+  k.slip_sign = map.map_slip_sign;
+  k.corners = map.map_corners;
+  k.corner_cfg = map.map_corner_cfg;
+  k.palette = &palette_of(frame);
+  k.plan_url = prefs.map_tiles_plan_url;
+  k.satellite_url = prefs.map_tiles_satellite_url;
+  return k;
+}
+
+}  // namespace
+
+void map_pane_feed(GpsMapState& map, const FrameContext& frame, const LoadedSession& loaded,
+                   const Comparison& compare, const PreferenceState& prefs) {
+  if (map.feed_key && same_feed_inputs(*map.feed_key, map, frame, loaded, compare, prefs)) return;
 
   if (const Dataset* shown = shown_dataset(loaded)) set_map_position_channels(map, *shown);
 
-  map.car_markers = compared_cars(state, map, compared);
+  map.car_markers = compared_cars(frame, loaded, compare, map);
 
   if (map.map_corners && loaded.session) {
-    const std::vector<ComparedEntryLabel> items = corner_items(state, compared);
+    const std::vector<ComparedEntryLabel> items = corner_items(frame, loaded, compare);
     if (!items.empty()) {
       std::string key = corners_key(map, items);
       if (key != map.corners_key) {
-        map.corners = map_corners_of(map, items);
+        map.corners = map_corners_of(map, items, palette_of(frame));
         map.corners_key = std::move(key);
       }
     }
   }
 
   if (loaded.session) {
-    std::string key = tracks_key(map, compared);
+    std::string key = tracks_key(map, frame.compared);
     if (key != map.compare_tracks_key) {
-      map.compare_tracks = compare_tracks_of(map, compared);
+      map.compare_tracks = compare_tracks_of(map, frame.compared);
       map.compare_tracks_key = std::move(key);
     }
   }
@@ -219,8 +292,11 @@ void map_pane_feed(AppState& state, std::span<const ComparedEntryLabel> compared
     map.corners_key.clear();
   }
 
-  map.tile_server_plan = state.prefs.map_tiles_plan_url.value_or(std::string());
-  map.tile_server_satellite = state.prefs.map_tiles_satellite_url.value_or(std::string());
+  map.tile_server_plan = prefs.map_tiles_plan_url.value_or(std::string());
+  map.tile_server_satellite = prefs.map_tiles_satellite_url.value_or(std::string());
+  // Taken after the writes: the position channels may have moved to the best pair.
+  map.feed_key =
+      std::make_shared<const MapFeedKey>(feed_key_of(map, frame, loaded, compare, prefs));
 }
 
 }  // namespace vexo

@@ -49,6 +49,8 @@ struct KindPane {
 struct PaneActions {
   std::vector<PaneRef> close;
   std::optional<PaneRef> maximize;  // the pane whose Maximise was clicked
+  // The time a pane moved the cursor to; of two panes, the one drawn later.
+  std::optional<double> cursor;
 };
 
 // The pane records of one tab: the live ones of the active tab or those a parked tab keeps.

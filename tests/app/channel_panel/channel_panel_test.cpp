@@ -19,6 +19,7 @@
 #include "session/layout/layout_apply.h"
 #include "session/layout/tabs.h"
 #include "session/layout/window_requests.h"
+#include "testing/plot_window_cursor.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
 
@@ -88,7 +89,8 @@ std::vector<std::string> shown_plot_titles(HeadlessUi& ui, AppState& state) {
   double cursor = 0.0;
   ui.frame([&] {
     for (PlotWindow& w : state.view.windows) {
-      show_plot_window(w, FrameContext{}, *state.loaded.session, cursor, {0, 0, 1280, 800});
+      testing::show_plot_window_at(w, FrameContext{}, *state.loaded.session, cursor,
+                                   {0, 0, 1280, 800});
     }
   });
   std::vector<std::string> titles;
@@ -265,7 +267,7 @@ std::function<void()> with_plot_pane(ChannelPanelHarness& p, PlotWindow& plot, d
     ImGui::SetNextWindowPos({600, 100});
     ImGui::SetNextWindowSize({400, 300});
     ImGui::Begin("plot", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
-    plot_pane_ui(plot, FrameContext{}, *p.state.loaded.session, cursor);
+    testing::plot_pane_ui_at(plot, FrameContext{}, *p.state.loaded.session, cursor);
     ImGui::End();
   };
 }

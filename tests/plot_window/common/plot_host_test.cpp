@@ -8,6 +8,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
 #include "plot_window/plot_testing.h"
+#include "testing/plot_window_cursor.h"
 
 namespace vexo {
 namespace {
@@ -76,7 +77,7 @@ TEST(ShowPlotWindow, ClosedShowsNothingMaximizeAppliesOnceAndOtherKindsShowAPlac
   std::optional<ShownWindow> shown;
   w.maximize_request = true;
   ui.frames(2, [&] {
-    shown = show_plot_window(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600});
+    shown = testing::show_plot_window_at(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600});
   });
   ASSERT_TRUE(shown);
   EXPECT_FALSE(w.maximize_request);
@@ -87,8 +88,33 @@ TEST(ShowPlotWindow, ClosedShowsNothingMaximizeAppliesOnceAndOtherKindsShowAPlac
   EXPECT_FLOAT_EQ(shown->bottom, 630.0f);
   EXPECT_FALSE(shown->dragged);
   w.open = false;
-  ui.frame([&] { shown = show_plot_window(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600}); });
+  ui.frame([&] {
+    shown = testing::show_plot_window_at(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600});
+  });
   EXPECT_FALSE(shown);
+}
+
+// A window draws with the palette its frame's context names, whatever palette is in use
+// while it draws: every window of a frame takes the colours the frame started with.
+TEST(ShowPlotWindow, DrawsWithTheContextsPaletteNotTheOneInUse) {
+  fw::testing::HeadlessUi ui;
+  const Dataset ds = channels(1);
+  PlotWindow w = window_of(PlotKind::Gauge);
+  add_dropped_channel(w, ds, 0);
+  double cursor = 1.0;
+  FrameContext ctx;
+  const fw::Palette* in_use = nullptr;
+  ui.frames(2, [&] {
+    in_use = &fw::current_palette();
+    for (const fw::Palette& p : fw::kPalettes) {
+      if (p.cursor != in_use->cursor) ctx.palette = &p;
+    }
+    testing::show_plot_window_at(w, ctx, ds, cursor, {0, 30, 1000, 600});
+  });
+  ASSERT_TRUE(ctx.palette);
+  // The needle is drawn in the cursor colour.
+  EXPECT_GT(ui.count_vertices(fw::to_im_u32(ctx.palette->cursor)), 0u);
+  EXPECT_EQ(ui.count_vertices(fw::to_im_u32(in_use->cursor)), 0u);
 }
 
 // A formula read from another file names inputs this one lacks: whatever the kind, its empty
@@ -108,7 +134,7 @@ TEST(ShowPlotWindow, EveryKindNamesTheInputsAFormulaLacks) {
     ImU32 weak = 0;
     ui.frames(3, [&] {
       weak = ImGui::GetColorU32(ImGuiCol_TextDisabled);
-      show_plot_window(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600});
+      testing::show_plot_window_at(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600});
     });
     return ui.count_vertices(weak);
   };

@@ -62,7 +62,7 @@ struct GvHost : testing::HeadlessFrame {
   void view() override {
     ctx.compared = compared;
     if (w.kind == PlotKind::Gauge)
-      gauge_plot(w, ds, cursor);
+      gauge_plot(w, ds, cursor, fw::current_palette());
     else
       value_plot(w, ctx, ds, cursor);
   }

@@ -12,6 +12,7 @@
 #include "plot_window/time_window_fixture.h"
 #include "testing/headless_item_lookup.h"
 #include "testing/headless_typing.h"
+#include "testing/plot_window_cursor.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -49,7 +50,7 @@ std::function<void()> svt_body(TimeWindows& t) {
   return [&t] {
     t.build_context();
     for (PlotWindow& w : t.windows)
-      show_plot_window(w, t.context, t.data, t.cursor, {0, 0, 1280, 800});
+      testing::show_plot_window_at(w, t.context, t.data, t.cursor, {0, 0, 1280, 800});
   };
 }
 
@@ -59,9 +60,9 @@ std::optional<ImVec2> svt_keep_field(TimeWindows& t, const PlotWindow& w) {
   if (!win) return std::nullopt;
   const ImGuiID id = testing::window_item_id(win, {"plot_body", "keep_pct"});
   t.frame();
-  const fw::testing::DrawnExtent muted = fw::testing::drawn_extent(
-      t.ui, fw::to_im_u32(fw::current_palette().text_muted), fw::testing::Drawn::Glyphs,
-      win->Rect());
+  const fw::testing::DrawnExtent muted =
+      fw::testing::drawn_extent(t.ui, fw::to_im_u32(fw::current_palette().text_muted),
+                                fw::testing::Drawn::Glyphs, win->Rect());
   if (muted.count == 0) return std::nullopt;
   const ImVec2 start{muted.bounds.Min.x, muted.bounds.Min.y + 6.0f};
   return testing::point_on_item_rightwards(t.ui, svt_body(t), id, start, start.x + 500.0f, 6.0f);

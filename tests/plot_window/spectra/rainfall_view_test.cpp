@@ -21,6 +21,7 @@
 #include "plot_window/plot_testing.h"
 #include "plot_window/time_window_fixture.h"
 #include "testing/headless_frame.h"
+#include "testing/plot_window_cursor.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -58,7 +59,7 @@ struct RainViewHost : testing::HeadlessFrame {
   FrameContext ctx;
   void view() override {
     CopyBudget frame;
-    rainfall_plot(w, ctx, ds, cursor, frame);
+    testing::take_moved(cursor, rainfall_plot(w, testing::at_cursor(ctx, cursor), ds, frame));
   }
 
   RainViewHost() : HeadlessFrame(testing::HostWindow{.name = "rain_host"}) {

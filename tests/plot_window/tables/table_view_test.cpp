@@ -15,6 +15,7 @@
 #include "plot_model/tables/table_model.h"
 #include "plot_window/time_window_fixture.h"
 #include "testing/headless_item_lookup.h"
+#include "testing/plot_window_cursor.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -50,7 +51,7 @@ PlotWindow& tv_add(TimeWindows& t, const std::vector<std::size_t>& channels, dou
 std::function<void()> tv_body(TimeWindows& t) {
   return [&t] {
     for (PlotWindow& w : t.windows)
-      show_plot_window(w, FrameContext{}, t.data, t.cursor, {0, 0, 1280, 800});
+      testing::show_plot_window_at(w, FrameContext{}, t.data, t.cursor, {0, 0, 1280, 800});
   };
 }
 

@@ -20,6 +20,7 @@
 #include "plot_window/common/plot_host.h"
 #include "plot_window/plot_testing.h"
 #include "plot_window/time/time_view.h"
+#include "testing/plot_window_cursor.h"
 
 namespace vexo {
 namespace {
@@ -70,7 +71,7 @@ class Trace {
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                          ImGuiWindowFlags_NoBackground);
         ImGui::PopStyleVar(2);
-        time_plot(w_, FrameContext{}, data_, cursor_);
+        testing::take_moved(cursor_, time_plot(w_, testing::at_cursor({}, cursor_), data_));
         ImGui::End();
       });
     }
@@ -177,7 +178,8 @@ std::optional<CoveredSpan> holding(const std::vector<CoveredSpan>& spans, Rows r
 void expect_columns_drawn(Trace& trace, const char* what) {
   const std::vector<ScreenSample> s = trace.on_screen();
   ASSERT_FALSE(s.empty());
-  const auto cover = fw::testing::column_coverage(trace.ui(), trace.colour(), kTracesPlotLeft, kTracesColumns);
+  const auto cover =
+      fw::testing::column_coverage(trace.ui(), trace.colour(), kTracesPlotLeft, kTracesColumns);
   std::optional<CoveredSpan> before;  // the previous column's span holding its rows
   int faults = 0;
   for (int c = 0; c < kTracesColumns && faults < 5; ++c) {

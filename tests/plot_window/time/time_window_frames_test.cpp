@@ -10,6 +10,7 @@
 #include "VexoFramework/plot/plot_store.h"
 #include "plot_model/time/curve_decimation.h"
 #include "plot_window/time_window_fixture.h"
+#include "testing/plot_window_cursor.h"
 
 namespace vexo {
 namespace {
@@ -46,7 +47,7 @@ TEST(TimeWindowFrames, ChannelDroppedFromADragSourceBecomesADrawnCurve) {
       ImGui::EndDragDropSource();
     }
     ImGui::End();
-    show_plot_window(w, FrameContext{}, t.data, t.cursor, {0, 0, 1280, 800});
+    testing::show_plot_window_at(w, FrameContext{}, t.data, t.cursor, {0, 0, 1280, 800});
   };
   t.ui.frame(body);
   t.ui.mouse_move(source);

@@ -21,6 +21,7 @@
 #include "plot_window/reports/report_cells.h"
 #include "plot_window/time_window_fixture.h"
 #include "testing/headless_frame.h"
+#include "testing/plot_window_cursor.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -58,7 +59,9 @@ struct Time3dViewHost : testing::HeadlessFrame {
   PlotWindow w = new_plot_window(7, "3d", {}, YLayoutSharedAuto{});
   double cursor = 5.0;
   FrameContext ctx;
-  void view() override { time_plot_3d(w, ctx, ds, cursor); }
+  void view() override {
+    testing::take_moved(cursor, time_plot_3d(w, testing::at_cursor(ctx, cursor), ds));
+  }
 
   explicit Time3dViewHost(std::vector<std::size_t> channels)
       : HeadlessFrame(testing::HostWindow{.name = "time3d_host"}) {
@@ -326,7 +329,7 @@ TEST(Time3dMenu, SwitchOffReturnsTheWindowToThe2dView) {
   const std::function<void()> body = [&t] {
     t.build_context();
     for (PlotWindow& pw : t.windows)
-      show_plot_window(pw, t.context, t.data, t.cursor, {0, 0, 1280, 800});
+      testing::show_plot_window_at(pw, t.context, t.data, t.cursor, {0, 0, 1280, 800});
   };
   const auto box = t3v_menu_point(t.ui, body, menu, {"Vue 3D active"});
   ASSERT_TRUE(box);

@@ -17,6 +17,7 @@
 #include "plot_model/views3d/xyz_model.h"
 #include "plot_window/plot_testing.h"
 #include "testing/headless_frame.h"
+#include "testing/plot_window_cursor.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -60,7 +61,9 @@ struct XyzViewHost : testing::HeadlessFrame {
   PlotWindow w = new_plot_window(9, "xyz", {}, YLayoutOverlay{});
   double cursor = -100.0;
   FrameContext ctx;
-  void view() override { xyz_plot(w, ctx, ds, cursor); }
+  void view() override {
+    testing::take_moved(cursor, xyz_plot(w, testing::at_cursor(ctx, cursor), ds));
+  }
 
   XyzViewHost() : HeadlessFrame(testing::HostWindow{.name = "xyz_host"}) { w.kind = PlotKind::Xyz; }
   // X on "x", then the curve list on the given channels.

@@ -14,6 +14,7 @@
 #include "plot_window/plot_testing.h"
 #include "plot_window/time_window_fixture.h"
 #include "testing/headless_frame.h"
+#include "testing/plot_window_cursor.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -27,7 +28,7 @@ struct XyDensityHost : testing::HeadlessFrame {
   Dataset ds;
   PlotWindow w = new_plot_window(9, "xy", {}, YLayoutLanes{});
   double cursor = -1.0;
-  void view() override { xy_density_view(w, ds, cursor); }
+  void view() override { xy_density_view(w, ds, cursor, fw::current_palette()); }
 
   XyDensityHost(std::vector<double> xs, std::vector<double> ys, XyMode mode)
       : HeadlessFrame(testing::HostWindow{.name = "xy_density_host"}, std::nullopt) {
@@ -153,7 +154,7 @@ TEST(XyDensityView, ModeChosenFromTheGraphShowsEveryCell) {
   t.right_click({400, 250});
   const std::function<void()> body = [&] {
     t.build_context();
-    show_plot_window(w, t.context, t.data, t.cursor, {0, 0, 1280, 800});
+    testing::show_plot_window_at(w, t.context, t.data, t.cursor, {0, 0, 1280, 800});
   };
   ASSERT_TRUE(testing::item_on_column(t.ui, body, testing::popup_level(0), {"Mode"}));
   t.frames(2);

@@ -21,6 +21,7 @@
 #include "plot_window/time_window_fixture.h"
 #include "plot_window/xy/xy_line_coverage.h"
 #include "testing/headless_item_lookup.h"
+#include "testing/plot_window_cursor.h"
 
 namespace vexo {
 namespace {
@@ -59,7 +60,7 @@ PlotWindow& xyv_add(TimeWindows& t, std::size_t x, const std::vector<std::size_t
 std::function<void()> xyv_body(TimeWindows& t) {
   return [&t] {
     for (PlotWindow& w : t.windows)
-      show_plot_window(w, t.context, t.data, t.cursor, {0, 0, 1280, 800});
+      testing::show_plot_window_at(w, t.context, t.data, t.cursor, {0, 0, 1280, 800});
   };
 }
 

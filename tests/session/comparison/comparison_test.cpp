@@ -213,7 +213,7 @@ TEST(ComparisonReference, ModesAndFallbacks) {
     s.compare.delta_ref_mode = c.mode;
     s.compare.delta_ref_choice = c.choice;
     s.compare.compared_entries = c.entries;
-    const auto ref = comparison_reference_lap(s.loaded, s.compare, s.analysis.lap_config);
+    const auto ref = comparison_reference_lap(s.loaded, s.compare, s.analysis.lap_config.min_lap_s);
     ASSERT_EQ(ref.has_value(), c.position.has_value());
     if (!ref) continue;
     EXPECT_EQ(ref->first, *c.position);
@@ -227,9 +227,9 @@ TEST(ComparisonReference, ANaNDurationNeverWins) {
   s.loaded.session_laps[1].end = kNaN;
   // A lap whose duration is no number does not count.
   s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2)};
-  EXPECT_EQ(comparison_reference_lap(s.loaded, s.compare, s.analysis.lap_config)->first, 1u);
+  EXPECT_EQ(comparison_reference_lap(s.loaded, s.compare, s.analysis.lap_config.min_lap_s)->first, 1u);
   s.compare.compared_entries = {comparison_entry({}, 2), comparison_entry({}, 1)};
-  EXPECT_EQ(comparison_reference_lap(s.loaded, s.compare, s.analysis.lap_config)->first, 0u);
+  EXPECT_EQ(comparison_reference_lap(s.loaded, s.compare, s.analysis.lap_config.min_lap_s)->first, 0u);
 }
 
 TEST(ComparisonSignature, Text) {

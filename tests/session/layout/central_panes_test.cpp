@@ -9,7 +9,7 @@
 namespace vexo {
 namespace {
 
-TEST(ShownMapTime, FollowsTheAxisTheCursorCountsOn) {
+TEST(MapTime, FollowsTheAxisTheCursorCountsOn) {
   const struct {
     const char* what;
     bool compare_mode;
@@ -33,7 +33,7 @@ TEST(ShownMapTime, FollowsTheAxisTheCursorCountsOn) {
     compare.compare_mode = c.compare_mode;
     if (c.main_lap)
       compare.compared_entries.push_back(ComparedEntry{CompareMain{}, c.main_lap, c.offset, {}});
-    EXPECT_DOUBLE_EQ(shown_map_time(loaded, compare), c.expected) << c.what;
+    EXPECT_DOUBLE_EQ(map_time(loaded, compare, loaded.cursor_time), c.expected) << c.what;
   }
 }
 

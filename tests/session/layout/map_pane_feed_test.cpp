@@ -73,6 +73,13 @@ ComparedEntry map_feed_entry(std::size_t lap, CurveColor colour) {
   return ComparedEntry{CompareMain{}, lap, 0.0, colour};
 }
 
+// One frame's feed, from the frame's context as the application builds it.
+void feed(AppState& s) {
+  if (!s.view.map_state) return;
+  const FrameContext frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
+  map_pane_feed(*s.view.map_state, frame, s.loaded, s.compare, s.prefs);
+}
+
 constexpr CurveColor kMapFeedRed{200, 0, 0, 255};
 constexpr CurveColor kMapFeedBlue{0, 0, 200, 255};
 
@@ -81,7 +88,7 @@ TEST(MapPaneFeed, CompareModeOffClearsTracksAndCarsOnceThenLeavesTheTracksAlone)
   s.compare.compare_mode = true;
   s.compare.compared_entries = {map_feed_entry(1, kMapFeedRed), map_feed_entry(2, kMapFeedBlue)};
   s.loaded.cursor_time = 5.0;
-  map_pane_feed(s, compared_entry_labels(s));
+  feed(s);
   GpsMapState& map = *s.view.map_state;
   ASSERT_EQ(map.compare_tracks.size(), 2u);
   EXPECT_EQ(map.compare_tracks[0].color, kMapFeedRed);
@@ -96,14 +103,14 @@ TEST(MapPaneFeed, CompareModeOffClearsTracksAndCarsOnceThenLeavesTheTracksAlone)
   EXPECT_EQ(map.car_markers[1].color, kMapFeedBlue);
 
   s.compare.compare_mode = false;
-  map_pane_feed(s, compared_entry_labels(s));
+  feed(s);
   EXPECT_TRUE(map.compare_tracks.empty());
   EXPECT_TRUE(map.car_markers.empty());
   EXPECT_EQ(map.compare_tracks_key, "gps_lat|gps_lng");
   // Nothing is built again while the key stays: a planted track survives the next frames.
   map.compare_tracks.push_back(MapCompareTrack{{{5.0, 45.0}, {5.1, 45.1}}, kMapFeedRed});
-  map_pane_feed(s, compared_entry_labels(s));
-  map_pane_feed(s, compared_entry_labels(s));
+  feed(s);
+  feed(s);
   EXPECT_EQ(map.compare_tracks.size(), 1u);
 }
 
@@ -123,7 +130,7 @@ TEST(MapPaneFeed, CornersComeFromTheLapUnderTheCursorElseTheFastestCompleteLap) 
     AppState s = map_feed_state();
     s.view.map_state->map_corners = true;
     s.loaded.cursor_time = c.cursor;
-    map_pane_feed(s, compared_entry_labels(s));
+    feed(s);
     const GpsMapState& map = *s.view.map_state;
     const std::string lap = fmt::format(":{:.3f}:{:.3f}", c.lap_start, c.lap_end);
     EXPECT_TRUE(map.corners_key.starts_with("gps_lat|gps_lng|150.0:25.0:25.0|/logs/stadium.vbo"))
@@ -150,18 +157,18 @@ TEST(MapPaneFeed, MovingIntoAnotherLapRebuildsCornersAndSwitchingThemOffEmptiesT
   GpsMapState& map = *s.view.map_state;
   map.map_corners = true;
   s.loaded.cursor_time = 80.0;
-  map_pane_feed(s, compared_entry_labels(s));
+  feed(s);
   const std::string first = map.corners_key;
   map.corners[0].label = "planted";
   s.loaded.cursor_time = 85.0;  // the same lap: nothing rebuilt
-  map_pane_feed(s, compared_entry_labels(s));
+  feed(s);
   EXPECT_EQ(map.corners[0].label, "planted");
   s.loaded.cursor_time = 50.0;  // another complete lap
-  map_pane_feed(s, compared_entry_labels(s));
+  feed(s);
   EXPECT_NE(map.corners_key, first);
   EXPECT_EQ(map.corners[0].label, "T1");
   map.map_corners = false;
-  map_pane_feed(s, compared_entry_labels(s));
+  feed(s);
   EXPECT_TRUE(map.corners.empty());
   EXPECT_TRUE(map.corners_key.empty());
 }
@@ -174,7 +181,7 @@ TEST(MapPaneFeed, ComparedCornersPutTheReferenceLapFirstAndAColourChangeRebuilds
   s.compare.delta_ref_mode = DeltaRefMode::Fastest;
   // Lap 2 (30 s) ticked before lap 3 (25 s, the fastest and so the reference).
   s.compare.compared_entries = {map_feed_entry(1, kMapFeedRed), map_feed_entry(2, kMapFeedBlue)};
-  map_pane_feed(s, compared_entry_labels(s));
+  feed(s);
   EXPECT_TRUE(map.corners_key.ends_with(":70.000:95.000|/logs/stadium.vbo#0:40.000:70.000"))
       << map.corners_key;
   ASSERT_FALSE(map.corners.empty());
@@ -186,7 +193,7 @@ TEST(MapPaneFeed, ComparedCornersPutTheReferenceLapFirstAndAColourChangeRebuilds
   const std::string tracks_key = map.compare_tracks_key;
   map.corners[0].label = "planted";
   s.compare.compared_entries[0].colour = CurveColor{0, 160, 0, 255};
-  map_pane_feed(s, compared_entry_labels(s));
+  feed(s);
   EXPECT_NE(map.compare_tracks_key, tracks_key);
   EXPECT_NE(map.compare_tracks_key.find("00a000ff"), std::string::npos) << map.compare_tracks_key;
   ASSERT_EQ(map.compare_tracks.size(), 2u);
@@ -203,7 +210,7 @@ TEST(MapPaneFeed, PositionsRewrittenInPlaceRebuildCornersAndComparedTracks) {
   map.map_corners = true;
   s.compare.compare_mode = true;
   s.compare.compared_entries = {map_feed_entry(1, kMapFeedRed)};
-  map_pane_feed(s, compared_entry_labels(s));
+  feed(s);
   ASSERT_EQ(map.compare_tracks.size(), 1u);
   ASSERT_FALSE(map.corners.empty());
   const double lat_before = map.compare_tracks[0].points[0][1];
@@ -211,7 +218,7 @@ TEST(MapPaneFeed, PositionsRewrittenInPlaceRebuildCornersAndComparedTracks) {
   Dataset& ds = *s.loaded.session;
   for (double& v : ds.channels[0].values) v += 0.001;  // about 110 m north
   ++ds.data_version;
-  map_pane_feed(s, compared_entry_labels(s));
+  feed(s);
   EXPECT_NEAR(map.compare_tracks[0].points[0][1], lat_before + 0.001, 1e-9);
   EXPECT_NEAR(map.corners[0].anchor[0], apex_before + 0.001, 1e-6);
 }
@@ -224,8 +231,9 @@ TEST(MapPaneFeed, TheFrameGivesTheLinesAndTheSelectedLapTheFeedTheTileServers) {
   s.loaded.sector_lines = {Seg{{45.0, 5.001}, {45.001, 5.001}}};
   s.loaded.selected_lap = 2;
   s.prefs.map_tiles_plan_url = "https://127.0.0.1:8443/plan";
-  map_pane_feed(s, compared_entry_labels(s));
+  feed(s);
   FrameContext frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
+  EXPECT_EQ(frame.palette, &fw::current_palette());  // the one the frame's views draw with
   EXPECT_EQ(frame.gate, gate);
   EXPECT_EQ(std::vector<Seg>(frame.split_lines.begin(), frame.split_lines.end()),
             s.loaded.sector_lines);
@@ -238,7 +246,7 @@ TEST(MapPaneFeed, TheFrameGivesTheLinesAndTheSelectedLapTheFeedTheTileServers) {
   s.loaded.sector_lines.clear();
   s.loaded.selected_lap = 9;
   s.prefs.map_tiles_plan_url.reset();
-  map_pane_feed(s, compared_entry_labels(s));
+  feed(s);
   frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
   EXPECT_FALSE(frame.gate);
   EXPECT_TRUE(frame.split_lines.empty());
@@ -246,12 +254,53 @@ TEST(MapPaneFeed, TheFrameGivesTheLinesAndTheSelectedLapTheFeedTheTileServers) {
   EXPECT_EQ(map.tile_server_plan, "");
 }
 
+// The feed runs every frame: a frame whose inputs all equal the last fed ones must write
+// nothing, and a change to any one of them must feed the map again. The planted values show
+// whether the feed wrote.
+TEST(MapPaneFeed, AnUnchangedFrameWritesNothingAndAnyInputItReadsFeedsAgain) {
+  const struct {
+    const char* name;
+    void (*change)(AppState&);
+  } cases[] = {
+      {"cursor", [](AppState& s) { s.loaded.cursor_time += 0.5; }},
+      {"entry offset", [](AppState& s) { s.compare.compared_entries[0].time_offset = 0.2; }},
+      {"entry colour", [](AppState& s) { s.compare.compared_entries[0].colour = kMapFeedBlue; }},
+      {"positions rewritten", [](AppState& s) { ++s.loaded.session->data_version; }},
+      {"new session", [](AppState& s) { ++s.loaded.serial; }},
+      {"laps", [](AppState& s) { s.loaded.session_laps.back().end += 1.0; }},
+      {"minimum lap", [](AppState& s) { s.analysis.lap_config.min_lap_s = 26.0; }},
+      {"slip sign", [](AppState& s) { s.view.map_state->map_slip_sign = -1.0; }},
+      {"corners", [](AppState& s) { s.view.map_state->map_corners = true; }},
+      {"tile server", [](AppState& s) { s.prefs.map_tiles_satellite_url = "https://sat"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState s = map_feed_state();
+    s.compare.compare_mode = true;
+    s.compare.compared_entries = {map_feed_entry(1, kMapFeedRed)};
+    s.loaded.cursor_time = 5.0;
+    feed(s);
+    GpsMapState& map = *s.view.map_state;
+    ASSERT_EQ(map.car_markers.size(), 1u);
+    map.car_markers.clear();
+    map.tile_server_plan = "planted";
+    feed(s);
+    feed(s);
+    EXPECT_TRUE(map.car_markers.empty());
+    EXPECT_EQ(map.tile_server_plan, "planted");
+    c.change(s);
+    feed(s);
+    EXPECT_EQ(map.car_markers.size(), 1u);
+    EXPECT_EQ(map.tile_server_plan, "");
+  }
+}
+
 TEST(MapPaneFeed, WithoutALiveMapNothingIsMadeEvenInCompareMode) {
   AppState s = map_feed_state();
   s.view.map_state.reset();
   s.compare.compare_mode = true;
   s.compare.compared_entries = {map_feed_entry(1, kMapFeedRed)};
-  map_pane_feed(s, compared_entry_labels(s));
+  feed(s);
   EXPECT_FALSE(s.view.map_state);
 }
 
