@@ -106,7 +106,10 @@ void circuits_window(AppState& state) {
     split_rows(state.loaded, state.view, requests);
   }
   ImGui::End();
-  if (requests.apply_request) apply_circuit(state, *requests.apply_request);
+  if (requests.apply_request) {
+    apply_circuit(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
+                  state.status, state.analysis, *requests.apply_request);
+  }
   perform_circuits_requests(state.loaded, state.dialogs, state.analysis, state.view, state.status,
                             requests);
   state.dialogs.circuits_window_open = open;
