@@ -14,7 +14,9 @@
 //                         ratio in CPU time of the calling thread (read_1_cpu_vs_bare), which
 //                         other work on the machine barely moves, and the CPU time of the
 //                         reading on every core over the one on 1 thread (cpu_all_over_1: the
-//                         work the threads add, which bounds the speed-up on an idle machine)
+//                         work the threads add, which bounds the speed-up on an idle machine);
+//                         bare_speedup, the bare inflate's own speed-up on every core in the
+//                         same iteration, is what the machine gives at that moment
 //   BM_WritePair          the same for writing: speed-up of every core over 1 thread
 //                         (goal ≥ 0.6 × cores), and cpu_all_over_1
 //   BM_OpenVsFreshRead    the file on disk opened as the program opens it (read_v3d_file, then
@@ -34,12 +36,14 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/parallel_for.h"
 #include "base/platform.h"
 #include "data/dataset.h"
 #include "data/v3d_reader.h"
@@ -211,6 +215,23 @@ void bare_inflate(const std::vector<Blob>& blobs,
   }
 }
 
+// The same on `threads` threads, a decompressor each.
+void bare_inflate_parallel(const std::vector<Blob>& blobs,
+                           const std::vector<std::unique_ptr<std::uint8_t[]>>& out,
+                           std::size_t threads) {
+  const std::size_t workers = vexo::parallel_workers(blobs.size(), threads);
+  std::vector<libdeflate_decompressor*> ds(workers);
+  for (auto& d : ds) d = libdeflate_alloc_decompressor();
+  const auto inflate_one = [&](std::size_t i, std::size_t worker) {
+    std::size_t actual = 0;
+    libdeflate_zlib_decompress(ds[worker], blobs[i].z, blobs[i].zlen, out[i].get(),
+                               blobs[i].raw_len, &actual);
+    benchmark::DoNotOptimize(out[i].get());
+  };
+  if (!vexo::parallel_for(blobs.size(), inflate_one, threads)) std::abort();
+  for (auto* d : ds) libdeflate_free_decompressor(d);
+}
+
 void BM_ReadPair(benchmark::State& state) {
   const auto& bytes = v3d_file_bytes();
   const auto blobs = blobs_of(bytes);
@@ -221,7 +242,7 @@ void BM_ReadPair(benchmark::State& state) {
   }
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   const std::size_t cores = vexo::platform::core_count();
-  Spent one_s, all_s, bare_s;
+  Spent one_s, all_s, bare_s, bare_all_s;
   const auto read = [&](std::size_t threads) {
     auto r = vexo::parse_v3d_bytes(bytes, "bench", threads);
     if (!r.ok()) state.SkipWithError(r.error().c_str());
@@ -231,10 +252,12 @@ void BM_ReadPair(benchmark::State& state) {
     const Spent one = spent_on([&] { read(1); });
     const Spent all = spent_on([&] { read(cores); });
     const Spent bare = spent_on([&] { bare_inflate(blobs, out, d); });
-    state.SetIterationTime(one.wall + all.wall + bare.wall);
+    const Spent bare_all = spent_on([&] { bare_inflate_parallel(blobs, out, cores); });
+    state.SetIterationTime(one.wall + all.wall + bare.wall + bare_all.wall);
     one_s += one;
     all_s += all;
     bare_s += bare;
+    bare_all_s += bare_all;
   }
   libdeflate_free_decompressor(d);
   state.counters["threads"] = static_cast<double>(cores);
@@ -243,6 +266,7 @@ void BM_ReadPair(benchmark::State& state) {
   state.counters["read_1_vs_bare"] = one_s.wall / bare_s.wall;
   state.counters["read_1_cpu_vs_bare"] = one_s.thread_cpu / bare_s.thread_cpu;
   state.counters["cpu_all_over_1"] = all_s.process_cpu / one_s.process_cpu;
+  state.counters["bare_speedup"] = bare_s.wall / bare_all_s.wall;
 }
 BENCHMARK(BM_ReadPair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
