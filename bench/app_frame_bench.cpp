@@ -22,6 +22,7 @@
 // and a layout saved by an earlier run (the frame saves them) must not add tabs to this one.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -165,10 +166,23 @@ void BM_StartToFirstFrame(benchmark::State& st) {
 }
 BENCHMARK(BM_StartToFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// Every frame from the open of `path` to the frame that installs it, slowest first kept.
+// CPU milliseconds (user and system) of the calling thread so far.
+double thread_cpu_ms() {
+  rusage u{};
+  if (getrusage(RUSAGE_THREAD, &u) != 0) return 0.0;
+  const auto ms = [](const timeval& t) {
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-3 * static_cast<double>(t.tv_usec);
+  };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// Every frame from the open of `path` to the frame that installs it, slowest first kept, in
+// wall time and in CPU time of the UI thread.
 struct OpenFrames {
   double worst_ms = 0.0;
   double install_ms = 0.0;
+  double worst_cpu_ms = 0.0;
+  double install_cpu_ms = 0.0;
 };
 OpenFrames frames_of_open(vexo::fw::testing::HeadlessUi& ui, vexo::AppState& s,
                           const std::filesystem::path& path) {
@@ -177,10 +191,16 @@ OpenFrames frames_of_open(vexo::fw::testing::HeadlessUi& ui, vexo::AppState& s,
   vexo::open_path(s.opening, s.analysis.aliases, path);
   while (s.opening.pending) {
     const auto t0 = Clock::now();
+    const double cpu0 = thread_cpu_ms();
     ui.frame([&] { vexo::app_update(s); });
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const double cpu_ms = thread_cpu_ms() - cpu0;
     out.worst_ms = std::max(out.worst_ms, ms);
-    if (!s.opening.pending) out.install_ms = ms;
+    out.worst_cpu_ms = std::max(out.worst_cpu_ms, cpu_ms);
+    if (!s.opening.pending) {
+      out.install_ms = ms;
+      out.install_cpu_ms = cpu_ms;
+    }
   }
   return out;
 }
@@ -215,6 +235,8 @@ void BM_WorstFrameDuringOpen(benchmark::State& st) {
   st.counters["worst_ms"] = std::max(first.worst_ms, again.worst_ms);
   st.counters["install_ms"] = first.install_ms;
   st.counters["reinstall_ms"] = again.install_ms;
+  st.counters["worst_cpu_ms"] = std::max(first.worst_cpu_ms, again.worst_cpu_ms);
+  st.counters["install_cpu_ms"] = std::max(first.install_cpu_ms, again.install_cpu_ms);
   st.counters["copy_ms"] = copy_ms;
   st.counters["worst_over_copy"] =
       copy_ms > 0.0 ? std::max(first.worst_ms, again.worst_ms) / copy_ms : 0.0;

@@ -8,10 +8,17 @@
 //   BM_Write/threads      our writer on 1 thread and on every core (goal: speed-up ≥ 0.6 × cores)
 //   BM_ReadPair           in each iteration, one reading on 1 thread, one on every core and the
 //                         bare inflate: speed-up (goal ≥ 0.5 × cores) and 1-thread read over
-//                         the bare inflate (goal ≤ 1.33), paired so that a load that comes and
-//                         goes on the machine falls on both sides of each ratio
+//                         the bare inflate
+//                         (goal ≤ 1.33), paired so that a load that comes and goes on the
+//                         machine falls on both sides of each ratio; beside them the same
+//                         ratio in CPU time of the calling thread (read_1_cpu_vs_bare), which
+//                         other work on the machine barely moves, and the CPU time of the
+//                         reading on every core over the one on 1 thread (cpu_all_over_1: the
+//                         work the threads add, which bounds the speed-up on an idle machine);
+//                         bare_speedup, the bare inflate's own speed-up on every core in the
+//                         same iteration, is what the machine gives at that moment
 //   BM_WritePair          the same for writing: speed-up of every core over 1 thread
-//                         (goal ≥ 0.6 × cores)
+//                         (goal ≥ 0.6 × cores), and cpu_all_over_1
 //   BM_OpenVsFreshRead    the file on disk opened as the program opens it (read_v3d_file, then
 //                         the large-page advice of the install), against the floor measured in
 //                         the same iteration: the parallel read of the same file into fresh
@@ -26,14 +33,17 @@
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
+#include <sys/resource.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/parallel_for.h"
 #include "base/platform.h"
 #include "data/dataset.h"
 #include "data/v3d_reader.h"
@@ -80,6 +90,38 @@ std::uint64_t current_rss() {
     if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
   }
   return 0;
+}
+
+// CPU seconds (user and system) of the calling thread, or of the whole process.
+double cpu_seconds(int who) {
+  rusage u{};
+  if (getrusage(who, &u) != 0) return 0.0;
+  const auto s = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+  };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// Wall and CPU seconds of one call.
+struct Spent {
+  double wall = 0.0;
+  double thread_cpu = 0.0;
+  double process_cpu = 0.0;
+  Spent& operator+=(const Spent& o) {
+    wall += o.wall;
+    thread_cpu += o.thread_cpu;
+    process_cpu += o.process_cpu;
+    return *this;
+  }
+};
+template <class Fn>
+Spent spent_on(const Fn& fn) {
+  const double thread0 = cpu_seconds(RUSAGE_THREAD);
+  const double process0 = cpu_seconds(RUSAGE_SELF);
+  const auto t = Clock::now();
+  fn();
+  return Spent{seconds_since(t), cpu_seconds(RUSAGE_THREAD) - thread0,
+               cpu_seconds(RUSAGE_SELF) - process0};
 }
 
 void BM_BareInflate(benchmark::State& state) {
@@ -161,25 +203,33 @@ void BM_Write(benchmark::State& state) {
 }
 BENCHMARK(BM_Write)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One bare inflate of every blob into buffers written beforehand, in seconds.
-double bare_inflate_seconds(const std::vector<Blob>& blobs,
-                            const std::vector<std::unique_ptr<std::uint8_t[]>>& out,
-                            libdeflate_decompressor* d) {
-  const auto t = Clock::now();
+// One bare inflate of every blob into buffers written beforehand.
+void bare_inflate(const std::vector<Blob>& blobs,
+                  const std::vector<std::unique_ptr<std::uint8_t[]>>& out,
+                  libdeflate_decompressor* d) {
   for (std::size_t i = 0; i < blobs.size(); ++i) {
     std::size_t actual = 0;
     libdeflate_zlib_decompress(d, blobs[i].z, blobs[i].zlen, out[i].get(), blobs[i].raw_len,
                                &actual);
     benchmark::DoNotOptimize(out[i].get());
   }
-  return seconds_since(t);
 }
 
-template <class Fn>
-double seconds_of(const Fn& fn) {
-  const auto t = Clock::now();
-  fn();
-  return seconds_since(t);
+// The same on `threads` threads, a decompressor each.
+void bare_inflate_parallel(const std::vector<Blob>& blobs,
+                           const std::vector<std::unique_ptr<std::uint8_t[]>>& out,
+                           std::size_t threads) {
+  const std::size_t workers = vexo::parallel_workers(blobs.size(), threads);
+  std::vector<libdeflate_decompressor*> ds(workers);
+  for (auto& d : ds) d = libdeflate_alloc_decompressor();
+  const auto inflate_one = [&](std::size_t i, std::size_t worker) {
+    std::size_t actual = 0;
+    libdeflate_zlib_decompress(ds[worker], blobs[i].z, blobs[i].zlen, out[i].get(),
+                               blobs[i].raw_len, &actual);
+    benchmark::DoNotOptimize(out[i].get());
+  };
+  if (!vexo::parallel_for(blobs.size(), inflate_one, threads)) std::abort();
+  for (auto* d : ds) libdeflate_free_decompressor(d);
 }
 
 void BM_ReadPair(benchmark::State& state) {
@@ -192,48 +242,54 @@ void BM_ReadPair(benchmark::State& state) {
   }
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   const std::size_t cores = vexo::platform::core_count();
-  double one_s = 0.0, all_s = 0.0, bare_s = 0.0;
+  Spent one_s, all_s, bare_s, bare_all_s;
   const auto read = [&](std::size_t threads) {
     auto r = vexo::parse_v3d_bytes(bytes, "bench", threads);
     if (!r.ok()) state.SkipWithError(r.error().c_str());
     benchmark::DoNotOptimize(r);
   };
   for (auto _ : state) {
-    const double one = seconds_of([&] { read(1); });
-    const double all = seconds_of([&] { read(cores); });
-    const double bare = bare_inflate_seconds(blobs, out, d);
-    state.SetIterationTime(one + all + bare);
+    const Spent one = spent_on([&] { read(1); });
+    const Spent all = spent_on([&] { read(cores); });
+    const Spent bare = spent_on([&] { bare_inflate(blobs, out, d); });
+    const Spent bare_all = spent_on([&] { bare_inflate_parallel(blobs, out, cores); });
+    state.SetIterationTime(one.wall + all.wall + bare.wall + bare_all.wall);
     one_s += one;
     all_s += all;
     bare_s += bare;
+    bare_all_s += bare_all;
   }
   libdeflate_free_decompressor(d);
   state.counters["threads"] = static_cast<double>(cores);
-  state.counters["read_1_ms"] = 1e3 * one_s / static_cast<double>(state.iterations());
-  state.counters["speedup"] = one_s / all_s;
-  state.counters["read_1_vs_bare"] = one_s / bare_s;
+  state.counters["read_1_ms"] = 1e3 * one_s.wall / static_cast<double>(state.iterations());
+  state.counters["speedup"] = one_s.wall / all_s.wall;
+  state.counters["read_1_vs_bare"] = one_s.wall / bare_s.wall;
+  state.counters["read_1_cpu_vs_bare"] = one_s.thread_cpu / bare_s.thread_cpu;
+  state.counters["cpu_all_over_1"] = all_s.process_cpu / one_s.process_cpu;
+  state.counters["bare_speedup"] = bare_s.wall / bare_all_s.wall;
 }
 BENCHMARK(BM_ReadPair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_WritePair(benchmark::State& state) {
   const auto& ds = v3d_session();
   const std::size_t cores = vexo::platform::core_count();
-  double one_s = 0.0, all_s = 0.0;
+  Spent one_s, all_s;
   const auto write = [&](std::size_t threads) {
     auto r = vexo::encode_v3d_bytes(ds, vexo::LapConfig{}, {}, threads);
     if (!r.ok()) state.SkipWithError(r.error().c_str());
     benchmark::DoNotOptimize(r);
   };
   for (auto _ : state) {
-    const double one = seconds_of([&] { write(1); });
-    const double all = seconds_of([&] { write(cores); });
-    state.SetIterationTime(one + all);
+    const Spent one = spent_on([&] { write(1); });
+    const Spent all = spent_on([&] { write(cores); });
+    state.SetIterationTime(one.wall + all.wall);
     one_s += one;
     all_s += all;
   }
   state.counters["threads"] = static_cast<double>(cores);
-  state.counters["write_1_ms"] = 1e3 * one_s / static_cast<double>(state.iterations());
-  state.counters["speedup"] = one_s / all_s;
+  state.counters["write_1_ms"] = 1e3 * one_s.wall / static_cast<double>(state.iterations());
+  state.counters["speedup"] = one_s.wall / all_s.wall;
+  state.counters["cpu_all_over_1"] = all_s.process_cpu / one_s.process_cpu;
 }
 BENCHMARK(BM_WritePair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

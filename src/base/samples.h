@@ -3,13 +3,15 @@
 // sized construction and resize leave the new doubles unwritten. Readers and formulas write
 // every sample of arrays of hundreds of megabytes; zeroing them first cost one extra pass over
 // fresh memory, on one thread. Code that sizes such an array and reads before it writes fills
-// it explicitly.
+// it explicitly. Arrays of megabytes lie on whole large pages (base/large_blocks.h).
 
 #include <memory>
 #include <new>
 #include <span>
 #include <utility>
 #include <vector>
+
+#include "base/large_blocks.h"
 
 namespace vexo {
 
@@ -24,6 +26,15 @@ class DefaultInitAllocator : public std::allocator<T> {
   DefaultInitAllocator() noexcept = default;
   template <class U>
   DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}  // NOLINT: rebinding
+
+  T* allocate(std::size_t n) {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    if (n > std::allocator_traits<std::allocator<T>>::max_size(*this)) {
+      throw std::bad_array_new_length();
+    }
+    return static_cast<T*>(allocate_block(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { free_block(p, n * sizeof(T)); }
 
   template <class U>
   void construct(U* p) noexcept {

@@ -9,7 +9,6 @@
 #include <memory>
 #include <new>
 
-#include "base/platform.h"
 
 namespace vexo {
 
@@ -186,8 +185,7 @@ std::vector<std::uint8_t> deflate_zlib(std::span<const std::uint8_t> input, int 
 DeflatedBytes deflate_zlib_untrimmed(std::span<const std::uint8_t> input, int level) {
   libdeflate_compressor* c = thread_compressor(level);
   const std::size_t bound = libdeflate_zlib_compress_bound(c, input.size());
-  DeflatedBytes out{std::make_unique_for_overwrite<std::uint8_t[]>(bound), 0};
-  platform::prefer_large_pages_for_new(out.data.get(), bound);
+  DeflatedBytes out{make_block(bound), 0};
   out.size = libdeflate_zlib_compress(c, input.data(), input.size(), out.data.get(), bound);
   return out;
 }

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "base/large_blocks.h"
+
 namespace vexo {
 
 enum class InflateError {
@@ -48,7 +50,7 @@ std::vector<std::uint8_t> deflate_zlib(std::span<const std::uint8_t> input, int 
 
 // A stream in room of the worst-case size, of which only the first `size` bytes were written.
 struct DeflatedBytes {
-  std::unique_ptr<std::uint8_t[]> data;
+  Block data;
   std::size_t size = 0;
   std::span<const std::uint8_t> bytes() const { return {data.get(), size}; }
 };

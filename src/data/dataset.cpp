@@ -26,9 +26,9 @@ void prefer_large_pages_for_samples(const Dataset& ds) {
 }
 
 Samples fresh_sample_room(std::size_t n) {
+  // The allocator asks for large pages under a block of megabytes before handing it out.
   Samples out;
   out.reserve(n);
-  platform::prefer_large_pages_for_new(out.data(), n * sizeof(double));
   return out;
 }
 
