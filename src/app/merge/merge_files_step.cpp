@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <latch>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "VexoFramework/dialog_stack.h"
 #include "app/merge/merge_dialog.h"
 #include "app/shell/ui_state.h"
+#include "base/release_off_frame.h"
 #include "data/logger_open.h"
 #include "data/merge_carry_over.h"
 #include "data/staged_dataset_copy.h"
@@ -122,9 +124,15 @@ void poll_merge(AppState& state) {
   }
   if (!install_merged_session(state, std::move(result->merged), std::move(result->prepared)))
     return;
+  // The merged files' samples are in the session now: their own copies are freed off the
+  // frame that installs it.
   std::vector<MergeEntry>& entries = state.dialogs.merge.entries;
-  entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(
-                                                       std::min(merged_entries, entries.size())));
+  const auto merged_end =
+      entries.begin() + static_cast<std::ptrdiff_t>(std::min(merged_entries, entries.size()));
+  std::vector<MergeEntry> done(std::make_move_iterator(entries.begin()),
+                               std::make_move_iterator(merged_end));
+  entries.erase(entries.begin(), merged_end);
+  run_guarded(state.status, [&] { release_off_frame(std::move(done)); });
   state.dialogs.merge.open = false;
 }
 

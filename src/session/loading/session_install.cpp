@@ -8,6 +8,7 @@
 
 #include "analysis/fusion_setup.h"
 #include "base/platform.h"
+#include "base/release_off_frame.h"
 #include "data/circuit_library.h"
 #include "data/file_meta.h"
 #include "data/logger_open.h"
@@ -200,13 +201,7 @@ bool install_session_file(AppState& state, SessionFile file) {
   if (!install_or_restore(
           state, [&] { install_steps(state, std::move(file)); }, &replaced))
     return false;
-  // Giving back gigabytes of samples takes longer than a frame: a worker frees them, and the
-  // job is dropped at once, so nothing on the frame waits for it.
-  auto release = [old = std::move(replaced)]() mutable -> Result<bool> {
-    old = LoadedSession{};
-    return true;
-  };
-  run_guarded(state.status, [&] { start_job<bool>(std::move(release)); });
+  run_guarded(state.status, [&] { release_off_frame(std::move(replaced)); });
   return true;
 }
 

@@ -1,10 +1,17 @@
 // The status bar: its summary's nouns agree with their counts, the version and zoom group
-// stays whole at the right edge whatever the zoom and the left group hold, and split mode
-// turns the whole bar into its toolbar.
+// stays whole at the right edge whatever the zoom and the left group hold, a left group too
+// long for the bar is cut before that group, and split mode turns the whole bar into its
+// toolbar.
 #include "app/shell/status_bar.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "VexoFramework/theme.h"
@@ -69,6 +76,61 @@ TEST(StatusBar, RightGroupStaysAtTheRightEdgeWhenZoomed) {
     ASSERT_EQ(zoom_in.size(), 1u);
     EXPECT_LE(zoom_in[0].Max.x, bar.Max.x);
     EXPECT_GT(zoom_in[0].Min.x, bar.Max.x - fw::pt(40));
+  }
+}
+
+// Where the glyphs of `colour` are seen in the last frame, once each draw's clip rectangle has
+// cut them: the leftmost and rightmost visible x (none seen: an empty range).
+struct SeenGlyphs {
+  float left = FLT_MAX;
+  float right = -FLT_MAX;
+};
+SeenGlyphs seen_glyphs(HeadlessUi& ui, ImU32 colour) {
+  ui.fw().make_current();
+  const ImTextureID font = ImGui::GetIO().Fonts->TexID;
+  const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  SeenGlyphs seen;
+  for (const fw::testing::DrawnCommand& d : ui.draws()) {
+    if (d.texture != font) continue;
+    for (std::size_t i = 0; i + 2 < d.vertices.size(); i += 3) {
+      const ImDrawVert* v = &d.vertices[i];
+      if (v[0].col != colour || (v[0].uv.x == white.x && v[0].uv.y == white.y)) continue;
+      const float lo = std::max(std::min({v[0].pos.x, v[1].pos.x, v[2].pos.x}), d.clip.x);
+      const float hi = std::min(std::max({v[0].pos.x, v[1].pos.x, v[2].pos.x}), d.clip.z);
+      if (hi <= lo) continue;
+      seen.left = std::min(seen.left, lo);
+      seen.right = std::max(seen.right, hi);
+    }
+  }
+  return seen;
+}
+
+// A merge's notes make a warning far wider than a narrow window: what the window cannot hold
+// is cut before the version label, whose place is kept.
+TEST(StatusBar, LongWarningEndsBeforeTheVersionLabel) {
+  const struct {
+    float scale;
+    float display_width;
+  } cases[] = {{1.0f, 900.0f}, {1.0f, 640.0f}, {1.5f, 720.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.scale << " " << c.display_width);
+    testing::TempHome home;
+    ScopedLang lang(Lang::En);
+    HeadlessUi ui(fw::Settings{}, {c.display_width, 800.0f});
+    AppState s = state_with_session("/runs/a.v3d");
+    s.prefs.settings.scale = c.scale;
+    std::string warning;
+    for (int i = 0; i < 6; ++i) {
+      if (!warning.empty()) warning += " · ";
+      warning += "cam:ch" + std::to_string(i) + " has samples before the session starts";
+    }
+    s.status.status_note = StatusNote{warning, true};
+    ui.frames(3, [&] { app_update(s); });
+    const std::vector<ImRect> version = testing::text_rects(ui, "VexoViewer · v");
+    ASSERT_EQ(version.size(), 1u);
+    const SeenGlyphs seen = seen_glyphs(ui, fw::to_im_u32(fw::current_palette().warning));
+    ASSERT_LT(seen.left, seen.right) << "the warning is not shown at all";
+    EXPECT_LE(seen.right, version[0].Min.x);
   }
 }
 
