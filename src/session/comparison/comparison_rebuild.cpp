@@ -102,13 +102,12 @@ std::shared_ptr<const Dataset> pooled_rebuild_copy(ComparisonRebuild& pool,
   auto found = std::find_if(pool.copies.begin(), pool.copies.end(),
                             [&](const auto& c) { return c.first == file; });
   if (found == pool.copies.end()) {
-    pool.copies.emplace_back(file, std::make_shared<Dataset>());
+    pool.copies.emplace_back(file, ReusedBuffer<Dataset>{});
     found = pool.copies.end() - 1;
-  } else if (found->second.use_count() > 1) {
-    found->second = std::make_shared<Dataset>();
   }
-  rebuild_copy(ds, *found->second);
-  return found->second;
+  std::shared_ptr<Dataset> copy = found->second.lend();
+  rebuild_copy(ds, *copy);
+  return copy;
 }
 
 RebuiltChannel per_lap_relative_series(const std::vector<double>& times,

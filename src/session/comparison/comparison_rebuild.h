@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/background_job.h"
+#include "base/reused_buffer.h"
 #include "data/dataset.h"
 #include "data/lap.h"
 
@@ -68,7 +69,7 @@ struct ComparisonChannels {
 struct ComparisonRebuild {
   std::uint64_t generation = 0;
   std::optional<BackgroundJob<ComparisonChannels>> job;
-  std::vector<std::pair<std::optional<std::size_t>, std::shared_ptr<Dataset>>> copies;
+  std::vector<std::pair<std::optional<std::size_t>, ReusedBuffer<Dataset>>> copies;
 };
 
 // Every field of `from` into `to`, whose value and time lists keep their capacity.

@@ -46,10 +46,10 @@ void refresh_channels(LoadedSession& loaded, const Comparison& compare, ViewStat
 }
 
 std::shared_ptr<Dataset> pooled_copy(FormulaRecompute& rec, const Dataset& ds) {
-  // A copy still held by a worker or its answer cannot be refilled.
-  if (!rec.copy || rec.copy.use_count() > 1) rec.copy = std::make_shared<Dataset>();
-  formula_inputs_copy(ds, *rec.copy);
-  return rec.copy;
+  // A copy still held by a worker or its answer is not refilled: the lend makes a new one.
+  std::shared_ptr<Dataset> copy = rec.copy.lend();
+  formula_inputs_copy(ds, *copy);
+  return copy;
 }
 
 // Each formula's referenced channels, or none when it does not parse.
@@ -146,9 +146,8 @@ void recompute_formulas_and_refresh(LoadedSession& loaded, const Comparison& com
   // answers.
   refresh_channels(loaded, compare, view, refresh, false);
   std::shared_ptr<Dataset> data = pooled_copy(rec, ds);
-  if (!rec.scratch || rec.scratch.use_count() > 1) rec.scratch = std::make_shared<FormulaScratch>();
   rec.current = start_job<FormulaRecomputeResult>(
-      [data = std::move(data), scratch = rec.scratch, generation = rec.generation](
+      [data = std::move(data), scratch = rec.scratch.lend(), generation = rec.generation](
           std::stop_token token) mutable -> Result<FormulaRecomputeResult> {
         FormulaRecomputeResult out;
         out.generation = generation;

@@ -16,6 +16,7 @@
 
 #include "analysis/virtual_channels.h"
 #include "base/background_job.h"
+#include "base/reused_buffer.h"
 #include "data/dataset.h"
 
 namespace vexo {
@@ -43,8 +44,8 @@ struct FormulaRecomputeResult {
 struct FormulaRecompute {
   std::uint64_t generation = 0;
   std::optional<BackgroundJob<FormulaRecomputeResult>> current;
-  std::shared_ptr<Dataset> copy;
-  std::shared_ptr<FormulaScratch> scratch;  // the worker's, kept for the next one
+  ReusedBuffer<Dataset> copy;
+  ReusedBuffer<FormulaScratch> scratch;  // the worker's, kept for the next one
 };
 
 // Samples the formulas of `ds` read, as counted against `kInlineFormulaSamples`.
