@@ -30,10 +30,11 @@ void* allocate_block(std::size_t bytes) {
 void free_block(void* block, std::size_t bytes) noexcept {
   if (block == nullptr) return;
   if (bytes < kLargePageBytes) {
-    ::operator delete(block, bytes);
+    ::operator delete(block);
     return;
   }
-  ::operator delete (block, extent_of(bytes), std::align_val_t{kLargePageBytes});
+  // Unsized: sized deallocation is not on by default with every compiler.
+  ::operator delete (block, std::align_val_t{kLargePageBytes});
 }
 
 Block make_block(std::size_t bytes) {
