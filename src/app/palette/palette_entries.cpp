@@ -14,6 +14,7 @@
 #include "app/merge/browse_folder_step.h"
 #include "app/merge/merge_files_step.h"
 #include "app/openf1/openf1_dialog.h"
+#include "app/shell/ui_state.h"
 #include "base/unicode.h"
 #include "data/lap.h"
 #include "i18n/i18n.h"
