@@ -7,6 +7,8 @@ find_package(fmt REQUIRED)
 find_package(Eigen3 3.4 REQUIRED NO_MODULE)
 pkg_check_modules(DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(SLEEF REQUIRED IMPORTED_TARGET sleef)
+# Video decoding, sound playback and extraction.
+pkg_check_modules(GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
 if(VEXO_TESTS AND NOT VEXO_FUZZ)
   find_package(GTest REQUIRED)
 endif()

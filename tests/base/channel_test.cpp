@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <thread>
 
 namespace vexo {
@@ -29,6 +32,64 @@ TEST(Channel, EmptyWhileTheSenderLivesAndSendFailsOnceTheReceiverIsGone) {
   EXPECT_FALSE(got.closed);
   { auto dropped = std::move(rx); }
   EXPECT_FALSE(tx.send(1));
+}
+
+TEST(BoundedChannel, HoldsAtMostItsCapacityAndTrySendKeepsTheRefusedValue) {
+  auto [tx, rx] = make_bounded_channel<std::unique_ptr<int>>(2);
+  auto a = std::make_unique<int>(1);
+  auto b = std::make_unique<int>(2);
+  auto c = std::make_unique<int>(3);
+  EXPECT_EQ(tx.try_send(a), TrySend::sent);
+  EXPECT_EQ(tx.try_send(b), TrySend::sent);
+  EXPECT_EQ(tx.try_send(c), TrySend::full);
+  ASSERT_TRUE(c);  // not moved from
+  EXPECT_EQ(**rx.try_receive().value, 1);
+  EXPECT_EQ(tx.try_send(c), TrySend::sent);
+  EXPECT_EQ(**rx.try_receive().value, 2);
+  EXPECT_EQ(**rx.try_receive().value, 3);
+  const auto none = rx.try_receive();
+  EXPECT_FALSE(none.value);
+  EXPECT_FALSE(none.closed);
+}
+
+TEST(BoundedChannel, ABlockedSendWaitsForRoomAndReturnsWhenTheReceiverLeaves) {
+  auto [tx, rx] = make_bounded_channel<int>(1);
+  ASSERT_TRUE(tx.send(1));
+  std::atomic<int> sent{0};
+  std::thread producer([&, tx = std::move(tx)]() mutable {
+    sent += tx.send(2) ? 1 : 0;  // waits: the channel is full
+    sent += tx.send(3) ? 1 : 0;  // waits until the receiver is gone, then fails
+    sent += 10;
+  });
+  std::optional<int> first;
+  while (!first) {
+    first = rx.try_receive().value;
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(*first, 1);
+  while (sent.load() == 0) std::this_thread::yield();  // the room let the second send through
+  {
+    auto gone = std::move(rx);
+  }
+  producer.join();
+  EXPECT_EQ(sent.load(), 11);
+}
+
+TEST(BoundedChannel, TheReceiverSeesTheChannelClosedOnlyOnceTheQueueIsEmpty) {
+  auto [tx, rx] = make_bounded_channel<int>(4);
+  ASSERT_TRUE(tx.send(7));
+  {
+    auto gone = std::move(tx);
+  }
+  auto first = rx.try_receive();
+  EXPECT_EQ(first.value, 7);
+  EXPECT_FALSE(first.closed);
+  EXPECT_TRUE(rx.try_receive().closed);
+  auto [tx2, rx2] = make_bounded_channel<int>(1);
+  { auto gone = std::move(rx2); }
+  int v = 1;
+  EXPECT_EQ(tx2.try_send(v), TrySend::closed);
+  EXPECT_TRUE(tx2.receiver_gone());
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// One GStreamer decode pipeline for one video track: file source, demuxer, parser, decoder,
+// conversion to NV12 and an application sink, whose samples a reader thread ("video-gst")
+// sends as pictures over a bounded channel.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/channel.h"
+#include "base/result.h"
+#include "kelo-video/backends.h"
+#include "kelo-video/nv12.h"
+
+namespace vexo {
+
+struct GstPipelineRef;  // the owned GStreamer pipeline, opaque outside this library
+
+struct OutputSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// Dropping it stops the reader, sets the pipeline to NULL and releases it, without waiting
+// longer than one pull time-out.
+struct GstVideoPipeline {
+  BoundedReceiver<kelo::video::Nv12Frame> frames;
+  std::unique_ptr<GstPipelineRef, void (*)(GstPipelineRef*)> pipeline{nullptr, nullptr};
+  std::shared_ptr<kelo::video::SharedText> first_error;  // the first error met; never replaced
+  std::shared_ptr<std::atomic<bool>> stop;
+  bool finished = false;  // set by the consumer once `frames` closed
+};
+
+}  // namespace vexo
