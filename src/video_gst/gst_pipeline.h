@@ -35,3 +35,19 @@ struct GstVideoPipeline {
 };
 
 }  // namespace vexo
+
+namespace vexo {
+
+// The first call initialises GStreamer; every call returns that outcome, an error text or
+// nothing, and the initialisation is never retried.
+std::optional<std::string> ensure_gstreamer_init();
+
+// Builds, prerolls and starts the pipeline of the demuxer's pad "video_{video_index}", sought
+// to `start_s` when it is above 0. Blocks up to 20 s per wait: never on the UI thread.
+Result<GstVideoPipeline> build_gstreamer_pipeline(const std::filesystem::path& path,
+                                                  std::uint64_t video_index,
+                                                  std::uint8_t backend,
+                                                  std::optional<OutputSize> output_size,
+                                                  double start_s, std::uint64_t capacity);
+
+}  // namespace vexo
