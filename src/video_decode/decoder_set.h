@@ -34,4 +34,9 @@ struct DecoderSet {
   std::size_t track_count = 0;               // entries of the config's tracks
 };
 
+// Once a track decoder's `frames` closed: why it ended, or nothing when it simply reached the
+// end of the video. For ffmpeg, its standard error trimmed, or its exit status when it failed
+// silently; for GStreamer, the pipeline's first error.
+std::optional<std::string> track_decoder_error(TrackDecoder& decoder);
+
 }  // namespace vexo
