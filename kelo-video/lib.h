@@ -22,6 +22,7 @@ struct EacFace {
   std::array<float, 3> right{};  // the image's +x on that face
   std::array<float, 3> down{};   // the image's +y
   std::uint8_t face = 0;
+  bool operator==(const EacFace&) const = default;
 };
 
 struct EacLayout {
@@ -52,6 +53,14 @@ struct NoVideoTrack {
 using VideoOpenError = std::variant<FfmpegFailed, NoVideoTrack, kelo::mp4::Mp4Error>;
 
 std::string video_open_error_text(const VideoOpenError& e);
+
+// Duration and rate of a video track: 0 s when its time scale is 0, and 30 frames a second
+// when the duration is unknown.
+struct VideoTiming {
+  double frame_rate = 30.0;
+  double duration_s = 0.0;
+};
+VideoTiming video_track_timing(const kelo::mp4::Mp4Track& track);
 
 std::variant<VideoProbe, VideoOpenError> probe_video_file(const std::filesystem::path& path);
 
