@@ -1,9 +1,87 @@
 #include "video_decode/ffmpeg_discovery.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string_view>
+
+#include "base/platform.h"
+
 namespace vexo {
 
-std::optional<std::filesystem::path> find_ffmpeg() { return std::nullopt; }
+namespace fs = std::filesystem;
 
-kelo::video::VideoEngine video_engine_from_env() { return kelo::video::VideoEngine::GStreamer; }
+std::vector<fs::path> ffmpeg_candidates(const FfmpegSearchInputs& inputs) {
+  std::vector<fs::path> out;
+  for (const auto& v : {inputs.vexo_ffmpeg, inputs.kelo_ffmpeg}) {
+    if (v && !v->empty()) out.emplace_back(*v);
+  }
+  if (inputs.executable_dir && !inputs.executable_dir->empty()) {
+    out.push_back(*inputs.executable_dir / "ffmpeg" / "ffmpeg");
+    out.push_back(*inputs.executable_dir / "ffmpeg" / "bin" / "ffmpeg");
+  }
+  if (inputs.path_list) {
+    std::string_view rest = *inputs.path_list;
+    while (true) {
+      const std::size_t colon = rest.find(':');
+      const fs::path folder(rest.substr(0, colon));
+      if (folder.is_absolute()) out.push_back(folder / "ffmpeg");
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  out.emplace_back("/usr/bin/ffmpeg");
+  return out;
+}
+
+bool is_executable_file(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<fs::path> find_ffmpeg_in(const FfmpegSearchInputs& inputs) {
+  for (const fs::path& p : ffmpeg_candidates(inputs)) {
+    if (is_executable_file(p)) return p;
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> find_ffmpeg() {
+  // Read from the UI, the opening and the monitor threads: the static's initialisation runs
+  // once, the concurrent first callers waiting for it.
+  static const std::optional<fs::path> found = find_ffmpeg_in(FfmpegSearchInputs{
+      platform::env("VEXO_FFMPEG"),
+      platform::env("KELO_FFMPEG"),
+      platform::executable_dir(),
+      platform::env("PATH"),
+  });
+  return found;
+}
+
+kelo::video::VideoEngine video_engine_from_text(const std::optional<std::string>& value) {
+  using kelo::video::VideoEngine;
+  if (!value || value->size() != 6) return VideoEngine::GStreamer;
+  // ASCII only: the locale in force must not make another word match.
+  const bool same =
+      std::equal(value->begin(), value->end(), std::string_view("ffmpeg").begin(),
+                 [](char c, char want) { return (c >= 'A' && c <= 'Z' ? c + 32 : c) == want; });
+  return same ? VideoEngine::Ffmpeg : VideoEngine::GStreamer;
+}
+
+kelo::video::VideoEngine video_engine_from_env() {
+  // 255 until the variable is read. Threads that race here may each read it, but only the
+  // first value stored counts, so the answer never changes once given.
+  static std::atomic<std::uint8_t> engine{255};
+  std::uint8_t v = engine.load(std::memory_order_acquire);
+  if (v == 255) {
+    std::uint8_t unread = 255;
+    const auto read =
+        static_cast<std::uint8_t>(video_engine_from_text(platform::env("VEXO_VIDEO")));
+    v = engine.compare_exchange_strong(unread, read, std::memory_order_acq_rel) ? read : unread;
+  }
+  return static_cast<kelo::video::VideoEngine>(v);
+}
 
 }  // namespace vexo
