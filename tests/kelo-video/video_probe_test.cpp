@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, ProbeAgainstTools,
                                            kClips + "hevc.mp4", kClips + "h264_bframes.mp4",
                                            kClips + "vfr.mp4", kClips + "rotated.mp4",
                                            kClips + "two_tracks.mp4", kMp4 + "plain.mp4",
-                                           kMp4 + "timecode.mov", kMp4 + "two_video.mp4", kKarma));
+                                           kMp4 + "sound_first.mp4", kMp4 + "timecode.mov",
+                                           kMp4 + "two_video.mp4", kKarma));
 
 TEST(VideoProbe, RealGoproFileKeepsItsOneVideoTrack) {
   // Besides its video, the file holds sound, timecode and two metadata tracks.
