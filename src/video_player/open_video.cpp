@@ -129,7 +129,12 @@ double opening_start_time(double start_s, double duration_s) {
 
 // [SECTION] Opening
 
-OpeningServices::OpeningServices() : find_ffmpeg([] { return vexo::find_ffmpeg(); }) {}
+OpeningServices::OpeningServices()
+    : find_ffmpeg([] { return vexo::find_ffmpeg(); }),
+      probe([](const std::filesystem::path& path) { return kv::probe_video_file(path); }),
+      decode([](DecodingThreadInputs inputs, const std::stop_token& stop) {
+        decoding_thread_main(std::move(inputs), stop);
+      }) {}
 
 namespace {
 
@@ -184,12 +189,13 @@ void name_this_thread(const char* name) {
   pthread_setname_np(pthread_self(), kept.data());
 }
 
-void video_decoding_thread(DecodingThreadInputs inputs, const std::stop_token& stop) {
+void video_decoding_thread(const OpeningServices::Decode& decode, DecodingThreadInputs inputs,
+                           const std::stop_token& stop) {
   name_this_thread("vexoviewer-video");
   const auto status = inputs.status;
   const auto repaint = inputs.repaint;
   try {
-    decoding_thread_main(std::move(inputs), stop);
+    decode(std::move(inputs), stop);
   } catch (const std::exception& e) {
     if (status) {
       const std::lock_guard lock(status->mutex);
@@ -221,7 +227,7 @@ Result<VideoPlayer> open_video_player(const std::filesystem::path& path, std::ui
   std::optional<TelemetryJob> telemetry_job;
   if (reads_telemetry(path)) telemetry_job = start_telemetry_job(path);
 
-  auto probed = kv::probe_video_file(path);
+  auto probed = services.probe(path);
   if (auto* e = std::get_if<kv::VideoOpenError>(&probed)) {
     return Err(fmt::format(
         fmt::runtime(translate("Vidéo illisible « {} » : {}", "Unreadable video “{}”: {}")),
@@ -274,10 +280,10 @@ Result<VideoPlayer> open_video_player(const std::filesystem::path& path, std::ui
                               start};
   RetiringThread thread;
   try {
-    thread = RetiringThread(
-        std::jthread([inputs = std::move(inputs)](const std::stop_token& stop) mutable {
-          video_decoding_thread(std::move(inputs), stop);
-        }));
+    thread = RetiringThread(std::jthread([decode = services.decode, inputs = std::move(inputs)](
+                                             const std::stop_token& stop) mutable {
+      video_decoding_thread(decode, std::move(inputs), stop);
+    }));
   } catch (const std::system_error& e) {
     return Err(fmt::format(fmt::runtime(translate("Fil de décodage vidéo impossible à lancer : {}",
                                                   "Could not start the video decoding thread: {}")),

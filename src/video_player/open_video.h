@@ -8,11 +8,14 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
+#include <variant>
 
 #include "base/result.h"
 #include "kelo-gpmf/lib.h"
 #include "kelo-video/backends.h"
 #include "kelo-video/lib.h"
+#include "video_player/decoding_thread.h"
 #include "video_player/video_player.h"
 
 namespace vexo {
@@ -49,9 +52,15 @@ double opening_start_time(double start_s, double duration_s);
 // The camera's telemetry of a video, or nothing (the error is not needed by the player).
 std::optional<kelo::gpmf::GpmfTelemetry> video_telemetry_thread(std::filesystem::path path);
 
-// What the opening takes from the machine; tests replace it.
+// What the opening takes from the machine and the other engines' modules; tests replace it.
 struct OpeningServices {
   std::function<std::optional<std::filesystem::path>()> find_ffmpeg;
+  std::function<std::variant<kelo::video::VideoProbe, kelo::video::VideoOpenError>(
+      const std::filesystem::path&)>
+      probe;
+  // The body of the decoding thread.
+  using Decode = std::function<void(DecodingThreadInputs, const std::stop_token&)>;
+  Decode decode;
   OpeningServices();
 };
 

@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <variant>
 
@@ -190,6 +193,147 @@ TEST(OpenVideoPlayer, AnUnreadableFileNamesItselfAndWhy) {
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.error(), fmt::format(fmt::runtime(c.format), missing.string(), why));
   }
+}
+
+// What a fake decoding thread saw of its inputs; it answers with one frame set at the start.
+struct SeenByDecoder {
+  std::string thread_name;
+  kv::DecoderConfig config;
+  double start_s = -1;
+  std::promise<void> done;
+};
+
+OpeningServices fake_engines(kv::VideoProbe probe, std::shared_ptr<SeenByDecoder> seen) {
+  OpeningServices services = ffmpeg_at(std::filesystem::path("/opt/ffmpeg/ffmpeg"));
+  services.probe =
+      [probe](
+          const std::filesystem::path& path) -> std::variant<kv::VideoProbe, kv::VideoOpenError> {
+    kv::VideoProbe p = probe;
+    p.path = path;
+    return p;
+  };
+  services.decode = [seen](DecodingThreadInputs in, const std::stop_token&) {
+    std::array<char, 16> name{};
+    pthread_getname_np(pthread_self(), name.data(), name.size());
+    seen->thread_name = name.data();
+    seen->config = in.config;
+    seen->start_s = in.start_s;
+    FrameMessage first;
+    first.frames.emplace_back().time_s = in.start_s;
+    in.frames.send(std::move(first));
+    in.repaint();
+    seen->done.set_value();
+  };
+  return services;
+}
+
+kv::VideoProbe probe_of(std::uint32_t w, std::uint32_t h, std::size_t tracks, double duration) {
+  kv::VideoProbe probe;
+  probe.coded_width = w;
+  probe.coded_height = h;
+  for (std::size_t i = 0; i < tracks; ++i) probe.video_tracks.push_back(i);
+  probe.frame_rate = 29.97;
+  probe.duration_s = duration;
+  return probe;
+}
+
+TEST(OpenVideoPlayer, StartsTheDecodingThreadAndAPlayerWaitingForIt) {
+  auto seen = std::make_shared<SeenByDecoder>();
+  auto finished = seen->done.get_future();
+  std::atomic<int> repaints{0};
+  const std::filesystem::path clip = "/videos/lap.avi";
+  auto opened = open_video_player(
+      clip, 1920, [&repaints] { ++repaints; }, kv::VideoEngine::Ffmpeg, 100.0,
+      fake_engines(probe_of(3840, 2160, 1, 60.0), seen));
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  finished.wait();
+  EXPECT_EQ(seen->thread_name, "vexoviewer-vide");  // the system keeps 15 bytes
+  EXPECT_EQ(seen->config.ffmpeg_path, "/opt/ffmpeg/ffmpeg");
+  EXPECT_EQ(seen->config.video_path, clip);
+  EXPECT_EQ(seen->config.tracks, (std::vector<std::uint64_t>{0}));
+  EXPECT_EQ(seen->config.width, 3840u);
+  EXPECT_EQ(seen->config.height, 2160u);
+  EXPECT_DOUBLE_EQ(seen->config.frame_rate, 29.97);
+  EXPECT_TRUE(seen->config.scaled);
+  EXPECT_EQ(seen->config.scaled_width, 1920u);
+  EXPECT_EQ(seen->config.scaled_height, 1080u);
+  EXPECT_EQ(seen->config.engine, kv::VideoEngine::Ffmpeg);
+  EXPECT_DOUBLE_EQ(seen->start_s, 60.0);  // clamped to the duration
+  EXPECT_EQ(repaints, 1);
+
+  VideoPlayer& p = opened.value();
+  EXPECT_FALSE(p.pending_seek);
+  EXPECT_EQ(p.inflight_seek, 60.0);
+  EXPECT_EQ(p.track_mask, (std::vector<bool>{true}));
+  EXPECT_EQ(p.generation, 0u);
+  EXPECT_DOUBLE_EQ(p.latency_s, 1.0);
+  EXPECT_DOUBLE_EQ(p.duration_s, 60.0);
+  EXPECT_TRUE(p.scaled);
+  EXPECT_EQ(p.scaled_width, 1920u);
+  EXPECT_FALSE(p.proxy_360);
+  EXPECT_FALSE(p.eac_layout);
+  EXPECT_TRUE(p.decoding_thread);
+  EXPECT_FALSE(decoder_status(p.status).error);
+
+  // The thread's first frame set answers the seek in flight.
+  video_player_update(p, 60.0);
+  ASSERT_TRUE(p.current);
+  EXPECT_DOUBLE_EQ(p.current->time_s, 60.0);
+  EXPECT_FALSE(p.inflight_seek);
+}
+
+TEST(OpenVideoPlayer, Settles360Layouts) {
+  struct Case {
+    const char* name;
+    kv::VideoProbe probe;
+    bool proxy, cube;
+    std::uint32_t decoded_width;
+    float layout_scale;
+    std::size_t mask;
+  } cases[] = {
+      {"GS010001.LRV", probe_of(2880, 1440, 1, 10), true, false, 1440, 1.0f, 1},
+      {"GS010001.MP4", probe_of(2880, 1440, 1, 10), false, false, 1440, 1.0f, 1},
+      {"GS010001.360",
+       [] {
+         auto p = probe_of(4096, 1344, 2, 10);
+         p.eac_layout = cube();
+         return p;
+       }(),
+       false, true, 2048, 0.5f, 2},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto seen = std::make_shared<SeenByDecoder>();
+    auto finished = seen->done.get_future();
+    // A file that is not there: the telemetry thread finds none, and the opening goes on.
+    const auto path = std::filesystem::temp_directory_path() / "vexo-absent" / c.name;
+    auto opened = open_video_player(
+        path, 2048, [] {}, kv::VideoEngine::GStreamer, 0, fake_engines(c.probe, seen));
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    finished.wait();
+    const VideoPlayer& p = opened.value();
+    EXPECT_EQ(p.proxy_360, c.proxy);
+    EXPECT_EQ(p.eac_layout.has_value(), c.cube);
+    EXPECT_FLOAT_EQ(p.layout_scale, c.layout_scale);
+    EXPECT_EQ(p.track_mask.size(), c.mask);
+    EXPECT_FALSE(p.gravity.valid);
+    EXPECT_TRUE(p.timed_entries.empty());
+    EXPECT_EQ(seen->config.scaled ? seen->config.scaled_width : seen->config.width,
+              c.decoded_width);
+    if (c.cube) EXPECT_EQ(p.eac_layout->face_side, 672u);
+  }
+}
+
+TEST(OpenVideoPlayer, ATrackCountOfZeroStillMasksOneTrack) {
+  auto seen = std::make_shared<SeenByDecoder>();
+  auto finished = seen->done.get_future();
+  auto opened = open_video_player(
+      "/videos/x.avi", 640, [] {}, kv::VideoEngine::Ffmpeg, -3,
+      fake_engines(probe_of(640, 480, 0, 0), seen));
+  ASSERT_TRUE(opened.ok());
+  finished.wait();
+  EXPECT_EQ(opened->track_mask, (std::vector<bool>{true}));
+  EXPECT_EQ(opened->inflight_seek, 0.0);
 }
 
 kelo::gpmf::GpmfSeries grav(std::uint64_t components, std::vector<double> values,
