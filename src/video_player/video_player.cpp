@@ -1,0 +1,225 @@
+#include "video_player/video_player.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexo {
+
+namespace {
+
+constexpr double kForwardGap = 2.5;
+constexpr double kPlayingSpeed = 0.2;
+constexpr double kPlayingBackTolerance = 5.0;
+constexpr double kPausedBackTolerance = 0.05;
+constexpr double kMaxLookAhead = 4.0;
+constexpr double kMaxLatencySample = 10.0;
+
+double seconds_between(PlayerInstant from, PlayerInstant to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// An unknown duration (0) bounds nothing above: a file whose probe could not tell its length
+// still plays past its start.
+double clamp_to_video(double t, double duration_s) {
+  const double low = std::max(t, 0.0);
+  return duration_s > 0 ? std::min(low, duration_s) : low;
+}
+
+void sample_speed(VideoPlayer& p, double t, PlayerInstant now) {
+  if (p.last_update) {
+    const double dt = seconds_between(*p.last_update, now);
+    if (dt > 0.001 && dt < 0.5) {
+      const double v = (t - p.last_time) / dt;
+      if (std::isfinite(v) && v >= -0.5 && v <= 8.0) p.speed = 0.2 * v + 0.8 * p.speed;
+    }
+  }
+  p.last_time = t;
+  p.last_update = now;
+}
+
+void receive_frame_sets(VideoPlayer& p, PlayerInstant now) {
+  while (p.ring.size() < kRingCapacity) {
+    auto got = p.frames_rx.try_receive();
+    if (!got.value) break;
+    FrameMessage& msg = *got.value;
+    if (msg.generation != p.generation) continue;  // frames of an earlier seek
+    p.inflight_seek.reset();
+    if (p.seek_sent_at) {
+      const double waited = seconds_between(*p.seek_sent_at, now);
+      p.latency_s = 0.5 * std::min(waited, kMaxLatencySample) + 0.5 * p.latency_s;
+      p.seek_sent_at.reset();
+    }
+    FrameSet set;
+    set.time_s = msg.frames.empty() ? 0.0 : msg.frames.front().time_s;
+    set.frames = std::move(msg.frames);
+    p.ring.push_back(std::move(set));
+  }
+}
+
+void advance_to(VideoPlayer& p, double t) {
+  std::uint64_t taken = 0;
+  while (!p.ring.empty() && t >= p.ring.front().time_s) {
+    p.current = std::move(p.ring.front());
+    p.ring.pop_front();
+    ++taken;
+  }
+  if (taken > 0) p.skipped_frames += taken - 1;
+  if (!p.current && !p.ring.empty()) {
+    p.current = std::move(p.ring.front());
+    p.ring.pop_front();
+  }
+}
+
+bool seek_needed(const VideoPlayer& p, double t, PlayerInstant now) {
+  if (p.inflight_seek) {
+    const double expected =
+        p.seek_sent_at
+            ? p.seek_from_time + seconds_between(*p.seek_sent_at, now) * p.seek_from_speed
+            : *p.inflight_seek;
+    return std::abs(t - expected) > kForwardGap;
+  }
+  if (!p.current) return true;
+  const double shown = p.current->time_s;
+  double last = shown;
+  if (!p.ring.empty()) {
+    const double newest = p.ring.back().time_s;
+    last = shown > newest ? shown : newest;
+  }
+  const double back = p.speed > kPlayingSpeed ? kPlayingBackTolerance : kPausedBackTolerance;
+  return t > last + kForwardGap || t < shown - back;
+}
+
+void send_pending_seek(VideoPlayer& p, double t, PlayerInstant now) {
+  if (!p.pending_seek || now - p.last_seek_sent < kSeekSpacing) return;
+  const double target = *p.pending_seek;
+  p.pending_seek.reset();
+  p.last_seek_sent = now;
+  p.inflight_seek = target;
+  p.seek_sent_at = now;
+  p.seek_from_time = t;
+  p.seek_from_speed = std::max(p.speed, 0.0);
+  p.ring.clear();
+  ++p.generation;
+  // A decoding thread that has ended takes no more seeks; its status already says why.
+  (void)p.commands_tx.send(Seek{p.track_mask, target, p.generation});
+}
+
+}  // namespace
+
+VideoPlayer new_video_player(PlayerStart start, PlayerInstant now) {
+  VideoPlayer p(std::move(start.frames_rx), std::move(start.commands_tx));
+  p.inflight_seek = start.start_s;
+  p.track_mask.assign(std::max<std::size_t>(start.video_tracks, 1), true);
+  p.last_seek_sent = now - kSeekSpacing;
+  p.seek_sent_at = now;
+  p.seek_from_time = start.start_s;
+  p.status = std::move(start.status);
+  p.duration_s = start.duration_s;
+  p.frame_rate = start.frame_rate;
+  return p;
+}
+
+void video_player_update(VideoPlayer& p, double t_requested, PlayerInstant now) {
+  const double t = clamp_to_video(t_requested, p.duration_s);
+  sample_speed(p, t, now);
+  receive_frame_sets(p, now);
+  advance_to(p, t);
+  if (seek_needed(p, t, now)) {
+    const double ahead =
+        p.speed > kPlayingSpeed ? std::min(p.speed * p.latency_s * 1.2, kMaxLookAhead) : 0.0;
+    p.pending_seek = clamp_to_video(t + ahead, p.duration_s);
+  }
+  send_pending_seek(p, t, now);
+}
+
+void video_player_update(VideoPlayer& player, double t) {
+  video_player_update(player, t, PlayerClock::now());
+}
+
+void set_track_mask(VideoPlayer& p, bool first, bool second, PlayerInstant now) {
+  const std::size_t n = p.track_mask.size();
+  std::vector<bool> mask(n, false);
+  const bool any = (n >= 1 && first) || (n >= 2 && second);
+  if (any) {
+    if (n >= 1) mask[0] = first;
+    if (n >= 2) mask[1] = second;
+  } else {
+    mask.assign(n, true);
+  }
+  if (mask == p.track_mask) return;
+  p.track_mask = std::move(mask);
+  // Frames decoded with the old mask are dropped by the generation this seek raises.
+  p.pending_seek = p.current ? p.current->time_s : 0.0;
+  p.last_seek_sent = now - kSeekSpacing;
+  p.inflight_seek.reset();
+  p.seek_sent_at.reset();
+}
+
+void set_track_mask(VideoPlayer& player, bool first, bool second) {
+  set_track_mask(player, first, second, PlayerClock::now());
+}
+
+kelo::video::DecoderStatus decoder_status(
+    const std::shared_ptr<kelo::video::SharedDecoderStatus>& status) {
+  if (!status) return {};
+  const std::lock_guard lock(status->mutex);
+  return status->status;
+}
+
+namespace {
+
+std::uint8_t to_byte(float value) {
+  const float unit = std::clamp(value / 255.0f, 0.0f, 1.0f);
+  return static_cast<std::uint8_t>(std::clamp(std::round(unit * 255.0f), 0.0f, 255.0f));
+}
+
+}  // namespace
+
+std::optional<RgbaImage> current_frame_rgba(const std::vector<kelo::video::Nv12Frame>& frames) {
+  if (frames.empty()) return std::nullopt;
+  const kelo::video::Nv12Frame& f = frames.front();
+  if (f.width == 0 || f.height == 0) return std::nullopt;
+  const std::size_t w = f.width;
+  const std::size_t h = f.height;
+  RgbaImage image{f.width, f.height, std::vector<std::uint8_t>(w * h * 4, 255)};
+  // Odd sizes round the chroma plane up, as the decoders write it.
+  if (f.data.size() < kelo::video::nv12_frame_bytes(f.width, f.height)) return image;
+  const std::uint8_t* bytes = f.data.data();
+  const std::size_t chroma_row = kelo::video::nv12_chroma_row_bytes(f.width);
+  std::uint8_t* out = image.pixels.data();
+  for (std::size_t r = 0; r < h; ++r) {
+    const std::uint8_t* luma = bytes + r * w;
+    const std::uint8_t* chroma = bytes + w * h + (r / 2) * chroma_row;
+    for (std::size_t c = 0; c < w; ++c, out += 4) {
+      const float y = luma[c];
+      const float u = static_cast<float>(chroma[c & ~std::size_t{1}]) - 128.0f;
+      const float v = static_cast<float>(chroma[(c & ~std::size_t{1}) + 1]) - 128.0f;
+      out[0] = to_byte(y + 1.5748f * v);
+      out[1] = to_byte(y - 0.1873f * u - 0.4681f * v);
+      out[2] = to_byte(y + 1.8556f * u);
+    }
+  }
+  return image;
+}
+
+void close_video_player(VideoPlayerFields& p) {
+  (void)p.commands_tx.send(Stop{});
+  // A decoding thread blocked on a full channel wakes and sees the Stop.
+  while (p.frames_rx.try_receive().value) {
+  }
+  p.decoding_thread.reset();  // retired: joined elsewhere, never waited for here
+}
+
+VideoPlayer& VideoPlayer::operator=(VideoPlayer&& other) noexcept {
+  if (this != &other) {
+    close_video_player(*this);
+    VideoPlayerFields::operator=(std::move(other));
+  }
+  return *this;
+}
+
+VideoPlayer::~VideoPlayer() {
+  close_video_player(*this);
+}
+
+}  // namespace vexo

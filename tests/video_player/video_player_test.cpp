@@ -1,0 +1,458 @@
+#include "video_player/video_player.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include "player_rig.h"
+
+namespace vexo {
+namespace {
+
+using testing::frame_set_at;
+using testing::make_player_rig;
+using testing::PlayerRig;
+
+// No seek in flight, `shown` on display, nothing buffered.
+void settle(VideoPlayer& p, std::optional<double> shown) {
+  p.inflight_seek.reset();
+  p.seek_sent_at.reset();
+  p.current.reset();
+  if (shown) p.current = frame_set_at(*shown);
+}
+
+TEST(VideoPlayerUpdate, RequestedTimeIsClampedToTheVideo) {
+  struct Case {
+    double duration, t, expected;
+  } cases[] = {
+      {60, -3, 0},
+      {60, 70, 60},
+      {60, 12.5, 12.5},
+      // An unknown duration bounds nothing above.
+      {0, 100, 100},
+      {0, -1, 0},
+      {-2, 45, 45},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "duration " << c.duration << " t " << c.t);
+    auto rig = make_player_rig(c.duration);
+    rig.update(c.t, 0);
+    EXPECT_DOUBLE_EQ(rig.player.last_time, c.expected);
+  }
+}
+
+TEST(VideoPlayerUpdate, SeekTargetIsClampedOnlyBelowWhenTheDurationIsUnknown) {
+  struct Case {
+    double duration, t, target;
+  } cases[] = {{60, 70, 60}, {0, 100, 100}, {60, -5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "duration " << c.duration << " t " << c.t);
+    auto rig = make_player_rig(c.duration, 30);
+    rig.update(c.t, 0);
+    const auto seeks = rig.seeks();
+    ASSERT_EQ(seeks.size(), 1u);
+    EXPECT_DOUBLE_EQ(seeks[0].time_s, c.target);
+  }
+}
+
+TEST(VideoPlayerUpdate, AdvancesThroughTheRingToTheRequestedTime) {
+  struct Case {
+    double t;
+    bool had_current;
+    double shown;
+    std::size_t left;
+    std::uint64_t skipped;
+  } cases[] = {
+      {2.0, false, 2.0, 1, 1},  // a set exactly at t is shown
+      {2.5, false, 2.0, 1, 1},  {9.0, false, 3.0, 0, 2},
+      {0.97, false, 1.0, 2, 0},  // nothing shown yet: the oldest set, though after t
+      {0.97, true, 0.2, 3, 0},   // something shown: it stays until t reaches the ring
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "t " << c.t);
+    auto rig = make_player_rig(60);
+    settle(rig.player, c.had_current ? std::optional(0.2) : std::nullopt);
+    for (double s : {1.0, 2.0, 3.0}) rig.player.ring.push_back(frame_set_at(s));
+    rig.update(c.t, 0);
+    ASSERT_TRUE(rig.player.current);
+    EXPECT_DOUBLE_EQ(rig.player.current->time_s, c.shown);
+    EXPECT_EQ(rig.player.ring.size(), c.left);
+    EXPECT_EQ(rig.player.skipped_frames, c.skipped);
+  }
+}
+
+TEST(VideoPlayerUpdate, SpeedFollowsTheRequestedTime) {
+  auto rig = make_player_rig(60);
+  rig.update(10.00, 0.00);
+  EXPECT_DOUBLE_EQ(rig.player.speed, 0.0);
+  rig.update(10.02, 0.02);
+  EXPECT_NEAR(rig.player.speed, 0.2, 1e-9);
+  rig.update(10.04, 0.04);
+  EXPECT_NEAR(rig.player.speed, 0.36, 1e-9);
+}
+
+TEST(VideoPlayerUpdate, SpeedSamplesOutsideTheirWindowAreDropped) {
+  struct Case {
+    const char* why;
+    double dt, step, speed;
+  } cases[] = {
+      {"a regular sample", 0.02, 0.02, 0.2},
+      {"updates 0.6 s apart", 0.6, 0.6, 0},
+      {"exactly 0.5 s apart", 0.5, 0.5, 0},
+      {"under a millisecond apart", 0.0005, 0.0005, 0},
+      {"an implied speed above 8", 0.02, 0.2, 0},
+      {"an implied speed of exactly 8", 0.25, 2.0, 1.6},
+      {"an implied speed below -0.5", 0.02, -0.02, 0},
+      {"an implied speed of exactly -0.5", 0.25, -0.125, -0.1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto rig = make_player_rig(60);
+    rig.update(10, 0);
+    rig.update(10 + c.step, c.dt);
+    EXPECT_NEAR(rig.player.speed, c.speed, 1e-9);
+  }
+}
+
+TEST(VideoPlayerUpdate, AFullRingTakesNoMessage) {
+  auto rig = make_player_rig(60);
+  settle(rig.player, 10.0);
+  for (int i = 1; i <= 8; ++i) rig.player.ring.push_back(frame_set_at(10 + 0.1 * i));
+  ASSERT_TRUE(rig.send(10.9, 0));
+  rig.update(10.0, 0);
+  EXPECT_EQ(rig.player.ring.size(), 8u);
+  EXPECT_TRUE(rig.player.frames_rx.try_receive().value) << "the message was taken";
+}
+
+TEST(VideoPlayerUpdate, TakesMessagesUntilTheRingHoldsEight) {
+  auto rig = make_player_rig(60);
+  settle(rig.player, 10.0);
+  for (int i = 1; i <= 6; ++i) rig.player.ring.push_back(frame_set_at(10 + 0.1 * i));
+  for (int i = 7; i <= 9; ++i) ASSERT_TRUE(rig.send(10 + 0.1 * i, 0));
+  rig.update(10.0, 0);
+  EXPECT_EQ(rig.player.ring.size(), 8u);
+  const auto left = rig.player.frames_rx.try_receive();
+  ASSERT_TRUE(left.value);
+  EXPECT_DOUBLE_EQ(left.value->frames[0].time_s, 10.9);
+}
+
+TEST(VideoPlayerUpdate, FramesOfAnEarlierSeekAreDropped) {
+  auto rig = make_player_rig(60);
+  rig.update(20, 0);  // seeks: generation 1
+  ASSERT_EQ(rig.seeks().size(), 1u);
+  ASSERT_EQ(rig.player.generation, 1u);
+  ASSERT_TRUE(rig.send(0.0, 0));
+  rig.update(20, 0.1);
+  EXPECT_TRUE(rig.player.ring.empty());
+  EXPECT_FALSE(rig.player.current);
+  EXPECT_TRUE(rig.player.inflight_seek);
+  EXPECT_TRUE(rig.player.seek_sent_at);
+
+  ASSERT_TRUE(rig.send(20.0, 1));
+  rig.update(20, 0.2);
+  ASSERT_TRUE(rig.player.current);
+  EXPECT_DOUBLE_EQ(rig.player.current->time_s, 20.0);
+  EXPECT_FALSE(rig.player.inflight_seek);
+  EXPECT_FALSE(rig.player.seek_sent_at);
+}
+
+TEST(VideoPlayerUpdate, FirstFramesOfASeekMeasureItsLatency) {
+  struct Case {
+    double waited, latency;
+  } cases[] = {{0.4, 0.7}, {3.0, 2.0}, {30.0, 5.5}};  // a wait counts for at most 10 s
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "waited " << c.waited);
+    auto rig = make_player_rig(60);  // the opening's seek counts from t0
+    ASSERT_TRUE(rig.send(0.0, 0));
+    rig.update(0, c.waited);
+    EXPECT_NEAR(rig.player.latency_s, c.latency, 1e-9);
+    // A second set of the same seek gives no second sample.
+    ASSERT_TRUE(rig.send(0.1, 0));
+    rig.update(0, c.waited + 0.01);
+    EXPECT_NEAR(rig.player.latency_s, c.latency, 1e-9);
+  }
+}
+
+TEST(VideoPlayerUpdate, WhenToSeek) {
+  struct Case {
+    const char* why;
+    double speed;
+    std::optional<double> shown;
+    std::optional<double> buffered;  // newest ring entry
+    bool in_flight;                  // from 10 s, sent 1 s ago at the given speed
+    double t;
+    bool seeks;
+  } cases[] = {
+      {"paused, a small step back", 0, 12.00, {}, false, 11.96, false},
+      {"paused, a step back past 0.05 s", 0, 12.00, {}, false, 11.94, true},
+      {"playing, 4.5 s back", 1.0, 12.00, {}, false, 7.5, false},
+      {"playing, 5.1 s back", 1.0, 12.00, {}, false, 6.9, true},
+      {"just within 2.5 s of the buffer", 0, 12.0, 14.0, false, 16.4, false},
+      {"past 2.5 s of the buffer", 0, 12.0, 14.0, false, 16.6, true},
+      {"past 2.5 s of the shown set", 0, 12.0, {}, false, 14.6, true},
+      {"nothing shown or buffered", 0, {}, {}, false, 3.0, true},
+      {"in flight, near its expected place", 1.0, {}, {}, true, 13.4, false},
+      {"in flight, drifted from it", 1.0, {}, {}, true, 13.6, true},
+      {"in flight, drifted backwards", 1.0, {}, {}, true, 8.4, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto rig = make_player_rig(60);
+    VideoPlayer& p = rig.player;
+    settle(p, c.shown);
+    if (c.buffered) p.ring.push_back(frame_set_at(*c.buffered));
+    p.speed = c.speed;
+    if (c.in_flight) {
+      p.inflight_seek = 10.0;
+      p.seek_sent_at = rig.at(-1.0);
+      p.seek_from_time = 10.0;
+      p.seek_from_speed = c.speed;
+    }
+    rig.update(c.t, 0);
+    EXPECT_EQ(rig.seeks().size(), c.seeks ? 1u : 0u);
+  }
+}
+
+TEST(VideoPlayerUpdate, PlayingSeeksAimAheadByTheLatency) {
+  struct Case {
+    double speed, latency, duration, target;
+  } cases[] = {
+      {1.0, 1.0, 60, 31.2}, {1.0, 5.0, 60, 34.0},  // at most 4 s ahead
+      {1.0, 5.0, 31, 31.0},                        // never past the end
+      {1.0, 5.0, 0, 34.0},                         // unknown duration: no end to stop at
+      {0.1, 5.0, 60, 30.0},                        // paused: no look-ahead
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "speed " << c.speed << " latency " << c.latency << " duration " << c.duration);
+    auto rig = make_player_rig(c.duration);
+    settle(rig.player, std::nullopt);
+    rig.player.speed = c.speed;
+    rig.player.latency_s = c.latency;
+    rig.update(30, 0);
+    const auto seeks = rig.seeks();
+    ASSERT_EQ(seeks.size(), 1u);
+    EXPECT_NEAR(seeks[0].time_s, c.target, 1e-9);
+    EXPECT_NEAR(rig.player.seek_from_speed, std::max(c.speed, 0.0), 1e-9);
+  }
+}
+
+TEST(VideoPlayerUpdate, SeeksAreSpacedBy140Milliseconds) {
+  auto rig = make_player_rig(60);
+  settle(rig.player, std::nullopt);
+  rig.update(20, 0);
+  auto first = rig.seeks();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].generation, 1u);
+  rig.player.ring.push_back(frame_set_at(20.5));  // dropped by the next seek
+
+  rig.update(40, 0.05);  // drifted 20 s from the seek in flight
+  EXPECT_TRUE(rig.seeks().empty());
+  EXPECT_TRUE(rig.player.pending_seek);
+  rig.update(50, 0.139);
+  EXPECT_TRUE(rig.seeks().empty());
+
+  rig.update(50, 0.140);
+  const auto second = rig.seeks();
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_DOUBLE_EQ(second[0].time_s, 50);
+  EXPECT_EQ(second[0].generation, 2u);
+  EXPECT_FALSE(rig.player.pending_seek);
+  EXPECT_TRUE(rig.player.ring.empty());
+  EXPECT_DOUBLE_EQ(*rig.player.inflight_seek, 50);
+}
+
+TEST(VideoPlayerUpdate, ASeekKeepsTheShownSetAndSurvivesAnEndedThread) {
+  auto rig = make_player_rig(60);
+  settle(rig.player, 5.0);
+  rig.commands_rx = make_channel<SeekCommand>().second;  // the thread is gone
+  rig.update(30, 0);
+  EXPECT_EQ(rig.player.generation, 1u);
+  ASSERT_TRUE(rig.player.current);
+  EXPECT_DOUBLE_EQ(rig.player.current->time_s, 5.0);
+}
+
+TEST(SetTrackMask, ChoosesTheDecodedTracks) {
+  struct Case {
+    std::size_t tracks;
+    bool first, second;
+    std::vector<bool> mask;
+  } cases[] = {
+      {2, true, false, {true, false}}, {2, false, true, {false, true}},
+      {2, false, false, {true, true}}, {2, true, true, {true, true}},
+      {1, false, true, {true}},  // the second flag means nothing to one track
+      {1, true, true, {true}},         {3, false, true, {false, true, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.tracks << " tracks " << c.first << c.second);
+    auto rig = make_player_rig(60, 0, c.tracks);
+    set_track_mask(rig.player, c.first, c.second, rig.at(0));
+    EXPECT_EQ(rig.player.track_mask, c.mask);
+  }
+}
+
+TEST(SetTrackMask, AChangeReseeksAtOnceAndARepeatDoesNothing) {
+  auto rig = make_player_rig(60, 0, 2);
+  settle(rig.player, std::nullopt);
+  rig.update(12, 0);
+  ASSERT_EQ(rig.seeks().size(), 1u);
+  ASSERT_TRUE(rig.send(12.0, 1, 2));
+  rig.update(12, 0.005);
+  ASSERT_TRUE(rig.player.current);
+
+  set_track_mask(rig.player, true, false, rig.at(0.01));
+  EXPECT_FALSE(rig.player.inflight_seek);
+  EXPECT_FALSE(rig.player.seek_sent_at);
+  rig.update(12, 0.01);  // 10 ms after the last seek
+  const auto seeks = rig.seeks();
+  ASSERT_EQ(seeks.size(), 1u);
+  EXPECT_DOUBLE_EQ(seeks[0].time_s, 12.0);
+  EXPECT_EQ(seeks[0].track_mask, (std::vector<bool>{true, false}));
+  EXPECT_EQ(seeks[0].generation, 2u);
+
+  set_track_mask(rig.player, true, false, rig.at(0.02));
+  EXPECT_FALSE(rig.player.pending_seek);
+  EXPECT_TRUE(rig.player.inflight_seek) << "a repeat cancelled the seek in flight";
+}
+
+TEST(SetTrackMask, WithNothingShownReseeksToTheStart) {
+  auto rig = make_player_rig(60, 0, 2);
+  set_track_mask(rig.player, false, true, rig.at(0));
+  ASSERT_TRUE(rig.player.pending_seek);
+  EXPECT_DOUBLE_EQ(*rig.player.pending_seek, 0.0);
+}
+
+TEST(DecoderStatus, IsACopyOfTheSharedStatus) {
+  EXPECT_FALSE(decoder_status(nullptr).error);
+  auto shared = std::make_shared<kelo::video::SharedDecoderStatus>();
+  shared->status.error = "boom";
+  shared->status.backend_label = "processeur";
+  shared->status.decoding = true;
+  const auto copy = decoder_status(shared);
+  shared->status.error.reset();
+  EXPECT_EQ(copy.error, "boom");
+  EXPECT_EQ(copy.backend_label, "processeur");
+  EXPECT_TRUE(copy.decoding);
+}
+
+kelo::video::Nv12Frame nv12(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> bytes) {
+  kelo::video::Nv12Frame f;
+  f.width = w;
+  f.height = h;
+  f.data = kelo::video::FrameBytes::copy_of(bytes);
+  return f;
+}
+
+std::vector<kelo::video::Nv12Frame> one(kelo::video::Nv12Frame f) {
+  std::vector<kelo::video::Nv12Frame> v;
+  v.push_back(std::move(f));
+  return v;
+}
+
+TEST(CurrentFrameRgba, ConvertsBt709FullRange) {
+  struct Case {
+    std::uint8_t y, u, v;
+    std::array<std::uint8_t, 3> rgb;
+  } cases[] = {
+      {128, 128, 128, {128, 128, 128}},
+      {128, 128, 255, {255, 69, 128}},  // R clamped, G rounded from 68.55
+      {128, 0, 128, {128, 152, 0}},
+      {16, 128, 128, {16, 16, 16}},  // no luma offset
+      {235, 255, 0, {33, 255, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.y) << "," << int(c.u) << "," << int(c.v));
+    const auto image = current_frame_rgba(one(nv12(2, 2, {c.y, c.y, c.y, c.y, c.u, c.v})));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->pixels.size(), 16u);
+    for (int px = 0; px < 4; ++px) {
+      EXPECT_EQ(image->pixels[px * 4 + 0], c.rgb[0]);
+      EXPECT_EQ(image->pixels[px * 4 + 1], c.rgb[1]);
+      EXPECT_EQ(image->pixels[px * 4 + 2], c.rgb[2]);
+      EXPECT_EQ(image->pixels[px * 4 + 3], 255);
+    }
+  }
+}
+
+TEST(CurrentFrameRgba, OddSizesReadRoundedUpChromaRows) {
+  // 3 x 3: luma 9 bytes, then 2 chroma rows of 4 bytes. Only the last pair (row 1, columns
+  // 2-3) is red.
+  std::vector<std::uint8_t> bytes(9, 100);
+  for (int i = 0; i < 8; ++i) bytes.push_back(128);
+  bytes[16] = 228;
+  const auto image = current_frame_rgba(one(nv12(3, 3, bytes)));
+  ASSERT_TRUE(image);
+  auto red = [&](int r, int c) { return image->pixels[(r * 3 + c) * 4]; };
+  EXPECT_EQ(red(2, 2), 255);
+  EXPECT_EQ(red(2, 0), 100);
+  EXPECT_EQ(red(0, 2), 100);
+  EXPECT_EQ(red(1, 2), 100);
+}
+
+TEST(CurrentFrameRgba, ShortOrMissingFrames) {
+  const auto shorted = current_frame_rgba(one(nv12(2, 2, {128, 128, 128, 128, 128})));
+  ASSERT_TRUE(shorted);
+  EXPECT_EQ(shorted->width, 2u);
+  EXPECT_EQ(shorted->height, 2u);
+  EXPECT_EQ(shorted->pixels, std::vector<std::uint8_t>(16, 255));
+
+  EXPECT_FALSE(current_frame_rgba({}));
+  EXPECT_FALSE(current_frame_rgba(one(nv12(0, 0, {}))));  // an undecoded track's placeholder
+}
+
+TEST(VideoPlayerRelease, SendsStopAndUnblocksTheDecoder) {
+  auto rig = make_player_rig(60);
+  std::atomic<bool> sender_done{false};
+  std::jthread decoder([&, tx = std::move(rig.frames_tx)]() mutable {
+    for (int i = 0; i < 12; ++i) {
+      FrameMessage m;
+      if (!tx.send(std::move(m))) break;  // blocks once the channel holds 8
+    }
+    sender_done = true;
+  });
+  { VideoPlayer gone = std::move(rig.player); }
+  decoder.join();
+  EXPECT_TRUE(sender_done);
+  bool stopped = false;
+  while (auto got = rig.commands_rx.try_receive().value)
+    stopped = stopped || std::holds_alternative<Stop>(*got);
+  EXPECT_TRUE(stopped);
+}
+
+TEST(VideoPlayerRelease, TheDecodingThreadEndsOnItsOwnOnStop) {
+  auto rig = make_player_rig(60);
+  std::atomic<bool> saw_stop{false};
+  rig.player.decoding_thread = RetiringThread(
+      std::jthread([&saw_stop, rx = std::move(rig.commands_rx)](const std::stop_token&) mutable {
+        for (;;) {
+          auto got = rx.try_receive();
+          if (got.value && std::holds_alternative<Stop>(*got.value)) {
+            saw_stop = true;
+            return;
+          }
+          if (got.closed) return;
+          std::this_thread::yield();
+        }
+      }));
+  { VideoPlayer gone = std::move(rig.player); }
+  join_retired_threads();
+  EXPECT_TRUE(saw_stop);
+}
+
+TEST(VideoPlayerRelease, ReplacingAPlayerReleasesTheOldOne) {
+  auto old_rig = make_player_rig(60);
+  auto new_rig = make_player_rig(30);
+  old_rig.player = std::move(new_rig.player);
+  EXPECT_DOUBLE_EQ(old_rig.player.duration_s, 30);
+  bool stopped = false;
+  while (auto got = old_rig.commands_rx.try_receive().value)
+    stopped = stopped || std::holds_alternative<Stop>(*got);
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(new_rig.commands_rx.try_receive().value) << "the new player was stopped";
+}
+
+}  // namespace
+}  // namespace vexo
