@@ -231,6 +231,25 @@ TEST_F(DecodingThread, TheRememberedBackendIsTriedFirst) {
   EXPECT_EQ(h.status_now().backend_label, "Intel Quick Sync");
 }
 
+TEST_F(DecodingThread, GStreamerFallsBackOnFfmpegAndRemembersItUnderFfmpeg) {
+  Harness h;
+  h.config.engine = VideoEngine::GStreamer;
+  h.start_error = [](std::uint8_t b, std::size_t) -> std::optional<std::string> {
+    if (b < 3) return "no such element";
+    return std::nullopt;
+  };
+  h.script = [&](milliseconds) {
+    h.drain();
+    if (h.received.empty()) h.last().feed(0, 0, 0.0);
+    if (h.received.size() == 1 && h.started.size() == 1) h.seek({true}, 2.0, 1);
+    if (h.started.size() == 2) h.stop();
+  };
+  h.run();
+  EXPECT_EQ(h.attempts, (std::vector<std::uint8_t>{1, 0, 2, 3, 3}));
+  EXPECT_EQ(h.acceleration.remembered(VideoEngine::Ffmpeg), kelo::video::backend_label(3));
+  EXPECT_EQ(h.acceleration.remembered(VideoEngine::GStreamer), std::nullopt);
+}
+
 TEST_F(DecodingThread, ABackendWithoutFramesIsAbandonedAtTheLimit) {
   Harness h(2);
   h.seek({false, true}, 7.5, 3);  // taken before the first start
