@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/atomic_file.h"
 #include "testing/scoped_env_var.h"
@@ -147,6 +149,29 @@ TEST(AccelerationStore, ReplacesALinkRatherThanWritingThroughIt) {
   EXPECT_EQ(read_text(dir / "elsewhere.txt"), "keep me\n");
   EXPECT_FALSE(std::filesystem::is_symlink(dir / "acceleration.txt"));
   EXPECT_EQ(read_text(dir / "acceleration.txt"), "ffmpeg=processeur\n");
+}
+
+TEST(AccelerationStore, PlayersMayRememberAtOnce) {
+  const TempDir dir;
+  const auto file = dir / "acceleration.txt";
+  AccelerationStore store(file);
+  std::vector<std::jthread> players;
+  for (std::uint8_t b = 0; b < 7; ++b) {
+    players.emplace_back([&store, b] {
+      for (int i = 0; i < 20; ++i) {
+        store.remember(kelo::video::backend_engine(b), b);
+        (void)store.remembered(VideoEngine::Ffmpeg);
+      }
+    });
+  }
+  players.clear();
+  // Whoever wrote last, the file holds one whole pair per engine.
+  const AccelerationPairs pairs = parse_acceleration(read_text(file));
+  ASSERT_EQ(pairs.size(), 2u);
+  for (const auto& [key, value] : pairs) {
+    const auto engine = key == "ffmpeg" ? VideoEngine::Ffmpeg : VideoEngine::GStreamer;
+    EXPECT_EQ(store.remembered(engine), value) << key;
+  }
 }
 
 }  // namespace
