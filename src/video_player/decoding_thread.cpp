@@ -182,8 +182,9 @@ DecoderPoll poll_decoder(DecoderSet& set, const DecoderEndReason& end_reason) {
     placeholder.time_s = taken.front().time_s;
     placeholder.index = taken.front().index;
   }
-  for (std::size_t k = 0; k < taken.size(); ++k) {
-    const std::size_t position = k < set.track_positions.size() ? set.track_positions[k] : k;
+  // A picture without a place among the tracks is dropped.
+  for (std::size_t k = 0; k < taken.size() && k < set.track_positions.size(); ++k) {
+    const std::size_t position = set.track_positions[k];
     if (position < frames.size()) frames[position] = std::move(taken[k]);
   }
   return frames;
