@@ -174,8 +174,13 @@ std::optional<SampleDescription> parse_sample_description(Bytes stbl) {
   const Bytes entry = p.subspan(8, entry_size);
   SampleDescription d;
   d.codec = read_fourcc(p.data() + 12);
-  static constexpr std::array<FourCC, 6> visual = {fourcc("avc1"), fourcc("avc3"), fourcc("hvc1"),
-                                                   fourcc("hev1"), fourcc("vp09"), fourcc("av01")};
+  // Every visual sample entry carries its size at the same place: MPEG-4 part 2 and the
+  // other video codecs cameras and editors write read as H.264 does.
+  static constexpr std::array<FourCC, 20> visual = {
+      fourcc("avc1"), fourcc("avc3"), fourcc("hvc1"), fourcc("hev1"), fourcc("vp09"),
+      fourcc("av01"), fourcc("mp4v"), fourcc("avc2"), fourcc("avc4"), fourcc("dvh1"),
+      fourcc("dvhe"), fourcc("vp08"), fourcc("s263"), fourcc("jpeg"), fourcc("mjpa"),
+      fourcc("mjpb"), fourcc("apch"), fourcc("apcn"), fourcc("apcs"), fourcc("apco")};
   bool is_visual = false;
   for (const FourCC& v : visual) is_visual = is_visual || d.codec == v;
   std::uint64_t child = 36;

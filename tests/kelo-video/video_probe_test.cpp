@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, ProbeAgainstTools,
                          ::testing::Values(kClips + "h264.mp4", kClips + "h264_faststart.mp4",
                                            kClips + "hevc.mp4", kClips + "h264_bframes.mp4",
                                            kClips + "vfr.mp4", kClips + "rotated.mp4",
-                                           kClips + "two_tracks.mp4", kMp4 + "plain.mp4",
+                                           kClips + "two_tracks.mp4", kClips + "odd_mpeg4.mp4",
+                                           kMp4 + "plain.mp4",
                                            kMp4 + "sound_first.mp4", kMp4 + "timecode.mov",
                                            kMp4 + "two_video.mp4", kKarma));
 
@@ -219,9 +220,6 @@ TEST(VideoProbe, UnreadableFilesGiveTheReadersText) {
   };
   const Case cases[] = {
       {kClips + "audio_only.mp4", "no video track at index 0"},
-      // The box reader knows the sizes of H.264, HEVC, VP9 and AV1 sample entries only: an
-      // MPEG-4 part 2 track has no width for it, so the file has no video track to play.
-      {kClips + "odd_mpeg4.mp4", "no video track at index 0"},
       // Another format's first bytes read as a box size beyond the file.
       {kClips + "clip.avi", "box '.*' at offset 0 declares invalid size 1380533830"},
       {dir / "notes.txt", "box 'a vi' at offset 0 declares invalid size 1852797984"},
