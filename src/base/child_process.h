@@ -4,6 +4,7 @@
 // it kills the child and waits for it, so no child outlives its owner.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,14 @@ class ChildProcess {
   void release();
   // Waits for the child to end by itself; its exit status, or 128 + the signal that ended it.
   int wait();
+  // The same status when the child has ended, without waiting for it; nothing while it runs.
+  std::optional<int> try_wait();
 
  private:
   friend Result<ChildProcess> spawn_child(const std::filesystem::path&,
                                           const std::vector<std::string>&, ChildPipes);
   int pid_ = -1;
+  std::optional<int> exit_status_;  // once reaped
   UniqueFd stdout_;
   UniqueFd stderr_;
 };
