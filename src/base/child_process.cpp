@@ -30,6 +30,7 @@ void UniqueFd::reset() {
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       exit_status_(std::exchange(other.exit_status_, std::nullopt)),
+      ending_signal_(std::exchange(other.ending_signal_, std::nullopt)),
       stdout_(std::move(other.stdout_)),
       stderr_(std::move(other.stderr_)) {}
 
@@ -38,6 +39,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     release();
     pid_ = std::exchange(other.pid_, -1);
     exit_status_ = std::exchange(other.exit_status_, std::nullopt);
+    ending_signal_ = std::exchange(other.ending_signal_, std::nullopt);
     stdout_ = std::move(other.stdout_);
     stderr_ = std::move(other.stderr_);
   }
@@ -53,20 +55,25 @@ UniqueFd ChildProcess::take_stderr() {
 
 namespace {
 
-int decode_wait_status(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
-}
-
-// Reaps the child; with `block` false, only when it has already ended.
-std::optional<int> reap(int pid, bool block) {
+// Reaps the child into its status and signal; with `block` false, only when it has already
+// ended. False while it runs.
+bool reap(int pid, bool block, std::optional<int>& exit_status, std::optional<int>& ending_signal) {
   int status = 0;
   for (;;) {
     const pid_t got = ::waitpid(pid, &status, block ? 0 : WNOHANG);
-    if (got == pid) return decode_wait_status(status);
-    if (got == 0) return std::nullopt;
-    if (errno != EINTR) return -1;  // not our child any more: nothing left to wait for
+    if (got == 0) return false;
+    if (got == pid) {
+      if (WIFEXITED(status)) exit_status = WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) {
+        exit_status = 128 + WTERMSIG(status);
+        ending_signal = WTERMSIG(status);
+      }
+      return true;
+    }
+    if (errno != EINTR) {
+      exit_status = -1;  // not our child any more: nothing to wait for
+      return true;
+    }
   }
 }
 
@@ -75,7 +82,7 @@ std::optional<int> reap(int pid, bool block) {
 void ChildProcess::release() {
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);
-    exit_status_ = reap(pid_, true);
+    reap(pid_, true, exit_status_, ending_signal_);
   }
   pid_ = -1;
   stdout_.reset();
@@ -84,7 +91,7 @@ void ChildProcess::release() {
 
 int ChildProcess::wait() {
   if (pid_ > 0) {
-    exit_status_ = reap(pid_, true);
+    reap(pid_, true, exit_status_, ending_signal_);
     pid_ = -1;
   }
   return exit_status_.value_or(-1);
@@ -92,10 +99,7 @@ int ChildProcess::wait() {
 
 std::optional<int> ChildProcess::try_wait() {
   if (pid_ > 0) {
-    if (auto status = reap(pid_, false)) {
-      exit_status_ = status;
-      pid_ = -1;
-    }
+    if (reap(pid_, false, exit_status_, ending_signal_)) pid_ = -1;
   }
   return exit_status_;
 }

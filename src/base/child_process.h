@@ -61,12 +61,15 @@ class ChildProcess {
   int wait();
   // The same status when the child has ended, without waiting for it; nothing while it runs.
   std::optional<int> try_wait();
+  // The signal that ended a reaped child, or nothing when it exited by itself or still runs.
+  std::optional<int> ending_signal() const { return ending_signal_; }
 
  private:
   friend Result<ChildProcess> spawn_child(const std::filesystem::path&,
                                           const std::vector<std::string>&, ChildPipes);
   int pid_ = -1;
   std::optional<int> exit_status_;  // once reaped
+  std::optional<int> ending_signal_;
   UniqueFd stdout_;
   UniqueFd stderr_;
 };

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace vexo {
@@ -35,12 +36,15 @@ TEST(ChildProcess, WaitGivesTheExitStatusOrOneHundredTwentyEightPlusTheSignal) {
   struct Case {
     const char* script;
     int status;
+    std::optional<int> signal;
   };
   const Case cases[] = {
-      {"exit 0", 0},
-      {"exit 3", 3},
-      {"kill -9 $$", 128 + 9},
-      {"kill -15 $$", 128 + 15},
+      {"exit 0", 0, std::nullopt},
+      {"exit 3", 3, std::nullopt},
+      // An exit status above 128 is told apart from a signal.
+      {"exit 137", 137, std::nullopt},
+      {"kill -9 $$", 128 + 9, 9},
+      {"kill -15 $$", 128 + 15, 15},
   };
   for (const auto& c : cases) {
     auto child = shell(c.script);
@@ -49,6 +53,7 @@ TEST(ChildProcess, WaitGivesTheExitStatusOrOneHundredTwentyEightPlusTheSignal) {
     // A reaped child keeps its status and is not waited for again.
     EXPECT_EQ(child->wait(), c.status) << c.script;
     EXPECT_EQ(child->try_wait(), c.status) << c.script;
+    EXPECT_EQ(child->ending_signal(), c.signal) << c.script;
   }
 }
 
