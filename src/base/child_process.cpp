@@ -122,6 +122,19 @@ Result<std::pair<UniqueFd, UniqueFd>> make_pipe() {
 
 }  // namespace
 
+std::string read_to_end(const UniqueFd& fd) {
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    if (n > 0) {
+      bytes.append(chunk, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      return bytes;
+    }
+  }
+}
+
 Result<ChildProcess> spawn_child(const std::filesystem::path& program,
                                  const std::vector<std::string>& args, ChildPipes pipes) {
   std::vector<std::string> argv_text;

@@ -74,6 +74,10 @@ class ChildProcess {
   UniqueFd stderr_;
 };
 
+// Everything left to read from the descriptor, up to its end or a read error; interrupted
+// reads are retried.
+std::string read_to_end(const UniqueFd& fd);
+
 // `args` are the arguments after the program's name. The error is the system's text.
 Result<ChildProcess> spawn_child(const std::filesystem::path& program,
                                  const std::vector<std::string>& args, ChildPipes pipes = {});

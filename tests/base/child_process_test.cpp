@@ -13,21 +13,6 @@
 namespace vexo {
 namespace {
 
-std::string read_all(UniqueFd fd) {
-  std::string out;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n > 0) {
-      out.append(buf, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return out;
-    }
-  }
-}
-
 Result<ChildProcess> shell(const std::string& script, ChildPipes pipes = {}) {
   return spawn_child("/bin/sh", {"-c", script}, pipes);
 }
@@ -61,15 +46,15 @@ TEST(ChildProcess, ArgumentsReachTheChildAsTheyAreWithoutAShell) {
   // Spaces, quotes and a glob would each be changed by a shell.
   auto child = spawn_child("/bin/echo", {"a b", "'q'", "*", "$HOME"});
   ASSERT_TRUE(child.ok());
-  EXPECT_EQ(read_all(child->take_stdout()), "a b 'q' * $HOME\n");
+  EXPECT_EQ(read_to_end(child->take_stdout()), "a b 'q' * $HOME\n");
   EXPECT_EQ(child->wait(), 0);
 }
 
 TEST(ChildProcess, StandardErrorHasItsOwnPipeAndStandardInputIsEmpty) {
   auto child = shell("cat; echo out; echo err >&2");
   ASSERT_TRUE(child.ok());
-  EXPECT_EQ(read_all(child->take_stdout()), "out\n");
-  EXPECT_EQ(read_all(child->take_stderr()), "err\n");
+  EXPECT_EQ(read_to_end(child->take_stdout()), "out\n");
+  EXPECT_EQ(read_to_end(child->take_stderr()), "err\n");
   EXPECT_EQ(child->wait(), 0);
 }
 
@@ -89,7 +74,7 @@ TEST(ChildProcess, TheChildInheritsNoOtherDescriptor) {
   ::close(fd);
   ASSERT_TRUE(child.ok());
   // `ls` itself holds one descriptor open on the folder it lists.
-  const std::string listed = read_all(child->take_stdout());
+  const std::string listed = read_to_end(child->take_stdout());
   EXPECT_EQ(listed, "0\n1\n2\n3\n");
   EXPECT_EQ(child->wait(), 0);
 }
@@ -118,7 +103,7 @@ TEST(ChildProcess, ReleaseKillsARunningChildAndItsPipesEnd) {
   EXPECT_FALSE(child->try_wait().has_value());
   child->release();
   EXPECT_FALSE(child->running());
-  EXPECT_EQ(read_all(std::move(out)), "");  // the write end died with the child
+  EXPECT_EQ(read_to_end(out), "");  // the write end died with the child
 }
 
 TEST(ChildProcess, DroppingTheOwnerKillsTheChild) {
@@ -128,7 +113,7 @@ TEST(ChildProcess, DroppingTheOwnerKillsTheChild) {
     ASSERT_TRUE(child.ok());
     out = child->take_stdout();
   }
-  EXPECT_EQ(read_all(std::move(out)), "");
+  EXPECT_EQ(read_to_end(out), "");
 }
 
 }  // namespace
