@@ -50,6 +50,10 @@ std::string filter_of(const std::optional<Accel>& accel, OutputSize out, bool sc
   return "hwdownload,format=nv12," + scale;
 }
 
+std::string_view start_failure_template() {
+  return translate("ffmpeg n'a pas pu démarrer : {}", "ffmpeg could not start: {}");
+}
+
 }  // namespace
 
 OutputSize decoder_output_size(const DecoderConfig& config) {
@@ -121,9 +125,7 @@ Result<FfmpegDecoder> start_ffmpeg_decoder(const DecoderConfig& config, std::uin
   auto spawned =
       spawn_child(config.ffmpeg_path, ffmpeg_arguments(config, backend, start_s, stream_index));
   if (!spawned) {
-    return Err(fmt::format(
-        fmt::runtime(translate("ffmpeg n'a pas pu démarrer : {}", "ffmpeg could not start: {}")),
-        spawned.error()));
+    return Err(fmt::format(fmt::runtime(start_failure_template()), spawned.error()));
   }
   FfmpegDecoder decoder;
   decoder.child = std::move(*spawned);
@@ -137,29 +139,31 @@ Result<FfmpegDecoder> start_ffmpeg_decoder(const DecoderConfig& config, std::uin
   // The frame reader joins the error reader before it closes the channel, so a consumer that
   // finds `frames` closed reads ffmpeg's whole standard error. Both readers end once the
   // child's pipes close: at its exit, or when the release kills it.
+  // Shared, so that a frame reader that fails to start drops its share without joining the
+  // error reader while ffmpeg still runs: the child is killed first, then the error reader is
+  // joined here. Once started, the frame reader joins it before its own share goes.
+  auto error_reader = std::make_shared<std::jthread>();
   try {
-    std::jthread error_reader;
     if (err) {
-      error_reader = std::jthread([err = std::move(err), text = decoder.stderr_text] {
+      *error_reader = std::jthread([err = std::move(err), text = decoder.stderr_text] {
         std::string read = read_error_text(err);
         const std::lock_guard lock(text->mutex);
         text->text += read;
       });
     }
-    decoder.readers = RetiringThread(
-        std::jthread([out = std::move(out), sender = std::move(sender),
-                      error_reader = std::move(error_reader), size = decoder_output_size(config),
-                      rate = config.frame_rate, start_s](std::stop_token) mutable {
+    decoder.readers =
+        RetiringThread(std::jthread([out = std::move(out), sender = std::move(sender), error_reader,
+                                     size = decoder_output_size(config), rate = config.frame_rate,
+                                     start_s](std::stop_token) mutable {
           auto tx = std::move(sender);  // closes when this body returns
           const auto pool = FramePool::make();
           read_ffmpeg_frames(out, size, rate, start_s, tx, *pool);
           out.reset();
-          if (error_reader.joinable()) error_reader.join();
+          if (error_reader->joinable()) error_reader->join();
         }));
   } catch (const std::system_error& e) {
-    return Err(fmt::format(
-        fmt::runtime(translate("ffmpeg n'a pas pu démarrer : {}", "ffmpeg could not start: {}")),
-        e.what()));
+    decoder.child.release();
+    return Err(fmt::format(fmt::runtime(start_failure_template()), e.what()));
   }
   return decoder;
 }
