@@ -4,6 +4,7 @@
 // it kills the child and waits for it, so no child outlives its owner.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,14 +59,24 @@ class ChildProcess {
   void release();
   // Waits for the child to end by itself; its exit status, or 128 + the signal that ended it.
   int wait();
+  // The same status when the child has ended, without waiting for it; nothing while it runs.
+  std::optional<int> try_wait();
+  // The signal that ended a reaped child, or nothing when it exited by itself or still runs.
+  std::optional<int> ending_signal() const { return ending_signal_; }
 
  private:
   friend Result<ChildProcess> spawn_child(const std::filesystem::path&,
                                           const std::vector<std::string>&, ChildPipes);
   int pid_ = -1;
+  std::optional<int> exit_status_;  // once reaped
+  std::optional<int> ending_signal_;
   UniqueFd stdout_;
   UniqueFd stderr_;
 };
+
+// Everything left to read from the descriptor, up to its end or a read error; interrupted
+// reads are retried.
+std::string read_to_end(const UniqueFd& fd);
 
 // `args` are the arguments after the program's name. The error is the system's text.
 Result<ChildProcess> spawn_child(const std::filesystem::path& program,

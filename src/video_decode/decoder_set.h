@@ -10,19 +10,23 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "base/child_process.h"
+#include "base/thread_retirement.h"
 #include "kelo-video/backends.h"
 #include "kelo-video/nv12.h"
-#include "base/child_process.h"
 #include "video_gst/gst_pipeline.h"
 
 namespace vexo {
 
-// Dropping it kills the child and waits for it; both reader threads then end by themselves.
+// Dropping it kills the child and waits for it; both reader threads then end by themselves
+// (the readers are declared first so that they are retired last, after the kill).
 struct FfmpegDecoder {
+  RetiringThread readers;  // the frame reader, which joins the error reader at its end
   ChildProcess child;
   BoundedReceiver<kelo::video::Nv12Frame> frames;
   std::shared_ptr<kelo::video::SharedText> stderr_text;  // ffmpeg's whole standard error
-  bool finished = false;  // set by the consumer once `frames` closed
+  // Set by the consumer once `frames` closed.
+  bool finished = false;
 };
 
 using TrackDecoder = std::variant<FfmpegDecoder, GstVideoPipeline>;
