@@ -71,7 +71,7 @@ DecoderSet fake_set(const DecoderConfig& config, const std::vector<bool>& mask, 
     if (i < mask.size() && !mask[i]) continue;
     auto [tx, rx] = make_bounded_channel<Nv12Frame>(16);
     auto text = std::make_shared<SharedText>();
-    set.decoders.emplace_back(FfmpegDecoder{ChildProcess{}, std::move(rx), text, false});
+    set.decoders.emplace_back(FfmpegDecoder{RetiringThread{}, ChildProcess{}, std::move(rx), text, false});
     set.track_positions.push_back(i);
     out.tracks.emplace_back(std::move(tx));
     out.stderr_texts.push_back(std::move(text));
