@@ -1,0 +1,82 @@
+#include "video_gst/video_self_test.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "video_gst/gst_pipeline.h"
+
+namespace vexo {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& report) {
+  std::vector<std::string> lines;
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(VideoSelfTest, LabelsArePaddedToTwentySixCharactersNotBytes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"GStreamer · processeur", "GStreamer · processeur     x"},
+      {"GStreamer · VA-API", "GStreamer · VA-API         x"},
+      {"a label longer than twenty-six", "a label longer than twenty-six x"},
+  };
+  for (const auto& [label, line] : cases) EXPECT_EQ(self_test_backend_line(label, "x"), line);
+}
+
+TEST(VideoSelfTest, AFramesOutcomeHasFixedDecimals) {
+  EXPECT_EQ(self_test_frame_outcome(854, 480, 1.001, 0.4567), "image 854×480 à 1.001 s, en 0.46 s");
+  EXPECT_EQ(self_test_frame_outcome(320, 240, 2, 12), "image 320×240 à 2.000 s, en 12.00 s");
+}
+
+TEST(VideoSelfTest, TheRealFileDecodesOnTheProcessorAtTheFirstPictureFromOneSecond) {
+  const std::string path = VEXO_REALDATA_DIR "/gpmf/gpmf-parser_karma.mp4";
+  int status = -1;
+  const auto lines = lines_of(video_self_test_report(path, status));
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(lines.size(), 8U);
+  EXPECT_TRUE(
+      std::regex_match(lines[0], std::regex("VexoViewer v[0-9]{4} — essai GStreamer \\(x86_64\\)")))
+      << lines[0];
+  EXPECT_EQ(lines[1], "fichier  : " + path);
+  EXPECT_EQ(lines[2], "greffons : ceux du GStreamer installé");
+  EXPECT_EQ(lines[3].rfind("version  : GStreamer 1.", 0), 0U) << lines[3];
+  EXPECT_EQ(lines[4].rfind("éléments : ", 0), 0U) << lines[4];
+  EXPECT_EQ(lines[5].rfind("GStreamer · VA-API         ", 0), 0U) << lines[5];
+  EXPECT_EQ(lines[6].rfind("GStreamer · NVDEC          ", 0), 0U) << lines[6];
+  // ffprobe's first picture from 1 s on is at 1.001 s; the one before it (0.968 s) is still on
+  // screen at 1 s, and the accurate seek delivers it first, its time clipped to the start.
+  EXPECT_TRUE(std::regex_match(
+      lines[7],
+      std::regex("GStreamer · processeur     image 854×480 à 1\\.000 s, en [0-9]+\\.[0-9]{2} s")))
+      << lines[7];
+}
+
+TEST(VideoSelfTest, AnEmptyPathFailsOnEveryBackend) {
+  int status = -1;
+  const auto lines = lines_of(video_self_test_report("", status, std::chrono::seconds(1)));
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(lines.size(), 8U);
+  EXPECT_EQ(lines[1], "fichier  : ");
+  for (std::size_t i = 5; i < 8; ++i) {
+    EXPECT_NE(lines[i].find(" échec — "), std::string::npos) << lines[i];
+    EXPECT_EQ(lines[i].find("le pipeline ne démarre pas"), std::string::npos) << lines[i];
+  }
+}
+
+TEST(VideoSelfTest, RunWritesTheReportItPrints) {
+  ::testing::internal::CaptureStdout();
+  const int status = run_video_self_test("");
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 1);
+  std::ifstream in(self_test_report_path());
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, printed);
+}
+
+}  // namespace
+}  // namespace vexo
