@@ -42,10 +42,11 @@ inline Drained drain(GstVideoPipeline& pipeline, std::size_t most = SIZE_MAX) {
   return out;
 }
 
-// ffmpeg's NV12 decode of video track `track`, scaled when `filter` adds a scale.
+// ffmpeg's NV12 decode of video track `track` as stored (not turned by a display matrix),
+// scaled when `filter` adds a scale.
 inline std::vector<std::uint8_t> ffmpeg_nv12(const std::filesystem::path& file, int track,
                                              const std::string& filter = "format=nv12") {
-  const std::string command = "ffmpeg -v error -i '" + file.string() +
+  const std::string command = "ffmpeg -v error -noautorotate -i '" + file.string() +
                               "' -map 0:v:" + std::to_string(track) + " -vf " + filter +
                               " -f rawvideo - 2>/dev/null";
   std::vector<std::uint8_t> bytes;

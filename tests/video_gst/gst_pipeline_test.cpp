@@ -44,8 +44,14 @@ TEST_P(UnscaledDecode, MatchesFfmpegByteForByteAndEndsWithoutError) {
 INSTANTIATE_TEST_SUITE_P(Clips, UnscaledDecode,
                          ::testing::Values(UnscaledCase{"h264.mp4", 0, 90},
                                            UnscaledCase{"hevc.mp4", 0, 90},
+                                           UnscaledCase{"h264_faststart.mp4", 0, 90},
                                            UnscaledCase{"h264_bframes.mp4", 0, 90},
-                                           UnscaledCase{"two_tracks.mp4", 1, 90}));
+                                           // The display matrix does not turn the pictures.
+                                           UnscaledCase{"rotated.mp4", 0, 90},
+                                           UnscaledCase{"two_tracks.mp4", 1, 90},
+                                           // Cut in its media data: the pictures before the
+                                           // cut, then the end, as for a whole file.
+                                           UnscaledCase{"truncated.mp4", 0, 43}));
 
 TEST(GstPipeline, TheSecondTrackIsTheOneWhosePicturesCountFromAThousand) {
   auto built = build_gstreamer_pipeline(clip("two_tracks.mp4"), 1, kCpu, std::nullopt, 0, 8);
@@ -125,15 +131,28 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"vfr.mp4", 1.0, 25, 1.0 / 25, 1.0},
                       StartCase{"vfr.mp4", 2.5, 75, 1.0 / 50, 2.5}));
 
-TEST(GstPipeline, AnIndexWithoutATrackFailsToStart) {
+struct NoStartCase {
+  const char* file;
+  std::uint64_t index;
+};
+
+// Each fails with GStreamer's own error from the bus, not the bare time-out: the bus is read
+// before the pipeline goes to NULL, which flushes it. The shorter wait keeps a start that
+// never prerolls from holding the test for 20 s.
+TEST(GstPipeline, AFileOrTrackThatCannotPlayFailsWithGStreamersError) {
   const ScopedLang fr(Lang::Fr);
-  auto built = build_gstreamer_pipeline(clip("h264.mp4"), 1, kCpu, std::nullopt, 0, 8,
-                                        std::chrono::milliseconds(300));
-  ASSERT_FALSE(built);
-  // The demuxer's error on the bus, not the bare time-out: the bus is read before the
-  // pipeline goes to NULL, which flushes it.
-  EXPECT_FALSE(built.error().empty());
-  EXPECT_NE(built.error(), "le pipeline ne démarre pas");
+  const NoStartCase cases[] = {
+      {"h264.mp4", 1},        // one video track: no pad video_1
+      {"audio_only.mp4", 0},  // no video pad at all
+      {"no_such_clip.mp4", 0},
+  };
+  for (const auto& c : cases) {
+    auto built = build_gstreamer_pipeline(clip(c.file), c.index, kCpu, std::nullopt, 0, 8,
+                                          std::chrono::seconds(5));
+    ASSERT_FALSE(built) << c.file;
+    EXPECT_FALSE(built.error().empty()) << c.file;
+    EXPECT_NE(built.error(), "le pipeline ne démarre pas") << c.file;
+  }
 }
 
 TEST(GstPipeline, ACodecOtherThanH264AndH265IsNamedInTheError) {
@@ -144,14 +163,6 @@ TEST(GstPipeline, ACodecOtherThanH264AndH265IsNamedInTheError) {
     ASSERT_FALSE(built);
     EXPECT_EQ(built.error(), text);
   }
-}
-
-TEST(GstPipeline, AMissingFileFailsWithGStreamersText) {
-  const ScopedLang fr(Lang::Fr);
-  auto built = build_gstreamer_pipeline(clip("no_such_clip.mp4"), 0, kCpu, std::nullopt, 0, 8);
-  ASSERT_FALSE(built);
-  EXPECT_FALSE(built.error().empty());
-  EXPECT_NE(built.error(), "le pipeline ne démarre pas");
 }
 
 // This machine has neither the NVDEC nor the VA-API elements: each chain fails on its own
