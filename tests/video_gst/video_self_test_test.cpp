@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "testing/temp_dir.h"
 #include "video_gst/gst_pipeline.h"
 
 namespace vexo {
@@ -76,6 +77,24 @@ TEST(VideoSelfTest, RunWritesTheReportItPrints) {
   std::ifstream in(self_test_report_path());
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(written, printed);
+}
+
+// The report's name in the shared temporary folder is known to every user: a link planted
+// there is replaced, never written through.
+TEST(VideoSelfTest, ALinkAtTheReportsNameIsReplacedNotFollowed) {
+  const TempDir dir("vexo_self_test_link");
+  const auto victim = dir / "victim.txt";
+  std::ofstream(victim) << "kept";
+  std::error_code ec;
+  std::filesystem::remove(self_test_report_path(), ec);
+  std::filesystem::create_symlink(victim, self_test_report_path());
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run_video_self_test(""), 1);
+  (void)::testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(std::filesystem::is_symlink(self_test_report_path()));
+  std::ifstream in(victim);
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "kept");
 }
 
 }  // namespace
