@@ -23,3 +23,13 @@ std::optional<std::string> ensure_gstreamer_init() {
 }
 
 }  // namespace vexo
+
+// GLib's quark table starts as one 16 KB block; the quarks GStreamer registers at its start
+// outgrow it, and GLib keeps the old block unreferenced on purpose, since other threads may
+// still read it without a lock. GLib is built without frame pointers, so LeakSanitizer's stack
+// of that block stops in GLib itself: only allocations made inside GLib are exempt. The
+// sanitizer alone calls this; it lives beside the initialisation so that every executable
+// that starts GStreamer links it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libglib-2.0.so\n";
+}

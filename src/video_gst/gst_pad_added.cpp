@@ -63,7 +63,7 @@ void free_context(gpointer data, GClosure*) {
 
 }  // namespace
 
-const char* pad_link_result_name(GstPadLinkReturn result) {
+const char* pad_link_result_name(int result) {
   switch (result) {
     case GST_PAD_LINK_OK:
       return "Ok";

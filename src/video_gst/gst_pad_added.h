@@ -24,8 +24,8 @@ struct PadAddedContext {
   std::uint8_t backend = 2;
 };
 
-// The name of a refused pad link's result.
-const char* pad_link_result_name(GstPadLinkReturn result);
+// The name of a refused pad link's result; any value below the known ones is a refusal.
+const char* pad_link_result_name(int result);
 
 // Connects the handler to the demuxer's "pad-added"; the context lives as long as the
 // connection.

@@ -47,14 +47,14 @@ TEST(GstBinDescription, CodecOfTheDemuxersCaps) {
 }
 
 TEST(GstBinDescription, RefusedPadLinksByName) {
-  const std::pair<GstPadLinkReturn, const char*> cases[] = {
+  const std::pair<int, const char*> cases[] = {
       {GST_PAD_LINK_WRONG_HIERARCHY, "WrongHierarchy"},
       {GST_PAD_LINK_WAS_LINKED, "WasLinked"},
       {GST_PAD_LINK_WRONG_DIRECTION, "WrongDirection"},
       {GST_PAD_LINK_NOFORMAT, "Noformat"},
       {GST_PAD_LINK_NOSCHED, "Nosched"},
       {GST_PAD_LINK_REFUSED, "Refused"},
-      {static_cast<GstPadLinkReturn>(-9), "Refused"},
+      {-9, "Refused"},
   };
   for (const auto& [result, name] : cases) EXPECT_STREQ(gst::pad_link_result_name(result), name);
 }
