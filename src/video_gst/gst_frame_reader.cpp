@@ -17,18 +17,6 @@ struct SampleUnref {
   void operator()(GstSample* sample) const { gst_sample_unref(sample); }
 };
 
-double sample_time(GstSample* sample, GstBuffer* buffer, double start_s) {
-  const GstSegment* segment = gst_sample_get_segment(sample);
-  if (segment == nullptr || !GST_BUFFER_PTS_IS_VALID(buffer) ||
-      segment->format != GST_FORMAT_TIME) {
-    return start_s;
-  }
-  const guint64 stream_time =
-      gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-  if (stream_time == GST_CLOCK_TIME_NONE) return start_s;
-  return static_cast<double>(stream_time) / 1e9;
-}
-
 // One sample as a picture, or the error that ends the reader.
 Result<Nv12Frame> frame_of_sample(GstSample* sample, kelo::video::FramePool& pool, double start_s) {
   GstBuffer* buffer = gst_sample_get_buffer(sample);
@@ -51,6 +39,19 @@ Result<Nv12Frame> frame_of_sample(GstSample* sample, kelo::video::FramePool& poo
 }
 
 }  // namespace
+
+double sample_time(GstSample* sample, GstBuffer* buffer, double start_s) {
+  const GstSegment* segment = gst_sample_get_segment(sample);
+  if (segment == nullptr || !GST_BUFFER_PTS_IS_VALID(buffer) ||
+      segment->format != GST_FORMAT_TIME) {
+    return start_s;
+  }
+  const guint64 stream_time =
+      gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+  if (stream_time == GST_CLOCK_TIME_NONE) return start_s;
+  return static_cast<double>(stream_time) / 1e9;
+}
+
 
 Result<kelo::video::FrameBytes> pack_nv12(const GstVideoFrame& frame,
                                           kelo::video::FramePool& pool) {

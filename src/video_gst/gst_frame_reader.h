@@ -33,4 +33,8 @@ void pull_appsink_frame(FrameReaderInputs inputs, std::stop_token stop_token);
 // 2*ceil(W/2) bytes and ceil(H/2) rows. Error text when a plane is missing.
 Result<kelo::video::FrameBytes> pack_nv12(const GstVideoFrame& frame, kelo::video::FramePool& pool);
 
+// The time of a sample: the segment's stream time of the buffer's presentation time, or
+// `start_s` when the sample has no time segment, or the buffer no presentation time.
+double sample_time(GstSample* sample, GstBuffer* buffer, double start_s);
+
 }  // namespace vexo::gst
