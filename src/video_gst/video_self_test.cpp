@@ -41,21 +41,24 @@ std::string elements_line() {
   return fmt::format("éléments : absents : {}\n", fmt::join(missing, ", "));
 }
 
-struct Attempt {
-  std::string outcome;
-  bool decoded = false;
-};
-
-Attempt try_backend(const std::string& path, std::uint8_t backend,
-                    std::chrono::seconds frame_limit) {
-  const auto started = std::chrono::steady_clock::now();
-  const auto elapsed = [&] { return std::chrono::steady_clock::now() - started; };
+SelfTestAttempt try_backend(const std::string& path, std::uint8_t backend,
+                            std::chrono::seconds frame_limit) {
+  SelfTestClock clock;
+  clock.started = std::chrono::steady_clock::now();
   auto built = build_gstreamer_pipeline(path, 0, backend, std::nullopt, 1.0, 4);
   if (!built) return {fmt::format("échec — {}", built.error())};
-  GstVideoPipeline& pipeline = *built;
+  return wait_first_frame(built->frames, *built->first_error, clock, frame_limit);
+}
+
+}  // namespace
+
+SelfTestAttempt wait_first_frame(BoundedReceiver<kelo::video::Nv12Frame>& frames,
+                                 kelo::video::SharedText& first_error, const SelfTestClock& clock,
+                                 std::chrono::seconds frame_limit) {
+  const auto elapsed = [&] { return clock.now() - clock.started; };
   bool seen_closed = false;
   for (;;) {
-    auto got = pipeline.frames.try_receive();
+    auto got = frames.try_receive();
     if (got.value) {
       const double seconds = std::chrono::duration<double>(elapsed()).count();
       return {
@@ -65,7 +68,7 @@ Attempt try_backend(const std::string& path, std::uint8_t backend,
     if (got.closed) {
       if (seen_closed) return {"aucune image"};
       seen_closed = true;
-      if (std::string error = gst::first_error_text(*pipeline.first_error); !error.empty()) {
+      if (std::string error = gst::first_error_text(first_error); !error.empty()) {
         return {fmt::format("échec — {}", error)};
       }
       continue;
@@ -73,11 +76,9 @@ Attempt try_backend(const std::string& path, std::uint8_t backend,
     if (std::chrono::duration_cast<std::chrono::seconds>(elapsed()) > frame_limit) {
       return {fmt::format("aucune image en {} s", frame_limit.count())};
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    clock.sleep(std::chrono::milliseconds(5));
   }
 }
-
-}  // namespace
 
 std::string self_test_backend_line(std::string_view label, std::string_view outcome) {
   const std::size_t length = utf8_length(label);
@@ -109,7 +110,7 @@ std::string video_self_test_report(const std::string& path, int& status,
   g_free(version);
   report += elements_line();
   for (const std::uint8_t backend : kSelfTestBackends) {
-    const Attempt attempt = try_backend(path, backend, frame_limit);
+    const SelfTestAttempt attempt = try_backend(path, backend, frame_limit);
     if (attempt.decoded) status = 0;
     report += self_test_backend_line(kelo::video::backend_label(backend), attempt.outcome) + "\n";
   }

@@ -6,8 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
+
+#include "base/channel.h"
+#include "kelo-video/backends.h"
+#include "kelo-video/nv12.h"
 
 namespace vexo {
 
@@ -19,6 +25,28 @@ inline constexpr std::string_view kSelfTestElements[] = {
 
 // The backends tried, in this order.
 inline constexpr std::uint8_t kSelfTestBackends[] = {1, 0, 2};
+
+struct SelfTestAttempt {
+  std::string outcome;  // the text after the backend's label
+  bool decoded = false;
+};
+
+// The attempt's clock: steady time and a real sleep, unless a test steps them.
+struct SelfTestClock {
+  std::chrono::steady_clock::time_point started;
+  std::function<std::chrono::steady_clock::time_point()> now = [] {
+    return std::chrono::steady_clock::now();
+  };
+  std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds d) {
+    std::this_thread::sleep_for(d);
+  };
+};
+
+// Looks at the started pipeline's channel every 5 ms until a picture, its close (with or
+// without an error), or more than `frame_limit` whole seconds since the attempt began.
+SelfTestAttempt wait_first_frame(BoundedReceiver<kelo::video::Nv12Frame>& frames,
+                                 kelo::video::SharedText& first_error, const SelfTestClock& clock,
+                                 std::chrono::seconds frame_limit);
 
 // "{label} {outcome}" with the label padded with spaces to 26 characters.
 std::string self_test_backend_line(std::string_view label, std::string_view outcome);

@@ -34,6 +34,52 @@ TEST(VideoSelfTest, AFramesOutcomeHasFixedDecimals) {
   EXPECT_EQ(self_test_frame_outcome(320, 240, 2, 12), "image 320×240 à 2.000 s, en 12.00 s");
 }
 
+enum class Feed { Frame, CloseQuietly, CloseWithError, Nothing };
+
+struct PollCase {
+  Feed feed;
+  const char* outcome;
+  bool decoded;
+};
+
+// The clock moves 1 s per look, so the 20 s limit passes after 21 looks without any wait.
+TEST(VideoSelfTest, WaitingForTheFirstPictureEndsOnEachOutcome) {
+  const PollCase cases[] = {
+      {Feed::Frame, "image 320×240 à 1.000 s, en 0.00 s", true},
+      {Feed::CloseQuietly, "aucune image", false},
+      {Feed::CloseWithError, "échec — the decoder broke", false},
+      {Feed::Nothing, "aucune image en 20 s", false},
+  };
+  for (const auto& c : cases) {
+    auto [tx, rx] = make_bounded_channel<kelo::video::Nv12Frame>(4);
+    kelo::video::SharedText first_error;
+    if (c.feed == Feed::Frame) {
+      kelo::video::Nv12Frame frame;
+      frame.width = 320;
+      frame.height = 240;
+      frame.time_s = 1.0;
+      ASSERT_TRUE(tx.send(std::move(frame)));
+    }
+    if (c.feed == Feed::CloseWithError) first_error.text = "the decoder broke";
+    if (c.feed != Feed::Nothing && c.feed != Feed::Frame) {
+      auto gone = std::move(tx);
+    }
+    SelfTestClock clock;
+    auto now = clock.started;
+    int sleeps = 0;
+    clock.now = [&] { return now; };
+    clock.sleep = [&](std::chrono::milliseconds) {
+      ++sleeps;
+      now += std::chrono::seconds(1);
+    };
+    const SelfTestAttempt attempt =
+        wait_first_frame(rx, first_error, clock, std::chrono::seconds(20));
+    EXPECT_EQ(attempt.outcome, c.outcome);
+    EXPECT_EQ(attempt.decoded, c.decoded);
+    EXPECT_EQ(sleeps, c.feed == Feed::Nothing ? 21 : 0);
+  }
+}
+
 TEST(VideoSelfTest, TheRealFileDecodesOnTheProcessorAtTheFirstPictureFromOneSecond) {
   const std::string path = VEXO_REALDATA_DIR "/gpmf/gpmf-parser_karma.mp4";
   int status = -1;
