@@ -155,6 +155,14 @@ TEST(GstPipeline, AFileOrTrackThatCannotPlayFailsWithGStreamersError) {
   }
 }
 
+TEST(GstPipeline, AStartPastTheEndClosesTheChannelWithoutError) {
+  auto built = build_gstreamer_pipeline(clip("h264.mp4"), 0, kCpu, std::nullopt, 10.0, 8);
+  ASSERT_TRUE(built) << built.error();
+  const auto got = drain(*built);
+  EXPECT_EQ(got.first_error, "");
+  EXPECT_TRUE(got.frames.empty());
+}
+
 TEST(GstPipeline, ACodecOtherThanH264AndH265IsNamedInTheError) {
   for (const auto& [lang, text] : {std::pair{Lang::Fr, "codec non pris en charge : video/mpeg"},
                                    std::pair{Lang::En, "unsupported codec: video/mpeg"}}) {
