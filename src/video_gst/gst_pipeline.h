@@ -4,6 +4,7 @@
 // sends as pictures over a bounded channel.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,7 +18,7 @@
 
 namespace vexo {
 
-struct GstPipelineRef;  // the owned GStreamer pipeline, opaque outside this library
+struct GstPipelineRef;  // the owned GStreamer pipeline and its reader, opaque outside this library
 
 struct OutputSize {
   std::uint32_t width = 0;
@@ -44,10 +45,11 @@ std::optional<std::string> ensure_gstreamer_init();
 
 // Builds, prerolls and starts the pipeline of the demuxer's pad "video_{video_index}", sought
 // to `start_s` when it is above 0. Blocks up to 20 s per wait: never on the UI thread.
-Result<GstVideoPipeline> build_gstreamer_pipeline(const std::filesystem::path& path,
-                                                  std::uint64_t video_index,
-                                                  std::uint8_t backend,
-                                                  std::optional<OutputSize> output_size,
-                                                  double start_s, std::uint64_t capacity);
+// `paused_wait` bounds each wait for the preroll; only tests shorten it.
+inline constexpr std::chrono::milliseconds kPausedWait{20'000};
+Result<GstVideoPipeline> build_gstreamer_pipeline(
+    const std::filesystem::path& path, std::uint64_t video_index, std::uint8_t backend,
+    std::optional<OutputSize> output_size, double start_s, std::uint64_t capacity,
+    std::chrono::milliseconds paused_wait = kPausedWait);
 
 }  // namespace vexo

@@ -12,8 +12,9 @@
 #include "app/shell/new_app_state.h"
 #include "base/platform.h"
 #include "base/thread_retirement.h"
-#include "session/shell/video_startup.h"
 #include "settings/prefs.h"
+#include "video_gst/gst_environment.h"
+#include "video_gst/video_self_test.h"
 
 namespace vexo {
 
