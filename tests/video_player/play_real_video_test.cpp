@@ -50,6 +50,10 @@ class PlayRealVideo : public ::testing::TestWithParam<kelo::video::VideoEngine> 
 };
 
 TEST_P(PlayRealVideo, OpensAtItsStartFollowsASeekAndSaysWhichBackendDecodes) {
+#if defined(__SANITIZE_THREAD__)
+  // GLib's own threads are not built for ThreadSanitizer, which reports them by the score.
+  if (GetParam() == kelo::video::VideoEngine::GStreamer) GTEST_SKIP();
+#endif
   auto opened = open_video_player(kClips + "h264.mp4", 1920, [] {}, GetParam(), 2.0);
   ASSERT_TRUE(opened.ok()) << opened.error();
   VideoPlayer player = std::move(opened).value();
