@@ -11,6 +11,7 @@
 #include <stop_token>
 
 #include "base/channel.h"
+#include "base/result.h"
 #include "kelo-video/backends.h"
 #include "kelo-video/frame_bytes.h"
 #include "kelo-video/nv12.h"
