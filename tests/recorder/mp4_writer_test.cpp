@@ -51,6 +51,40 @@ std::string read_text(const fs::path& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The body of a box (after its version and flags) as `exiftool -v3` dumps it in hex.
+Bytes exiftool_box(const fs::path& file, const std::string& type) {
+  const auto run = run_tool("/usr/bin/exiftool", {"-v3", file.string()});
+  const auto tag = run.out.find("- Tag '" + type + "'");
+  Bytes bytes;
+  if (tag == std::string::npos) return bytes;
+  std::size_t line = run.out.find('\n', tag) + 1;
+  while (line < run.out.size()) {
+    const auto end = run.out.find('\n', line);
+    const auto text = run.out.substr(line, end - line);
+    const auto colon = text.find(": ");
+    if (colon == std::string::npos || text.find('[') == std::string::npos ||
+        text.find("Tag") != std::string::npos) {
+      break;
+    }
+    const auto hex = text.substr(colon + 2, text.rfind('[') - colon - 2);
+    for (std::size_t i = 0; i + 2 <= hex.size() && hex[i] != ' '; i += 3) {
+      bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    line = end + 1;
+  }
+  return bytes;
+}
+
+// Big-endian 32-bit words of a box body.
+std::vector<std::uint32_t> words(const Bytes& body) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 0; i + 4 <= body.size(); i += 4) {
+    out.push_back(std::uint32_t{body[i]} << 24 | std::uint32_t{body[i + 1]} << 16 |
+                  std::uint32_t{body[i + 2]} << 8 | body[i + 3]);
+  }
+  return out;
+}
+
 int nal_type(const Bytes& nal) {
   return nal.empty() ? -1 : nal[0] & 0x1F;
 }
@@ -290,6 +324,11 @@ TEST_F(Mp4WriterTest, LengthenedSamplesKeepTheRecordingLength) {
   EXPECT_EQ(p[20], "26,1,__");
   EXPECT_EQ(p[29], "35,1,__");
   EXPECT_EQ(probe("format=duration"), "duration=1.200000\n");
+  if (fs::exists("/usr/bin/exiftool")) {
+    // Runs of (count, ticks): 9 of 1, one of 3, 9 of 1, one of 5, 10 of 1.
+    EXPECT_EQ(words(exiftool_box(path_, "stts")),
+              (std::vector<std::uint32_t>{0, 5, 9, 1, 1, 3, 9, 1, 1, 5, 10, 1}));
+  }
 }
 
 TEST_F(Mp4WriterTest, DroppedAfterNineSamplesLeavesAPlayableFile) {
@@ -319,18 +358,89 @@ TEST_F(Mp4WriterTest, DroppedWithoutSampleLeavesTheFolderAsItWas) {
   EXPECT_EQ(read_text(path_), "an earlier recording");
 }
 
-TEST_F(Mp4WriterTest, LinkAtTheTemporaryNameIsNotFollowed) {
+// Whatever sits at the temporary's name (a link put in the way, a file left by a crash) is
+// replaced, never written through.
+TEST_F(Mp4WriterTest, LeftoverAtTheTemporaryNameIsReplaced) {
   const auto victim = dir_ / "victim.txt";
-  write_text(victim, "not to be written");
-  fs::create_symlink(victim, dir_ / "lap.mp4.part");
+  const auto tmp = dir_ / "lap.mp4.part";
+  const struct {
+    const char* what;
+    bool link;
+  } cases[] = {{"a link", true}, {"a stale file", false}};
+  for (const auto& c : cases) {
+    write_text(victim, "not to be written");
+    if (c.link) {
+      fs::create_symlink(victim, tmp);
+    } else {
+      write_text(tmp, "half a recording");
+    }
+    {
+      auto writer = started();
+      write_first(writer, 3);
+      ASSERT_TRUE(writer.finish().ok()) << c.what;
+    }
+    EXPECT_EQ(read_text(victim), "not to be written") << c.what;
+    EXPECT_EQ(packets().size(), 3u) << c.what;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp))) << c.what;
+  }
+}
+
+// The sync table lists the samples marked so, wherever they fall.
+TEST_F(Mp4WriterTest, SyncSamplesAreListed) {
+  const auto& v = encoded_video();
   {
     auto writer = started();
-    write_first(writer, 3);
+    for (std::size_t i = 0; i < 12; ++i) {
+      ASSERT_TRUE(
+          writer
+              .write_sample(
+                  1, Mp4Sample{.start = i, .sync = i % 4 == 0 || i == 11, .data = v.sample_data[i]})
+              .ok());
+    }
     ASSERT_TRUE(writer.finish().ok());
   }
-  EXPECT_EQ(read_text(victim), "not to be written");
-  EXPECT_EQ(packets().size(), 3u);
-  EXPECT_FALSE(fs::is_symlink(dir_ / "lap.mp4.part"));
+  if (!fs::exists("/usr/bin/exiftool")) GTEST_SKIP() << "exiftool is not installed";
+  // Version and flags, then the count and the sample numbers, from 1.
+  EXPECT_EQ(words(exiftool_box(path_, "stss")), (std::vector<std::uint32_t>{0, 4, 1, 5, 9, 12}));
+}
+
+// Times of presentation apart from decoding get their own table, and only then.
+TEST_F(Mp4WriterTest, CompositionOffsetsShiftPresentation) {
+  const auto& v = encoded_video();
+  const std::int32_t offsets[] = {0, 2, 2, 0, 1};
+  {
+    auto writer = started();
+    for (std::size_t i = 0; i < std::size(offsets); ++i) {
+      ASSERT_TRUE(writer
+                      .write_sample(1, Mp4Sample{.start = i,
+                                                 .composition_offset = offsets[i],
+                                                 .sync = v.sync[i],
+                                                 .data = v.sample_data[i]})
+                      .ok());
+    }
+    ASSERT_TRUE(writer.finish().ok());
+  }
+  const auto p = packets();
+  ASSERT_EQ(p.size(), std::size(offsets));
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    EXPECT_EQ(p[i].substr(0, p[i].find(',')), std::to_string(i + offsets[i])) << "packet " << i;
+  }
+
+  // Without offsets the movie header holds no such table.
+  const auto with = read_all(path_);
+  {
+    auto writer = started();
+    write_first(writer, 5);
+    ASSERT_TRUE(writer.finish().ok());
+  }
+  const auto without = read_all(path_);
+  const auto moov_has_ctts = [](const Bytes& file) {
+    const std::string text(file.begin(), file.end());
+    const auto moov = text.rfind("moov");
+    return moov != std::string::npos && text.find("ctts", moov) != std::string::npos;
+  };
+  EXPECT_TRUE(moov_has_ctts(with));
+  EXPECT_FALSE(moov_has_ctts(without));
 }
 
 // The file-size limit makes writes fail as a full disk does.
