@@ -68,6 +68,7 @@ struct Mp4Writer::State {
   std::vector<Mp4SampleEntry> samples;
   std::uint64_t next_start = 0;  // in track ticks: where the next sample begins
   bool write_failed = false;
+  int write_error = 0;  // the first failed write's, given again to every later write
   bool closed = false;
 
   State() = default;
@@ -86,6 +87,7 @@ struct Mp4Writer::State {
 
   Result<void> fail(int err) {
     write_failed = true;
+    write_error = err;
     buffer.clear();
     return Err(system_error_text(err));
   }
@@ -99,7 +101,7 @@ struct Mp4Writer::State {
   }
 
   Result<void> append(std::span<const std::uint8_t> data) {
-    if (write_failed) return Err(system_error_text(EIO));
+    if (write_failed) return Err(system_error_text(write_error));
     if (data.size() <= buffer_capacity - buffer.size()) {
       buffer.insert(buffer.end(), data.begin(), data.end());
       return Ok();

@@ -481,7 +481,9 @@ TEST_F(Mp4WriterTest, WriteErrorKeepsTheWholeSamplesBeforeIt) {
         break;
       }
     }
-    EXPECT_FALSE(write(writer, 89, 89).ok()) << "a writer that failed takes no more samples";
+    const auto again = write(writer, 89, 89);
+    ASSERT_FALSE(again.ok()) << "a writer that failed takes no more samples";
+    EXPECT_EQ(again.error(), "File too large");
     limit.lift();  // room again for the movie header
     written = writer.samples_written();
     ASSERT_TRUE(writer.finish().ok());
