@@ -1,9 +1,9 @@
 #pragma once
 // A small MP4 writer for one H.264 video track: the file type and the start of the media data
 // first, the samples as they come, the movie header with the sample tables at the end. The
-// file is written under a temporary name in the same folder and renamed over the target only
-// once it holds a movie header, so a failed recording never leaves an unplayable file nor
-// truncates a good one at that path.
+// file is written under a temporary name in the same folder ("name.mp4.part") and renamed over the
+// target only once it holds a movie header, so a failed recording never leaves an unplayable file
+// nor truncates a good one at that path.
 
 #include <cstdint>
 #include <filesystem>
