@@ -120,7 +120,8 @@ template <typename T>
 struct BoundedCore {
   explicit BoundedCore(std::size_t cap) : capacity(cap > 0 ? cap : 1) {}
   std::mutex mutex;
-  std::condition_variable room;  // a value was taken, or the receiver left
+  std::condition_variable room;   // a value was taken, or the receiver left
+  std::condition_variable ready;  // a value was queued, or the sender left
   std::deque<T> queue;
   const std::size_t capacity;
   bool sender_gone = false;
@@ -155,6 +156,7 @@ class BoundedSender {
     });
     if (core_->receiver_gone) return false;
     core_->queue.push_back(std::move(value));
+    core_->ready.notify_one();
     return true;
   }
 
@@ -165,6 +167,7 @@ class BoundedSender {
     if (core_->receiver_gone) return TrySend::closed;
     if (core_->queue.size() >= core_->capacity) return TrySend::full;
     core_->queue.push_back(std::move(value));
+    core_->ready.notify_one();
     return TrySend::sent;
   }
 
@@ -181,6 +184,7 @@ class BoundedSender {
       const std::lock_guard lock(core_->mutex);
       core_->sender_gone = true;
     }
+    core_->ready.notify_all();
     core_.reset();
   }
   std::shared_ptr<detail::BoundedCore<T>> core_;
@@ -220,6 +224,22 @@ class BoundedReceiver {
       out.closed = !out.value && core_->sender_gone;
     }
     if (out.value) core_->room.notify_one();
+    return out;
+  }
+
+  // Waits for the next value; none once the sender is gone and the queue is empty. For a
+  // consumer thread that has nothing else to do (an encoder waiting for frames).
+  std::optional<T> receive() {
+    if (!core_) return std::nullopt;
+    std::optional<T> out;
+    {
+      std::unique_lock lock(core_->mutex);
+      core_->ready.wait(lock, [&] { return core_->sender_gone || !core_->queue.empty(); });
+      if (core_->queue.empty()) return std::nullopt;
+      out = std::move(core_->queue.front());
+      core_->queue.pop_front();
+    }
+    core_->room.notify_one();
     return out;
   }
 

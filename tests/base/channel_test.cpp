@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace vexo {
 namespace {
@@ -90,6 +91,24 @@ TEST(BoundedChannel, TheReceiverSeesTheChannelClosedOnlyOnceTheQueueIsEmpty) {
   int v = 1;
   EXPECT_EQ(tx2.try_send(v), TrySend::closed);
   EXPECT_TRUE(tx2.receiver_gone());
+}
+
+// A waiting consumer must wake for each value and for the sender's departure, and must take
+// the values queued before that departure first; a missed wake-up hangs the test.
+TEST(BoundedChannel, ReceiveWaitsForValuesThenEndsWhenTheSenderLeaves) {
+  auto [tx, rx] = make_bounded_channel<int>(2);
+  std::vector<int> got;
+  std::thread consumer([&, rx = std::move(rx)]() mutable {
+    while (auto v = rx.receive()) got.push_back(*v);
+  });
+  for (int i = 1; i <= 5; ++i) ASSERT_TRUE(tx.send(i));  // the last sends wait for room
+  int six = 6;
+  while (tx.try_send(six) != TrySend::sent) std::this_thread::yield();
+  {
+    auto gone = std::move(tx);
+  }
+  consumer.join();
+  EXPECT_EQ(got, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
 }  // namespace
