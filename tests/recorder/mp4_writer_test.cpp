@@ -90,7 +90,7 @@ int nal_type(const Bytes& nal) {
 }
 
 // NAL units of an Annex B stream, cut at 3- and 4-byte start codes.
-std::vector<Bytes> split_nal_units(const Bytes& stream) {
+std::vector<Bytes> annexb_units(const Bytes& stream) {
   std::vector<Bytes> units;
   std::size_t begin = 0;
   bool started = false;
@@ -155,7 +155,7 @@ const EncodedVideo& encoded_video() {
     v.track.width = 640;
     v.track.height = 480;
     v.track.timescale = 30;
-    for (const auto& au : group_access_units(split_nal_units(v.annexb))) {
+    for (const auto& au : group_access_units(annexb_units(v.annexb))) {
       Bytes data;
       bool sync = false;
       for (const auto& nal : au.nals) {
