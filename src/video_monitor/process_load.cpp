@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <memory>
 
 namespace vexo {
@@ -75,24 +76,29 @@ std::vector<std::optional<double>> processor_seconds(const ProcSource& proc,
   if (!dir) return totals;
   std::array<char, 64> comm_buf{};
   std::array<char, 1024> stat_buf{};
+  std::array<char, 300> file{};  // "<pid>/comm", then "<pid>/stat"
+  const int root_fd = ::dirfd(dir.get());
   while (const dirent* entry = ::readdir(dir.get())) {
     // "self" and "thread-self" name a process already listed under its number.
     if (!all_digits(entry->d_name)) continue;
-    const int pid_fd =
-        ::openat(::dirfd(dir.get()), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (pid_fd < 0) continue;  // ended meanwhile
-    if (const auto comm = read_small(pid_fd, "comm", comm_buf)) {
-      std::string_view name = *comm;
-      if (name.ends_with('\n')) name.remove_suffix(1);
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        if (name != names[i]) continue;
-        const auto stat = read_small(pid_fd, "stat", stat_buf);
-        const auto ticks = stat ? stat_ticks(*stat) : std::nullopt;
-        if (ticks) totals[i] = totals[i].value_or(0) + *ticks / proc.ticks_per_second;
-        break;
-      }
+    const std::size_t len = std::strlen(entry->d_name);
+    if (len + 6 > file.size()) continue;
+    std::memcpy(file.data(), entry->d_name, len);
+    std::memcpy(file.data() + len, "/comm", 6);
+    // Opened through the process's folder in one call: this walk reads every process's name
+    // on each cycle, and most are not the ones sought.
+    const auto comm = read_small(root_fd, file.data(), comm_buf);
+    if (!comm) continue;  // ended meanwhile
+    std::string_view name = *comm;
+    if (name.ends_with('\n')) name.remove_suffix(1);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (name != names[i]) continue;
+      std::memcpy(file.data() + len, "/stat", 6);
+      const auto stat = read_small(root_fd, file.data(), stat_buf);
+      const auto ticks = stat ? stat_ticks(*stat) : std::nullopt;
+      if (ticks) totals[i] = totals[i].value_or(0) + *ticks / proc.ticks_per_second;
+      break;
     }
-    ::close(pid_fd);
   }
   return totals;
 }
