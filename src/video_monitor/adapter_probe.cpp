@@ -81,14 +81,15 @@ std::vector<std::string> vaapi_probe_args(const fs::path& node) {
           "-"};
 }
 
-std::vector<GpuAdapter> probe_adapters(const fs::path& ffmpeg, const DrmSource& drm) {
+std::vector<GpuAdapter> probe_adapters(const fs::path& ffmpeg, const DrmSource& drm,
+                                       const std::stop_token& stop) {
   std::vector<GpuAdapter> adapters;
   for (int n = 0; n < kRenderNodeCount; ++n) {
     const std::string node_name = "renderD" + std::to_string(kFirstRenderNode + n);
     const fs::path node = drm.dev_dir / node_name;
     std::error_code ec;
     if (!fs::exists(node, ec)) break;
-    const std::optional<ToolOutput> run = run_tool(ffmpeg, vaapi_probe_args(node));
+    const std::optional<ToolOutput> run = run_tool(ffmpeg, vaapi_probe_args(node), stop);
     if (!run || run->status != 0) break;
     const fs::path device = drm.class_dir / node_name / "device";
     GpuAdapter adapter;

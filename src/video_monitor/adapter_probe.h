@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,8 @@ std::vector<std::string> vaapi_probe_args(const std::filesystem::path& node);
 
 // The adapters in node order. A node opens when it exists and ffmpeg's run on it ends with
 // status 0. The name is the VA-API driver's, else the kernel driver's, else the node's; the
-// vendor id is sysfs's, else 0.
-std::vector<GpuAdapter> probe_adapters(const std::filesystem::path& ffmpeg, const DrmSource& drm);
+// vendor id is sysfs's, else 0. A stop request ends the probe with the adapters found.
+std::vector<GpuAdapter> probe_adapters(const std::filesystem::path& ffmpeg, const DrmSource& drm,
+                                       const std::stop_token& stop = {});
 
 }  // namespace vexo

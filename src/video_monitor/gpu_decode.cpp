@@ -39,9 +39,10 @@ std::optional<double> parse_decoder_utilisation(std::string_view output) {
   return sum;
 }
 
-std::optional<double> gpu_decode_utilisation(const std::optional<fs::path>& nvidia_smi) {
+std::optional<double> gpu_decode_utilisation(const std::optional<fs::path>& nvidia_smi,
+                                             const std::stop_token& stop) {
   if (!nvidia_smi) return std::nullopt;
-  const std::optional<ToolOutput> run = run_tool(*nvidia_smi, nvidia_smi_decoder_args());
+  const std::optional<ToolOutput> run = run_tool(*nvidia_smi, nvidia_smi_decoder_args(), stop);
   if (!run || run->status != 0) return std::nullopt;
   return parse_decoder_utilisation(run->out);
 }

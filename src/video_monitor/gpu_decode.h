@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,8 @@ std::vector<std::string> nvidia_smi_decoder_args();
 // absent when none is.
 std::optional<double> parse_decoder_utilisation(std::string_view output);
 
-// One reading: absent when the tool is not given, cannot run or ends in failure.
-std::optional<double> gpu_decode_utilisation(
-    const std::optional<std::filesystem::path>& nvidia_smi);
+// One reading: absent when the tool is not given, cannot run, ends in failure or is stopped.
+std::optional<double> gpu_decode_utilisation(const std::optional<std::filesystem::path>& nvidia_smi,
+                                             const std::stop_token& stop = {});
 
 }  // namespace vexo

@@ -1,9 +1,11 @@
 #pragma once
 // One run of an external tool to its end, for the monitor's probes: a tool that cannot be
-// started gives nothing, never a message.
+// started gives nothing, never a message, and so does a run cut short by a stop request,
+// which kills the tool (a tool hung on a broken driver must not hold up the program's exit).
 
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ struct ToolOutput {
 };
 
 std::optional<ToolOutput> run_tool(const std::filesystem::path& program,
-                                   const std::vector<std::string>& args);
+                                   const std::vector<std::string>& args,
+                                   const std::stop_token& stop = {});
 
 }  // namespace vexo

@@ -46,7 +46,7 @@ void monitor_thread_main(const std::stop_token& stop, const std::shared_ptr<Moni
     shared->state.logical_cpus = sources.logical_cpus;
   }
   std::vector<GpuAdapter> adapters;
-  if (sources.ffmpeg) adapters = probe_adapters(*sources.ffmpeg, sources.drm);
+  if (sources.ffmpeg) adapters = probe_adapters(*sources.ffmpeg, sources.drm, stop);
   {
     const std::lock_guard lock(shared->mutex);
     shared->state.adapters = std::move(adapters);
@@ -66,7 +66,7 @@ void monitor_thread_main(const std::stop_token& stop, const std::shared_ptr<Moni
     const auto at = MonitorClock::now();
     const std::optional<double> ffmpeg = fold_load(history, names[0], totals[0], at);
     const std::optional<double> app = fold_load(history, names[1], totals[1], at);
-    const std::optional<double> gpu = gpu_decode_utilisation(sources.nvidia_smi);
+    const std::optional<double> gpu = gpu_decode_utilisation(sources.nvidia_smi, stop);
     {
       const std::lock_guard lock(shared->mutex);
       shared->state.ffmpeg_load = ffmpeg;

@@ -69,7 +69,9 @@ TEST(ProcessCpuLoad, FollowsTheHistoryOfAName) {
       const std::optional<double> load =
           process_cpu_load(history, "ffmpeg", testing::fake_proc(root), now);
       ASSERT_EQ(load.has_value(), step.load.has_value());
-      if (load) EXPECT_NEAR(*load, *step.load, 1e-6);
+      if (load) {
+        EXPECT_NEAR(*load, *step.load, 1e-6);
+      }
     }
   }
 }

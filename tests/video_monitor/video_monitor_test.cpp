@@ -11,6 +11,7 @@
 #include "base/thread_retirement.h"
 #include "testing/temp_dir.h"
 #include "video_monitor/proc_tree.h"
+#include "video_monitor/stand_in_tool.h"
 
 namespace vexo {
 namespace {
@@ -121,6 +122,26 @@ TEST(VideoMonitor, LeftAloneItStopsSampling) {
   EXPECT_TRUE(eventually([&] { return *monitor.snapshot().sample_age < 200ms; }));
   monitor.stop();
   join_retired_threads();
+}
+
+TEST(VideoMonitor, StopsWhileAToolHangs) {
+  TempDir dir("monitor_hang");
+  const fs::path root = dir / "proc";
+  testing::write_proc_tree(root, std::vector<testing::FakeProcess>{});
+  const fs::path started = dir / "started";
+  const fs::path tool = testing::write_stand_in(
+      dir / "nvidia-smi", "touch '" + started.string() + "'; exec sleep 3600");
+  VideoMonitor monitor(MonitorTimings{}, [&] {
+    MonitorSources s = fake_sources(root);
+    s.nvidia_smi = tool;
+    return s;
+  });
+  monitor.touch();
+  ASSERT_TRUE(eventually([&] { return fs::exists(started); }));
+  monitor.stop();
+  join_retired_threads();
+  EXPECT_EQ(monitor_threads(), 0);
+  EXPECT_FALSE(monitor.snapshot().gpu_decode);
 }
 
 }  // namespace
