@@ -22,17 +22,25 @@ std::vector<fs::path> ffmpeg_candidates(const FfmpegSearchInputs& inputs) {
     out.push_back(*inputs.executable_dir / "ffmpeg" / "ffmpeg");
     out.push_back(*inputs.executable_dir / "ffmpeg" / "bin" / "ffmpeg");
   }
-  if (inputs.path_list) {
-    std::string_view rest = *inputs.path_list;
+  std::vector<fs::path> on_path = tool_candidates("ffmpeg", inputs.path_list);
+  out.insert(out.end(), on_path.begin(), on_path.end());
+  return out;
+}
+
+std::vector<fs::path> tool_candidates(std::string_view name,
+                                      const std::optional<std::string>& path_list) {
+  std::vector<fs::path> out;
+  if (path_list) {
+    std::string_view rest = *path_list;
     while (true) {
       const std::size_t colon = rest.find(':');
       const fs::path folder(rest.substr(0, colon));
-      if (folder.is_absolute()) out.push_back(folder / "ffmpeg");
+      if (folder.is_absolute()) out.push_back(folder / name);
       if (colon == std::string_view::npos) break;
       rest.remove_prefix(colon + 1);
     }
   }
-  out.emplace_back("/usr/bin/ffmpeg");
+  out.push_back(fs::path("/usr/bin") / name);
   return out;
 }
 

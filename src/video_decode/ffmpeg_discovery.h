@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelo-video/backends.h"
@@ -23,6 +24,11 @@ struct FfmpegSearchInputs {
 // /usr/bin/ffmpeg. An empty or relative PATH entry is left out: it would name the working
 // folder, where anyone who can drop a file could have it run.
 std::vector<std::filesystem::path> ffmpeg_candidates(const FfmpegSearchInputs& inputs);
+
+// `name` in each absolute folder of `path_list` (a PATH value), then in /usr/bin; an empty or
+// relative entry is left out for the same reason.
+std::vector<std::filesystem::path> tool_candidates(std::string_view name,
+                                                   const std::optional<std::string>& path_list);
 
 // An existing regular file (links followed) that this process may execute.
 bool is_executable_file(const std::filesystem::path& path);

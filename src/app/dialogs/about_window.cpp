@@ -12,6 +12,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
+#include "app/dialogs/about_diagnostics.h"
 #include "i18n/i18n.h"
 #include "session/menus/command_availability.h"
 
@@ -65,9 +66,8 @@ void about_header() {
   }
 }
 
-void user_guide_group(DialogStates& dialogs) {
-  // The processor and ffmpeg diagnostic lines belong to the video decoding, which is not
-  // here yet.
+void user_guide_group(DialogStates& dialogs, const ArchitectureReport& architectures) {
+  about_diagnostics(architectures);
   space(5);
   const bool available = user_guide_available();
   ImGui::BeginDisabled(!available);
@@ -98,7 +98,8 @@ fw::AboutInfo about_info() {
   return info;
 }
 
-bool about_window(DialogStates& dialogs, PreferenceState& prefs, fw::AboutLogo& logo) {
+bool about_window(DialogStates& dialogs, PreferenceState& prefs, fw::AboutLogo& logo,
+                  const ArchitectureReport& architectures) {
   if (!dialogs.about.open) return false;
   const fw::AboutInfo info = about_info();
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -124,7 +125,7 @@ bool about_window(DialogStates& dialogs, PreferenceState& prefs, fw::AboutLogo& 
       space(6);
       ImGui::Separator();
       space(3);
-      user_guide_group(dialogs);
+      user_guide_group(dialogs, architectures);
       space(10);
       ImGui::Separator();
       space(8);

@@ -1,12 +1,13 @@
 #pragma once
 // The About window, also the welcome window at start-up: product, version and description,
-// the user-guide button, the framework's About contents, and the "do not show at startup"
-// box.
+// the architecture lines and the user-guide button, the framework's About contents, and the
+// "do not show at startup" box.
 
 #include <string>
 
 #include "VexoFramework/about.h"
 #include "session/shell/app_state.h"
+#include "video_decode/architecture_report.h"
 
 namespace vexo {
 
@@ -23,7 +24,8 @@ fw::AboutInfo about_info();
 // bar's close control clears `about.open`, the "User guide" button sets
 // `user_guide_requested`, and the result is true when the box `hide_about_on_startup` was
 // toggled this frame (the caller then stores the preferences). `logo` is loaded on first
-// use.
-bool about_window(DialogStates& dialogs, PreferenceState& prefs, fw::AboutLogo& logo);
+// use. `architectures` gives the lines on this program's and ffmpeg's architectures.
+bool about_window(DialogStates& dialogs, PreferenceState& prefs, fw::AboutLogo& logo,
+                  const ArchitectureReport& architectures);
 
 }  // namespace vexo

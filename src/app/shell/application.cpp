@@ -15,6 +15,7 @@
 #include "settings/prefs.h"
 #include "video_gst/gst_environment.h"
 #include "video_gst/video_self_test.h"
+#include "video_monitor/video_monitor.h"
 
 namespace vexo {
 
@@ -44,7 +45,8 @@ fw::AppCreator create_vexo_app(std::function<void(AppState&)> prepare) {
 
 int app_main(int argc, char** argv) {
   setup_gstreamer_environment();
-  if (const auto test_file = platform::env("VEXO_ESSAI_VIDEO")) return run_video_self_test(*test_file);
+  if (const auto test_file = platform::env("VEXO_ESSAI_VIDEO"))
+    return run_video_self_test(*test_file);
   std::optional<std::string> startup_file;
   if (argc >= 2) startup_file = argv[1];
   const Prefs prefs = load_prefs();
@@ -54,11 +56,14 @@ int app_main(int argc, char** argv) {
   options.version = version;
   // The window icon is the maker's mark, the picture the About window also shows.
   if (fw::assets::images_count > 0) {
-    options.icon = std::span<const unsigned char>(fw::assets::images[0].data, fw::assets::images[0].size);
+    options.icon =
+        std::span<const unsigned char>(fw::assets::images[0].data, fw::assets::images[0].size);
   }
   auto result = fw::launch_app(options, prefs.appearance, prefs.lang, std::move(startup_file),
                                create_vexo_app());
-  // The program's state is gone: the work dropped with it ends before the program does.
+  // The program's state is gone: the work dropped with it, and the load monitor, end before
+  // the program does.
+  stop_video_monitor();
   join_retired_threads();
   if (!result) {
     fmt::print(stderr, "{}\n", result.error());

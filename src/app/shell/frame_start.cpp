@@ -97,7 +97,9 @@ void split_mode_keys(LoadedSession& loaded) {
 bool about_step(DialogStates& dialogs, PreferenceState& prefs, fw::AboutLogo& logo) {
   if (!dialogs.about.open) return false;
   dialogs.user_guide_requested = false;
-  return about_window(dialogs, prefs, logo);
+  // Read each frame while open: ffmpeg's search is made once per run, and the rest is a
+  // header of 64 bytes.
+  return about_window(dialogs, prefs, logo, video_architecture_report());
 }
 
 }  // namespace vexo
