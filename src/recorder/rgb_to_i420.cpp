@@ -76,9 +76,8 @@ void convert_span(const std::uint8_t* top, const std::uint8_t* bottom, std::size
 }
 
 #ifdef VEXO_RGB_AVX2
-// The same arithmetic on 16 pixels of two rows at a time: the interleaved bytes are sorted
-// into red, green and blue by byte shuffles, the float formulas run on eight lanes. The
-// block sums are taken in integers, where they are exact, as they are in floats.
+// 16 pixels of two rows at a time: the interleaved bytes are sorted into red, green and blue
+// by byte shuffles, then the formulas run in 16- and 32-bit integers (below).
 struct Deinterleave {
   __m128i mask[3][3];  // [channel][16-byte part of the 48 bytes]
 };
@@ -98,7 +97,7 @@ Deinterleave make_deinterleave() {
   return d;
 }
 
-__attribute__((target("avx2,fma"))) inline void split_rgb(const Deinterleave& d,
+__attribute__((target("avx2"))) inline void split_rgb(const Deinterleave& d,
                                                           const std::uint8_t* p, __m128i out[3]) {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
@@ -110,34 +109,47 @@ __attribute__((target("avx2,fma"))) inline void split_rgb(const Deinterleave& d,
   }
 }
 
-// Eight floats held to 0 … 255, truncated, as eight bytes in the low half.
-__attribute__((target("avx2,fma"))) inline __m128i bytes_of(__m256 x) {
-  x = _mm256_min_ps(_mm256_max_ps(x, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
-  const __m256i i = _mm256_cvttps_epi32(x);
-  const __m128i w = _mm_packs_epi32(_mm256_castsi256_si128(i), _mm256_extracti128_si256(i, 1));
-  return _mm_packus_epi16(w, w);
+// The float formulas are exact here: every coefficient is a multiple of 1/256, and neither a
+// product nor a sum needs more than 24 bits. So the truncated results are the floors of the
+// same sums in integers, which take a third of the instructions: Y = (66R + 129G + 25B + 4096)
+// >> 8, and U, V from the 2 x 2 sums S over 1024 with 128 * 1024 added. No value leaves
+// 0 … 255 (Y stays in 16 … 235, U and V in 16 … 239), so nothing is clamped.
+__attribute__((target("avx2"))) inline __m128i luma16(const __m128i rgb[3]) {
+  const __m256i r = _mm256_cvtepu8_epi16(rgb[0]);
+  const __m256i g = _mm256_cvtepu8_epi16(rgb[1]);
+  const __m256i b = _mm256_cvtepu8_epi16(rgb[2]);
+  // At most 56100 + 4096: within 16 unsigned bits.
+  __m256i y = _mm256_add_epi16(_mm256_mullo_epi16(r, _mm256_set1_epi16(66)),
+                               _mm256_mullo_epi16(g, _mm256_set1_epi16(129)));
+  y = _mm256_add_epi16(y, _mm256_mullo_epi16(b, _mm256_set1_epi16(25)));
+  y = _mm256_srli_epi16(_mm256_add_epi16(y, _mm256_set1_epi16(4096)), 8);
+  return _mm_packus_epi16(_mm256_castsi256_si128(y), _mm256_extracti128_si256(y, 1));
 }
 
-__attribute__((target("avx2,fma"))) inline __m256 floats_of_bytes(__m128i bytes8) {
-  return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes8));
+// Two 16-bit coefficients as the pair that _mm_madd_epi16 multiplies with (first, second).
+__attribute__((target("avx2"))) inline __m128i pair(std::int16_t first, std::int16_t second) {
+  return _mm_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(first)) |
+                        (static_cast<std::int32_t>(second) << 16));
 }
 
-__attribute__((target("avx2,fma"))) inline __m128i luma16(const __m128i rgb[3]) {
-  __m128i out[2];
-  for (int half = 0; half < 2; ++half) {
-    const __m128i shift = half == 0 ? rgb[0] : _mm_srli_si128(rgb[0], 8);
-    const __m256 r = floats_of_bytes(shift);
-    const __m256 g = floats_of_bytes(half == 0 ? rgb[1] : _mm_srli_si128(rgb[1], 8));
-    const __m256 b = floats_of_bytes(half == 0 ? rgb[2] : _mm_srli_si128(rgb[2], 8));
-    __m256 y = _mm256_fmadd_ps(r, _mm256_set1_ps(0.2578125f), _mm256_set1_ps(16.0f));
-    y = _mm256_fmadd_ps(g, _mm256_set1_ps(0.50390625f), y);
-    y = _mm256_fmadd_ps(b, _mm256_set1_ps(0.09765625f), y);
-    out[half] = bytes_of(y);
-  }
-  return _mm_unpacklo_epi64(out[0], out[1]);
+// Eight chroma bytes from the 2 x 2 sums of red, green and blue (each at most 1020):
+// (kr S_R + kg S_G + kb S_B + 128 * 1024) >> 10, the offset carried as 512 * 256 beside S_B.
+__attribute__((target("avx2"))) inline __m128i chroma8(const __m128i sums[3], std::int16_t kr,
+                                                       std::int16_t kg, std::int16_t kb) {
+  const __m128i rg_k = pair(kr, kg);
+  const __m128i b_k = pair(kb, 256);
+  const __m128i offset = _mm_set1_epi16(512);
+  const __m128i lo = _mm_add_epi32(
+      _mm_madd_epi16(_mm_unpacklo_epi16(sums[0], sums[1]), rg_k),
+      _mm_madd_epi16(_mm_unpacklo_epi16(sums[2], offset), b_k));
+  const __m128i hi = _mm_add_epi32(
+      _mm_madd_epi16(_mm_unpackhi_epi16(sums[0], sums[1]), rg_k),
+      _mm_madd_epi16(_mm_unpackhi_epi16(sums[2], offset), b_k));
+  const __m128i words = _mm_packs_epi32(_mm_srai_epi32(lo, 10), _mm_srai_epi32(hi, 10));
+  return _mm_packus_epi16(words, words);
 }
 
-__attribute__((target("avx2,fma"))) std::size_t convert_span_avx2(
+__attribute__((target("avx2"))) std::size_t convert_span_avx2(
     const Deinterleave& d, const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
     std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u_row, std::uint8_t* v_row) {
   const __m128i ones = _mm_set1_epi8(1);
@@ -148,21 +160,12 @@ __attribute__((target("avx2,fma"))) std::size_t convert_span_avx2(
     split_rgb(d, bottom + 3 * x, b);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(y_top + x), luma16(t));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(y_bottom + x), luma16(b));
-    __m256 mean[3];
+    __m128i sums[3];
     for (int ch = 0; ch < 3; ++ch) {
-      const __m128i sums =
-          _mm_add_epi16(_mm_maddubs_epi16(t[ch], ones), _mm_maddubs_epi16(b[ch], ones));
-      mean[ch] =
-          _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(sums)), _mm256_set1_ps(0.25f));
+      sums[ch] = _mm_add_epi16(_mm_maddubs_epi16(t[ch], ones), _mm_maddubs_epi16(b[ch], ones));
     }
-    __m256 u = _mm256_fmadd_ps(mean[0], _mm256_set1_ps(-0.1484375f), _mm256_set1_ps(128.0f));
-    u = _mm256_fmadd_ps(mean[1], _mm256_set1_ps(-0.2890625f), u);
-    u = _mm256_fmadd_ps(mean[2], _mm256_set1_ps(0.4375f), u);
-    __m256 v = _mm256_fmadd_ps(mean[0], _mm256_set1_ps(0.4375f), _mm256_set1_ps(128.0f));
-    v = _mm256_fmadd_ps(mean[1], _mm256_set1_ps(-0.3671875f), v);
-    v = _mm256_fmadd_ps(mean[2], _mm256_set1_ps(-0.0703125f), v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(u_row + x / 2), bytes_of(u));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(v_row + x / 2), bytes_of(v));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(u_row + x / 2), chroma8(sums, -38, -74, 112));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(v_row + x / 2), chroma8(sums, 112, -94, -18));
   }
   return x;
 }
@@ -175,7 +178,7 @@ void rgb_to_i420(std::span<const std::uint8_t> rgb, std::size_t width, std::size
   const std::size_t cw = width / 2;
 #ifdef VEXO_RGB_AVX2
   std::optional<Deinterleave> avx2;
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) avx2 = make_deinterleave();
+  if (__builtin_cpu_supports("avx2")) avx2 = make_deinterleave();
 #endif
   for (std::size_t row = 0; row + 1 < height; row += 2) {
     const std::uint8_t* top = rgb.data() + row * width * 3;
