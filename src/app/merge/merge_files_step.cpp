@@ -111,6 +111,9 @@ void poll_merge(AppState& state) {
     start_merge_worker(
         merge, MergeSource{std::move(*session), merge_base_name(state.loaded.session->source), 0.0},
         state.dialogs.merge.entries, state.analysis.aliases);
+    // Its answer is looked for from the next frame on: the frame that starts a merge never
+    // also installs it, whatever the worker's pace.
+    return;
   }
   auto got = merge.job->try_receive();
   if (!got.value && !got.closed) return;

@@ -259,13 +259,12 @@ TEST_F(MergeWindow, TheMergedSessionArrivesPreparedForItsInstall) {
   dialogs->answer(write_csv("a", "cam.csv"));
   show();
   click_text("Ajouter un fichier…");
-  // The click's last frame starts the merge; a following one copies the session and starts
-  // the worker, whose answer is then taken here before a frame installs it. On a loaded
-  // machine that may be a frame or two later than the next one.
+  // The click's last frame starts the merge; the next one copies the session and starts the
+  // worker, whose answer is then taken here before a frame installs it.
   const std::vector<ImRect> found = testing::text_rects(ui, "Fusionner");
   ASSERT_GE(found.size(), 2u);
   ui.click(found.back().GetCenter(), body());
-  for (int i = 0; i < 20 && !(s.jobs.merge && s.jobs.merge->job); ++i) ui.frame(body());
+  ui.frame(body());
   ASSERT_TRUE(s.jobs.merge && s.jobs.merge->job);
   std::optional<Result<PreparedMerge>> got;
   for (int i = 0; i < 2000 && !got; ++i) {
