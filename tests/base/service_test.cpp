@@ -65,6 +65,9 @@ TEST(Service, ServesInTurnAndWakesTheFrameForTheRepliesItShows) {
        .shown = [](const int& reply) { return reply % 4 == 0; }});
   for (const int request : {1, 2, 3, 4}) EXPECT_FALSE(service.post(request));
   EXPECT_EQ(take_replies(service, 4), (std::vector<int>{2, 4, 6, 8}));
+  // A reply is handed over before its wake: the last wake may follow the last reply taken.
+  for (int i = 0; i < 2000 && wakes < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(wakes, 2);
   EXPECT_FALSE(service.try_receive().value);  // never blocks when nothing is ready
 }
