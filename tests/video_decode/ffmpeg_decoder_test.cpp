@@ -199,8 +199,10 @@ TEST_F(FfmpegDecoderFake, EachTrackMapsItsOwnStreamIndex) {
 TEST_F(FfmpegDecoderFake, ASecondTrackThatCannotStartKillsTheFirst) {
   // Descriptors run out exactly at the second start's pipes: the first start takes four and
   // its child one more, and keeps two; the second needs four again. Holes below the highest
-  // open descriptor are filled first, so that the next ones are taken in order.
-  int highest = 0;
+  // open descriptor are filled first, so that the next ones are taken in order. The limit is
+  // inherited by the fake ffmpeg, whose shell moves its script to descriptor 10 or above:
+  // below 16 it would exit at once and free the first track's pipes for the second.
+  int highest = 15;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     highest = std::max(highest, std::stoi(entry.path().filename().string()));
   }
