@@ -189,7 +189,7 @@ Result<TelemetryImport> import_gopro(const std::filesystem::path& path) {
   }
   TelemetryImport out;
   out.dataset = new_telemetry_dataset(path, std::move(channels), clock);
-  out.video = ImportedVideo{path, clock, 0.0, tel.device_info && tel.device_info->is_360};
+  out.video = VideoSource{path, clock, 0.0, tel.device_info && tel.device_info->is_360};
   return out;
 }
 
@@ -342,7 +342,7 @@ Result<TelemetryImport> import_vbox(const std::filesystem::path& path) {
   TelemetryImport out;
   out.dataset = new_telemetry_dataset(path, std::move(channels), clock);
   if (auto video = kelo::vbo::vbo_video_path(log)) {
-    out.video = ImportedVideo{*video, clock, kelo::vbo::vbo_video_offset(log).value_or(0.0), false};
+    out.video = VideoSource{*video, clock, kelo::vbo::vbo_video_offset(log).value_or(0.0), false};
   }
   return out;
 }
@@ -383,7 +383,7 @@ void shift_time_by_hours(TelemetryImport& import, double hours) {
   const double d = hours * 3600.0;
   if (d == 0 || !std::isfinite(d)) return;
   if (import.dataset.epoch_utc) *import.dataset.epoch_utc += d;
-  if (import.video && import.video->clock_utc) *import.video->clock_utc += d;
+  if (import.video && import.video->epoch_utc) *import.video->epoch_utc += d;
   for (Channel& ch : import.dataset.channels) {
     if (ch.name != "gps_unix") continue;
     for (double& v : ch.values) v += d;

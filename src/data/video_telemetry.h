@@ -10,19 +10,15 @@
 
 #include "base/result.h"
 #include "data/dataset.h"
+#include "data/video_source.h"
 
 namespace vexo {
 
-struct ImportedVideo {
-  std::filesystem::path video_path;
-  std::optional<double> clock_utc;  // UTC seconds of the dataset's time zero
-  double video_offset_s = 0.0;      // the video's own time at the dataset's time zero
-  bool is_360 = false;
-};
-
 struct TelemetryImport {
   Dataset dataset;
-  std::optional<ImportedVideo> video;
+  // The video the telemetry came with: `epoch_utc` is the clock of the dataset's time zero,
+  // `offset_s` the video's own time there.
+  std::optional<VideoSource> video;
 };
 
 // Reads a GoPro video or (extension "vbo" in any case) a VBOX log; the error is a text in the

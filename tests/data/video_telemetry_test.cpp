@@ -173,15 +173,15 @@ TEST_F(VideoTelemetry, VboxCompanionVideo) {
   std::ofstream(log.parent_path() / "run_0003.mp4") << "x";
   const TelemetryImport imp = telemetry_import_ok(log);
   ASSERT_TRUE(imp.video.has_value());
-  EXPECT_EQ(imp.video->video_path, log.parent_path() / "run_0003.mp4");
-  EXPECT_EQ(imp.video->video_offset_s, 5.0);
-  EXPECT_EQ(imp.video->clock_utc, imp.dataset.epoch_utc);
-  EXPECT_FALSE(imp.video->is_360);
+  EXPECT_EQ(imp.video->path, log.parent_path() / "run_0003.mp4");
+  EXPECT_EQ(imp.video->offset_s, 5.0);
+  EXPECT_EQ(imp.video->epoch_utc, imp.dataset.epoch_utc);
+  EXPECT_FALSE(imp.video->spherical);
 
   TelemetryImport shifted = imp;
   shift_time_by_hours(shifted, 2);
   EXPECT_DOUBLE_EQ(*shifted.dataset.epoch_utc, *imp.dataset.epoch_utc + 7200);
-  EXPECT_DOUBLE_EQ(*shifted.video->clock_utc, *imp.video->clock_utc + 7200);
+  EXPECT_DOUBLE_EQ(*shifted.video->epoch_utc, *imp.video->epoch_utc + 7200);
   EXPECT_DOUBLE_EQ(telemetry_channel(shifted.dataset, "gps_unix").values[1],
                    telemetry_channel(imp.dataset, "gps_unix").values[1] + 7200);
   EXPECT_EQ(telemetry_channel(shifted.dataset, "gps_utc").values, telemetry_channel(imp.dataset, "gps_utc").values);
@@ -240,8 +240,8 @@ TEST_F(VideoTelemetry, GoproGps5VideoIsValidAndClocked) {
     EXPECT_TRUE(find_channel_exact(ds, stream).has_value()) << stream;
   }
   ASSERT_TRUE(imp.video.has_value());
-  EXPECT_EQ(imp.video->clock_utc, ds.epoch_utc);
-  EXPECT_EQ(imp.video->video_offset_s, 0.0);
+  EXPECT_EQ(imp.video->epoch_utc, ds.epoch_utc);
+  EXPECT_EQ(imp.video->offset_s, 0.0);
   EXPECT_EQ(ds.time.front(), 0.0);
 }
 
@@ -293,7 +293,7 @@ TEST_F(VideoTelemetry, GoproWithoutGps) {
   EXPECT_TRUE(find_channel_exact(ds, "kbat_c14").has_value());  // 15 components
   EXPECT_FALSE(ds.epoch_utc.has_value());
   ASSERT_TRUE(imp.video.has_value());
-  EXPECT_FALSE(imp.video->is_360);
+  EXPECT_FALSE(imp.video->spherical);
   EXPECT_EQ(ds.source, VEXO_REALDATA_DIR "/gpmf/gpmf-parser_karma.mp4");
 }
 

@@ -13,7 +13,9 @@ namespace {
 
 void view360_panes(const AppState& state, std::vector<PaneRef>& out) {
   if (!state.media.video) return;
-  for (const View360& v : state.media.video->views) out.push_back(PaneRef{kPaneView360, v.id});
+  for (const VideoView& v : state.media.video->views) {
+    out.push_back(PaneRef{kPaneView360, v.view_id});
+  }
 }
 
 std::string view360_title(const AppState&, std::uint64_t) {

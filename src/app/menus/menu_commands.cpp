@@ -109,8 +109,7 @@ void run_menu_command(AppState& state, std::optional<MenuCommand> command) {
       break;
     case MenuCommand::AddVideoView:
       if (state.media.video) {
-        VideoPlayer& video = *state.media.video;
-        video.views.push_back(View360{video.next_view_id++});
+        add_video_view(*state.media.video);
       }
       break;
   }

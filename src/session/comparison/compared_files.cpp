@@ -20,7 +20,7 @@ namespace {
 // What one read of a compared file gives before it joins the list.
 struct ReadFile {
   Dataset dataset;
-  std::optional<ImportedVideo> video;
+  std::optional<VideoSource> video;
 };
 
 Result<ReadFile> read_file(const std::filesystem::path& path) {

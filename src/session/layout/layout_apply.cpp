@@ -11,7 +11,7 @@
 #include "session/layout/layout_tabs_apply.h"
 #include "session/layout/map_key_store.h"
 #include "session/layout/tabs.h"
-#include "session/layout/video_config_io.h"
+#include "video_window/video_config.h"
 #include "session/loading/session_install.h"
 #include "session/menus/window_builders.h"
 
@@ -85,10 +85,10 @@ bool video_overlaps_session(const Dataset& session, double start, double duratio
 }
 
 void apply_video(AttachedMedia& media, const LoadedSession& loaded, const VideoConfig& config) {
-  std::optional<VideoPlayer> rebuilt = restore_video_window(config);
+  std::optional<VideoWindow> rebuilt = restore_video_window(config);
   const Dataset& session = *loaded.session;
-  if (rebuilt && session.epoch_utc && rebuilt->config.epoch_utc && rebuilt->config.duration_s &&
-      !video_overlaps_session(session, *rebuilt->config.epoch_utc, *rebuilt->config.duration_s)) {
+  if (rebuilt && session.epoch_utc && rebuilt->epoch_utc && rebuilt->duration_s &&
+      !video_overlaps_session(session, *rebuilt->epoch_utc, *rebuilt->duration_s)) {
     media.video.reset();
     return;
   }

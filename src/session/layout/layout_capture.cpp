@@ -5,7 +5,7 @@
 
 #include "base/unicode.h"
 #include "session/layout/curve_config.h"
-#include "session/layout/video_config_io.h"
+#include "video_window/video_config.h"
 #include "session/layout/window_kinds.h"
 
 namespace vexo {

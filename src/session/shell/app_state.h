@@ -58,7 +58,9 @@
 #include "session/merge/merge_dialog_state.h"
 #include "session/openf1/openf1_dialog_state.h"
 #include "session/shell/neighbour_configs.h"
+#include "session/video/disjoint_video.h"
 #include "settings/layout_config.h"
+#include "video_window/video_window.h"
 
 namespace vexo {
 
@@ -140,7 +142,7 @@ inline CompareSource compare_source_of(std::optional<std::size_t> file) {
 // A file added to the comparison.
 struct ComparedFile {
   Dataset dataset;  // calibrated and filtered as the main session shows its own channels
-  std::optional<ImportedVideo> video_origin;  // a camera file's own video
+  std::optional<VideoSource> video_origin;  // a camera file's own video
   std::string display_name;
   std::vector<Lap> laps;
   FileMeta meta;
@@ -326,8 +328,8 @@ struct ChannelListState {
 
 // The attached video, if any, and its pending attachment.
 struct AttachedMedia {
-  std::optional<VideoPlayer> video;
-  std::optional<PendingVideo> pending_video;
+  std::optional<VideoWindow> video;
+  std::optional<DisjointVideoState> disjoint;
 };
 
 // Background jobs of the session; a new or closed session abandons them (each job stops

@@ -216,7 +216,11 @@ TEST(WindowsMenu, VideoViewRowAddsAViewOnlyWithAVideo) {
     SCOPED_TRACE(attached);
     HeadlessUi ui;
     AppState s;
-    if (attached) s.media.video = VideoPlayer{.path = "run.mp4", .views = {{4}}, .next_view_id = 5};
+    if (attached) {
+      s.media.video = new_video_window(VideoSource{.path = "run.mp4"});
+      s.media.video->views[0].view_id = 4;
+      s.media.video->next_view_id = 5;
+    }
     MenuHost host([&] { testing::run_windows_menu(s, false); });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, "video"), host.frame());
@@ -227,7 +231,7 @@ TEST(WindowsMenu, VideoViewRowAddsAViewOnlyWithAVideo) {
       continue;
     }
     ASSERT_EQ(s.media.video->views.size(), 2u);
-    EXPECT_EQ(s.media.video->views[1].id, 5u);
+    EXPECT_EQ(s.media.video->views[1].view_id, 5u);
     EXPECT_EQ(s.media.video->next_view_id, 6u);
   }
 }

@@ -14,7 +14,7 @@
 #include "session/layout/layout_capture.h"
 #include "session/layout/map_key_store.h"
 #include "session/layout/tabs.h"
-#include "session/layout/video_config_io.h"
+#include "video_window/video_config.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
 
@@ -588,12 +588,12 @@ TEST(LayoutApply, VideoPathFromALayoutIsTrustedOnlyWhenItIsAVideoFile) {
     const auto player = restore_video_window(VideoConfig{.path = c.path});
     EXPECT_EQ(player.has_value(), c.accepted) << c.path;
     if (player) {
-      EXPECT_TRUE(std::filesystem::path(player->path).is_absolute()) << c.path;
-      EXPECT_EQ(video_window_to_config(*player).path, player->path);
+      EXPECT_TRUE(player->path.is_absolute()) << c.path;
+      EXPECT_EQ(video_window_to_config(*player).path, player->path.string());
     }
   }
   EXPECT_EQ(restore_video_window(VideoConfig{.path = (dir / "." / "run.MP4").string()})->path,
-            canonical_run.string());
+            canonical_run);
 }
 
 TEST(LayoutApply, VideoReplacedOrClosedByTheLayout) {
@@ -619,7 +619,7 @@ TEST(LayoutApply, VideoReplacedOrClosedByTheLayout) {
   for (const Case& c : cases) {
     AppState s = apply_state_with_session();
     s.loaded.session->epoch_utc = 1000.0;  // samples 0 … 4.9 s
-    s.media.video = VideoPlayer{.path = "previous"};
+    s.media.video = new_video_window(VideoSource{.path = "previous"});
     LayoutConfig layout;
     layout.video = c.video;
     apply_layout(s, layout);

@@ -4,7 +4,7 @@
 
 #include "app/shell_test_support.h"
 #include "session/layout/tabs.h"
-#include "session/layout/video_config_io.h"
+#include "video_window/video_config.h"
 
 namespace vexo {
 namespace {
@@ -211,11 +211,11 @@ TEST(LayoutCapture, OtherWindowsSettings) {
   s.view.arrangement = WindowArrangement::Floating;
   s.prefs.lang = Lang::En;
   s.analysis.aliases = {AliasConfig{.target = "speed2"}};
-  VideoPlayer player;
-  player.path = "/videos/run.mp4";
-  player.config.offset_s = 1.5;
-  player.config.views = {VideoViewConfig{10.0f, 5.0f, 90.0f}};
-  s.media.video = player;
+  VideoWindow video = new_video_window(VideoSource{.path = "/videos/run.mp4", .offset_s = 1.5});
+  video.views[0].yaw = 10.0f;
+  video.views[0].pitch = 5.0f;
+  video.views[0].fov = 90.0f;
+  s.media.video = std::move(video);
   const LayoutConfig c = capture_layout(s);
   EXPECT_EQ(c.minimap,
             (MinimapConfig{true, true, std::array<float, 4>{10.0f, 20.0f, 220.0f, 160.0f}}));

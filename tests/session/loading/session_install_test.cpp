@@ -346,7 +346,7 @@ TEST(CloseSession, LeavesNothingOfTheSessionButTheSettings) {
     EXPECT_FALSE(s.dialogs.merge.open);
     EXPECT_TRUE(s.dialogs.merge.entries.empty());
     EXPECT_FALSE(s.media.video);
-    EXPECT_FALSE(s.media.pending_video);
+    EXPECT_FALSE(s.media.disjoint);
     EXPECT_FALSE(s.status.status_note);
     EXPECT_FALSE(s.prefs.last_file);
     EXPECT_TRUE(s.channel_list.channel_search.empty());

@@ -1,0 +1,29 @@
+#pragma once
+// The playback-engine panel's report of everything that decides playback fluidity, in
+// French whatever the interface language.
+
+#include <string>
+#include <vector>
+
+#include "video_monitor/monitor_state.h"
+#include "video_window/transport_rules.h"
+#include "video_window/video_window.h"
+
+namespace vexo {
+
+struct ReportInputs {
+  std::optional<GpuAdapter> adapter;  // behind the player's backend label
+  std::optional<EmulationNote> note;
+  VideoMonitorState monitor;
+  VideoInstant now;
+};
+
+std::string playback_report(const VideoWindow& window, const ReportInputs& inputs);
+
+std::vector<std::string> adapter_list_texts(const std::vector<GpuAdapter>& adapters);
+std::vector<std::string> view_list_texts(const std::vector<VideoView>& views);
+
+// The panel's line on compared laps: places and how many read the light proxy.
+std::size_t places_on_proxy(const VideoWindow& window);
+
+}  // namespace vexo

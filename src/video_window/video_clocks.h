@@ -1,0 +1,43 @@
+#pragma once
+// The session's time against the video's, and the joined-laps axis against the session's.
+// Video time = session time + (session epoch − video epoch, when both) + offset.
+
+#include <optional>
+#include <span>
+
+#include "analysis/joined_laps.h"
+#include "data/dataset.h"
+#include "video_window/video_window.h"
+
+namespace vexo {
+
+// Session epoch − video epoch when both are known, else 0.
+double clock_offset_s(std::optional<double> session_epoch, std::optional<double> video_epoch);
+
+double video_time_of(const VideoWindow& window, const Dataset& session, double session_t);
+double session_time_of(const VideoWindow& window, const Dataset& session, double video_t);
+
+// Where playback starts and ends: the first time and the last time − 1e-9 when the time base
+// runs forward, else 0 and 0.999999999.
+struct SessionSpan {
+  double start = 0.0;
+  double end = 0.999999999;
+};
+SessionSpan session_span(const Dataset& session);
+
+// The end a linked playback stops at: the last time when after the first, else 1 s.
+double session_end_s(const Dataset& session);
+
+// A joined-view time into session time: inside a segment, its source time; before the first
+// segment's span the first start, after the last the last end; unchanged without segments.
+double joined_to_session_time(std::span<const JoinSegment> segments, double t);
+
+// A session time back onto the joined view, and whether playback must stop there.
+struct JoinedCursor {
+  double cursor = 0.0;
+  bool stop_playing = false;
+};
+JoinedCursor session_to_joined_time(std::span<const JoinSegment> segments, double joined_total_s,
+                                    double session_t, double current_cursor, bool playing);
+
+}  // namespace vexo
