@@ -127,6 +127,8 @@ struct RgbaImage {
 // The first shown frame in RGBA (BT.709, full range); white when its bytes fall short of
 // its size, nothing without a frame.
 std::optional<RgbaImage> current_frame_rgba(const std::vector<kelo::video::Nv12Frame>& frames);
+// The same into a reused image, converted on the shared worker pool; false without a frame.
+bool current_frame_rgba_into(const std::vector<kelo::video::Nv12Frame>& frames, RgbaImage& out);
 
 // Sends Stop, drops the frames still queued and lets the thread end on its own. The player
 // may be closed again (another Stop goes out) and is dropped as usual.
