@@ -1,6 +1,7 @@
 #include "recorder/rgb_to_i420.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -76,8 +77,8 @@ void convert_span(const std::uint8_t* top, const std::uint8_t* bottom, std::size
 }
 
 #ifdef VEXO_RGB_AVX2
-// 16 pixels of two rows at a time: the interleaved bytes are sorted into red, green and blue
-// by byte shuffles, then the formulas run in 16- and 32-bit integers (below).
+// 32, then 16 pixels of two rows at a time: the interleaved bytes are sorted into red, green and
+// blue by byte shuffles, then the formulas run in 16- and 32-bit integers (below).
 struct Deinterleave {
   __m128i mask[3][3];  // [channel][16-byte part of the 48 bytes]
 };
@@ -97,8 +98,8 @@ Deinterleave make_deinterleave() {
   return d;
 }
 
-__attribute__((target("avx2"))) inline void split_rgb(const Deinterleave& d,
-                                                          const std::uint8_t* p, __m128i out[3]) {
+__attribute__((target("avx2"))) inline void split_rgb(const Deinterleave& d, const std::uint8_t* p,
+                                                      __m128i out[3]) {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
   const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
@@ -139,21 +140,96 @@ __attribute__((target("avx2"))) inline __m128i chroma8(const __m128i sums[3], st
   const __m128i rg_k = pair(kr, kg);
   const __m128i b_k = pair(kb, 256);
   const __m128i offset = _mm_set1_epi16(512);
-  const __m128i lo = _mm_add_epi32(
-      _mm_madd_epi16(_mm_unpacklo_epi16(sums[0], sums[1]), rg_k),
-      _mm_madd_epi16(_mm_unpacklo_epi16(sums[2], offset), b_k));
-  const __m128i hi = _mm_add_epi32(
-      _mm_madd_epi16(_mm_unpackhi_epi16(sums[0], sums[1]), rg_k),
-      _mm_madd_epi16(_mm_unpackhi_epi16(sums[2], offset), b_k));
+  const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(sums[0], sums[1]), rg_k),
+                                   _mm_madd_epi16(_mm_unpacklo_epi16(sums[2], offset), b_k));
+  const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(sums[0], sums[1]), rg_k),
+                                   _mm_madd_epi16(_mm_unpackhi_epi16(sums[2], offset), b_k));
   const __m128i words = _mm_packs_epi32(_mm_srai_epi32(lo, 10), _mm_srai_epi32(hi, 10));
   return _mm_packus_epi16(words, words);
+}
+
+// 32 pixels of a row in one register per channel: each 128-bit lane takes 16 pixels (48
+// bytes), so the in-lane byte shuffles of the 16-pixel split sort both halves at once.
+__attribute__((target("avx2"))) inline __m256i lanes(const std::uint8_t* p) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), 1);
+}
+
+__attribute__((target("avx2"))) inline void split_rgb32(const Deinterleave& d,
+                                                        const std::uint8_t* p, __m256i out[3]) {
+  const __m256i a = lanes(p);
+  const __m256i b = lanes(p + 16);
+  const __m256i c = lanes(p + 32);
+  for (int ch = 0; ch < 3; ++ch) {
+    const __m256i m0 = _mm256_broadcastsi128_si256(d.mask[ch][0]);
+    const __m256i m1 = _mm256_broadcastsi128_si256(d.mask[ch][1]);
+    const __m256i m2 = _mm256_broadcastsi128_si256(d.mask[ch][2]);
+    out[ch] =
+        _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(a, m0), _mm256_shuffle_epi8(b, m1)),
+                        _mm256_shuffle_epi8(c, m2));
+  }
+}
+
+// Y of the pixels whose channels sit in the low bytes of 16-bit words, in the high byte
+// of each word (the formula of luma16, before its shift).
+__attribute__((target("avx2"))) inline __m256i luma_sums(__m256i r, __m256i g, __m256i b) {
+  const __m256i y = _mm256_add_epi16(_mm256_mullo_epi16(r, _mm256_set1_epi16(66)),
+                                     _mm256_mullo_epi16(g, _mm256_set1_epi16(129)));
+  return _mm256_add_epi16(_mm256_add_epi16(y, _mm256_mullo_epi16(b, _mm256_set1_epi16(25))),
+                          _mm256_set1_epi16(4096));
+}
+
+// The even and the odd pixels are taken apart by masks and shifts rather than by unpacking:
+// byte shuffles are what this conversion waits on, and each sum's high byte is already the
+// result, so the two halves go back together without a pack.
+__attribute__((target("avx2"))) inline __m256i luma32(const __m256i rgb[3]) {
+  const __m256i low = _mm256_set1_epi16(0x00ff);
+  const __m256i even = luma_sums(_mm256_and_si256(rgb[0], low), _mm256_and_si256(rgb[1], low),
+                                 _mm256_and_si256(rgb[2], low));
+  const __m256i odd = luma_sums(_mm256_srli_epi16(rgb[0], 8), _mm256_srli_epi16(rgb[1], 8),
+                                _mm256_srli_epi16(rgb[2], 8));
+  return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_andnot_si256(low, odd));
+}
+
+// Sixteen chroma bytes from the 2 x 2 sums of 32 pixel columns (chroma8, twice as wide).
+__attribute__((target("avx2"))) inline __m128i chroma16(const __m256i sums[3], std::int16_t kr,
+                                                        std::int16_t kg, std::int16_t kb) {
+  const __m256i rg_k = _mm256_broadcastsi128_si256(pair(kr, kg));
+  const __m256i b_k = _mm256_broadcastsi128_si256(pair(kb, 256));
+  const __m256i offset = _mm256_set1_epi16(512);
+  const __m256i lo =
+      _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(sums[0], sums[1]), rg_k),
+                       _mm256_madd_epi16(_mm256_unpacklo_epi16(sums[2], offset), b_k));
+  const __m256i hi =
+      _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(sums[0], sums[1]), rg_k),
+                       _mm256_madd_epi16(_mm256_unpackhi_epi16(sums[2], offset), b_k));
+  const __m256i words = _mm256_packs_epi32(_mm256_srai_epi32(lo, 10), _mm256_srai_epi32(hi, 10));
+  // Each lane holds its eight bytes twice: the first copy of each lane, side by side.
+  const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+  return _mm256_castsi256_si128(bytes);
 }
 
 __attribute__((target("avx2"))) std::size_t convert_span_avx2(
     const Deinterleave& d, const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
     std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u_row, std::uint8_t* v_row) {
-  const __m128i ones = _mm_set1_epi8(1);
+  const __m256i ones32 = _mm256_set1_epi8(1);
   std::size_t x = 0;
+  for (; x + 32 <= width; x += 32) {
+    __m256i t[3], b[3];
+    split_rgb32(d, top + 3 * x, t);
+    split_rgb32(d, bottom + 3 * x, b);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y_top + x), luma32(t));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y_bottom + x), luma32(b));
+    __m256i sums[3];
+    for (int ch = 0; ch < 3; ++ch) {
+      sums[ch] = _mm256_add_epi16(_mm256_maddubs_epi16(t[ch], ones32),
+                                  _mm256_maddubs_epi16(b[ch], ones32));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(u_row + x / 2), chroma16(sums, -38, -74, 112));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v_row + x / 2), chroma16(sums, 112, -94, -18));
+  }
+  const __m128i ones = _mm_set1_epi8(1);
   for (; x + 16 <= width; x += 16) {
     __m128i t[3], b[3];
     split_rgb(d, top + 3 * x, t);
@@ -169,6 +245,102 @@ __attribute__((target("avx2"))) std::size_t convert_span_avx2(
   }
   return x;
 }
+
+// 64 pixels of two rows at a time where the processor has byte permutes across a whole
+// 512-bit register: each channel is gathered from the 192 interleaved bytes by two permutes
+// instead of nine shuffles, and the arithmetic is that of the 32-pixel path, twice as wide.
+struct Gather64 {
+  __m512i first[3];   // [channel]: bytes 0 … 127, from the first two registers
+  __m512i second[3];  // bytes 128 … 191, from the third
+  __mmask64 from_third[3];
+};
+
+Gather64 make_gather64() {
+  Gather64 g{};
+  for (int ch = 0; ch < 3; ++ch) {
+    alignas(64) std::uint8_t first[64];
+    alignas(64) std::uint8_t second[64];
+    std::uint64_t mask = 0;
+    for (int j = 0; j < 64; ++j) {
+      const int pos = 3 * j + ch;
+      first[j] = static_cast<std::uint8_t>(pos & 127);
+      second[j] = static_cast<std::uint8_t>(pos & 63);
+      if (pos >= 128) mask |= std::uint64_t{1} << j;
+    }
+    std::memcpy(&g.first[ch], first, 64);
+    std::memcpy(&g.second[ch], second, 64);
+    g.from_third[ch] = mask;
+  }
+  return g;
+}
+
+__attribute__((target("avx512bw,avx512vbmi"))) inline void split_rgb64(const Gather64& g,
+                                                                       const std::uint8_t* p,
+                                                                       __m512i out[3]) {
+  const __m512i a = _mm512_loadu_si512(p);
+  const __m512i b = _mm512_loadu_si512(p + 64);
+  const __m512i c = _mm512_loadu_si512(p + 128);
+  for (int ch = 0; ch < 3; ++ch) {
+    const __m512i ab = _mm512_permutex2var_epi8(a, g.first[ch], b);
+    out[ch] = _mm512_mask_permutexvar_epi8(ab, g.from_third[ch], g.second[ch], c);
+  }
+}
+
+__attribute__((target("avx512bw"))) inline __m512i luma_sums64(__m512i r, __m512i g, __m512i b) {
+  const __m512i y = _mm512_add_epi16(_mm512_mullo_epi16(r, _mm512_set1_epi16(66)),
+                                     _mm512_mullo_epi16(g, _mm512_set1_epi16(129)));
+  return _mm512_add_epi16(_mm512_add_epi16(y, _mm512_mullo_epi16(b, _mm512_set1_epi16(25))),
+                          _mm512_set1_epi16(4096));
+}
+
+__attribute__((target("avx512bw"))) inline __m512i luma64(const __m512i rgb[3]) {
+  const __m512i low = _mm512_set1_epi16(0x00ff);
+  const __m512i even = luma_sums64(_mm512_and_si512(rgb[0], low), _mm512_and_si512(rgb[1], low),
+                                   _mm512_and_si512(rgb[2], low));
+  const __m512i odd = luma_sums64(_mm512_srli_epi16(rgb[0], 8), _mm512_srli_epi16(rgb[1], 8),
+                                  _mm512_srli_epi16(rgb[2], 8));
+  return _mm512_or_si512(_mm512_srli_epi16(even, 8), _mm512_andnot_si512(low, odd));
+}
+
+__attribute__((target("avx512bw"))) inline __m256i chroma32(const __m512i sums[3], std::int16_t kr,
+                                                            std::int16_t kg, std::int16_t kb) {
+  const __m512i rg_k = _mm512_broadcast_i32x4(pair(kr, kg));
+  const __m512i b_k = _mm512_broadcast_i32x4(pair(kb, 256));
+  const __m512i offset = _mm512_set1_epi16(512);
+  const __m512i lo =
+      _mm512_add_epi32(_mm512_madd_epi16(_mm512_unpacklo_epi16(sums[0], sums[1]), rg_k),
+                       _mm512_madd_epi16(_mm512_unpacklo_epi16(sums[2], offset), b_k));
+  const __m512i hi =
+      _mm512_add_epi32(_mm512_madd_epi16(_mm512_unpackhi_epi16(sums[0], sums[1]), rg_k),
+                       _mm512_madd_epi16(_mm512_unpackhi_epi16(sums[2], offset), b_k));
+  const __m512i words = _mm512_packs_epi32(_mm512_srai_epi32(lo, 10), _mm512_srai_epi32(hi, 10));
+  // Each 128-bit lane holds its eight bytes twice: the first copy of each, side by side.
+  const __m512i bytes = _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 0, 2, 4, 6),
+                                                 _mm512_packus_epi16(words, words));
+  return _mm512_castsi512_si256(bytes);
+}
+
+__attribute__((target("avx512bw,avx512vbmi"))) std::size_t convert_span_avx512(
+    const Gather64& g, const std::uint8_t* top, const std::uint8_t* bottom, std::size_t width,
+    std::uint8_t* y_top, std::uint8_t* y_bottom, std::uint8_t* u_row, std::uint8_t* v_row) {
+  const __m512i ones = _mm512_set1_epi8(1);
+  std::size_t x = 0;
+  for (; x + 64 <= width; x += 64) {
+    __m512i t[3], b[3];
+    split_rgb64(g, top + 3 * x, t);
+    split_rgb64(g, bottom + 3 * x, b);
+    _mm512_storeu_si512(y_top + x, luma64(t));
+    _mm512_storeu_si512(y_bottom + x, luma64(b));
+    __m512i sums[3];
+    for (int ch = 0; ch < 3; ++ch) {
+      sums[ch] =
+          _mm512_add_epi16(_mm512_maddubs_epi16(t[ch], ones), _mm512_maddubs_epi16(b[ch], ones));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(u_row + x / 2), chroma32(sums, -38, -74, 112));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v_row + x / 2), chroma32(sums, 112, -94, -18));
+  }
+  return x;
+}
 #endif
 
 }  // namespace
@@ -179,6 +351,10 @@ void rgb_to_i420(std::span<const std::uint8_t> rgb, std::size_t width, std::size
 #ifdef VEXO_RGB_AVX2
   std::optional<Deinterleave> avx2;
   if (__builtin_cpu_supports("avx2")) avx2 = make_deinterleave();
+  std::optional<Gather64> avx512;
+  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) {
+    avx512 = make_gather64();
+  }
 #endif
   for (std::size_t row = 0; row + 1 < height; row += 2) {
     const std::uint8_t* top = rgb.data() + row * width * 3;
@@ -189,7 +365,11 @@ void rgb_to_i420(std::span<const std::uint8_t> rgb, std::size_t width, std::size
     std::uint8_t* v_row = v.data() + (row / 2) * cw;
     std::size_t x = 0;
 #ifdef VEXO_RGB_AVX2
-    if (avx2) x = convert_span_avx2(*avx2, top, bottom, width, y_top, y_bottom, u_row, v_row);
+    if (avx512) x = convert_span_avx512(*avx512, top, bottom, width, y_top, y_bottom, u_row, v_row);
+    if (avx2) {
+      x += convert_span_avx2(*avx2, top + 3 * x, bottom + 3 * x, width - x, y_top + x, y_bottom + x,
+                             u_row + x / 2, v_row + x / 2);
+    }
 #endif
     convert_span(top, bottom, x, width, y_top, y_bottom, u_row, v_row);
   }
