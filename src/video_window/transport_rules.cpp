@@ -56,9 +56,11 @@ bool proxy_found(LrvSearch& cache, const std::filesystem::path& video) {
   return cache->has_value();
 }
 
-// A rounded angle without the "-0" that a small negative value would print.
-float whole_degrees(float deg) {
-  return std::round(deg) + 0.0f;
+// Whole degrees, without the "-0" a small negative angle would print.
+std::string whole_degrees(float deg) {
+  std::string text = fmt::format("{:.0f}", deg);
+  if (text == "-0") text = "0";
+  return text;
 }
 
 }  // namespace
@@ -243,7 +245,7 @@ std::optional<std::string> outside_video_hint(double gap_s) {
 }
 
 std::string view_angles_text(const VideoView& view) {
-  return localize_numbers(fmt::format("{:.0f}° / {:.0f}° · {:.0f}°", whole_degrees(view.yaw),
+  return localize_numbers(fmt::format("{}° / {}° · {}°", whole_degrees(view.yaw),
                                       whole_degrees(view.pitch), whole_degrees(view.fov)));
 }
 

@@ -561,6 +561,7 @@ TEST(TransportRules, ViewAnglesText) {
       {Lang::Fr, -90.0f, 12.4f, 75.6f, "−90° / 12° · 76°"},
       {Lang::En, -90.0f, -45.0f, 30.0f, "-90° / -45° · 30°"},
       {Lang::Fr, 359.7f, -0.3f, 100.0f, "360° / 0° · 100°"},  // no "−0"
+      {Lang::En, 12.5f, 0.5f, 99.5f, "12° / 0° · 100°"},      // ties to even
   };
   for (const Case& c : cases) {
     const ScopedLang lang(c.lang);
