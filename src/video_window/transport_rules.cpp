@@ -15,7 +15,7 @@
 
 namespace vexo {
 
-// The process-wide engine choice, written only by the engine panel's choice.
+// The process-wide decoding engine of the discovery module; only this choice writes it.
 void set_video_engine(kelo::video::VideoEngine engine);
 
 namespace {
