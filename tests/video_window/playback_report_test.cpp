@@ -31,18 +31,18 @@ std::vector<std::string> report_lines(const std::string& report) {
   return lines;
 }
 
-bool has_line(const std::string& report, const std::string& line) {
+bool report_has_line(const std::string& report, const std::string& line) {
   const auto lines = report_lines(report);
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-bool has_line_starting(const std::string& report, const std::string& start) {
+bool report_has_line_starting(const std::string& report, const std::string& start) {
   for (const std::string& line : report_lines(report))
     if (line.rfind(start, 0) == 0) return true;
   return false;
 }
 
-ReportMachine native_machine() {
+ReportMachine report_native_machine() {
   ReportMachine m;
   m.architecture.app_arch = "x64";
   m.architecture.ffmpeg_path = "/usr/bin/ffmpeg";
@@ -86,7 +86,7 @@ TEST(PlaybackReport, EveryLineInOrder) {
   inputs.monitor.logical_cpus = 16;
   inputs.monitor.gpu_decode = 41.5;
 
-  const std::string report = playback_report_for(window, inputs, native_machine());
+  const std::string report = playback_report_for(window, inputs, report_native_machine());
   const auto lines = report_lines(report);
   const std::vector<std::string> expected = {
       "",  // the build number, below
@@ -129,20 +129,21 @@ TEST(PlaybackReport, EveryLineInOrder) {
 
 TEST(PlaybackReport, WithoutPlayer) {
   VideoWindow window = controls_window();
-  const std::string report = playback_report_for(window, report_inputs(window), native_machine());
-  EXPECT_TRUE(has_line(report, "accélération   : aucune"));
-  EXPECT_TRUE(has_line(report, "matériel       : pas encore relevé"));
-  EXPECT_TRUE(has_line(report, "images à l'écran : 0 par seconde (film à 0.00)"));
-  EXPECT_TRUE(has_line(report, "images sautées : 0"));
-  EXPECT_TRUE(has_line(report, "réserve d'images : 0.0 sur 0"));
-  EXPECT_TRUE(has_line(report, "réduction      : aucune (taille d'origine)"));
-  EXPECT_TRUE(has_line(report, "CE QUI BRIDE   : le décodeur n'a pas encore rendu d'image"));
-  EXPECT_TRUE(has_line(report, "charge ffmpeg  : pas encore relevée"));
-  EXPECT_TRUE(has_line(report, "moteur vidéo   : compteur indisponible"));
-  EXPECT_TRUE(has_line(report, "cadres comparés : 0"));
+  const std::string report =
+      playback_report_for(window, report_inputs(window), report_native_machine());
+  EXPECT_TRUE(report_has_line(report, "accélération   : aucune"));
+  EXPECT_TRUE(report_has_line(report, "matériel       : pas encore relevé"));
+  EXPECT_TRUE(report_has_line(report, "images à l'écran : 0 par seconde (film à 0.00)"));
+  EXPECT_TRUE(report_has_line(report, "images sautées : 0"));
+  EXPECT_TRUE(report_has_line(report, "réserve d'images : 0.0 sur 0"));
+  EXPECT_TRUE(report_has_line(report, "réduction      : aucune (taille d'origine)"));
+  EXPECT_TRUE(report_has_line(report, "CE QUI BRIDE   : le décodeur n'a pas encore rendu d'image"));
+  EXPECT_TRUE(report_has_line(report, "charge ffmpeg  : pas encore relevée"));
+  EXPECT_TRUE(report_has_line(report, "moteur vidéo   : compteur indisponible"));
+  EXPECT_TRUE(report_has_line(report, "cadres comparés : 0"));
   // Left out without their data.
   for (const char* absent : {"pistes décodées", "comparaison", "cartes vues", "erreur"})
-    EXPECT_FALSE(has_line_starting(report, absent)) << absent;
+    EXPECT_FALSE(report_has_line_starting(report, absent)) << absent;
   EXPECT_EQ(report_lines(report).size(), 24u);
 }
 
@@ -155,15 +156,17 @@ TEST(PlaybackReport, ThreePlacesTwoOnTheProxy) {
     window.places.push_back(std::move(place));
   }
   EXPECT_EQ(places_on_proxy(window), 2u);
-  const std::string report = playback_report_for(window, report_inputs(window), native_machine());
-  EXPECT_TRUE(has_line(report, "comparaison     : 3 piste(s), 2 en .LRV (Auto)"));
-  EXPECT_TRUE(has_line(report, "cadres comparés : 3"));
+  const std::string report =
+      playback_report_for(window, report_inputs(window), report_native_machine());
+  EXPECT_TRUE(report_has_line(report, "comparaison     : 3 piste(s), 2 en .LRV (Auto)"));
+  EXPECT_TRUE(report_has_line(report, "cadres comparés : 3"));
 
   window.places.push_back(controls_place(true));  // without a player yet
   window.lane_detail = LaneDetail::Light;
   EXPECT_EQ(places_on_proxy(window), 2u);
-  EXPECT_TRUE(has_line(playback_report_for(window, report_inputs(window), native_machine()),
-                       "comparaison     : 4 piste(s), 2 en .LRV (Light)"));
+  EXPECT_TRUE(
+      report_has_line(playback_report_for(window, report_inputs(window), report_native_machine()),
+                      "comparaison     : 4 piste(s), 2 en .LRV (Light)"));
 }
 
 TEST(PlaybackReport, HardwareAndReductionLines) {
@@ -199,9 +202,9 @@ TEST(PlaybackReport, HardwareAndReductionLines) {
     window.player->scaled = c.scaled;
     ReportInputs inputs = report_inputs(window);
     inputs.adapter = c.adapter;
-    const std::string report = playback_report_for(window, inputs, native_machine());
-    EXPECT_TRUE(has_line(report, std::string("matériel       : ") + c.hardware)) << report;
-    EXPECT_TRUE(has_line(report, std::string("réduction      : ") + c.reduction)) << report;
+    const std::string report = playback_report_for(window, inputs, report_native_machine());
+    EXPECT_TRUE(report_has_line(report, std::string("matériel       : ") + c.hardware)) << report;
+    EXPECT_TRUE(report_has_line(report, std::string("réduction      : ") + c.reduction)) << report;
   }
 }
 
@@ -226,15 +229,15 @@ TEST(PlaybackReport, MachineLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    ReportMachine machine = native_machine();
+    ReportMachine machine = report_native_machine();
     machine.architecture.emulated_host = c.emulated_host;
     machine.architecture.ffmpeg_path = c.ffmpeg;
     machine.architecture.ffmpeg_arch = c.ffmpeg_arch;
     VideoWindow window = controls_window();
     const std::string report = playback_report_for(window, report_inputs(window), machine);
-    EXPECT_TRUE(has_line(report, c.machine)) << report;
-    EXPECT_TRUE(has_line(report, "application    : x64")) << report;
-    EXPECT_TRUE(has_line(report, c.ffmpeg_line)) << report;
+    EXPECT_TRUE(report_has_line(report, c.machine)) << report;
+    EXPECT_TRUE(report_has_line(report, "application    : x64")) << report;
+    EXPECT_TRUE(report_has_line(report, c.ffmpeg_line)) << report;
   }
 }
 
@@ -259,9 +262,9 @@ TEST(PlaybackReport, MonitorLines) {
     inputs.monitor.ffmpeg_load = c.load;
     inputs.monitor.logical_cpus = c.cpus;
     inputs.monitor.gpu_decode = c.gpu;
-    const std::string report = playback_report_for(window, inputs, native_machine());
-    EXPECT_TRUE(has_line(report, c.load_line)) << report;
-    EXPECT_TRUE(has_line(report, c.engine_line)) << report;
+    const std::string report = playback_report_for(window, inputs, report_native_machine());
+    EXPECT_TRUE(report_has_line(report, c.load_line)) << report;
+    EXPECT_TRUE(report_has_line(report, c.engine_line)) << report;
   }
 }
 
@@ -273,11 +276,12 @@ TEST(PlaybackReport, NumbersKeepTheirPointInFrench) {
   window.buffered_frames = 7.5f;
   window.update_interval_ms = 8.3f;
   window.render_ms = 1.5f;
-  const std::string report = playback_report_for(window, report_inputs(window), native_machine());
-  EXPECT_TRUE(has_line(report, "images à l'écran : 0 par seconde (film à 59.94)")) << report;
-  EXPECT_TRUE(has_line(report, "réserve d'images : 7.5 sur 8")) << report;
-  EXPECT_TRUE(has_line(report, "interface       : 8.3 ms entre deux affichages")) << report;
-  EXPECT_TRUE(has_line(report, "transfert carte : 1.50 ms par image")) << report;
+  const std::string report =
+      playback_report_for(window, report_inputs(window), report_native_machine());
+  EXPECT_TRUE(report_has_line(report, "images à l'écran : 0 par seconde (film à 59.94)")) << report;
+  EXPECT_TRUE(report_has_line(report, "réserve d'images : 7.5 sur 8")) << report;
+  EXPECT_TRUE(report_has_line(report, "interface       : 8.3 ms entre deux affichages")) << report;
+  EXPECT_TRUE(report_has_line(report, "transfert carte : 1.50 ms par image")) << report;
 }
 
 TEST(PlaybackReport, TwoViews) {
@@ -285,9 +289,10 @@ TEST(PlaybackReport, TwoViews) {
   add_video_view(window).fov = 75.0f;
   window.views[0].display_size = {1280, 720};
   window.views[1].display_size = {1280, 720};
-  EXPECT_TRUE(has_line(playback_report_for(window, report_inputs(window), native_machine()),
-                       "vues ouvertes  : 2 (100° de champ sur 1280×720 px · 75° de champ sur "
-                       "1280×720 px)"));
+  EXPECT_TRUE(
+      report_has_line(playback_report_for(window, report_inputs(window), report_native_machine()),
+                      "vues ouvertes  : 2 (100° de champ sur 1280×720 px · 75° de champ sur "
+                      "1280×720 px)"));
 }
 
 TEST(PlaybackReport, ThisMachinesFigures) {

@@ -266,7 +266,7 @@ TEST(TransportRules, RateTextIsShortestAndKeepsThePoint) {
 
 // [SECTION] Engine panel choices
 
-VideoWindow window_with_players() {
+VideoWindow rules_window_with_players() {
   VideoWindow window = controls_window(true);
   window.player = controls_player();
   window.opening = make_channel<OpeningResult>().second;
@@ -279,14 +279,14 @@ VideoWindow window_with_players() {
   return window;
 }
 
-bool nothing_open(const VideoWindow& window) {
+bool rules_nothing_open(const VideoWindow& window) {
   if (window.player || window.opening) return false;
   for (const VideoPlace& p : window.places)
     if (p.player || p.opening) return false;
   return true;
 }
 
-bool everything_open(const VideoWindow& window) {
+bool rules_everything_open(const VideoWindow& window) {
   if (!window.player || !window.opening) return false;
   for (const VideoPlace& p : window.places)
     if (!p.player || !p.opening) return false;
@@ -302,7 +302,7 @@ TEST(TransportRules, AQualityChoiceResetsTheEasingAndReopensEverything) {
       {DecodeQuality::Max, 4096}, {DecodeQuality::Balanced, 2048}, {DecodeQuality::Smooth, 1024}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.quality));
-    VideoWindow window = window_with_players();
+    VideoWindow window = rules_window_with_players();
     window.decode_cap = 2048;
     window.eased = true;
     window.downgrades = 2;
@@ -313,12 +313,12 @@ TEST(TransportRules, AQualityChoiceResetsTheEasingAndReopensEverything) {
     EXPECT_FALSE(window.eased);
     EXPECT_EQ(window.downgrades, 0u);
     EXPECT_EQ(window.adapt_step, AdaptStep{});
-    EXPECT_TRUE(nothing_open(window));
+    EXPECT_TRUE(rules_nothing_open(window));
   }
 }
 
 TEST(TransportRules, TheSameQualityAgainChangesNothing) {
-  VideoWindow window = window_with_players();
+  VideoWindow window = rules_window_with_players();
   window.quality = DecodeQuality::Smooth;
   window.decode_cap = 1024;
   window.eased = true;
@@ -327,21 +327,21 @@ TEST(TransportRules, TheSameQualityAgainChangesNothing) {
   EXPECT_EQ(window.decode_cap, 1024u);
   EXPECT_TRUE(window.eased);
   EXPECT_EQ(window.downgrades, 1u);
-  EXPECT_TRUE(everything_open(window));
+  EXPECT_TRUE(rules_everything_open(window));
 }
 
 TEST(TransportRules, AnEngineChoiceReopensOnlyWhenTheEngineChanges) {
   const kelo::video::VideoEngine current = video_engine_from_env();
-  VideoWindow window = window_with_players();
+  VideoWindow window = rules_window_with_players();
   window.decode_cap = 2048;
   apply_engine_choice(window, current);
-  EXPECT_TRUE(everything_open(window));
+  EXPECT_TRUE(rules_everything_open(window));
 
   const auto other = current == kelo::video::VideoEngine::Ffmpeg
                          ? kelo::video::VideoEngine::GStreamer
                          : kelo::video::VideoEngine::Ffmpeg;
   apply_engine_choice(window, other);
-  EXPECT_TRUE(nothing_open(window));
+  EXPECT_TRUE(rules_nothing_open(window));
   EXPECT_EQ(window.decode_cap, 2048u);  // the cap in force is kept
   // The choice is the process's: the next tests find the engine they started with.
   VideoWindow scratch = controls_window();
@@ -351,9 +351,9 @@ TEST(TransportRules, AnEngineChoiceReopensOnlyWhenTheEngineChanges) {
 
 // [SECTION] Decoding card and emulation
 
-const GpuAdapter kIntel{"Intel(R) UHD Graphics 770", 0x8086};
-const GpuAdapter kNvidia{"NVIDIA GeForce RTX 3060", 0x10DE};
-const GpuAdapter kAmd{"AMD Radeon RX 6600", 0x1002};
+const GpuAdapter kRulesIntel{"Intel(R) UHD Graphics 770", 0x8086};
+const GpuAdapter kRulesNvidia{"NVIDIA GeForce RTX 3060", 0x10DE};
+const GpuAdapter kRulesAmd{"AMD Radeon RX 6600", 0x1002};
 
 TEST(TransportRules, TheCardBehindEachBackend) {
   struct Case {
@@ -362,19 +362,19 @@ TEST(TransportRules, TheCardBehindEachBackend) {
     std::optional<GpuAdapter> expect;
   };
   const Case cases[] = {
-      {{kIntel, kNvidia}, "NVDEC", kNvidia},
-      {{kIntel, kNvidia}, "GStreamer · NVDEC", kNvidia},
-      {{kIntel}, "NVDEC", std::nullopt},  // no NVIDIA card seen
-      {{kNvidia, kIntel}, "Intel Quick Sync", kIntel},
-      {{kNvidia, kAmd}, "Intel Quick Sync", std::nullopt},
+      {{kRulesIntel, kRulesNvidia}, "NVDEC", kRulesNvidia},
+      {{kRulesIntel, kRulesNvidia}, "GStreamer · NVDEC", kRulesNvidia},
+      {{kRulesIntel}, "NVDEC", std::nullopt},  // no NVIDIA card seen
+      {{kRulesNvidia, kRulesIntel}, "Intel Quick Sync", kRulesIntel},
+      {{kRulesNvidia, kRulesAmd}, "Intel Quick Sync", std::nullopt},
       // VA-API opens the first render node.
-      {{kAmd, kIntel}, "VA-API", kAmd},
-      {{kIntel, kNvidia}, "GStreamer · VA-API", kIntel},
+      {{kRulesAmd, kRulesIntel}, "VA-API", kRulesAmd},
+      {{kRulesIntel, kRulesNvidia}, "GStreamer · VA-API", kRulesIntel},
       {{}, "VA-API", std::nullopt},
-      {{kIntel, kNvidia}, "processeur", std::nullopt},
-      {{kIntel, kNvidia}, "GStreamer · processeur", std::nullopt},
-      {{kIntel, kNvidia}, "Direct3D 11", std::nullopt},  // not a label of this build
-      {{kIntel, kNvidia}, std::nullopt, std::nullopt},
+      {{kRulesIntel, kRulesNvidia}, "processeur", std::nullopt},
+      {{kRulesIntel, kRulesNvidia}, "GStreamer · processeur", std::nullopt},
+      {{kRulesIntel, kRulesNvidia}, "Direct3D 11", std::nullopt},  // not a label of this build
+      {{kRulesIntel, kRulesNvidia}, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label.value_or("no label"));
@@ -451,15 +451,15 @@ TEST(TransportRules, ReadoutText) {
       {"NVIDIA card, three dropped",
        Lang::Fr,
        PlayerLook{.backend_label = "NVDEC", .skipped_frames = 3},
-       {kIntel, kNvidia},
+       {kRulesIntel, kRulesNvidia},
        4096,
        false,
        "NVIDIA · NVDEC · 4096 px · 3 sautées"},
-      {"no player", Lang::Fr, std::nullopt, {kNvidia}, 4096, false, "4096 px"},
+      {"no player", Lang::Fr, std::nullopt, {kRulesNvidia}, 4096, false, "4096 px"},
       {"no label yet, one dropped",
        Lang::Fr,
        PlayerLook{.skipped_frames = 1},
-       {kNvidia},
+       {kRulesNvidia},
        2048,
        false,
        "2048 px · 1 sautée"},
@@ -473,21 +473,21 @@ TEST(TransportRules, ReadoutText) {
       {"processor backend: no card",
        Lang::Fr,
        PlayerLook{.backend_label = "GStreamer · processeur"},
-       {kNvidia},
+       {kRulesNvidia},
        1024,
        false,
        "GStreamer · processeur · 1024 px"},
       {"NVDEC without an NVIDIA card",
        Lang::Fr,
        PlayerLook{.backend_label = "NVDEC"},
-       {kIntel},
+       {kRulesIntel},
        4096,
        false,
        "NVDEC · 4096 px"},
       {"emulated, French",
        Lang::Fr,
        PlayerLook{.backend_label = "VA-API", .skipped_frames = 1},
-       {kAmd},
+       {kRulesAmd},
        4096,
        true,
        "AMD · VA-API · 4096 px · 1 sautée · émulé"},
