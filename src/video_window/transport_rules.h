@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/dataset.h"
 #include "kelo-video/backends.h"
+#include "video_decode/architecture_report.h"
 #include "video_monitor/monitor_state.h"
 #include "video_window/video_window.h"
 
@@ -55,6 +57,9 @@ struct EmulationNote {
   bool host_emulated = false;
 };
 std::optional<EmulationNote> emulation_note();
+// The note of a given report: the emulated host, else an ffmpeg built for another
+// architecture than this program ("?" when unknown).
+std::optional<EmulationNote> emulation_note_of(const ArchitectureReport& report);
 
 // "NVIDIA · NVDEC · 4096 px · 3 sautées" and its shorter forms.
 std::string readout_text(const VideoWindow& window, const std::vector<GpuAdapter>& adapters,
@@ -69,5 +74,7 @@ std::string view_angles_text(const VideoView& view);
 
 // Minutes and seconds of the timeline: 1:05.3, "—" when not finite.
 std::string timeline_time_text(double t);
+// "{} / {}" of the shown time and the length, localised: 1:05,3 / 12:34,0 in French.
+std::string timeline_label_text(double shown_s, double length_s);
 
 }  // namespace vexo

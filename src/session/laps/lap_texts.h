@@ -4,14 +4,12 @@
 
 #include <string>
 
+#include "data/duration_text.h"
 #include "data/lap_time_text.h"
 
 namespace vexo {
 
 // The same with a decimal comma unless `keep_point` (callers pass `is_english()`).
 std::string format_lap_time_local(double t, bool keep_point);
-
-// A rounded duration of either sign: "45 s", "2 min", "1 h 30". Not finite: "—".
-std::string format_duration_short(double x);
 
 }  // namespace vexo

@@ -1,5 +1,4 @@
-// Short duration texts and the lap time with the French comma: half-even rounding and values
-// that are not finite.
+// The lap time with the French comma, and values that are not finite.
 #include "session/laps/lap_texts.h"
 
 #include <gtest/gtest.h>
@@ -21,27 +20,10 @@ TEST(LapTexts, LocalSeparator) {
   };
   const Case cases[] = {
       {83.456, false, "1:23,456"}, {83.456, true, "1:23.456"}, {12.5, false, "12,500"},
-      {kLapTextsNan, false, "—"},          {kLapTextsNan, true, "—"},          {kInf, false, "—"},
+      {kLapTextsNan, false, "—"},  {kLapTextsNan, true, "—"},  {kInf, false, "—"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(format_lap_time_local(c.t, c.keep_point), c.expected) << c.t;
-}
-
-TEST(LapTexts, DurationShort) {
-  struct Case {
-    double x;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {-45.0, "45 s"},     {45.4, "45 s"},     {89.4, "89 s"},
-      {89.6, "90 s"},      {0.5, "0 s"},       {1.5, "2 s"},
-      {2.5, "2 s"},        {90.0, "2 min"},    {150.0, "2 min"},  // 2.5 min, to even
-      {210.0, "4 min"},    {5399.0, "90 min"}, {5400.0, "1 h 30"},
-      {7230.0, "2 h 01"},  {7199.0, "2 h 00"},  // 59.98 min carried into the hour
-      {-7230.0, "2 h 01"}, {kLapTextsNan, "—"},        {kInf, "—"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(format_duration_short(c.x), c.expected) << c.x;
-  EXPECT_FALSE(format_duration_short(1e300).empty());  // held in range, no overflow
 }
 
 }  // namespace
