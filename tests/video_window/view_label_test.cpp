@@ -18,8 +18,7 @@ TEST(ViewDirectionLabel, NamesTheFourAxesElseGivesTheYaw) {
       {100.0f, "Droite", "Right"},   {-80.0f, "Gauche", "Left"}, {170.0f, "Arrière", "Rear"},
       {-180.0f, "Arrière", "Rear"},  // |−180 − 180| is a whole turn
       {460.0f, "Droite", "Right"},   // |460 − 90| leaves 10 after a turn
-      {360.0f, "Avant", "Front"},    {350.0f, "350°", "350°"},  // each distance is folded by whole
-                                                                // turns only
+      {360.0f, "Avant", "Front"},    {350.0f, "350°", "350°"},  // folded by whole turns only
       {195.0f, "195°", "195°"},      {37.4f, "37°", "37°"},      {-120.0f, "\u2212120°", "-120°"},
       {-45.6f, "\u221246°", "-46°"},
   };
