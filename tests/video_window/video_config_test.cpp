@@ -9,6 +9,7 @@
 #include "json/json_reader.h"
 #include "json/json_writer.h"
 #include "settings/video_config_json.h"
+#include "video_file_fixture.h"
 #include "video_window/video_sidecar.h"
 
 namespace vexo {
@@ -16,18 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RestoredWindow : public ::testing::Test {
+class RestoredWindow : public testing::VideoFileFixture {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("vexo-restore-") + info->test_suite_name() + "-" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    video_ = dir_ / "lap.mp4";
-    std::ofstream(video_) << "frames";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  RestoredWindow() : VideoFileFixture("lap.mp4") {}
 
   // The layout's record as a layout file gives it, "P" standing for the video's path.
   VideoConfig config_from(std::string json) const {
@@ -38,10 +30,6 @@ class RestoredWindow : public ::testing::Test {
     EXPECT_TRUE(config.ok()) << json;
     return config.ok() ? *config : VideoConfig{};
   }
-  void put_sidecar(const char* text) const { std::ofstream(video_sidecar_path(video_)) << text; }
-
-  fs::path dir_;
-  fs::path video_;
 };
 
 TEST_F(RestoredWindow, TakesTheSavedChoicesAndTheirDefaults) {

@@ -10,28 +10,17 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "video_file_fixture.h"
 
 namespace vexo {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SidecarFiles : public ::testing::Test {
+class SidecarFiles : public testing::VideoFileFixture {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("vexo-sidecar-") + info->test_suite_name() + "-" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    video_ = dir_ / "run.360";
-    std::ofstream(video_) << "not a real video";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  SidecarFiles() : VideoFileFixture("run.360") {}
 
-  void put_sidecar(const std::string& text) const {
-    std::ofstream(video_sidecar_path(video_), std::ios::binary) << text;
-  }
   std::string sidecar_text() const {
     std::ifstream in(video_sidecar_path(video_), std::ios::binary);
     std::stringstream s;
@@ -41,9 +30,6 @@ class SidecarFiles : public ::testing::Test {
   VideoWindow spherical_window() const {
     return new_video_window(VideoSource{video_, std::nullopt, 0.0, true});
   }
-
-  fs::path dir_;
-  fs::path video_;
 };
 
 TEST(SidecarPath, AppendsToTheWholeFileName) {
