@@ -32,7 +32,10 @@ double session_end_s(const Dataset& session);
 // segment's span the first start, after the last the last end; unchanged without segments.
 double joined_to_session_time(std::span<const JoinSegment> segments, double t);
 
-// A session time back onto the joined view, and whether playback must stop there.
+// A session time back onto the joined view, and whether playback must stop there: before a
+// lap (or between two) its joined start; past the last lap the view's end, where playback
+// stops, or 0 when it was already playing from the end. A joined view without laps stands at
+// its length.
 struct JoinedCursor {
   double cursor = 0.0;
   bool stop_playing = false;

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "base/platform.h"
+#include "base/unicode.h"
 #include "video_window/video_sidecar.h"
 
 namespace vexo {
@@ -78,7 +78,8 @@ std::optional<VideoWindow> restore_video_window(const VideoConfig& config, Video
 
 VideoConfig video_window_to_config(const VideoWindow& window) {
   VideoConfig out;
-  out.path = platform::path_display(window.path);
+  // A file name that is not UTF-8 would make the whole layout file unreadable JSON.
+  out.path = unicode::to_utf8_lossy(window.path.native());
   out.spherical = window.spherical;
   out.offset_s = window.offset_s;
   out.epoch_utc = window.epoch_utc;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,10 @@ struct PlaceInputs {
   std::size_t lap_count = 0;         // the session's lap count, for the lap labels
   double cursor_s = 0.0;
 };
+
+// The main session's title: the file name of its source when it is valid text, else the
+// whole source.
+std::string session_place_title(std::string_view source);
 
 std::vector<PlaceSpec> build_place_specs(const PlaceInputs& inputs);
 

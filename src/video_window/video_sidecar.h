@@ -26,7 +26,8 @@ std::filesystem::path video_sidecar_path(const std::filesystem::path& video);
 
 // None when the file is missing, unreadable or not of the form.
 std::optional<Angles> read_video_sidecar(const std::filesystem::path& video);
-// The whole file in one replacement: a failed write leaves the previous file.
+// The whole file in one replacement: a failed write leaves the previous file. A sidecar that
+// is a symbolic link is refused, and left as it is.
 Result<void> write_video_sidecar(const std::filesystem::path& video, const Angles& angles);
 
 // A spherical window takes the sidecar's directions (when it has some) and records them as

@@ -1,0 +1,39 @@
+#pragma once
+// A folder of its own for each test, holding a stand-in video file (its bytes are never
+// decoded) and whatever the test puts beside it, such as the sidecar.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "video_window/video_sidecar.h"
+
+namespace vexo::testing {
+
+class VideoFileFixture : public ::testing::Test {
+ protected:
+  explicit VideoFileFixture(std::string video_name) : video_name_(std::move(video_name)) {}
+
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           (std::string("vexo-video-") + info->test_suite_name() + "-" + info->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    video_ = dir_ / video_name_;
+    std::ofstream(video_) << "not a real video";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void put_sidecar(const std::string& text) const {
+    std::ofstream(video_sidecar_path(video_), std::ios::binary) << text;
+  }
+
+  std::string video_name_;
+  std::filesystem::path dir_;
+  std::filesystem::path video_;
+};
+
+}  // namespace vexo::testing
