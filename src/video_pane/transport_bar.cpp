@@ -271,8 +271,11 @@ void playback_speed_choices(double& rate, std::uint64_t view_id) {
   ImGui::PushID(fmt::format("video_speed{}", view_id).c_str());
   ImGui::SetNextItemWidth(fw::pt(56.0f));
   if (ImGui::BeginCombo("##video_speed", rate_text(rate).c_str())) {
+    int entry = 0;
     for (const double choice : kPlaybackRates) {
+      ImGui::PushID(entry++);
       if (ImGui::Selectable(rate_text(choice).c_str(), rate == choice)) rate = choice;
+      ImGui::PopID();
     }
     ImGui::EndCombo();
   }

@@ -118,5 +118,43 @@ TEST(TransportBar, TheEnginePanelCopiesTheReportAndCloses) {
   EXPECT_FALSE(h.menu_open());
 }
 
+TEST(TransportBar, AMountChosenInItsMenuTurnsThePicture) {
+  PaneHost h;
+  h.window.spherical = true;
+  h.ui.frame(h.body);
+  ASSERT_TRUE(h.click_on_row(0, h.pane_item("video_mount")));
+  h.ui.frame(h.body);
+  ASSERT_TRUE(h.menu_open());
+  ASSERT_TRUE(h.click(0, {"Quart de tour à droite — 90°"}));
+  EXPECT_EQ(h.window.mount_deg, 90.0f);
+}
+
+TEST(TransportBar, AQualityChosenInTheEnginePanelSetsTheCap) {
+  PaneHost h;
+  h.ui.frame(h.body);
+  ASSERT_TRUE(h.click_on_row(0, h.pane_item("###video_readout")));
+  h.ui.frame(h.body);
+  ASSERT_TRUE(h.click(0, {"Fluide — 1024 px"}));
+  EXPECT_EQ(h.window.quality, DecodeQuality::Smooth);
+  EXPECT_EQ(h.window.decode_cap, 1024u);
+  EXPECT_TRUE(h.menu_open());  // several choices can follow
+}
+
+TEST(TransportBar, TheSpeedListSetsTheRate) {
+  PaneHost h;
+  h.ui.frame(h.body);
+  const std::string scope = "video_speed" + std::to_string(h.view_id);
+  const std::string pane = "video_pane" + std::to_string(h.view_id);
+  const ImGuiID combo = testing::window_item_id(
+      testing::active_window("pane_host"),
+      {std::string_view(pane), std::string_view(scope), std::string_view("##video_speed")});
+  ASSERT_TRUE(h.click_on_row(0, combo));
+  h.ui.frame(h.body);
+  ImGuiWindow* list = testing::active_window_with("##Combo_");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(h.click_at(h.find_in(list, {3, "×2"})));  // the fourth entry
+  EXPECT_EQ(h.window.rate, 2.0);
+}
+
 }  // namespace
 }  // namespace vexo

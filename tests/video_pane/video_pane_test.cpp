@@ -182,5 +182,38 @@ TEST(VideoPane, StepsOnTheTimelineMoveTheCursorThroughTheOffset) {
   EXPECT_NEAR(h.cursor, 8.0, 1e-9);
 }
 
+// [SECTION] The warning row and shutdown
+
+// Vertices of a colour drawn with a texture other than the font atlas: tinted icons.
+std::size_t tinted_icon_vertices(const PaneHost& h, ImU32 colour) {
+  std::size_t n = 0;
+  for (const auto& d : h.ui.draws()) {
+    if (d.texture == ImGui::GetIO().Fonts->TexID) continue;
+    for (const ImDrawVert& v : d.vertices) n += v.col == colour;
+  }
+  return n;
+}
+
+TEST(VideoPane, TheWarningRowShowsOnlyWhileTheCursorIsOutsideTheVideo) {
+  PaneHost h;
+  const ImU32 danger = fw::widget_color(fw::current_palette().loss);
+  h.ui.frame(h.body);
+  EXPECT_EQ(tinted_icon_vertices(h, danger), 0u);
+  h.window.outside_by_s = 1200.0;
+  h.ui.frame(h.body);
+  EXPECT_GT(tinted_icon_vertices(h, danger), 0u);
+}
+
+TEST(VideoPane, APictureKeptAfterTheInterfaceClosedIsReleasedSafely) {
+  std::optional<VideoWindow> kept;
+  {
+    PictureHost h;
+    h.ui.frame(h.body);
+    ASSERT_NE(h.shown_texture(), nullptr);
+    kept.emplace(std::move(h.window));
+  }              // the framework and its texture backend are gone
+  kept.reset();  // its texture's release must not reach them (the sanitizers check)
+}
+
 }  // namespace
 }  // namespace vexo
