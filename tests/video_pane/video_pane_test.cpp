@@ -77,6 +77,19 @@ TEST(VideoPane, ANewFrameSizeTakesANewTextureAndReleasesTheOld) {
   EXPECT_EQ(h.ui.textures().live_count(), live);
 }
 
+TEST(VideoPane, ATurnedThreeSixtyViewIsRenderedAgainAndAFlatOneIsNot) {
+  for (const bool spherical : {true, false}) {
+    SCOPED_TRACE(spherical);
+    PictureHost h;
+    h.window.spherical = spherical;
+    h.ui.frame(h.body);
+    EXPECT_EQ(h.first_view().rendered_angles[0], h.first_view().yaw);
+    h.first_view().yaw += 10.0f;  // the same frame, another direction
+    h.ui.frame(h.body);
+    EXPECT_EQ(h.first_view().rendered_angles[0] == h.first_view().yaw, spherical);
+  }
+}
+
 TEST(VideoPane, KeepsItsPictureWhenThePlayerHasNoFrame) {
   PictureHost h;
   h.ui.frame(h.body);
