@@ -70,7 +70,8 @@ class FrameworkContext {
 
   std::optional<FontLibrary> fonts;  // set by install_framework
   IconCache icons;
-  std::unique_ptr<TextureBackend> textures;
+  // Shared so that textures handed to longer-lived records can hold it weakly.
+  std::shared_ptr<TextureBackend> textures;
   Keyboard keyboard;
   KeyNamer key_namer;  // empty: US layout
 

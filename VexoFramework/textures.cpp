@@ -11,6 +11,11 @@ ImTextureID HeadlessTextures::create(const RgbaImage& image, bool) {
   return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(images_.size()));
 }
 
+void HeadlessTextures::update(ImTextureID texture, const RgbaImage& image) {
+  const auto i = reinterpret_cast<std::uintptr_t>(texture);
+  if (i >= 1 && i <= images_.size() && images_[i - 1]) *images_[i - 1] = image;
+}
+
 void HeadlessTextures::destroy(ImTextureID texture) {
   const auto i = reinterpret_cast<std::uintptr_t>(texture);
   if (i >= 1 && i <= images_.size()) images_[i - 1].reset();
@@ -46,6 +51,13 @@ class GlTextures final : public TextureBackend {
                  image.pixels.data());
     return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex));
   }
+  void update(ImTextureID texture, const RgbaImage& image) override {
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture)));
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    image.pixels.data());
+  }
   void destroy(ImTextureID texture) override {
     const auto tex = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
     glDeleteTextures(1, &tex);
@@ -56,6 +68,15 @@ class GlTextures final : public TextureBackend {
 
 std::unique_ptr<TextureBackend> make_gl_textures() {
   return std::make_unique<GlTextures>();
+}
+
+std::shared_ptr<void> make_shared_texture(const std::shared_ptr<TextureBackend>& backend,
+                                          const RgbaImage& image, bool linear) {
+  if (!backend) return nullptr;
+  ImTextureID id = backend->create(image, linear);
+  return std::shared_ptr<void>(id, [owner = std::weak_ptr<TextureBackend>(backend)](void* texture) {
+    if (const auto live = owner.lock()) live->destroy(texture);
+  });
 }
 
 }  // namespace vexo::fw

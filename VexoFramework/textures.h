@@ -20,6 +20,8 @@ class TextureBackend {
  public:
   virtual ~TextureBackend() = default;
   virtual ImTextureID create(const RgbaImage& image, bool linear) = 0;
+  // Replaces the pixels of a texture made at the image's size, keeping its handle.
+  virtual void update(ImTextureID texture, const RgbaImage& image) = 0;
   virtual void destroy(ImTextureID texture) = 0;
 };
 
@@ -27,6 +29,7 @@ class TextureBackend {
 class HeadlessTextures final : public TextureBackend {
  public:
   ImTextureID create(const RgbaImage& image, bool linear) override;
+  void update(ImTextureID texture, const RgbaImage& image) override;
   void destroy(ImTextureID texture) override;
   const RgbaImage* image(ImTextureID texture) const;
   std::size_t live_count() const;
@@ -37,5 +40,11 @@ class HeadlessTextures final : public TextureBackend {
 
 // OpenGL textures; needs the window's GL context current.
 std::unique_ptr<TextureBackend> make_gl_textures();
+
+// A texture released through its backend when the last holder drops it. The holder may
+// outlive the backend (a model record dropped after the window closed): the texture then went
+// with the backend and nothing is released twice. Null when the backend is gone already.
+std::shared_ptr<void> make_shared_texture(const std::shared_ptr<TextureBackend>& backend,
+                                          const RgbaImage& image, bool linear);
 
 }  // namespace vexo::fw

@@ -1,0 +1,113 @@
+#include "video_pane/place_grid_ui.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <string>
+
+#include "VexoFramework/context.h"
+#include "VexoFramework/localized_text.h"
+#include "VexoFramework/theme.h"
+#include "i18n/i18n.h"
+#include "video_pane/pane_textures.h"
+#include "video_pane/pane_widgets.h"
+#include "video_window/place_grid.h"
+#include "video_window/view_gestures.h"
+#include "video_window/view_textures.h"
+
+namespace vexo {
+namespace {
+
+// A new picture for the place when it has none, its frame moved on or the view turned.
+void render_place(VideoWindow& window, const VideoPlace& place, std::optional<ViewPicture>& entry,
+                  bool view_changed) {
+  if (!place.player || !place.player->current) return;
+  const FrameSet& set = *place.player->current;
+  const bool stale = !entry || !entry->texture ||
+                     !(std::abs(set.time_s - entry->frame_time_s) <= kSameFrameTimeS) ||
+                     view_changed;
+  if (!stale) return;
+  if (current_frame_rgba_into(set.frames, window.frame_scratch)) {
+    show_picture(entry, window.frame_scratch, set.time_s);
+  }
+}
+
+void draw_label(ImDrawList* painter, const PlaceCell& cell, const VideoWindow& window,
+                const VideoPlace& place) {
+  const ImVec2 cell_min{cell.cell.x, cell.cell.y};
+  painter->PushClipRect(cell_min, cell_min + ImVec2{cell.cell.w, cell.cell.h}, true);
+  painter->AddCircleFilled({cell.label_x - 9.0f, cell.label_y}, 4.5f, place.place_colour);
+  fw::paint_localized_text(painter, {cell.label_x, cell.label_y},
+                           fw::Anchor{fw::Align::Min, fw::Align::Center},
+                           place_label_text(window, place),
+                           fw::context().text_styles.of(fw::TextStyle::Small), place.place_colour);
+  painter->PopClipRect();
+}
+
+}  // namespace
+
+std::string place_label_text(const VideoWindow& window, const VideoPlace& place) {
+  if (!window.playing || !place_ended(place)) return place.place_title;
+  return fmt::format("{} · {}", place.place_title, translate("fin du tour", "end of lap"));
+}
+
+std::string place_status_text(const VideoPlace& place) {
+  if (place.open_error) return *place.open_error;
+  return place.player ? translate("Décodage…", "Decoding…") : translate("Ouverture…", "Opening…");
+}
+
+void place_grid_ui(VideoWindow& window, VideoView& view, std::size_t view_index, float w, float h,
+                   bool view_changed) {
+  const std::size_t count = window.places.size();
+  resize_view_textures(view, count);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const PlaceGrid grid = layout_place_grid(count, place_aspect(window), origin.x, origin.y, w, h);
+  window.display_size = {picture_side(grid.picture_w), picture_side(grid.picture_h)};
+  window.gpu_view = false;
+
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  ImGui::PushID("video_lane");
+  ImGui::PushID(fmt::format("{}", view.view_id).c_str());
+  for (std::size_t i = 0; i < count && i < grid.cells.size(); ++i) {
+    const VideoPlace& place = window.places[i];
+    std::optional<ViewPicture>& entry = view.view_textures[i];
+    render_place(window, place, entry, view_changed);
+
+    const PlaceCell& cell = grid.cells[i];
+    draw_label(painter, cell, window, place);
+    const ImRect picture({cell.picture.x, cell.picture.y},
+                         {cell.picture.x + cell.picture.w, cell.picture.y + cell.picture.h});
+    ImGui::SetCursorScreenPos(picture.Min);
+    ImGui::PushID(static_cast<int>(i));
+    ImGui::InvisibleButton(
+        "##picture", {std::max(picture.GetWidth(), 1.0f), std::max(picture.GetHeight(), 1.0f)});
+    ImGui::PopID();
+    if (entry && entry->texture) {
+      const ImRect drawn = fitted_picture(*entry, picture);
+      painter->AddImage(static_cast<ImTextureID>(entry->texture.get()), drawn.Min, drawn.Max);
+      if (window.spherical) {
+        apply_view_gestures(window, view, gestures_of_last_item(), drawn.GetWidth(), view_index);
+      }
+    } else {
+      const std::string status = place_status_text(place);
+      ImFont* font = fw::font(fw::FontId{12.0f, fw::Family::Proportional});
+      const ImVec2 size = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, status.c_str());
+      painter->AddText(font, font->FontSize, picture.GetCenter() - size * 0.5f,
+                       ImGui::GetColorU32(ImGuiCol_TextDisabled), status.c_str());
+    }
+  }
+  ImGui::PopID();
+  ImGui::PopID();
+  ImGui::SetCursorScreenPos(origin);
+  ImGui::Dummy({std::max(w, 1.0f), std::max(h, 1.0f)});
+
+  if (view_changed) {
+    view.rendered_angles[0] = view.yaw;
+    view.rendered_angles[1] = view.pitch;
+    view.rendered_angles[2] = view.fov;
+  }
+}
+
+}  // namespace vexo
