@@ -10,12 +10,12 @@
 namespace vexo {
 
 VideoViewResult video_view_body(VideoWindow& window, const LoadedSession& loaded, double cursor,
-                                std::uint64_t view_id) {
+                                std::uint64_t view_id, const VideoPaneBody& body) {
   VideoViewResult out;
   if (!loaded.session) return out;
   const double given = video_cursor_in(loaded, cursor);
   double t = given;
-  out.action = video_pane_ui(window, *loaded.session, t, view_id);
+  out.action = body(window, *loaded.session, t, view_id);
   out.cursor = video_cursor_back(loaded, cursor, given, t, window.playing);
   return out;
 }

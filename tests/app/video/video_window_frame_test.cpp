@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "VexoFramework/keyboard.h"
 #include "VexoFramework/testing/headless.h"
 #include "app/frame_lookup_support.h"
 #include "app/shell/app_update.h"
@@ -73,14 +74,21 @@ class VideoWindowFrame : public ::testing::Test {
 TEST_F(VideoWindowFrame, TheVideoLayoutShowsEachViewAsAPaneUnderItsDirection) {
   AppState s = start(WindowArrangement::Tiles);
   s.view.windows.push_back(new_plot_window(1, "W1", {}, YLayoutSharedAuto{}));
-  s.view.layout_preset = LayoutPreset::Video;  // F5: the plot window is left out
+  run(s);
+  EXPECT_EQ(shown_tiles(), 2);
+  // F5: the video's first view alone, the plot window left out.
+  ui_.press(fw::Key::F5);
   run(s, 2);
+  EXPECT_EQ(s.view.layout_preset, LayoutPreset::Video);
+  EXPECT_EQ(s.view.maximized_pane, (PaneRef{kPaneView360, 0}));
   const WindowKind* kind = s.kinds.find(kPaneView360);
   ASSERT_TRUE(kind && kind->title);
   EXPECT_EQ(kind->title(s, 0), "Vidéo · Avant");
   EXPECT_EQ(shown_tiles(), 1);
-  // The Windows menu's row adds a view: a second pane, facing right.
+  // The Windows menu's row adds a view: a second pane, facing right, beside the first once
+  // the tiling is back.
   add_video_view(*s.media.video);
+  s.view.maximized_pane.reset();
   run(s, 2);
   EXPECT_EQ(kind->title(s, 1), "Vidéo · Droite");
   EXPECT_EQ(shown_tiles(), 2);
