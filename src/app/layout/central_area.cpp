@@ -88,8 +88,8 @@ std::optional<fw::TileTree> tree_from_saved_places(const WindowKinds& kinds,
 }
 
 void show_tiles(ViewState& view, LoadedSession& loaded, AttachedMedia& media,
-                const Comparison& compare, const WindowKinds& kinds, std::span<const TilePane> tiles, const ImRect& area,
-                const FrameContext& frame) {
+                const Comparison& compare, const WindowKinds& kinds,
+                std::span<const TilePane> tiles, const ImRect& area, const FrameContext& frame) {
   std::vector<PaneRef> panes;
   for (const TilePane& t : tiles) panes.push_back(t.pane);
   std::optional<PaneRef> alone;

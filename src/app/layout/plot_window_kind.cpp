@@ -33,8 +33,7 @@ std::string plot_title(const AppState& state, std::uint64_t id) {
 }
 
 void plot_draw(ViewState& view, LoadedSession& loaded, AttachedMedia&, const Comparison&,
-               const FrameContext& frame,
-               std::uint64_t id, PaneActions& actions) {
+               const FrameContext& frame, std::uint64_t id, PaneActions& actions) {
   bool close = false;
   tile_plot_title_row(view.windows, id, close);
   ImGui::Separator();
