@@ -6,18 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "session/video/joined_two_laps.h"
+
 namespace vexo {
 namespace {
 
-// Two laps [100, 160] and [300, 350] laid end to end: joined starts 0 and 60, 110 s in all.
-LoadedSession joined_two_laps() {
-  LoadedSession loaded;
-  loaded.session = Dataset{};
-  loaded.lap_view = Dataset{};
-  loaded.joined_segments = {JoinSegment{100, 160, 0}, JoinSegment{300, 350, 60}};
-  loaded.joined_total_s = 110;
-  return loaded;
-}
+using testing::joined_two_laps;
 
 struct FakePane {
   double moves_to = kNoTime;  // NaN: leaves the time alone

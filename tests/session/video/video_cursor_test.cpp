@@ -7,17 +7,12 @@
 
 #include <optional>
 
+#include "session/video/joined_two_laps.h"
+
 namespace vexo {
 namespace {
 
-LoadedSession joined_two_laps() {
-  LoadedSession loaded;
-  loaded.session = Dataset{};
-  loaded.lap_view = Dataset{};
-  loaded.joined_segments = {JoinSegment{100, 160, 0}, JoinSegment{300, 350, 60}};
-  loaded.joined_total_s = 110;
-  return loaded;
-}
+using testing::joined_two_laps;
 
 TEST(VideoCursor, TheJoinedCursorReachesTheVideoAsSessionTime) {
   const LoadedSession joined = joined_two_laps();
