@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "VexoFramework/dialog_stack.h"
+#include "VexoFramework/kept_inside.h"
 #include "map_window/map_view.h"
 #include "plot_window/common/maximize_toggle.h"
 
@@ -24,14 +25,6 @@ Vec2f maximized_size(const ImRect& area, ImVec2 margins) {
   const float h = area.GetHeight() - margins.y;
   if (!std::isfinite(w) || !std::isfinite(h)) return {kMaximizedMinimum.x, kMaximizedMinimum.y};
   return {std::max(w, kMaximizedMinimum.x), std::max(h, kMaximizedMinimum.y)};
-}
-
-// Where a window of that rectangle must stand to lie inside the area: its top-left corner
-// stays inside in any case, the rest as far as its size allows.
-ImVec2 kept_inside(const ImRect& window, const ImRect& area) {
-  const ImVec2 size = window.GetSize();
-  return {std::clamp(window.Min.x, area.Min.x, std::max(area.Min.x, area.Max.x - size.x)),
-          std::clamp(window.Min.y, area.Min.y, std::max(area.Min.y, area.Max.y - size.y))};
 }
 
 }  // namespace
@@ -62,11 +55,8 @@ std::optional<ImRect> show_gps_map_window(GpsMapState& state, const FrameContext
       ImGui::SetNextWindowSize(outer, ImGuiCond_Always);
       min_size = max_size = outer;
     }
-  } else if (const ImGuiWindow* known = ImGui::FindWindowByName(name.c_str())) {
-    const ImVec2 at = kept_inside(known->Rect(), central_area);
-    if (at.x != known->Pos.x || at.y != known->Pos.y) {
-      ImGui::SetNextWindowPos(at, ImGuiCond_Always);
-    }
+  } else {
+    fw::keep_window_inside(name.c_str(), central_area);
   }
   ImGui::SetNextWindowSizeConstraints(min_size, max_size);
   if (ImGui::Begin(name.c_str(), nullptr,

@@ -87,9 +87,9 @@ std::optional<fw::TileTree> tree_from_saved_places(const WindowKinds& kinds,
   return fw::tree_from_pane_rects(id, placed);
 }
 
-void show_tiles(ViewState& view, LoadedSession& loaded, const Comparison& compare,
-                const WindowKinds& kinds, std::span<const TilePane> tiles, const ImRect& area,
-                const FrameContext& frame) {
+void show_tiles(ViewState& view, LoadedSession& loaded, AttachedMedia& media,
+                const Comparison& compare, const WindowKinds& kinds,
+                std::span<const TilePane> tiles, const ImRect& area, const FrameContext& frame) {
   std::vector<PaneRef> panes;
   for (const TilePane& t : tiles) panes.push_back(t.pane);
   std::optional<PaneRef> alone;
@@ -127,7 +127,7 @@ void show_tiles(ViewState& view, LoadedSession& loaded, const Comparison& compar
   behavior.tile_pane_ui = [&](const ImRect& region, fw::TileId, const fw::PaneKey& k) {
     const PaneRef pane = to_ref(k);
     if (const WindowKind* kind = kinds.find(pane.kind); kind && kind->draw) {
-      kind->draw(view, loaded, compare, live, pane.id, actions);
+      kind->draw(view, loaded, media, compare, live, pane.id, actions);
       if (actions.cursor) live.timeline.cursor_s = *actions.cursor;
     }
     // The pane windows lie above the host, so the focus outline is drawn from inside.
@@ -180,9 +180,10 @@ void show_tiles(ViewState& view, LoadedSession& loaded, const Comparison& compar
 
   for (const PaneRef& pane : actions.close) {
     if (const WindowKind* kind = kinds.find(pane.kind); kind && kind->close) {
-      kind->close(view, pane.id);
+      kind->close(view, media, pane.id);
     }
   }
+  if (actions.add_video_view && media.video) add_video_view(*media.video);
   std::erase_if(view.windows, [](const PlotWindow& w) { return !w.open; });
 }
 
@@ -321,8 +322,8 @@ ImRect show_central_area(AppState& state, fw::PanelStack& panels, const FrameCon
       // The tree of panes needs a session; without one the panel tells where to open a file.
       empty_workspace_hint(whole);
     } else {
-      show_tiles(state.view, state.loaded, state.compare, state.kinds, tile_panes(state), content,
-                 frame);
+      show_tiles(state.view, state.loaded, state.media, state.compare, state.kinds,
+                 tile_panes(state), content, frame);
     }
   });
   area = ScreenRect{inner.Min.x, inner.Min.y, inner.GetWidth(), inner.GetHeight()};

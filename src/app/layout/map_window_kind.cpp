@@ -24,7 +24,7 @@ std::string map_title(const AppState&, std::uint64_t) {
 }
 
 // Empty without a map or a data set to show.
-void map_draw(ViewState& view, LoadedSession& loaded, const Comparison& compare,
+void map_draw(ViewState& view, LoadedSession& loaded, AttachedMedia&, const Comparison& compare,
               const FrameContext& frame, std::uint64_t, PaneActions& actions) {
   const Dataset* ds = shown_dataset(loaded);
   if (!view.map_state || !ds) return;

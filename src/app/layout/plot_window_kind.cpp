@@ -32,8 +32,8 @@ std::string plot_title(const AppState& state, std::uint64_t id) {
   return w ? w->title : std::string();
 }
 
-void plot_draw(ViewState& view, LoadedSession& loaded, const Comparison&, const FrameContext& frame,
-               std::uint64_t id, PaneActions& actions) {
+void plot_draw(ViewState& view, LoadedSession& loaded, AttachedMedia&, const Comparison&,
+               const FrameContext& frame, std::uint64_t id, PaneActions& actions) {
   bool close = false;
   tile_plot_title_row(view.windows, id, close);
   ImGui::Separator();
@@ -46,7 +46,7 @@ void plot_draw(ViewState& view, LoadedSession& loaded, const Comparison&, const 
   if (close) actions.close.push_back(PaneRef{kPanePlot, id});
 }
 
-void plot_close(ViewState& view, std::uint64_t id) {
+void plot_close(ViewState& view, AttachedMedia&, std::uint64_t id) {
   if (PlotWindow* w = find_window(view.windows, id)) w->open = false;
 }
 

@@ -41,6 +41,8 @@
 #include "app/layout/tab_bar.h"
 #include "session/layout/tabs.h"
 #include "app/shell/ui_state.h"
+#include "app/video/video_view_windows.h"
+#include "app/video/video_window_frame.h"
 #include "session/layout/window_refresh.h"
 #include "session/layout/window_requests.h"
 #include "data/position_source.h"
@@ -131,6 +133,10 @@ void app_update(AppState& state) {
   compare_tree_panel(panels, state.loaded, state.compare, [&] { comparison_window(state); });
   tab_bar_panel(panels, state.view);
 
+  // The video before the context: while it plays it moves the cursor, which the plots, the
+  // map and the video's own panes of this frame then all read.
+  video_window_frame(state.loaded, state.compare, state.media, state.view.timeline);
+
   // 28–30: what the windows read this frame. The context lends the session's laps, sectors,
   // cuts and split lines; nothing from here to the last window drawn changes them (the map
   // step and the decimation touch their own records only). A step placed in between that
@@ -144,6 +150,7 @@ void app_update(AppState& state) {
 
   // 31–32: the central area and what its windows asked for.
   const ImRect central = show_central_area(state, panels, frame);
+  show_video_view_windows(state.media, state.loaded, state.view.arrangement, central);
   minimap_step(state.analysis.minimap, state.loaded, state.compare, state.view, central);
   apply_window_requests(state);
 

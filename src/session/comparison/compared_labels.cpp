@@ -9,8 +9,6 @@
 
 namespace vexo {
 
-namespace {
-
 std::string file_label(const std::string& source) {
   std::string name;
   try {
@@ -20,6 +18,8 @@ std::string file_label(const std::string& source) {
   }
   return name.empty() ? source : name;
 }
+
+namespace {
 
 // Calibrated value of `ch` at time t, linear between the two samples around it; NaN outside
 // the channel's times.

@@ -11,6 +11,10 @@
 
 namespace vexo {
 
+// The last component of a session's source path, the whole text when it has none or it is
+// not valid text.
+std::string file_label(const std::string& source);
+
 // One label per ticked entry that still resolves, in entry order; empty outside compare
 // mode. An entry whose file or lap is gone, or a whole file without samples, is left out.
 // The data sets are lent for the frame.

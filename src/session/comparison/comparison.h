@@ -55,8 +55,8 @@ double longest_compared_lap(const LoadedSession& loaded, const Comparison& compa
 // While the timeline plays, the cursor loops over the longest compared lap.
 void loop_cursor_over_compared_laps(LoadedSession& loaded, const Comparison& compare,
                                     const Timeline& timeline);
-// Whether the timeline plays (a video or a 3D view drives it). No view of this program plays
-// yet, so this is false for now.
+// Whether the timeline plays. The attached video's window is what plays it: each frame the
+// timeline takes the window's playing flag, rate and looping before any view reads it.
 bool comparison_playback_running(const ViewState& view);
 
 // Once per frame: loops playback over the compared laps and, when the comparison changed,

@@ -14,6 +14,7 @@
 namespace vexo {
 
 struct AppState;
+struct AttachedMedia;
 struct Comparison;
 struct Dataset;
 struct FrameContext;
@@ -51,6 +52,8 @@ struct PaneActions {
   std::optional<PaneRef> maximize;  // the pane whose Maximise was clicked
   // The time a pane moved the cursor to; of two panes, the one drawn later.
   std::optional<double> cursor;
+  // A video pane asked for one more view of the video.
+  bool add_video_view = false;
 };
 
 // The pane records of one tab: the live ones of the active tab or those a parked tab keeps.
@@ -73,12 +76,14 @@ struct WindowKind {
   // The panes the kind adds to the active tab, in their order.
   void (*list_panes)(const AppState& state, std::vector<PaneRef>& out) = nullptr;
   std::string (*title)(const AppState& state, std::uint64_t id) = nullptr;
-  // The pane's body below its title row. The live tab's records are in `view`; a pane may
-  // move the session's cursor in `loaded`, which the panes drawn after it see.
-  void (*draw)(ViewState& view, LoadedSession& loaded, const Comparison& compare,
-               const FrameContext& frame, std::uint64_t id, PaneActions& actions) = nullptr;
-  // Closes the pane of the live tab (its records are in `view`).
-  void (*close)(ViewState& view, std::uint64_t id) = nullptr;
+  // The pane's body below its title row. The live tab's records are in `view`, the attached
+  // video in `media`; a pane moves the cursor through `actions`, and the panes drawn after it
+  // see the cursor it left in `frame`.
+  void (*draw)(ViewState& view, LoadedSession& loaded, AttachedMedia& media,
+               const Comparison& compare, const FrameContext& frame, std::uint64_t id,
+               PaneActions& actions) = nullptr;
+  // Closes the pane of the live tab (its records are in `view`, or the video's in `media`).
+  void (*close)(ViewState& view, AttachedMedia& media, std::uint64_t id) = nullptr;
   // Where a layout put the pane, for a tab fresh from it.
   std::optional<std::array<float, 4>> (*saved_place)(const AppState& state,
                                                      std::uint64_t id) = nullptr;

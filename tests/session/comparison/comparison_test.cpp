@@ -455,7 +455,7 @@ TEST(ComparisonPlayback, CursorLoopsOverTheLongestComparedLap) {
   playing.playing = true;
   loop_cursor_over_compared_laps(s.loaded, s.compare, playing);
   EXPECT_TRUE(std::isnan(s.loaded.cursor_time));
-  EXPECT_FALSE(comparison_playback_running(s.view));  // nothing in the program plays yet
+  EXPECT_FALSE(comparison_playback_running(s.view));  // no video plays it
 }
 
 TEST(ComparedLabels, EntriesThatNoLongerResolveAreLeftOut) {

@@ -29,12 +29,12 @@ std::string dummy_title(const AppState&, std::uint64_t id) {
   return "Dummy " + std::to_string(id);
 }
 
-void dummy_draw(ViewState&, LoadedSession&, const Comparison&, const FrameContext&,
+void dummy_draw(ViewState&, LoadedSession&, AttachedMedia&, const Comparison&, const FrameContext&,
                 std::uint64_t id, PaneActions& actions) {
   if (id == kClosingPane) actions.close.push_back(PaneRef{kDummy, id});
 }
 
-void dummy_close(ViewState& view, std::uint64_t id) {
+void dummy_close(ViewState& view, AttachedMedia&, std::uint64_t id) {
   std::erase_if(view.panes, [&](const KindPane& p) { return p.pane == PaneRef{kDummy, id}; });
 }
 

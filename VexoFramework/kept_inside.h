@@ -1,0 +1,17 @@
+#pragma once
+// Floating windows that stay over the area they belong to.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace vexo::fw {
+
+// Where a window of that rectangle must stand to lie inside the area: its top-left corner
+// stays inside in any case, the rest as far as its size allows.
+ImVec2 kept_inside(const ImRect& window, const ImRect& area);
+
+// Before the window's Begin: moves the window named `name`, as the last frame left it, back
+// inside the area when it strayed out. Nothing for a window not shown yet.
+void keep_window_inside(const char* name, const ImRect& area);
+
+}  // namespace vexo::fw

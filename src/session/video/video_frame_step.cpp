@@ -1,0 +1,41 @@
+#include "session/video/video_frame_step.h"
+
+#include "session/video/video_cursor.h"
+#include "session/video/video_place_inputs.h"
+
+namespace vexo {
+
+VideoUpdateRequests video_frame_step(LoadedSession& loaded, const Comparison& compare,
+                                     AttachedMedia& media, Timeline& timeline,
+                                     const VideoFrameInputs& inputs) {
+  VideoUpdateRequests requests;
+  if (media.video) {
+    VideoWindow& video = *media.video;
+    sync_video_places(video, loaded, compare);
+    const Dataset* followed = loaded.session    ? &*loaded.session
+                              : loaded.lap_view ? &*loaded.lap_view
+                                                : nullptr;
+    if (followed) {
+      const double given = video_cursor_in(loaded, loaded.cursor_time);
+      double cursor = given;
+      requests = update_video_window(
+          video, VideoUpdateInputs{*followed, inputs.now, inputs.wake, inputs.open}, cursor);
+      if (auto back = video_cursor_back(loaded, loaded.cursor_time, given, cursor, video.playing))
+        loaded.cursor_time = *back;
+    }
+  }
+  mirror_video_playback(media, timeline);
+  return requests;
+}
+
+void mirror_video_playback(const AttachedMedia& media, Timeline& timeline) {
+  if (!media.video) {
+    timeline.playing = false;
+    return;
+  }
+  timeline.playing = media.video->playing;
+  timeline.rate = media.video->rate;
+  timeline.loop = !media.video->places.empty();
+}
+
+}  // namespace vexo
