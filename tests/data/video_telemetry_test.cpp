@@ -200,15 +200,8 @@ std::vector<std::uint8_t> read_all(const std::string& path) {
 
 // The HERO7 track as a video: one payload per MP4 sample.
 fs::path hero7_video() {
-  const auto bytes = read_all(VEXO_REALDATA_DIR "/gpmf/gopro2gpx_hero07.bin");
-  const auto offsets = kelo::gpmf::find_devc_offsets(bytes);
-  std::vector<std::vector<std::uint8_t>> payloads;
-  for (std::size_t i = 0; i < offsets.size(); ++i) {
-    const std::size_t end = i + 1 < offsets.size() ? offsets[i + 1] : bytes.size();
-    payloads.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(offsets[i]),
-                          bytes.begin() + static_cast<std::ptrdiff_t>(end));
-  }
-  const auto file = kelo::gpmf::test::gopro_file_of(payloads);
+  const auto file = kelo::gpmf::test::gopro_file_of_track(
+      read_all(VEXO_REALDATA_DIR "/gpmf/gopro2gpx_hero07.bin"));
   const fs::path p = process_temp_dir() / "hero7.MP4";
   std::ofstream(p, std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));

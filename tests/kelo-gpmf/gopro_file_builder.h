@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelo-gpmf/klv.h"
 #include "kelo-mp4/box_builder.h"
 
 namespace kelo::gpmf::test {
@@ -55,6 +56,19 @@ inline mb::Buf gopro_file_of(const std::vector<std::vector<std::uint8_t>>& paylo
     media.insert(media.end(), p.begin(), p.end());
   }
   return gopro_file(media, samples, "gpmd", timescale);
+}
+
+// A whole telemetry track (as a camera's extracted GPMF stream) as a video, one payload per
+// device block.
+inline mb::Buf gopro_file_of_track(const std::vector<std::uint8_t>& track) {
+  const auto offsets = find_devc_offsets(track);
+  std::vector<std::vector<std::uint8_t>> payloads;
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    const std::size_t end = i + 1 < offsets.size() ? offsets[i + 1] : track.size();
+    payloads.emplace_back(track.begin() + static_cast<std::ptrdiff_t>(offsets[i]),
+                          track.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  return gopro_file_of(payloads);
 }
 
 }  // namespace kelo::gpmf::test

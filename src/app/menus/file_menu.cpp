@@ -18,8 +18,11 @@ std::optional<MenuCommand> file_menu(bool session_loaded) {
     command = MenuCommand::BrowseFolder;
   }
   ImGui::Separator();
-  menu_row("film", translate("Importer vidéo (GoPro / VBOX)…", "Import video (GoPro / VBOX)…"),
-           video_import_available());
+  if (menu_row("film", translate("Importer vidéo (GoPro / VBOX)…", "Import video (GoPro / VBOX)…"),
+               video_import_available())) {
+    close_menu();
+    command = MenuCommand::ImportVideo;
+  }
   if (menu_row("download",
                translate("Télécharger des données F1 (OpenF1)…", "Download F1 data (OpenF1)…"),
                true)) {

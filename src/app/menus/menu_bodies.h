@@ -40,6 +40,7 @@ enum class MenuCommand : std::uint8_t {
   About,
   ToggleMinimap,
   AddVideoView,  // one more view on the attached video
+  ImportVideo,   // a camera recording: its telemetry and its video
 };
 
 // What the Windows menu's rows read besides the session and the view.

@@ -12,6 +12,7 @@
 #include "session/computed_channels/computed_channel_commands.h"
 #include "session/layout/layout_apply.h"
 #include "session/shell/prefs_store.h"
+#include "session/video/video_attach.h"
 
 namespace vexo {
 
@@ -111,6 +112,9 @@ void run_menu_command(AppState& state, std::optional<MenuCommand> command) {
       if (state.media.video) {
         add_video_view(*state.media.video);
       }
+      break;
+    case MenuCommand::ImportVideo:
+      open_gopro_vbox_video(state, state.ui->file_dialogs.get());
       break;
   }
 }

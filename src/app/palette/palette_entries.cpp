@@ -26,6 +26,7 @@
 #include "session/menus/command_availability.h"
 #include "session/menus/window_builders.h"
 #include "session/shell/prefs_store.h"
+#include "session/video/video_attach.h"
 
 namespace vexo {
 
@@ -254,8 +255,7 @@ void run_palette_action(AppState& s, const PaletteAction& action) {
       },
       [&](const pa::BrowseFolder&) { open_folder_browser(s.dialogs.browse, *s.ui); },
       [&](const pa::DownloadF1&) { open_openf1_dialog(s.dialogs.openf1, s.prefs); },
-      // The camera import is not in the program yet.
-      [&](const pa::ImportVideo&) {},
+      [&](const pa::ImportVideo&) { open_gopro_vbox_video(s, s.ui->file_dialogs.get()); },
       [&](const pa::CloseSession&) {
         s.dialogs.close_session_dialog.open = s.loaded.session.has_value();
         s.dialogs.close_session_dialog.reset_layout = false;

@@ -14,6 +14,7 @@
 #include "app/merge/browse_folder_step.h"
 #include "session/menus/command_availability.h"
 #include "app/merge/merge_files_step.h"
+#include "app/video/disjoint_video_dialog.h"
 #include "app/channel_panel/channel_changes.h"
 #include "session/shell/prefs_store.h"
 #include "app/layout/central_area.h"
@@ -98,6 +99,7 @@ void app_update(AppState& state) {
     add_vehicle_load_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
                               state.status, state.analysis.vehicle);
   merge_files_step(state);
+  video_clock_step(state);
   browse_folder_step(state.dialogs.browse, state.ui->file_dialogs.get(), state.opening,
                      state.analysis.aliases);
 

@@ -7,7 +7,7 @@ bool has_session(const LoadedSession& loaded) {
 }
 
 bool video_import_available() {
-  return false;
+  return true;
 }
 
 bool sound_engine_speed_available() {

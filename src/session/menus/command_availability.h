@@ -9,7 +9,7 @@ namespace vexo {
 // Most commands work on the loaded session.
 bool has_session(const LoadedSession& loaded);
 
-// Importing a camera recording belongs to the video window, which is not here yet.
+// A camera recording can always be imported: it becomes the session when none is open.
 bool video_import_available();
 
 // The estimate from sound reads the video's sound track, which is not here yet.

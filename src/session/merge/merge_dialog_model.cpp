@@ -58,9 +58,14 @@ std::string merge_base_label(std::string_view path_text) {
 }
 
 std::string merge_base_name(std::string_view path_text) {
-  if (!unicode::is_valid_utf8(path_text)) return "base";
-  const auto stem = component_text(std::filesystem::path(path_text).stem());
-  return stem ? source_prefix(*stem) : std::string("base");
+  return merge_stem_name(path_text, "base");
+}
+
+std::string merge_stem_name(std::string_view path_text, std::string_view fallback) {
+  std::optional<std::string> stem;
+  if (unicode::is_valid_utf8(path_text))
+    stem = component_text(std::filesystem::path(path_text).stem());
+  return source_prefix(stem ? *stem : fallback);
 }
 
 MergeEntryNames merge_entry_names(const std::filesystem::path& path) {

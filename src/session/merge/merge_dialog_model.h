@@ -36,6 +36,9 @@ std::optional<double> merge_clock(const Dataset& ds);
 std::string merge_base_label(std::string_view path_text);
 // The session's name in the merge: the prefix made from its file stem, "base" without one.
 std::string merge_base_name(std::string_view path_text);
+// The prefix made from the file stem of a path text; from `fallback` when the text has no
+// stem or is not valid UTF-8.
+std::string merge_stem_name(std::string_view path_text, std::string_view fallback);
 
 // The name (the prefix made from the file stem) and the file name of an added file, "source"
 // for either when the path has none or it is not valid UTF-8.

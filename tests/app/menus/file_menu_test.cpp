@@ -70,6 +70,8 @@ TEST(FileMenu, EachRowFollowsItsEnableRuleAndEffect) {
          return f.state.dialogs.close_session_dialog.open &&
                 !f.state.dialogs.close_session_dialog.reset_layout;
        }},
+      {"video import", "film", false, true,
+       [](auto& f, auto&) { return asked(f, DialogKind::Open); }},
       {"quit", "log-out", false, true,
        [](auto&, HeadlessUi& ui) { return ui.fw().close_requested(); }},
   };
@@ -117,14 +119,30 @@ TEST(FileMenu, OpenRowOffersEveryFormatAndAllFiles) {
   }
 }
 
-TEST(FileMenu, VideoImportStaysDimmed) {
-  HeadlessUi ui;
-  FileMenuFixture f(true);
-  MenuHost host([&] { run_menu_command(f.state, file_menu(true)); });
-  ui.frames(2, host.frame());
-  ui.click(testing::icon_centre(ui, "film"), host.frame());
-  EXPECT_TRUE(host.open());
-  EXPECT_TRUE(f.dialogs->asked().empty());
+// The camera import reads the chosen file, with or without a session.
+TEST(FileMenu, VideoImportOpensTheChosenCameraFile) {
+  testing::TempHome home;
+  ScopedLang lang(Lang::Fr);
+  for (const bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded);
+    HeadlessUi ui;
+    FileMenuFixture f(loaded);
+    f.dialogs->answer(VEXO_REALDATA_DIR "/vbo/thaabomb_sample.vbo");
+    MenuHost host([&] { run_menu_command(f.state, file_menu(loaded)); });
+    ui.frames(2, host.frame());
+    ui.click(testing::icon_centre(ui, "film"), host.frame());
+    ui.frame(host.frame());
+    EXPECT_FALSE(host.open());
+    ASSERT_TRUE(asked(f, DialogKind::Open));
+    EXPECT_EQ(f.dialogs->asked()[0].filters,
+              (std::vector<fw::FileFilter>{
+                  {"Vidéo GoPro / VBOX", {"360", "mp4", "mov", "lrv", "vbo", "avi"}}}));
+    ASSERT_TRUE(f.state.status.status_note);
+    EXPECT_TRUE(
+        f.state.status.status_note->text.starts_with("« thaabomb_sample.vbo » : 10 canaux"));
+    EXPECT_EQ(f.state.dialogs.merge.entries.size(), loaded ? 1u : 0u);
+    EXPECT_TRUE(f.state.loaded.session);
+  }
 }
 
 }  // namespace

@@ -134,9 +134,9 @@ TEST(PaletteEntries, EntriesAreEnabledAsTheirMenuRows) {
     // One character per fixed entry in list order, '1' enabled.
     std::string_view enabled;
   } cases[] = {
-      {"no session", false, false, "11100100001000000000011"},
-      {"session", true, false, "11101111111111000011111"},
-      {"session in compare mode", true, true, "11101111111111001111111"},
+      {"no session", false, false, "11110100001000000000011"},
+      {"session", true, false, "11111111111111000011111"},
+      {"session in compare mode", true, true, "11111111111111001111111"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -359,10 +359,15 @@ TEST(PaletteActions, EachActionHasItsEffect) {
          EXPECT_TRUE(s.dialogs.openf1.open);
          EXPECT_TRUE(s.dialogs.openf1.meetings_rx);
        }},
-      {"ImportVideo", pa::ImportVideo{}, none,
+      {"ImportVideo", pa::ImportVideo{},
+       [](AppState& s) { pe_dialogs(s).answer(VEXO_REALDATA_DIR "/gpmf/gpmf-parser_karma.mp4"); },
        [](const AppState& s) {
-         EXPECT_FALSE(s.media.video);
+         ASSERT_TRUE(s.media.video);
          EXPECT_FALSE(s.status.error_text);
+         // Beside the open session: offered to the merge.
+         EXPECT_TRUE(s.dialogs.merge.open);
+         ASSERT_EQ(s.dialogs.merge.entries.size(), 1u);
+         EXPECT_EQ(s.dialogs.merge.entries[0].file_name, "gpmf-parser_karma.mp4");
        }},
       {"MergeFiles", pa::MergeFiles{}, none,
        [](const AppState& s) { EXPECT_TRUE(s.dialogs.merge.open); }},
@@ -546,8 +551,8 @@ TEST(PaletteFrame, TypedLapQueryMovesTheCursorToTheLap) {
   EXPECT_EQ(s.loaded.cursor_time, 20.0);
 }
 
-// The video import is dimmed in the File menu: in the palette Enter on it runs nothing and
-// leaves the palette open.
+// The engine speed from sound is dimmed in the Channels menu: in the palette Enter on it runs
+// nothing and leaves the palette open.
 TEST(PaletteFrame, EnterOnADimmedEntryKeepsThePaletteOpen) {
   ScopedLang lang(Lang::Fr);
   testing::TempHome home;
@@ -558,7 +563,7 @@ TEST(PaletteFrame, EnterOnADimmedEntryKeepsThePaletteOpen) {
   ui.press(fw::Key::K, fw::command_modifier());
   run();
   run();  // the search field takes the focus
-  ui.type("importer vid");
+  ui.type("estimation du régime");
   run();
   ui.press(fw::Key::Enter);
   run();

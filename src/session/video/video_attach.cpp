@@ -1,0 +1,133 @@
+#include "session/video/video_attach.h"
+
+#include <fmt/format.h>
+
+#include <optional>
+#include <utility>
+
+#include "base/unicode.h"
+#include "data/logger_open.h"
+#include "i18n/i18n.h"
+#include "session/loading/session_guard.h"
+#include "session/loading/session_install.h"
+#include "session/merge/merge_dialog_model.h"
+#include "session/video/recording_overlap.h"
+
+namespace vexo {
+
+namespace {
+
+// The merge worker reads the list of sources in place until it has copied the entries it
+// merges: the list may grow once that reading is over.
+void wait_for_merge_reading(SessionJobs& jobs) {
+  if (jobs.merge) jobs.merge->entries_read = MergeEntriesRead{};
+}
+
+void offer_to_merge(AppState& state, Dataset camera, std::string_view name) {
+  wait_for_merge_reading(state.jobs);
+  std::string prefix = merge_stem_name(camera.source, "video");
+  state.dialogs.merge.entries.push_back(MergeEntry{.dataset = std::move(camera),
+                                                   .name = std::move(prefix),
+                                                   .file_name = std::string(name),
+                                                   .offset_s = 0.0});
+  state.dialogs.merge.open = true;
+}
+
+}  // namespace
+
+std::vector<fw::FileFilter> camera_file_filters() {
+  return {fw::FileFilter{translate("Vidéo GoPro / VBOX", "GoPro / VBOX video"),
+                         {"360", "mp4", "mov", "lrv", "vbo", "avi"}}};
+}
+
+std::string camera_file_name(const std::filesystem::path& path) {
+  std::string name = path.filename().string();
+  if (name.empty() || !unicode::is_valid_utf8(name)) return "video";
+  return name;
+}
+
+std::string camera_attach_note(std::string_view name, const TelemetryImport& camera) {
+  const char* alignment =
+      camera.dataset.epoch_utc
+          ? translate("alignement automatique sur l'heure GPS", "automatic alignment on GPS time")
+          : translate("pas d'heure GPS absolue : décalage manuel à régler",
+                      "no absolute GPS clock: manual offset to set");
+  const char* video = "";
+  if (camera.video) {
+    video = camera.video->spherical ? translate(" · vidéo 360 détectée", " · 360 video detected")
+                                    : translate(" · vidéo détectée", " · video detected");
+  }
+  return fmt::format(fmt::runtime(translate("« {} » : {} canaux importés — {}{}.",
+                                            "“{}”: {} channels imported — {}{}.")),
+                     name, camera.dataset.channels.size(), alignment, video);
+}
+
+void attach_session_video(AppState& state, TelemetryImport camera, std::string_view name,
+                          VideoInstant now) {
+  std::string note = camera_attach_note(name, camera);
+  if (!state.loaded.session) {
+    if (!install_session(state, std::move(camera.dataset), std::nullopt)) return;
+  } else {
+    offer_to_merge(state, std::move(camera.dataset), name);
+  }
+  // A window from the layout the install applied shows another file's video: the import's
+  // own replaces it, and none stays without one.
+  if (camera.video) {
+    state.media.video = new_video_window(*camera.video, now);
+  } else {
+    state.media.video.reset();
+  }
+  state.status.error_text.reset();
+  state.status.status_note = StatusNote{std::move(note), false};
+}
+
+void open_camera_recording(AppState& state, const std::filesystem::path& path, VideoInstant now) {
+  std::optional<TelemetryImport> read;
+  if (!run_guarded(state.status, [&] {
+        auto got = import_video_telemetry(path);
+        if (!got) {
+          state.status.error_text = got.error();
+          return;
+        }
+        read = std::move(*got);
+      }))
+    return;
+  if (!read) return;
+  TelemetryImport& camera = *read;
+  std::string name = camera_file_name(path);
+  const bool is_vbox = logger_extension(path) == "vbo";
+  // A logger's clock keeps its setting from one session to the next.
+  const double remembered_h = state.prefs.vbo_utc_offset_h;
+  if (is_vbox && remembered_h != 0) shift_time_by_hours(camera, remembered_h);
+
+  std::optional<UtcSpan> session_span;
+  if (state.loaded.session) session_span = recording_utc_span(*state.loaded.session);
+  const std::optional<UtcSpan> camera_span = recording_utc_span(camera.dataset);
+  if (session_span && camera_span) {
+    const double overlap = span_overlap_s(*session_span, *camera_span);
+    if (overlap <= 0) {
+      state.media.disjoint = DisjointVideoState{
+          .import = std::move(camera),
+          .session_span = *session_span,
+          .camera_span = *camera_span,
+          .camera_name = std::move(name),
+          .session_name = merge_base_label(state.loaded.session->source),
+          .gap_s = -overlap,
+          .offset_h = proposed_offset_h(camera_span->first - session_span->first),
+          .is_vbox = is_vbox,
+          .remember = is_vbox};
+      state.status.error_text.reset();
+      return;
+    }
+  }
+  attach_session_video(state, std::move(camera), name, now);
+}
+
+void open_gopro_vbox_video(AppState& state, fw::FileDialogs* dialogs) {
+  if (!dialogs) return;
+  const auto path = dialogs->open_file(camera_file_filters());
+  if (!path) return;
+  open_camera_recording(state, *path);
+}
+
+}  // namespace vexo
