@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+
+#include "base/parallel_for.h"
 
 namespace vexo {
 
@@ -173,32 +176,60 @@ std::uint8_t to_byte(float value) {
   return static_cast<std::uint8_t>(std::clamp(std::round(unit * 255.0f), 0.0f, 255.0f));
 }
 
+// One picture row: luma row `r` and the chroma row it shares with its pair.
+void convert_nv12_row(const kelo::video::Nv12Frame& f, std::size_t chroma_row, std::size_t r,
+                      std::uint8_t* out) {
+  const std::size_t w = f.width;
+  const std::uint8_t* luma = f.data.data() + r * w;
+  const std::uint8_t* chroma = f.data.data() + w * f.height + (r / 2) * chroma_row;
+  for (std::size_t c = 0; c < w; ++c, out += 4) {
+    const float y = luma[c];
+    const float u = static_cast<float>(chroma[c & ~std::size_t{1}]) - 128.0f;
+    const float v = static_cast<float>(chroma[(c & ~std::size_t{1}) + 1]) - 128.0f;
+    out[0] = to_byte(y + 1.5748f * v);
+    out[1] = to_byte(y - 0.1873f * u - 0.4681f * v);
+    out[2] = to_byte(y + 1.8556f * u);
+    out[3] = 255;
+  }
+}
+
+// Rows per pool task: enough work to outweigh handing it out, enough tasks to share.
+constexpr std::size_t kRowsPerTask = 16;
+
 }  // namespace
 
-std::optional<RgbaImage> current_frame_rgba(const std::vector<kelo::video::Nv12Frame>& frames) {
-  if (frames.empty()) return std::nullopt;
+bool current_frame_rgba_into(const std::vector<kelo::video::Nv12Frame>& frames, RgbaImage& out) {
+  if (frames.empty()) return false;
   const kelo::video::Nv12Frame& f = frames.front();
-  if (f.width == 0 || f.height == 0) return std::nullopt;
+  if (f.width == 0 || f.height == 0) return false;
   const std::size_t w = f.width;
   const std::size_t h = f.height;
-  RgbaImage image{f.width, f.height, std::vector<std::uint8_t>(w * h * 4, 255)};
+  out.width = f.width;
+  out.height = f.height;
+  out.pixels.resize(w * h * 4);
   // Odd sizes round the chroma plane up, as the decoders write it.
-  if (f.data.size() < kelo::video::nv12_frame_bytes(f.width, f.height)) return image;
-  const std::uint8_t* bytes = f.data.data();
-  const std::size_t chroma_row = kelo::video::nv12_chroma_row_bytes(f.width);
-  std::uint8_t* out = image.pixels.data();
-  for (std::size_t r = 0; r < h; ++r) {
-    const std::uint8_t* luma = bytes + r * w;
-    const std::uint8_t* chroma = bytes + w * h + (r / 2) * chroma_row;
-    for (std::size_t c = 0; c < w; ++c, out += 4) {
-      const float y = luma[c];
-      const float u = static_cast<float>(chroma[c & ~std::size_t{1}]) - 128.0f;
-      const float v = static_cast<float>(chroma[(c & ~std::size_t{1}) + 1]) - 128.0f;
-      out[0] = to_byte(y + 1.5748f * v);
-      out[1] = to_byte(y - 0.1873f * u - 0.4681f * v);
-      out[2] = to_byte(y + 1.8556f * u);
-    }
+  if (f.data.size() < kelo::video::nv12_frame_bytes(f.width, f.height)) {
+    std::fill(out.pixels.begin(), out.pixels.end(), std::uint8_t{255});
+    return true;
   }
+  const std::size_t chroma_row = kelo::video::nv12_chroma_row_bytes(f.width);
+  std::uint8_t* pixels = out.pixels.data();
+  const auto convert_rows = [&](std::size_t task) {
+    const std::size_t last = std::min(h, (task + 1) * kRowsPerTask);
+    for (std::size_t r = task * kRowsPerTask; r < last; ++r)
+      convert_nv12_row(f, chroma_row, r, pixels + r * w * 4);
+  };
+  const std::size_t tasks = (h + kRowsPerTask - 1) / kRowsPerTask;
+  if (!parallel_for(tasks, convert_rows)) {
+    // The rows cannot throw; should the pool fail anyway, the picture is still whole.
+    for (std::size_t task = 0; task < tasks; ++task) convert_rows(task);
+  }
+  return true;
+}
+
+std::optional<RgbaImage> current_frame_rgba(const std::vector<kelo::video::Nv12Frame>& frames) {
+  RgbaImage image;
+  if (!current_frame_rgba_into(frames, image)) return std::nullopt;
   return image;
 }
 

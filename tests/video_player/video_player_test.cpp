@@ -403,6 +403,46 @@ TEST(CurrentFrameRgba, ShortOrMissingFrames) {
   EXPECT_FALSE(current_frame_rgba(one(nv12(0, 0, {}))));  // an undecoded track's placeholder
 }
 
+// A picture whose rows tell where they went: luma = 2 × row, neutral chroma.
+kelo::video::Nv12Frame row_numbered(std::uint32_t w, std::uint32_t h) {
+  std::vector<std::uint8_t> bytes;
+  for (std::uint32_t r = 0; r < h; ++r) bytes.insert(bytes.end(), w, std::uint8_t(2 * r));
+  bytes.resize(kelo::video::nv12_frame_bytes(w, h), 128);
+  return nv12(w, h, bytes);
+}
+
+TEST(CurrentFrameRgbaInto, ReusesTheImageAcrossSizesAndShortFrames) {
+  RgbaImage image;
+  // Tall enough for the rows to be shared between several workers.
+  struct Case {
+    std::uint32_t w, h;
+  } sizes[] = {{6, 101}, {3, 17}, {6, 101}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.w << "x" << size.h);
+    ASSERT_TRUE(current_frame_rgba_into(one(row_numbered(size.w, size.h)), image));
+    ASSERT_EQ(image.width, size.w);
+    ASSERT_EQ(image.height, size.h);
+    ASSERT_EQ(image.pixels.size(), std::size_t{size.w} * size.h * 4);
+    for (std::uint32_t r = 0; r < size.h; ++r) {
+      for (std::uint32_t c = 0; c < size.w; ++c) {
+        const std::uint8_t* px = &image.pixels[(std::size_t{r} * size.w + c) * 4];
+        ASSERT_EQ(px[0], 2 * r) << r << "," << c;
+        ASSERT_EQ(px[1], 2 * r);
+        ASSERT_EQ(px[2], 2 * r);
+        ASSERT_EQ(px[3], 255);
+      }
+    }
+    // The one-shot form gives the same picture.
+    EXPECT_EQ(current_frame_rgba(one(row_numbered(size.w, size.h)))->pixels, image.pixels);
+  }
+
+  // A short frame after a real one leaves no trace of the earlier picture.
+  ASSERT_TRUE(current_frame_rgba_into(one(nv12(2, 2, {1, 2, 3})), image));
+  EXPECT_EQ(image.pixels, std::vector<std::uint8_t>(16, 255));
+  EXPECT_FALSE(current_frame_rgba_into({}, image));
+  EXPECT_FALSE(current_frame_rgba_into(one(nv12(0, 0, {})), image));
+}
+
 TEST(VideoPlayerRelease, SendsStopAndUnblocksTheDecoder) {
   auto rig = make_player_rig(60);
   std::atomic<bool> sender_done{false};
