@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -441,6 +444,49 @@ TEST(CurrentFrameRgbaInto, ReusesTheImageAcrossSizesAndShortFrames) {
   EXPECT_EQ(image.pixels, std::vector<std::uint8_t>(16, 255));
   EXPECT_FALSE(current_frame_rgba_into({}, image));
   EXPECT_FALSE(current_frame_rgba_into(one(nv12(0, 0, {})), image));
+}
+
+// The colour maths pixel by pixel, as the conversion defines it.
+std::array<std::uint8_t, 3> bt709_full_range(std::uint8_t luma, std::uint8_t cb, std::uint8_t cr) {
+  const auto to_byte = [](float value) {
+    const float unit = std::clamp(value / 255.0f, 0.0f, 1.0f);
+    return static_cast<std::uint8_t>(std::clamp(std::round(unit * 255.0f), 0.0f, 255.0f));
+  };
+  const float y = luma;
+  const float u = static_cast<float>(cb) - 128.0f;
+  const float v = static_cast<float>(cr) - 128.0f;
+  return {to_byte(y + 1.5748f * v), to_byte(y - 0.1873f * u - 0.4681f * v),
+          to_byte(y + 1.8556f * u)};
+}
+
+TEST(CurrentFrameRgbaInto, EveryLumaAndChromaGivesTheOnePixelResult) {
+  // 512 x 512: chroma pair (c/2, r/2) holds u = c/2, v = r/2, so every (u, v) appears once;
+  // over 64 pictures the four pixels of each pair take all 256 luma values.
+  constexpr std::uint32_t kSide = 512;
+  RgbaImage image;
+  std::vector<std::uint8_t> bytes(kelo::video::nv12_frame_bytes(kSide, kSide));
+  for (std::uint32_t r = 0; r < kSide / 2; ++r) {
+    for (std::uint32_t c = 0; c < kSide / 2; ++c) {
+      bytes[kSide * kSide + r * kSide + 2 * c] = static_cast<std::uint8_t>(c);
+      bytes[kSide * kSide + r * kSide + 2 * c + 1] = static_cast<std::uint8_t>(r);
+    }
+  }
+  std::size_t wrong = 0;
+  for (std::uint32_t k = 0; k < 64; ++k) {
+    for (std::uint32_t r = 0; r < kSide; ++r)
+      for (std::uint32_t c = 0; c < kSide; ++c)
+        bytes[r * kSide + c] = static_cast<std::uint8_t>(c + 2 * r + 4 * k);
+    ASSERT_TRUE(current_frame_rgba_into(one(nv12(kSide, kSide, bytes)), image));
+    for (std::uint32_t r = 0; r < kSide; ++r) {
+      for (std::uint32_t c = 0; c < kSide; ++c) {
+        const auto want = bt709_full_range(bytes[r * kSide + c], static_cast<std::uint8_t>(c / 2),
+                                           static_cast<std::uint8_t>(r / 2));
+        const std::uint8_t* px = &image.pixels[(std::size_t{r} * kSide + c) * 4];
+        if (px[0] != want[0] || px[1] != want[1] || px[2] != want[2] || px[3] != 255) ++wrong;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST(VideoPlayerRelease, SendsStopAndUnblocksTheDecoder) {
