@@ -230,6 +230,9 @@ std::string skip_reason(const WindowOnClip& w) {
 
 struct PlayedRun {
   double within_share = 0;
+  double lag_ms = 0;            // median of the asked time less the shown frame's
+  double half_rate_share = 0;   // of the counted frames, asked at every second frame
+  float shown_fps = 0;          // at the end
   double playing_frame_ms = 0;  // frames that took a new picture
   std::size_t frames = 0;
 };
@@ -238,7 +241,8 @@ struct PlayedRun {
 PlayedRun play(WindowOnClip& w, double rate, bool scrub, double seconds) {
   PlayedRun run;
   std::size_t counted = 0, within = 0;
-  std::vector<double> picture_frame_ms;
+  std::vector<double> picture_frame_ms, lag_ms;
+  std::size_t half_rate = 0;
   w.window.rate = rate;
   w.window.playing = !scrub;
   const auto t0 = Clock::now();
@@ -257,13 +261,19 @@ PlayedRun play(WindowOnClip& w, double rate, bool scrub, double seconds) {
     if (converted) picture_frame_ms.push_back(ms);
     if (std::chrono::duration<double>(now - t0).count() < 1.0) continue;
     ++counted;
+    if (w.window.half_rate) ++half_rate;
     const auto* p = w.player();
-    if (p && p->current && std::abs(p->current->time_s - w.window.clock_s) <= 1.0 / kFps + 1e-6)
-      ++within;
+    if (!p || !p->current) continue;
+    const double lag = w.window.clock_s - p->current->time_s;
+    lag_ms.push_back(1000.0 * lag);
+    if (std::abs(lag) <= 1.0 / kFps + 1e-6) ++within;
   }
   w.window.playing = false;
   run.within_share = counted ? static_cast<double>(within) / static_cast<double>(counted) : 0;
   run.playing_frame_ms = median(picture_frame_ms);
+  run.lag_ms = median(lag_ms);
+  run.half_rate_share = counted ? static_cast<double>(half_rate) / static_cast<double>(counted) : 0;
+  run.shown_fps = w.window.shown_fps;
   run.frames = counted;
   return run;
 }
@@ -319,6 +329,12 @@ void BM_LinkedPlaybackAndScrub(benchmark::State& state) {
     state.counters["x2_frame_ms"] = x2.playing_frame_ms;
     state.counters["x1_vs_idle_plus_conv"] = x1.playing_frame_ms / (idle + conversion);
     state.counters["x2_vs_idle_plus_conv"] = x2.playing_frame_ms / (idle + conversion);
+    state.counters["x1_lag_ms"] = x1.lag_ms;
+    state.counters["x2_lag_ms"] = x2.lag_ms;
+    state.counters["scrub_lag_ms"] = scrub.lag_ms;
+    state.counters["x1_half_rate_pct"] = 100.0 * x1.half_rate_share;
+    state.counters["x2_half_rate_pct"] = 100.0 * x2.half_rate_share;
+    state.counters["x1_shown_fps"] = x1.shown_fps;
     state.counters["downgrades"] = w.window.downgrades;
   }
 }
