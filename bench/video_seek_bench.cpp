@@ -15,10 +15,7 @@
 // status text. The summary with the ratios is printed after the table.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,13 +31,12 @@
 #include <thread>
 #include <vector>
 
+#include "run_quietly.h"
 #include "video_decode/ffmpeg_discovery.h"
 #include "video_decode/start_decoder.h"
 #include "video_player/decoder_candidates.h"
 #include "video_player/decoding_thread.h"
 #include "video_player/remembered_acceleration.h"
-
-extern char** environ;
 
 namespace {
 
@@ -83,51 +79,13 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-// Runs a program to its end with its output discarded; false when it could not run or failed.
-bool run_program(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Made on first use; its folder goes when the process ends.
 struct BenchClip {
   BenchClip() {
     ffmpeg = vexo::find_ffmpeg().value_or("/usr/bin/ffmpeg");
     file = dir.path() / "seek_1080p30.mp4";
-    made = !dir.path().empty() && run_program({ffmpeg.string(),
-                                               "-hide_banner",
-                                               "-loglevel",
-                                               "error",
-                                               "-f",
-                                               "lavfi",
-                                               "-i",
-                                               "testsrc2=size=1920x1080:rate=30",
-                                               "-t",
-                                               std::to_string(kClipSeconds),
-                                               "-c:v",
-                                               "libx264",
-                                               "-preset",
-                                               "veryfast",
-                                               "-pix_fmt",
-                                               "yuv420p",
-                                               "-g",
-                                               "60",
-                                               "-y",
-                                               file.string()});
+    made = !dir.path().empty() && vexo::bench::run_quietly(vexo::bench::test_clip_command(
+                                      ffmpeg.string(), kClipSeconds, file.string()));
   }
   ScratchDir dir;
   std::filesystem::path ffmpeg;
@@ -316,9 +274,10 @@ void BM_SeekFfmpegAlone(benchmark::State& state) {
     std::vector<double> samples;
     for (double t : seek_times()) {
       const auto t0 = Clock::now();
-      if (!run_program({bench_clip().ffmpeg.string(), "-hide_banner", "-loglevel", "error", "-ss",
-                        std::to_string(t), "-i", bench_clip().file.string(), "-frames:v", "1", "-f",
-                        "null", "-"})) {
+      if (!vexo::bench::run_quietly({bench_clip().ffmpeg.string(), "-hide_banner", "-loglevel",
+                                     "error", "-ss", std::to_string(t), "-i",
+                                     bench_clip().file.string(), "-frames:v", "1", "-f", "null",
+                                     "-"})) {
         state.SkipWithError("ffmpeg did not decode the clip");
         return;
       }

@@ -78,18 +78,35 @@ kelo::video::VideoEngine video_engine_from_text(const std::optional<std::string>
   return same ? VideoEngine::Ffmpeg : VideoEngine::GStreamer;
 }
 
+namespace {
+
+constexpr std::uint8_t kEngineUnset = 255;
+
+// The process-wide engine byte: written on the UI thread, read by the opening threads when
+// they open a player, so a single-byte atomic is all the sharing it needs.
+std::atomic<std::uint8_t>& engine_byte() {
+  static std::atomic<std::uint8_t> engine{kEngineUnset};
+  return engine;
+}
+
+}  // namespace
+
 kelo::video::VideoEngine video_engine_from_env() {
-  // 255 until the variable is read. Threads that race here may each read it, but only the
-  // first value stored counts, so the answer never changes once given.
-  static std::atomic<std::uint8_t> engine{255};
+  // Threads that race on the first read may each read the variable, but only the first value
+  // stored counts, so the answer never changes unless `set_video_engine` changes it.
+  std::atomic<std::uint8_t>& engine = engine_byte();
   std::uint8_t v = engine.load(std::memory_order_acquire);
-  if (v == 255) {
-    std::uint8_t unread = 255;
+  if (v == kEngineUnset) {
+    std::uint8_t unread = kEngineUnset;
     const auto read =
         static_cast<std::uint8_t>(video_engine_from_text(platform::env("VEXO_VIDEO")));
     v = engine.compare_exchange_strong(unread, read, std::memory_order_acq_rel) ? read : unread;
   }
   return static_cast<kelo::video::VideoEngine>(v);
+}
+
+void set_video_engine(kelo::video::VideoEngine engine) {
+  engine_byte().store(static_cast<std::uint8_t>(engine), std::memory_order_release);
 }
 
 }  // namespace vexo

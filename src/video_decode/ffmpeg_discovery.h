@@ -43,7 +43,10 @@ std::optional<std::filesystem::path> find_ffmpeg();
 // `Ffmpeg` for exactly "ffmpeg" in any letter case, else `GStreamer` (unset included).
 kelo::video::VideoEngine video_engine_from_text(const std::optional<std::string>& value);
 
-// VEXO_VIDEO read once per run; a later change of the variable has no effect.
+// The process-wide engine choice: VEXO_VIDEO read on first use, then whatever
+// `set_video_engine` chose; a later change of the variable has no effect.
 kelo::video::VideoEngine video_engine_from_env();
+// The engine the next players open with (the playback-engine menu's choice; not saved).
+void set_video_engine(kelo::video::VideoEngine engine);
 
 }  // namespace vexo

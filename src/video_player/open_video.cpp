@@ -1,7 +1,6 @@
 #include "video_player/open_video.h"
 
 #include <fmt/format.h>
-#include <pthread.h>
 
 #include <array>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "video_decode/ffmpeg_discovery.h"
 #include "video_player/decoding_thread.h"
 #include "video_player/file_extension.h"
+#include "video_player/thread_name.h"
 
 namespace vexo {
 
@@ -180,13 +180,6 @@ std::optional<kelo::gpmf::GpmfTelemetry> wait_telemetry(std::optional<TelemetryJ
   } catch (...) {
     return std::nullopt;
   }
-}
-
-void name_this_thread(const char* name) {
-  // The system keeps 15 bytes of a thread name.
-  std::array<char, 16> kept{};
-  for (std::size_t i = 0; i + 1 < kept.size() && name[i] != '\0'; ++i) kept[i] = name[i];
-  pthread_setname_np(pthread_self(), kept.data());
 }
 
 void video_decoding_thread(const OpeningServices::Decode& decode, DecodingThreadInputs inputs,

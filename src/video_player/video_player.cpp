@@ -2,6 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "base/parallel_for.h"
 
 namespace vexo {
 
@@ -168,37 +177,113 @@ kelo::video::DecoderStatus decoder_status(
 
 namespace {
 
+// BT.709 full range; each channel rounds half away from zero after its clamp to [0, 1].
 std::uint8_t to_byte(float value) {
   const float unit = std::clamp(value / 255.0f, 0.0f, 1.0f);
   return static_cast<std::uint8_t>(std::clamp(std::round(unit * 255.0f), 0.0f, 255.0f));
 }
 
+void convert_nv12_pixel(std::uint8_t luma, const std::uint8_t* chroma_pair, std::uint8_t* out) {
+  const float y = luma;
+  const float u = static_cast<float>(chroma_pair[0]) - 128.0f;
+  const float v = static_cast<float>(chroma_pair[1]) - 128.0f;
+  out[0] = to_byte(y + 1.5748f * v);
+  out[1] = to_byte(y - 0.1873f * u - 0.4681f * v);
+  out[2] = to_byte(y + 1.8556f * u);
+  out[3] = 255;
+}
+
+#if defined(__SSE2__)
+// The same operations on four pixels at once, in the same order, so that every byte equals
+// the one-pixel form's: truncation plus the comparison of the remainder rounds as
+// std::round does for these non-negative values.
+__m128i to_bytes4(__m128 value) {
+  const __m128 unit = _mm_min_ps(
+      _mm_max_ps(_mm_div_ps(value, _mm_set1_ps(255.0f)), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+  const __m128 scaled = _mm_mul_ps(unit, _mm_set1_ps(255.0f));
+  const __m128i whole = _mm_cvttps_epi32(scaled);
+  const __m128 rest = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+  const __m128i up =
+      _mm_and_si128(_mm_castps_si128(_mm_cmpge_ps(rest, _mm_set1_ps(0.5f))), _mm_set1_epi32(1));
+  return _mm_add_epi32(whole, up);
+}
+
+// Four pixels from an even column: four luma bytes and the two chroma pairs they share.
+void convert_nv12_four(const std::uint8_t* luma, const std::uint8_t* chroma, std::uint8_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  std::int32_t luma4 = 0;
+  std::int32_t chroma4 = 0;
+  std::memcpy(&luma4, luma, 4);
+  std::memcpy(&chroma4, chroma, 4);
+  const __m128i l = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(luma4), zero), zero);
+  const __m128i c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(chroma4), zero), zero);
+  const __m128 y = _mm_cvtepi32_ps(l);
+  const __m128 centre = _mm_set1_ps(128.0f);
+  const __m128 u =
+      _mm_sub_ps(_mm_cvtepi32_ps(_mm_shuffle_epi32(c, _MM_SHUFFLE(2, 2, 0, 0))), centre);
+  const __m128 v =
+      _mm_sub_ps(_mm_cvtepi32_ps(_mm_shuffle_epi32(c, _MM_SHUFFLE(3, 3, 1, 1))), centre);
+  const __m128i r = to_bytes4(_mm_add_ps(y, _mm_mul_ps(_mm_set1_ps(1.5748f), v)));
+  const __m128i g = to_bytes4(_mm_sub_ps(_mm_sub_ps(y, _mm_mul_ps(_mm_set1_ps(0.1873f), u)),
+                                         _mm_mul_ps(_mm_set1_ps(0.4681f), v)));
+  const __m128i b = to_bytes4(_mm_add_ps(y, _mm_mul_ps(_mm_set1_ps(1.8556f), u)));
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  const __m128i rgba = _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)),
+                                    _mm_or_si128(_mm_slli_epi32(b, 16), opaque));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), rgba);
+}
+#endif
+
+// One picture row: luma row `r` and the chroma row it shares with its pair.
+void convert_nv12_row(const kelo::video::Nv12Frame& f, std::size_t chroma_row, std::size_t r,
+                      std::uint8_t* out) {
+  const std::size_t w = f.width;
+  const std::uint8_t* luma = f.data.data() + r * w;
+  const std::uint8_t* chroma = f.data.data() + w * f.height + (r / 2) * chroma_row;
+  std::size_t c = 0;
+#if defined(__SSE2__)
+  for (; c + 4 <= w; c += 4) convert_nv12_four(luma + c, chroma + c, out + 4 * c);
+#endif
+  for (; c < w; ++c) convert_nv12_pixel(luma[c], chroma + (c & ~std::size_t{1}), out + 4 * c);
+}
+
+// Rows per pool task: enough work to outweigh handing it out, enough tasks to share.
+constexpr std::size_t kRowsPerTask = 16;
+
 }  // namespace
 
-std::optional<RgbaImage> current_frame_rgba(const std::vector<kelo::video::Nv12Frame>& frames) {
-  if (frames.empty()) return std::nullopt;
+bool current_frame_rgba_into(const std::vector<kelo::video::Nv12Frame>& frames, RgbaImage& out) {
+  if (frames.empty()) return false;
   const kelo::video::Nv12Frame& f = frames.front();
-  if (f.width == 0 || f.height == 0) return std::nullopt;
+  if (f.width == 0 || f.height == 0) return false;
   const std::size_t w = f.width;
   const std::size_t h = f.height;
-  RgbaImage image{f.width, f.height, std::vector<std::uint8_t>(w * h * 4, 255)};
+  out.width = f.width;
+  out.height = f.height;
+  out.pixels.resize(w * h * 4);
   // Odd sizes round the chroma plane up, as the decoders write it.
-  if (f.data.size() < kelo::video::nv12_frame_bytes(f.width, f.height)) return image;
-  const std::uint8_t* bytes = f.data.data();
-  const std::size_t chroma_row = kelo::video::nv12_chroma_row_bytes(f.width);
-  std::uint8_t* out = image.pixels.data();
-  for (std::size_t r = 0; r < h; ++r) {
-    const std::uint8_t* luma = bytes + r * w;
-    const std::uint8_t* chroma = bytes + w * h + (r / 2) * chroma_row;
-    for (std::size_t c = 0; c < w; ++c, out += 4) {
-      const float y = luma[c];
-      const float u = static_cast<float>(chroma[c & ~std::size_t{1}]) - 128.0f;
-      const float v = static_cast<float>(chroma[(c & ~std::size_t{1}) + 1]) - 128.0f;
-      out[0] = to_byte(y + 1.5748f * v);
-      out[1] = to_byte(y - 0.1873f * u - 0.4681f * v);
-      out[2] = to_byte(y + 1.8556f * u);
-    }
+  if (f.data.size() < kelo::video::nv12_frame_bytes(f.width, f.height)) {
+    std::fill(out.pixels.begin(), out.pixels.end(), std::uint8_t{255});
+    return true;
   }
+  const std::size_t chroma_row = kelo::video::nv12_chroma_row_bytes(f.width);
+  std::uint8_t* pixels = out.pixels.data();
+  const auto convert_rows = [&](std::size_t task) {
+    const std::size_t last = std::min(h, (task + 1) * kRowsPerTask);
+    for (std::size_t r = task * kRowsPerTask; r < last; ++r)
+      convert_nv12_row(f, chroma_row, r, pixels + r * w * 4);
+  };
+  const std::size_t tasks = (h + kRowsPerTask - 1) / kRowsPerTask;
+  if (!parallel_for(tasks, convert_rows)) {
+    // The rows cannot throw; should the pool fail anyway, the picture is still whole.
+    for (std::size_t task = 0; task < tasks; ++task) convert_rows(task);
+  }
+  return true;
+}
+
+std::optional<RgbaImage> current_frame_rgba(const std::vector<kelo::video::Nv12Frame>& frames) {
+  RgbaImage image;
+  if (!current_frame_rgba_into(frames, image)) return std::nullopt;
   return image;
 }
 

@@ -151,5 +151,17 @@ TEST(VideoEngineFromEnv, ReadOncePerRun) {
   EXPECT_EQ(video_engine_from_env(), first);
 }
 
+TEST(VideoEngineFromEnv, TakesTheEngineSetSinceAndKeepsIt) {
+  const VideoEngine first = video_engine_from_env();
+  for (const VideoEngine chosen : {VideoEngine::Ffmpeg, VideoEngine::GStreamer}) {
+    set_video_engine(chosen);
+    // The environment read at the first use never comes back over a choice.
+    testing::ScopedEnvVar flip("VEXO_VIDEO",
+                               chosen == VideoEngine::Ffmpeg ? "gstreamer" : "ffmpeg");
+    EXPECT_EQ(video_engine_from_env(), chosen);
+  }
+  set_video_engine(first);
+}
+
 }  // namespace
 }  // namespace vexo

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "i18n/i18n.h"
+#include "video_decode/ffmpeg_discovery.h"
 
 namespace vexo {
 namespace {
@@ -235,6 +236,23 @@ kv::VideoProbe probe_of(std::uint32_t w, std::uint32_t h, std::size_t tracks, do
   probe.frame_rate = 29.97;
   probe.duration_s = duration;
   return probe;
+}
+
+TEST(OpenVideoPlayer, WithoutAnEngineTakesTheProcessChoiceAtEachOpening) {
+  const kv::VideoEngine before = video_engine_from_env();
+  for (const kv::VideoEngine chosen : {kv::VideoEngine::Ffmpeg, kv::VideoEngine::GStreamer}) {
+    SCOPED_TRACE(::testing::Message() << "engine " << int(chosen));
+    set_video_engine(chosen);
+    auto seen = std::make_shared<SeenByDecoder>();
+    auto finished = seen->done.get_future();
+    auto opened = open_video_player(
+        "/videos/lap.avi", 1920, [] {}, std::nullopt, 0,
+        fake_engines(probe_of(640, 480, 1, 60.0), seen));
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    finished.wait();
+    EXPECT_EQ(seen->config.engine, chosen);
+  }
+  set_video_engine(before);
 }
 
 TEST(OpenVideoPlayer, StartsTheDecodingThreadAndAPlayerWaitingForIt) {

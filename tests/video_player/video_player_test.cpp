@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -401,6 +404,89 @@ TEST(CurrentFrameRgba, ShortOrMissingFrames) {
 
   EXPECT_FALSE(current_frame_rgba({}));
   EXPECT_FALSE(current_frame_rgba(one(nv12(0, 0, {}))));  // an undecoded track's placeholder
+}
+
+// A picture whose rows tell where they went: luma = 2 × row, neutral chroma.
+kelo::video::Nv12Frame row_numbered(std::uint32_t w, std::uint32_t h) {
+  std::vector<std::uint8_t> bytes;
+  for (std::uint32_t r = 0; r < h; ++r) bytes.insert(bytes.end(), w, std::uint8_t(2 * r));
+  bytes.resize(kelo::video::nv12_frame_bytes(w, h), 128);
+  return nv12(w, h, bytes);
+}
+
+TEST(CurrentFrameRgbaInto, ReusesTheImageAcrossSizesAndShortFrames) {
+  RgbaImage image;
+  // Tall enough for the rows to be shared between several workers.
+  struct Case {
+    std::uint32_t w, h;
+  } sizes[] = {{6, 101}, {3, 17}, {6, 101}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.w << "x" << size.h);
+    ASSERT_TRUE(current_frame_rgba_into(one(row_numbered(size.w, size.h)), image));
+    ASSERT_EQ(image.width, size.w);
+    ASSERT_EQ(image.height, size.h);
+    ASSERT_EQ(image.pixels.size(), std::size_t{size.w} * size.h * 4);
+    for (std::uint32_t r = 0; r < size.h; ++r) {
+      for (std::uint32_t c = 0; c < size.w; ++c) {
+        const std::uint8_t* px = &image.pixels[(std::size_t{r} * size.w + c) * 4];
+        ASSERT_EQ(px[0], 2 * r) << r << "," << c;
+        ASSERT_EQ(px[1], 2 * r);
+        ASSERT_EQ(px[2], 2 * r);
+        ASSERT_EQ(px[3], 255);
+      }
+    }
+    // The one-shot form gives the same picture.
+    EXPECT_EQ(current_frame_rgba(one(row_numbered(size.w, size.h)))->pixels, image.pixels);
+  }
+
+  // A short frame after a real one leaves no trace of the earlier picture.
+  ASSERT_TRUE(current_frame_rgba_into(one(nv12(2, 2, {1, 2, 3})), image));
+  EXPECT_EQ(image.pixels, std::vector<std::uint8_t>(16, 255));
+  EXPECT_FALSE(current_frame_rgba_into({}, image));
+  EXPECT_FALSE(current_frame_rgba_into(one(nv12(0, 0, {})), image));
+}
+
+// The colour maths pixel by pixel, as the conversion defines it.
+std::array<std::uint8_t, 3> bt709_full_range(std::uint8_t luma, std::uint8_t cb, std::uint8_t cr) {
+  const auto to_byte = [](float value) {
+    const float unit = std::clamp(value / 255.0f, 0.0f, 1.0f);
+    return static_cast<std::uint8_t>(std::clamp(std::round(unit * 255.0f), 0.0f, 255.0f));
+  };
+  const float y = luma;
+  const float u = static_cast<float>(cb) - 128.0f;
+  const float v = static_cast<float>(cr) - 128.0f;
+  return {to_byte(y + 1.5748f * v), to_byte(y - 0.1873f * u - 0.4681f * v),
+          to_byte(y + 1.8556f * u)};
+}
+
+TEST(CurrentFrameRgbaInto, EveryLumaAndChromaGivesTheOnePixelResult) {
+  // 512 x 512: chroma pair (c/2, r/2) holds u = c/2, v = r/2, so every (u, v) appears once;
+  // over 64 pictures the four pixels of each pair take all 256 luma values.
+  constexpr std::uint32_t kSide = 512;
+  RgbaImage image;
+  std::vector<std::uint8_t> bytes(kelo::video::nv12_frame_bytes(kSide, kSide));
+  for (std::uint32_t r = 0; r < kSide / 2; ++r) {
+    for (std::uint32_t c = 0; c < kSide / 2; ++c) {
+      bytes[kSide * kSide + r * kSide + 2 * c] = static_cast<std::uint8_t>(c);
+      bytes[kSide * kSide + r * kSide + 2 * c + 1] = static_cast<std::uint8_t>(r);
+    }
+  }
+  std::size_t wrong = 0;
+  for (std::uint32_t k = 0; k < 64; ++k) {
+    for (std::uint32_t r = 0; r < kSide; ++r)
+      for (std::uint32_t c = 0; c < kSide; ++c)
+        bytes[r * kSide + c] = static_cast<std::uint8_t>(c + 2 * r + 4 * k);
+    ASSERT_TRUE(current_frame_rgba_into(one(nv12(kSide, kSide, bytes)), image));
+    for (std::uint32_t r = 0; r < kSide; ++r) {
+      for (std::uint32_t c = 0; c < kSide; ++c) {
+        const auto want = bt709_full_range(bytes[r * kSide + c], static_cast<std::uint8_t>(c / 2),
+                                           static_cast<std::uint8_t>(r / 2));
+        const std::uint8_t* px = &image.pixels[(std::size_t{r} * kSide + c) * 4];
+        if (px[0] != want[0] || px[1] != want[1] || px[2] != want[2] || px[3] != 255) ++wrong;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST(VideoPlayerRelease, SendsStopAndUnblocksTheDecoder) {
