@@ -159,7 +159,7 @@ void playback_engine_menu(EngineChoices& copies, const std::optional<GpuAdapter>
 
   const bool copy = bar_button("vexo_copy_report", "copy",
                                translate("Copier le relevé", "Copy the report"), false, pal.icon);
-  hover_text(translate(
+  bar_hover_text(translate(
       "Copie tout ce qui décide de la fluidité : où la vue se calcule, l'accélération retenue, la "
       "finesse, la cadence à l'écran et les images sautées. À coller tel quel dans un message.",
       "Copies everything that decides fluidity: where the view is computed, the acceleration in "

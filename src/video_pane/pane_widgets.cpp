@@ -11,7 +11,7 @@
 
 namespace vexo {
 
-void hover_text(std::string_view text) {
+void bar_hover_text(std::string_view text) {
   if (text.empty() || !ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
   ImGui::BeginTooltip();
   ImGui::PushTextWrapPos(fw::pt(360.0f));

@@ -14,7 +14,7 @@
 namespace vexo {
 
 // Shown while the pointer rests on the last item, disabled or not.
-void hover_text(std::string_view text);
+void bar_hover_text(std::string_view text);
 
 // A frame-high button with a 14-point icon (and an optional text after it), drawn in the
 // header look while `selected`; true when clicked. Inside ImGui's disabled block it is dimmed

@@ -33,20 +33,20 @@ void play_pause(const TransportInputs& in, VideoWindow& window, double& cursor,
   ImGui::BeginDisabled(in.was_playing);
   const bool play = bar_button("video_play", "play", {}, false, tint);
   ImGui::EndDisabled();
-  hover_text(translate("Lecture (temps réel) — entraîne le curseur, donc toutes les fenêtres",
+  bar_hover_text(translate("Lecture (temps réel) — entraîne le curseur, donc toutes les fenêtres",
                        "Play (real time) — drives the cursor, hence every window"));
   ImGui::SameLine();
   ImGui::BeginDisabled(!in.was_playing);
   const bool pause = bar_button("video_pause", "pause", {}, false, tint);
   ImGui::EndDisabled();
-  hover_text("Pause");
+  bar_hover_text("Pause");
   if (play || pause) toggle_playback(window, cursor, session);
 }
 
 void link_button(VideoWindow& window, double& cursor, const Dataset& session) {
   const bool linked = window.linked;
   const bool clicked = bar_button("video_link", "link", {}, linked, fw::current_palette().icon);
-  hover_text(
+  bar_hover_text(
       linked
           ? translate("Lié : la vidéo, la carte, les courbes et la vue 3D montrent le même "
                       "instant. En lecture, la cadence est celle du temps réel : si le décodeur "
@@ -75,7 +75,7 @@ void mount_button(VideoWindow& window) {
                                : localize_numbers(fmt::format("{:.0f}°", window.mount_deg));
   const bool clicked =
       bar_button("video_mount", "rotate-cw", text, false, fw::current_palette().icon);
-  hover_text(translate(
+  bar_hover_text(translate(
       "Faire pivoter l'image d'un quart de tour : à utiliser quand la caméra a filmé à l'envers ou "
       "sur le côté. C'est une propriété de l'enregistrement — le réglage vaut pour toutes les "
       "vues, et se garde avec la disposition. Le redressement de l'horizon s'applique ensuite, et "
@@ -103,14 +103,14 @@ void sound_button(const VideoWindow& window) {
   ImGui::BeginDisabled(true);
   bar_button("video_sound", "audio-waveform", {}, window.sound_on, failing ? pal.loss : pal.icon);
   ImGui::EndDisabled();
-  hover_text(translate("Son coupé. Cliquer pour entendre la vidéo pendant la lecture.",
+  bar_hover_text(translate("Son coupé. Cliquer pour entendre la vidéo pendant la lecture.",
                        "Sound off. Click to hear the video during playback."));
 }
 
 void level_button(VideoWindow& window) {
   const bool on = window.level;
   const bool clicked = bar_button("video_level", "sunrise", {}, on, fw::current_palette().icon);
-  hover_text(
+  bar_hover_text(
       on ? translate("Horizon à plat : la vue se redresse d'après la verticale mesurée par la "
                      "caméra, image par image. Le cap n'y est pas touché — la vue regarde "
                      "toujours où on l'a pointée, elle cesse seulement de pencher. Cliquer pour "
@@ -133,7 +133,7 @@ void freeze_button(VideoWindow& window) {
   const bool locked = window.angle_locked;
   const bool clicked = bar_button("video_freeze", locked ? "lock" : "unlock", {}, locked,
                                   fw::current_palette().icon);
-  hover_text(locked ? translate("Angle figé : le regard ne tourne plus. Cliquer pour le libérer — "
+  bar_hover_text(locked ? translate("Angle figé : le regard ne tourne plus. Cliquer pour le libérer — "
                                 "tourner ensuite rend la main à la sphère si un film à plat "
                                 "servait.",
                                 "Angle frozen: the look no longer turns. Click to release it — "
@@ -158,7 +158,7 @@ void light_proxy_button(VideoWindow& window) {
   const ImVec2 size = ImGui::CalcTextSize("LRV");
   const bool clicked = ImGui::Selectable("LRV", light, 0, size);
   ImGui::PopID();
-  hover_text(light
+  bar_hover_text(light
                  ? translate("Lu dans le .LRV : la vidéo basse définition que la caméra enregistre "
                              "à côté du 360 — ses deux objectifs sur une seule petite image, onze "
                              "fois plus rapide à décoder. Plusieurs tours comparés tiennent la "
@@ -183,7 +183,7 @@ void direction_texts(const TransportInputs& in) {
   row_text(in.direction_label, fw::current_palette().title_text);
   ImGui::SameLine();
   ImGui::TextUnformatted(in.angles_text.c_str());
-  hover_text(
+  bar_hover_text(
       translate("Glisser dans l'image : tourner. Molette : champ. Double-clic : angle d'origine.",
                 "Drag in the picture: turn. Wheel: field of view. Double-click: original angle."));
 }
@@ -193,7 +193,7 @@ void readout_button(VideoWindow& window) {
   const std::optional<EmulationNote> note = emulation_note();
   const std::string text = readout_text(window, monitor.adapters, note);
   const bool clicked = ImGui::Button(fmt::format("{}###video_readout", text).c_str());
-  hover_text(translate("Accélération retenue et finesse de décodage — cliquer pour la régler",
+  bar_hover_text(translate("Accélération retenue et finesse de décodage — cliquer pour la régler",
                        "Acceleration in use and decoding detail — click to adjust"));
   if (!popup_under_last_item(clicked, "video_engine_panel")) return;
   const std::optional<std::string> label =
@@ -209,7 +209,7 @@ void readout_button(VideoWindow& window) {
 
 void eased_mark() {
   row_text(translate("↓ allégé", "↓ eased"), fw::current_palette().cursor);
-  hover_text(
+  bar_hover_text(
       translate("La lecture ne suivait pas : le décodage a été allégé d'un palier pour "
                 "rester fluide. Choisir « Maximale » force la pleine résolution.",
                 "Playback could not keep up: decoding was eased by one step to stay "
@@ -280,7 +280,7 @@ void playback_speed_choices(double& rate, std::uint64_t view_id) {
     ImGui::EndCombo();
   }
   ImGui::PopID();
-  hover_text(translate("Vitesse de lecture", "Playback speed"));
+  bar_hover_text(translate("Vitesse de lecture", "Playback speed"));
 }
 
 void view_buttons(bool spherical, VideoPaneAction& action) {
@@ -295,12 +295,12 @@ void view_buttons(bool spherical, VideoPaneAction& action) {
     if (bar_button("video_add_view", "plus", {}, false, fw::current_palette().icon)) {
       action = VideoPaneAction::AddView;
     }
-    hover_text(translate("Ouvrir une vue de plus, sous un autre angle — le décodage reste partagé",
+    bar_hover_text(translate("Ouvrir une vue de plus, sous un autre angle — le décodage reste partagé",
                          "Open one more view, at another angle — decoding stays shared"));
     ImGui::SameLine();
   }
   if (fw::close_cross_button("video_close_view").clicked) action = VideoPaneAction::CloseView;
-  hover_text(translate("Fermer cette vue", "Close this view"));
+  bar_hover_text(translate("Fermer cette vue", "Close this view"));
 }
 
 void outside_video_notice(double gap_s) {

@@ -34,7 +34,7 @@ void video_timeline(double shown_s, double length_s, double& wanted_s) {
   ImGui::BeginDisabled(!(shown_s > 0.0));
   if (ImGui::Button("\u22125 s")) wanted_s = shown_s - kStepS;
   ImGui::EndDisabled();
-  hover_text(step_hover("Reculer de {:.0} s dans la vidéo", "Back {:.0} s in the video"));
+  bar_hover_text(step_hover("Reculer de {:.0} s dans la vidéo", "Back {:.0} s in the video"));
 
   const std::string label = localize_numbers(
       fmt::format("{} / {}", timeline_time_text(shown_s), timeline_time_text(length_s)));
@@ -47,7 +47,7 @@ void video_timeline(double shown_s, double length_s, double& wanted_s) {
   const double lo = 0.0;
   ImGui::SliderScalar("##video_slider", ImGuiDataType_Double, &wanted_s, &lo, &length_s, "",
                       ImGuiSliderFlags_NoRoundToFormat);
-  hover_text(translate(
+  bar_hover_text(translate(
       "Déplacer la vidéo à la main — le curseur des courbes, de la carte et de la vue 3D suit.",
       "Move the video by hand — the cursor of the plots, map and 3D view follows."));
 
@@ -55,12 +55,12 @@ void video_timeline(double shown_s, double length_s, double& wanted_s) {
   ImGui::BeginDisabled(!(length_s > shown_s));
   if (ImGui::Button("+5 s")) wanted_s = shown_s + kStepS;
   ImGui::EndDisabled();
-  hover_text(step_hover("Avancer de {:.0} s dans la vidéo", "Forward {:.0} s in the video"));
+  bar_hover_text(step_hover("Avancer de {:.0} s dans la vidéo", "Forward {:.0} s in the video"));
 
   ImGui::SameLine();
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), row_end - label_w));
   ImGui::TextUnformatted(label.c_str());
-  hover_text(
+  bar_hover_text(
       translate("Instant montré, sur la durée du film", "Instant shown, out of the film's length"));
 }
 

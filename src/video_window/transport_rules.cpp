@@ -15,9 +15,6 @@
 
 namespace vexo {
 
-// The process-wide decoding engine of the discovery module; only this choice writes it.
-void set_video_engine(kelo::video::VideoEngine engine);
-
 namespace {
 
 constexpr double kSeekTolerance = 1e-9;
