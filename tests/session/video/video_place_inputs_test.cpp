@@ -43,6 +43,7 @@ Fixture compared_run() {
   with_video.display_name = "other.mp4";
   with_video.video_origin = VideoSource{"/videos/other.mp4", 2000.0, -1.0, true};
   with_video.laps = {Lap{1, 5, 70}};
+  with_video.dataset.time = {0.0, 0.5, 1.0};  // a whole file shows only with samples
   ComparedFile without_video;
   without_video.display_name = "logger.csv";
   f.compare.compare_mode = true;
