@@ -232,7 +232,7 @@ struct PlayedRun {
   double within_share = 0;
   double lag_ms = 0;            // median of the asked time less the shown frame's
   double half_rate_share = 0;   // of the counted frames, asked at every second frame
-  float shown_fps = 0;          // at the end
+  float shown_fps = 0;          // as the run ends
   double playing_frame_ms = 0;  // frames that took a new picture
   std::size_t frames = 0;
 };
@@ -268,12 +268,18 @@ PlayedRun play(WindowOnClip& w, double rate, bool scrub, double seconds) {
     lag_ms.push_back(1000.0 * lag);
     if (std::abs(lag) <= 1.0 / kFps + 1e-6) ++within;
   }
+  run.shown_fps = w.window.shown_fps;
+  // Paused as a user would pause: a moment passes before the next move, so the player's pace
+  // estimate is at rest when the cursor jumps.
   w.window.playing = false;
+  for (int i = 0; i < 30; ++i) {
+    std::this_thread::sleep_for(kUiFrame);
+    w.update(Clock::now());
+  }
   run.within_share = counted ? static_cast<double>(within) / static_cast<double>(counted) : 0;
   run.playing_frame_ms = median(picture_frame_ms);
   run.lag_ms = median(lag_ms);
   run.half_rate_share = counted ? static_cast<double>(half_rate) / static_cast<double>(counted) : 0;
-  run.shown_fps = w.window.shown_fps;
   run.frames = counted;
   return run;
 }
@@ -310,14 +316,20 @@ void BM_LinkedPlaybackAndScrub(benchmark::State& state) {
   for (auto _ : state) {
     WindowOnClip w(clip.file);
     if (!w.settle_at(30.0)) return state.SkipWithError(skip_reason(w).c_str());
+    // A second paused: the decoder has filled the ring and waits, as it does when idle.
+    for (int i = 0; i < 60; ++i) {
+      std::this_thread::sleep_for(kUiFrame);
+      w.update(Clock::now());
+    }
     const double idle = idle_frame_ms(w, 200);
     const double conversion = conversion_ms(w, 30);
 
-    w.cursor = 60.0;
+    // Each run starts from its picture on screen, as playback starts from a paused window.
+    if (!w.settle_at(60.0)) return state.SkipWithError("no picture after the jump to 60 s");
     const PlayedRun x1 = play(w, 1.0, false, 10.0);
-    w.cursor = 200.0;
+    if (!w.settle_at(200.0)) return state.SkipWithError("no picture after the jump to 200 s");
     const PlayedRun x2 = play(w, 2.0, false, 10.0);
-    w.settle_at(400.0);
+    if (!w.settle_at(400.0)) return state.SkipWithError("no picture after the jump to 400 s");
     const PlayedRun scrub = play(w, 1.0, true, 10.0);
 
     state.counters["x1_within_pct"] = 100.0 * x1.within_share;
