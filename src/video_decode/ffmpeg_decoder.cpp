@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -65,6 +66,13 @@ double frame_period(double frame_rate) {
   return frame_rate > 0 ? 1.0 / frame_rate : 1.0 / 30.0;
 }
 
+FfmpegStart ffmpeg_start_for(double start_s, double frame_rate) {
+  if (!(start_s > 0) || !(frame_rate > 0) || !std::isfinite(start_s)) return {start_s, start_s};
+  const double frame = std::round(start_s * frame_rate);
+  if (frame < 1) return {0, 0};
+  return {(frame - 0.25) / frame_rate, frame / frame_rate};
+}
+
 std::vector<std::string> ffmpeg_arguments(const DecoderConfig& config, std::uint8_t backend,
                                           double start_s, std::uint64_t stream_index) {
   const auto accel = accel_of(backend);
@@ -122,8 +130,9 @@ std::string read_error_text(const UniqueFd& pipe) {
 
 Result<FfmpegDecoder> start_ffmpeg_decoder(const DecoderConfig& config, std::uint8_t backend,
                                            double start_s, std::uint64_t stream_index) {
-  auto spawned =
-      spawn_child(config.ffmpeg_path, ffmpeg_arguments(config, backend, start_s, stream_index));
+  const FfmpegStart start = ffmpeg_start_for(start_s, config.frame_rate);
+  auto spawned = spawn_child(config.ffmpeg_path,
+                             ffmpeg_arguments(config, backend, start.seek_s, stream_index));
   if (!spawned) {
     return Err(fmt::format(fmt::runtime(start_failure_template()), spawned.error()));
   }
@@ -154,10 +163,10 @@ Result<FfmpegDecoder> start_ffmpeg_decoder(const DecoderConfig& config, std::uin
     decoder.readers =
         RetiringThread(std::jthread([out = std::move(out), sender = std::move(sender), error_reader,
                                      size = decoder_output_size(config), rate = config.frame_rate,
-                                     start_s](std::stop_token) mutable {
+                                     first = start.first_frame_s](std::stop_token) mutable {
           auto tx = std::move(sender);  // closes when this body returns
           const auto pool = FramePool::make();
-          read_ffmpeg_frames(out, size, rate, start_s, tx, *pool);
+          read_ffmpeg_frames(out, size, rate, first, tx, *pool);
           out.reset();
           if (error_reader->joinable()) error_reader->join();
         }));

@@ -31,8 +31,21 @@ OutputSize decoder_output_size(const kelo::video::DecoderConfig& config);
 // 1 / frame_rate, or a thirtieth of a second when the rate is unknown.
 double frame_period(double frame_rate);
 
-// Starts ffmpeg on one stream. Its frames come in decoding order, stamped start_s + index ×
-// period; `frames` closes once ffmpeg's output has ended and its standard error was read.
+// Where ffmpeg is told to start for a wanted time, and the time of the first frame it then
+// gives. Its seek keeps only the frames at or after the seek time, and its output rate lays
+// them on a grid that starts there: a seek a quarter period before the frame nearest the
+// wanted time makes that frame the first, in the grid's first slot, under its own time
+// (a seek at the wanted time would drop it and show the next one). Without a known rate
+// the wanted time is used as it is.
+struct FfmpegStart {
+  double seek_s = 0;
+  double first_frame_s = 0;
+};
+FfmpegStart ffmpeg_start_for(double start_s, double frame_rate);
+
+// Starts ffmpeg on one stream at the frame nearest `start_s`. Its frames come in decoding
+// order, stamped from that frame's time by the period; `frames` closes once ffmpeg's output
+// has ended and its standard error was read.
 Result<FfmpegDecoder> start_ffmpeg_decoder(const kelo::video::DecoderConfig& config,
                                            std::uint8_t backend, double start_s,
                                            std::uint64_t stream_index);

@@ -50,7 +50,8 @@ TEST_F(FfmpegDecoderFake, TwoAndAHalfFramesGiveTwoStampedFramesAndNoError) {
   ASSERT_EQ(frames.size(), 2u);
   for (std::size_t i = 0; i < frames.size(); ++i) {
     EXPECT_EQ(frames[i].index, i);
-    EXPECT_DOUBLE_EQ(frames[i].time_s, 1.5 + 0.04 * static_cast<double>(i));
+    // 1.5 s lies between frames 37 and 38 of 25: the stamps start at frame 38's time.
+    EXPECT_DOUBLE_EQ(frames[i].time_s, 1.52 + 0.04 * static_cast<double>(i));
     EXPECT_EQ(frames[i].width, 4u);
     EXPECT_EQ(frames[i].height, 2u);
     ASSERT_EQ(frames[i].data.size(), kFrameBytes);
@@ -66,7 +67,26 @@ TEST_F(FfmpegDecoderFake, TheFakeSeesTheEnginesCommandLine) {
   auto decoder = start_ffmpeg_decoder(fake_config(fake, 25), 6, 12.5, 3);
   ASSERT_TRUE(decoder.ok());
   EXPECT_TRUE(drain(*decoder).empty());
-  EXPECT_EQ(fake.recorded_args(), ffmpeg_arguments(fake_config(fake, 25), 6, 12.5, 3));
+  // 12.5 s at 25 frames a second is frame 312.5: ffmpeg starts a quarter period before 313.
+  EXPECT_EQ(fake.recorded_args(), ffmpeg_arguments(fake_config(fake, 25), 6, 12.51, 3));
+}
+
+TEST(FfmpegStart, TheNearestFrameComesFirstUnderItsOwnTime) {
+  const struct {
+    double start_s, rate, seek_s, first_s;
+  } cases[] = {
+      {2.313, 30, 68.75 / 30, 69.0 / 30},  // frame 69.39: 69, not the 70 a seek at 2.313 gives
+      {2.3, 30, 68.75 / 30, 69.0 / 30},    // on a frame: that frame
+      {11.0, 30000.0 / 1001, 329.75 * 1001 / 30000, 330.0 * 1001 / 30000},
+      {0.01, 30, 0, 0},  // nearest to the first frame: no seek at all
+      {0, 30, 0, 0},
+      {2, 0, 2, 2},  // no rate known: as asked
+  };
+  for (const auto& c : cases) {
+    const FfmpegStart got = ffmpeg_start_for(c.start_s, c.rate);
+    EXPECT_NEAR(got.seek_s, c.seek_s, 1e-12) << c.start_s;
+    EXPECT_NEAR(got.first_frame_s, c.first_s, 1e-12) << c.start_s;
+  }
 }
 
 TEST_F(FfmpegDecoderFake, AnUnknownRateStampsThirtiethsOfASecond) {
