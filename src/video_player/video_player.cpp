@@ -65,9 +65,12 @@ void receive_frame_sets(VideoPlayer& p, PlayerInstant now) {
   }
 }
 
+// The frame shown at t is the nearest one, as ffmpeg's seek delivers it: a frame is taken
+// from half a period before its time on.
 void advance_to(VideoPlayer& p, double t) {
+  const double half_period = p.frame_rate > 0 ? 0.5 / p.frame_rate : 0.0;
   std::uint64_t taken = 0;
-  while (!p.ring.empty() && t >= p.ring.front().time_s) {
+  while (!p.ring.empty() && t + half_period >= p.ring.front().time_s) {
     p.current = std::move(p.ring.front());
     p.ring.pop_front();
     ++taken;
@@ -95,7 +98,12 @@ bool seek_needed(const VideoPlayer& p, double t, PlayerInstant now) {
     last = shown > newest ? shown : newest;
   }
   const double back = p.speed > kPlayingSpeed ? kPlayingBackTolerance : kPausedBackTolerance;
-  return t > last + kForwardGap || t < shown - back;
+  if (t > last + kForwardGap || t < shown - back) return true;
+  // Paused between the shown set and a full buffer that starts past the time: a seek aimed
+  // ahead while playing answered after the stop, nothing in the buffer will be shown and
+  // nothing more can come.
+  return p.speed <= kPlayingSpeed && p.ring.size() >= kRingCapacity &&
+         shown < t - kPausedBackTolerance && p.ring.front().time_s > t + kPausedBackTolerance;
 }
 
 void send_pending_seek(VideoPlayer& p, double t, PlayerInstant now) {

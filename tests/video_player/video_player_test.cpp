@@ -219,6 +219,34 @@ TEST(VideoPlayerUpdate, WhenToSeek) {
   }
 }
 
+TEST(VideoPlayerUpdate, APausedTimeBeforeAFullBufferAfterItSeeks) {
+  // A seek aimed ahead while playing answers after the stop: its frames fill the buffer past
+  // the time, and the shown set is far behind. Nothing would ever come to the time.
+  const struct {
+    const char* why;
+    double speed;
+    double t;
+    std::size_t buffered;
+    bool seeks;
+  } cases[] = {
+      {"paused, full buffer past the time", 0, 13.0, kRingCapacity, true},
+      {"playing towards the buffer", 1.0, 13.0, kRingCapacity, false},
+      {"paused on the shown set", 0, 12.03, kRingCapacity, false},
+      {"room left for what the decoder brings", 0, 13.0, kRingCapacity - 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto rig = make_player_rig(60);
+    settle(rig.player, 12.0);
+    for (std::size_t i = 0; i < c.buffered; ++i) {
+      rig.player.ring.push_back(frame_set_at(14.0 + static_cast<double>(i) / 30.0));
+    }
+    rig.player.speed = c.speed;
+    rig.update(c.t, 0);
+    EXPECT_EQ(rig.seeks().size(), c.seeks ? 1u : 0u);
+  }
+}
+
 TEST(VideoPlayerUpdate, PlayingSeeksAimAheadByTheLatency) {
   struct Case {
     double speed, latency, duration, target;

@@ -50,11 +50,14 @@ TEST_F(RealVideoWindow, APausedCursorShowsTheFrameOfItsVideoTime) {
   // shifted 0.5 s more: a cursor at c shows the video at c + 1.5.
   const Dataset session = testing::session_until(120.0, 1000.0);
   VideoWindow window = new_video_window(VideoSource{kClips + "h264.mp4", 999.0, 0.5, false});
-  // Each frame asked a twentieth of a frame before its instant, every step back far enough
-  // for the player to seek: the decoder starts at the first frame at or after the time asked,
-  // which is then the frame of round(video time × 30).
-  for (const int frame : {84, 69, 45, 19, 9}) {
-    const double video_s = (frame - 0.05) / 30.0;
+  // Each frame asked a little before or after its instant, every step back far enough for
+  // the player to seek: the picture is the frame of round(video time × 30) either way.
+  const struct {
+    int frame;
+    double off;
+  } asks[] = {{84, -0.4}, {69, -0.05}, {45, 0.4}, {19, 0.1}, {9, -0.3}};
+  for (const auto& [frame, off] : asks) {
+    const double video_s = (frame + off) / 30.0;
     const double asked = video_s - 1.5;
     SCOPED_TRACE(frame);
     double cursor = asked;
