@@ -34,7 +34,7 @@ void play_pause(const TransportInputs& in, VideoWindow& window, double& cursor,
   const bool play = bar_button("video_play", "play", {}, false, tint);
   ImGui::EndDisabled();
   bar_hover_text(translate("Lecture (temps réel) — entraîne le curseur, donc toutes les fenêtres",
-                       "Play (real time) — drives the cursor, hence every window"));
+                           "Play (real time) — drives the cursor, hence every window"));
   ImGui::SameLine();
   ImGui::BeginDisabled(!in.was_playing);
   const bool pause = bar_button("video_pause", "pause", {}, false, tint);
@@ -104,7 +104,7 @@ void sound_button(const VideoWindow& window) {
   bar_button("video_sound", "audio-waveform", {}, window.sound_on, failing ? pal.loss : pal.icon);
   ImGui::EndDisabled();
   bar_hover_text(translate("Son coupé. Cliquer pour entendre la vidéo pendant la lecture.",
-                       "Sound off. Click to hear the video during playback."));
+                           "Sound off. Click to hear the video during playback."));
 }
 
 void level_button(VideoWindow& window) {
@@ -133,16 +133,17 @@ void freeze_button(VideoWindow& window) {
   const bool locked = window.angle_locked;
   const bool clicked = bar_button("video_freeze", locked ? "lock" : "unlock", {}, locked,
                                   fw::current_palette().icon);
-  bar_hover_text(locked ? translate("Angle figé : le regard ne tourne plus. Cliquer pour le libérer — "
-                                "tourner ensuite rend la main à la sphère si un film à plat "
-                                "servait.",
-                                "Angle frozen: the look no longer turns. Click to release it — "
-                                "turning afterwards hands back to the sphere if a flat film was "
-                                "in use.")
-                    : translate("Figer l'angle : glisser, molette et double-clic ne tournent "
-                                "plus la vue.",
-                                "Freeze the angle: drag, wheel and double-click no longer turn "
-                                "the view."));
+  bar_hover_text(locked
+                     ? translate("Angle figé : le regard ne tourne plus. Cliquer pour le libérer — "
+                                 "tourner ensuite rend la main à la sphère si un film à plat "
+                                 "servait.",
+                                 "Angle frozen: the look no longer turns. Click to release it — "
+                                 "turning afterwards hands back to the sphere if a flat film was "
+                                 "in use.")
+                     : translate("Figer l'angle : glisser, molette et double-clic ne tournent "
+                                 "plus la vue.",
+                                 "Freeze the angle: drag, wheel and double-click no longer turn "
+                                 "the view."));
   if (!clicked) return;
   if (locked) {
     window.angle_locked = false;
@@ -158,22 +159,22 @@ void light_proxy_button(VideoWindow& window) {
   const ImVec2 size = ImGui::CalcTextSize("LRV");
   const bool clicked = ImGui::Selectable("LRV", light, 0, size);
   ImGui::PopID();
-  bar_hover_text(light
-                 ? translate("Lu dans le .LRV : la vidéo basse définition que la caméra enregistre "
-                             "à côté du 360 — ses deux objectifs sur une seule petite image, onze "
-                             "fois plus rapide à décoder. Plusieurs tours comparés tiennent la "
-                             "cadence, moins nets. Cliquer pour revenir au 360 en pleine "
-                             "définition.",
-                             "Read from the .LRV: the low-definition video the camera records "
-                             "next to the 360 — its two lenses on a single small picture, eleven "
-                             "times faster to decode. Several compared laps keep the pace, less "
-                             "sharp. Click to go back to the full-definition 360.")
-                 : translate("Lu dans le 360, en pleine définition. Cliquer pour passer au .LRV de "
-                             "la caméra : moins net, mais onze fois plus rapide à décoder — ce qui "
-                             "tient la cadence quand plusieurs tours se comparent.",
-                             "Read from the 360, in full definition. Click to switch to the "
-                             "camera's .LRV: less sharp, but eleven times faster to decode — which "
-                             "keeps the pace when several laps are compared."));
+  bar_hover_text(
+      light ? translate("Lu dans le .LRV : la vidéo basse définition que la caméra enregistre "
+                        "à côté du 360 — ses deux objectifs sur une seule petite image, onze "
+                        "fois plus rapide à décoder. Plusieurs tours comparés tiennent la "
+                        "cadence, moins nets. Cliquer pour revenir au 360 en pleine "
+                        "définition.",
+                        "Read from the .LRV: the low-definition video the camera records "
+                        "next to the 360 — its two lenses on a single small picture, eleven "
+                        "times faster to decode. Several compared laps keep the pace, less "
+                        "sharp. Click to go back to the full-definition 360.")
+            : translate("Lu dans le 360, en pleine définition. Cliquer pour passer au .LRV de "
+                        "la caméra : moins net, mais onze fois plus rapide à décoder — ce qui "
+                        "tient la cadence quand plusieurs tours se comparent.",
+                        "Read from the 360, in full definition. Click to switch to the "
+                        "camera's .LRV: less sharp, but eleven times faster to decode — which "
+                        "keeps the pace when several laps are compared."));
   if (clicked) toggle_light_proxy(window);
 }
 
@@ -194,7 +195,7 @@ void readout_button(VideoWindow& window) {
   const std::string text = readout_text(window, monitor.adapters, note);
   const bool clicked = ImGui::Button(fmt::format("{}###video_readout", text).c_str());
   bar_hover_text(translate("Accélération retenue et finesse de décodage — cliquer pour la régler",
-                       "Acceleration in use and decoding detail — click to adjust"));
+                           "Acceleration in use and decoding detail — click to adjust"));
   if (!popup_under_last_item(clicked, "video_engine_panel")) return;
   const std::optional<std::string> label =
       window.player ? decoder_status(window.player->status).backend_label : std::nullopt;
@@ -295,8 +296,9 @@ void view_buttons(bool spherical, VideoPaneAction& action) {
     if (bar_button("video_add_view", "plus", {}, false, fw::current_palette().icon)) {
       action = VideoPaneAction::AddView;
     }
-    bar_hover_text(translate("Ouvrir une vue de plus, sous un autre angle — le décodage reste partagé",
-                         "Open one more view, at another angle — decoding stays shared"));
+    bar_hover_text(
+        translate("Ouvrir une vue de plus, sous un autre angle — le décodage reste partagé",
+                  "Open one more view, at another angle — decoding stays shared"));
     ImGui::SameLine();
   }
   if (fw::close_cross_button("video_close_view").clicked) action = VideoPaneAction::CloseView;
