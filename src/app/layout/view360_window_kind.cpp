@@ -2,6 +2,7 @@
 
 #include "app/menus/menu_bodies.h"
 #include "app/video/video_view_body.h"
+#include "plot_model/common/frame_context.h"
 #include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
 #include "session/video/video_views.h"
