@@ -58,13 +58,15 @@ std::optional<fs::path> find_ffmpeg_in(const FfmpegSearchInputs& inputs) {
 
 std::optional<fs::path> find_ffmpeg() {
   // Read from the UI, the opening and the monitor threads: the static's initialisation runs
-  // once, the concurrent first callers waiting for it.
-  static const std::optional<fs::path> found = find_ffmpeg_in(FfmpegSearchInputs{
-      platform::env("VEXO_FFMPEG"),
-      platform::env("KELO_FFMPEG"),
-      platform::executable_dir(),
-      platform::env("PATH"),
-  });
+  // once, the concurrent first callers waiting for it. Never destroyed: a monitor thread that
+  // is still starting when the process exits reads it after the statics are gone.
+  static const std::optional<fs::path>& found =
+      *new const std::optional<fs::path>(find_ffmpeg_in(FfmpegSearchInputs{
+          platform::env("VEXO_FFMPEG"),
+          platform::env("KELO_FFMPEG"),
+          platform::executable_dir(),
+          platform::env("PATH"),
+      }));
   return found;
 }
 
