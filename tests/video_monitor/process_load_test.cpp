@@ -103,7 +103,13 @@ TEST(ProcessCpuLoad, AStatWithoutTimesIsNotCounted) {
 
 TEST(ProcessCpuLoad, ARealFfmpegLoadsThisMachine) {
   if (!fs::exists("/usr/bin/ffmpeg")) GTEST_SKIP() << "no ffmpeg";
-  auto child = spawn_child("/usr/bin/ffmpeg",
+  // Run under a name of its own: the ffmpeg processes of tests running beside this one start
+  // and end at any time, and one that ends between the samples lowers the total, which
+  // rightly gives no load.
+  TempDir dir("proc_real_load");
+  constexpr const char* kName = "vexoloadprobe";
+  fs::create_symlink("/usr/bin/ffmpeg", dir / kName);
+  auto child = spawn_child(dir / kName,
                            {"-nostdin", "-v", "error", "-re", "-f", "lavfi", "-i",
                             "testsrc=size=1280x720:rate=60", "-t", "30", "-f", "null", "-"},
                            ChildPipes{.capture_stdout = false, .capture_stderr = false});
@@ -112,15 +118,14 @@ TEST(ProcessCpuLoad, ARealFfmpegLoadsThisMachine) {
   const ProcSource proc = system_proc();
   // Wait for the child to show in the process table under its own name.
   std::optional<double> first;
-  for (int i = 0; i < 100 && !history.contains("ffmpeg"); ++i) {
-    first = process_cpu_load(history, "ffmpeg", proc, MonitorClock::now());
-    if (!history.contains("ffmpeg")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 100 && !history.contains(kName); ++i) {
+    first = process_cpu_load(history, kName, proc, MonitorClock::now());
+    if (!history.contains(kName)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_TRUE(history.contains("ffmpeg"));
+  ASSERT_TRUE(history.contains(kName));
   EXPECT_FALSE(first);
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  const std::optional<double> load = process_cpu_load(history, "ffmpeg", proc, MonitorClock::now());
-  // Other tests' ffmpeg processes may add to it, never past every core busy.
+  const std::optional<double> load = process_cpu_load(history, kName, proc, MonitorClock::now());
   ASSERT_TRUE(load);
   EXPECT_GT(*load, 0.0);
   EXPECT_LT(*load, 100.0 * static_cast<double>(platform::core_count()));
