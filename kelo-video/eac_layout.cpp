@@ -29,9 +29,9 @@ std::optional<EacLayout> eac_layout_for(std::uint32_t width, std::uint32_t heigh
   layout.faces = eac_faces();
   layout.frame_width = width;
   layout.frame_height = height;
-  layout.face_side = static_cast<std::uint32_t>(side);
-  layout.face_step = layout.face_side;
-  layout.first_face_x = static_cast<std::uint32_t>((width - strip) / 2);
+  layout.side = static_cast<std::uint32_t>(side);
+  layout.step = layout.side;
+  layout.start = static_cast<std::uint32_t>((width - strip) / 2);
   return layout;
 }
 

@@ -21,7 +21,7 @@ struct EacFace {
   std::array<float, 3> forward{};
   std::array<float, 3> right{};  // the image's +x on that face
   std::array<float, 3> down{};   // the image's +y
-  std::uint8_t face = 0;
+  std::uint8_t id = 0;
   bool operator==(const EacFace&) const = default;
 };
 
@@ -29,9 +29,9 @@ struct EacLayout {
   std::array<EacFace, 6> faces{};
   std::uint32_t frame_width = 0;
   std::uint32_t frame_height = 0;
-  std::uint32_t face_side = 0;
-  std::uint32_t face_step = 0;
-  std::uint32_t first_face_x = 0;
+  std::uint32_t side = 0;
+  std::uint32_t step = 0;
+  std::uint32_t start = 0;
 };
 
 struct VideoProbe {

@@ -29,8 +29,8 @@ void render_place(VideoWindow& window, const VideoPlace& place, std::optional<Vi
                      !(std::abs(set.time_s - entry->frame_time_s) <= kSameFrameTimeS) ||
                      view_changed;
   if (!stale) return;
-  if (current_frame_rgba_into(set.frames, window.frame_scratch)) {
-    show_picture(entry, window.frame_scratch, set.time_s);
+  if (current_frame_rgba_into(set.frames, window.rgba_scratch)) {
+    show_picture(entry, window.rgba_scratch, set.time_s);
   }
 }
 

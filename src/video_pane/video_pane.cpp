@@ -75,8 +75,8 @@ void render_single(VideoWindow& window, VideoView& view, bool turned) {
   const FrameSet& set = *window.player->current;
   const bool stale = !view.texture ||
                      !(std::abs(set.time_s - view.view_frame_time_s) <= kSameFrameTimeS) || turned;
-  if (!stale || !current_frame_rgba_into(set.frames, window.frame_scratch)) return;
-  show_picture(view.texture, window.frame_scratch, set.time_s);
+  if (!stale || !current_frame_rgba_into(set.frames, window.rgba_scratch)) return;
+  show_picture(view.texture, window.rgba_scratch, set.time_s);
   view.view_frame_time_s = set.time_s;
   view.rendered_angles[0] = view.yaw;
   view.rendered_angles[1] = view.pitch;

@@ -35,7 +35,7 @@ DecodedSize choose_decoded_size(std::uint32_t width, std::uint32_t height,
     if (width % d != 0 || height % d != 0) continue;
     if ((width / d) % 2 != 0 || (height / d) % 2 != 0) continue;
     if (layout &&
-        (layout->face_side % d != 0 || layout->face_step % d != 0 || layout->first_face_x % d != 0))
+        (layout->side % d != 0 || layout->step % d != 0 || layout->start % d != 0))
       continue;
     largest = d;
     if (!chosen && width / d <= max_width) chosen = d;
@@ -53,21 +53,21 @@ CubeLayoutChoice reduce_cube_layout(const kv::EacLayout& probed, DecodedSize siz
   if (probed.frame_width % w != 0) return full;
   const std::uint32_t k = probed.frame_width / w;
   if (k < 1 || probed.frame_height % h != 0 || probed.frame_height / h != k) return full;
-  if (probed.face_side % k != 0 || probed.face_step % k != 0 || probed.first_face_x % k != 0)
+  if (probed.side % k != 0 || probed.step % k != 0 || probed.start % k != 0)
     return full;
-  const std::uint64_t side = probed.face_side / k;
-  const std::uint64_t step = probed.face_step / k;
-  const std::uint64_t first = probed.first_face_x / k;
+  const std::uint64_t side = probed.side / k;
+  const std::uint64_t step = probed.step / k;
+  const std::uint64_t first = probed.start / k;
   if (side > h || side + 2 * step + 2 * first != w) return full;
   kv::EacLayout reduced = probed;
   reduced.frame_width = w;
   reduced.frame_height = h;
-  reduced.face_side = static_cast<std::uint32_t>(side);
-  reduced.face_step = static_cast<std::uint32_t>(step);
-  reduced.first_face_x = static_cast<std::uint32_t>(first);
-  const float scale = probed.face_side == 0
+  reduced.side = static_cast<std::uint32_t>(side);
+  reduced.step = static_cast<std::uint32_t>(step);
+  reduced.start = static_cast<std::uint32_t>(first);
+  const float scale = probed.side == 0
                           ? 1.0f
-                          : static_cast<float>(static_cast<double>(side) / probed.face_side);
+                          : static_cast<float>(static_cast<double>(side) / probed.side);
   return {reduced, size, scale};
 }
 

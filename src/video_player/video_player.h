@@ -20,6 +20,7 @@
 #include "kelo-video/backends.h"
 #include "kelo-video/lib.h"
 #include "kelo-video/nv12.h"
+#include "video360/rgba_image.h"
 #include "video_player/messages.h"
 
 namespace vexo {
@@ -117,12 +118,6 @@ void set_track_mask(VideoPlayer& player, bool first, bool second);
 // A copy of the status the decoding thread writes; the empty status without one.
 kelo::video::DecoderStatus decoder_status(
     const std::shared_ptr<kelo::video::SharedDecoderStatus>& status);
-
-struct RgbaImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> pixels;  // 4 bytes per pixel, rows top to bottom, no padding
-};
 
 // The first shown frame in RGBA (BT.709, full range); white when its bytes fall short of
 // its size, nothing without a frame.

@@ -17,9 +17,12 @@
 #include <variant>
 #include <vector>
 
+#include "VexoFramework/gl/render_handles.h"
 #include "base/channel.h"
 #include "data/video_source.h"
 #include "settings/layout_config.h"  // DecodeQuality, LaneDetail
+#include "stitch/seam.h"
+#include "video360/view_cache.h"
 #include "video_player/video_player.h"
 
 namespace vexo {
@@ -67,6 +70,10 @@ using LrvSearch = std::optional<std::optional<std::filesystem::path>>;
 using OpeningResult = std::variant<VideoPlayer, std::string>;
 using OpeningReceiver = Receiver<OpeningResult>;
 
+// The GPU resources of a window's or a place's 360 pictures (src/video360_gpu), made by the
+// pane on its first GPU-drawn frame.
+struct Video360Gpu;
+
 // One picture per compared lap or file.
 struct VideoPlace {
   VideoSource source;
@@ -82,6 +89,8 @@ struct VideoPlace {
   double place_time_s = 0.0;
   std::uint32_t place_colour = 0xffffffffu;  // RGBA, red in the low byte as ImGui packs it
   std::uint32_t carried = 0;                 // travels with the player
+  SeamOffsets seam_correction{};
+  std::shared_ptr<Video360Gpu> gpu_view_state;
 };
 
 struct PlaceProgress {
@@ -153,7 +162,12 @@ struct VideoWindow {
   std::array<bool, 2> track_need{true, true};
   std::optional<VideoInstant> track_need_since;
   bool gpu_view = false;    // the last single picture was drawn on the GPU
-  RgbaImage frame_scratch;  // the conversion's reused buffer
+  std::shared_ptr<Video360Gpu> gpu_view_state;
+  std::optional<fw::RenderHandles> render_handles;  // copied from the renderer every frame
+  ViewCache frame_scratch;  // the 360 views' ray tables
+  RgbaImage rgba_scratch;   // the flat conversion's reused buffer
+  SeamOffsets seam_correction{};  // all absent until a measurement succeeds
+  std::uint32_t seam_measurements = 0;
 
   // Compared laps.
   std::vector<VideoPlace> places;

@@ -40,9 +40,9 @@ TEST(EacLayout, FaceSideAndBorderFromTheModeValues) {
     const std::optional<EacLayout> l = eac_layout_for(c.width, c.height, c.border, c.span);
     ASSERT_EQ(l.has_value(), c.side.has_value());
     if (!l) continue;
-    EXPECT_EQ(l->face_side, *c.side);
-    EXPECT_EQ(l->face_step, *c.side);
-    EXPECT_EQ(l->first_face_x, c.first_x);
+    EXPECT_EQ(l->side, *c.side);
+    EXPECT_EQ(l->step, *c.side);
+    EXPECT_EQ(l->start, c.first_x);
     EXPECT_EQ(l->frame_width, c.width);
     EXPECT_EQ(l->frame_height, c.height);
     EXPECT_EQ(l->faces, eac_faces()) << "faces in face order";
@@ -60,7 +60,7 @@ TEST(EacLayout, FacesFormOneConsistentCube) {
   for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     const EacFace& f = eac_faces()[i];
-    EXPECT_EQ(f.face, i);
+    EXPECT_EQ(f.id, i);
     EXPECT_EQ(f.track, i / 3);
     EXPECT_EQ(f.column, i % 3);
     const std::array<float, 3> n = cross(f.right, f.down);

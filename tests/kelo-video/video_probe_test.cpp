@@ -178,8 +178,8 @@ TEST(VideoTrackTiming, RateFromSamplesAndDuration) {
 struct EacFileCase {
   const char* file;
   std::vector<std::uint64_t> tracks;
-  std::optional<std::uint32_t> face_side;
-  std::uint32_t first_face_x = 0;
+  std::optional<std::uint32_t> side;
+  std::uint32_t start = 0;
 };
 
 TEST(VideoProbe, TwoTrackCubeMapNeedsEqualTracksAndAProjectionThatFits) {
@@ -198,11 +198,11 @@ TEST(VideoProbe, TwoTrackCubeMapNeedsEqualTracksAndAProjectionThatFits) {
     SCOPED_TRACE(c.file);
     const VideoProbe p = probed(kMp4 + c.file);
     EXPECT_EQ(p.video_tracks, c.tracks);
-    ASSERT_EQ(p.eac_layout.has_value(), c.face_side.has_value());
+    ASSERT_EQ(p.eac_layout.has_value(), c.side.has_value());
     if (!p.eac_layout) continue;
-    EXPECT_EQ(p.eac_layout->face_side, *c.face_side);
-    EXPECT_EQ(p.eac_layout->face_step, *c.face_side);
-    EXPECT_EQ(p.eac_layout->first_face_x, c.first_face_x);
+    EXPECT_EQ(p.eac_layout->side, *c.side);
+    EXPECT_EQ(p.eac_layout->step, *c.side);
+    EXPECT_EQ(p.eac_layout->start, c.start);
     EXPECT_EQ(p.eac_layout->frame_width, 4096u);
     EXPECT_EQ(p.eac_layout->frame_height, 1344u);
     EXPECT_EQ(p.eac_layout->faces[4].track, 1u);

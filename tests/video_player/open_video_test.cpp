@@ -43,15 +43,15 @@ TEST(ChooseDecodedSize, LargestEvenDivisionWithinTheWidth) {
   }
 }
 
-kv::EacLayout cube(std::uint32_t first_face_x = 32) {
+kv::EacLayout cube(std::uint32_t start = 32) {
   kv::EacLayout layout;
   layout.frame_width = 4096;
   layout.frame_height = 1344;
-  layout.face_side = 1344;
-  layout.face_step = 1344;
-  layout.first_face_x = first_face_x;
+  layout.side = 1344;
+  layout.step = 1344;
+  layout.start = start;
   for (std::uint8_t i = 0; i < 6; ++i) {
-    layout.faces[i].face = i;
+    layout.faces[i].id = i;
     layout.faces[i].track = i / 3;
     layout.faces[i].column = i % 3;
   }
@@ -60,7 +60,7 @@ kv::EacLayout cube(std::uint32_t first_face_x = 32) {
 
 TEST(ChooseDecodedSize, CubeLayoutsShrinkWithTheirFaces) {
   struct Case {
-    std::uint32_t first_face_x, max_width;
+    std::uint32_t start, max_width;
     bool scaled;
     std::uint32_t sw, sh, side, step, first;
     float scale;
@@ -75,8 +75,8 @@ TEST(ChooseDecodedSize, CubeLayoutsShrinkWithTheirFaces) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message()
-                 << "first face " << c.first_face_x << " within " << c.max_width);
-    const kv::EacLayout probed = cube(c.first_face_x);
+                 << "first face " << c.start << " within " << c.max_width);
+    const kv::EacLayout probed = cube(c.start);
     const DecodedSize size = choose_decoded_size(4096, 1344, probed, c.max_width);
     const CubeLayoutChoice got = reduce_cube_layout(probed, size);
     EXPECT_EQ(got.size.scaled, c.scaled);
@@ -86,11 +86,11 @@ TEST(ChooseDecodedSize, CubeLayoutsShrinkWithTheirFaces) {
     }
     EXPECT_EQ(got.layout.frame_width, c.sw);
     EXPECT_EQ(got.layout.frame_height, c.sh);
-    EXPECT_EQ(got.layout.face_side, c.side);
-    EXPECT_EQ(got.layout.face_step, c.step);
-    EXPECT_EQ(got.layout.first_face_x, c.first);
+    EXPECT_EQ(got.layout.side, c.side);
+    EXPECT_EQ(got.layout.step, c.step);
+    EXPECT_EQ(got.layout.start, c.first);
     EXPECT_FLOAT_EQ(got.layout_scale, c.scale);
-    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(got.layout.faces[i].face, i);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(got.layout.faces[i].id, i);
   }
 }
 
@@ -338,7 +338,7 @@ TEST(OpenVideoPlayer, Settles360Layouts) {
     EXPECT_TRUE(p.timed_entries.empty());
     EXPECT_EQ(seen->config.scaled ? seen->config.scaled_width : seen->config.width,
               c.decoded_width);
-    if (c.cube) EXPECT_EQ(p.eac_layout->face_side, 672u);
+    if (c.cube) EXPECT_EQ(p.eac_layout->side, 672u);
   }
 }
 

@@ -70,8 +70,8 @@ TEST_F(RealVideoWindow, APausedCursorShowsTheFrameOfItsVideoTime) {
       // The first picture once the seek to the time asked has answered.
       const VideoPlayer* player = window.player ? &*window.player : nullptr;
       if (player && player->current && !player->inflight_seek && !player->pending_seek &&
-          current_frame_rgba_into(player->current->frames, window.frame_scratch)) {
-        seen = burnt_number(window.frame_scratch);
+          current_frame_rgba_into(player->current->frames, window.rgba_scratch)) {
+        seen = burnt_number(window.rgba_scratch);
         settled = true;
       }
       if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(5));
