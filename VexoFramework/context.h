@@ -16,6 +16,7 @@
 #include "VexoFramework/frame_waker.h"
 #include "VexoFramework/icons.h"
 #include "VexoFramework/keyboard.h"
+#include "VexoFramework/gl/render_handles.h"
 #include "VexoFramework/textures.h"
 #include "VexoFramework/theme.h"
 
@@ -72,6 +73,11 @@ class FrameworkContext {
   IconCache icons;
   // Shared so that textures handed to longer-lived records can hold it weakly.
   std::shared_ptr<TextureBackend> textures;
+  // Present when the window renders through OpenGL; headless frames have none.
+  std::optional<RenderHandles> render_handles;
+  // Draw callbacks queued this frame (VexoFramework/gl/paint_callback.h), kept until the
+  // frame is rendered.
+  std::vector<std::function<void()>> paint_callbacks;
   Keyboard keyboard;
   KeyNamer key_namer;  // empty: US layout
 

@@ -20,6 +20,7 @@
 #include "kelo-video/backends.h"
 #include "kelo-video/lib.h"
 #include "kelo-video/nv12.h"
+#include "video360/render_360.h"
 #include "video360/rgba_image.h"
 #include "video_player/messages.h"
 
@@ -124,6 +125,24 @@ kelo::video::DecoderStatus decoder_status(
 std::optional<RgbaImage> current_frame_rgba(const std::vector<kelo::video::Nv12Frame>& frames);
 // The same into a reused image, converted on the shared worker pool; false without a frame.
 bool current_frame_rgba_into(const std::vector<kelo::video::Nv12Frame>& frames, RgbaImage& out);
+
+// What a 360 view asks of the shown frames: its angles, the wanted picture size, the seam
+// input and the view orientation.
+struct View360Params {
+  ViewAngles angles;
+  std::uint32_t width = 1280;
+  std::uint32_t height = 720;
+  std::optional<StitchInput> stitch;
+  std::optional<Quat> orientation;
+};
+// The picture of a view: when a 360 view is wanted, a light proxy's frames through
+// render_360_views and cube frames through render_360_views_eac (the cache is the caller's);
+// otherwise, or when neither applies, the flat conversion.
+std::optional<RgbaImage> current_frame_rgba(ViewCache& cache,
+                                            const std::vector<kelo::video::Nv12Frame>& frames,
+                                            const std::optional<kelo::video::EacLayout>& layout,
+                                            bool proxy_360, bool spherical,
+                                            const View360Params& view);
 
 // Sends Stop, drops the frames still queued and lets the thread end on its own. The player
 // may be closed again (another Stop goes out) and is dropped as usual.
