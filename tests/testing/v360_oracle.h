@@ -26,7 +26,7 @@
 #include "base/child_process.h"
 #include "kelo-video/nv12.h"
 
-namespace vexo::testing {
+namespace vexo::oracle {
 
 inline std::filesystem::path video360_fixture(std::string_view name) {
   return std::filesystem::path(VEXO_FIXTURES_DIR) / "video360" / name;
@@ -253,4 +253,4 @@ inline std::optional<double> psnr_rgba(const RgbPicture& want, std::span<const s
   return 10.0 * std::log10(255.0 * 255.0 * count / sum);
 }
 
-}  // namespace vexo::testing
+}  // namespace vexo::oracle

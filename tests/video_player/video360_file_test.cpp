@@ -21,7 +21,7 @@ namespace vexo {
 namespace {
 
 namespace kv = kelo::video;
-using testing::video360_fixture;
+using oracle::video360_fixture;
 
 // Mean absolute luma difference of two pictures of one size.
 double luma_difference(const kv::Nv12Frame& a, const kv::Nv12Frame& b) {
@@ -119,7 +119,7 @@ TEST_P(Open360, CubeMovieCarriesLayoutTelemetryAndBothTracks) {
   }
   // The first picture shows the cube frame's rows in track order (the movie's pictures are
   // made from a half-size picture, so they match closely, not exactly).
-  const auto still = testing::read_eac_tracks();
+  const auto still = oracle::read_eac_tracks();
   ASSERT_EQ(still.size(), 2u);
   EXPECT_LT(luma_difference(frames[0], still[0]), 4.0);
   EXPECT_LT(luma_difference(frames[1], still[1]), 4.0);
