@@ -229,6 +229,14 @@ TEST(EdgeAwareSampler, MovesBothSidesHalfWayAtTheEdge) {
        0.3f,
        -0.99f,
        100 + 120 * 0.5f * (1 - 0.01f / 0.03f)},
+      // a quarter texel from the edge: a quarter of the taps come from across it
+      {"taps across the edge",
+       {40, 100, 160},
+       220,
+       1,
+       1 - 0.5f / 256,
+       0,
+       0.75f * 100 + 0.25f * 160 + 60 * 0.5f * (1 - (0.5f / 256) / 0.03f)},
       {"outside the band: the plain sample", {40, 100, 160}, 220, 1, 0.96f, 0, 100},
   };
   for (const Case& c : cases) {
