@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -84,8 +85,12 @@ double v360_seconds_per_frame(const std::string& input_size, const std::string& 
          filter, "-frames:v", std::to_string(frames), "-f", "null", "-"});
     return cpu ? seconds_since(start) : -1.0;
   };
-  const double long_run = run(300);
-  const double short_run = run(30);
+  // The shortest of three runs each: the machine is shared, and others only ever add time.
+  double long_run = run(300), short_run = run(30);
+  for (int i = 0; i < 2; ++i) {
+    long_run = std::min(long_run, run(300));
+    short_run = std::min(short_run, run(30));
+  }
   if (long_run < 0 || short_run < 0) return -1;
   return (long_run - short_run) / 270;
 }
@@ -93,24 +98,28 @@ double v360_seconds_per_frame(const std::string& input_size, const std::string& 
 std::string flat_view(const std::string& input) {
   // ffmpeg's pitch points up; its v_fov is the one our aspect implies.
   const double v_fov = 2 * std::atan(std::tan(kView.fov * M_PI / 360) * kOutH / kOutW) * 180 / M_PI;
-  return "v360=" + input + ":flat:w=" + std::to_string(kOutW) + ":h=" + std::to_string(kOutH) +
+  return "v360=input=" + input + ":output=flat:w=" + std::to_string(kOutW) + ":h=" + std::to_string(kOutH) +
          ":yaw=" + std::to_string(kView.yaw) + ":pitch=" + std::to_string(-kView.pitch) +
          ":h_fov=" + std::to_string(kView.fov) + ":v_fov=" + std::to_string(v_fov);
 }
 
-// Our seconds per picture over kOurFrames renders; `fresh` starts every render from an empty
+// Our seconds per picture over kOurFrames renders, the best of three batches; `fresh` starts every render from an empty
 // cache (the first request), otherwise the view's table is made first.
 template <class Render>
 double our_seconds_per_frame(bool fresh, const Render& render) {
   vexo::ViewCache cache;
   if (!fresh)
     for (int i = 0; i < 2; ++i) render(cache);
-  const Clock::time_point start = Clock::now();
-  for (int i = 0; i < kOurFrames; ++i) {
-    if (fresh) cache = {};
-    benchmark::DoNotOptimize(render(cache));
+  double best = 1e9;
+  for (int batch = 0; batch < 3; ++batch) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kOurFrames; ++i) {
+      if (fresh) cache = {};
+      benchmark::DoNotOptimize(render(cache));
+    }
+    best = std::min(best, seconds_since(start) / kOurFrames);
   }
-  return seconds_since(start) / kOurFrames;
+  return best;
 }
 
 void report(benchmark::State& state, double ours, double peer) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "video360/table_sampling.h"
 #include "video360/view_rays.h"
 
 namespace vexo {
@@ -69,14 +70,17 @@ void render_lrv_rows(const Frames& frames, const CameraRays& rays, std::uint32_t
                      RowBand band, std::span<std::uint8_t> out) {
   const float fw = static_cast<float>(frames.front().width);
   const float fh = static_cast<float>(frames.front().height);
+  const TrackReader reader(frames, 0);
+  TapBatch batch;
   for (std::uint32_t r = band.first_row; r < band.first_row + band.rows; ++r) {
     std::uint8_t* px = out.data() + static_cast<std::size_t>(r) * width * 4;
     for (std::uint32_t c = 0; c < width; ++c, px += 4) {
       const auto [x, y] =
           lrv_pixel(pixel_ray(rays, static_cast<float>(c), static_cast<float>(r)), fw, fh);
-      put_rgb(px, sample_track_rgb_fast(frames, 0, x, y));
+      reader.put(px, x, y, batch);
     }
   }
+  batch.flush();
 }
 
 }  // namespace vexo

@@ -1,6 +1,7 @@
 #include <cstddef>
 
 #include "video360/render_360.h"
+#include "video360/table_sampling.h"
 #include "video360/view_rays.h"
 
 namespace vexo {
@@ -9,13 +10,17 @@ void render_table_rows(const RayTable& table, const kelo::proj::EacLayout* layou
                        const Frames& frames, const std::optional<StitchInput>& stitch, RowBand band,
                        std::span<std::uint8_t> out) {
   const std::uint32_t width = table.width;
+  const TrackReader readers[2] = {{frames, 0}, {frames, 1}};
+  TapBatch batch;
   for (std::uint32_t r = band.first_row; r < band.first_row + band.rows; ++r) {
     const RayCell* cells = table.cells.data() + static_cast<std::size_t>(r) * width;
     std::uint8_t* px = out.data() + static_cast<std::size_t>(r) * width * 4;
     std::uint8_t hint = kelo::proj::kNoFace;
     for (std::uint32_t c = 0; c < width; ++c, px += 4) {
       const RayCell& cell = cells[c];
-      if (cell.code < kCellBlack) {
+      if (cell.code < 2) {
+        readers[cell.code].put(px, cell.x, cell.y, batch);
+      } else if (cell.code < kCellBlack) {
         put_rgb(px, sample_track_rgb_fast(frames, cell.code, cell.x, cell.y));
       } else if (cell.code == kCellAtRender && layout) {
         const Vec3 ray = pixel_ray(table.rays, static_cast<float>(c), static_cast<float>(r));
@@ -26,6 +31,7 @@ void render_table_rows(const RayTable& table, const kelo::proj::EacLayout* layou
       }
     }
   }
+  batch.flush();
 }
 
 void render_eac_rows(const kelo::proj::EacLayout& layout, const Frames& frames,
