@@ -35,8 +35,8 @@ TEST(ViewBlock, FromLayoutCopiesTheFacesAndCentresTheTopEdge) {
   struct Case {
     std::uint32_t height, side, top;
   };
-  for (const Case& c : {Case{1344, 1344, 0}, Case{265, 256, 4}, Case{300, 256, 22},
-                        Case{200, 256, 0}}) {
+  for (const Case& c :
+       {Case{1344, 1344, 0}, Case{265, 256, 4}, Case{300, 256, 22}, Case{200, 256, 0}}) {
     layout.frame_height = c.height;
     layout.side = c.side;
     EXPECT_EQ(view_block_from_layout(layout).top, c.top) << c.height << " " << c.side;
@@ -123,9 +123,9 @@ TEST(GlobalsBlock, OrientationIsTheMountTimesTheView) {
     std::array<float, 4> xyzw;
   };
   const Case cases[] = {
-      {Quat{}, 90, 0, {0, h, 0, h}},          // about +y
-      {Quat{}, 0, 90, {h, 0, 0, h}},          // about +x: forward turns to −y
-      {Quat{h, 0, 0, h}, 0, 0, {0, 0, h, h}}, // the orientation alone
+      {Quat{}, 90, 0, {0, h, 0, h}},           // about +y
+      {Quat{}, 0, 90, {h, 0, 0, h}},           // about +x: forward turns to −y
+      {Quat{h, 0, 0, h}, 0, 0, {0, 0, h, h}},  // the orientation alone
       // O · V, not V · O: a half turn about z after a quarter turn about y.
       {Quat{0, 0, 0, 1}, 90, 0, {-h, 0, h, 0}},
   };
