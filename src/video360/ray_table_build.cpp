@@ -9,7 +9,7 @@ namespace {
 
 // Warped distance from a face edge inside which the edge-aware sampler does more than one
 // bilinear read.
-constexpr float kEdgeBand = 0.03f;
+constexpr float kTableEdgeBand = 0.03f;
 
 // Whether a hit at `from_left` pixels from its face's left edge lies where the seam-aware
 // sampler may blend or shift: from 0.15 side before the seam to 18.75 degrees after it, a
@@ -49,7 +49,7 @@ void build_eac_rows(const kelo::proj::EacLayout& layout, const std::optional<Sea
         continue;
       }
       const float e = 1 - std::fmax(std::fabs(hit->u), std::fabs(hit->v));
-      bool at_render = !(e >= kEdgeBand);
+      bool at_render = !(e >= kTableEdgeBand);
       if (!at_render && seams && hit->face->id < seams->size()) {
         const SeamOffset& seam = (*seams)[hit->face->id];
         at_render = seam.present != 0 &&

@@ -76,7 +76,7 @@ CacheStep cache_step(ViewCache& cache, const ViewKey& key, ViewOutputSize size,
   return {&tables.front(), true};
 }
 
-bool has_pixels(const kelo::video::Nv12Frame& frame) {
+bool frame_has_pixels(const kelo::video::Nv12Frame& frame) {
   return frame.width != 0 && frame.height != 0 &&
          frame.data.size() >= kelo::video::nv12_frame_bytes(frame.width, frame.height);
 }
@@ -98,7 +98,7 @@ std::optional<RgbaImage> render_360_views(ViewCache& cache, const Frames& frames
                                           const std::optional<Quat>& orientation) {
   // A frame whose bytes fall short of its size has no pixels either: the fast sampler would
   // read past them.
-  if (frames.empty() || !has_pixels(frames.front())) return std::nullopt;
+  if (frames.empty() || !frame_has_pixels(frames.front())) return std::nullopt;
   const kelo::video::Nv12Frame& frame = frames.front();
   const ViewOutputSize size = view_output_size(wanted_width, wanted_height);
   const CameraRays rays = camera_rays(view_rotation(angles.yaw, angles.pitch, orientation),

@@ -7,21 +7,21 @@
 namespace vexo {
 namespace {
 
-Vec3 cross(Vec3 a, Vec3 b) {
+Vec3 vec_cross(Vec3 a, Vec3 b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-float dot(Vec3 a, Vec3 b) {
+float vec_dot(Vec3 a, Vec3 b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-Vec3 normalised(Vec3 v) {
-  const float len2 = dot(v, v);
+Vec3 view_normalised(Vec3 v) {
+  const float len2 = vec_dot(v, v);
   if (!(len2 > 0)) return v;
   const float inv = 1.0f / std::sqrt(len2);
   return {v[0] * inv, v[1] * inv, v[2] * inv};
 }
 
-Quat normalised(Quat q) {
+Quat view_normalised(Quat q) {
   const float len2 = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
   if (!(len2 > 0)) return q;
   const float inv = 1.0f / std::sqrt(len2);
@@ -56,9 +56,9 @@ Quat quat_conjugate(const Quat& q) {
 Vec3 rotate(const Quat& q, Vec3 v) {
   // v + w t + u × t with t = 2 u × v: the sandwich q v q* without building quaternions.
   const Vec3 u{q.x, q.y, q.z};
-  const Vec3 t0 = cross(u, v);
+  const Vec3 t0 = vec_cross(u, v);
   const Vec3 t{2 * t0[0], 2 * t0[1], 2 * t0[2]};
-  const Vec3 ut = cross(u, t);
+  const Vec3 ut = vec_cross(u, t);
   return {v[0] + q.w * t[0] + ut[0], v[1] + q.w * t[1] + ut[1], v[2] + q.w * t[2] + ut[2]};
 }
 
@@ -70,20 +70,20 @@ Quat view_quaternion(float yaw, float pitch, float roll) {
 }
 
 Quat rotation_between(Vec3 a, Vec3 b) {
-  a = normalised(a);
-  b = normalised(b);
-  const float d = dot(a, b);
+  a = view_normalised(a);
+  b = view_normalised(b);
+  const float d = vec_dot(a, b);
   if (d >= 0.999999f) return {};
   if (d <= -0.999999f) {
     // Any axis perpendicular to a serves; take the one from the coordinate axis a leans
     // least towards, so the cross product does not vanish.
-    Vec3 axis = cross(a, {1, 0, 0});
-    if (dot(axis, axis) < 1e-6f) axis = cross(a, {0, 1, 0});
-    axis = normalised(axis);
+    Vec3 axis = vec_cross(a, {1, 0, 0});
+    if (vec_dot(axis, axis) < 1e-6f) axis = vec_cross(a, {0, 1, 0});
+    axis = view_normalised(axis);
     return {0, axis[0], axis[1], axis[2]};
   }
-  const Vec3 c = cross(a, b);
-  return normalised(Quat{1 + d, c[0], c[1], c[2]});
+  const Vec3 c = vec_cross(a, b);
+  return view_normalised(Quat{1 + d, c[0], c[1], c[2]});
 }
 
 Quat view_rotation(float yaw_deg, float pitch_deg, const std::optional<Quat>& orientation) {
@@ -95,9 +95,9 @@ std::optional<Quat> mount_level_orientation(float mount_deg, const std::optional
   const Quat r = axis_angle({0, 0, 1}, mount_deg * kViewDegToRad);
   if (gravity) {
     Vec3 g = rotate(quat_conjugate(r), *gravity);
-    g = normalised(g);
+    g = view_normalised(g);
     // An upside-down or unusable gravity would flip the picture: keep the mount alone.
-    if (std::sqrt(dot(g, g)) >= 0.5f && g[1] >= -0.87f)
+    if (std::sqrt(vec_dot(g, g)) >= 0.5f && g[1] >= -0.87f)
       return quat_mul(r, rotation_between({0, 1, 0}, g));
   }
   if (std::fabs(mount_deg) < 0.001f) return std::nullopt;
@@ -116,7 +116,7 @@ CameraRays camera_rays(const Quat& q, float fov_deg, std::uint32_t width, std::u
 }
 
 std::array<float, 2> lrv_pixel(Vec3 ray, float frame_width, float frame_height) {
-  Vec3 d = normalised(ray);
+  Vec3 d = view_normalised(ray);
   float cx = frame_height / 2;
   if (d[2] < 0) {
     // The rear lens is the front one turned half a turn about the vertical.
