@@ -75,6 +75,8 @@ void PendingTexts::drop_stale(int frame) {
 }
 
 void FrameworkContext::begin_frame() {
+  // The previous frame has been rendered: its draw callbacks have run.
+  paint_callbacks.clear();
   keyboard.begin_frame(ImGui::GetIO(), key_namer);
   pending_texts.drop_stale(ImGui::GetFrameCount());
 }

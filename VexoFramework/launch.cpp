@@ -156,6 +156,8 @@ Result<void> launch_app(const LaunchOptions& options, Settings settings, Lang la
 
   auto ctx = std::make_unique<FrameworkContext>(make_gl_textures());
   ctx->make_current();
+  // Views of our own draw into the window's default framebuffer, which does not encode sRGB.
+  ctx->render_handles = RenderHandles{.srgb_target = false};
   ctx->key_namer = glfw_key_char;
   ctx->waker->set_hook([] { glfwPostEmptyEvent(); });  // thread-safe in GLFW
   ctx->system_dark = query_system_dark();
