@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "kelo-video/eac_layout.h"
 #include "video_player/player_rig.h"
 
 namespace vexo {
@@ -91,6 +92,29 @@ TEST(TrackNeed, TheMaskReachesTheWindowsAndEveryPlacesPlayer) {
   EXPECT_EQ(window.player->track_mask, (std::vector<bool>{false, true}));
   for (const VideoPlace& place : window.places)
     EXPECT_EQ(place.player->track_mask, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
+}  // namespace vexo
+
+namespace vexo {
+namespace {
+
+TEST(TrackNeed, IsTheUnionOfTheViewsNeeds) {
+  const kelo::video::EacLayout layout = *kelo::video::eac_layout_for(784, 256, 8, 272);
+  const auto looking = [](std::initializer_list<float> yaws) {
+    VideoWindow window;
+    for (const float yaw : yaws) {
+      VideoView& view = window.views.emplace_back();
+      view.yaw = yaw;
+      view.fov = 60.0f;
+      view.display_size = {320, 180};
+    }
+    return window;
+  };
+  EXPECT_EQ(views_track_need(looking({0.0f}), layout, std::nullopt), (Mask{true, false}));
+  EXPECT_EQ(views_track_need(looking({180.0f}), layout, std::nullopt), (Mask{false, true}));
+  EXPECT_EQ(views_track_need(looking({0.0f, 180.0f}), layout, std::nullopt), (Mask{true, true}));
 }
 
 }  // namespace
