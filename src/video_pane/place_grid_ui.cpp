@@ -13,6 +13,7 @@
 #include "i18n/i18n.h"
 #include "video_pane/pane_textures.h"
 #include "video_pane/pane_widgets.h"
+#include "video_pane/view_360.h"
 #include "video_window/place_grid.h"
 #include "video_window/view_gestures.h"
 #include "video_window/view_textures.h"
@@ -20,16 +21,30 @@
 namespace vexo {
 namespace {
 
+// Whether the GPU draws the place this frame: a spherical window with the renderer's
+// handles and a place player showing a frame.
+bool gpu_place(const VideoWindow& window, VideoPlace& place) {
+  if (!window.render_handles || !window.spherical || !place.player || !place.player->current)
+    return false;
+  return prepare_gpu_picture(place.gpu_view_state, place.gpu_unavailable, *window.render_handles,
+                             *place.player);
+}
+
 // A new picture for the place when it has none, its frame moved on or the view turned.
-void render_place(VideoWindow& window, const VideoPlace& place, std::optional<ViewPicture>& entry,
-                  bool view_changed) {
+void render_place(VideoWindow& window, const VideoPlace& place, const VideoView& view,
+                  std::optional<ViewPicture>& entry, bool view_changed) {
   if (!place.player || !place.player->current) return;
   const FrameSet& set = *place.player->current;
   const bool stale = !entry || !entry->texture ||
                      !(std::abs(set.time_s - entry->frame_time_s) <= kSameFrameTimeS) ||
                      view_changed;
   if (!stale) return;
-  if (current_frame_rgba_into(set.frames, window.rgba_scratch)) {
+  if (window.spherical) {
+    std::optional<RgbaImage> image = render_view_picture(window, *place.player,
+                                                         place.seam_correction, view,
+                                                         window.display_size);
+    if (image) show_picture(entry, *image, set.time_s);
+  } else if (current_frame_rgba_into(set.frames, window.rgba_scratch)) {
     show_picture(entry, window.rgba_scratch, set.time_s);
   }
 }
@@ -71,9 +86,10 @@ void place_grid_ui(VideoWindow& window, VideoView& view, std::size_t view_index,
   ImGui::PushID("video_lane");
   ImGui::PushID(fmt::format("{}", view.view_id).c_str());
   for (std::size_t i = 0; i < count && i < grid.cells.size(); ++i) {
-    const VideoPlace& place = window.places[i];
+    VideoPlace& place = window.places[i];
     std::optional<ViewPicture>& entry = view.view_textures[i];
-    render_place(window, place, entry, view_changed);
+    const bool on_gpu = gpu_place(window, place);
+    if (!on_gpu) render_place(window, place, view, entry, view_changed);
 
     const PlaceCell& cell = grid.cells[i];
     draw_label(painter, cell, window, place);
@@ -84,7 +100,11 @@ void place_grid_ui(VideoWindow& window, VideoView& view, std::size_t view_index,
     ImGui::InvisibleButton(
         "##picture", {std::max(picture.GetWidth(), 1.0f), std::max(picture.GetHeight(), 1.0f)});
     ImGui::PopID();
-    if (entry && entry->texture) {
+    if (on_gpu) {
+      const ViewGestures gestures = gestures_of_last_item();
+      paint_gpu_picture(place.gpu_view_state, window, &*place.player, view, view_index, picture);
+      apply_view_gestures(window, view, gestures, picture.GetWidth(), view_index);
+    } else if (entry && entry->texture) {
       const ImRect drawn = fitted_picture(*entry, picture);
       painter->AddImage(static_cast<ImTextureID>(entry->texture.get()), drawn.Min, drawn.Max);
       if (window.spherical) {

@@ -1,6 +1,7 @@
 // One view of the video window, each frame:
 //   transport bar → timeline and seek → separator → Space key → the open error, or
-//   measure the picture area → convert the frame when it changed → warning row →
+//   measure the picture area → the GPU when it can draw the 360 view, the seam measurement,
+//   else the processor's picture when the frame or the view changed → warning row →
 //   the grid of places or the single picture (with its gestures).
 #include "video_pane/video_pane.h"
 
@@ -8,6 +9,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -20,6 +23,7 @@
 #include "video_pane/pane_widgets.h"
 #include "video_pane/place_grid_ui.h"
 #include "video_pane/transport_bar.h"
+#include "video_pane/view_360.h"
 #include "video_pane/video_timeline.h"
 #include "video_window/transport_rules.h"
 #include "video_window/view_gestures.h"
@@ -68,19 +72,54 @@ void space_key(VideoWindow& window, const Dataset& session, double& cursor, cons
   if (fw::context().keyboard.consume_key(fw::Key::Space)) toggle_playback(window, cursor, session);
 }
 
-// The single picture's frame, converted when it changed; a failed conversion keeps the old
-// picture.
+// The single picture of a 360 window on the GPU this frame: tried only with the renderer's
+// handles and no places; its cost since the picture area was measured enters `render_ms`.
+bool gpu_single(VideoWindow& window, VideoClock::time_point measured_at) {
+  if (!window.spherical || !window.places.empty() || !window.render_handles || !window.player)
+    return false;
+  if (!prepare_gpu_picture(window.gpu_view_state, window.gpu_unavailable, *window.render_handles,
+                           *window.player)) {
+    return false;
+  }
+  const float ms =
+      std::chrono::duration<float, std::milli>(VideoClock::now() - measured_at).count();
+  window.render_ms = window.render_ms == 0.0f ? ms : 0.9f * window.render_ms + 0.1f * ms;
+  return true;
+}
+
+// The single picture's frame, converted when it changed, the view turned or there is no
+// picture yet; a failed conversion keeps the old picture.
 void render_single(VideoWindow& window, VideoView& view, bool turned) {
   if (!window.player || !window.player->current) return;
   const FrameSet& set = *window.player->current;
   const bool stale = !view.texture ||
                      !(std::abs(set.time_s - view.view_frame_time_s) <= kSameFrameTimeS) || turned;
-  if (!stale || !current_frame_rgba_into(set.frames, window.rgba_scratch)) return;
-  show_picture(view.texture, window.rgba_scratch, set.time_s);
+  if (!stale) return;
+  if (window.spherical) {
+    std::optional<RgbaImage> image =
+        render_view_picture(window, *window.player, window.seam_correction, view,
+                            view.display_size);
+    if (!image) return;
+    show_picture(view.texture, *image, set.time_s);
+  } else {
+    // A flat frame is converted into the window's reused buffer: no allocation per frame.
+    if (!current_frame_rgba_into(set.frames, window.rgba_scratch)) return;
+    show_picture(view.texture, window.rgba_scratch, set.time_s);
+  }
   view.view_frame_time_s = set.time_s;
   view.rendered_angles[0] = view.yaw;
   view.rendered_angles[1] = view.pitch;
   view.rendered_angles[2] = view.fov;
+}
+
+// The GPU's picture over the whole area, turned like the processor's.
+void gpu_picture(VideoWindow& window, VideoView& view, std::size_t view_index, float w, float h) {
+  ImGui::InvisibleButton("video_picture", {std::max(w, 1.0f), std::max(h, 1.0f)});
+  const ImRect item(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const ViewGestures gestures = gestures_of_last_item();
+  paint_gpu_picture(window.gpu_view_state, window, window.player ? &*window.player : nullptr,
+                    view, view_index, item);
+  apply_view_gestures(window, view, gestures, item.GetWidth(), view_index);
 }
 
 void single_picture(VideoWindow& window, VideoView& view, std::size_t view_index, float w, float h,
@@ -143,15 +182,17 @@ VideoPaneAction video_pane_ui(VideoWindow& window, const Dataset& session, doubl
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   VideoView& view = window.views[index];
   view.display_size = {picture_side(avail.x), picture_side(avail.y)};
+  const auto measured_at = VideoClock::now();
   const bool turned = view_turned(window, view);
-  if (window.places.empty()) {
-    window.gpu_view = false;  // the GPU path of 360 views is not built: always the processor
-    render_single(window, view, turned);
-  }
+  if (window.places.empty()) window.gpu_view = gpu_single(window, measured_at);
+  if (window.spherical) measure_window_seams(window);
+  if (window.places.empty() && !window.gpu_view) render_single(window, view, turned);
   if (window.outside_by_s) outside_video_notice(*window.outside_by_s);
 
   if (!window.places.empty()) {
     place_grid_ui(window, view, index, avail.x, avail.y, turned);
+  } else if (window.gpu_view) {
+    gpu_picture(window, view, index, avail.x, avail.y);
   } else {
     single_picture(window, view, index, avail.x, avail.y, in.status);
   }

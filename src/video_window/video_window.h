@@ -91,6 +91,7 @@ struct VideoPlace {
   std::uint32_t carried = 0;                 // travels with the player
   SeamOffsets seam_correction{};
   std::shared_ptr<Video360Gpu> gpu_view_state;
+  bool gpu_unavailable = false;  // its GPU state could not be made: the processor draws it
 };
 
 struct PlaceProgress {
@@ -163,6 +164,7 @@ struct VideoWindow {
   std::optional<VideoInstant> track_need_since;
   bool gpu_view = false;    // the last single picture was drawn on the GPU
   std::shared_ptr<Video360Gpu> gpu_view_state;
+  bool gpu_unavailable = false;  // its GPU state could not be made: the processor draws it
   std::optional<fw::RenderHandles> render_handles;  // copied from the renderer every frame
   ViewCache frame_scratch;  // the 360 views' ray tables
   RgbaImage rgba_scratch;   // the flat conversion's reused buffer

@@ -17,6 +17,7 @@
 #include "video_player/thread_name.h"
 #include "video_window/adaptive_decoding.h"
 #include "video_window/place_grid.h"
+#include "video_window/track_need.h"
 #include "video_window/video_clocks.h"
 #include "video_window/video_sidecar.h"
 
@@ -332,6 +333,7 @@ VideoUpdateRequests update_video_window(VideoWindow& w, const VideoUpdateInputs&
     w.last_cursor_s = cursor;
   }
   w.outside_by_s = outside_by(w);
+  update_track_need(w, in.now);
 
   if (w.places.empty() && w.player) {
     set_track_mask(*w.player, w.track_mask[0], w.track_mask[1], in.now);

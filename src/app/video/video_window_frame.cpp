@@ -11,6 +11,7 @@ void video_window_frame(LoadedSession& loaded, const Comparison& compare, Attach
                         Timeline& timeline) {
   // The waker outlives the context's frame: an opening thread may wake it at any time.
   VideoFrameInputs inputs{VideoClock::now(), [waker = fw::context().waker] { waker->wake(); }};
+  inputs.render_handles = fw::context().render_handles;
   const VideoUpdateRequests requests = video_frame_step(loaded, compare, media, timeline, inputs);
   if (requests.repaint) fw::context().request_repaint();
   if (requests.repaint_after) {

@@ -11,6 +11,7 @@ VideoUpdateRequests video_frame_step(LoadedSession& loaded, const Comparison& co
   VideoUpdateRequests requests;
   if (media.video) {
     VideoWindow& video = *media.video;
+    video.render_handles = inputs.render_handles;
     sync_video_places(video, loaded, compare);
     const Dataset* followed = loaded.session    ? &*loaded.session
                               : loaded.lap_view ? &*loaded.lap_view

@@ -5,6 +5,7 @@
 // views read follows the window's playback.
 
 #include <functional>
+#include <optional>
 
 #include "plot_model/common/timeline.h"
 #include "session/shell/app_state.h"
@@ -16,6 +17,9 @@ struct VideoFrameInputs {
   VideoInstant now;
   std::function<void()> wake;  // any thread
   PlayerOpener open = default_player_opener();
+  // The renderer's handles of this frame; none in headless frames, which draw 360 views on
+  // the processor.
+  std::optional<fw::RenderHandles> render_handles;
 };
 
 // Nothing without an attached video. The update runs only with a session or a lap view
