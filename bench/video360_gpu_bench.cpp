@@ -1,9 +1,11 @@
 // Frame times of the GPU 360 view: one 1280 × 720 view from two 4096 × 1344 cube tracks,
 // drawn into an offscreen target and waited for (glFinish), and the once-per-frame upload.
 // Needs a display (run it under xvfb-run; LIBGL_ALWAYS_SOFTWARE=1 measures llvmpipe).
+// epoxy stands in for the system's GL header, so it comes before GLFW's.
+#include <epoxy/gl.h>
+
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <cstdint>
 #include <vector>

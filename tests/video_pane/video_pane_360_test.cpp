@@ -159,12 +159,18 @@ TEST(VideoPane360, ShowsTheFixturesCubeFrameAsAViewOfThePictureAreasSize) {
   const ViewOutputSize size = view_output_size(area.width, area.height);
   EXPECT_EQ(static_cast<std::uint32_t>(image->width), size.width);
   EXPECT_EQ(static_cast<std::uint32_t>(image->height), size.height);
-  // The pane asks the renderer for this view, unturned by any mount or gravity.
+  // The pane asks the renderer for this view, unturned by any mount or gravity, with the
+  // seam it measured on these frames when it found one.
   ViewCache fresh;
   View360Params params;
   params.angles = {30.0f, 10.0f, 100.0f};
   params.width = area.width;
   params.height = area.height;
+  if (any_seam_present(h.window.seam_correction)) {
+    const auto& bytes = h.window.player->timed_entries.front().data;
+    params.stitch = StitchInput{h.window.seam_correction,
+                                SeamProfile{bytes, h.window.player->layout_scale}};
+  }
   const std::optional<RgbaImage> expected =
       current_frame_rgba(fresh, h.window.player->current->frames, h.window.player->eac_layout,
                          false, true, params);
