@@ -38,6 +38,8 @@ out vec4 out_color;
 const float FOUR_OVER_PI = 1.2732395;
 const float QUARTER_PI = 0.78539816;
 const float LRV_FOCAL = 0.314;
+// Neutral chroma is the byte 128, which the unorm textures read as 128 / 255, not 0.5.
+const float CHROMA_ZERO = 128.0 / 255.0;
 
 vec3 rotate(vec4 q, vec3 v) {
   vec3 t = 2.0 * cross(q.xyz, v);
@@ -51,8 +53,8 @@ vec3 ray_for(vec2 p) {
 }
 
 vec3 yuv_to_rgb(float y, float cb, float cr) {
-  float u = cb - 0.5;
-  float v = cr - 0.5;
+  float u = cb - CHROMA_ZERO;
+  float v = cr - CHROMA_ZERO;
   return clamp(vec3(y + 1.5748 * v, y - 0.1873 * u - 0.4681 * v, y + 1.8556 * u), 0.0, 1.0);
 }
 

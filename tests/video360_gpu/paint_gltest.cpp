@@ -16,8 +16,8 @@ using gltest::make_gpu;
 using gltest::pixel_at;
 
 constexpr std::array<std::uint8_t, 4> kMagenta{255, 0, 255, 255};
-// Chroma 128 lies 0.5 / 255 above the centre in full range, which moves red and blue up by
-// about one level; green stays within rounding of the luma, so the tests read it.
+// The grey-level checks read one channel; NeutralChromaGivesTheLumaInEveryChannel holds the
+// other two to it.
 constexpr std::size_t kGreen = 1;
 
 Paint360 paint_of(const std::shared_ptr<Video360Gpu>& gpu, std::uint64_t slot, float yaw = 0,
@@ -147,6 +147,29 @@ std::vector<kelo::video::Nv12Frame> face_grey_tracks(const std::array<std::uint8
 
 kelo::proj::EacLayout small_layout() {
   return kelo::video::eac_layout_for(48, 16, 0, 16).value();
+}
+
+// Chroma bytes of 128 are colourless: a shader that centred chroma on 0.5 instead of
+// 128 / 255 turned every grey pink by about one level of red and blue.
+TEST_F(GlTest, NeutralChromaGivesTheLumaInEveryChannel) {
+  auto gpu = make_gpu();
+  ASSERT_TRUE(gpu);
+  auto target = OffscreenTarget::create(8, 8, false);
+  ASSERT_TRUE(target.ok());
+  for (const std::uint8_t grey : {0, 17, 90, 128, 201, 255}) {
+    upload_nv12_textures(gpu->state, gltest::frames_of(flat_frame(64, 32, grey)), grey);
+    store_view_block(gpu->state, view_block_for_proxy(64, 32));
+    const std::array<std::uint8_t, 4> want{grey, grey, grey, 255};
+    EXPECT_EQ(pixel_at(draw_view(*target, paint_of(gpu, 0)), 8, 3, 5), want) << int{grey};
+  }
+  const std::array<std::uint8_t, 6> grey{20, 60, 100, 140, 180, 220};
+  upload_nv12_textures(gpu->state, face_grey_tracks(grey), 1000.0);
+  store_view_block(gpu->state, view_block_from_layout(small_layout()));
+  for (const float yaw : {0.0f, 90.0f, 180.0f, -90.0f}) {
+    const auto px = pixel_at(draw_view(*target, paint_of(gpu, 0, yaw)), 8, 4, 4);
+    EXPECT_EQ(px[0], px[kGreen]) << yaw;
+    EXPECT_EQ(px[2], px[kGreen]) << yaw;
+  }
 }
 
 TEST_F(GlTest, AFaceTieGoesToTheEarlierFace) {
