@@ -122,8 +122,8 @@ std::optional<kelo::gpmf::GpmfTelemetry> video_telemetry_thread(std::filesystem:
   return std::nullopt;
 }
 
-double opening_start_time(double start_s, double duration_s) {
-  if (duration_s > 0) return std::clamp(start_s, 0.0, duration_s);
+double opening_start_time(double start_s, double duration_s, double frame_rate) {
+  if (duration_s > 0) return std::clamp(start_s, 0.0, last_frame_start(duration_s, frame_rate));
   return std::max(start_s, 0.0);
 }
 
@@ -248,7 +248,7 @@ Result<VideoPlayer> open_video_player(const std::filesystem::path& path, std::ui
     }
   }
   const kv::VideoEngine chosen_engine = engine ? *engine : video_engine_from_env();
-  const double start = opening_start_time(start_s, probe.duration_s);
+  const double start = opening_start_time(start_s, probe.duration_s, probe.frame_rate);
 
   kv::DecoderConfig config;
   config.ffmpeg_path = *ffmpeg;

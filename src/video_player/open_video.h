@@ -47,7 +47,7 @@ bool is_360_proxy(const kelo::video::VideoProbe& probe, const std::filesystem::p
 GravityTrack gravity_track(const kelo::gpmf::GpmfTelemetry& telemetry);
 
 // Within [0, duration] when the duration is known (positive), else only not before 0.
-double opening_start_time(double start_s, double duration_s);
+double opening_start_time(double start_s, double duration_s, double frame_rate);
 
 // The camera's telemetry of a video, or nothing (the error is not needed by the player).
 std::optional<kelo::gpmf::GpmfTelemetry> video_telemetry_thread(std::filesystem::path path);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -32,6 +33,13 @@ double seconds_between(PlayerInstant from, PlayerInstant to) {
 double clamp_to_video(double t, double duration_s) {
   const double low = std::max(t, 0.0);
   return duration_s > 0 ? std::min(low, duration_s) : low;
+}
+
+// Where a seek for t goes: within the video and never past its last frame.
+double seek_target(const VideoPlayer& p, double t) {
+  const double inside = clamp_to_video(t, p.duration_s);
+  return p.duration_s > 0 ? std::min(inside, last_frame_start(p.duration_s, p.frame_rate))
+                          : inside;
 }
 
 void sample_speed(VideoPlayer& p, double t, PlayerInstant now) {
@@ -123,6 +131,12 @@ void send_pending_seek(VideoPlayer& p, double t, PlayerInstant now) {
 
 }  // namespace
 
+double last_frame_start(double duration_s, double frame_rate) {
+  if (!(duration_s > 0)) return std::numeric_limits<double>::infinity();
+  if (!(frame_rate > 0)) return duration_s;
+  return std::max(duration_s - 1.0 / frame_rate, 0.0);
+}
+
 VideoPlayer new_video_player(PlayerStart start, PlayerInstant now) {
   VideoPlayer p(std::move(start.frames_rx), std::move(start.commands_tx));
   p.inflight_seek = start.start_s;
@@ -144,7 +158,7 @@ void video_player_update(VideoPlayer& p, double t_requested, PlayerInstant now) 
   if (seek_needed(p, t, now)) {
     const double ahead =
         p.speed > kPlayingSpeed ? std::min(p.speed * p.latency_s * 1.2, kMaxLookAhead) : 0.0;
-    p.pending_seek = clamp_to_video(t + ahead, p.duration_s);
+    p.pending_seek = seek_target(p, t + ahead);
   }
   send_pending_seek(p, t, now);
 }

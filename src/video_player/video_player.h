@@ -107,6 +107,11 @@ struct PlayerStart {
 // the start time that counts as in flight.
 VideoPlayer new_video_player(PlayerStart start, PlayerInstant now);
 
+// The latest time a seek may aim at: the start of the video's last frame. A decoder started
+// at or past it finds nothing left to decode, so a time at the video's end would never get
+// a picture. Unknown durations and rates bound nothing.
+double last_frame_start(double duration_s, double frame_rate);
+
 // The playback step: takes the decoded frame sets, picks the one for `t` and asks for
 // seeks. Never waits.
 void video_player_update(VideoPlayer& player, double t, PlayerInstant now);

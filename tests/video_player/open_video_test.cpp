@@ -126,13 +126,15 @@ TEST(Is360Proxy, OneTrackLrvFilesTwiceAsWideAsHigh) {
   }
 }
 
-TEST(OpeningStartTime, ClampedToAKnownDuration) {
+TEST(OpeningStartTime, ClampedToTheLastFrameOfAKnownDuration) {
   struct Case {
-    double start, duration, expected;
-  } cases[] = {{-3, 60, 0}, {100, 60, 60}, {12.5, 60, 12.5}, {-3, 0, 0}, {100, 0, 100}};
+    double start, duration, rate, expected;
+  } cases[] = {{-3, 60, 30, 0},        {100, 60, 30, 60 - 1.0 / 30}, {60, 60, 25, 59.96},
+               {12.5, 60, 30, 12.5},   {100, 60, 0, 60},             {-3, 0, 30, 0},
+               {100, 0, 30, 100},      {5, 0.02, 30, 0}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.start << " in " << c.duration);
-    EXPECT_DOUBLE_EQ(opening_start_time(c.start, c.duration), c.expected);
+    SCOPED_TRACE(::testing::Message() << c.start << " in " << c.duration << " at " << c.rate);
+    EXPECT_DOUBLE_EQ(opening_start_time(c.start, c.duration, c.rate), c.expected);
   }
 }
 
@@ -276,12 +278,14 @@ TEST(OpenVideoPlayer, StartsTheDecodingThreadAndAPlayerWaitingForIt) {
   EXPECT_EQ(seen->config.scaled_width, 1920u);
   EXPECT_EQ(seen->config.scaled_height, 1080u);
   EXPECT_EQ(seen->config.engine, kv::VideoEngine::Ffmpeg);
-  EXPECT_DOUBLE_EQ(seen->start_s, 60.0);  // clamped to the duration
+  // Asked past the end, the decoder starts at the last frame, the latest that has a picture.
+  const double last_frame = 60.0 - 1.0 / 29.97;
+  EXPECT_DOUBLE_EQ(seen->start_s, last_frame);
   EXPECT_EQ(repaints, 1);
 
   VideoPlayer& p = opened.value();
   EXPECT_FALSE(p.pending_seek);
-  EXPECT_EQ(p.inflight_seek, 60.0);
+  EXPECT_EQ(p.inflight_seek, last_frame);
   EXPECT_EQ(p.track_mask, (std::vector<bool>{true}));
   EXPECT_EQ(p.generation, 0u);
   EXPECT_DOUBLE_EQ(p.latency_s, 1.0);
@@ -296,7 +300,7 @@ TEST(OpenVideoPlayer, StartsTheDecodingThreadAndAPlayerWaitingForIt) {
   // The thread's first frame set answers the seek in flight.
   video_player_update(p, 60.0);
   ASSERT_TRUE(p.current);
-  EXPECT_DOUBLE_EQ(p.current->time_s, 60.0);
+  EXPECT_DOUBLE_EQ(p.current->time_s, last_frame);
   EXPECT_FALSE(p.inflight_seek);
 }
 

@@ -79,6 +79,22 @@ TEST_P(PlayRealVideo, OpensAtItsStartFollowsASeekAndSaysWhichBackendDecodes) {
                                       : "GStreamer \xC2\xB7 processeur");
 }
 
+// A time at or past the end, as a compared lap beyond the recording asks: the last frame
+// (89 of the 3 s clip), where a decoder started at the end would decode nothing.
+TEST_P(PlayRealVideo, ATimePastTheEndShowsTheLastFrame) {
+#if defined(__SANITIZE_THREAD__)
+  if (GetParam() == kelo::video::VideoEngine::GStreamer) GTEST_SKIP();
+#endif
+  for (const double t : {3.0, 40.0}) {
+    SCOPED_TRACE(t);
+    auto opened = open_video_player(kClips + "h264.mp4", 1920, [] {}, GetParam(), t);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    VideoPlayer player = std::move(opened).value();
+    EXPECT_TRUE(play_until_shown(player, t, 89))
+        << decoder_status(player.status).error.value_or("no frame");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PlayRealVideo,
                          ::testing::Values(kelo::video::VideoEngine::Ffmpeg,
                                            kelo::video::VideoEngine::GStreamer));

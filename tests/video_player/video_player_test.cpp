@@ -47,10 +47,13 @@ TEST(VideoPlayerUpdate, RequestedTimeIsClampedToTheVideo) {
   }
 }
 
-TEST(VideoPlayerUpdate, SeekTargetIsClampedOnlyBelowWhenTheDurationIsUnknown) {
+// A seek at or past the last frame's start decodes nothing, and the picture would wait for
+// ever: a time past the end shows the last frame.
+TEST(VideoPlayerUpdate, SeekTargetStaysOnTheVideosFramesAndBelowOnlyWhenUnknown) {
   struct Case {
     double duration, t, target;
-  } cases[] = {{60, 70, 60}, {0, 100, 100}, {60, -5, 0}};
+  } cases[] = {{60, 70, 60 - 1.0 / 30}, {60, 59.99, 60 - 1.0 / 30}, {60, 59.9, 59.9},
+               {0, 100, 100},           {60, -5, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "duration " << c.duration << " t " << c.t);
     auto rig = make_player_rig(c.duration, 30);
@@ -252,7 +255,7 @@ TEST(VideoPlayerUpdate, PlayingSeeksAimAheadByTheLatency) {
     double speed, latency, duration, target;
   } cases[] = {
       {1.0, 1.0, 60, 31.2}, {1.0, 5.0, 60, 34.0},  // at most 4 s ahead
-      {1.0, 5.0, 31, 31.0},                        // never past the end
+      {1.0, 5.0, 31, 31.0 - 1.0 / 30},             // never past the last frame
       {1.0, 5.0, 0, 34.0},                         // unknown duration: no end to stop at
       {0.1, 5.0, 60, 30.0},                        // paused: no look-ahead
   };
