@@ -38,6 +38,19 @@ std::int64_t pixel_index(float v) {
 // The sums of a candidate's pairs. The values are bytes, so integer sums are exact (at most
 // 96 × 24 pairs of products below 2^16) and, turned into doubles, equal what summing the
 // values in double precision in any order gives.
+// The same over one row's pairs (at most 24 of them), kept narrow enough for registers.
+struct RowSums {
+  std::uint32_t n = 0, a = 0, b = 0, aa = 0, bb = 0, ab = 0;
+  void add(std::uint32_t x, std::uint32_t y) {
+    n += 1;
+    a += x;
+    b += y;
+    aa += x * x;
+    bb += y * y;
+    ab += x * y;
+  }
+};
+
 struct Pairs {
   std::uint64_t n = 0, a = 0, b = 0, aa = 0, bb = 0, ab = 0;
   void add(std::uint32_t x, std::uint32_t y) {
@@ -47,6 +60,14 @@ struct Pairs {
     aa += x * x;
     bb += y * y;
     ab += x * y;
+  }
+  void add(const RowSums& row) {
+    n += row.n;
+    a += row.a;
+    b += row.b;
+    aa += row.aa;
+    bb += row.bb;
+    ab += row.ab;
   }
   // The correlation of the two sides, when there are enough pairs with enough contrast.
   std::optional<float> score() const {
@@ -144,9 +165,26 @@ std::optional<float> score_candidate(const EacLayout& layout, const Search& s, c
     if (!row.tangent) continue;
     const float overlap = seam_overlap_width(texel_ray(*ray, *row.tangent), profile);
     if (!(overlap > 1)) continue;
-    for (int j = 0; j < count; ++j) {
+    // Rounding keeps the starts in order, and so the far taps: no pair after the first one
+    // reaching past the face counts, and none after the first whose far tap leaves the
+    // plane lies inside it. Before that both taps are read straight from the row.
+    int j = 0;
+    if (row.index < frame.height) {
+      const std::uint8_t* line =
+          frame.data.data() + static_cast<std::size_t>(row.index) * frame.width;
+      RowSums sums;
+      for (; j < count; ++j) {
+        const float q = starts[j] + overlap;
+        if (q >= end) break;
+        const auto far = static_cast<std::int64_t>(q);  // in [0, end): a plain truncation
+        if (far >= frame.width) break;
+        sums.add(line[start_index[j]], line[far]);
+      }
+      pairs.add(sums);
+    }
+    for (; j < count; ++j) {
       const float q = starts[j] + overlap;
-      if (q >= end) continue;
+      if (q >= end) break;
       pairs.add(luma(frame, start_index[j], row.index), luma(frame, pixel_index(q), row.index));
     }
   }
