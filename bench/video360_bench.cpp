@@ -162,6 +162,7 @@ BENCHMARK(BM_LrvTableAgainstV360)->Iterations(1)->Unit(benchmark::kMillisecond)-
 
 void BM_SeamAgainstDirect(benchmark::State& state) {
   const std::vector<std::uint8_t> profile(64, 24);
+  eac_frames();  // made on first use: not part of the measurement
   for (auto _ : state) {
     constexpr int kRuns = 10;
     const Clock::time_point start = Clock::now();
@@ -169,8 +170,14 @@ void BM_SeamAgainstDirect(benchmark::State& state) {
       benchmark::DoNotOptimize(
           vexo::stitch_cube_face_seams(eac_layout(), eac_frames(), profile, 1.0f));
     const double seam = seconds_since(start) / kRuns;
+    const Clock::time_point one_start = Clock::now();
+    for (int i = 0; i < kRuns; ++i)
+      benchmark::DoNotOptimize(
+          vexo::stitch_cube_face_seams(eac_layout(), eac_frames(), profile, 1.0f, 1));
+    const double one_thread = seconds_since(one_start) / kRuns;
     const double direct = our_seconds_per_frame(true, render_eac);
     state.counters["seam_ms"] = seam * 1e3;
+    state.counters["seam_1t_ms"] = one_thread * 1e3;
     state.counters["direct_ms"] = direct * 1e3;
     state.counters["ratio"] = seam / direct;
   }

@@ -3,6 +3,7 @@
 // the face's middle where the picture past the overlap best repeats the picture before it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -20,9 +21,24 @@ SeamOffsets stitch_cube_face_seams(const kelo::video::EacLayout& layout,
                                    const std::vector<kelo::video::Nv12Frame>& frames,
                                    std::span<const std::uint8_t> profile_bytes,
                                    float profile_scale);
+// The same on at most `threads` threads of the shared pool (1: the calling thread alone);
+// the result does not depend on the count. The overload above uses min(cores, 8).
+SeamOffsets stitch_cube_face_seams(const kelo::video::EacLayout& layout,
+                                   const std::vector<kelo::video::Nv12Frame>& frames,
+                                   std::span<const std::uint8_t> profile_bytes, float profile_scale,
+                                   std::size_t threads);
 
 // The faces the seam crosses, in the order they are measured.
 inline constexpr std::array<std::uint8_t, 4> kSeamFaces{0, 2, 5, 3};
+
+// What the positions are picked from: per seam face (kSeamFaces order), the score of every
+// candidate column from the first upwards, absent where it lacks pairs or contrast; empty
+// for a face that is not measured (no profile, no frame).
+using SeamScores = std::array<std::vector<std::optional<float>>, 4>;
+SeamScores seam_candidate_scores(const kelo::video::EacLayout& layout,
+                                 const std::vector<kelo::video::Nv12Frame>& frames,
+                                 std::span<const std::uint8_t> profile_bytes, float profile_scale,
+                                 std::size_t threads);
 
 // The agreement between the faces' own positions (in kSeamFaces order, pixels from each
 // face's left edge): two or more give every seam face their median; a single one stays on
