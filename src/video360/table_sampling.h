@@ -1,59 +1,66 @@
 #pragma once
-// The table's common cell, one bilinear NV12 read, with its frame resolved once per band
-// rather than once per pixel. Same arithmetic as sample_track_rgb_fast, which takes every
-// position whose taps leave the frame, so both give the same colour.
+// The common cell, one bilinear NV12 read, with its frame resolved once per band rather than
+// once per pixel, for runs of up to 64 cells of a row. Same arithmetic as
+// sample_track_rgb_fast, which takes every position whose taps leave the frame, so both give
+// the same colour.
 
-#include <cmath>
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "video360/samplers.h"
+#include "video360/view_cache.h"
 #include "video360/view_rays.h"
 
 namespace vexo {
 
-// Pixels whose taps lie inside their frame, gathered a chunk at a time so that the
-// arithmetic runs over plain arrays the compiler can vectorise.
-struct TapBatch {
-  static constexpr int kSize = 256;
-  std::uint8_t taps[12][kSize];  // luma 00 10 01 11, then U and V of the four chroma taps
-  float a[kSize], b[kSize], ca[kSize], cb[kSize];
-  std::uint8_t* dest[kSize];
-  int count = 0;
+// The runs store a pixel as one 32-bit word, R in its lowest byte.
+static_assert(std::endian::native == std::endian::little);
 
-  bool full() const { return count == kSize; }
+inline constexpr int kRunCells = 64;
 
-  void flush() {
-    std::uint8_t bytes[3][kSize];
-    constexpr float kInv255 = 0.003921569f;
-    for (int k = 0; k < count; ++k) {
-      const float luma = mix(taps[0][k], taps[1][k], taps[2][k], taps[3][k], a[k], b[k]);
-      const float u = mix(taps[4][k], taps[6][k], taps[8][k], taps[10][k], ca[k], cb[k]) - 128;
-      const float v = mix(taps[5][k], taps[7][k], taps[9][k], taps[11][k], ca[k], cb[k]) - 128;
-      bytes[0][k] = colour_byte((luma + 1.5748f * v) * kInv255);
-      bytes[1][k] = colour_byte((luma - 0.1873f * u - 0.4681f * v) * kInv255);
-      bytes[2][k] = colour_byte((luma + 1.8556f * u) * kInv255);
-    }
-    for (int k = 0; k < count; ++k) {
-      dest[k][0] = bytes[0][k];
-      dest[k][1] = bytes[1][k];
-      dest[k][2] = bytes[2][k];
-      dest[k][3] = 255;
-    }
-    count = 0;
+// A run's taps, gathered with four loads a pixel, then turned into colours over plain arrays
+// the compiler vectorises.
+struct TapRun {
+  std::uint16_t l0[kRunCells], l1[kRunCells];  // the luma pairs of the two rows, left low
+  std::uint32_t c0[kRunCells], c1[kRunCells];  // the chroma pairs U V U V, first U low
+  float a[kRunCells], b[kRunCells], ca[kRunCells], cb[kRunCells];
+  std::uint32_t rgba[kRunCells];
+
+  // A cell another reader colours: defined taps, so the arithmetic below reads no garbage.
+  void skip(int k) {
+    l0[k] = l1[k] = 0;
+    c0[k] = c1[k] = 0;
+    a[k] = b[k] = ca[k] = cb[k] = 0;
   }
 
+  // rgba[0, n) from the taps. Out of line: inlined into the gathering loops, the compiler
+  // no longer vectorises it.
+  void colours(int n);
+
+  static float byte_of(std::uint32_t word, int i) {
+    return static_cast<float>(static_cast<std::int32_t>((word >> (8 * i)) & 0xff));
+  }
   static float mix(float p00, float p10, float p01, float p11, float a, float b) {
     return (p00 + (p10 - p00) * a) * (1 - b) + (p01 + (p11 - p01) * a) * b;
+  }
+  // colour_byte, clamped after the rounding so that the loop vectorises: the same byte for
+  // every finite c, and the taps and weights here keep c within a few units of 0 to 1.
+  static std::uint32_t word_byte(float c) {
+    const auto q = static_cast<std::int32_t>(c * 255.0f + 0.5f);
+    return static_cast<std::uint32_t>(q < 0 ? 0 : (q > 255 ? 255 : q));
   }
 };
 
 class TrackReader {
  public:
-  TrackReader(const Frames& frames, std::uint64_t track) : frames_(frames), track_(track) {
+  TrackReader(const Frames& frames, std::uint64_t track) {
     const kelo::video::Nv12Frame* f = track < frames.size() ? &frames[track]
                                       : frames.empty()      ? nullptr
                                                             : &frames[0];
+    // Without pixels every bound stays 0, so no position passes and the sampler takes all.
     if (f == nullptr || f->width == 0 || f->height == 0 ||
         f->data.size() < kelo::video::nv12_frame_bytes(f->width, f->height))
       return;
@@ -61,56 +68,77 @@ class TrackReader {
     stride_ = f->width;
     chroma_ = luma_ + stride_ * f->height;
     chroma_row_ = 2 * ((std::size_t{f->width} + 1) / 2);
-    w_ = static_cast<float>(f->width);
-    h_ = static_cast<float>(f->height);
-    cw_ = static_cast<float>((std::int64_t{f->width} + 1) / 2);
-    ch_ = static_cast<float>((std::int64_t{f->height} + 1) / 2);
+    last_x_ = static_cast<float>(f->width) - 1;
+    last_y_ = static_cast<float>(f->height) - 1;
+    last_cx_ = static_cast<float>((std::int64_t{f->width} + 1) / 2) - 1;
+    last_cy_ = static_cast<float>((std::int64_t{f->height} + 1) / 2) - 1;
   }
 
-  // The pixel's colour into `px`, now or at the batch's next flush (which the caller runs
-  // before reading the picture).
-  void put(std::uint8_t* px, float x, float y, TapBatch& batch) const {
-    const float fi = std::floor(x - 0.5f);
-    const float fj = std::floor(y - 0.5f);
+  // The taps of (x, y) into slot k of the run; false when they leave the frame.
+  bool gather(float x, float y, TapRun& run, int k) const {
+    const float t = x - 0.5f;
+    const float s = y - 0.5f;
     const float cx = x * 0.5f - 0.5f;
     const float cy = y * 0.5f - 0.5f;
-    const float fci = std::floor(cx);
-    const float fcj = std::floor(cy);
-    if (luma_ == nullptr || !(fi >= 0 && fj >= 0 && fi + 1 < w_ && fj + 1 < h_ && fci >= 0 &&
-                              fcj >= 0 && fci + 1 < cw_ && fcj + 1 < ch_)) {
-      put_rgb(px, sample_track_rgb_fast(frames_, track_, x, y));
-      return;
-    }
+    // floor(t) >= 0 && floor(t) + 1 < width, and so on, said of the positions themselves:
+    // NaN fails, and on what passes a truncation is the floor.
+    if (!(t >= 0 && t < last_x_ && s >= 0 && s < last_y_ && cx >= 0 && cx < last_cx_ && cy >= 0 &&
+          cy < last_cy_))
+      return false;
+    const auto i = static_cast<std::int32_t>(t);
+    const auto j = static_cast<std::int32_t>(s);
+    const auto ci = static_cast<std::int32_t>(cx);
+    const auto cj = static_cast<std::int32_t>(cy);
     const std::uint8_t* l0 =
-        luma_ + static_cast<std::size_t>(fj) * stride_ + static_cast<std::size_t>(fi);
+        luma_ + static_cast<std::size_t>(j) * stride_ + static_cast<std::size_t>(i);
     const std::uint8_t* l1 = l0 + stride_;
     const std::uint8_t* c0 =
-        chroma_ + static_cast<std::size_t>(fcj) * chroma_row_ + 2 * static_cast<std::size_t>(fci);
+        chroma_ + static_cast<std::size_t>(cj) * chroma_row_ + 2 * static_cast<std::size_t>(ci);
     const std::uint8_t* c1 = c0 + chroma_row_;
-    const int k = batch.count++;
-    batch.taps[0][k] = l0[0];
-    batch.taps[1][k] = l0[1];
-    batch.taps[2][k] = l1[0];
-    batch.taps[3][k] = l1[1];
-    for (int i = 0; i < 4; ++i) {
-      batch.taps[4 + i][k] = c0[i];
-      batch.taps[8 + i][k] = c1[i];
-    }
-    batch.a[k] = x - 0.5f - fi;
-    batch.b[k] = y - 0.5f - fj;
-    batch.ca[k] = cx - fci;
-    batch.cb[k] = cy - fcj;
-    batch.dest[k] = px;
-    if (batch.full()) batch.flush();
+    std::uint16_t w16;
+    std::memcpy(&w16, l0, 2);
+    run.l0[k] = w16;
+    std::memcpy(&w16, l1, 2);
+    run.l1[k] = w16;
+    std::uint32_t w32;
+    std::memcpy(&w32, c0, 4);
+    run.c0[k] = w32;
+    std::memcpy(&w32, c1, 4);
+    run.c1[k] = w32;
+    run.a[k] = t - static_cast<float>(i);
+    run.b[k] = s - static_cast<float>(j);
+    run.ca[k] = cx - static_cast<float>(ci);
+    run.cb[k] = cy - static_cast<float>(cj);
+    return true;
   }
 
  private:
-  const Frames& frames_;
-  std::uint64_t track_;
   const std::uint8_t* luma_ = nullptr;
   const std::uint8_t* chroma_ = nullptr;
   std::size_t stride_ = 0, chroma_row_ = 0;
-  float w_ = 0, h_ = 0, cw_ = 0, ch_ = 0;
+  float last_x_ = 0, last_y_ = 0, last_cx_ = 0, last_cy_ = 0;
 };
+
+// The pixels of n (at most kRunCells) cells into px, RGBA each. Cells on tracks 0 and 1
+// whose taps stay inside their frame take the batched read; each other cell goes to
+// other(k, pixel), in column order, after the run is written.
+template <class Other>
+void render_cell_run(const TrackReader (&readers)[2], const RayCell* cells, int n, std::uint8_t* px,
+                     TapRun& run, const Other& other) {
+  std::uint64_t others = 0;
+  for (int k = 0; k < n; ++k) {
+    const RayCell& cell = cells[k];
+    if (cell.code < 2 && readers[cell.code].gather(cell.x, cell.y, run, k)) continue;
+    run.skip(k);
+    others |= std::uint64_t{1} << k;
+  }
+  run.colours(n);
+  std::memcpy(px, run.rgba, static_cast<std::size_t>(n) * 4);
+  while (others != 0) {
+    const int k = std::countr_zero(others);
+    others &= others - 1;
+    other(k, px + 4 * static_cast<std::size_t>(k));
+  }
+}
 
 }  // namespace vexo
