@@ -21,20 +21,26 @@ static_assert(std::endian::native == std::endian::little);
 
 inline constexpr int kRunCells = 64;
 
-// A run's taps, gathered with four loads a pixel, then turned into colours over plain arrays
-// the compiler vectorises.
+// Where a track's taps may lie: a position passes when both luma and chroma taps stay
+// inside the frame. All 0 for a track without pixels, which no position passes.
+struct TapBounds {
+  float last_x = 0, last_y = 0, last_cx = 0, last_cy = 0;
+};
+
+// A run of cells in three passes: their positions into tap indices and weights, over plain
+// arrays the compiler vectorises; the taps, four loads a pixel; the colours, vectorised again.
 struct TapRun {
+  float x[kRunCells], y[kRunCells];
+  std::int32_t track[kRunCells];  // the cell's code
+  std::int32_t ok[kRunCells];     // non-zero: the taps lie inside the track's frame
+  std::int32_t i[kRunCells], j[kRunCells], ci[kRunCells], cj[kRunCells];
+  float a[kRunCells], b[kRunCells], ca[kRunCells], cb[kRunCells];
   std::uint16_t l0[kRunCells], l1[kRunCells];  // the luma pairs of the two rows, left low
   std::uint32_t c0[kRunCells], c1[kRunCells];  // the chroma pairs U V U V, first U low
-  float a[kRunCells], b[kRunCells], ca[kRunCells], cb[kRunCells];
   std::uint32_t rgba[kRunCells];
 
-  // A cell another reader colours: defined taps, so the arithmetic below reads no garbage.
-  void skip(int k) {
-    l0[k] = l1[k] = 0;
-    c0[k] = c1[k] = 0;
-    a[k] = b[k] = ca[k] = cb[k] = 0;
-  }
+  // ok, indices and weights of x, y and track [0, n). Out of line, as colours.
+  void positions(int n, const TapBounds (&bounds)[2]);
 
   // rgba[0, n) from the taps. Out of line: inlined into the gathering loops, the compiler
   // no longer vectorises it.
@@ -60,7 +66,6 @@ class TrackReader {
     const kelo::video::Nv12Frame* f = track < frames.size() ? &frames[track]
                                       : frames.empty()      ? nullptr
                                                             : &frames[0];
-    // Without pixels every bound stays 0, so no position passes and the sampler takes all.
     if (f == nullptr || f->width == 0 || f->height == 0 ||
         f->data.size() < kelo::video::nv12_frame_bytes(f->width, f->height))
       return;
@@ -68,68 +73,57 @@ class TrackReader {
     stride_ = f->width;
     chroma_ = luma_ + stride_ * f->height;
     chroma_row_ = 2 * ((std::size_t{f->width} + 1) / 2);
-    last_x_ = static_cast<float>(f->width) - 1;
-    last_y_ = static_cast<float>(f->height) - 1;
-    last_cx_ = static_cast<float>((std::int64_t{f->width} + 1) / 2) - 1;
-    last_cy_ = static_cast<float>((std::int64_t{f->height} + 1) / 2) - 1;
+    bounds_.last_x = static_cast<float>(f->width) - 1;
+    bounds_.last_y = static_cast<float>(f->height) - 1;
+    bounds_.last_cx = static_cast<float>((std::int64_t{f->width} + 1) / 2) - 1;
+    bounds_.last_cy = static_cast<float>((std::int64_t{f->height} + 1) / 2) - 1;
   }
 
-  // The taps of (x, y) into slot k of the run; false when they leave the frame.
-  bool gather(float x, float y, TapRun& run, int k) const {
-    const float t = x - 0.5f;
-    const float s = y - 0.5f;
-    const float cx = x * 0.5f - 0.5f;
-    const float cy = y * 0.5f - 0.5f;
-    // floor(t) >= 0 && floor(t) + 1 < width, and so on, said of the positions themselves:
-    // NaN fails, and on what passes a truncation is the floor.
-    if (!(t >= 0 && t < last_x_ && s >= 0 && s < last_y_ && cx >= 0 && cx < last_cx_ && cy >= 0 &&
-          cy < last_cy_))
-      return false;
-    const auto i = static_cast<std::int32_t>(t);
-    const auto j = static_cast<std::int32_t>(s);
-    const auto ci = static_cast<std::int32_t>(cx);
-    const auto cj = static_cast<std::int32_t>(cy);
+  const TapBounds& bounds() const { return bounds_; }
+
+  // The taps of slot k, whose position passed.
+  void gather(TapRun& run, int k) const {
     const std::uint8_t* l0 =
-        luma_ + static_cast<std::size_t>(j) * stride_ + static_cast<std::size_t>(i);
+        luma_ + static_cast<std::size_t>(run.j[k]) * stride_ + static_cast<std::size_t>(run.i[k]);
     const std::uint8_t* l1 = l0 + stride_;
-    const std::uint8_t* c0 =
-        chroma_ + static_cast<std::size_t>(cj) * chroma_row_ + 2 * static_cast<std::size_t>(ci);
+    const std::uint8_t* c0 = chroma_ + static_cast<std::size_t>(run.cj[k]) * chroma_row_ +
+                             2 * static_cast<std::size_t>(run.ci[k]);
     const std::uint8_t* c1 = c0 + chroma_row_;
-    std::uint16_t w16;
-    std::memcpy(&w16, l0, 2);
-    run.l0[k] = w16;
-    std::memcpy(&w16, l1, 2);
-    run.l1[k] = w16;
-    std::uint32_t w32;
-    std::memcpy(&w32, c0, 4);
-    run.c0[k] = w32;
-    std::memcpy(&w32, c1, 4);
-    run.c1[k] = w32;
-    run.a[k] = t - static_cast<float>(i);
-    run.b[k] = s - static_cast<float>(j);
-    run.ca[k] = cx - static_cast<float>(ci);
-    run.cb[k] = cy - static_cast<float>(cj);
-    return true;
+    std::memcpy(&run.l0[k], l0, 2);
+    std::memcpy(&run.l1[k], l1, 2);
+    std::memcpy(&run.c0[k], c0, 4);
+    std::memcpy(&run.c1[k], c1, 4);
   }
 
  private:
   const std::uint8_t* luma_ = nullptr;
   const std::uint8_t* chroma_ = nullptr;
   std::size_t stride_ = 0, chroma_row_ = 0;
-  float last_x_ = 0, last_y_ = 0, last_cx_ = 0, last_cy_ = 0;
+  TapBounds bounds_;
 };
 
 // The pixels of n (at most kRunCells) cells into px, RGBA each. Cells on tracks 0 and 1
 // whose taps stay inside their frame take the batched read; each other cell goes to
 // other(k, pixel), in column order, after the run is written.
 template <class Other>
-void render_cell_run(const TrackReader (&readers)[2], const RayCell* cells, int n, std::uint8_t* px,
-                     TapRun& run, const Other& other) {
+void render_cell_run(const TrackReader (&readers)[2], const RayCell* cells, int n,
+                     std::uint8_t* px, TapRun& run, const Other& other) {
+  for (int k = 0; k < n; ++k) {
+    run.x[k] = cells[k].x;
+    run.y[k] = cells[k].y;
+    run.track[k] = cells[k].code;
+  }
+  const TapBounds bounds[2] = {readers[0].bounds(), readers[1].bounds()};
+  run.positions(n, bounds);
   std::uint64_t others = 0;
   for (int k = 0; k < n; ++k) {
-    const RayCell& cell = cells[k];
-    if (cell.code < 2 && readers[cell.code].gather(cell.x, cell.y, run, k)) continue;
-    run.skip(k);
+    if (run.ok[k]) {
+      readers[run.track[k]].gather(run, k);
+      continue;
+    }
+    // Defined taps, so that the colour pass reads no garbage; other() overwrites the pixel.
+    run.l0[k] = run.l1[k] = 0;
+    run.c0[k] = run.c1[k] = 0;
     others |= std::uint64_t{1} << k;
   }
   run.colours(n);
