@@ -19,6 +19,11 @@ void build_eac_rows(const kelo::proj::EacLayout& layout, const std::optional<Sea
                     const CameraRays& rays, std::uint32_t width, RowBand band,
                     std::span<RayCell> cells);
 
+// A cube cell for one ray, as build_eac_rows stores it (`seams` may be null); `hint` is
+// carried along the row as direction_to_face_hinted wants it.
+RayCell eac_cell(const kelo::proj::EacLayout& layout, const SeamOffsets* seams, const Vec3& ray,
+                 std::uint8_t& hint);
+
 void render_lrv_rows(const Frames& frames, const CameraRays& rays, std::uint32_t width,
                      RowBand band, std::span<std::uint8_t> out);
 
