@@ -106,8 +106,8 @@ class TrackReader {
 // whose taps stay inside their frame take the batched read; each other cell goes to
 // other(k, pixel), in column order, after the run is written.
 template <class Other>
-void render_cell_run(const TrackReader (&readers)[2], const RayCell* cells, int n,
-                     std::uint8_t* px, TapRun& run, const Other& other) {
+void render_cell_run(const TrackReader (&readers)[2], const RayCell* cells, int n, std::uint8_t* px,
+                     TapRun& run, const Other& other) {
   for (int k = 0; k < n; ++k) {
     run.x[k] = cells[k].x;
     run.y[k] = cells[k].y;
