@@ -4,7 +4,7 @@ namespace vexo {
 
 void ensure_sound_pcm(EngineSpeedAnalyser&, const std::optional<std::filesystem::path>&) {}
 
-AnalysisNews engine_speed_analysis_step(EngineSpeedAnalyser&,
+AnalysisNews engine_speed_analysis_step(EngineSpeedAnalyser&, const AnalyseurConfig&,
                                         const std::optional<std::filesystem::path>&) {
   return std::monostate{};
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The engine-speed estimator between frames: its settings, the video's sound decoded once
-// for as long as it is needed, the frequency job, and the rainfall's cached spectra.
+// The engine-speed estimator between frames: the video's sound decoded once for as long as
+// it is needed, the frequency job, and the rainfall's cached spectra. Its settings are the
+// layout's AnalyseurConfig, lent to each call that reads them.
 
 #include <cstdint>
 #include <filesystem>
@@ -40,24 +41,24 @@ struct FreqRunning {
 };
 using FreqJobState = std::variant<FreqIdle, FreqRequested, FreqRunning>;
 
-struct RainfallCacheKey {
+struct SoundRainfallKey {
   std::uint64_t nfft = 0;
   double step_s = 0.0;
   std::filesystem::path path;
-  bool operator==(const RainfallCacheKey&) const = default;
+  bool operator==(const SoundRainfallKey&) const = default;
 };
 
-// Column index → its spectrum, empty where that column had none.
-struct RainfallCache {
+// Column index → its spectrum, empty where that column had none. (The plots have a rainfall
+// cache of their own.)
+struct SoundRainfallCache {
   std::map<std::int64_t, DbSpectrum> columns;
-  std::optional<RainfallCacheKey> key;
+  std::optional<SoundRainfallKey> key;
 };
 
 struct EngineSpeedAnalyser {
-  AnalyseurConfig config;
   FreqJobState job;
   SoundPcmState sound;
-  RainfallCache rainfall;
+  SoundRainfallCache rainfall;
 };
 
 // What a frame's step tells its caller.
@@ -74,6 +75,7 @@ void ensure_sound_pcm(EngineSpeedAnalyser& analyser,
 // Starts the frequency job once the sound is ready and collects its result. Only while the
 // job is not idle.
 AnalysisNews engine_speed_analysis_step(EngineSpeedAnalyser& analyser,
+                                        const AnalyseurConfig& config,
                                         const std::optional<std::filesystem::path>& video);
 
 }  // namespace vexo
