@@ -12,6 +12,4 @@ Result<SoundPlayer> start_video_sound(const std::filesystem::path&) {
 
 void update_video_sound(SoundPlayer&, bool, double) {}
 
-void connect_audio_pad_linking(GstElement*, GstElement*) {}
-
 }  // namespace vexo
