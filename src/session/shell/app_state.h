@@ -59,6 +59,7 @@
 #include "session/openf1/openf1_dialog_state.h"
 #include "session/shell/neighbour_configs.h"
 #include "session/video/disjoint_video.h"
+#include "spectre_son/engine_speed_analyser.h"
 #include "settings/layout_config.h"
 #include "video_window/video_window.h"
 
@@ -330,6 +331,8 @@ struct ChannelListState {
 struct AttachedMedia {
   std::optional<VideoWindow> video;
   std::optional<DisjointVideoState> disjoint;
+  // The engine speed read from the video's sound; its settings are the layout's.
+  EngineSpeedAnalyser engine_speed;
 };
 
 // Background jobs of the session; a new or closed session abandons them (each job stops

@@ -1,0 +1,49 @@
+#pragma once
+// The first AAC sound track of a video played on the default output, kept in step with the
+// video's time by a per-frame update that never waits.
+
+#include <gst/gst.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/result.h"
+
+namespace vexo {
+
+inline constexpr double kSoundMaxDriftS = 0.25;
+
+class SoundPlayer {
+ public:
+  SoundPlayer() = default;
+  SoundPlayer(SoundPlayer&&) noexcept;
+  SoundPlayer& operator=(SoundPlayer&&) noexcept;
+  SoundPlayer(const SoundPlayer&) = delete;
+  SoundPlayer& operator=(const SoundPlayer&) = delete;
+  // Silences at once: the pipeline goes to NULL before it is released.
+  ~SoundPlayer();
+
+  // Set once, from a bus error; the player then does nothing.
+  const std::optional<std::string>& error() const { return error_; }
+
+ private:
+  friend Result<SoundPlayer> start_video_sound(const std::filesystem::path& path);
+  friend void update_video_sound(SoundPlayer& player, bool playing, double video_time_s);
+  std::optional<std::string> error_;
+  GstElement* pipeline_ = nullptr;  // owned
+};
+
+// Builds the pipeline and asks for PAUSED without waiting for the preroll.
+Result<SoundPlayer> start_video_sound(const std::filesystem::path& path);
+
+// Once a frame: plays while `playing`, pauses otherwise, and jumps to `video_time_s` when the
+// sound drifts more than 0.25 s from it.
+void update_video_sound(SoundPlayer& player, bool playing, double video_time_s);
+
+// Links the demuxer's "audio_0" pad, once it appears, to `target`'s "sink" pad; `target` is
+// held weakly.
+void connect_audio_pad_linking(GstElement* demuxer, GstElement* target);
+
+}  // namespace vexo
