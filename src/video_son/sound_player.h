@@ -15,6 +15,16 @@ namespace vexo {
 
 inline constexpr double kSoundMaxDriftS = 0.25;
 
+// What the pipeline tells without waiting: its state and, once settled, its position.
+struct SoundProbe {
+  GstState current = GST_STATE_NULL;
+  GstState pending = GST_STATE_VOID_PENDING;
+  std::optional<double> position_s;  // absent when unknown or not settled yet
+};
+
+class SoundPlayer;
+SoundProbe probe_video_sound(const SoundPlayer& player);
+
 class SoundPlayer {
  public:
   SoundPlayer() = default;
@@ -31,6 +41,7 @@ class SoundPlayer {
  private:
   friend Result<SoundPlayer> start_video_sound(const std::filesystem::path& path);
   friend void update_video_sound(SoundPlayer& player, bool playing, double video_time_s);
+  friend SoundProbe probe_video_sound(const SoundPlayer& player);
   std::optional<std::string> error_;
   GstElement* pipeline_ = nullptr;  // owned
 };
