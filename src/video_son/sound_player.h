@@ -32,7 +32,8 @@ class SoundPlayer {
   SoundPlayer& operator=(SoundPlayer&&) noexcept;
   SoundPlayer(const SoundPlayer&) = delete;
   SoundPlayer& operator=(const SoundPlayer&) = delete;
-  // Silences at once: the pipeline goes to NULL before it is released.
+  // Silences it without waiting: the pipeline goes to NULL on a thread of its own, then is
+  // released.
   ~SoundPlayer();
 
   // Set once, from a bus error; the player then does nothing.
