@@ -95,16 +95,15 @@ void mount_button(VideoWindow& window) {
   }
 }
 
-// Sound playback is not built yet: the button shows where it goes, dimmed, and says sound is
-// off.
-void sound_button(const VideoWindow& window) {
+// Shown while sound is off too: a failure turns the icon to the danger colour while sound is
+// on, and a click both mutes and forgets it, so a second click tries again.
+void sound_button(VideoWindow& window) {
   const fw::Palette& pal = fw::current_palette();
   const bool failing = window.sound_on && window.sound_error;
-  ImGui::BeginDisabled(true);
-  bar_button("video_sound", "audio-waveform", {}, window.sound_on, failing ? pal.loss : pal.icon);
-  ImGui::EndDisabled();
-  bar_hover_text(translate("Son coupé. Cliquer pour entendre la vidéo pendant la lecture.",
-                           "Sound off. Click to hear the video during playback."));
+  const bool clicked = bar_button("video_sound", "audio-waveform", {}, window.sound_on,
+                                  failing ? pal.loss : pal.icon);
+  bar_hover_text(sound_button_text(window));
+  if (clicked) toggle_sound(window);
 }
 
 void level_button(VideoWindow& window) {

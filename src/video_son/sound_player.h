@@ -15,6 +15,16 @@ namespace vexo {
 
 inline constexpr double kSoundMaxDriftS = 0.25;
 
+// What the pipeline tells without waiting: its state and, once settled, its position.
+struct SoundProbe {
+  GstState current = GST_STATE_NULL;
+  GstState pending = GST_STATE_VOID_PENDING;
+  std::optional<double> position_s;  // absent when unknown or not settled yet
+};
+
+class SoundPlayer;
+SoundProbe probe_video_sound(const SoundPlayer& player);
+
 class SoundPlayer {
  public:
   SoundPlayer() = default;
@@ -22,7 +32,8 @@ class SoundPlayer {
   SoundPlayer& operator=(SoundPlayer&&) noexcept;
   SoundPlayer(const SoundPlayer&) = delete;
   SoundPlayer& operator=(const SoundPlayer&) = delete;
-  // Silences at once: the pipeline goes to NULL before it is released.
+  // Silences it without waiting: the pipeline goes to NULL on a thread of its own, then is
+  // released.
   ~SoundPlayer();
 
   // Set once, from a bus error; the player then does nothing.
@@ -31,6 +42,7 @@ class SoundPlayer {
  private:
   friend Result<SoundPlayer> start_video_sound(const std::filesystem::path& path);
   friend void update_video_sound(SoundPlayer& player, bool playing, double video_time_s);
+  friend SoundProbe probe_video_sound(const SoundPlayer& player);
   std::optional<std::string> error_;
   GstElement* pipeline_ = nullptr;  // owned
 };

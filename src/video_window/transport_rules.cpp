@@ -84,6 +84,25 @@ void toggle_link(VideoWindow& window, double& cursor, const Dataset& session) {
   if (window.linked) cursor = session_time_of(window, session, window.clock_s);
 }
 
+void toggle_sound(VideoWindow& window) {
+  window.sound_on = !window.sound_on;
+  window.sound_error.reset();
+}
+
+std::string sound_button_text(const VideoWindow& window) {
+  if (!window.sound_on) {
+    return std::string(translate("Son coupé. Cliquer pour entendre la vidéo pendant la lecture.",
+                                 "Sound off. Click to hear the video during playback."));
+  }
+  if (window.sound_error) {
+    return fmt::format(fmt::runtime(translate("Son indisponible : {}", "Sound unavailable: {}")),
+                       *window.sound_error);
+  }
+  return std::string(translate(
+      "Son activé : il joue pendant la lecture, à vitesse normale. Cliquer pour le couper.",
+      "Sound on: it plays during playback, at normal speed. Click to mute it."));
+}
+
 void seek_video_to(VideoWindow& window, double& cursor, const Dataset& session, double shown_s,
                    double wanted_s, double duration_s) {
   if (!(std::fabs(wanted_s - shown_s) > kSeekTolerance)) return;

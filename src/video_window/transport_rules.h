@@ -22,6 +22,11 @@ void toggle_playback(VideoWindow& window, double& cursor, const Dataset& session
 // Link or unlink; linking moves the cursor to the instant the video shows.
 void toggle_link(VideoWindow& window, double& cursor, const Dataset& session);
 
+// The sound button: on or off, and the failure forgotten so that the next update tries again.
+void toggle_sound(VideoWindow& window);
+// Its hover text: the failure while sound is on and failing, else what on or off means.
+std::string sound_button_text(const VideoWindow& window);
+
 // The timeline's result: a wanted video time more than 1e-9 from the shown one moves the
 // video there (clamped into [0, duration]) and the cursor to its session time.
 void seek_video_to(VideoWindow& window, double& cursor, const Dataset& session, double shown_s,

@@ -24,6 +24,7 @@
 #include "stitch/seam.h"
 #include "video360/view_cache.h"
 #include "video_player/video_player.h"
+#include "video_son/sound_player.h"
 
 namespace vexo {
 
@@ -162,13 +163,13 @@ struct VideoWindow {
   std::array<bool, 2> track_mask{true, true};
   std::array<bool, 2> track_need{true, true};
   std::optional<VideoInstant> track_need_since;
-  bool gpu_view = false;    // the last single picture was drawn on the GPU
+  bool gpu_view = false;  // the last single picture was drawn on the GPU
   std::shared_ptr<Video360Gpu> gpu_view_state;
   bool gpu_unavailable = false;  // its GPU state could not be made: the processor draws it
   std::optional<fw::RenderHandles> render_handles;  // copied from the renderer every frame
-  ViewCache frame_scratch;  // the 360 views' ray tables
-  RgbaImage rgba_scratch;   // the flat conversion's reused buffer
-  SeamOffsets seam_correction{};  // all absent until a measurement succeeds
+  ViewCache frame_scratch;                          // the 360 views' ray tables
+  RgbaImage rgba_scratch;                           // the flat conversion's reused buffer
+  SeamOffsets seam_correction{};                    // all absent until a measurement succeeds
   std::uint32_t seam_measurements = 0;
 
   // Compared laps.
@@ -177,6 +178,7 @@ struct VideoWindow {
   std::optional<std::vector<PlaceProgress>> places_progress;
 
   // Sound.
+  std::optional<SoundPlayer> sound;  // the running pipeline; released silences it
   std::optional<std::string> sound_error;
 
   // Sidecar bookkeeping.

@@ -32,6 +32,8 @@ constexpr double kOutsideSlack = 0.5;
 constexpr auto kSidecarSettle = std::chrono::milliseconds(1500);
 constexpr auto kSidecarRecheck = std::chrono::milliseconds(500);
 constexpr double kAverageCutoffMs = 500.0;
+// The sound plays at speed 1 only; this much away from it counts as another speed.
+constexpr double kNormalRateSlack = 1e-6;
 
 double seconds_between(VideoInstant from, VideoInstant to) {
   return std::chrono::duration<double>(to - from).count();
@@ -236,6 +238,30 @@ void update_places(VideoWindow& w, const VideoUpdateInputs& in, bool light) {
   }
 }
 
+// The sound plays the camera file itself, never the proxy; a failure is kept and not tried
+// again until the user clears it with the sound button.
+void keep_sound_in_step(VideoWindow& w, const VideoUpdateInputs& in) {
+  if (!w.sound_on || !w.places.empty() || w.views.empty()) {
+    w.sound.reset();
+    return;
+  }
+  if (!w.sound && !w.sound_error) {
+    auto started = in.start_sound ? in.start_sound(w.path) : start_video_sound(w.path);
+    if (!started) {
+      w.sound_error = started.error();
+      return;
+    }
+    w.sound = std::move(started).value();
+  }
+  if (!w.sound) return;
+  const bool normal_speed = std::abs(w.rate - 1.0) < kNormalRateSlack;
+  update_video_sound(*w.sound, w.playing && normal_speed, w.clock_s);
+  if (const auto& error = w.sound->error()) {
+    w.sound_error = *error;
+    w.sound.reset();
+  }
+}
+
 void save_settled_angles(VideoWindow& w, VideoInstant now, VideoUpdateRequests& requests) {
   if (!w.saved_angles || w.views.empty()) return;
   AnglesSnapshot current = angles_snapshot(w);
@@ -308,6 +334,8 @@ VideoUpdateRequests update_video_window(VideoWindow& w, const VideoUpdateInputs&
     requests.repaint = true;
   }
   if (!w.playing) w.last_tick.reset();
+
+  keep_sound_in_step(w, in);
 
   if (w.views.empty()) {
     w.player.reset();

@@ -1,8 +1,9 @@
 #pragma once
 // Once per frame, before the video is drawn: keeps the players open on the right file,
 // advances the playback clock and the cursor while playing, asks the players for the right
-// instant, measures whether decoding keeps up and saves settled 360 directions. Openings run
-// on short-lived threads that hand their result back over a channel and wake the interface.
+// instant, keeps the sound in step, measures whether decoding keeps up and saves settled 360
+// directions. Openings run on short-lived threads that hand their result back over a channel and
+// wake the interface.
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "base/result.h"
 #include "data/dataset.h"
+#include "video_son/sound_player.h"
 #include "video_window/video_window.h"
 
 namespace vexo {
@@ -23,11 +25,15 @@ using PlayerOpener =
                                       std::function<void()> repaint, double start_s)>;
 PlayerOpener default_player_opener();
 
+// Starts the sound pipeline on the camera file (`start_video_sound`); tests give a fake.
+using SoundStarter = std::function<Result<SoundPlayer>(const std::filesystem::path& path)>;
+
 struct VideoUpdateInputs {
   const Dataset& session;
   VideoInstant now;
   std::function<void()> wake;  // asks the interface for a frame; callable from any thread
   PlayerOpener open = default_player_opener();
+  SoundStarter start_sound = start_video_sound;
 };
 
 // What the frame asks of the interface after the update.

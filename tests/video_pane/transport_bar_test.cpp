@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "VexoFramework/palette.h"
+#include "VexoFramework/widgets/paint.h"
 #include "video_pane/pane_rig.h"
 
 namespace vexo {
@@ -69,6 +71,45 @@ TEST(TransportBar, AFlatVideoHasNoThreeSixtyControls) {
       SCOPED_TRACE(id);
       EXPECT_EQ(h.find_on_row(0, h.pane_item(id)).has_value(), c.shown);
     }
+  }
+}
+
+TEST(TransportBar, TheSoundButtonSwitchesSoundAndGoesWithComparedLaps) {
+  PaneHost h;
+  h.window.sound_on = true;
+  h.window.sound_error = "Internal data stream error.";
+  h.ui.frame(h.body);
+  ASSERT_TRUE(h.click_on_row(0, h.pane_item("video_sound")));
+  EXPECT_FALSE(h.window.sound_on);
+  EXPECT_FALSE(h.window.sound_error);
+  ASSERT_TRUE(h.click_on_row(0, h.pane_item("video_sound")));
+  EXPECT_TRUE(h.window.sound_on);
+
+  h.window.places.emplace_back().source.path = "/videos/other.mp4";
+  h.ui.frame(h.body);
+  EXPECT_FALSE(h.find_on_row(0, h.pane_item("video_sound")));
+}
+
+TEST(TransportBar, AFailingSoundTurnsItsIconToTheDangerColourWhileOn) {
+  struct Case {
+    const char* name;
+    bool on;
+    bool error;
+    bool danger;
+  } cases[] = {
+      {"on and failing", true, true, true},
+      {"on", true, false, false},
+      {"off with an old failure", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaneHost h;
+    h.window.sound_on = c.on;
+    if (c.error) h.window.sound_error = "Internal data stream error.";
+    const ImU32 danger = fw::widget_color(fw::current_palette().loss);
+    h.ui.frame(h.body);
+    const std::size_t drawn = h.shapes(danger).count + h.glyphs(danger).count;
+    EXPECT_EQ(drawn > 0, c.danger) << drawn;
   }
 }
 

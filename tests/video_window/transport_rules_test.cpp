@@ -184,6 +184,51 @@ TEST(TransportRules, KnownDurationPrefersThePlayers) {
   EXPECT_EQ(known_duration(window), 31.5);
 }
 
+// [SECTION] Sound
+
+TEST(TransportSound, AClickSwitchesSoundAndForgetsItsFailureSoASecondTriesAgain) {
+  VideoWindow window = controls_window();
+  window.sound_on = true;
+  window.sound_error = "no sound";
+  toggle_sound(window);
+  EXPECT_FALSE(window.sound_on);
+  EXPECT_FALSE(window.sound_error);
+  toggle_sound(window);
+  EXPECT_TRUE(window.sound_on);
+  EXPECT_FALSE(window.sound_error);
+}
+
+TEST(TransportSound, TheHoverTextSaysOnOffOrWhySoundIsUnavailable) {
+  struct Case {
+    bool on;
+    std::optional<std::string> error;
+    Lang lang;
+    const char* want;
+  } cases[] = {
+      {false, std::nullopt, Lang::Fr,
+       "Son coupé. Cliquer pour entendre la vidéo pendant la lecture."},
+      {false, std::nullopt, Lang::En, "Sound off. Click to hear the video during playback."},
+      // Off, an old failure says nothing: the button speaks of what a click does.
+      {false, "Internal data stream error.", Lang::En,
+       "Sound off. Click to hear the video during playback."},
+      {true, std::nullopt, Lang::Fr,
+       "Son activé : il joue pendant la lecture, à vitesse normale. Cliquer pour le couper."},
+      {true, std::nullopt, Lang::En,
+       "Sound on: it plays during playback, at normal speed. Click to mute it."},
+      {true, "le son ne démarre pas", Lang::Fr, "Son indisponible : le son ne démarre pas"},
+      {true, "Internal data stream error.", Lang::En,
+       "Sound unavailable: Internal data stream error."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    const ScopedLang lang(c.lang);
+    VideoWindow window = controls_window();
+    window.sound_on = c.on;
+    window.sound_error = c.error;
+    EXPECT_EQ(sound_button_text(window), c.want);
+  }
+}
+
 // [SECTION] Light proxy and speed
 
 class LightProxyButton : public ::testing::Test {

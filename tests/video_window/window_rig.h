@@ -154,6 +154,7 @@ struct WindowRig {
   VideoWindow window =
       new_video_window(VideoSource{"/videos/lap.mp4", std::nullopt, 0.0, false}, t0);
   double cursor = 0.0;
+  SoundStarter start_sound = start_video_sound;
 
   VideoInstant at(double seconds) const {
     return t0 +
@@ -161,10 +162,10 @@ struct WindowRig {
   }
 
   VideoUpdateRequests step(double now_s) {
-    return update_video_window(
-        window,
-        VideoUpdateInputs{session, at(now_s), openings->wake(openings), openings->opener(openings)},
-        cursor);
+    return update_video_window(window,
+                               VideoUpdateInputs{session, at(now_s), openings->wake(openings),
+                                                 openings->opener(openings), start_sound},
+                               cursor);
   }
 
   // Steps until the `count` openings started at `now_s` have answered, then takes them.
