@@ -8,6 +8,7 @@
 #include "VexoFramework/panels.h"
 #include "VexoFramework/zoom.h"
 #include "app/comparison/comparison_window.h"
+#include "app/engine_speed/engine_speed_window.h"
 #include "app/dialogs/about_window.h"
 #include "app/channel_panel/channel_panel.h"
 #include "session/channel_panel/channel_edits.h"
@@ -153,6 +154,7 @@ void app_update(AppState& state) {
   // 31–32: the central area and what its windows asked for.
   const ImRect central = show_central_area(state, panels, frame);
   show_video_view_windows(state.media, state.loaded, state.view.arrangement, central);
+  engine_speed_window_step(state, central);
   minimap_step(state.analysis.minimap, state.loaded, state.compare, state.view, central);
   apply_window_requests(state);
 

@@ -8,6 +8,7 @@
 #include "VexoFramework/about.h"
 #include "VexoFramework/platform/file_dialogs.h"
 #include "VexoFramework/widgets/command_palette.h"
+#include "app/engine_speed/rainfall_texture.h"
 
 namespace vexo {
 
@@ -16,6 +17,8 @@ struct UiState {
   fw::AboutLogo about_logo;
   // Native dialogs (the real ones in the program, scripted ones in tests).
   std::unique_ptr<fw::FileDialogs> file_dialogs;
+  // The engine-speed estimator's rainfall picture.
+  RainfallTexture engine_rainfall;
 };
 
 }  // namespace vexo

@@ -1,0 +1,111 @@
+#include "app/engine_speed/engine_speed_window.h"
+
+#include <fmt/format.h>
+
+#include <type_traits>
+#include <variant>
+
+#include "VexoFramework/context.h"
+#include "VexoFramework/dialog_stack.h"
+#include "VexoFramework/kept_inside.h"
+#include "app/engine_speed/engine_speed_parts.h"
+#include "app/shell/ui_state.h"
+#include "i18n/i18n.h"
+#include "session/layout/central_panes.h"
+#include "video_window/video_clocks.h"
+#include "video_window/video_window_update.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr const char* kWindowId = "analyseur_spectre_son";
+const ImVec2 kWindowSize{520.0f, 320.0f};
+
+}  // namespace
+
+std::optional<EngineSpeedVideo> engine_speed_window_video(const LoadedSession& loaded,
+                                                          const Comparison& compare,
+                                                          const AttachedMedia& media) {
+  if (!media.video || !loaded.session) return std::nullopt;
+  const VideoWindow& video = *media.video;
+  EngineSpeedVideo out{resolve_playback_path(video), video.clock_s};
+  if (video.playing && !video.linked) return out;
+  const double session_t = loaded.lap_view
+                               ? joined_to_session_time(loaded.joined_segments, loaded.cursor_time)
+                               : cursor_in_session_time(loaded, compare);
+  out.time_s = video_time_of(video, *loaded.session, session_t);
+  return out;
+}
+
+EngineSpeedBody engine_speed_window_contents(EngineSpeedAnalyser& analyser, AnalyseurConfig& config,
+                                             RainfallTexture& texture, bool video_present,
+                                             double cursor_s) {
+  engine_speed_settings_row(config);
+  engine_search_band_row(config);
+  ImGui::Separator();
+  const auto message = [](std::string text) {
+    centred_label(text);
+    return EngineSpeedBody{std::move(text)};
+  };
+  if (!video_present) {
+    return message(translate("Pas de vidéo dans cette séance.", "No video in this session."));
+  }
+  return std::visit(
+      [&](auto& sound) -> EngineSpeedBody {
+        using S = std::decay_t<decltype(sound)>;
+        if constexpr (std::is_same_v<S, SoundExtracting>) {
+          const std::string text = fmt::format(
+              fmt::runtime(translate("Décodage du son… {:.0f} %", "Decoding the sound… {:.0f}%")),
+              sound.progress * 100.0);
+          const ImVec2 avail = ImGui::GetContentRegionAvail();
+          ImGui::SetCursorPosY(ImGui::GetCursorPosY() +
+                               std::max((avail.y - ImGui::GetFrameHeight()) * 0.5f, 0.0f));
+          ImGui::ProgressBar(sound.progress, {-FLT_MIN, 0.0f}, text.c_str());
+          fw::context().request_repaint(0.1);
+          return {};
+        } else if constexpr (std::is_same_v<S, SoundFailed>) {
+          return message(
+              fmt::format(fmt::runtime(translate("Son indisponible : {}", "Sound unavailable: {}")),
+                          sound.text));
+        } else if constexpr (std::is_same_v<S, SoundReady>) {
+          if (config.mode == AnalyseurMode::Rainfall) {
+            rainfall_view(analyser, *sound.pcm, config, texture, cursor_s);
+            return {};
+          }
+          return spectrum_view(*sound.pcm, config, cursor_s);
+        } else {
+          return message("");
+        }
+      },
+      analyser.sound);
+}
+
+void show_engine_speed_window(EngineSpeedAnalyser& analyser, AnalyseurConfig& config,
+                              RainfallTexture& texture,
+                              const std::optional<EngineSpeedVideo>& video, const ImRect& area) {
+  if (!config.open) return;
+  ensure_sound_pcm(analyser, video ? std::optional(video->path) : std::nullopt);
+  const std::string name = fmt::format(
+      "{}###{}", translate("Estimateur de régime", "Engine speed estimator"), kWindowId);
+  ImGui::SetNextWindowSize(kWindowSize, ImGuiCond_FirstUseEver);
+  fw::keep_window_inside(name.c_str(), area);
+  bool open = true;
+  const bool shown = ImGui::Begin(name.c_str(), &open, ImGuiWindowFlags_NoCollapse);
+  fw::note_floating_window();
+  if (shown) {
+    engine_speed_window_contents(analyser, config, texture, video.has_value(),
+                                 video ? video->time_s : 0.0);
+  }
+  ImGui::End();
+  if (!open) config.open = false;
+}
+
+void engine_speed_window_step(AppState& state, const ImRect& area) {
+  if (!state.analysis.analyseur.open) return;
+  show_engine_speed_window(
+      state.media.engine_speed, state.analysis.analyseur, state.ui->engine_rainfall,
+      engine_speed_window_video(state.loaded, state.compare, state.media), area);
+}
+
+}  // namespace vexo

@@ -1,0 +1,49 @@
+#pragma once
+// The engine-speed estimator window: the settings of the estimate and the video's sound at the
+// cursor, as a spectrum or as a rainfall of the seconds before it.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/engine_speed/rainfall_texture.h"
+#include "data/analyseur_config.h"
+#include "session/shell/app_state.h"
+#include "spectre_son/engine_speed_analyser.h"
+
+namespace vexo {
+
+// The video the window looks at: the file the player decodes and the time to show in the
+// video's own time base.
+struct EngineSpeedVideo {
+  std::filesystem::path path;
+  double time_s = 0.0;
+};
+
+// What the body showed: its centred message, none while it drew a view or a progress bar.
+struct EngineSpeedBody {
+  std::optional<std::string> message;
+};
+
+// With a video and a session: the playback file and the player's own time while it plays
+// unlinked, else the cursor in video time.
+std::optional<EngineSpeedVideo> engine_speed_window_video(const LoadedSession& loaded,
+                                                          const Comparison& compare,
+                                                          const AttachedMedia& media);
+
+// Nothing while the window is closed; its close box clears `config.open`.
+void show_engine_speed_window(EngineSpeedAnalyser& analyser, AnalyseurConfig& config,
+                              RainfallTexture& texture,
+                              const std::optional<EngineSpeedVideo>& video, const ImRect& area);
+
+EngineSpeedBody engine_speed_window_contents(EngineSpeedAnalyser& analyser, AnalyseurConfig& config,
+                                             RainfallTexture& texture, bool video_present,
+                                             double cursor_s);
+
+// The frame's step: the window for the state's video, kept inside `area`.
+void engine_speed_window_step(AppState& state, const ImRect& area);
+
+}  // namespace vexo
