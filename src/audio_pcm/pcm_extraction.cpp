@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "base/unicode.h"
 #include "i18n/i18n.h"
@@ -22,6 +24,7 @@ namespace {
 
 constexpr GstClockTime kPullTimeout = 200 * GST_MSECOND;
 constexpr float kProgressStep = 0.02f;
+constexpr std::chrono::milliseconds kCatchUpPause{5};
 // The resampler may give a few samples more than the duration says; room for them spares the
 // one reservation a copy.
 constexpr std::size_t kReserveSlack = 4096;
@@ -106,20 +109,21 @@ class PcmCollector {
 
  private:
   Result<void> report_progress(GstElement* pipeline) {
-    if (!duration_s_) {
+    if (!duration_known_) {
       gint64 duration = -1;
       if (!gst_element_query_duration(pipeline, GST_FORMAT_TIME, &duration)) return Ok();
+      duration_known_ = true;
       duration_s_ = static_cast<double>(duration) / 1e9;
-      if (*duration_s_ > 0) {
-        const double expected = std::ceil(*duration_s_ * kPcmRate) + kReserveSlack;
+      if (duration_s_ > 0) {
+        const double expected = std::ceil(duration_s_ * kPcmRate) + kReserveSlack;
         samples_.reserve(expected < static_cast<double>(max_samples_)
                              ? static_cast<std::size_t>(expected)
                              : max_samples_);
       }
     }
-    if (*duration_s_ <= 0) return Ok();
+    if (duration_s_ <= 0) return Ok();
     const auto p =
-        static_cast<float>(static_cast<double>(samples_.size()) / kPcmRate / *duration_s_);
+        static_cast<float>(static_cast<double>(samples_.size()) / kPcmRate / duration_s_);
     if (p - last_sent_ >= kProgressStep) {
       (void)progress_.send(PcmProgress{std::min(p, 1.0f)});
       last_sent_ = p;
@@ -132,7 +136,8 @@ class PcmCollector {
   std::vector<std::int16_t> samples_;
   bool first_seen_ = false;
   double t0_ = 0.0;
-  std::optional<double> duration_s_;  // once a query answered
+  bool duration_known_ = false;  // queried until a query answers, then kept
+  double duration_s_ = 0.0;
   float last_sent_ = 0.0f;
 };
 
@@ -180,8 +185,13 @@ Result<AudioPcm> extract_pcm_audio_capped(const std::filesystem::path& path,
     if (stop.stop_requested()) {
       return Err(std::string(translate("décodage du son arrêté", "sound decoding stopped")));
     }
-    std::unique_ptr<GstSample, SampleUnref> sample{
-        gst_app_sink_try_pull_sample(sink, kPullTimeout)};
+    std::unique_ptr<GstSample, SampleUnref> sample{gst_app_sink_try_pull_sample(sink, 0)};
+    if (!sample) {
+      // Caught up with the decoder: a pull that waited now would wake for every buffer, a
+      // thread switch each. A short pause lets a batch of them queue up instead.
+      std::this_thread::sleep_for(kCatchUpPause);
+      sample.reset(gst_app_sink_try_pull_sample(sink, kPullTimeout));
+    }
     if (!sample) {
       if (gst_app_sink_is_eos(sink)) break;
       continue;
