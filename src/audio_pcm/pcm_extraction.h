@@ -2,6 +2,7 @@
 // Decoding a video's first AAC sound track to PCM on a worker thread that reports its
 // progress, then its outcome, over a channel the frame polls.
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <stop_token>
@@ -35,5 +36,13 @@ MessageJob<PcmMessage> spawn_pcm_extraction(const std::filesystem::path& path);
 // Blocks until the end of the file, the first error or a stop; sends progress on the way.
 Result<AudioPcm> extract_pcm_audio(const std::filesystem::path& path, Sender<PcmMessage>& progress,
                                    const std::stop_token& stop);
+
+// The PCM of a long film would grow without bound: 3 h of sound (about 476 MB) at most.
+inline constexpr std::size_t kPcmMaxSamples = std::size_t{kPcmRate} * 3 * 3600;
+
+// The same with the cap given, so that the cap's failure can be shown on a short file.
+Result<AudioPcm> extract_pcm_audio_capped(const std::filesystem::path& path,
+                                          Sender<PcmMessage>& progress, const std::stop_token& stop,
+                                          std::size_t max_samples);
 
 }  // namespace vexo

@@ -30,4 +30,25 @@ std::string element_link_failure(GstElement* a, GstElement* b) {
   return text;
 }
 
+Result<Owned<GstElement>> make_element(const char* factory) {
+  GstElement* element = gst_element_factory_make(factory, nullptr);
+  if (element == nullptr) {
+    return Err(
+        fmt::format("Failed to find element factory with name '{}' for creating element", factory));
+  }
+  return Owned<GstElement>(GST_ELEMENT(gst_object_ref_sink(element)));
+}
+
+Result<Owned<GstElement>> parse_bin(const std::string& description) {
+  GError* error = nullptr;
+  GstElement* bin = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
+  Owned<GstElement> owned{bin != nullptr ? GST_ELEMENT(gst_object_ref_sink(bin)) : nullptr};
+  if (!owned || error != nullptr) {
+    std::string text = error != nullptr && error->message != nullptr ? error->message : "";
+    if (error != nullptr) g_error_free(error);
+    return Err(std::move(text));
+  }
+  return owned;
+}
+
 }  // namespace vexo::gst

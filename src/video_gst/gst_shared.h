@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "kelo-video/backends.h"
 
 namespace vexo::gst {
@@ -49,5 +50,13 @@ std::optional<std::string> pop_bus_error(GstBus* bus);
 
 // "Failed to link elements 'a' and 'b'" with the two elements' names.
 std::string element_link_failure(GstElement* a, GstElement* b);
+
+// An element of the factory, owned (its floating reference sunk); GStreamer's creation
+// error text when the factory is missing.
+Result<Owned<GstElement>> make_element(const char* factory);
+
+// The bin of a launch description, ghost pads made for its unlinked pads, owned; GStreamer's
+// parse error message when it cannot be built.
+Result<Owned<GstElement>> parse_bin(const std::string& description);
 
 }  // namespace vexo::gst
