@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/shell_test_support.h"
+#include "session/laps/lap_selection_view.h"
 #include "session/loading/session_install.h"
 #include "testing/scoped_lang.h"
 
@@ -223,6 +224,17 @@ TEST_F(EngineSpeedFrame, TheCylinderCountRescalesWithoutAComputation) {
     expect_values(rpm_values(), c.rpm);
   }
   EXPECT_EQ(estimator.starts, 1);
+}
+
+TEST_F(EngineSpeedFrame, TheJoinedLapsShowTheNewChannel) {
+  s.loaded.session_laps = {Lap{1, 0.5, 2.0}, Lap{2, 2.0, 4.5}};
+  s.loaded.selected_laps = {0, 1};
+  rebuild_lap_selection_view(s.loaded, s.compare, s.view);
+  ASSERT_TRUE(s.loaded.lap_view);
+  ASSERT_FALSE(find_channel_exact(*s.loaded.lap_view, "RPM_VIDEO"));
+  frame(0ms);
+  ASSERT_TRUE(s.loaded.lap_view);
+  EXPECT_TRUE(find_channel_exact(*s.loaded.lap_view, "RPM_VIDEO"));
 }
 
 TEST_F(EngineSpeedFrame, TheChannelsOfEarlierEstimatesGiveWay) {
