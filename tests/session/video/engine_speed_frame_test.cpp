@@ -250,8 +250,14 @@ TEST_F(EngineSpeedFrame, TheChannelsOfEarlierEstimatesGiveWay) {
 TEST_F(EngineSpeedFrame, TurningItOffRemovesTheChannelAndForgets) {
   frame(0ms);
   ASSERT_NE(rpm(), nullptr);
+  // Turned off while a computation runs: nobody waits for it any more.
+  s.media.engine_speed.job = FreqRequested{};
+  estimator.working = true;
   s.analysis.analyseur.estimer_regime = false;
-  frame(16ms);
+  EXPECT_EQ(frame(16ms), std::nullopt);
+  EXPECT_TRUE(std::holds_alternative<FreqIdle>(s.media.engine_speed.job));
+  EXPECT_FALSE(s.status.status_note);
+  estimator.working = false;
   EXPECT_EQ(rpm(), nullptr);
   EXPECT_FALSE(s.media.engine_speed_estimate.track);
   EXPECT_FALSE(s.media.engine_speed_estimate.last_key);
