@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <chrono>
+
 #include "VexoFramework/context.h"
 #include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/keyboard.h"
@@ -45,6 +47,7 @@
 #include "app/shell/ui_state.h"
 #include "app/video/video_view_windows.h"
 #include "app/video/video_window_frame.h"
+#include "session/video/engine_speed_frame.h"
 #include "session/layout/window_refresh.h"
 #include "session/layout/window_requests.h"
 #include "data/position_source.h"
@@ -139,6 +142,11 @@ void app_update(AppState& state) {
   // The video before the context: while it plays it moves the cursor, which the plots, the
   // map and the video's own panes of this frame then all read.
   video_window_frame(state.loaded, state.compare, state.media, state.view.timeline);
+  // The engine speed from the video's sound may add or replace "RPM_VIDEO" (and rebuild the
+  // joined laps): before the context lends them and before any window reads the channels.
+  if (const auto delay = engine_speed_frame_step(state, {std::chrono::steady_clock::now()})) {
+    fw::context().request_repaint(std::chrono::duration<double>(*delay).count());
+  }
 
   // 28–30: what the windows read this frame. The context lends the session's laps, sectors,
   // cuts and split lines; nothing from here to the last window drawn changes them (the map

@@ -11,7 +11,7 @@ bool video_import_available() {
 }
 
 bool sound_engine_speed_available() {
-  return false;
+  return true;
 }
 
 bool engine_speed_estimator_available(const AttachedMedia& media) {

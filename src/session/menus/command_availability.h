@@ -12,7 +12,7 @@ bool has_session(const LoadedSession& loaded);
 // A camera recording can always be imported: it becomes the session when none is open.
 bool video_import_available();
 
-// The estimate from sound reads the video's sound track, which is not here yet.
+// The estimate from sound can always be turned on: without a video it waits for one.
 bool sound_engine_speed_available();
 
 // The estimator window shows the sound of the session's video.

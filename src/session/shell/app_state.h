@@ -59,6 +59,7 @@
 #include "session/openf1/openf1_dialog_state.h"
 #include "session/shell/neighbour_configs.h"
 #include "session/video/disjoint_video.h"
+#include "session/video/engine_speed_estimate.h"
 #include "spectre_son/engine_speed_analyser.h"
 #include "settings/layout_config.h"
 #include "video_window/video_window.h"
@@ -333,6 +334,7 @@ struct AttachedMedia {
   std::optional<DisjointVideoState> disjoint;
   // The engine speed read from the video's sound; its settings are the layout's.
   EngineSpeedAnalyser engine_speed;
+  EngineSpeedEstimate engine_speed_estimate;
 };
 
 // Background jobs of the session; a new or closed session abandons them (each job stops

@@ -2,9 +2,12 @@
 // from their rows (the delta rows only in the comparison mode), and the formula channel
 // windows open; each click closes the menu. Without a session they are dimmed.
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "VexoFramework/testing/headless.h"
 #include "app/frame_lookup_support.h"
@@ -128,6 +131,36 @@ TEST(ChannelsMenu, RowsDimmedWithoutSessionAndDeltaRowsOutsideComparison) {
     EXPECT_FALSE(s.dialogs.virtual_channels.reference_open);
     if (c.session) {
       EXPECT_EQ(s.loaded.session->channels.size(), 1u);
+    }
+  }
+}
+
+// The engine-speed submenu opens with or without a session (turned on without a video the
+// estimate waits for one); its check row turns the estimate on and off and leaves the menu
+// open.
+TEST(ChannelsMenu, EngineSpeedSubmenuOpensAndItsCheckRowToggles) {
+  ScopedLang lang(Lang::Fr);
+  for (const bool session : {false, true}) {
+    SCOPED_TRACE(session);
+    HeadlessUi ui;
+    AppState s = chm_state(session, false);
+    MenuHost host([&] { testing::run_channels_menu(s, session, false); });
+    ui.frames(2, host.frame());
+    const std::vector<ImRect> rows = testing::icon_rects(ui, "gauge");
+    ASSERT_GE(rows.size(), 2u);  // the GPS accelerations, then the submenu
+    ui.mouse_move({rows[1].GetCenter().x + 40, rows[1].GetCenter().y});
+    ui.frames(3, host.frame());
+    EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 2);
+    const std::vector<ImRect> with_submenu = testing::icon_rects(ui, "gauge");
+    ASSERT_GE(with_submenu.size(), 3u);
+    const ImVec2 check = with_submenu[2].GetCenter();
+    for (const bool expected : {true, false}) {
+      ui.mouse_move(check);
+      ui.frames(2, host.frame());
+      ui.click(check, host.frame());
+      ui.frames(2, host.frame());
+      EXPECT_EQ(s.analysis.analyseur.estimer_regime, expected);
+      EXPECT_TRUE(host.open());
     }
   }
 }

@@ -70,8 +70,6 @@ TEST(Menus, RowsOfMissingWindowsStayDimmed) {
     bool (*set)(const AppState&);
   };
   const Case cases[] = {
-      {"engine speed", [](AppState& s) { testing::run_channels_menu(s, true, true); }, "gauge", 1,
-       [](const AppState&) { return ImGui::GetCurrentContext()->OpenPopupStack.Size > 1; }},
       {"fusion", [](AppState& s) { testing::run_channels_menu(s, true, true); }, "sigma", 0,
        [](const AppState& s) { return s.analysis.fusion_dock_open; }},
       {"rtk", [](AppState& s) { testing::run_channels_menu(s, true, true); }, "satellite-dish", 0,

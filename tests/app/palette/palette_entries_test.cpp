@@ -134,9 +134,9 @@ TEST(PaletteEntries, EntriesAreEnabledAsTheirMenuRows) {
     // One character per fixed entry in list order, '1' enabled.
     std::string_view enabled;
   } cases[] = {
-      {"no session", false, false, "11110100001000000000011"},
-      {"session", true, false, "11111111111111000011111"},
-      {"session in compare mode", true, true, "11111111111111001111111"},
+      {"no session", false, false, "11110100001000100000011"},
+      {"session", true, false, "11111111111111100011111"},
+      {"session in compare mode", true, true, "11111111111111101111111"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -551,8 +551,8 @@ TEST(PaletteFrame, TypedLapQueryMovesTheCursorToTheLap) {
   EXPECT_EQ(s.loaded.cursor_time, 20.0);
 }
 
-// The engine speed from sound is dimmed in the Channels menu: in the palette Enter on it runs
-// nothing and leaves the palette open.
+// The engine speed estimator is dimmed in the Channels menu without a video: in the palette
+// Enter on it runs nothing and leaves the palette open.
 TEST(PaletteFrame, EnterOnADimmedEntryKeepsThePaletteOpen) {
   ScopedLang lang(Lang::Fr);
   testing::TempHome home;
@@ -563,11 +563,12 @@ TEST(PaletteFrame, EnterOnADimmedEntryKeepsThePaletteOpen) {
   ui.press(fw::Key::K, fw::command_modifier());
   run();
   run();  // the search field takes the focus
-  ui.type("estimation du régime");
+  ui.type("estimateur de régime");
   run();
   ui.press(fw::Key::Enter);
   run();
   EXPECT_TRUE(s.ui->command_palette.open);
+  EXPECT_FALSE(s.analysis.analyseur.open);
   // An enabled entry still runs.
   ui.press(fw::Key::Escape);
   run();

@@ -1,0 +1,202 @@
+#include "session/video/engine_speed_frame.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "i18n/i18n.h"
+#include "session/computed_channels/formula_refresh.h"
+#include "session/laps/lap_selection_view.h"
+#include "session/loading/session_install.h"
+#include "video_window/video_clocks.h"
+#include "video_window/video_window_update.h"
+
+namespace vexo {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::string_view kRpmChannel = "RPM_VIDEO";
+
+// Channels earlier ways of reading the sound left in session files; the estimate replaces
+// them.
+constexpr std::array<std::string_view, 10> kFormerSoundChannels = {
+    "son_pic_hz",    "son_pic_bas_hz",  "son_pic_haut_hz",       "son_pic_suivi_hz",
+    "rpm_sound",     "son_freq_max_hz", "son_freq_max_plage_hz", "son_freq_continu_hz",
+    "regime_estime", "regime_estime_2"};
+
+bool job_idle(const EngineSpeedAnalyser& analyser) {
+  return std::holds_alternative<FreqIdle>(analyser.job);
+}
+
+bool has_rpm_channel(const Dataset& ds) {
+  return find_channel_exact(ds, kRpmChannel).has_value();
+}
+
+void commit_key(EngineSpeedEstimate& est, EngineSpeedAnalyser& analyser, std::string key) {
+  est.pending_key.reset();
+  est.last_key = std::move(key);
+  est.failed = false;
+  // A superseded computation is dropped with its job, which stops it at its next step.
+  analyser.job = FreqRequested{};
+}
+
+class RepaintAsk {
+ public:
+  void after(milliseconds delay) { delay_ = delay_ ? std::min(*delay_, delay) : delay; }
+  std::optional<milliseconds> delay() const { return delay_; }
+
+ private:
+  std::optional<milliseconds> delay_;
+};
+
+void estimate_off(AppState& state) {
+  if (state.loaded.session) {
+    std::vector<Channel>& channels = state.loaded.session->channels;
+    const std::size_t before = channels.size();
+    remove_computed_channel(channels, kRpmChannel);
+    if (channels.size() != before) refresh_all_curve_caches(state.view, state.loaded);
+  }
+  EngineSpeedEstimate& est = state.media.engine_speed_estimate;
+  est.last_key.reset();
+  est.pending_key.reset();
+  est.track.reset();
+  // Nobody waits for the computation under way any more.
+  state.media.engine_speed.job = FreqIdle{};
+}
+
+void settle_request(AppState& state, const std::filesystem::path& video,
+                    std::chrono::steady_clock::time_point now, RepaintAsk& repaint) {
+  EngineSpeedEstimate& est = state.media.engine_speed_estimate;
+  EngineSpeedAnalyser& analyser = state.media.engine_speed;
+  const Dataset& session = *state.loaded.session;
+  std::string key = engine_speed_request_key(video, session.source, state.analysis.analyseur);
+  if (key == est.last_key) {
+    est.pending_key.reset();
+    // The channel was deleted with nothing to rebuild it from: compute it again.
+    if (!has_rpm_channel(session) && !est.track && !est.failed && job_idle(analyser))
+      analyser.job = FreqRequested{};
+    return;
+  }
+  if (key == est.pending_key) {
+    const auto waited = std::chrono::duration_cast<milliseconds>(now - est.pending_since);
+    if (waited >= kEngineSpeedSettle) {
+      commit_key(est, analyser, std::move(key));
+    } else {
+      repaint.after(std::max(milliseconds(1), kEngineSpeedSettle - waited));
+    }
+    return;
+  }
+  if (!est.last_key) {
+    commit_key(est, analyser, std::move(key));  // the first key waits for nothing
+    return;
+  }
+  est.pending_key = std::move(key);
+  est.pending_since = now;
+  repaint.after(kEngineSpeedSettle);
+}
+
+std::string progress_text(const EngineSpeedAnalyser& analyser) {
+  if (const auto* ex = std::get_if<SoundExtracting>(&analyser.sound)) {
+    return fmt::format(fmt::runtime(translate("Estimation du régime : lecture de la bande son… "
+                                              "{:.0f} %",
+                                              "Engine speed estimate: reading the sound track… "
+                                              "{:.0f}%")),
+                       static_cast<double>(ex->progress) * 100.0);
+  }
+  return std::string(
+      translate("Estimation du régime : calcul…", "Engine speed estimate: computing…"));
+}
+
+void take_track(AppState& state, SoundFreqTrack&& track) {
+  if (!state.media.video || !state.loaded.session) return;  // its video or session is gone
+  const VideoWindow& video = *state.media.video;
+  const Dataset& session = *state.loaded.session;
+  SoundRpmTrack stored;
+  stored.times_s.reserve(track.times_s.size());
+  for (const double t : track.times_s) stored.times_s.push_back(session_time_of(video, session, t));
+  stored.freq_hz.assign(track.freq_hz.begin(), track.freq_hz.end());
+  EngineSpeedEstimate& est = state.media.engine_speed_estimate;
+  est.track = std::move(stored);
+  est.installed = false;
+  state.status.status_note.reset();
+}
+
+}  // namespace
+
+std::string engine_speed_request_key(const std::filesystem::path& video,
+                                     const std::string& session_source,
+                                     const AnalyseurConfig& config) {
+  return fmt::format("{}|{}|{}|{}|{}|{}", video.string(), session_source, config.nfft,
+                     config.pics_min, config.pics_max, config.saut_max_pct);
+}
+
+std::optional<milliseconds> engine_speed_frame_step(AppState& state,
+                                                    const EngineSpeedFrameInputs& in) {
+  RepaintAsk repaint;
+  std::optional<std::filesystem::path> video;
+  if (state.media.video) video = resolve_playback_path(*state.media.video);
+
+  if (!state.analysis.analyseur.estimer_regime) {
+    estimate_off(state);
+  } else if (video && state.loaded.session) {
+    settle_request(state, *video, in.now, repaint);
+  }
+
+  EngineSpeedAnalyser& analyser = state.media.engine_speed;
+  if (!job_idle(analyser)) {
+    AnalysisNews news = in.step(analyser, state.analysis.analyseur, video);
+    if (std::holds_alternative<std::monostate>(news)) {
+      state.status.status_note = StatusNote{progress_text(analyser), false};
+      repaint.after(kEngineSpeedPoll);
+    } else if (auto* error = std::get_if<AnalysisError>(&news)) {
+      state.status.status_note.reset();
+      state.media.engine_speed_estimate.failed = true;
+      state.status.error_text =
+          fmt::format(fmt::runtime(translate("Analyse du son impossible : {}",
+                                             "Sound analysis impossible: {}")),
+                      error->text);
+    } else {
+      take_track(state, std::get<SoundFreqTrack>(std::move(news)));
+    }
+  }
+  if (job_idle(analyser)) install_sound_rpm_channel(state);
+  return repaint.delay();
+}
+
+void install_sound_rpm_channel(AppState& state) {
+  const AnalyseurConfig& config = state.analysis.analyseur;
+  EngineSpeedEstimate& est = state.media.engine_speed_estimate;
+  if (!config.estimer_regime || !est.track || !state.loaded.session) return;
+  Dataset& ds = *state.loaded.session;
+  if (est.installed && est.installed_cylinders == config.cylindres && has_rpm_channel(ds)) return;
+
+  for (const std::string_view name : kFormerSoundChannels)
+    remove_computed_channel(ds.channels, name);
+  // A four-stroke engine fires each cylinder once every two turns.
+  const double cylinders = config.cylindres == 0 ? 1.0 : static_cast<double>(config.cylindres);
+  const SoundRpmTrack& track = *est.track;
+  Samples rpm(track.freq_hz.size());
+  std::transform(track.freq_hz.begin(), track.freq_hz.end(), rpm.begin(),
+                 [cylinders](double f) { return f * 120.0 / cylinders; });
+  set_computed_channel(ds, kRpmChannel, std::move(rpm), SharedTime(Samples(track.times_s)),
+                       "tr/min");
+  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
+                                 state.jobs.formula_recompute, state.status);
+  est.installed = true;
+  est.installed_cylinders = config.cylindres;
+  // Channels were added and removed, which moves the curves' channel indices.
+  if (state.loaded.lap_view) {
+    rebuild_lap_selection_view(state.loaded, state.compare, state.view);
+  } else {
+    refresh_all_curve_caches(state.view, state.loaded);
+  }
+}
+
+}  // namespace vexo

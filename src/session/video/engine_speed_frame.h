@@ -1,0 +1,42 @@
+#pragma once
+// The frame's driving of the engine-speed estimate from the video's sound: it decides when
+// a computation is due (inputs changed and settled for 400 ms, or the channel deleted),
+// polls the estimator, says in the status line how far it is, and keeps "RPM_VIDEO" (tr/min)
+// in the session built from the last track at the current cylinder count.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+inline constexpr std::chrono::milliseconds kEngineSpeedSettle{400};
+inline constexpr std::chrono::milliseconds kEngineSpeedPoll{100};
+
+using EngineSpeedStepFn = std::function<AnalysisNews(EngineSpeedAnalyser&, const AnalyseurConfig&,
+                                                     const std::optional<std::filesystem::path>&)>;
+
+struct EngineSpeedFrameInputs {
+  std::chrono::steady_clock::time_point now;
+  // The estimator's step; tests put a scripted one in its place.
+  EngineSpeedStepFn step = engine_speed_analysis_step;
+};
+
+// Equal files and settings give equal keys; only compared for equality.
+std::string engine_speed_request_key(const std::filesystem::path& video,
+                                     const std::string& session_source,
+                                     const AnalyseurConfig& config);
+
+// Once per frame, after the video window. Returns the delay after which the frame wants to
+// be drawn again (a computation under way, or inputs settling), if any.
+std::optional<std::chrono::milliseconds> engine_speed_frame_step(AppState& state,
+                                                                 const EngineSpeedFrameInputs& in);
+
+// Builds or refreshes "RPM_VIDEO" from the stored track: nothing while it stands as built
+// for the current cylinder count.
+void install_sound_rpm_channel(AppState& state);
+
+}  // namespace vexo
