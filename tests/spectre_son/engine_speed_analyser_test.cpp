@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "testing/scoped_lang.h"
+#include "testing/skip_gstreamer_under_tsan.h"
 
 namespace vexo {
 namespace {
@@ -59,6 +60,7 @@ TEST(EnsureSoundPcm, NoVideoDropsTheSound) {
 }
 
 TEST(EnsureSoundPcm, AnEqualPathKeepsTheStateAndAnotherDecodesAgain) {
+  VEXO_SKIP_GSTREAMER_UNDER_TSAN();
   struct Case {
     const char* name;
     SoundPcmState state;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/skip_gstreamer_under_tsan.h"
 #include "video_son/sound_player.h"
 #include "video_window/video_window_update.h"
 #include "video_window/window_rig.h"
@@ -56,6 +57,7 @@ struct SoundRig : WindowRig {
 };
 
 TEST(VideoWindowSound, RunsOnlyWhileWantedAndIsReleasedOtherwise) {
+  VEXO_SKIP_GSTREAMER_UNDER_TSAN();
   struct Case {
     const char* name;
     bool sound_on;
@@ -84,6 +86,7 @@ TEST(VideoWindowSound, RunsOnlyWhileWantedAndIsReleasedOtherwise) {
 }
 
 TEST(VideoWindowSound, PlaysTheCameraFileNeverItsProxy) {
+  VEXO_SKIP_GSTREAMER_UNDER_TSAN();
   const auto dir = std::filesystem::temp_directory_path() / "vexo-video-sound-proxy";
   std::filesystem::create_directories(dir);
   SoundRig rig;
@@ -100,6 +103,7 @@ TEST(VideoWindowSound, PlaysTheCameraFileNeverItsProxy) {
 }
 
 TEST(VideoWindowSound, AStartFailureIsKeptAndNotTriedAgainUntilCleared) {
+  VEXO_SKIP_GSTREAMER_UNDER_TSAN();
   SoundRig rig;
   rig.starts->failure = "le son ne démarre pas";
   rig.step(0.0);
@@ -117,6 +121,7 @@ TEST(VideoWindowSound, AStartFailureIsKeptAndNotTriedAgainUntilCleared) {
 }
 
 TEST(VideoWindowSound, ABusErrorBecomesTheSoundErrorAndReleasesThePipeline) {
+  VEXO_SKIP_GSTREAMER_UNDER_TSAN();
   SoundRig rig;
   rig.starts->file = sound_clip("tone_mp3.mp4");
   double now_s = 0.0;
@@ -128,6 +133,7 @@ TEST(VideoWindowSound, ABusErrorBecomesTheSoundErrorAndReleasesThePipeline) {
 }
 
 TEST(VideoWindowSound, PlaysAtNormalSpeedAndPausesAtAnyOther) {
+  VEXO_SKIP_GSTREAMER_UNDER_TSAN();
   SoundRig rig;
   rig.open_at(0.0);
   rig.cursor = 1.0;

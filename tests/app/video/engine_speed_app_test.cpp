@@ -10,6 +10,7 @@
 #include "app/shell/app_update.h"
 #include "app/shell_test_support.h"
 #include "testing/scoped_lang.h"
+#include "testing/skip_gstreamer_under_tsan.h"
 
 namespace vexo {
 namespace {
@@ -17,6 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(EngineSpeedApp, TheFramesWriteTheChannel) {
+  VEXO_SKIP_GSTREAMER_UNDER_TSAN();
   ScopedLang lang(Lang::Fr);
   testing::TempHome home;
   AppState s = testing::started_app();

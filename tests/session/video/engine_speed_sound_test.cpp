@@ -12,6 +12,7 @@
 #include "app/shell_test_support.h"
 #include "session/video/engine_speed_frame.h"
 #include "testing/scoped_lang.h"
+#include "testing/skip_gstreamer_under_tsan.h"
 
 namespace vexo {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(EngineSpeedSound, ASawtoothReadsAsItsEngineSpeed) {
+  VEXO_SKIP_GSTREAMER_UNDER_TSAN();
   testing::TempHome home;
   ScopedLang lang(Lang::Fr);
   AppState s;
