@@ -165,6 +165,9 @@ std::optional<milliseconds> engine_speed_frame_step(AppState& state,
     } else {
       take_track(state, std::get<SoundFreqTrack>(std::move(news)));
     }
+    // The status line and the channel list were drawn before this step, and no job wakes
+    // the frame: without one more frame they would show "computing…" until the next input.
+    if (!std::holds_alternative<std::monostate>(news)) repaint.after(milliseconds(0));
   }
   if (job_idle(analyser)) install_sound_rpm_channel(state);
   return repaint.delay();

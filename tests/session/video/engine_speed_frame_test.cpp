@@ -107,7 +107,7 @@ TEST(EngineSpeedRequestKey, JoinsTheFilesAndTheSettingsThatChangeTheTrack) {
 }
 
 TEST_F(EngineSpeedFrame, TheFirstInputsAreComputedAtOnceIntoSessionTime) {
-  EXPECT_EQ(frame(0ms), std::nullopt);
+  EXPECT_EQ(frame(0ms), 0ms);  // the result shown in the next frame
   EXPECT_EQ(estimator.starts, 1);
   const Channel* ch = rpm();
   ASSERT_NE(ch, nullptr);
@@ -133,7 +133,7 @@ TEST_F(EngineSpeedFrame, QuickChangesComputeOnce400msAfterTheLast) {
     std::optional<std::chrono::milliseconds> repaint;
   } steps[] = {
       {1000ms, 310.0, 1, 400ms},     {1100ms, 320.0, 1, 400ms}, {1200ms, 330.0, 1, 400ms},
-      {1500ms, {}, 1, 100ms},        {1599ms, {}, 1, 1ms},      {1600ms, {}, 2, std::nullopt},
+      {1500ms, {}, 1, 100ms},        {1599ms, {}, 1, 1ms},      {1600ms, {}, 2, 0ms},
       {2100ms, {}, 2, std::nullopt},
   };
   for (const auto& step : steps) {
@@ -305,6 +305,29 @@ TEST_F(EngineSpeedFrame, TheStatusLineFollowsTheWorkEvery100ms) {
   estimator.working = false;
   frame(32ms);
   EXPECT_FALSE(s.status.status_note);
+}
+
+// The status line and the channel list are drawn before the step and no job wakes the
+// frame: the frame that takes a result or a failure asks for another at once, or they would
+// show "computing…" until the next input.
+TEST_F(EngineSpeedFrame, AResultOrAFailureIsDrawnInTheNextFrame) {
+  const struct {
+    const char* what;
+    std::optional<std::string> error;
+  } cases[] = {{"track", std::nullopt}, {"failure", "pas de son dans cette vidéo"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.media.engine_speed = EngineSpeedAnalyser{};
+    s.media.engine_speed_estimate = EngineSpeedEstimate{};
+    estimator.error = c.error;
+    estimator.working = true;
+    EXPECT_EQ(frame(0ms), 100ms);  // computing
+    ASSERT_TRUE(s.status.status_note);
+    estimator.working = false;
+    EXPECT_EQ(frame(100ms), 0ms);  // the news arrives
+    EXPECT_FALSE(s.status.status_note);
+    EXPECT_EQ(frame(116ms), std::nullopt);  // and nothing more is asked
+  }
 }
 
 TEST_F(EngineSpeedFrame, WithoutAVideoNothingIsAskedAndThePendingJobFails) {
