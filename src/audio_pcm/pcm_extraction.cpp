@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "base/platform.h"
 #include "base/unicode.h"
 #include "i18n/i18n.h"
 #include "video_gst/gst_frame_reader.h"
@@ -212,6 +213,7 @@ Result<AudioPcm> extract_pcm_audio(const std::filesystem::path& path, Sender<Pcm
 
 MessageJob<PcmMessage> spawn_pcm_extraction(const std::filesystem::path& path) {
   return start_message_job<PcmMessage>([path](Sender<PcmMessage>& tx, const std::stop_token& stop) {
+    platform::name_this_thread("audio-pcm");
     auto got = extract_pcm_audio(path, tx, stop);
     if (got) {
       tx.send(PcmDone{std::make_shared<const AudioPcm>(std::move(got).value())});

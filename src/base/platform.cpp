@@ -8,6 +8,7 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <pthread.h>
 #include <pwd.h>
 #include <unistd.h>
 #endif
@@ -181,6 +182,17 @@ void populate_for_write(const void* data, std::size_t bytes) {
 std::string path_display(const std::filesystem::path& path) {
   const auto u8 = path.u8string();
   return std::string(u8.begin(), u8.end());
+}
+
+void name_this_thread(const char* name) {
+#if defined(__linux__)
+  // Linux refuses a name of 16 bytes or more outright: keep what fits.
+  char kept[16] = {};
+  for (std::size_t i = 0; i + 1 < sizeof kept && name[i] != '\0'; ++i) kept[i] = name[i];
+  pthread_setname_np(pthread_self(), kept);
+#else
+  static_cast<void>(name);
+#endif
 }
 
 }  // namespace vexo::platform

@@ -64,4 +64,8 @@ void populate_for_write(const void* data, std::size_t bytes);
 // A path given by the user shown as text (UTF-8 on every system).
 std::string path_display(const std::filesystem::path& path);
 
+// Names the calling thread for debuggers and profilers; the system may keep only its first
+// 15 characters.
+void name_this_thread(const char* name);
+
 }  // namespace vexo::platform

@@ -1,9 +1,10 @@
 #include "video_gst/gst_frame_reader.h"
 
 #include <gst/video/video.h>
-#include <pthread.h>
 
 #include <cstring>
+
+#include "base/platform.h"
 
 namespace vexo::gst {
 
@@ -52,7 +53,6 @@ double sample_time(GstSample* sample, GstBuffer* buffer, double start_s) {
   return static_cast<double>(stream_time) / 1e9;
 }
 
-
 Result<kelo::video::FrameBytes> pack_nv12(const GstVideoFrame& frame,
                                           kelo::video::FramePool& pool) {
   const auto width = static_cast<std::uint32_t>(GST_VIDEO_FRAME_WIDTH(&frame));
@@ -73,7 +73,7 @@ Result<kelo::video::FrameBytes> pack_nv12(const GstVideoFrame& frame,
 }
 
 void pull_appsink_frame(FrameReaderInputs inputs, std::stop_token stop_token) {
-  pthread_setname_np(pthread_self(), "video-gst");
+  platform::name_this_thread("video-gst");
   const auto pool = kelo::video::FramePool::make();
   std::uint64_t index = 0;
   while (!inputs.stop->load() && !stop_token.stop_requested()) {

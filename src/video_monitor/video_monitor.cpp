@@ -1,7 +1,5 @@
 #include "video_monitor/video_monitor.h"
 
-#include <pthread.h>
-
 #include <condition_variable>
 #include <stop_token>
 #include <string_view>
@@ -39,7 +37,7 @@ class StopSleeper {
 void monitor_thread_main(const std::stop_token& stop, const std::shared_ptr<MonitorShared>& shared,
                          const MonitorTimings& timings,
                          const std::function<MonitorSources()>& resolve) {
-  pthread_setname_np(pthread_self(), "video-monitor");
+  platform::name_this_thread("video-monitor");
   const MonitorSources sources = resolve();
   {
     const std::lock_guard lock(shared->mutex);

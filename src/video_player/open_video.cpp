@@ -12,12 +12,12 @@
 #include <utility>
 #include <variant>
 
+#include "base/platform.h"
 #include "base/unicode.h"
 #include "i18n/i18n.h"
 #include "video_decode/ffmpeg_discovery.h"
 #include "video_player/decoding_thread.h"
 #include "video_player/file_extension.h"
-#include "video_player/thread_name.h"
 
 namespace vexo {
 
@@ -34,8 +34,7 @@ DecodedSize choose_decoded_size(std::uint32_t width, std::uint32_t height,
   for (std::uint32_t d = 1; d <= 8; ++d) {
     if (width % d != 0 || height % d != 0) continue;
     if ((width / d) % 2 != 0 || (height / d) % 2 != 0) continue;
-    if (layout &&
-        (layout->side % d != 0 || layout->step % d != 0 || layout->start % d != 0))
+    if (layout && (layout->side % d != 0 || layout->step % d != 0 || layout->start % d != 0))
       continue;
     largest = d;
     if (!chosen && width / d <= max_width) chosen = d;
@@ -53,8 +52,7 @@ CubeLayoutChoice reduce_cube_layout(const kv::EacLayout& probed, DecodedSize siz
   if (probed.frame_width % w != 0) return full;
   const std::uint32_t k = probed.frame_width / w;
   if (k < 1 || probed.frame_height % h != 0 || probed.frame_height / h != k) return full;
-  if (probed.side % k != 0 || probed.step % k != 0 || probed.start % k != 0)
-    return full;
+  if (probed.side % k != 0 || probed.step % k != 0 || probed.start % k != 0) return full;
   const std::uint64_t side = probed.side / k;
   const std::uint64_t step = probed.step / k;
   const std::uint64_t first = probed.start / k;
@@ -65,9 +63,8 @@ CubeLayoutChoice reduce_cube_layout(const kv::EacLayout& probed, DecodedSize siz
   reduced.side = static_cast<std::uint32_t>(side);
   reduced.step = static_cast<std::uint32_t>(step);
   reduced.start = static_cast<std::uint32_t>(first);
-  const float scale = probed.side == 0
-                          ? 1.0f
-                          : static_cast<float>(static_cast<double>(side) / probed.side);
+  const float scale =
+      probed.side == 0 ? 1.0f : static_cast<float>(static_cast<double>(side) / probed.side);
   return {reduced, size, scale};
 }
 
@@ -184,7 +181,7 @@ std::optional<kelo::gpmf::GpmfTelemetry> wait_telemetry(std::optional<TelemetryJ
 
 void video_decoding_thread(const OpeningServices::Decode& decode, DecodingThreadInputs inputs,
                            const std::stop_token& stop) {
-  name_this_thread("vexoviewer-video");
+  platform::name_this_thread("vexoviewer-video");
   const auto status = inputs.status;
   const auto repaint = inputs.repaint;
   try {

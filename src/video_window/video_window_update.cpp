@@ -9,12 +9,12 @@
 #include <thread>
 #include <utility>
 
+#include "base/platform.h"
 #include "base/thread_retirement.h"
 #include "i18n/i18n.h"
 #include "video_monitor/video_monitor.h"
 #include "video_player/lrv_proxy.h"
 #include "video_player/open_video.h"
-#include "video_player/thread_name.h"
 #include "video_window/adaptive_decoding.h"
 #include "video_window/place_grid.h"
 #include "video_window/track_need.h"
@@ -54,7 +54,7 @@ struct OpeningJob {
 };
 
 void video_open_thread(OpeningJob job, Sender<OpeningResult> sender) {
-  name_this_thread("vexoviewer-video-open");
+  platform::name_this_thread("vexoviewer-video-open");
   {
     // The sender goes before the wake, so that a woken frame that finds no value sees the
     // channel closed rather than a thread still at work.

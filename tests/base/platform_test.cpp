@@ -4,6 +4,7 @@
 #include "base/platform.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,12 +14,32 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/scoped_env_var.h"
 
 namespace vexo {
 namespace {
+
+#if defined(__linux__)
+// Linux refuses a thread name of 16 bytes or more: a long one is cut rather than lost.
+TEST(NameThisThread, KeepsWhatTheSystemTakes) {
+  struct Case {
+    const char* given;
+    const char* kept;
+  };
+  for (const Case c :
+       {Case{"audio-pcm", "audio-pcm"}, Case{"vexoviewer-video-open", "vexoviewer-vide"}}) {
+    std::string read(32, '\0');
+    std::thread([&] {
+      platform::name_this_thread(c.given);
+      pthread_getname_np(pthread_self(), read.data(), read.size());
+    }).join();
+    EXPECT_STREQ(read.c_str(), c.kept);
+  }
+}
+#endif
 
 TEST(PreferLargePages, LeavesEveryArrayAsItWas) {
   platform::prefer_large_pages(nullptr, 0);
