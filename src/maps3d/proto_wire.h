@@ -24,7 +24,7 @@ enum class Fault : std::uint8_t {
 // The fault's text in the current language; `wire_type` fills the unknown-type message.
 std::string fault_text(Fault fault, std::uint32_t wire_type);
 
-inline Fault read_varint(ProtoReader& r, std::uint64_t& out) {
+[[gnu::always_inline]] inline Fault read_varint(ProtoReader& r, std::uint64_t& out) {
   const std::uint8_t* const p = r.data.data();
   const std::uint64_t n = r.data.size();
   std::uint64_t pos = r.pos;
@@ -92,21 +92,6 @@ inline Fault skip_field(ProtoReader& r, std::uint32_t wire_type) {
     default:
       return Fault::kUnknownWireType;
   }
-}
-
-// Checks that packed bytes hold only whole varints, reporting the fault a sequential read
-// of them would meet first: a run of ten continuation bytes is too long, and a last byte
-// with its continuation bit set is truncated.
-inline Fault check_packed_varints(std::span<const std::uint8_t> bytes) {
-  unsigned run = 0;
-  for (const std::uint8_t b : bytes) {
-    if (b < 0x80) {
-      run = 0;
-    } else if (++run == 10) {
-      return Fault::kVarintTooLong;
-    }
-  }
-  return run == 0 ? Fault::kNone : Fault::kTruncatedVarint;
 }
 
 }  // namespace vexo::proto

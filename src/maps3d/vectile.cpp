@@ -40,42 +40,81 @@ std::string number_text(T value) {
   return std::string(buffer.data(), end);
 }
 
-// The varints of one or more packed geometry fields, read in order as one list. Their
-// bytes were checked when the fields were read, so every read here is of a whole varint.
-class CommandStream {
+// The varints of one packed geometry field, the common case, read straight from its bytes.
+// A varint that runs past the end of the field, or grows too long, is a fault of the tile.
+class FieldCommands {
  public:
-  explicit CommandStream(std::span<const Bytes> slices) : slices_(slices) { settle(); }
+  explicit FieldCommands(Bytes bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
+  // False at the end of the list or on a fault (then `fault` is set).
   bool next(std::uint64_t& out) {
-    if (slice_ == slices_.size()) return false;
-    (void)proto::read_varint(reader_, out);
-    if (reader_.at_end()) {
-      ++slice_;
-      settle();
+    if (p_ == end_) return false;
+    if (*p_ < 0x80) {
+      out = *p_++;
+      return true;
     }
-    return true;
+    ProtoReader r{Bytes(p_, end_)};
+    fault = proto::read_varint(r, out);
+    p_ += r.pos;
+    return fault == Fault::kNone;
+  }
+
+  // The command next() would return, without taking it; 0 at the end or on a fault.
+  std::uint64_t peek() const {
+    ProtoReader r{Bytes(p_, end_)};
+    std::uint64_t v = 0;
+    return p_ != end_ && proto::read_varint(r, v) == Fault::kNone ? v : 0;
   }
 
   // An upper bound on the integers left, from the bytes actually present.
-  std::uint64_t bytes_left() const {
-    std::uint64_t left = slice_ == slices_.size() ? 0 : reader_.data.size() - reader_.pos;
-    for (std::size_t i = slice_ + 1; i < slices_.size(); ++i) left += slices_[i].size();
-    return left;
-  }
+  std::uint64_t left() const { return static_cast<std::uint64_t>(end_ - p_); }
+
+  Fault fault = Fault::kNone;
 
  private:
-  void settle() {
-    while (slice_ < slices_.size() && slices_[slice_].empty()) ++slice_;
-    if (slice_ < slices_.size()) reader_ = ProtoReader{slices_[slice_]};
-  }
-
-  std::span<const Bytes> slices_;
-  std::size_t slice_ = 0;
-  ProtoReader reader_;
+  const std::uint8_t* p_;
+  const std::uint8_t* end_;
 };
 
-void decode_geometry(std::span<const Bytes> slices, std::vector<std::vector<TilePoint>>& parts) {
-  CommandStream commands(slices);
+// The command list of several geometry fields, read beforehand (rare: a tile normally has
+// one per feature).
+class ListCommands {
+ public:
+  explicit ListCommands(std::span<const std::uint64_t> list) : list_(list) {}
+  bool next(std::uint64_t& out) {
+    if (i_ == list_.size()) return false;
+    out = list_[i_++];
+    return true;
+  }
+  std::uint64_t peek() const { return i_ == list_.size() ? 0 : list_[i_]; }
+  std::uint64_t left() const { return list_.size() - i_; }
+
+  Fault fault = Fault::kNone;
+
+ private:
+  std::span<const std::uint64_t> list_;
+  std::size_t i_ = 0;
+};
+
+// Room for `count` more points, but never more than the integers present could hold: a
+// tile may claim far more points than it carries.
+template <class Commands>
+void reserve_points(std::vector<TilePoint>& part, std::uint64_t count, const Commands& commands) {
+  const std::uint64_t room = std::min(count, commands.left() / 2);
+  part.reserve(part.size() + static_cast<std::size_t>(room));
+}
+
+// Reads what is left only to find a malformed varint in it.
+template <class Commands>
+Fault drain(Commands& commands) {
+  std::uint64_t ignored = 0;
+  while (commands.next(ignored)) {
+  }
+  return commands.fault;
+}
+
+template <class Commands>
+Fault decode_geometry(Commands commands, std::vector<std::vector<TilePoint>>& parts) {
   std::int64_t cx = 0;
   std::int64_t cy = 0;
   std::vector<TilePoint> part;
@@ -84,26 +123,47 @@ void decode_geometry(std::span<const Bytes> slices, std::vector<std::vector<Tile
     const std::uint64_t id = command & 7;
     const std::uint64_t count = command >> 3;
     if (id == 7) continue;  // ClosePath: rings are closed by their users
-    if (id != 1 && id != 2) break;
-    if (id == 2) {
-      // Never from the count alone: a tile may claim far more points than it holds.
-      part.reserve(part.size() +
-                   static_cast<std::size_t>(std::min(count, commands.bytes_left() / 2)));
+    if (id != 1 && id != 2) {
+      // The part in progress stays; what follows is only checked.
+      if (const Fault f = drain(commands); f != Fault::kNone) return f;
+      break;
     }
+    if (id == 2) reserve_points(part, count, commands);
     for (std::uint64_t i = 0; i < count; ++i) {
       if (id == 1 && !part.empty()) parts.push_back(std::exchange(part, {}));
       std::uint64_t dx = 0;
       std::uint64_t dy = 0;
-      if (!commands.next(dx) || !commands.next(dy)) return;  // the part in progress is dropped
+      if (!commands.next(dx) || !commands.next(dy)) {
+        // The part in progress is dropped; the rest is only checked.
+        return drain(commands);
+      }
       // Wrapping sums, as the encoding's own arithmetic.
       cx = static_cast<std::int64_t>(static_cast<std::uint64_t>(cx) +
                                      static_cast<std::uint64_t>(zigzag(dx)));
       cy = static_cast<std::int64_t>(static_cast<std::uint64_t>(cy) +
                                      static_cast<std::uint64_t>(zigzag(dy)));
+      if (part.empty() && count == 1) {
+        // A lone MoveTo is nearly always followed by the LineTo of its part.
+        const std::uint64_t then = commands.peek();
+        if ((then & 7) == 2) reserve_points(part, 1 + (then >> 3), commands);
+      }
       part.push_back(TilePoint{static_cast<float>(cx), static_cast<float>(cy)});
     }
   }
+  if (commands.fault != Fault::kNone) return commands.fault;
   if (!part.empty()) parts.push_back(std::move(part));
+  return Fault::kNone;
+}
+
+// The command list of several packed fields, in order, each field read to its end.
+Fault read_command_list(std::span<const Bytes> fields, std::vector<std::uint64_t>& list) {
+  for (const Bytes field : fields) {
+    FieldCommands commands(field);
+    std::uint64_t v = 0;
+    while (commands.next(v)) list.push_back(v);
+    if (commands.fault != Fault::kNone) return commands.fault;
+  }
+  return Fault::kNone;
 }
 
 class TileDecoder {
@@ -232,11 +292,11 @@ class TileDecoder {
 
   bool feature(Bytes bytes, TileFeature& out) {
     ProtoReader r{bytes};
-    // Almost every feature has one geometry field; a second one continues the first's
-    // command list, so they are decoded together once the feature's fields are read.
+    // Almost every feature has one geometry field, decoded as soon as it is read. A second
+    // one continues the first's command list, so then the parts are made again from all.
     Bytes first_geometry;
+    bool seen_geometry = false;
     std::vector<Bytes> all_geometry;
-    unsigned geometry_fields = 0;
     while (!r.at_end()) {
       std::uint32_t field = 0;
       std::uint32_t wire = 0;
@@ -244,17 +304,19 @@ class TileDecoder {
       if ((field == 2 || field == 4) && wire == kLengthDelimited) {
         Bytes body;
         if (!ok(proto::read_length_delimited(r, body))) return false;
-        if (!ok(proto::check_packed_varints(body))) return false;
         if (field == 2) {
-          tags(body, out.tags);
+          if (!ok(tags(body, out.tags))) return false;
+        } else if (!seen_geometry) {
+          seen_geometry = true;
+          first_geometry = body;
+          if (!ok(decode_geometry(FieldCommands(body), out.parts))) return false;
         } else {
-          if (geometry_fields == 0) {
-            first_geometry = body;
-          } else {
-            if (geometry_fields == 1) all_geometry.push_back(first_geometry);
-            all_geometry.push_back(body);
-          }
-          ++geometry_fields;
+          if (all_geometry.empty()) all_geometry.push_back(first_geometry);
+          all_geometry.push_back(body);
+          std::vector<std::uint64_t> list;
+          if (!ok(read_command_list(all_geometry, list))) return false;
+          out.parts.clear();
+          if (!ok(decode_geometry(ListCommands(list), out.parts))) return false;
         }
       } else if (field == 3 && wire == kVarint) {
         std::uint64_t type = 0;
@@ -264,26 +326,22 @@ class TileDecoder {
         return false;
       }
     }
-    if (geometry_fields == 1) {
-      decode_geometry(std::span<const Bytes>(&first_geometry, 1), out.parts);
-    } else if (geometry_fields > 1) {
-      decode_geometry(all_geometry, out.parts);
-    }
     return true;
   }
 
-  static void tags(Bytes bytes, std::vector<TileTag>& out) {
+  static Fault tags(Bytes bytes, std::vector<TileTag>& out) {
     ProtoReader r{bytes};
     // Each varint takes at least one byte, so the bytes bound the pairs.
     out.reserve(out.size() + bytes.size() / 2);
     std::uint64_t k = 0;
     std::uint64_t v = 0;
     while (!r.at_end()) {
-      (void)proto::read_varint(r, k);
+      if (const Fault f = proto::read_varint(r, k); f != Fault::kNone) return f;
       if (r.at_end()) break;  // an odd last element has no partner
-      (void)proto::read_varint(r, v);
+      if (const Fault f = proto::read_varint(r, v); f != Fault::kNone) return f;
       out.push_back(TileTag{static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(v)});
     }
+    return Fault::kNone;
   }
 };
 
