@@ -56,9 +56,9 @@ struct MapCornerSpeed {
 
 struct MapCorner {
   std::string label;
-  std::vector<LatLon> path;  // the corner's stretch of track
+  std::vector<LatLon> path;            // the corner's stretch of track
   std::vector<MapCornerSpeed> speeds;  // one per compared lap
-  LatLon anchor{};           // the point the label points to
+  LatLon anchor{};                     // the point the label points to
   MapColor color;
 };
 
@@ -69,10 +69,9 @@ struct MapTrack {
   std::vector<double> times;
   std::vector<double> values;  // colour channel at each fix; empty without one
   // lat min, lat max, lon min, lon max; infinite (+, −, +, −) without a fix.
-  std::array<double, 4> bbox{std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity(),
-                             std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity()};
+  std::array<double, 4> bbox{
+      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
 };
 
 // The view a fit left and the area it was made for.
@@ -172,14 +171,13 @@ void refresh_map_track(GpsMapState& state, const Dataset& ds);
 LonLat bbox_center(const std::array<double, 4>& bbox);
 
 MapTrack build_map_track(const Dataset& ds, const std::string& lat_name,
-                         const std::string& lng_name,
-                         const std::optional<std::string>& color_name);
+                         const std::string& lng_name, const std::optional<std::string>& color_name);
 
 // The same into `track`, whose lists' memory is reused when the new track is about as long:
 // a long track rebuilt into fresh memory costs more in page faults than in the walk itself.
 void build_map_track_into(const Dataset& ds, const std::string& lat_name,
-                          const std::string& lng_name,
-                          const std::optional<std::string>& color_name, MapTrack& track);
+                          const std::string& lng_name, const std::optional<std::string>& color_name,
+                          MapTrack& track);
 
 // The channel's shown values on `time`: as stored when the channel lies on that very axis,
 // else resampled linearly.

@@ -13,7 +13,7 @@ namespace vexo {
 
 struct CarOnTrack {
   LonLat position{0.0, 0.0};
-  bool known = false;  // the track has at least one fix
+  bool known = false;             // the track has at least one fix
   std::optional<double> heading;  // radians clockwise from north, slip included
 };
 

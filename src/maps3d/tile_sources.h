@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "data/map_background.h"
 #include "VexoFramework/web_mercator.h"
+#include "data/map_background.h"
 
 namespace vexo {
 
