@@ -56,11 +56,34 @@ std::uint64_t span_end(float b, std::uint64_t width) {
   return static_cast<std::uint64_t>(d);
 }
 
+struct Edge {
+  float top, bottom;  // the smaller and the larger y
+  GroundPoint a, b;   // as given, so the crossing is computed as in the plain scan
+};
+
+// The caller's lists, reused row after row and fill after fill.
+struct FillScratch {
+  std::vector<float> xs;
+  std::vector<Edge> edges;
+  std::vector<std::size_t> active;
+};
+
+// Sorts a row's crossings and hands their pairs' spans to `emit`.
+template <class Emit>
+void emit_row(std::uint64_t r, std::vector<float>& xs, std::uint64_t width, Emit& emit) {
+  sort_crossings(xs);
+  for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+    const std::uint64_t begin = span_begin(xs[k], width);
+    const std::uint64_t end = span_end(xs[k + 1], width);
+    if (begin < end) emit(r, begin, end);
+  }
+}
+
 // The scanline fill over any list of rings (each indexable points), giving covered spans
-// to `emit(row, begin, end)`. `xs` is the caller's crossing list, reused row after row.
+// to `emit(row, begin, end)`.
 template <class Rings, class Emit>
-void scan_fill(std::uint64_t width, std::uint64_t height, const Rings& rings,
-               std::vector<float>& xs, Emit&& emit) {
+void scan_fill(std::uint64_t width, std::uint64_t height, const Rings& rings, FillScratch& scratch,
+               Emit&& emit) {
   if (width == 0 || height == 0) return;
   float lo = std::numeric_limits<float>::infinity();
   float hi = -std::numeric_limits<float>::infinity();
@@ -79,8 +102,47 @@ void scan_fill(std::uint64_t width, std::uint64_t height, const Rings& rings,
   const std::uint64_t first = saturating_cast<std::uint64_t>(first_row);
   const std::uint64_t last = std::min(max_row, saturating_cast<std::uint64_t>(last_row));
 
+  // Shapes of many edges (land cover, water) span many rows: an edge table sorted by its
+  // top keeps each row to the edges that reach it. The crossing test and the crossing are
+  // the same either way, so the spans are too.
+  std::size_t edge_count = 0;
+  for (const auto& ring : rings) edge_count += ring.size() >= 3 ? ring.size() : 0;
+  if (edge_count > 16) {
+    scratch.edges.clear();
+    for (const auto& ring : rings) {
+      const std::size_t n = ring.size();
+      if (n < 3) continue;
+      for (std::size_t i = 0; i < n; ++i) {
+        const GroundPoint& a = ring[i];
+        const GroundPoint& b = ring[i + 1 == n ? 0 : i + 1];
+        if (a.y == b.y || !finite_point(a) || !finite_point(b)) continue;
+        scratch.edges.push_back({std::min(a.y, b.y), std::max(a.y, b.y), a, b});
+      }
+    }
+    std::sort(scratch.edges.begin(), scratch.edges.end(),
+              [](const Edge& l, const Edge& r) { return l.top < r.top; });
+    scratch.active.clear();
+    std::size_t next = 0;
+    for (std::uint64_t r = first; r <= last; ++r) {
+      const float yc = static_cast<float>(static_cast<double>(r) + 0.5);
+      while (next < scratch.edges.size() && scratch.edges[next].top <= yc) {
+        scratch.active.push_back(next++);
+      }
+      std::erase_if(scratch.active, [&](std::size_t e) { return !(scratch.edges[e].bottom > yc); });
+      if (scratch.active.empty() && next == scratch.edges.size()) break;
+      std::vector<float>& xs = scratch.xs;
+      xs.clear();
+      for (const std::size_t e : scratch.active) {
+        xs.push_back(edge_crossing(scratch.edges[e].a, scratch.edges[e].b, yc));
+      }
+      emit_row(r, xs, width, emit);
+    }
+    return;
+  }
+
   for (std::uint64_t r = first; r <= last; ++r) {
     const float yc = static_cast<float>(static_cast<double>(r) + 0.5);
+    std::vector<float>& xs = scratch.xs;
     xs.clear();
     for (const auto& ring : rings) {
       const std::size_t n = ring.size();
@@ -93,12 +155,7 @@ void scan_fill(std::uint64_t width, std::uint64_t height, const Rings& rings,
         xs.push_back(edge_crossing(a, b, yc));
       }
     }
-    sort_crossings(xs);
-    for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
-      const std::uint64_t begin = span_begin(xs[k], width);
-      const std::uint64_t end = span_end(xs[k + 1], width);
-      if (begin < end) emit(r, begin, end);
-    }
+    emit_row(r, xs, width, emit);
   }
 }
 
@@ -166,13 +223,13 @@ SpanPainter painter_for(GroundCanvas& canvas, GroundRgb colour) {
 }  // namespace
 
 void fill_polygon(GroundCanvas& canvas, std::span<const GroundRing> rings, GroundRgb colour) {
-  std::vector<float> xs;
+  FillScratch xs;
   scan_fill(canvas.width, canvas_rows(canvas), rings, xs, painter_for(canvas, colour));
 }
 
 void stroke_polyline(GroundCanvas& canvas, std::span<const GroundPoint> points, float width,
                      GroundRgb colour) {
-  std::vector<float> xs;
+  FillScratch xs;
   const SpanPainter paint = painter_for(canvas, colour);
   const std::uint64_t rows = canvas_rows(canvas);
   stroke_shapes(points, width, [&](std::span<const GroundPoint> ring) {
@@ -182,14 +239,14 @@ void stroke_polyline(GroundCanvas& canvas, std::span<const GroundPoint> points, 
 
 void fill_polygon_spans(std::uint64_t width, std::uint64_t height,
                         std::span<const GroundRing> rings, const GroundSpanSink& span) {
-  std::vector<float> xs;
+  FillScratch xs;
   scan_fill(width, height, rings, xs, span);
 }
 
 void stroke_polyline_spans(std::uint64_t width, std::uint64_t height,
                            std::span<const GroundPoint> points, float line_width,
                            const GroundSpanSink& span) {
-  std::vector<float> xs;
+  FillScratch xs;
   stroke_shapes(points, line_width, [&](std::span<const GroundPoint> ring) {
     scan_fill(width, height, std::array{ring}, xs, span);
   });
