@@ -1,0 +1,244 @@
+// The ground rasteriser's span rules: which rows are visited, where spans start and end,
+// even-odd holes, clipping, the stroke's minimum width and octagons, and inputs that must
+// not reach an out-of-range conversion or an out-of-bounds write.
+#include "maps3d/ground_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <set>
+#include <tuple>
+#include <utility>
+
+namespace vexo {
+namespace {
+
+constexpr GroundRgb kRasterRed = 0x00'20'10'F0;  // (240, 16, 32)
+
+GroundCanvas raster_canvas(std::uint64_t width, std::uint64_t height) {
+  GroundCanvas canvas{std::vector<std::uint8_t>(width * height * 4, 0), width, height};
+  for (std::size_t i = 3; i < canvas.pixels.size(); i += 4) canvas.pixels[i] = 77;
+  return canvas;
+}
+
+using PixelSet = std::set<std::pair<std::uint64_t, std::uint64_t>>;  // (column, row)
+
+PixelSet raster_painted(const GroundCanvas& canvas) {
+  PixelSet out;
+  for (std::uint64_t r = 0; r < canvas.height; ++r) {
+    for (std::uint64_t c = 0; c < canvas.width; ++c) {
+      if (canvas.pixels[(r * canvas.width + c) * 4] != 0) out.insert({c, r});
+    }
+  }
+  return out;
+}
+
+PixelSet raster_block(std::uint64_t c0, std::uint64_t c1, std::uint64_t r0, std::uint64_t r1) {
+  PixelSet out;
+  for (std::uint64_t r = r0; r <= r1; ++r) {
+    for (std::uint64_t c = c0; c <= c1; ++c) out.insert({c, r});
+  }
+  return out;
+}
+
+GroundRing raster_square(float x0, float y0, float x1, float y1) {
+  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+using SpanList = std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>>;
+
+SpanList raster_fill_spans(std::uint64_t w, std::uint64_t h, const std::vector<GroundRing>& rings) {
+  SpanList out;
+  fill_polygon_spans(w, h, rings, [&](std::uint64_t r, std::uint64_t b, std::uint64_t e) {
+    out.emplace_back(r, b, e);
+  });
+  return out;
+}
+
+SpanList raster_stroke_spans(std::uint64_t w, std::uint64_t h, const std::vector<GroundPoint>& pts,
+                             float width) {
+  SpanList out;
+  stroke_polyline_spans(w, h, pts, width, [&](std::uint64_t r, std::uint64_t b, std::uint64_t e) {
+    out.emplace_back(r, b, e);
+  });
+  return out;
+}
+
+TEST(GroundFill, CoversTheSpanRulesOfItsTable) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<GroundRing> rings;
+    PixelSet expected;
+  };
+  const std::vector<Case> cases = {
+      {"square rows and columns 10 to 19",
+       {raster_square(10, 10, 20, 20)},
+       raster_block(10, 19, 10, 19)},
+      {"a ring of two points", {{{1, 1}, {20, 20}}}, {}},
+      {"nested squares cut a hole",
+       {raster_square(2, 2, 12, 12), raster_square(5, 5, 9, 9)},
+       [] {
+         PixelSet s = raster_block(2, 11, 2, 11);
+         for (const auto& p : raster_block(5, 8, 5, 8)) s.erase(p);
+         return s;
+       }()},
+      {"clipped left of column 0 and above row 0",
+       {raster_square(-5, -7, 3, 2)},
+       raster_block(0, 2, 0, 1)},
+      {"wholly below the last row", {raster_square(2, 40, 6, 50)}, {}},
+      {"wholly right of the last column", {raster_square(40, 2, 50, 6)}, {}},
+      {"past the right and bottom edges",
+       {raster_square(28, 29, 45, 60)},
+       raster_block(28, 31, 29, 31)},
+      {"start truncates, end rounds up",
+       {raster_square(3.7f, 0, 8.2f, 1)},
+       raster_block(3, 8, 0, 0)},
+      // The row centre 4.5 lies on neither horizontal edge; rows 3 and 5 hold no crossing.
+      {"horizontal edges never cross", {raster_square(1, 4, 6, 5)}, raster_block(1, 5, 4, 4)},
+      // Edges touching a non-finite point are dropped, the rest of the ring still counts:
+      // here the two vertical sides remain.
+      {"non-finite points give no crossing",
+       {{{2, 2}, {8, 2}, {8, 6}, {kNaN, 4}, {2, 6}}, {{0, 0}, {kInf, 3}, {3, kInf}}},
+       [] {
+         PixelSet s;
+         for (std::uint64_t r = 2; r <= 5; ++r) {
+           for (std::uint64_t c = 2; c <= 7; ++c) s.insert({c, r});
+         }
+         return s;
+       }()},
+      {"huge coordinates are clamped, not cast",
+       {raster_square(-3e38f, -3e38f, 3e38f, 3e38f)},
+       raster_block(0, 31, 0, 31)},
+      {"no rings", {}, {}},
+  };
+  for (const Case& c : cases) {
+    GroundCanvas canvas = raster_canvas(32, 32);
+    fill_polygon(canvas, c.rings, kRasterRed);
+    EXPECT_EQ(raster_painted(canvas), c.expected) << c.name;
+  }
+}
+
+TEST(GroundFill, PaintsColourBytesInOrderAndKeepsAlpha) {
+  GroundCanvas canvas = raster_canvas(4, 4);
+  const std::vector<GroundRing> rings{raster_square(1, 1, 3, 3)};
+  fill_polygon(canvas, rings, 0xAB'20'10'F0);  // the top byte is not a colour
+  const std::uint8_t* px = &canvas.pixels[(1 * 4 + 2) * 4];
+  EXPECT_EQ(px[0], 0xF0);
+  EXPECT_EQ(px[1], 0x10);
+  EXPECT_EQ(px[2], 0x20);
+  EXPECT_EQ(px[3], 77);
+  EXPECT_EQ(canvas.pixels[3], 77);
+  EXPECT_EQ(canvas.pixels[0], 0);
+}
+
+TEST(GroundFill, NestedSquaresInTwoCallsPaintBoth) {
+  GroundCanvas canvas = raster_canvas(16, 16);
+  const std::vector<GroundRing> outer{raster_square(2, 2, 12, 12)};
+  const std::vector<GroundRing> inner{raster_square(5, 5, 9, 9)};
+  fill_polygon(canvas, outer, kRasterRed);
+  fill_polygon(canvas, inner, kRasterRed);
+  EXPECT_EQ(raster_painted(canvas), raster_block(2, 11, 2, 11));
+}
+
+TEST(GroundFill, GivesExactSpanEndsAndIgnoresAnOddLastCrossing) {
+  // Rows 3 (floor of 3.2) to 7 (ceil of 6.4) are visited; the centres 3.5 to 5.5 cross.
+  const SpanList spans = raster_fill_spans(100, 100, {raster_square(3.7f, 3.2f, 8.2f, 6.4f)});
+  EXPECT_EQ(spans, (SpanList{{3, 3, 9}, {4, 3, 9}, {5, 3, 9}}));
+  // A ring left with one crossing (its other edges touch a NaN point) makes the row's count
+  // odd: the last crossing, at 7, is ignored.
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const SpanList odd =
+      raster_fill_spans(100, 100, {raster_square(0, 0, 4, 1), {{6, 0}, {8, 1}, {kNaN, kNaN}}});
+  EXPECT_EQ(odd, (SpanList{{0, 0, 4}}));
+}
+
+TEST(GroundFill, EmptyOrShortCanvasesAreNeverWrittenOutside) {
+  const std::vector<GroundRing> rings{raster_square(-1, -1, 10, 10)};
+  for (const auto& [w, h] : {std::pair<std::uint64_t, std::uint64_t>{0, 0}, {5, 0}, {0, 5}}) {
+    GroundCanvas canvas{{}, w, h};
+    fill_polygon(canvas, rings, kRasterRed);
+    stroke_polyline(canvas, std::vector<GroundPoint>{{0, 0}, {5, 5}}, 4.0f, kRasterRed);
+    EXPECT_TRUE(canvas.pixels.empty());
+    EXPECT_TRUE(raster_fill_spans(w, h, rings).empty());
+  }
+  // A canvas claiming more rows than its bytes hold is painted only where it has pixels.
+  GroundCanvas short_canvas = raster_canvas(4, 2);
+  short_canvas.height = 1000;
+  fill_polygon(short_canvas, rings, kRasterRed);
+  short_canvas.height = 2;
+  EXPECT_EQ(raster_painted(short_canvas), raster_block(0, 3, 0, 1));
+}
+
+TEST(GroundStroke, RaisesThinLinesTo1Point2Pixels) {
+  // A vertical line at x = 5.5, width 1: half 0.6 gives x in [4.9, 6.1], columns 4 to 6
+  // (half 0.5 would give the single column 5).
+  const SpanList spans = raster_stroke_spans(20, 20, {{5.5f, 2}, {5.5f, 6}}, 1.0f);
+  ASSERT_FALSE(spans.empty());
+  for (const auto& [row, begin, end] : spans) {
+    EXPECT_EQ(begin, 4u) << row;
+    EXPECT_EQ(end, 7u) << row;
+  }
+  EXPECT_EQ(std::get<0>(spans.front()), 2u);
+  EXPECT_EQ(std::get<0>(spans.back()), 5u);
+  // Widths that are NaN, zero or negative are raised the same way.
+  for (const float w : {0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    EXPECT_EQ(raster_stroke_spans(20, 20, {{5.5f, 2}, {5.5f, 6}}, w), spans) << w;
+  }
+}
+
+TEST(GroundStroke, DrawsOctagonsAtEveryPointOnlyAbove2Point5) {
+  GroundCanvas dot = raster_canvas(20, 20);
+  stroke_polyline(dot, std::vector<GroundPoint>{{0, 0}, {0, 0}}, 1.0f, kRasterRed);
+  EXPECT_TRUE(raster_painted(dot).empty());
+
+  // Row 10 of a horizontal segment from x 10 to 20: the quadrilateral alone covers columns
+  // 10 to 19; the octagons reach out to about 8.7 and 21.3 at that row's centre.
+  auto row10 = [](const SpanList& spans) {
+    std::uint64_t lo = 1000, hi = 0;
+    for (const auto& [row, begin, end] : spans) {
+      if (row != 10) continue;
+      lo = std::min(lo, begin);
+      hi = std::max(hi, end);
+    }
+    return std::make_pair(lo, hi);
+  };
+  const std::vector<GroundPoint> line{{10, 10}, {20, 10}};
+  EXPECT_EQ(row10(raster_stroke_spans(40, 40, line, 3.0f)), std::make_pair(8ul, 22ul));
+  EXPECT_EQ(row10(raster_stroke_spans(40, 40, line, 2.5f)), std::make_pair(10ul, 20ul));
+
+  // One point: its octagon when wide, nothing when thin, and nothing with no points.
+  GroundCanvas single = raster_canvas(20, 20);
+  stroke_polyline(single, std::vector<GroundPoint>{{10, 10}}, 2.5f, kRasterRed);
+  EXPECT_TRUE(raster_painted(single).empty());
+  stroke_polyline(single, std::vector<GroundPoint>{}, 9.0f, kRasterRed);
+  EXPECT_TRUE(raster_painted(single).empty());
+  stroke_polyline(single, std::vector<GroundPoint>{{10, 10}}, 4.0f, kRasterRed);
+  // Half width 2: corners at (12, 10), (10, 12), (8, 10), (10, 8) and the diagonals.
+  const PixelSet painted = raster_painted(single);
+  EXPECT_TRUE(painted.count({10, 10}));
+  EXPECT_TRUE(painted.count({8, 9}));
+  EXPECT_TRUE(painted.count({11, 11}));
+  EXPECT_FALSE(painted.count({12, 10}));
+  EXPECT_FALSE(painted.count({7, 9}));
+  EXPECT_EQ(single.pixels[(10 * 20 + 10) * 4 + 3], 77);
+}
+
+TEST(GroundStroke, NonFinitePointsDrawNothingAndDoNotStopTheRest) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  GroundCanvas canvas = raster_canvas(20, 20);
+  stroke_polyline(canvas, std::vector<GroundPoint>{{kNaN, 3}, {5, 5}, {kInf, 5}}, 6.0f, kRasterRed);
+  // Only the octagon of the one finite point remains.
+  const PixelSet painted = raster_painted(canvas);
+  EXPECT_TRUE(painted.count({5, 5}));
+  EXPECT_FALSE(painted.count({12, 5}));
+  GroundCanvas wide = raster_canvas(20, 20);
+  stroke_polyline(wide, std::vector<GroundPoint>{{2, 2}, {8, 2}},
+                  std::numeric_limits<float>::infinity(), kRasterRed);
+  EXPECT_TRUE(raster_painted(wide).empty());
+}
+
+}  // namespace
+}  // namespace vexo
