@@ -80,7 +80,10 @@ std::optional<MenuCommand> channels_menu(const LoadedSession& loaded, const Comp
     menu_row("mountain", translate("Altitude…  (en cours)", "Elevation…  (running)"), false);
   } else if (submenu_row("mountain", translate("Altitude (terrain)", "Elevation (terrain)"),
                          has_position)) {
-    elevation_source_menu();
+    if (const auto source = elevation_source_menu()) {
+      command = static_cast<MenuCommand>(static_cast<int>(MenuCommand::ElevationOpenMeteo) +
+                                         static_cast<int>(*source));
+    }
     ImGui::EndMenu();
   }
   ImGui::Separator();
@@ -160,17 +163,14 @@ void engine_speed_menu(AnalyseurConfig& a, bool estimator_available) {
   }
 }
 
-void elevation_source_menu() {
+std::optional<ElevationSource> elevation_source_menu() {
   ImGui::TextDisabled("%s", translate("Source d'élévation (DEM)", "Elevation source (DEM)"));
-  // The elevation download belongs to the maps, which are not here yet: the sources are
-  // listed and dimmed.
-  ImGui::BeginDisabled();
-  ImGui::Button(translate("Open-Meteo — Copernicus 90 m (mondial, bonne dispo)",
-                          "Open-Meteo — Copernicus 90 m (global, good uptime)"));
-  ImGui::Button(
-      translate("OpenTopoData — SRTM 30 m (mondial)", "OpenTopoData — SRTM 30 m (global)"));
-  ImGui::Button("OpenTopoData — EU-DEM 25 m (Europe)");
-  ImGui::EndDisabled();
+  std::optional<ElevationSource> chosen;
+  for (const ElevationSource source : kElevationSources) {
+    if (ImGui::Button(elevation_source_label(source))) chosen = source;
+  }
+  if (chosen) close_menu();
+  return chosen;
 }
 
 }  // namespace vexo

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "maps3d/elevation_source.h"
 #include "session/shell/app_state.h"
 
 namespace vexo {
@@ -41,6 +42,10 @@ enum class MenuCommand : std::uint8_t {
   ToggleMinimap,
   AddVideoView,  // one more view on the attached video
   ImportVideo,   // a camera recording: its telemetry and its video
+  // The track's altitude from one of the elevation sources, in their order.
+  ElevationOpenMeteo,
+  ElevationSrtm30m,
+  ElevationEuDem25m,
 };
 
 // What the Windows menu's rows read besides the session and the view.
@@ -58,7 +63,8 @@ std::optional<MenuCommand> channels_menu(const LoadedSession& loaded, const Comp
                                          AnalyseurConfig& analyseur, bool session_loaded,
                                          bool has_position);
 void engine_speed_menu(AnalyseurConfig& analyseur, bool estimator_available);
-void elevation_source_menu();
+// The source clicked, if any; the menu is then closed.
+std::optional<ElevationSource> elevation_source_menu();
 WindowsMenuView windows_menu_view(const MinimapState& minimap, const AttachedMedia& media,
                                   bool session_loaded);
 // The rows of every kind of window, each drawn by its kind.

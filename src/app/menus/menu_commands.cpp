@@ -10,6 +10,7 @@
 #include "app/shell/ui_state.h"
 #include "session/circuits/circuits_actions.h"
 #include "session/computed_channels/computed_channel_commands.h"
+#include "session/computed_channels/track_elevation_job.h"
 #include "session/layout/layout_apply.h"
 #include "session/shell/prefs_store.h"
 #include "session/video/video_attach.h"
@@ -91,6 +92,15 @@ void run_menu_command(AppState& state, std::optional<MenuCommand> command) {
       break;
     case MenuCommand::Glossary:
       dialogs.glossary_open = true;
+      break;
+    case MenuCommand::ElevationOpenMeteo:
+      start_elevation_fetch(state, ElevationSource::OpenMeteo);
+      break;
+    case MenuCommand::ElevationSrtm30m:
+      start_elevation_fetch(state, ElevationSource::Srtm30m);
+      break;
+    case MenuCommand::ElevationEuDem25m:
+      start_elevation_fetch(state, ElevationSource::EuDem25m);
       break;
     case MenuCommand::SaveLayout:
       save_layout_command(state.ui->file_dialogs.get(), state);

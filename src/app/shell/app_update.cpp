@@ -9,49 +9,50 @@
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/panels.h"
 #include "VexoFramework/zoom.h"
-#include "app/comparison/comparison_window.h"
-#include "app/engine_speed/engine_speed_window.h"
-#include "app/dialogs/about_window.h"
-#include "app/channel_panel/channel_panel.h"
-#include "session/channel_panel/channel_edits.h"
-#include "app/merge/browse_folder_step.h"
-#include "session/menus/command_availability.h"
-#include "app/merge/merge_files_step.h"
-#include "app/video/disjoint_video_dialog.h"
 #include "app/channel_panel/channel_changes.h"
-#include "session/shell/prefs_store.h"
-#include "app/layout/central_area.h"
+#include "app/channel_panel/channel_panel.h"
 #include "app/circuits/circuits_window.h"
+#include "app/circuits/georeference_window.h"
+#include "app/circuits/minimap_step.h"
 #include "app/circuits/vehicle_profile_window.h"
+#include "app/comparison/comparison_window.h"
+#include "app/dialogs/about_window.h"
 #include "app/dialogs/close_session_window.h"
 #include "app/dialogs/quit_confirm_window.h"
-#include "session/computed_channels/formula_refresh.h"
-#include "session/computed_channels/computed_channel_commands.h"
-#include "session/circuits/track_georeference.h"
-#include "app/shell/frame_start.h"
-#include "app/circuits/georeference_window.h"
+#include "app/engine_speed/engine_speed_window.h"
 #include "app/laps/lap_split_windows.h"
 #include "app/laps/lap_strip_step.h"
-#include "app/shell/main_panels.h"
-#include "session/layout/map_pane_feed.h"
-#include "app/circuits/minimap_step.h"
-#include "session/shell/one_shot_requests.h"
+#include "app/layout/central_area.h"
+#include "app/layout/layout_autosave_step.h"
+#include "app/layout/tab_bar.h"
+#include "app/merge/browse_folder_step.h"
+#include "app/merge/merge_files_step.h"
 #include "app/openf1/openf1_dialog.h"
 #include "app/palette/palette_step.h"
-#include "app/layout/layout_autosave_step.h"
-#include "session/layout/layout_file.h"
-#include "session/comparison/comparison.h"
-#include "session/loading/session_open.h"
-#include "app/layout/tab_bar.h"
-#include "session/layout/tabs.h"
+#include "app/shell/frame_start.h"
+#include "app/shell/main_panels.h"
 #include "app/shell/ui_state.h"
+#include "app/video/disjoint_video_dialog.h"
 #include "app/video/video_view_windows.h"
 #include "app/video/video_window_frame.h"
-#include "session/video/engine_speed_frame.h"
-#include "session/layout/window_refresh.h"
-#include "session/layout/window_requests.h"
 #include "data/position_source.h"
 #include "i18n/i18n.h"
+#include "session/channel_panel/channel_edits.h"
+#include "session/circuits/track_georeference.h"
+#include "session/comparison/comparison.h"
+#include "session/computed_channels/computed_channel_commands.h"
+#include "session/computed_channels/formula_refresh.h"
+#include "session/computed_channels/track_elevation_job.h"
+#include "session/layout/layout_file.h"
+#include "session/layout/map_pane_feed.h"
+#include "session/layout/tabs.h"
+#include "session/layout/window_refresh.h"
+#include "session/layout/window_requests.h"
+#include "session/loading/session_open.h"
+#include "session/menus/command_availability.h"
+#include "session/shell/one_shot_requests.h"
+#include "session/shell/prefs_store.h"
+#include "session/video/engine_speed_frame.h"
 
 namespace vexo {
 
@@ -69,9 +70,9 @@ void app_update(AppState& state) {
   split_mode_keys(state.loaded);
 
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  fw::PanelStack panels(ImRect(viewport->WorkPos,
-                               ImVec2(viewport->WorkPos.x + viewport->WorkSize.x,
-                                      viewport->WorkPos.y + viewport->WorkSize.y)));
+  fw::PanelStack panels(
+      ImRect(viewport->WorkPos, ImVec2(viewport->WorkPos.x + viewport->WorkSize.x,
+                                       viewport->WorkPos.y + viewport->WorkSize.y)));
 
   // 7: the menu bar, told whether a session and a position pair exist.
   const bool session_loaded = has_session(state.loaded);
@@ -130,12 +131,11 @@ void app_update(AppState& state) {
     store_prefs(state);
   }
   lap_strip_step(panels, state);
-  apply_channel_edits(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                      state.status,
-                      apply_channel_panel_actions(
-                          state.loaded, state.view, state.dialogs.virtual_channels,
-                          state.channel_list,
-                          channel_list_panel(panels, state.loaded, state.channel_list)));
+  apply_channel_edits(
+      state.loaded, state.compare, state.view, state.jobs.formula_recompute, state.status,
+      apply_channel_panel_actions(state.loaded, state.view, state.dialogs.virtual_channels,
+                                  state.channel_list,
+                                  channel_list_panel(panels, state.loaded, state.channel_list)));
   compare_tree_panel(panels, state.loaded, state.compare, [&] { comparison_window(state); });
   tab_bar_panel(panels, state.view);
 
@@ -172,7 +172,11 @@ void app_update(AppState& state) {
   // 40: calibration edits asked by the windows, then the windows that change channels.
   apply_channel_changes(state);
 
-  // Last: the automatic layout save, after every window and dialog of the frame.
+  // The track's altitude when its job is done, then, last, the automatic layout save after
+  // every window and dialog of the frame.
+  if (poll_elevation_result(state.loaded, state.status, state.jobs)) {
+    fw::context().request_repaint(0.15);
+  }
   autosave_layout(state);
   fw::end_dialog_frame();
 

@@ -285,6 +285,9 @@ struct PreferenceState {
   std::optional<std::string> map_tiles_satellite_url;
   // The OpenF1 service's address; none for the service's own.
   std::optional<std::string> openf1_api_base;
+  // The elevation services' addresses; none for the services' own.
+  std::optional<std::string> open_meteo_api_base;
+  std::optional<std::string> opentopodata_api_base;
 };
 
 struct StatusLine {
@@ -342,6 +345,7 @@ struct AttachedMedia {
 struct SessionJobs {
   std::optional<BackgroundJob<ElevationResult>> elevation_receiver;
   std::vector<double> elevation_values;
+  SharedTime elevation_time;  // the time base of elevation_values (empty: the session's)
   FormulaRecompute formula_recompute;  // the formula channels computed off the frame
   std::optional<MergeJob> merge;        // the merge window's merge, until it is installed
 };

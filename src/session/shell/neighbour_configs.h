@@ -14,12 +14,16 @@
 #include "data/circuit_library.h"  // Circuit, Library
 #include "data/fusion_config.h"
 #include "data/lap.h"
+#include "data/shared_time.h"
 #include "data/vehicle_config.h"  // VehicleConfig
 
 namespace vexo {
 
+// The track's altitude, one value per sample of the latitude channel it was asked for, and
+// that channel's time base (empty: the session's), on which it is stored.
 struct ElevationResult {
   std::vector<double> values;
+  SharedTime time;
 };
 
 }  // namespace vexo

@@ -13,6 +13,8 @@ Prefs prefs_from_state(const PreferenceState& state, const LapConfig& laps) {
   prefs.map_tiles_plan_url = state.map_tiles_plan_url;
   prefs.map_tiles_satellite_url = state.map_tiles_satellite_url;
   prefs.openf1_api_base = state.openf1_api_base;
+  prefs.open_meteo_api_base = state.open_meteo_api_base;
+  prefs.opentopodata_api_base = state.opentopodata_api_base;
   return prefs;
 }
 
