@@ -1,0 +1,165 @@
+#include "maps3d/elevation_service.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+#include "i18n/i18n.h"
+#include "maps3d/elevation_answer.h"
+#include "net/https_client.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr int kElevationMaxRetries = 5;
+constexpr std::uint64_t kElevationMaxWaitSeconds = 60;
+
+Error elevation_network_error(std::string_view why) {
+  return Err(fmt::format(fmt::runtime(translate("Réseau : {}", "Network: {}")), why));
+}
+
+Error elevation_refusal(long status) {
+  return Err(fmt::format(
+      fmt::runtime(translate("API élévation : HTTP {} (limite de débit ? réessayez plus tard)",
+                             "Elevation API: HTTP {} (rate limit? try again later)")),
+      status));
+}
+
+Error elevation_unreadable(std::string_view why) {
+  return Err(fmt::format(
+      fmt::runtime(translate("Réponse illisible : {}", "Unreadable response: {}")), why));
+}
+
+bool sleep_on_clock(std::chrono::milliseconds duration, std::stop_token stop) {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::unique_lock lock(mutex);
+  wake.wait_for(lock, stop, duration, [] { return false; });
+  return !stop.stop_requested();
+}
+
+// A plain count of seconds, optionally after one "+"; none for anything else (a date, a
+// negative number, an overflow), which then falls back to the doubling wait.
+std::optional<std::uint64_t> retry_after_count(std::string_view text) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::chrono::seconds elevation_retry_wait(const HttpReply& reply, int attempt) {
+  if (const auto header = reply.header("retry-after")) {
+    if (const auto seconds = retry_after_count(*header)) {
+      return std::chrono::seconds(static_cast<std::int64_t>(
+          std::clamp<std::uint64_t>(*seconds, 1, kElevationMaxWaitSeconds)));
+    }
+  }
+  const std::uint64_t doubling = std::uint64_t{1} << attempt;
+  return std::chrono::seconds(
+      static_cast<std::int64_t>(std::min(doubling, kElevationMaxWaitSeconds)));
+}
+
+Result<std::vector<double>> read_answer(std::string_view body, bool topo) {
+  if (!topo) {
+    auto heights = read_open_meteo_answer(body);
+    if (!heights) return elevation_unreadable(heights.error());
+    return std::move(*heights);
+  }
+  auto answer = read_topo_answer(body);
+  if (!answer) return elevation_unreadable(answer.error());
+  // The service's own word: "OK" exactly, any other spelling is a failure it reports.
+  if (answer->status && *answer->status != "OK") {
+    return Err(fmt::format(fmt::runtime(translate("API élévation : {}", "Elevation API: {}")),
+                           *answer->status));
+  }
+  return std::move(answer->heights);
+}
+
+std::string joined(std::span<const std::string> texts) {
+  std::string out;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += ',';
+    out += texts[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+Error elevation_stopped_error() {
+  return elevation_network_error(translate("interrompu", "stopped"));
+}
+
+ElevationService elevation_service(std::string_view open_meteo_api_base,
+                                   std::string_view opentopodata_api_base) {
+  ElevationService s;
+  if (!open_meteo_api_base.empty()) s.open_meteo_api_base = std::string(open_meteo_api_base);
+  if (!opentopodata_api_base.empty()) s.opentopodata_api_base = std::string(opentopodata_api_base);
+  return s;
+}
+
+bool elevation_wait(const ElevationService& service, std::chrono::milliseconds duration,
+                    const std::stop_token& stop) {
+  if (stop.stop_requested()) return false;
+  if (service.sleep) return service.sleep(duration, stop) && !stop.stop_requested();
+  return sleep_on_clock(duration, stop);
+}
+
+std::string elevation_request_url(const ElevationService& service, ElevationSource source,
+                                  std::span<const std::string> lats,
+                                  std::span<const std::string> lons) {
+  if (!elevation_source_is_topo(source)) {
+    return service.open_meteo_api_base + "/v1/elevation?latitude=" + joined(lats) +
+           "&longitude=" + joined(lons);
+  }
+  std::string url = service.opentopodata_api_base + "/v1/" +
+                    (source == ElevationSource::Srtm30m ? "srtm30m" : "eudem25m") + "?locations=";
+  const std::size_t n = std::min(lats.size(), lons.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) url += "%7C";
+    url += lats[i];
+    url += ',';
+    url += lons[i];
+  }
+  url += "&interpolation=bilinear";
+  return url;
+}
+
+Result<std::vector<double>> get_with_retry_after(const ElevationService& service,
+                                                 const std::string& url, bool topo,
+                                                 std::stop_token stop) {
+  HttpRequest http;
+  http.url = url;
+  http.max_body_bytes = kElevationMaxBodyBytes;
+  for (int attempt = 0;; ++attempt) {
+    auto reply = https_get(http, stop);
+    if (stop.stop_requested()) return elevation_stopped_error();
+    if (!reply) return elevation_network_error(reply.error());
+    if (reply->success()) {
+      const std::string_view body(reinterpret_cast<const char*>(reply->body.data()),
+                                  reply->body.size());
+      return read_answer(body, topo);
+    }
+    const bool retryable = reply->status == 429 || reply->status >= 500;
+    if (!retryable || attempt >= kElevationMaxRetries) return elevation_refusal(reply->status);
+    if (!elevation_wait(service, elevation_retry_wait(*reply, attempt), stop)) {
+      return elevation_stopped_error();
+    }
+  }
+}
+
+}  // namespace vexo
