@@ -37,6 +37,8 @@ struct Prefs {
   // The OpenF1 service's address, when the user points it elsewhere than the service's own
   // (a mirror, a local server); written only when set.
   std::optional<std::string> openf1_api_base;
+  // The MapTiler Cloud API's address (terrain and vector tiles), likewise.
+  std::optional<std::string> maptiler_api_base;
 };
 
 // Legacy theme names, matched exactly ("Dark" was Night's old name, "Light" Paper's);

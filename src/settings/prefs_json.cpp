@@ -24,7 +24,8 @@ auto prefs_table(Self& v) {
       with_default<Optional<json::Codec<read_lap0_config, write_lap0_config>>>("lap0", v.lap0),
       with_default<ServerUrl>("map_tiles_plan_url", v.map_tiles_plan_url),
       with_default<ServerUrl>("map_tiles_satellite_url", v.map_tiles_satellite_url),
-      with_default<ServerUrl>("openf1_api_base", v.openf1_api_base));
+      with_default<ServerUrl>("openf1_api_base", v.openf1_api_base),
+      with_default<ServerUrl>("maptiler_api_base", v.maptiler_api_base));
 }
 
 }  // namespace

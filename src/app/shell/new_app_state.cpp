@@ -42,6 +42,7 @@ AppState new_app_state(std::optional<std::string> startup_file,
   state.prefs.map_tiles_plan_url = prefs.map_tiles_plan_url;
   state.prefs.map_tiles_satellite_url = prefs.map_tiles_satellite_url;
   state.prefs.openf1_api_base = prefs.openf1_api_base;
+  state.prefs.maptiler_api_base = prefs.maptiler_api_base;
   state.dialogs.about.open = !prefs.hide_about_on_startup;
   state.view.lap_strip_shown = true;
   state.analysis.aliases = default_aliases();

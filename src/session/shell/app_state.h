@@ -285,6 +285,8 @@ struct PreferenceState {
   std::optional<std::string> map_tiles_satellite_url;
   // The OpenF1 service's address; none for the service's own.
   std::optional<std::string> openf1_api_base;
+  // The MapTiler Cloud API's address; none for the service's own.
+  std::optional<std::string> maptiler_api_base;
 };
 
 struct StatusLine {

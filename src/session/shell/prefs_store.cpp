@@ -13,6 +13,7 @@ Prefs prefs_from_state(const PreferenceState& state, const LapConfig& laps) {
   prefs.map_tiles_plan_url = state.map_tiles_plan_url;
   prefs.map_tiles_satellite_url = state.map_tiles_satellite_url;
   prefs.openf1_api_base = state.openf1_api_base;
+  prefs.maptiler_api_base = state.maptiler_api_base;
   return prefs;
 }
 
