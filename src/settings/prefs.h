@@ -37,9 +37,11 @@ struct Prefs {
   // The OpenF1 service's address, when the user points it elsewhere than the service's own
   // (a mirror, a local server); written only when set.
   std::optional<std::string> openf1_api_base;
-  // The elevation services' addresses, likewise.
+  // The elevation services' and the MapTiler Cloud API's (terrain and vector tiles)
+  // addresses, likewise.
   std::optional<std::string> open_meteo_api_base;
   std::optional<std::string> opentopodata_api_base;
+  std::optional<std::string> maptiler_api_base;
 };
 
 // Legacy theme names, matched exactly ("Dark" was Night's old name, "Light" Paper's);

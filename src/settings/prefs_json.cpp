@@ -26,7 +26,8 @@ auto prefs_table(Self& v) {
       with_default<ServerUrl>("map_tiles_satellite_url", v.map_tiles_satellite_url),
       with_default<ServerUrl>("openf1_api_base", v.openf1_api_base),
       with_default<ServerUrl>("open_meteo_api_base", v.open_meteo_api_base),
-      with_default<ServerUrl>("opentopodata_api_base", v.opentopodata_api_base));
+      with_default<ServerUrl>("opentopodata_api_base", v.opentopodata_api_base),
+      with_default<ServerUrl>("maptiler_api_base", v.maptiler_api_base));
 }
 
 }  // namespace

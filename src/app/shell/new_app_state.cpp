@@ -44,6 +44,7 @@ AppState new_app_state(std::optional<std::string> startup_file,
   state.prefs.openf1_api_base = prefs.openf1_api_base;
   state.prefs.open_meteo_api_base = prefs.open_meteo_api_base;
   state.prefs.opentopodata_api_base = prefs.opentopodata_api_base;
+  state.prefs.maptiler_api_base = prefs.maptiler_api_base;
   state.dialogs.about.open = !prefs.hide_about_on_startup;
   state.view.lap_strip_shown = true;
   state.analysis.aliases = default_aliases();

@@ -37,8 +37,9 @@ struct PaneRef {
 inline constexpr std::uint8_t kPanePlot = 0;
 inline constexpr std::uint8_t kPaneMap = 1;
 inline constexpr std::uint8_t kPaneView360 = 2;
-inline constexpr std::uint8_t kPaneView3d = 3;  // no pane yet: the menu rows only
+inline constexpr std::uint8_t kPaneView3d = 3;       // no pane yet: the menu rows only
 inline constexpr std::uint8_t kPaneEngineSpeed = 4;  // a floating window, never a pane
+inline constexpr std::uint8_t kPaneMapKey = 5;       // a floating window, never a pane
 
 // A pane whose kind keeps no record of its own in the state: its id and its place.
 struct KindPane {

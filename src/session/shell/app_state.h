@@ -285,9 +285,10 @@ struct PreferenceState {
   std::optional<std::string> map_tiles_satellite_url;
   // The OpenF1 service's address; none for the service's own.
   std::optional<std::string> openf1_api_base;
-  // The elevation services' addresses; none for the services' own.
+  // The elevation services' and MapTiler's addresses; none for the services' own.
   std::optional<std::string> open_meteo_api_base;
   std::optional<std::string> opentopodata_api_base;
+  std::optional<std::string> maptiler_api_base;
 };
 
 struct StatusLine {

@@ -15,6 +15,7 @@ Prefs prefs_from_state(const PreferenceState& state, const LapConfig& laps) {
   prefs.openf1_api_base = state.openf1_api_base;
   prefs.open_meteo_api_base = state.open_meteo_api_base;
   prefs.opentopodata_api_base = state.opentopodata_api_base;
+  prefs.maptiler_api_base = state.maptiler_api_base;
   return prefs;
 }
 
