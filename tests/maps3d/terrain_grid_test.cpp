@@ -13,7 +13,7 @@ namespace vexo {
 namespace {
 
 const std::filesystem::path kDir = std::filesystem::path(VEXO_FIXTURES_DIR) / "terrain_bilinear";
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoCoordinate = std::numeric_limits<double>::quiet_NaN();
 
 template <typename T>
 std::vector<T> read_values(const std::filesystem::path& path, std::size_t count) {
@@ -80,8 +80,8 @@ TEST(TerrainSampler, TheLastRowAndColumnAreInsideAndNothingBeyond) {
   EXPECT_NEAR(*sample_terrain_height(m, 0.0, -pixel_lon / 2), 41.0, 1e-9);
   EXPECT_FALSE(sample_terrain_height(m, 0.0, 1e-9));
   EXPECT_FALSE(sample_terrain_height(m, -1e-9, 0.0));
-  EXPECT_FALSE(sample_terrain_height(m, kNaN, -100.0));
-  EXPECT_FALSE(sample_terrain_height(m, 10.0, kNaN));
+  EXPECT_FALSE(sample_terrain_height(m, kNoCoordinate, -100.0));
+  EXPECT_FALSE(sample_terrain_height(m, 10.0, kNoCoordinate));
   EXPECT_FALSE(sample_terrain_height(m, 95.0, -100.0));
   // A grid whose heights do not fill its side is not read.
   m.heights.resize(100);
