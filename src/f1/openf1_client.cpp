@@ -14,6 +14,7 @@
 #include "base/platform.h"
 #include "i18n/i18n.h"
 #include "net/https_client.h"
+#include "net/query_value.h"
 
 namespace vexo {
 
@@ -28,21 +29,7 @@ bool ascii_alnum(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// A query value as an address carries it: everything but the unreserved characters as %XX.
-std::string query_value(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : text) {
-    if (ascii_alnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+using vexo::query_value;
 
 std::string query_value(std::int64_t number) {
   return query_value(std::to_string(number));

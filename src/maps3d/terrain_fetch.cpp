@@ -10,6 +10,7 @@
 #include "i18n/i18n.h"
 #include "maps3d/terrain_rgb.h"
 #include "net/https_client.h"
+#include "net/query_value.h"
 
 namespace vexo {
 
@@ -38,22 +39,6 @@ TerrainService terrain_service(std::string_view maptiler_api_base) {
   TerrainService s;
   if (!maptiler_api_base.empty()) s.maptiler_api_base = std::string(maptiler_api_base);
   return s;
-}
-
-std::string percent_encoded_query_value(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (const char c : value) {
-    const auto u = static_cast<unsigned char>(c);
-    const bool unreserved = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
-                            (u >= '0' && u <= '9') || u == '-' || u == '.' || u == '_' || u == '~';
-    if (unreserved) {
-      out += c;
-    } else {
-      out += fmt::format("%{:02X}", u);
-    }
-  }
-  return out;
 }
 
 Result<std::vector<double>> fetch_elevation_grid(const ElevationService& service, double centre_lat,
@@ -94,7 +79,7 @@ Result<std::vector<double>> fetch_elevation_grid(const ElevationService& service
 Result<MercatorTerrainGrid> fetch_terrain_rgb(const TerrainService& service, double lat, double lon,
                                               std::string_view key, std::stop_token stop) {
   std::string last_error = translate("aucune tuile récupérée", "no tile fetched");
-  const std::string key_query = percent_encoded_query_value(key);
+  const std::string key_query = query_value(key);
   for (const std::uint32_t zoom : kTerrainZooms) {
     const auto origin = terrain_tile_origin(lat, lon, zoom);
     if (!origin) continue;

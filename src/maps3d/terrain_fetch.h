@@ -42,8 +42,4 @@ Result<std::vector<double>> fetch_elevation_grid(const ElevationService& service
 Result<MercatorTerrainGrid> fetch_terrain_rgb(const TerrainService& service, double lat, double lon,
                                               std::string_view key, std::stop_token stop = {});
 
-// The key as a query value: unreserved characters as they are, every other byte as %XX. A
-// key as the service issues it (letters and digits) is unchanged.
-std::string percent_encoded_query_value(std::string_view value);
-
 }  // namespace vexo

@@ -10,29 +10,12 @@
 #include "maps3d/vectile.h"
 #include "maps3d/vector_ground_paint.h"
 #include "net/https_client.h"
+#include "net/query_value.h"
 
 namespace vexo {
 namespace {
 
 constexpr std::uint32_t kMaxVectorZoom = 14;
-
-std::string percent_encoded(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out.push_back(ch);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
-    }
-  }
-  return out;
-}
 
 // An arithmetic shift that rounds towards minus infinity for any shift count.
 std::int64_t shift_down(std::int64_t v, std::uint32_t shift) {
@@ -54,7 +37,7 @@ std::int64_t side_end(std::int64_t first, int count) {
 std::string vector_tile_address(std::string_view api_base, std::uint32_t zoom, std::int64_t x,
                                 std::int64_t y, std::string_view key) {
   return fmt::format("{}/tiles/v3/{}/{}/{}.pbf?key={}", api_base, zoom, x, y,
-                     percent_encoded(unicode::trim(key)));
+                     query_value(unicode::trim(key)));
 }
 
 Result<std::vector<std::uint8_t>> render_vector_ground(const VectorGroundArea& area,

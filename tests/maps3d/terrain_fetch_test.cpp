@@ -18,6 +18,7 @@
 #include "i18n/i18n.h"
 #include "maps3d/terrain_rgb.h"
 #include "net/local_http_server.h"
+#include "net/query_value.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
 
@@ -247,7 +248,7 @@ TEST_F(TerrainTiles, TheKeyIsEncodedInTheQueryAndNeverInAText) {
   const auto sent = log();
   ASSERT_FALSE(sent.empty());
   EXPECT_NE(sent[0].find("?key=a%20b%26c%3Dd%2F%C3%A9%23 "), std::string::npos) << sent[0];
-  EXPECT_EQ(percent_encoded_query_value("Zq8x-_.~09"), "Zq8x-_.~09");
+  EXPECT_EQ(query_value("Zq8x-_.~09"), "Zq8x-_.~09");
 
   // A service that cannot be reached: the client's words, without the address or key.
   const TerrainService closed = terrain_service("http://127.0.0.1:9");
