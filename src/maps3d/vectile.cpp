@@ -59,16 +59,6 @@ class FieldCommands {
     return fault == Fault::kNone;
   }
 
-  // The command next() would return, without taking it; 0 at the end or on a fault.
-  std::uint64_t peek() const {
-    ProtoReader r{Bytes(p_, end_)};
-    std::uint64_t v = 0;
-    return p_ != end_ && proto::read_varint(r, v) == Fault::kNone ? v : 0;
-  }
-
-  // An upper bound on the integers left, from the bytes actually present.
-  std::uint64_t left() const { return static_cast<std::uint64_t>(end_ - p_); }
-
   Fault fault = Fault::kNone;
 
  private:
@@ -86,8 +76,6 @@ class ListCommands {
     out = list_[i_++];
     return true;
   }
-  std::uint64_t peek() const { return i_ == list_.size() ? 0 : list_[i_]; }
-  std::uint64_t left() const { return list_.size() - i_; }
 
   Fault fault = Fault::kNone;
 
@@ -95,14 +83,6 @@ class ListCommands {
   std::span<const std::uint64_t> list_;
   std::size_t i_ = 0;
 };
-
-// Room for `count` more points, but never more than the integers present could hold: a
-// tile may claim far more points than it carries.
-template <class Commands>
-void reserve_points(std::vector<TilePoint>& part, std::uint64_t count, const Commands& commands) {
-  const std::uint64_t room = std::min(count, commands.left() / 2);
-  part.reserve(part.size() + static_cast<std::size_t>(room));
-}
 
 // Reads what is left only to find a malformed varint in it.
 template <class Commands>
@@ -113,11 +93,15 @@ Fault drain(Commands& commands) {
   return commands.fault;
 }
 
+// Appends the parts of one command list to the layer's shared buffers. Nothing is reserved
+// from a command's count: a tile may claim far more points than it carries, and the
+// buffers' own growth keeps to what is present.
 template <class Commands>
-Fault decode_geometry(Commands commands, std::vector<std::vector<TilePoint>>& parts) {
+Fault decode_geometry(Commands commands, std::vector<TilePoint>& points,
+                      std::vector<TilePart>& parts) {
   std::int64_t cx = 0;
   std::int64_t cy = 0;
-  std::vector<TilePoint> part;
+  std::size_t start = points.size();  // the first point of the part in progress
   std::uint64_t command = 0;
   while (commands.next(command)) {
     const std::uint64_t id = command & 7;
@@ -128,13 +112,16 @@ Fault decode_geometry(Commands commands, std::vector<std::vector<TilePoint>>& pa
       if (const Fault f = drain(commands); f != Fault::kNone) return f;
       break;
     }
-    if (id == 2) reserve_points(part, count, commands);
     for (std::uint64_t i = 0; i < count; ++i) {
-      if (id == 1 && !part.empty()) parts.push_back(std::exchange(part, {}));
+      if (id == 1 && points.size() > start) {
+        parts.push_back(TilePart{start, points.size() - start});
+        start = points.size();
+      }
       std::uint64_t dx = 0;
       std::uint64_t dy = 0;
       if (!commands.next(dx) || !commands.next(dy)) {
         // The part in progress is dropped; the rest is only checked.
+        points.resize(start);
         return drain(commands);
       }
       // Wrapping sums, as the encoding's own arithmetic.
@@ -142,16 +129,11 @@ Fault decode_geometry(Commands commands, std::vector<std::vector<TilePoint>>& pa
                                      static_cast<std::uint64_t>(zigzag(dx)));
       cy = static_cast<std::int64_t>(static_cast<std::uint64_t>(cy) +
                                      static_cast<std::uint64_t>(zigzag(dy)));
-      if (part.empty() && count == 1) {
-        // A lone MoveTo is nearly always followed by the LineTo of its part.
-        const std::uint64_t then = commands.peek();
-        if ((then & 7) == 2) reserve_points(part, 1 + (then >> 3), commands);
-      }
-      part.push_back(TilePoint{static_cast<float>(cx), static_cast<float>(cy)});
+      points.push_back(TilePoint{static_cast<float>(cx), static_cast<float>(cy)});
     }
   }
   if (commands.fault != Fault::kNone) return commands.fault;
-  if (!part.empty()) parts.push_back(std::move(part));
+  if (points.size() > start) parts.push_back(TilePart{start, points.size() - start});
   return Fault::kNone;
 }
 
@@ -222,7 +204,7 @@ class TileDecoder {
             out.name = bytes_as_text(body);
             break;
           case 2:
-            if (!feature(body, out.features.emplace_back())) return false;
+            if (!feature(body, out)) return false;
             break;
           case 3:
             out.keys.push_back(bytes_as_text(body));
@@ -290,7 +272,11 @@ class TileDecoder {
     return true;
   }
 
-  bool feature(Bytes bytes, TileFeature& out) {
+  bool feature(Bytes bytes, TileLayer& layer) {
+    TileFeature& out = layer.features.emplace_back();
+    out.first_part = layer.parts.size();
+    out.first_tag = layer.tags.size();
+    const std::size_t first_point = layer.points.size();
     ProtoReader r{bytes};
     // Almost every feature has one geometry field, decoded as soon as it is read. A second
     // one continues the first's command list, so then the parts are made again from all.
@@ -305,18 +291,19 @@ class TileDecoder {
         Bytes body;
         if (!ok(proto::read_length_delimited(r, body))) return false;
         if (field == 2) {
-          if (!ok(tags(body, out.tags))) return false;
+          if (!ok(tags(body, layer.tags))) return false;
         } else if (!seen_geometry) {
           seen_geometry = true;
           first_geometry = body;
-          if (!ok(decode_geometry(FieldCommands(body), out.parts))) return false;
+          if (!ok(decode_geometry(FieldCommands(body), layer.points, layer.parts))) return false;
         } else {
           if (all_geometry.empty()) all_geometry.push_back(first_geometry);
           all_geometry.push_back(body);
           std::vector<std::uint64_t> list;
           if (!ok(read_command_list(all_geometry, list))) return false;
-          out.parts.clear();
-          if (!ok(decode_geometry(ListCommands(list), out.parts))) return false;
+          layer.parts.resize(out.first_part);
+          layer.points.resize(first_point);
+          if (!ok(decode_geometry(ListCommands(list), layer.points, layer.parts))) return false;
         }
       } else if (field == 3 && wire == kVarint) {
         std::uint64_t type = 0;
@@ -326,13 +313,13 @@ class TileDecoder {
         return false;
       }
     }
+    out.part_count = layer.parts.size() - out.first_part;
+    out.tag_count = layer.tags.size() - out.first_tag;
     return true;
   }
 
   static Fault tags(Bytes bytes, std::vector<TileTag>& out) {
     ProtoReader r{bytes};
-    // Each varint takes at least one byte, so the bytes bound the pairs.
-    out.reserve(out.size() + bytes.size() / 2);
     std::uint64_t k = 0;
     std::uint64_t v = 0;
     while (!r.at_end()) {

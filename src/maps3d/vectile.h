@@ -37,10 +37,19 @@ enum TileGeomType : std::uint8_t {
   kGeomPolygon = 3,
 };
 
+// One geometry part: `size` points of the layer's `points` from `first` on.
+struct TilePart {
+  std::size_t first = 0;
+  std::size_t size = 0;
+};
+
+// A feature names its parts and tags by ranges in its layer's shared buffers, so that a
+// layer of thousands of features costs a handful of allocations rather than several each.
 struct TileFeature {
-  // Each MoveTo starts a part; rings are left open (their users close them).
-  std::vector<std::vector<TilePoint>> parts;
-  std::vector<TileTag> tags;
+  std::size_t first_part = 0;  // into the layer's `parts`
+  std::size_t part_count = 0;
+  std::size_t first_tag = 0;  // into the layer's `tags`
+  std::size_t tag_count = 0;
   std::uint8_t geom_type = kGeomUnknown;  // any value other than 1 to 3 is unknown
 };
 
@@ -50,6 +59,21 @@ struct TileLayer {
   std::vector<std::string> keys;
   std::vector<std::string> values;  // every value type as text, so one comparison fits all
   std::uint32_t extent = 4096;      // kept as read; users treat 0 as 1
+  // The features' parts and tags one after another, in feature order. Each MoveTo starts a
+  // part; rings are left open (their users close them).
+  std::vector<TilePoint> points;
+  std::vector<TilePart> parts;
+  std::vector<TileTag> tags;
+
+  std::span<const TilePart> parts_of(const TileFeature& f) const {
+    return std::span(parts).subspan(f.first_part, f.part_count);
+  }
+  std::span<const TilePoint> points_of(const TilePart& part) const {
+    return std::span(points).subspan(part.first, part.size);
+  }
+  std::span<const TileTag> tags_of(const TileFeature& f) const {
+    return std::span(tags).subspan(f.first_tag, f.tag_count);
+  }
 };
 
 struct VectorTile {

@@ -102,7 +102,7 @@ constexpr std::array kPasses{
 
 // The value text of the feature's first usable "class" pair, if any.
 std::optional<std::string_view> feature_class(const TileLayer& layer, const TileFeature& f) {
-  for (const TileTag& tag : f.tags) {
+  for (const TileTag& tag : layer.tags_of(f)) {
     if (tag.key < layer.keys.size() && layer.keys[tag.key] == "class" &&
         tag.value < layer.values.size()) {
       return layer.values[tag.value];
@@ -141,12 +141,13 @@ class PlacedParts {
     const double ty = static_cast<double>(tile.y);
     const double x0 = static_cast<double>(at.x0);
     const double y0 = static_cast<double>(at.y0);
-    if (rings_.size() < feature.parts.size()) rings_.resize(feature.parts.size());
-    used_ = feature.parts.size();
+    const std::span<const TilePart> parts = layer.parts_of(feature);
+    if (rings_.size() < parts.size()) rings_.resize(parts.size());
+    used_ = parts.size();
     for (std::size_t i = 0; i < used_; ++i) {
       GroundRing& ring = rings_[i];
       ring.clear();
-      for (const TilePoint& p : feature.parts[i]) {
+      for (const TilePoint& p : layer.points_of(parts[i])) {
         ring.push_back({to_texture_float(((p.x / extent + tx) * scale - x0) * at.tile_px),
                         to_texture_float(((p.y / extent + ty) * scale - y0) * at.tile_px)});
       }

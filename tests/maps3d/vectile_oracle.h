@@ -15,6 +15,22 @@
 
 namespace vexo::mvt_oracle {
 
+// The records in their plainest shape, each part its own list, so that the comparison also
+// checks the decoder's ranges into its shared buffers.
+struct OracleFeature {
+  std::vector<std::vector<TilePoint>> parts;
+  std::vector<TileTag> tags;
+  std::uint8_t geom_type = kGeomUnknown;
+};
+
+struct OracleLayer {
+  std::string name;
+  std::vector<OracleFeature> features;
+  std::vector<std::string> keys;
+  std::vector<std::string> values;
+  std::uint32_t extent = 4096;
+};
+
 template <class T>
 std::string oracle_number(T v) {
   std::array<char, 32> buf{};
@@ -81,8 +97,8 @@ inline std::string oracle_value(protozero::pbf_reader value) {
   return text;
 }
 
-inline TileFeature oracle_feature(protozero::pbf_reader feature) {
-  TileFeature out;
+inline OracleFeature oracle_feature(protozero::pbf_reader feature) {
+  OracleFeature out;
   std::vector<std::uint32_t> cmds;
   while (feature.next()) {
     if (feature.tag() == 2) {
@@ -101,12 +117,12 @@ inline TileFeature oracle_feature(protozero::pbf_reader feature) {
   return out;
 }
 
-inline std::vector<TileLayer> oracle_tile(std::string_view bytes) {
-  std::vector<TileLayer> layers;
+inline std::vector<OracleLayer> oracle_tile(std::string_view bytes) {
+  std::vector<OracleLayer> layers;
   protozero::pbf_reader tile(bytes.data(), bytes.size());
   while (tile.next(3, protozero::pbf_wire_type::length_delimited)) {
     protozero::pbf_reader layer = tile.get_message();
-    TileLayer& l = layers.emplace_back();
+    OracleLayer& l = layers.emplace_back();
     while (layer.next()) {
       switch (layer.tag()) {
         case 1:

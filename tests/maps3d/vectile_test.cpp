@@ -93,15 +93,24 @@ std::string one_value(const std::string& value_body) {
   return one_layer(message(4, value_body));
 }
 
+std::vector<std::vector<TilePoint>> parts_of(const TileLayer& layer, const TileFeature& f) {
+  std::vector<std::vector<TilePoint>> parts;
+  for (const TilePart& part : layer.parts_of(f)) {
+    const std::span<const TilePoint> points = layer.points_of(part);
+    parts.emplace_back(points.begin(), points.end());
+  }
+  return parts;
+}
 std::vector<std::vector<TilePoint>> parts_of(const VectorTile& t) {
-  return t.layers.at(0).features.at(0).parts;
+  return parts_of(t.layers.at(0), t.layers.at(0).features.at(0));
 }
 
 MATCHER_P2(Pt, x, y, "") {
   return arg.x == x && arg.y == y;
 }
 
-void expect_same_layers(const std::vector<TileLayer>& got, const std::vector<TileLayer>& want) {
+void expect_same_layers(const std::vector<TileLayer>& got,
+                        const std::vector<mvt_oracle::OracleLayer>& want) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t l = 0; l < got.size(); ++l) {
     SCOPED_TRACE(want[l].name);
@@ -112,19 +121,21 @@ void expect_same_layers(const std::vector<TileLayer>& got, const std::vector<Til
     ASSERT_EQ(got[l].features.size(), want[l].features.size());
     for (std::size_t f = 0; f < got[l].features.size(); ++f) {
       const TileFeature& g = got[l].features[f];
-      const TileFeature& w = want[l].features[f];
+      const mvt_oracle::OracleFeature& w = want[l].features[f];
       ASSERT_EQ(g.geom_type, w.geom_type) << "feature " << f;
-      ASSERT_EQ(g.tags.size(), w.tags.size()) << "feature " << f;
-      for (std::size_t t = 0; t < g.tags.size(); ++t) {
-        ASSERT_EQ(g.tags[t].key, w.tags[t].key);
-        ASSERT_EQ(g.tags[t].value, w.tags[t].value);
+      const std::span<const TileTag> tags = got[l].tags_of(g);
+      ASSERT_EQ(tags.size(), w.tags.size()) << "feature " << f;
+      for (std::size_t t = 0; t < tags.size(); ++t) {
+        ASSERT_EQ(tags[t].key, w.tags[t].key);
+        ASSERT_EQ(tags[t].value, w.tags[t].value);
       }
-      ASSERT_EQ(g.parts.size(), w.parts.size()) << "feature " << f;
-      for (std::size_t p = 0; p < g.parts.size(); ++p) {
-        ASSERT_EQ(g.parts[p].size(), w.parts[p].size()) << "feature " << f << " part " << p;
-        for (std::size_t i = 0; i < g.parts[p].size(); ++i) {
-          ASSERT_EQ(g.parts[p][i].x, w.parts[p][i].x);
-          ASSERT_EQ(g.parts[p][i].y, w.parts[p][i].y);
+      const std::vector<std::vector<TilePoint>> parts = parts_of(got[l], g);
+      ASSERT_EQ(parts.size(), w.parts.size()) << "feature " << f;
+      for (std::size_t p = 0; p < parts.size(); ++p) {
+        ASSERT_EQ(parts[p].size(), w.parts[p].size()) << "feature " << f << " part " << p;
+        for (std::size_t i = 0; i < parts[p].size(); ++i) {
+          ASSERT_EQ(parts[p][i].x, w.parts[p][i].x);
+          ASSERT_EQ(parts[p][i].y, w.parts[p][i].y);
         }
       }
     }
@@ -177,10 +188,8 @@ TEST(VectorTileDecode, HugeCommandCountsStayInTheMemoryOfTheirBytes) {
     ASSERT_TRUE(tile.ok()) << tile.error();
     std::size_t reserved = 0;
     for (const TileLayer& l : tile->layers) {
-      for (const TileFeature& f : l.features) {
-        reserved += f.parts.capacity() * sizeof(f.parts[0]);
-        for (const auto& p : f.parts) reserved += p.capacity() * sizeof(TilePoint);
-      }
+      reserved += l.points.capacity() * sizeof(TilePoint) + l.parts.capacity() * sizeof(TilePart) +
+                  l.tags.capacity() * sizeof(TileTag) + l.features.capacity() * sizeof(TileFeature);
     }
     EXPECT_LE(reserved, 64 * bytes.size());
   }
@@ -309,7 +318,7 @@ TEST(VectorTileDecode, ByteLevelCases) {
        }},
       {"odd tag element dropped per field", one_feature(packed(2, {1, 2, 3}) + packed(2, {4, 5})),
        [](const VectorTile& t) {
-         const auto& tags = t.layers[0].features[0].tags;
+         const auto tags = t.layers[0].tags_of(t.layers[0].features[0]);
          ASSERT_EQ(tags.size(), 2u);
          EXPECT_EQ(tags[0].key, 1u);
          EXPECT_EQ(tags[0].value, 2u);
@@ -317,7 +326,9 @@ TEST(VectorTileDecode, ByteLevelCases) {
          EXPECT_EQ(tags[1].value, 5u);
        }},
       {"tags keep low 32 bits", one_feature(packed(2, {(1ull << 32) + 7, 9})),
-       [](const VectorTile& t) { EXPECT_EQ(t.layers[0].features[0].tags.at(0).key, 7u); }},
+       [](const VectorTile& t) {
+         EXPECT_EQ(t.layers[0].tags_of(t.layers[0].features[0])[0].key, 7u);
+       }},
       {"MoveTo then LineTo", geometry({9, 50, 34, 10, 2, 2}),
        [](const VectorTile& t) {
          EXPECT_THAT(parts_of(t),
@@ -366,7 +377,7 @@ TEST(VectorTileDecode, ByteLevelCases) {
       {"feature without geometry is kept", one_feature(number(3, 1)),
        [](const VectorTile& t) {
          ASSERT_EQ(t.layers[0].features.size(), 1u);
-         EXPECT_TRUE(t.layers[0].features[0].parts.empty());
+         EXPECT_TRUE(parts_of(t).empty());
          EXPECT_EQ(t.layers[0].features[0].geom_type, 1u);
        }},
       {"type 258 is a line string", one_feature(number(3, 258) + number(1, 99)),
@@ -391,6 +402,33 @@ TEST(VectorTileDecode, ByteLevelCases) {
     const Result<VectorTile> tile = decode(c.bytes);
     ASSERT_TRUE(tile.ok()) << tile.error();
     c.check(*tile);
+  }
+}
+
+// The features of a layer share its buffers; each must see only its own parts and tags,
+// even when one drops a part in progress or makes its parts again from a second field.
+TEST(VectorTileDecode, FeaturesKeepTheirOwnRangesOfTheLayerBuffers) {
+  using ::testing::ElementsAre;
+  const std::string bytes =
+      one_layer(message(2, packed(4, {9, 2, 2, 9, 4, 4, 18, 2}) + packed(2, {1, 2})) +
+                message(2, packed(4, {9, 2}) + packed(2, {3, 4}) + packed(4, {2, 10, 2, 2})) +
+                message(2, number(3, 1)) + message(2, packed(2, {5, 6}) + packed(4, {9, 6, 6})));
+  const Result<VectorTile> tile = decode(bytes);
+  ASSERT_TRUE(tile.ok()) << tile.error();
+  const TileLayer& l = tile->layers.at(0);
+  ASSERT_EQ(l.features.size(), 4u);
+  EXPECT_THAT(parts_of(l, l.features[0]), ElementsAre(ElementsAre(Pt(1, 1))));
+  EXPECT_THAT(parts_of(l, l.features[1]), ElementsAre(ElementsAre(Pt(1, 1), Pt(2, 2))));
+  EXPECT_TRUE(parts_of(l, l.features[2]).empty());
+  EXPECT_THAT(parts_of(l, l.features[3]), ElementsAre(ElementsAre(Pt(3, 3))));
+  const std::vector<std::vector<std::uint32_t>> want_tags = {{1, 2}, {3, 4}, {}, {5, 6}};
+  for (std::size_t f = 0; f < want_tags.size(); ++f) {
+    std::vector<std::uint32_t> got;
+    for (const TileTag& tag : l.tags_of(l.features[f])) {
+      got.push_back(tag.key);
+      got.push_back(tag.value);
+    }
+    EXPECT_EQ(got, want_tags[f]) << "feature " << f;
   }
 }
 
