@@ -78,8 +78,7 @@ std::optional<MenuCommand> channels_menu(const LoadedSession& loaded, const Comp
   }
   if (jobs.elevation_receiver) {
     menu_row("mountain", translate("Altitude…  (en cours)", "Elevation…  (running)"), false);
-  } else if (submenu_row("mountain", translate("Altitude (terrain)", "Elevation (terrain)"),
-                         has_position)) {
+  } else if (elevation_row(translate("Altitude (terrain)", "Elevation (terrain)"), has_position)) {
     if (const auto source = elevation_source_menu()) {
       command = static_cast<MenuCommand>(static_cast<int>(MenuCommand::ElevationOpenMeteo) +
                                          static_cast<int>(*source));

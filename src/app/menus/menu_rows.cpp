@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <optional>
 #include <string>
 
 #include "VexoFramework/icons.h"
@@ -45,24 +46,41 @@ bool menu_check_row(std::string_view icon, std::string_view text, bool checked, 
   return enabled && r.clicked;
 }
 
-bool submenu_row(std::string_view icon, std::string_view text, bool enabled) {
-  // The icon is painted after the row, on the menu's own draw list, so the row's hover
-  // highlight does not cover it; the label leaves room for it. Both sit past the inner left
-  // margin of the other menu rows, so icons and labels line up down the menu.
+namespace {
+
+// A submenu row: the icon in `tint` left of a label in `text` (the toolkit's text colour
+// when none). The icon is painted after the row, on the menu's own draw list, so the row's
+// hover highlight does not cover it; the label leaves room for it. Both sit past the inner
+// left margin of the other menu rows, so icons and labels line up down the menu.
+bool icon_submenu(std::string_view icon, std::string_view text, bool enabled, fw::Color tint,
+                  std::optional<fw::Color> text_colour) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const float margin = fw::pt(6), icon_px = fw::pt(14), gap = fw::pt(10);
   const ImVec2 pos{start.x + margin, start.y};
   ImGui::SetCursorScreenPos({pos.x + icon_px + gap, pos.y});
   const std::string label(text);
+  if (text_colour) ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(*text_colour));
   const bool open = begin_submenu(label.c_str(), enabled);
-  const fw::Color tint = fw::current_palette().text_muted;
+  // The submenu's own rows, drawn inside BeginMenu, keep the toolkit's text colour.
+  if (text_colour) ImGui::PopStyleColor();
   fw::Image img = fw::icon_image(icon, 14, tint);
   img.tint = fw::widget_color(tint);
   if (!enabled) img.tint = fw::to_im_u32(fw::scaled(tint, 0.5f));
   const float line_h = ImGui::GetTextLineHeight();
   fw::draw_image(dl, img, {pos.x, pos.y + (line_h - img.size.y) * 0.5f});
   return open;
+}
+
+}  // namespace
+
+bool submenu_row(std::string_view icon, std::string_view text, bool enabled) {
+  return icon_submenu(icon, text, enabled, fw::current_palette().text_muted, std::nullopt);
+}
+
+bool elevation_row(std::string_view text, bool enabled) {
+  const fw::Palette& p = fw::current_palette();
+  return icon_submenu("mountain", text, enabled, p.text_muted, p.text);
 }
 
 void close_menu() {

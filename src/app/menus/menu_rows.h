@@ -24,6 +24,10 @@ bool menu_check_row(std::string_view icon, std::string_view text, bool checked, 
 // open (the caller then draws the body and calls ImGui::EndMenu).
 bool submenu_row(std::string_view icon, std::string_view text, bool enabled = true);
 
+// The Channels menu's elevation submenu row: the "mountain" icon in the muted text colour
+// and the label in the text colour, whatever the toolkit's own text colour is.
+bool elevation_row(std::string_view text, bool enabled);
+
 // Closes the menu whose body is being drawn.
 void close_menu();
 

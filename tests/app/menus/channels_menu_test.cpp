@@ -1,20 +1,28 @@
 // The Channels menu's live rows: the distance, GPS-acceleration and delta-time commands run
 // from their rows (the delta rows only in the comparison mode), and the formula channel
-// windows open; each click closes the menu. Without a session they are dimmed.
+// windows open; each click closes the menu. Without a session they are dimmed. The elevation
+// row is dimmed without positions, shows the running row while its job is pending, and
+// comes back once the frame has collected the job's heights.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
+#include "VexoFramework/widgets/paint.h"
 #include "app/frame_lookup_support.h"
 #include "app/menus/menu_bodies.h"
 #include "app/menus_test_support.h"
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
+#include "maps3d/elevation_test_server.h"
+#include "session/computed_channels/track_elevation_job.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -200,6 +208,147 @@ TEST(ChannelsMenu, GeoreferenceRowNeedsAnExactPosX) {
     ui.frames(2, host.frame());
     EXPECT_EQ(s.dialogs.georef_open, c.enabled);
     EXPECT_EQ(host.open(), !c.enabled);
+  }
+}
+
+ImU32 chm_u32(fw::Color c) {
+  return ImGui::ColorConvertFloat4ToU32(fw::to_im_vec4(c));
+}
+
+// Ten fixes climbing north, on the session's clock.
+Dataset chm_track() {
+  Dataset ds;
+  Channel lat{.name = "gps_lat"};
+  Channel lon{.name = "gps_lng"};
+  for (int k = 0; k < 10; ++k) {
+    ds.time.push_back(k);
+    lat.values.push_back(45.0 + 0.01 * k);
+    lon.values.push_back(6.0);
+  }
+  ds.channels = {lat, lon};
+  return ds;
+}
+
+// The row's label drawn (its glyphs in the palette's text colour when `full`, else in a
+// dimmed one), and whether resting on it opened a submenu.
+struct ElevationRowSeen {
+  bool label = false;
+  bool full_text = false;
+  bool muted_icon = false;
+  bool submenu = false;
+};
+
+ElevationRowSeen chm_rest_on(HeadlessUi& ui, testing::MenuHost& host, std::string_view label) {
+  ElevationRowSeen seen;
+  ui.frames(2, host.frame());
+  const std::vector<ImRect> at = testing::text_rects(ui, label);
+  seen.label = !at.empty();
+  if (at.empty()) return seen;
+  const fw::Palette& p = fw::current_palette();
+  seen.full_text = ui.count_vertices(chm_u32(p.text), at.front()) > 0;
+  std::vector<ImRect> icon = testing::icon_rects(ui, "mountain");
+  if (!icon.empty()) {
+    icon.front().Expand(1.0f);  // the quad's far corners lie on the rectangle's far edges
+    seen.muted_icon = ui.count_vertices(fw::widget_color(p.text_muted), icon.front()) == 6;
+  }
+  ui.mouse_move(at.front().GetCenter());
+  ui.frames(3, host.frame());
+  ui.click(at.front().GetCenter(), host.frame());
+  ui.frames(2, host.frame());
+  seen.submenu =
+      ImGui::GetCurrentContext()->OpenPopupStack.Size == 2 &&
+      !testing::text_rects(ui, translate("Source d'élévation (DEM)", "Elevation source (DEM)"))
+           .empty();
+  return seen;
+}
+
+// Without a position pair the row is dimmed and opens nothing; with one it is drawn in the
+// text colour beside the muted icon and opens the three sources; while a job is pending the
+// running row stands in its place, dimmed, in both languages.
+TEST(ChannelsMenu, ElevationRowDimmedRunningOrOpen) {
+  struct Case {
+    const char* what;
+    Lang lang;
+    bool has_position;
+    bool running;
+    const char* label;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"no positions", Lang::Fr, false, false, "Altitude (terrain)", false},
+      {"positions", Lang::Fr, true, false, "Altitude (terrain)", true},
+      {"positions, English", Lang::En, true, false, "Elevation (terrain)", true},
+      {"running", Lang::Fr, true, true, "Altitude…  (en cours)", false},
+      {"running, English", Lang::En, true, true, "Elevation…  (running)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedLang lang(c.lang);
+    HeadlessUi ui;
+    AppState s = chm_state(true, false);
+    if (c.running) {
+      // A job that waits until it is dropped.
+      s.jobs.elevation_receiver = start_job<ElevationResult>([](std::stop_token stop) {
+        while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return Result<ElevationResult>(ElevationResult{});
+      });
+    }
+    MenuHost host([&] { testing::run_channels_menu(s, true, c.has_position); });
+    const ElevationRowSeen seen = chm_rest_on(ui, host, c.label);
+    EXPECT_TRUE(seen.label);
+    EXPECT_EQ(seen.full_text, c.enabled);
+    EXPECT_EQ(seen.submenu, c.enabled);
+    if (c.enabled) {
+      EXPECT_TRUE(seen.muted_icon);
+    }
+    EXPECT_TRUE(host.open());
+    EXPECT_FALSE(s.status.error_text);
+  }
+}
+
+class ChannelsMenuElevation : public testing::ElevationServerSuite {};
+
+// Choosing a source starts the job and closes the menu; the menu shows the running row until
+// the frame collects the heights, then the submenu again, and `altitude` is in the session.
+TEST_F(ChannelsMenuElevation, ChoosingASourceRunsTheJobThenTheRowComesBack) {
+  ScopedLang lang(Lang::Fr);
+  AppState s;
+  s.loaded.session = chm_track();
+  s.prefs.open_meteo_api_base = server_->url("/plane/menu");
+  {
+    HeadlessUi ui;
+    MenuHost host([&] { testing::run_channels_menu(s, true, true); });
+    ASSERT_TRUE(chm_rest_on(ui, host, "Altitude (terrain)").submenu);
+    const ImVec2 source =
+        testing::text_centre(ui, "Open-Meteo — Copernicus 90 m (mondial, bonne dispo)");
+    ui.mouse_move(source);
+    ui.frames(2, host.frame());
+    ui.click(source, host.frame());
+    ui.frames(2, host.frame());
+    EXPECT_TRUE(s.jobs.elevation_receiver);
+    EXPECT_FALSE(host.open());
+  }
+  {
+    // Not collected yet: the job still counts as running, however soon it answered.
+    HeadlessUi ui;
+    MenuHost host([&] { testing::run_channels_menu(s, true, true); });
+    const ElevationRowSeen seen = chm_rest_on(ui, host, "Altitude…  (en cours)");
+    EXPECT_TRUE(seen.label);
+    EXPECT_FALSE(seen.submenu);
+    EXPECT_TRUE(testing::text_rects(ui, "Altitude (terrain)").empty());
+  }
+  for (int i = 0; i < 2000 && poll_elevation_result(s.loaded, s.status, s.jobs); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(s.jobs.elevation_receiver);
+  EXPECT_FALSE(s.status.error_text) << *s.status.error_text;
+  EXPECT_TRUE(chm_has_channel(s, "altitude"));
+  {
+    HeadlessUi ui;
+    MenuHost host([&] { testing::run_channels_menu(s, true, true); });
+    const ElevationRowSeen seen = chm_rest_on(ui, host, "Altitude (terrain)");
+    EXPECT_TRUE(seen.submenu);
+    EXPECT_TRUE(testing::text_rects(ui, "Altitude…  (en cours)").empty());
   }
 }
 
