@@ -11,7 +11,7 @@ namespace vexo {
 namespace {
 
 // Short lists (most rows of most shapes) sort faster by insertion.
-void sort_crossings(std::vector<float>& xs) {
+void sort_crossings(std::span<float> xs) {
   if (xs.size() > 20) {
     std::sort(xs.begin(), xs.end());
     return;
@@ -40,20 +40,36 @@ float edge_crossing(const GroundPoint& a, const GroundPoint& b, float yc) {
   return static_cast<float>(std::clamp(xd, -kFloatMax, kFloatMax));
 }
 
-// First column of a span: the start truncates; clamped before the cast.
-std::uint64_t span_begin(float a, std::uint64_t width) {
-  if (!(a > 0.0f)) return 0;
-  const double d = a;
-  if (d >= static_cast<double>(width)) return width;
-  return static_cast<std::uint64_t>(d);
+// A span's columns are limited to the image's width; the limit's 64-bit form is made once
+// a fill rather than once a span.
+struct Columns {
+  explicit Columns(std::uint64_t w) : width(w), limit(static_cast<double>(w)) {}
+  std::uint64_t width;
+  double limit;
+};
+
+// The integer part of a positive float below the column limit (so the cast is defined).
+// Most columns fit 32 bits, whose conversion is one instruction.
+std::uint64_t truncate_column(float v) {
+  if (v < 2147483648.0f) return static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
+  return static_cast<std::uint64_t>(v);
 }
 
-// One past the last column: the end rounds up.
-std::uint64_t span_end(float b, std::uint64_t width) {
+// First column of a span: the start truncates; clamped before the cast.
+std::uint64_t span_begin(float a, const Columns& columns) {
+  if (!(a > 0.0f)) return 0;
+  if (static_cast<double>(a) >= columns.limit) return columns.width;
+  return truncate_column(a);
+}
+
+// One past the last column: the end rounds up, then is limited to the width. A float's
+// integer part is itself a float, so comparing it with the value tells whether to round.
+std::uint64_t span_end(float b, const Columns& columns) {
   if (!(b > 0.0f)) return 0;
-  const double d = std::ceil(static_cast<double>(b));
-  if (d >= static_cast<double>(width)) return width;
-  return static_cast<std::uint64_t>(d);
+  if (static_cast<double>(b) >= columns.limit) return columns.width;
+  const std::uint64_t whole = truncate_column(b);
+  const std::uint64_t up = whole + (static_cast<float>(whole) < b ? 1 : 0);
+  return std::min(up, columns.width);
 }
 
 struct Edge {
@@ -70,21 +86,143 @@ struct FillScratch {
 
 // Sorts a row's crossings and hands their pairs' spans to `emit`.
 template <class Emit>
-void emit_row(std::uint64_t r, std::vector<float>& xs, std::uint64_t width, Emit& emit) {
+void emit_row(std::uint64_t r, std::span<float> xs, const Columns& columns, Emit& emit) {
   sort_crossings(xs);
   for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
-    const std::uint64_t begin = span_begin(xs[k], width);
-    const std::uint64_t end = span_end(xs[k + 1], width);
+    const std::uint64_t begin = span_begin(xs[k], columns);
+    const std::uint64_t end = span_end(xs[k + 1], columns);
     if (begin < end) emit(r, begin, end);
   }
 }
 
+struct RowRange {
+  std::uint64_t first = 1, last = 0;  // both included; empty when first > last
+};
+
+// The rows a fill visits: from floor of the smallest y (at least 0) to ceil of the largest,
+// limited to the image. Non-finite y values are left out; with none left, no row.
+RowRange row_range(float lo, float hi, std::uint64_t height) {
+  if (!std::isfinite(lo) || height == 0) return {};
+  const double first_row = std::max(std::floor(static_cast<double>(lo)), 0.0);
+  const double last_row = std::max(std::ceil(static_cast<double>(hi)), 0.0);
+  const std::uint64_t max_row = height - 1;
+  if (first_row > static_cast<double>(max_row)) return {};
+  return {saturating_cast<std::uint64_t>(first_row),
+          std::min(max_row, saturating_cast<std::uint64_t>(last_row))};
+}
+
+// r + 0.5 as a 32-bit float. Below 2^23 it is exact in 32 bits, which spares the trip
+// through 64 bits; above, that trip rounds it as the plain rule says.
+float row_centre(std::uint64_t r) {
+  if (r < (std::uint64_t{1} << 23)) return static_cast<float>(static_cast<std::uint32_t>(r)) + 0.5f;
+  return static_cast<float>(static_cast<double>(r) + 0.5);
+}
+
+// Strokes are made of thousands of quadrilaterals and octagons a few pixels across, where
+// the general scan's per-row pass over every edge and its crossing list dominate. A ring
+// whose y rises once and falls once around it (every convex ring) is cut by a row's centre
+// line on exactly one rising and one falling edge: the rising edges' half-open ranges
+// [top, bottom) tile [smallest y, largest y) without overlap, and so do the falling ones.
+// Walking the two chains finds the very edges the general crossing test would, and the
+// crossings, their order and the span ends come from the same expressions, so the spans
+// are identical. The rise-and-fall shape is checked on the given floats, never assumed.
+constexpr std::size_t kChainRingMax = 16;
+
+struct ChainEdge {
+  float top, bottom;
+  // From the edge's first point in ring order to its second, which the crossing's
+  // expression depends on; the differences are the ones it would compute every row.
+  float ax, ay, dx, dy;
+  std::uint32_t first;  // index of that first point
+};
+
+float chain_crossing(const ChainEdge& e, std::span<const GroundPoint> ring, float yc) {
+  const float x = e.ax + e.dx * ((yc - e.ay) / e.dy);
+  if (std::isfinite(x)) return x;
+  const std::size_t i = e.first;
+  return edge_crossing(ring[i], ring[i + 1 == ring.size() ? 0 : i + 1], yc);
+}
+
+// Fills one ring of 3 to kChainRingMax finite points by its two chains. Returns false,
+// having emitted nothing, when the ring is not of that kind; the general scan then runs.
+template <class Emit>
+bool chain_fill(std::uint64_t width, std::uint64_t height, std::span<const GroundPoint> ring,
+                Emit& emit) {
+  const std::size_t n = ring.size();
+  if (n < 3 || n > kChainRingMax) return false;
+  std::size_t lowest = 0;
+  float lo = ring[0].y;
+  float hi = ring[0].y;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!finite_point(ring[i])) return false;
+    if (ring[i].y < lo) {
+      lo = ring[i].y;
+      lowest = i;
+    }
+    hi = std::max(hi, ring[i].y);
+  }
+  // From a lowest point the walk meets the rising edges bottom-up, then the falling ones
+  // top-down: kept from the back of their array, both chains end up ordered by top.
+  std::array<ChainEdge, kChainRingMax> rising;
+  std::array<ChainEdge, kChainRingMax> falling;
+  std::size_t rises = 0;
+  std::size_t falls = 0;
+  int first_turn = 0;
+  int last_turn = 0;
+  int turns = 0;
+  for (std::size_t k = 0, i = lowest; k < n; ++k, i = i + 1 == n ? 0 : i + 1) {
+    const GroundPoint& a = ring[i];
+    const GroundPoint& b = ring[i + 1 == n ? 0 : i + 1];
+    if (a.y == b.y) continue;  // a horizontal edge never crosses
+    const int turn = a.y < b.y ? 1 : -1;
+    if (last_turn != 0 && turn != last_turn) ++turns;
+    if (first_turn == 0) first_turn = turn;
+    last_turn = turn;
+    const ChainEdge edge{std::min(a.y, b.y), std::max(a.y, b.y),           a.x, a.y, b.x - a.x,
+                         b.y - a.y,          static_cast<std::uint32_t>(i)};
+    if (turn > 0) {
+      rising[rises++] = edge;
+    } else {
+      falling[kChainRingMax - ++falls] = edge;
+    }
+  }
+  if (last_turn != 0 && last_turn != first_turn) ++turns;
+  if (turns > 2) return false;
+  if (rises == 0 || falls == 0) return true;  // flat: no edge crosses any row
+  const RowRange rows = row_range(lo, hi, height);
+  if (width == 0 || rows.first > rows.last) return true;
+  const Columns columns(width);
+  const ChainEdge* up = rising.data();
+  const ChainEdge* const up_end = up + rises;
+  const ChainEdge* down = falling.data() + (kChainRingMax - falls);
+  const ChainEdge* const down_end = falling.data() + kChainRingMax;
+  for (std::uint64_t r = rows.first; r <= rows.last; ++r) {
+    const float yc = row_centre(r);
+    while (up != up_end && !(up->bottom > yc)) ++up;
+    while (down != down_end && !(down->bottom > yc)) ++down;
+    if (up == up_end || down == down_end) break;           // below the ring
+    if (!(up->top <= yc) || !(down->top <= yc)) continue;  // above it
+    std::array<float, 2> xs{chain_crossing(*up, ring, yc), chain_crossing(*down, ring, yc)};
+    if (xs[1] < xs[0]) std::swap(xs[0], xs[1]);
+    const std::uint64_t begin = span_begin(xs[0], columns);
+    const std::uint64_t end = span_end(xs[1], columns);
+    if (begin < end) emit(r, begin, end);
+  }
+  return true;
+}
+
 // The scanline fill over any list of rings (each indexable points), giving covered spans
-// to `emit(row, begin, end)`.
+// to `emit(row, begin, end)`. `shortcut` lets a single small ring take the chain walk.
 template <class Rings, class Emit>
 void scan_fill(std::uint64_t width, std::uint64_t height, const Rings& rings, FillScratch& scratch,
-               Emit&& emit) {
+               Emit&& emit, bool shortcut = true) {
   if (width == 0 || height == 0) return;
+  if (shortcut && std::size(rings) == 1) {
+    const auto& ring = *std::begin(rings);
+    if (chain_fill(width, height, std::span<const GroundPoint>(ring.data(), ring.size()), emit)) {
+      return;
+    }
+  }
   float lo = std::numeric_limits<float>::infinity();
   float hi = -std::numeric_limits<float>::infinity();
   for (const auto& ring : rings) {
@@ -94,13 +232,11 @@ void scan_fill(std::uint64_t width, std::uint64_t height, const Rings& rings, Fi
       hi = std::max(hi, p.y);
     }
   }
-  if (!std::isfinite(lo)) return;
-  const double first_row = std::max(std::floor(static_cast<double>(lo)), 0.0);
-  const double last_row = std::max(std::ceil(static_cast<double>(hi)), 0.0);
-  const std::uint64_t max_row = height - 1;
-  if (first_row > static_cast<double>(max_row)) return;
-  const std::uint64_t first = saturating_cast<std::uint64_t>(first_row);
-  const std::uint64_t last = std::min(max_row, saturating_cast<std::uint64_t>(last_row));
+  const RowRange rows = row_range(lo, hi, height);
+  if (rows.first > rows.last) return;
+  const Columns columns(width);
+  const std::uint64_t first = rows.first;
+  const std::uint64_t last = rows.last;
 
   // Shapes of many edges (land cover, water) span many rows: an edge table sorted by its
   // top keeps each row to the edges that reach it. The crossing test and the crossing are
@@ -124,7 +260,7 @@ void scan_fill(std::uint64_t width, std::uint64_t height, const Rings& rings, Fi
     scratch.active.clear();
     std::size_t next = 0;
     for (std::uint64_t r = first; r <= last; ++r) {
-      const float yc = static_cast<float>(static_cast<double>(r) + 0.5);
+      const float yc = row_centre(r);
       while (next < scratch.edges.size() && scratch.edges[next].top <= yc) {
         scratch.active.push_back(next++);
       }
@@ -135,15 +271,16 @@ void scan_fill(std::uint64_t width, std::uint64_t height, const Rings& rings, Fi
       for (const std::size_t e : scratch.active) {
         xs.push_back(edge_crossing(scratch.edges[e].a, scratch.edges[e].b, yc));
       }
-      emit_row(r, xs, width, emit);
+      emit_row(r, std::span<float>(xs), columns, emit);
     }
     return;
   }
 
+  // Few edges give few crossings: they fit on the stack, so small fills allocate nothing.
+  std::array<float, 16> xs;
   for (std::uint64_t r = first; r <= last; ++r) {
-    const float yc = static_cast<float>(static_cast<double>(r) + 0.5);
-    std::vector<float>& xs = scratch.xs;
-    xs.clear();
+    const float yc = row_centre(r);
+    std::size_t count = 0;
     for (const auto& ring : rings) {
       const std::size_t n = ring.size();
       if (n < 3) continue;
@@ -152,10 +289,10 @@ void scan_fill(std::uint64_t width, std::uint64_t height, const Rings& rings, Fi
         const GroundPoint& b = ring[i + 1 == n ? 0 : i + 1];
         const bool crosses = (a.y <= yc && b.y > yc) || (a.y > yc && b.y <= yc);
         if (!crosses || !finite_point(a) || !finite_point(b)) continue;
-        xs.push_back(edge_crossing(a, b, yc));
+        xs[count++] = edge_crossing(a, b, yc);
       }
     }
-    emit_row(r, xs, width, emit);
+    emit_row(r, std::span<float>(xs.data(), count), columns, emit);
   }
 }
 
@@ -179,10 +316,19 @@ void stroke_shapes(std::span<const GroundPoint> points, float width, Fill&& fill
     fill(std::span<const GroundPoint>(quad));
   }
   if (!(width > 2.5f)) return;
+  // The unit corners cost 16 calls to the trigonometric functions; a stroke of a road has
+  // a few points, so they are computed once for the whole program.
+  static const std::array<GroundPoint, 8> unit_corners = [] {
+    std::array<GroundPoint, 8> out;
+    for (int j = 0; j < 8; ++j) {
+      const float theta = static_cast<float>(j) * 6.2831855f * 0.125f;
+      out[j] = {std::cos(theta), std::sin(theta)};
+    }
+    return out;
+  }();
   std::array<GroundPoint, 8> octagon_offsets;
   for (int j = 0; j < 8; ++j) {
-    const float theta = static_cast<float>(j) * 6.2831855f * 0.125f;
-    octagon_offsets[j] = {half * std::cos(theta), half * std::sin(theta)};
+    octagon_offsets[j] = {half * unit_corners[j].x, half * unit_corners[j].y};
   }
   for (const GroundPoint& p : points) {
     std::array<GroundPoint, 8> octagon;
@@ -241,6 +387,12 @@ void fill_polygon_spans(std::uint64_t width, std::uint64_t height,
                         std::span<const GroundRing> rings, const GroundSpanSink& span) {
   FillScratch xs;
   scan_fill(width, height, rings, xs, span);
+}
+
+void fill_polygon_spans_general(std::uint64_t width, std::uint64_t height,
+                                std::span<const GroundRing> rings, const GroundSpanSink& span) {
+  FillScratch xs;
+  scan_fill(width, height, rings, xs, span, false);
 }
 
 void stroke_polyline_spans(std::uint64_t width, std::uint64_t height,

@@ -47,6 +47,10 @@ using GroundSpanSink =
     std::function<void(std::uint64_t row, std::uint64_t begin, std::uint64_t end)>;
 void fill_polygon_spans(std::uint64_t width, std::uint64_t height,
                         std::span<const GroundRing> rings, const GroundSpanSink& span);
+// fill_polygon_spans without the shortcut taken by single small rings that rise once and
+// fall once: the plain scan that shortcut must match span for span.
+void fill_polygon_spans_general(std::uint64_t width, std::uint64_t height,
+                                std::span<const GroundRing> rings, const GroundSpanSink& span);
 void stroke_polyline_spans(std::uint64_t width, std::uint64_t height,
                            std::span<const GroundPoint> points, float line_width,
                            const GroundSpanSink& span);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -238,6 +240,133 @@ TEST(GroundStroke, NonFinitePointsDrawNothingAndDoNotStopTheRest) {
   stroke_polyline(wide, std::vector<GroundPoint>{{2, 2}, {8, 2}},
                   std::numeric_limits<float>::infinity(), kRasterRed);
   EXPECT_TRUE(raster_painted(wide).empty());
+}
+
+// Single small rings that rise once and fall once take a shortcut; it must give exactly the
+// general scan's spans. Shapes are random convex rings in both orientations and from every
+// start point, the stroke's own quadrilaterals and octagons, and arbitrary small rings
+// (mostly not of that kind, so they check the refusal), with coordinates often snapped to
+// pixel centres and edges so vertices and horizontal edges sit on the rows' centre lines.
+class ShortcutShapes {
+ public:
+  explicit ShortcutShapes(unsigned seed) : rng_(seed) {}
+
+  float coordinate(float lo, float hi) {
+    const float v = std::uniform_real_distribution<float>(lo, hi)(rng_);
+    switch (pick(4)) {
+      case 0:
+        return std::round(v * 2.0f) * 0.5f;  // on a pixel centre or edge
+      case 1:
+        return std::floor(v) + 0.5f;  // on a centre line
+      default:
+        return v;
+    }
+  }
+
+  GroundRing convex() {
+    const std::size_t n = 3 + pick(6);
+    const float cx = coordinate(-4.0f, 36.0f);
+    const float cy = coordinate(-4.0f, 28.0f);
+    const float radius = std::uniform_real_distribution<float>(0.2f, 9.0f)(rng_);
+    std::vector<float> angles(n);
+    for (float& a : angles) a = std::uniform_real_distribution<float>(0.0f, 6.2831855f)(rng_);
+    std::sort(angles.begin(), angles.end());
+    GroundRing ring;
+    for (const float a : angles) {
+      GroundPoint p{cx + radius * std::cos(a), cy + radius * std::sin(a)};
+      if (pick(3) == 0) p = {std::round(p.x * 2.0f) * 0.5f, std::round(p.y * 2.0f) * 0.5f};
+      ring.push_back(p);
+    }
+    if (pick(2) == 0) std::reverse(ring.begin(), ring.end());
+    std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(pick(n)), ring.end());
+    return ring;
+  }
+
+  // What a stroke fills: the band of a segment, or the octagon at a point.
+  GroundRing stroke_piece() {
+    const GroundPoint p{coordinate(-3.0f, 35.0f), coordinate(-3.0f, 27.0f)};
+    const float half = std::max(0.6f, std::uniform_real_distribution<float>(0.0f, 6.0f)(rng_));
+    if (pick(2) == 0) {
+      GroundRing octagon;
+      for (int j = 0; j < 8; ++j) {
+        const float theta = static_cast<float>(j) * 6.2831855f * 0.125f;
+        octagon.push_back({p.x + half * std::cos(theta), p.y + half * std::sin(theta)});
+      }
+      return octagon;
+    }
+    GroundPoint q{coordinate(-3.0f, 35.0f), coordinate(-3.0f, 27.0f)};
+    if (pick(4) == 0) q.y = p.y;  // level roads give horizontal edges
+    const float dx = q.x - p.x;
+    const float dy = q.y - p.y;
+    const float length = std::max(std::sqrt(dx * dx + dy * dy), 0.001f);
+    const float nx = -dy / length * half;
+    const float ny = dx / length * half;
+    return {{p.x + nx, p.y + ny}, {q.x + nx, q.y + ny}, {q.x - nx, q.y - ny}, {p.x - nx, p.y - ny}};
+  }
+
+  GroundRing arbitrary() {
+    GroundRing ring(3 + pick(14));
+    for (GroundPoint& p : ring) p = {coordinate(-2.0f, 34.0f), coordinate(-2.0f, 26.0f)};
+    return ring;
+  }
+
+  std::size_t pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+SpanList raster_general_spans(std::uint64_t w, std::uint64_t h,
+                              const std::vector<GroundRing>& rings) {
+  SpanList out;
+  fill_polygon_spans_general(w, h, rings, [&](std::uint64_t r, std::uint64_t b, std::uint64_t e) {
+    out.emplace_back(r, b, e);
+  });
+  return out;
+}
+
+TEST(GroundFill, SmallRingShortcutGivesTheGeneralScansSpans) {
+  ShortcutShapes shapes(20240611);
+  std::size_t painted = 0;
+  for (int i = 0; i < 30000; ++i) {
+    const std::vector<GroundRing> rings{i % 3 == 0   ? shapes.convex()
+                                        : i % 3 == 1 ? shapes.stroke_piece()
+                                                     : shapes.arbitrary()};
+    const SpanList fast = raster_fill_spans(32, 24, rings);
+    ASSERT_EQ(fast, raster_general_spans(32, 24, rings)) << "shape " << i;
+    painted += fast.empty() ? 0 : 1;
+  }
+  EXPECT_GT(painted, 20000u);  // the shapes mostly land on the image
+}
+
+TEST(GroundFill, SmallRingShortcutMatchesOnDegenerateAndExtremeRings) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<GroundRing> cases{
+      {{2.5f, 2.5f}, {8.5f, 2.5f}, {8.5f, 6.5f}, {2.5f, 6.5f}},  // corners on pixel centres
+      {{3, 3}, {9, 3}, {9, 7}, {3, 7}},                          // corners on pixel edges
+      {{1, 1}, {5, 5}, {9, 9}},                                  // collinear
+      {{1, 4.5f}, {6, 4.5f}, {12, 4.5f}},                        // flat on a centre line
+      {{4, 4}, {4, 4}, {4, 4}, {4, 4}},                          // one point
+      {{5.2f, 5.1f}, {5.4f, 5.3f}, {5.1f, 5.4f}},                // under a pixel
+      {{5, 0.5f}, {9, 4.5f}, {5, 8.5f}, {1, 4.5f}},              // diamond, vertices on centres
+      {{2, 2}, {2, 2}, {10, 2}, {10, 9}, {10, 9}, {2, 9}},       // repeated points
+      {{-9, -7}, {40, -5}, {45, 30}, {-6, 33}},                  // larger than the image
+      {{0, 30}, {10, 30}, {5, 40}},                              // below the image
+      {{-kMax, -kMax}, {kMax, -kMax}, {kMax, kMax}},             // overflowing crossings
+      {{-1e30f, 3}, {1e30f, 3.2f}, {0, 20}},
+      {{2, 2}, {kNaN, 5}, {9, 9}, {2, 9}},       // not finite: no shortcut
+      {{1, 1}, {9, 1}, {9, 9}, {5, 3}, {1, 9}},  // rises twice
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::vector<GroundRing> rings{cases[i]};
+    EXPECT_EQ(raster_fill_spans(32, 24, rings), raster_general_spans(32, 24, rings))
+        << "case " << i;
+  }
+  const std::vector<GroundRing> square{cases[0]};
+  EXPECT_EQ(raster_fill_spans(32, 24, square).size(), 4u);  // rows 2 to 5, not row 6
 }
 
 }  // namespace
