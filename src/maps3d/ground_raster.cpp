@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "base/saturate.h"
@@ -28,16 +30,22 @@ bool finite_point(const GroundPoint& p) {
   return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-// The crossing of an edge with the line y = yc. Large finite coordinates can overflow the
-// 32-bit form to infinity or NaN, which would poison the sort; the 64-bit form cannot.
-float edge_crossing(const GroundPoint& a, const GroundPoint& b, float yc) {
-  const float x = a.x + (b.x - a.x) * ((yc - a.y) / (b.y - a.y));
-  if (std::isfinite(x)) return x;
+// The 64-bit form of a crossing whose 32-bit form overflowed; rare, so out of the row loops.
+[[gnu::noinline]] float wide_crossing(const GroundPoint& a, const GroundPoint& b, float yc) {
   const double xd = static_cast<double>(a.x) +
                     (static_cast<double>(b.x) - a.x) *
                         ((static_cast<double>(yc) - a.y) / (static_cast<double>(b.y) - a.y));
   constexpr double kFloatMax = std::numeric_limits<float>::max();
   return static_cast<float>(std::clamp(xd, -kFloatMax, kFloatMax));
+}
+
+// The crossing of an edge with the line y = yc. Large finite coordinates can overflow the
+// 32-bit form to infinity or NaN, which would poison the sort; the 64-bit form cannot.
+float edge_crossing(const GroundPoint& a, const GroundPoint& b, float yc) {
+  const float x = a.x + (b.x - a.x) * ((yc - a.y) / (b.y - a.y));
+  if (std::isfinite(x)) [[likely]]
+    return x;
+  return wide_crossing(a, b, yc);
 }
 
 // A span's columns are limited to the image's width; the limit's 64-bit form is made once
@@ -101,7 +109,7 @@ struct RowRange {
 
 // The rows a fill visits: from floor of the smallest y (at least 0) to ceil of the largest,
 // limited to the image. Non-finite y values are left out; with none left, no row.
-RowRange row_range(float lo, float hi, std::uint64_t height) {
+[[gnu::always_inline]] inline RowRange row_range(float lo, float hi, std::uint64_t height) {
   if (!std::isfinite(lo) || height == 0) return {};
   const double first_row = std::max(std::floor(static_cast<double>(lo)), 0.0);
   const double last_row = std::max(std::ceil(static_cast<double>(hi)), 0.0);
@@ -122,93 +130,118 @@ float row_centre(std::uint64_t r) {
 // the general scan's per-row pass over every edge and its crossing list dominate. A ring
 // whose y rises once and falls once around it (every convex ring) is cut by a row's centre
 // line on exactly one rising and one falling edge: the rising edges' half-open ranges
-// [top, bottom) tile [smallest y, largest y) without overlap, and so do the falling ones.
-// Walking the two chains finds the very edges the general crossing test would, and the
-// crossings, their order and the span ends come from the same expressions, so the spans
-// are identical. The rise-and-fall shape is checked on the given floats, never assumed.
-constexpr std::size_t kChainRingMax = 16;
+// [top, bottom) tile [lowest y, highest y) without overlap, and so do the falling ones.
+// Walking the two chains from a lowest point finds the very edges the general crossing
+// test would, and the crossings, their order and the span ends come from the same
+// functions, so the spans are identical. The rise-and-fall shape is checked on the given
+// floats, never assumed.
 
-struct ChainEdge {
-  float top, bottom;
-  // From the edge's first point in ring order to its second, which the crossing's
-  // expression depends on; the differences are the ones it would compute every row.
-  float ax, ay, dx, dy;
-  std::uint32_t first;  // index of that first point
-};
-
-float chain_crossing(const ChainEdge& e, std::span<const GroundPoint> ring, float yc) {
-  const float x = e.ax + e.dx * ((yc - e.ay) / e.dy);
-  if (std::isfinite(x)) return x;
-  const std::size_t i = e.first;
-  return edge_crossing(ring[i], ring[i + 1 == ring.size() ? 0 : i + 1], yc);
+// Position after and before i on a ring of n points; N is n when known at compile time
+// (the stroke's quadrilaterals and octagons), which turns both into masks.
+template <std::size_t N>
+std::size_t ring_next(std::size_t i, std::size_t n) {
+  if constexpr (N != 0) return (i + 1) % N;
+  return i + 1 == n ? 0 : i + 1;
+}
+template <std::size_t N>
+std::size_t ring_prev(std::size_t i, std::size_t n) {
+  if constexpr (N != 0) return (i + N - 1) % N;
+  return i == 0 ? n - 1 : i - 1;
 }
 
-// Fills one ring of 3 to kChainRingMax finite points by its two chains. Returns false,
-// having emitted nothing, when the ring is not of that kind; the general scan then runs.
-template <class Emit>
+// Fills a single ring by its two chains. Returns false, having emitted nothing, when the
+// ring has a non-finite point or rises more than once; the general scan then runs. The
+// checks are written as selects rather than branches: over thousands of tiny shapes of
+// varied orientation, mispredicted branches would cost more than the arithmetic.
+template <std::size_t N, class Emit>
 bool chain_fill(std::uint64_t width, std::uint64_t height, std::span<const GroundPoint> ring,
                 Emit& emit) {
-  const std::size_t n = ring.size();
-  if (n < 3 || n > kChainRingMax) return false;
+  const std::size_t n = N != 0 ? N : ring.size();
+  if (n < 3) return false;
   std::size_t lowest = 0;
   float lo = ring[0].y;
   float hi = ring[0].y;
+  bool finite = true;
+  int last_turn = 0;  // of the ring's last edge that is not horizontal
   for (std::size_t i = 0; i < n; ++i) {
-    if (!finite_point(ring[i])) return false;
-    if (ring[i].y < lo) {
-      lo = ring[i].y;
-      lowest = i;
-    }
-    hi = std::max(hi, ring[i].y);
-  }
-  // From a lowest point the walk meets the rising edges bottom-up, then the falling ones
-  // top-down: kept from the back of their array, both chains end up ordered by top.
-  std::array<ChainEdge, kChainRingMax> rising;
-  std::array<ChainEdge, kChainRingMax> falling;
-  std::size_t rises = 0;
-  std::size_t falls = 0;
-  int first_turn = 0;
-  int last_turn = 0;
-  int turns = 0;
-  for (std::size_t k = 0, i = lowest; k < n; ++k, i = i + 1 == n ? 0 : i + 1) {
     const GroundPoint& a = ring[i];
-    const GroundPoint& b = ring[i + 1 == n ? 0 : i + 1];
-    if (a.y == b.y) continue;  // a horizontal edge never crosses
-    const int turn = a.y < b.y ? 1 : -1;
-    if (last_turn != 0 && turn != last_turn) ++turns;
-    if (first_turn == 0) first_turn = turn;
-    last_turn = turn;
-    const ChainEdge edge{std::min(a.y, b.y), std::max(a.y, b.y),           a.x, a.y, b.x - a.x,
-                         b.y - a.y,          static_cast<std::uint32_t>(i)};
-    if (turn > 0) {
-      rising[rises++] = edge;
-    } else {
-      falling[kChainRingMax - ++falls] = edge;
-    }
+    const float by = ring[ring_next<N>(i, n)].y;
+    finite &= finite_point(a);
+    lowest = a.y < lo ? i : lowest;
+    lo = std::min(lo, a.y);
+    hi = std::max(hi, a.y);
+    const int turn = int{a.y < by} - int{a.y > by};
+    last_turn = turn != 0 ? turn : last_turn;
   }
-  if (last_turn != 0 && last_turn != first_turn) ++turns;
+  if (!finite) return false;
+  if (last_turn == 0) return true;  // flat: no edge crosses any row
+  // Changes of direction around the ring, horizontal edges keeping the one before them.
+  int turns = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float ay = ring[i].y;
+    const float by = ring[ring_next<N>(i, n)].y;
+    const int turn = int{ay < by} - int{ay > by};
+    const int now = turn != 0 ? turn : last_turn;
+    turns += int{now != last_turn};
+    last_turn = now;
+  }
   if (turns > 2) return false;
-  if (rises == 0 || falls == 0) return true;  // flat: no edge crosses any row
   const RowRange rows = row_range(lo, hi, height);
   if (width == 0 || rows.first > rows.last) return true;
+  // Rows whose centre lies in [lo, hi) are exactly those the chains cross (the others have
+  // no crossing in the general scan either): floor(lo) + 0.5 may lie short of lo, and
+  // ceil(hi) + 0.5 never lies short of hi, ceil(hi) - 0.5 sometimes does not either.
+  std::uint64_t first = rows.first + std::uint64_t{row_centre(rows.first) < lo};
+  std::uint64_t last = rows.last;
+  last -= std::uint64_t{last > first && !(row_centre(last) < hi)};
+  last -= std::uint64_t{last > first && !(row_centre(last) < hi)};
+  if (first > last) return true;
   const Columns columns(width);
-  const ChainEdge* up = rising.data();
-  const ChainEdge* const up_end = up + rises;
-  const ChainEdge* down = falling.data() + (kChainRingMax - falls);
-  const ChainEdge* const down_end = falling.data() + kChainRingMax;
-  for (std::uint64_t r = rows.first; r <= rows.last; ++r) {
+  // Going forward from the lowest point climbs the rising chain, going backward climbs the
+  // falling one; both reach hi, so for a centre below hi neither walk passes the top.
+  std::size_t up = lowest;    // rising edge (up, up_to)
+  std::size_t down = lowest;  // falling edge (down_from, down)
+  std::size_t up_to = ring_next<N>(up, n);
+  std::size_t down_from = ring_prev<N>(down, n);
+  for (std::uint64_t r = first; r <= last; ++r) {
     const float yc = row_centre(r);
-    while (up != up_end && !(up->bottom > yc)) ++up;
-    while (down != down_end && !(down->bottom > yc)) ++down;
-    if (up == up_end || down == down_end) break;           // below the ring
-    if (!(up->top <= yc) || !(down->top <= yc)) continue;  // above it
-    std::array<float, 2> xs{chain_crossing(*up, ring, yc), chain_crossing(*down, ring, yc)};
-    if (xs[1] < xs[0]) std::swap(xs[0], xs[1]);
-    const std::uint64_t begin = span_begin(xs[0], columns);
-    const std::uint64_t end = span_end(xs[1], columns);
+    if (!(yc < hi)) break;  // only where centres above 2^23 round
+    // Edges mostly span a row or more: the first step is a select, further ones loop.
+    const bool up_step = !(ring[up_to].y > yc);
+    up = up_step ? up_to : up;
+    up_to = up_step ? ring_next<N>(up_to, n) : up_to;
+    while (!(ring[up_to].y > yc)) {
+      up = up_to;
+      up_to = ring_next<N>(up, n);
+    }
+    const bool down_step = !(ring[down_from].y > yc);
+    down = down_step ? down_from : down;
+    down_from = down_step ? ring_prev<N>(down_from, n) : down_from;
+    while (!(ring[down_from].y > yc)) {
+      down = down_from;
+      down_from = ring_prev<N>(down, n);
+    }
+    // Two crossings sort to their smaller and larger; equal ones give the same ends.
+    const float x0 = edge_crossing(ring[up], ring[up_to], yc);
+    const float x1 = edge_crossing(ring[down_from], ring[down], yc);
+    const std::uint64_t begin = span_begin(std::min(x0, x1), columns);
+    const std::uint64_t end = span_end(std::max(x0, x1), columns);
     if (begin < end) emit(r, begin, end);
   }
   return true;
+}
+
+template <class Emit>
+bool chain_fill(std::uint64_t width, std::uint64_t height, std::span<const GroundPoint> ring,
+                Emit& emit) {
+  switch (ring.size()) {
+    case 4:
+      return chain_fill<4>(width, height, ring, emit);
+    case 8:
+      return chain_fill<8>(width, height, ring, emit);
+    default:
+      return chain_fill<0>(width, height, ring, emit);
+  }
 }
 
 // The scanline fill over any list of rings (each indexable points), giving covered spans
@@ -348,22 +381,34 @@ std::uint64_t canvas_rows(const GroundCanvas& canvas) {
 
 struct SpanPainter {
   GroundCanvas& canvas;
-  std::uint8_t red, green, blue;
+  GroundRgb colour;
 
   void operator()(std::uint64_t row, std::uint64_t begin, std::uint64_t end) const {
     std::uint8_t* px = canvas.pixels.data() + (row * canvas.width + begin) * 4;
-    for (std::uint64_t c = begin; c < end; ++c, px += 4) {
-      px[0] = red;
-      px[1] = green;
-      px[2] = blue;
+    const std::uint64_t count = end - begin;
+    // Stores only (reading the pixel to keep alpha would wait on memory), from locals (a
+    // byte store may alias the painter's own fields, which would then be reloaded).
+    const auto blue = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+    if constexpr (std::endian::native == std::endian::little) {
+      const auto red_green = static_cast<std::uint16_t>(colour & 0xFFFF);
+      for (std::uint64_t c = 0; c < count; ++c, px += 4) {
+        std::memcpy(px, &red_green, 2);
+        px[2] = blue;
+      }
+    } else {
+      const auto red = static_cast<std::uint8_t>(colour & 0xFF);
+      const auto green = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+      for (std::uint64_t c = 0; c < count; ++c, px += 4) {
+        px[0] = red;
+        px[1] = green;
+        px[2] = blue;
+      }
     }
   }
 };
 
 SpanPainter painter_for(GroundCanvas& canvas, GroundRgb colour) {
-  return {canvas, static_cast<std::uint8_t>(colour & 0xFF),
-          static_cast<std::uint8_t>((colour >> 8) & 0xFF),
-          static_cast<std::uint8_t>((colour >> 16) & 0xFF)};
+  return {canvas, colour};
 }
 
 }  // namespace
