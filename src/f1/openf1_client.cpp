@@ -15,6 +15,7 @@
 #include "i18n/i18n.h"
 #include "net/https_client.h"
 #include "net/query_value.h"
+#include "net/retry_after.h"
 
 namespace vexo {
 
@@ -69,23 +70,6 @@ bool pause(const OpenF1Service& service, std::chrono::milliseconds duration,
   if (stop.stop_requested()) return false;
   if (service.sleep) return service.sleep(duration, stop) && !stop.stop_requested();
   return sleep_unless_stopped(duration, stop);
-}
-
-// The seconds a Retry-After value asks for, when it is a plain count of seconds.
-std::optional<std::uint64_t> retry_after_seconds(std::string_view text) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
 }
 
 std::chrono::seconds retry_wait(const HttpReply& reply, int attempt) {

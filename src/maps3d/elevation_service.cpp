@@ -11,6 +11,7 @@
 #include "i18n/i18n.h"
 #include "maps3d/elevation_answer.h"
 #include "net/https_client.h"
+#include "net/retry_after.h"
 
 namespace vexo {
 
@@ -43,27 +44,9 @@ bool sleep_on_clock(std::chrono::milliseconds duration, std::stop_token stop) {
   return !stop.stop_requested();
 }
 
-// A plain count of seconds, optionally after one "+"; none for anything else (a date, a
-// negative number, an overflow), which then falls back to the doubling wait.
-std::optional<std::uint64_t> retry_after_count(std::string_view text) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
 std::chrono::seconds elevation_retry_wait(const HttpReply& reply, int attempt) {
   if (const auto header = reply.header("retry-after")) {
-    if (const auto seconds = retry_after_count(*header)) {
+    if (const auto seconds = retry_after_seconds(*header)) {
       return std::chrono::seconds(static_cast<std::int64_t>(
           std::clamp<std::uint64_t>(*seconds, 1, kElevationMaxWaitSeconds)));
     }
