@@ -3,10 +3,8 @@
 #include <algorithm>
 
 namespace vexo {
-namespace {
 
-template <class Vector>
-bool copy_into(Vector& to, std::span<const double> from, CopyBudget& budget) {
+bool copy_within_budget(Samples& to, std::span<const double> from, CopyBudget& budget) {
   if (to.size() >= from.size()) {
     to.resize(from.size());
     return true;
@@ -18,15 +16,6 @@ bool copy_into(Vector& to, std::span<const double> from, CopyBudget& budget) {
   to.insert(to.end(), first, first + static_cast<std::ptrdiff_t>(count));
   budget.bytes -= count * sizeof(double);
   return to.size() == from.size();
-}
-
-}  // namespace
-
-bool copy_within_budget(std::vector<double>& to, std::span<const double> from, CopyBudget& budget) {
-  return copy_into(to, from, budget);
-}
-bool copy_within_budget(Samples& to, std::span<const double> from, CopyBudget& budget) {
-  return copy_into(to, from, budget);
 }
 
 }  // namespace vexo

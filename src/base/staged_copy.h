@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <span>
-#include <vector>
 
 #include "base/samples.h"
 
@@ -21,7 +20,6 @@ struct CopyBudget {
 // Appends to `to` the values of `from` past its present length, as many as the budget allows,
 // and takes them off the budget. True once `to` holds all of `from` (a `to` longer than
 // `from` is cut back to it).
-bool copy_within_budget(std::vector<double>& to, std::span<const double> from, CopyBudget& budget);
 bool copy_within_budget(Samples& to, std::span<const double> from, CopyBudget& budget);
 
 }  // namespace vexo

@@ -45,9 +45,9 @@ struct PsdAnswer {
 // What the worker computes from: copies of the stamps and values it reads, or the curve's
 // displayed values held alive, never the dataset (which the application may replace).
 struct PsdInputs {
-  std::vector<double> times;
+  Samples times;
   std::shared_ptr<const DisplayedValues> held;
-  std::vector<double> own_values;
+  Samples own_values;
   std::size_t value_first = 0;
   std::size_t value_count = 0;
   double rate = 0.0;

@@ -74,8 +74,8 @@ RainfallImage rainfall_image(const SpectrogramData& data, float range_db);
 // and the time stamps are copied over the span the uniform series' sample cap uses.
 struct RainfallInput {
   std::shared_ptr<const DisplayedValues> shared_values;
-  std::vector<double> own_values;
-  std::vector<double> times;
+  Samples own_values;
+  Samples times;
   double rate = 0.0;
   std::size_t fft_length = kRainfallMinFft;
   float range_db = kRainfallMaxDb;
