@@ -17,7 +17,9 @@
 //                         reading on every core over the one on 1 thread (cpu_all_over_1: the
 //                         work the threads add, which bounds the speed-up on an idle machine);
 //                         bare_speedup, the bare inflate's own speed-up on every core in the
-//                         same iteration, is what the machine gives at that moment
+//                         same iteration, is what the machine gives at that moment; one
+//                         reading before the pairs (first_read_1_ms) leaves every side on
+//                         memory this process has written before and given back
 //   BM_WritePair          the same for writing: speed-up of every core over 1 thread
 //                         (goal ≥ 0.6 × cores), and cpu_all_over_1
 //   BM_OpenVsFreshRead    the file on disk opened as the program opens it (read_v3d_file, then
@@ -219,12 +221,17 @@ void bare_inflate(const std::vector<Blob>& blobs,
 
 // One bare inflate of every blob into a block of its own made just before, with the
 // memory advice the reader's arrays get: what reading into fresh memory cannot go under.
+// The blocks are all held until the pass ends, as a reading's arrays are: a block freed
+// before the next is made would hand its pages straight back, so the pass would write the
+// same few megabytes of memory a hundred times instead of fresh memory.
 void bare_inflate_fresh(const std::vector<Blob>& blobs, libdeflate_decompressor* d) {
+  std::vector<vexo::Block> out;
+  out.reserve(blobs.size());
   for (const Blob& b : blobs) {
-    const vexo::Block out = vexo::make_block(b.raw_len);
+    out.push_back(vexo::make_block(b.raw_len));
     std::size_t actual = 0;
-    libdeflate_zlib_decompress(d, b.z, b.zlen, out.get(), b.raw_len, &actual);
-    benchmark::DoNotOptimize(out.get());
+    libdeflate_zlib_decompress(d, b.z, b.zlen, out.back().get(), b.raw_len, &actual);
+    benchmark::DoNotOptimize(out.back().get());
   }
 }
 
@@ -261,6 +268,11 @@ void BM_ReadPair(benchmark::State& state) {
     if (!r.ok()) state.SkipWithError(r.error().c_str());
     benchmark::DoNotOptimize(r);
   };
+  // Memory this process has not yet written may cost far more at its first touch than memory
+  // it gave back (a virtual machine whose host takes back the pages its guest frees backs them
+  // anew): one reading beforehand leaves every side on the same kind of fresh memory, pages
+  // the system must still clear but that it holds, whichever side comes first.
+  const Spent first = spent_on([&] { read(1); });
   for (auto _ : state) {
     const Spent one = spent_on([&] { read(1); });
     const Spent all = spent_on([&] { read(cores); });
@@ -277,6 +289,7 @@ void BM_ReadPair(benchmark::State& state) {
   libdeflate_free_decompressor(d);
   state.counters["threads"] = static_cast<double>(cores);
   state.counters["read_1_ms"] = 1e3 * one_s.wall / static_cast<double>(state.iterations());
+  state.counters["first_read_1_ms"] = 1e3 * first.wall;
   state.counters["speedup"] = one_s.wall / all_s.wall;
   state.counters["read_1_vs_bare"] = one_s.wall / bare_fresh_s.wall;
   state.counters["read_1_cpu_vs_bare"] = one_s.thread_cpu / bare_fresh_s.thread_cpu;
