@@ -31,9 +31,10 @@ class PageBlock {
 
  private:
   struct Free {
+    std::size_t bytes;
     void operator()(std::uint8_t* p) const noexcept;
   };
-  std::unique_ptr<std::uint8_t[], Free> data_;
+  std::unique_ptr<std::uint8_t[], Free> data_{nullptr, Free{0}};
   std::size_t size_ = 0;
   std::atomic<std::size_t> used_{0};
 };
