@@ -2,8 +2,8 @@
 // One block of fresh memory for arrays sized together (the series of one extraction), laid
 // on whole large pages. On the machines we measured, the first write to a small page costs
 // several microseconds even once the system has put it in place, while a large page costs
-// a tenth of that per byte; arrays below a large page, and the ends of the larger ones, would
-// each sit on small pages if the general allocator placed them one by one.
+// a small fraction of that per byte; arrays below a large page, and the ends of the larger ones,
+// would each sit on small pages if the general allocator placed them one by one.
 
 #include <atomic>
 #include <cstddef>
@@ -39,7 +39,7 @@ class PageBlock {
   std::atomic<std::size_t> used_{0};
 };
 
-// Bytes an array of `bytes` takes of a block, every array aligned as strictly as take aligns.
+// Bytes an array of `bytes` takes of a block at most, its alignment being at most 64.
 constexpr std::size_t block_room(std::size_t bytes) {
   return (bytes + 63) / 64 * 64;
 }
