@@ -6,11 +6,12 @@
 // first video (malloc maps each large array anew); fresh:0: malloc keeps freed memory and
 // hands it back, which hides the page faults. BM_FreshOutputFloor sizes the same series
 // (times, values, GPS states) from fresh pages on the same pool, their pages prepared as the
-// extraction prepares them (size_fresh), and writes them once: the floor of fresh:1.
+// extraction prepares them (one prepared block), and writes them once: the floor of fresh:1.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -149,11 +150,19 @@ void BM_FreshOutputFloor(benchmark::State& state) {
     sizes.push_back(s.values.size());
     sizes.push_back(s.gps_quality.size() * 3);
   }
+  std::size_t room = 0;
+  for (std::size_t n : sizes) room += kelo::gpmf::block_room(n * sizeof(double));
   use_fresh_pages(true);
   for (auto _ : state) {
-    std::vector<std::vector<double>> arrays(sizes.size());
+    // One block for them all, as the extraction lays out a long track's series.
+    const auto block = kelo::gpmf::prepared_block(room);
+    std::vector<kelo::gpmf::UnwrittenArray<double>> arrays;
+    for (std::size_t n : sizes) {
+      arrays.push_back(kelo::gpmf::array_in<double>(block));
+      arrays.back().resize(n);
+    }
     (void)kelo::mp4::parallel_for(
-        arrays.size(), [&](std::size_t k) { kelo::gpmf::size_fresh(arrays[k], sizes[k]); });
+        arrays.size(), [&](std::size_t k) { std::fill(arrays[k].begin(), arrays[k].end(), 1.0); });
     benchmark::DoNotOptimize(arrays);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * m.telemetry_bytes));

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "kelo-mp4/worker_pool.h"
+
 namespace kelo::gpmf {
 
 void prefer_large_pages_for_new(const void* data, std::size_t bytes) {
@@ -37,6 +39,16 @@ void prepare_new_pages(const void* data, std::size_t bytes) {
   (void)data;
   (void)bytes;
 #endif
+}
+
+std::shared_ptr<PageBlock> prepared_block(std::size_t bytes) {
+  if (bytes < kLargePageBytes / 4) return nullptr;
+  auto block = std::make_shared<PageBlock>(bytes);
+  const std::size_t pages = block->size() / kLargePageBytes;
+  (void)kelo::mp4::parallel_for(pages, [&](std::size_t i) {
+    prepare_new_pages(block->data() + i * kLargePageBytes, kLargePageBytes);
+  });
+  return block;
 }
 
 }  // namespace kelo::gpmf

@@ -132,7 +132,8 @@ std::variant<GpmfTelemetry, GpmfError> extract_gpmf_telemetry(mp4::Mp4Info info)
   // each other in the file are read in one go.
   UnwrittenArray<std::uint8_t> buffer;  // every byte read from the file before it is read
   std::vector<std::size_t> at(samples.size() + 1, 0);  // each sample's place in the buffer
-  size_fresh(buffer, static_cast<std::size_t>(widest));
+  reserve_unwritten(buffer, static_cast<std::size_t>(widest));
+  buffer.resize(static_cast<std::size_t>(widest));
   const auto read_batch = [&](const Batch& b) -> std::optional<mp4::Mp4Error> {
     std::size_t i = b.first;
     std::uint64_t place = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 #include "kelo-gpmf/fresh_pages.h"
 #include "kelo-mp4/worker_pool.h"
@@ -31,7 +32,7 @@ bool SeriesPlan::knows(const FourCC& f) const {
 }
 
 void SeriesPlan::reserve(std::size_t chunks) {
-  reserve_fresh(chunks_, chunks);
+  reserve_unwritten(chunks_, chunks);
   for (auto& list : chunks_of_) list.reserve(chunks / std::max<std::size_t>(chunks_of_.size(), 1));
 }
 
@@ -107,6 +108,34 @@ std::optional<kelo::mp4::TaskFailure> SeriesPlan::finish(std::vector<GpmfSeries>
     }
     sizing.push_back({&s, row});
   }
+  const auto has_gps = [&](const GpmfSeries& s) {
+    return gps_state_[static_cast<std::size_t>(&s - series_.data())];
+  };
+  std::size_t room = 0;
+  for (const Sizing& z : sizing) {
+    room += block_room(z.rows * sizeof(double)) +
+            block_room(z.rows * z.series->components * sizeof(double)) +
+            (has_gps(*z.series) ? block_room(z.rows * sizeof(GpsQuality)) : 0);
+  }
+  try {
+    if (auto block = prepared_block(room)) {
+      for (const Sizing& z : sizing) {
+        GpmfSeries& s = *z.series;
+        s.times = array_in<double>(block);
+        s.times.resize(z.rows);
+        s.values = array_in<double>(block);
+        s.values.resize(z.rows * s.components);
+        if (has_gps(s)) {
+          s.gps_quality = array_in<GpsQuality>(block);
+          s.gps_quality.resize(z.rows);
+        }
+      }
+      out = std::move(series_);
+      return std::nullopt;
+    }
+  } catch (const std::bad_alloc&) {
+    return kelo::mp4::TaskFailure{"out of memory"};
+  }
   // Each array's first touch on a thread of its own: the large ones cost the most.
   const std::size_t arrays = sizing.size() * 3;
   const auto size_one = [&](std::size_t i) {
@@ -120,9 +149,7 @@ std::optional<kelo::mp4::TaskFailure> SeriesPlan::finish(std::vector<GpmfSeries>
         size_fresh(s.values, z.rows * s.components);
         break;
       default:
-        if (gps_state_[static_cast<std::size_t>(&s - series_.data())]) {
-          size_fresh(s.gps_quality, z.rows);
-        }
+        if (has_gps(s)) size_fresh(s.gps_quality, z.rows);
         break;
     }
   };

@@ -53,16 +53,16 @@ class SeriesPlan {
                   double duration_s);
   // The series in order of first appearance with their times, values and GPS states sized
   // (the values to be written), and every chunk placed and timed; the failure of a sizing
-  // that ran out of memory.
+  // that ran out of memory. A long track's arrays share one block (see PageBlock).
   std::optional<kelo::mp4::TaskFailure> finish(std::vector<GpmfSeries>& out);
-  const std::vector<ChunkPlan>& chunks() const { return chunks_; }
+  const UnwrittenArray<ChunkPlan>& chunks() const { return chunks_; }
 
  private:
   std::unordered_map<std::uint32_t, std::size_t> index_;
   std::vector<GpmfSeries> series_;
   std::vector<bool> gps_state_;
   std::vector<std::vector<std::size_t>> chunks_of_;
-  std::vector<ChunkPlan> chunks_;
+  UnwrittenArray<ChunkPlan> chunks_;
 };
 
 // The chunk's times, and its GPS states where the series has them.

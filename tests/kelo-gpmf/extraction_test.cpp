@@ -1,6 +1,6 @@
 // Extraction from hand-made MP4 files: the track choice, junk around device records, sample
 // times, a file cut short inside the telemetry, batches decoded in any order, and the direct
-// decode against the payload-by-payload one.
+// decode against the payload-by-payload one, and a real track's series sharing one block.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <bit>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <thread>
@@ -219,6 +221,52 @@ TEST(Extraction, TheDirectDecodeGivesWhatThePayloadsGiveOnARealFile) {
     EXPECT_EQ(t.series[k].stmp_timed, by_payloads.series[k].stmp_timed);
     ASSERT_EQ(t.series[k].gps_quality.size(), by_payloads.series[k].gps_quality.size());
   }
+}
+
+TEST(Extraction, SeriesSharingABlockHoldEveryPayloadsRowsAndGpsState) {
+  std::ifstream in(VEXO_REALDATA_DIR "/gpmf/gopro2gpx_hero07.bin", std::ios::binary);
+  const std::vector<std::uint8_t> track{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(track.empty());
+  auto r = extract("hero07_track", gb::gopro_file_of_track(track));
+  ASSERT_TRUE(std::holds_alternative<GpmfTelemetry>(r)) << gpmf_error_text(std::get<GpmfError>(r));
+  const GpmfTelemetry& t = std::get<GpmfTelemetry>(r);
+  // Each series' rows, read again stream by stream from the devices of the track.
+  std::vector<GpmfDevice> devices;
+  for (std::uint64_t off : find_devc_offsets(track)) {
+    KlvCursor c{Bytes(track).subspan(off)};
+    if (auto rec = next_klv_record(c)) {
+      if (auto d = parse_gpmf_device(*rec)) devices.push_back(std::move(*d));
+    }
+  }
+  ASSERT_GT(t.series.size(), 3u);
+  const auto& block = t.series[0].values.get_allocator().block();
+  ASSERT_NE(block, nullptr);  // the track is long enough for one
+  bool gps_seen = false;
+  for (const GpmfSeries& s : t.series) {
+    EXPECT_EQ(s.times.get_allocator().block(), block) << s.name;
+    std::vector<double> values;
+    std::vector<double> fixes;
+    for (const GpmfDevice& d : devices) {
+      for (const GpmfStream& st : d.streams) {
+        if (st.data_fourcc != s.fourcc) continue;
+        for (std::size_t i = 0; i < st.samples.size(); ++i) {
+          const auto row = st.samples[i];
+          for (std::size_t k = 0; k < s.components; ++k)
+            values.push_back(k < row.size() ? row[k] : kNaN);
+          fixes.push_back(st.gps_fix ? *st.gps_fix : kNaN);
+        }
+      }
+    }
+    EXPECT_EQ(extraction_first_difference(s.values, values), values.size()) << s.name;
+    EXPECT_EQ(s.times.size(), fixes.size()) << s.name;
+    if (s.gps_quality.empty()) continue;
+    gps_seen = true;
+    ASSERT_EQ(s.gps_quality.size(), fixes.size()) << s.name;
+    std::vector<double> got;
+    for (const GpsQuality& q : s.gps_quality) got.push_back(q.fix);
+    EXPECT_EQ(extraction_first_difference(got, fixes), fixes.size()) << s.name;
+  }
+  EXPECT_TRUE(gps_seen);
 }
 
 }  // namespace
