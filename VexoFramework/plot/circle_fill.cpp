@@ -59,6 +59,73 @@ void fill_one(ImDrawVert* out, ImVec2 c, const ImVec2* offsets, int n, float hal
   }
 }
 
+#ifdef IMGUI_ENABLE_SSE
+// Four circles at once, lane by lane the operations of fill_one: additions, products,
+// quotients and minima are exact in every lane alike, and the reciprocal square root is the
+// same instruction ImGui uses (its packed form reads the same table), so the vertices are
+// the same floats. `out` holds the four circles one after the other.
+void fill_four(ImDrawVert* out, const ImVec2* c, const ImVec2* offsets, int n, float half_fringe,
+               ImVec2 uv, ImU32 col, ImU32 col_trans) {
+  __m128 px[kMaxOutline], py[kMaxOutline];
+  __m128 nx[kMaxOutline], ny[kMaxOutline];
+  const __m128 cx = _mm_setr_ps(c[0].x, c[1].x, c[2].x, c[3].x);
+  const __m128 cy = _mm_setr_ps(c[0].y, c[1].y, c[2].y, c[3].y);
+  for (int i = 0; i < n; ++i) {
+    px[i] = _mm_add_ps(cx, _mm_set1_ps(offsets[i].x));
+    py[i] = _mm_add_ps(cy, _mm_set1_ps(offsets[i].y));
+  }
+  const __m128 zero = _mm_setzero_ps();
+  // -dx as a sign flip, as the scalar negation is (0 - dx would turn -0 into +0).
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  // Where a condition holds, `then`; elsewhere `otherwise`.
+  const auto select = [](__m128 mask, __m128 then, __m128 otherwise) {
+    return _mm_or_ps(_mm_and_ps(mask, then), _mm_andnot_ps(mask, otherwise));
+  };
+  for (int i0 = n - 1, i1 = 0; i1 < n; i0 = i1++) {
+    __m128 dx = _mm_sub_ps(px[i1], px[i0]);
+    __m128 dy = _mm_sub_ps(py[i1], py[i0]);
+    const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+    const __m128 some = _mm_cmpgt_ps(d2, zero);
+    const __m128 inv_len = _mm_rsqrt_ps(d2);
+    dx = select(some, _mm_mul_ps(dx, inv_len), dx);
+    dy = select(some, _mm_mul_ps(dy, inv_len), dy);
+    nx[i0] = dy;
+    ny[i0] = _mm_xor_ps(dx, sign);
+  }
+  alignas(16) float inner_x[4], inner_y[4], outer_x[4], outer_y[4];
+  const __m128 half = _mm_set1_ps(0.5f), fringe = _mm_set1_ps(half_fringe);
+  const __m128 tiny = _mm_set1_ps(0.000001f), one = _mm_set1_ps(1.0f);
+  const __m128 max_inv = _mm_set1_ps(kMaxInvLength2);
+  const int vtx_each = n * 2;
+  for (int i0 = n - 1, i1 = 0; i1 < n; i0 = i1++) {
+    __m128 dm_x = _mm_mul_ps(_mm_add_ps(nx[i0], nx[i1]), half);
+    __m128 dm_y = _mm_mul_ps(_mm_add_ps(ny[i0], ny[i1]), half);
+    const __m128 d2 = _mm_add_ps(_mm_mul_ps(dm_x, dm_x), _mm_mul_ps(dm_y, dm_y));
+    const __m128 some = _mm_cmpgt_ps(d2, tiny);
+    // min(1/d2, bound) as std::min takes it: the quotient unless the bound is below it.
+    const __m128 q = _mm_div_ps(one, d2);
+    const __m128 inv_len2 = select(_mm_cmplt_ps(max_inv, q), max_inv, q);
+    dm_x = select(some, _mm_mul_ps(dm_x, inv_len2), dm_x);
+    dm_y = select(some, _mm_mul_ps(dm_y, inv_len2), dm_y);
+    dm_x = _mm_mul_ps(dm_x, fringe);
+    dm_y = _mm_mul_ps(dm_y, fringe);
+    _mm_store_ps(inner_x, _mm_sub_ps(px[i1], dm_x));
+    _mm_store_ps(inner_y, _mm_sub_ps(py[i1], dm_y));
+    _mm_store_ps(outer_x, _mm_add_ps(px[i1], dm_x));
+    _mm_store_ps(outer_y, _mm_add_ps(py[i1], dm_y));
+    for (int lane = 0; lane < 4; ++lane) {
+      ImDrawVert* v = out + lane * vtx_each + i1 * 2;
+      v[0].pos = {inner_x[lane], inner_y[lane]};
+      v[0].uv = uv;
+      v[0].col = col;
+      v[1].pos = {outer_x[lane], outer_y[lane]};
+      v[1].uv = uv;
+      v[1].col = col_trans;
+    }
+  }
+}
+#endif
+
 // The indices of one circle counted from its first vertex: the fill's fan, then the fringe's
 // two triangles per edge.
 void outline_indices(int n, ImDrawIdx* out) {
@@ -115,9 +182,19 @@ void fill_circles(ImDrawList* list, std::span<const ImVec2> centres, float radiu
     ImDrawVert* vtx = list->_VtxWritePtr;
     ImDrawIdx* idx = list->_IdxWritePtr;
     auto base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
-    for (std::size_t k = 0; k < count; ++k) {
+    std::size_t k = 0;
+#ifdef IMGUI_ENABLE_SSE
+    for (; k + 4 <= count; k += 4) {
+      fill_four(vtx, centres.data() + first + k, offsets.data(), n, half_fringe, uv, col,
+                col_trans);
+      vtx += 4 * vtx_each;
+    }
+#endif
+    for (; k < count; ++k) {
       fill_one(vtx, centres[first + k], offsets.data(), n, half_fringe, uv, col, col_trans);
       vtx += vtx_each;
+    }
+    for (k = 0; k < count; ++k) {
       for (int j = 0; j < idx_each; ++j) idx[j] = base + pattern[j];
       idx += idx_each;
       base += static_cast<ImDrawIdx>(vtx_each);
