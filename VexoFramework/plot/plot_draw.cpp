@@ -5,6 +5,7 @@
 
 #include "VexoFramework/context.h"
 #include "VexoFramework/palette.h"
+#include "VexoFramework/plot/circle_fill.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
 
@@ -168,6 +169,8 @@ void paint_markers(ImDrawList* list, const Transform& t, const ImRect& shown, Sc
   const int cols = cells ? static_cast<int>(std::min(keep.GetWidth(), 4096.0f)) + 1 : 0;
   const int rows = cells ? static_cast<int>(std::min(keep.GetHeight(), 4096.0f)) + 1 : 0;
   if (cells) scratch.cells.assign((static_cast<std::size_t>(cols) * rows + 63) / 64, 0);
+  std::vector<ImVec2>& centres = scratch.centres;
+  centres.clear();
   ImVec2 last{-1e30f, -1e30f};
   for (std::uint32_t i = item.first; i < item.first + item.count; ++i) {
     const Point& p = scratch.points[i];
@@ -187,7 +190,12 @@ void paint_markers(ImDrawList* list, const Transform& t, const ImRect& shown, Sc
       if (word & mask) continue;
       word |= mask;
     }
-    paint_marker(list, c, m, col, r, w);
+    centres.push_back(c);
+  }
+  if (m.shape == MarkerShape::Circle && m.filled) {
+    fill_circles(list, centres, r, col, scratch.outline);
+  } else {
+    for (const ImVec2& c : centres) paint_marker(list, c, m, col, r, w);
   }
 }
 

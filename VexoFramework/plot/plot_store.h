@@ -73,6 +73,8 @@ struct Scratch {
   ScreenRuns dashes;
   std::vector<double> ticks;
   std::vector<std::uint64_t> cells;  // pixels holding a marker of the series being painted
+  std::vector<ImVec2> centres;       // where the series being painted puts its markers
+  std::vector<ImVec2> outline;       // a filled circle's outline about its centre
   std::vector<std::string> labels;
 
   void clear() {

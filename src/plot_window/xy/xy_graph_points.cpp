@@ -28,7 +28,8 @@ struct PixelCells {
     top = r.Min.y;
     cols = static_cast<std::size_t>(w);
     rows = static_cast<std::size_t>(h);
-    store->assign((cols * rows + 63) / 64, 0);
+    // One word more, written by the pairs outside the rectangle and never read.
+    store->assign((cols * rows + 63) / 64 + 1, 0);
     bits = store->data();
   }
   // True the first time a point of the rectangle's pixel is seen; true outside it.
@@ -47,6 +48,23 @@ struct PixelCells {
   }
 };
 
+// The band mapping and the screen transform as two affine maps, with the division taken
+// once per curve rather than once per pair (the values differ from xy_band_y's by an ulp).
+struct XyFoldMap {
+  double range_lo = 0.0, band_lo = 0.0, band_scale = 1.0;
+  double sx0 = 0.0, sx1 = 1.0, sy0 = 0.0, sy1 = 1.0;
+
+  XyFoldMap(const fw::plot::Transform& t, XyValueRange range, XyBand band)
+      : range_lo(range.lo), band_lo(band.lo) {
+    const double span = range.hi - range.lo > kXyEpsilon ? range.hi - range.lo : kXyEpsilon;
+    band_scale = (band.hi - band.lo) / span;
+    sx0 = t.screen_x(0.0);
+    sx1 = t.screen_x(1.0) - sx0;
+    sy0 = t.screen_y(0.0);
+    sy1 = t.screen_y(1.0) - sy0;
+  }
+};
+
 // The pixel a screen coordinate falls in, counted from the rectangle's neighbourhood: a
 // conversion rather than std::floor, which is a library call on the baseline instruction set.
 // Far coordinates are clamped first so that the conversion stays defined.
@@ -55,18 +73,51 @@ std::int64_t pixel_of(double screen) {
   return static_cast<std::int64_t>(std::clamp(screen, -kFar, kFar) + kFar);
 }
 
+// The markers' fold: the first usable pair of every pixel of the rectangle, and every pair
+// outside it. Without branches on the pixels: dense rippling pairs land in a new pixel or an
+// old one at random, which no predictor follows.
+std::size_t folded_markers(std::span<const double> x_series, std::span<const double> y_series,
+                           std::size_t m, const XyFoldMap& map, PixelCells& cells, double* xs,
+                           double* ys) {
+  const double cols = static_cast<double>(cells.cols), rows = static_cast<double>(cells.rows);
+  const std::size_t spare_bit = (cells.cols * cells.rows + 63) / 64 * 64;
+  std::uint64_t* bits = cells.bits;
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    const double x = x_series[i];
+    const double y = y_series[i];
+    if (!std::isfinite(x) || !std::isfinite(y)) continue;
+    const double by = map.band_lo + map.band_scale * (y - map.range_lo);
+    const double cx = map.sx0 + map.sx1 * x - cells.left;
+    const double cy = map.sy0 + map.sy1 * by - cells.top;
+    const bool inside = cx >= 0.0 && cy >= 0.0 && cx < cols && cy < rows;
+    const std::size_t bit =
+        inside ? static_cast<std::size_t>(cy) * cells.cols + static_cast<std::size_t>(cx)
+               : spare_bit;
+    std::uint64_t& word = bits[bit / 64];
+    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+    const bool fresh = !inside || (word & mask) == 0;
+    word |= mask;
+    xs[k] = x;
+    ys[k] = by;
+    k += fresh ? 1 : 0;
+  }
+  return k;
+}
+
 XyPointSpans folded_points(std::span<const double> x_series, std::span<const double> y_series,
                            std::size_t m, XyValueRange range, XyBand band, std::vector<double>& xs,
                            std::vector<double>& ys, const XyScreenFold& fold) {
   grow_to(xs, m);
   const fw::plot::Transform& t = fold.transform;
-  // The band mapping and the screen transform as two affine maps, with the division taken
-  // once per curve rather than once per pair (the values differ from xy_band_y's by an ulp).
-  const double span = range.hi - range.lo > kXyEpsilon ? range.hi - range.lo : kXyEpsilon;
-  const double band_scale = (band.hi - band.lo) / span;
-  const double sx0 = t.screen_x(0.0), sx1 = t.screen_x(1.0) - sx0;
-  const double sy0 = t.screen_y(0.0), sy1 = t.screen_y(1.0) - sy0;
+  const XyFoldMap map(t, range, band);
+  const double band_scale = map.band_scale;
+  const double sx0 = map.sx0, sx1 = map.sx1, sy0 = map.sy0, sy1 = map.sy1;
   PixelCells cells(t.rect(), fold.markers ? fold.cells : nullptr);
+  if (cells.bits) {
+    const std::size_t k = folded_markers(x_series, y_series, m, map, cells, xs.data(), ys.data());
+    return {std::span<const double>(xs).first(k), std::span<const double>(ys).first(k)};
+  }
   std::int64_t last_px = 0, last_py = 0;
   double tail_x = 0.0, tail_y = 0.0;
   bool tail_dropped = false;

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "plot_window/plot_testing.h"
@@ -97,6 +101,62 @@ TEST(XyGraphPoints, ScreenFoldKeepsOnePairPerPixelAndTheLineItsLastPair) {
     EXPECT_EQ(std::vector<double>(p.x.begin(), p.x.end()), c.want_x) << c.name;
     ASSERT_EQ(p.y.size(), c.want_x.size()) << c.name;
     for (const double y : p.y) EXPECT_NEAR(y, 0.5, 1e-12) << c.name;
+  }
+}
+
+// Random pairs against a plain fold: a pair is kept when its pixel of the rectangle held none
+// before, or when it lies outside; unusable pairs go. The pairs fall on pixel edges, on the
+// rectangle's edges, outside it and on non-finite values too.
+TEST(XyGraphPoints, MarkerFoldMatchesAPlainFirstPairPerPixel) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> pick(0, 9);
+  std::uniform_real_distribution<double> spread(-0.2, 1.2);
+  const XyValueRange range{-2.0, 3.0};
+  const XyBand band{0.25, 0.75};
+  std::vector<std::uint64_t> cells;
+  for (const ImRect rect : {ImRect(10.0f, 20.0f, 110.0f, 77.0f), ImRect(0.5f, 0.25f, 64.5f, 3.0f),
+                            ImRect(300.0f, 40.0f, 1501.0f, 800.0f)}) {
+    const plot::Transform t(rect, {{-1.0, 1.0}, {0.0, 1.0}});
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 20'000; ++i) {
+      const int kind = pick(rng);
+      // Every fourth pair on a pixel edge, some unusable, the rest anywhere.
+      double x = -1.0 + 2.0 * spread(rng), y = range.lo + (range.hi - range.lo) * spread(rng);
+      if (kind < 3) x = t.plot_x(std::round(t.screen_x(x)));
+      if (kind == 3) y = kXgpNaN;
+      if (kind == 4 && i % 7 == 0) x = kXgpInf;
+      xs.push_back(x);
+      ys.push_back(y);
+    }
+    const XyScreenFold fold{t, true, &cells};
+    std::vector<double> bx, by;
+    const XyPointSpans got = xy_curve_points(xs, ys, range, band, bx, by, &fold);
+
+    // The plain fold, with the same affine maps as the one under test.
+    const double sx0 = t.screen_x(0.0), sx1 = t.screen_x(1.0) - sx0;
+    const double sy0 = t.screen_y(0.0), sy1 = t.screen_y(1.0) - sy0;
+    const double scale = (band.hi - band.lo) / (range.hi - range.lo);
+    const double cols = std::floor(rect.GetWidth()) + 1.0,
+                 rows = std::floor(rect.GetHeight()) + 1.0;
+    std::set<std::pair<std::int64_t, std::int64_t>> seen;
+    std::vector<double> want_x, want_y;
+    std::size_t usable = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) continue;
+      ++usable;
+      const double b = band.lo + scale * (ys[i] - range.lo);
+      const double cx = sx0 + sx1 * xs[i] - rect.Min.x, cy = sy0 + sy1 * b - rect.Min.y;
+      const bool inside = cx >= 0.0 && cy >= 0.0 && cx < cols && cy < rows;
+      if (inside &&
+          !seen.insert({static_cast<std::int64_t>(cx), static_cast<std::int64_t>(cy)}).second)
+        continue;
+      want_x.push_back(xs[i]);
+      want_y.push_back(b);
+    }
+    EXPECT_GT(want_x.size(), 100u);
+    EXPECT_LT(want_x.size(), usable);  // some pairs were folded
+    EXPECT_EQ(std::vector<double>(got.x.begin(), got.x.end()), want_x);
+    EXPECT_EQ(std::vector<double>(got.y.begin(), got.y.end()), want_y);
   }
 }
 
