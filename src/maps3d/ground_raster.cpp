@@ -231,12 +231,138 @@ bool chain_fill(std::uint64_t width, std::uint64_t height, std::span<const Groun
   return true;
 }
 
+// Four floats, or four lane masks (all ones where true), in the compiler's vector types:
+// GCC and Clang give them the same meaning, and compile them to the instructions any
+// 64-bit x86 or ARM processor has.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMasks = std::int32_t __attribute__((vector_size(16)));
+
+Lanes splat(float v) {
+  return Lanes{v, v, v, v};
+}
+Lanes select(LaneMasks where, Lanes a, Lanes b) {
+  return reinterpret_cast<Lanes>((where & reinterpret_cast<LaneMasks>(a)) |
+                                 (~where & reinterpret_cast<LaneMasks>(b)));
+}
+Lanes magnitude(Lanes v) {
+  return reinterpret_cast<Lanes>(reinterpret_cast<LaneMasks>(v) & 0x7FFFFFFF);
+}
+
+// A row whose crossings are not a single pair (a ring of a few points that folds over
+// itself) or overflowed the 32-bit form: the plain gathering, sort and pairing.
+template <std::size_t N, class Emit>
+[[gnu::noinline]] void few_edges_row(std::uint64_t r, std::span<const GroundPoint> ring,
+                                     const Columns& columns, Emit& emit) {
+  const float yc = row_centre(r);
+  std::array<float, N> xs;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    const GroundPoint& a = ring[i];
+    const GroundPoint& b = ring[(i + 1) % N];
+    if ((a.y <= yc && b.y > yc) || (a.y > yc && b.y <= yc)) xs[count++] = edge_crossing(a, b, yc);
+  }
+  emit_row(r, std::span<float>(xs.data(), count), columns, emit);
+}
+
+// The stroke's quadrilaterals and octagons, N points of finite coordinates: every edge is
+// tested against a block of row centres at once, in plain arrays the compiler turns into
+// vector instructions, with no walk and no branch per edge. A row cut by exactly two edges
+// (nearly every row of these shapes) spans from the smaller crossing to the larger, which
+// is what sorting two crossings and pairing them gives; any other even count takes the
+// plain row. The test and the crossing are the general scan's, operation for operation, so
+// the spans are identical. Returns false, having emitted nothing, on a non-finite point.
+template <std::size_t N, class Emit>
+bool few_edges_fill(std::uint64_t width, std::uint64_t height, std::span<const GroundPoint> ring,
+                    Emit& emit) {
+  bool finite = true;
+  float lo = ring[0].y;
+  float hi = ring[0].y;
+  for (std::size_t i = 0; i < N; ++i) {
+    finite &= finite_point(ring[i]);
+    lo = std::min(lo, ring[i].y);
+    hi = std::max(hi, ring[i].y);
+  }
+  if (!finite) return false;
+  const RowRange rows = row_range(lo, hi, height);
+  if (width == 0 || rows.first > rows.last) return true;
+  const Columns columns(width);
+  const bool narrow = width < (std::uint64_t{1} << 24);
+  const Lanes width_f = splat(static_cast<float>(width));
+  // Per edge: its start, its run in x and rise in y (a level edge never crosses, so its
+  // divisor may be anything but zero: 1 keeps the unused quotient finite).
+  std::array<float, N> ax, ay, by, run, rise;
+  for (std::size_t i = 0; i < N; ++i) {
+    const GroundPoint& a = ring[i];
+    const GroundPoint& b = ring[(i + 1) % N];
+    ax[i] = a.x;
+    ay[i] = a.y;
+    by[i] = b.y;
+    run[i] = b.x - a.x;
+    rise[i] = b.y == a.y ? 1.0f : b.y - a.y;
+  }
+  constexpr std::size_t kRows = 4;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kMax = std::numeric_limits<float>::max();
+  for (std::uint64_t r0 = rows.first; r0 <= rows.last; r0 += kRows) {
+    Lanes yc;
+    for (std::size_t k = 0; k < kRows; ++k) yc[k] = row_centre(r0 + k);
+    Lanes left = splat(kInf);
+    Lanes right = splat(-kInf);
+    LaneMasks count{};
+    LaneMasks overflow{};
+    for (std::size_t i = 0; i < N; ++i) {
+      // With finite ends and a centre that is a number, this is the crossing test.
+      const LaneMasks crosses = (splat(ay[i]) <= yc) != (splat(by[i]) <= yc);
+      const Lanes x = splat(ax[i]) + splat(run[i]) * ((yc - splat(ay[i])) / splat(rise[i]));
+      count -= crosses;  // a true lane is all ones: -1
+      overflow |= crosses & ~(magnitude(x) <= splat(kMax));
+      left = select(crosses & (x < left), x, left);
+      right = select(crosses & (x > right), x, right);
+    }
+    const std::size_t in_block =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kRows, rows.last - r0 + 1));
+    const LaneMasks pair = (count == 2) & (overflow == 0);
+    const LaneMasks plain = pair | (count == 0);
+    if (!narrow || (plain[0] & plain[1] & plain[2] & plain[3]) == 0) [[unlikely]] {
+      for (std::size_t k = 0; k < in_block; ++k) {
+        if (count[k] == 0) continue;
+        if (pair[k] == 0) {
+          few_edges_row<N>(r0 + k, ring, columns, emit);
+          continue;
+        }
+        const std::uint64_t begin = span_begin(left[k], columns);
+        const std::uint64_t end = span_end(right[k], columns);
+        if (begin < end) emit(r0 + k, begin, end);
+      }
+    } else {
+      // The span ends of the four rows at once, as span_begin and span_end make them: an
+      // image narrower than 2^24 columns has its width as an exact float, so clamping to
+      // [0, width] before the conversion changes no result. Rows of no crossing get 0, 0.
+      const Lanes zero = splat(0.0f);
+      Lanes a = select(pair & (left > zero), left, zero);
+      a = select(a < width_f, a, width_f);
+      Lanes b = select(pair & (right > zero), right, zero);
+      b = select(b < width_f, b, width_f);
+      const LaneMasks begin = __builtin_convertvector(a, LaneMasks);
+      const LaneMasks whole = __builtin_convertvector(b, LaneMasks);
+      const LaneMasks end = whole - (__builtin_convertvector(whole, Lanes) < b);
+      for (std::size_t k = 0; k < in_block; ++k) {
+        if (begin[k] < end[k]) {
+          emit(r0 + k, static_cast<std::uint64_t>(begin[k]), static_cast<std::uint64_t>(end[k]));
+        }
+      }
+    }
+    if (rows.last - r0 < kRows) break;  // the next block would start past the last row
+  }
+  return true;
+}
+
 template <class Emit>
 bool chain_fill(std::uint64_t width, std::uint64_t height, std::span<const GroundPoint> ring,
                 Emit& emit) {
   switch (ring.size()) {
     case 4:
-      return chain_fill<4>(width, height, ring, emit);
+      return few_edges_fill<4>(width, height, ring, emit);
     case 8:
       return chain_fill<8>(width, height, ring, emit);
     default:
@@ -386,6 +512,30 @@ struct SpanPainter {
   void operator()(std::uint64_t row, std::uint64_t begin, std::uint64_t end) const {
     std::uint8_t* px = canvas.pixels.data() + (row * canvas.width + begin) * 4;
     const std::uint64_t count = end - begin;
+    // Most spans of strokes are a few pixels: four at a time, read and written back whole
+    // with the span's lanes replaced, costs no branch per pixel. The pixels past the span
+    // get their own bytes back, so they are left as they were.
+    if constexpr (std::endian::native == std::endian::little) {
+      const std::uint8_t* image_end = canvas.pixels.data() + canvas.pixels.size();
+      if (count <= 8 && static_cast<std::uint64_t>(image_end - px) >= 32) {
+        const LaneMasks lane{0, 1, 2, 3};
+        const auto n = static_cast<std::int32_t>(count);
+        const LaneMasks rgb{static_cast<std::int32_t>(colour & 0xFFFFFF),
+                            static_cast<std::int32_t>(colour & 0xFFFFFF),
+                            static_cast<std::int32_t>(colour & 0xFFFFFF),
+                            static_cast<std::int32_t>(colour & 0xFFFFFF)};
+        constexpr std::int32_t kAlpha = static_cast<std::int32_t>(0xFF000000u);
+        for (std::int32_t done = 0; done < n; done += 4, px += 16) {
+          LaneMasks old;
+          std::memcpy(&old, px, 16);
+          const LaneMasks in_span = lane < (n - done);
+          const LaneMasks painted = (old & kAlpha) | rgb;
+          const LaneMasks out = (in_span & painted) | (~in_span & old);
+          std::memcpy(px, &out, 16);
+        }
+        return;
+      }
+    }
     // Stores only (reading the pixel to keep alpha would wait on memory), from locals (a
     // byte store may alias the painter's own fields, which would then be reloaded).
     const auto blue = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
