@@ -343,9 +343,16 @@ bool few_edges_fill(std::uint64_t width, std::uint64_t height, std::span<const G
       a = select(a < width_f, a, width_f);
       Lanes b = select(pair & (right > zero), right, zero);
       b = select(b < width_f, b, width_f);
-      const LaneMasks begin = __builtin_convertvector(a, LaneMasks);
+      const LaneMasks live = LaneMasks{0, 1, 2, 3} < static_cast<std::int32_t>(in_block);
+      const LaneMasks begin = __builtin_convertvector(a, LaneMasks) & live;
       const LaneMasks whole = __builtin_convertvector(b, LaneMasks);
-      const LaneMasks end = whole - (__builtin_convertvector(whole, Lanes) < b);
+      const LaneMasks end = (whole - (__builtin_convertvector(whole, Lanes) < b)) & live;
+      if constexpr (requires { emit.paint_rows(r0, rows.last, begin, end); }) {
+        if (emit.paint_rows(r0, rows.last, begin, end)) {
+          if (rows.last - r0 < kRows) break;
+          continue;
+        }
+      }
       for (std::size_t k = 0; k < in_block; ++k) {
         if (begin[k] < end[k]) {
           emit(r0 + k, static_cast<std::uint64_t>(begin[k]), static_cast<std::uint64_t>(end[k]));
@@ -460,19 +467,27 @@ template <class Fill>
 void stroke_shapes(std::span<const GroundPoint> points, float width, Fill&& fill) {
   float half = 0.5f * width;
   if (!(half >= 0.6f)) half = 0.6f;  // NaN too
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    const GroundPoint p = points[i];
-    const GroundPoint q = points[i + 1];
-    const float dx = q.x - p.x;
-    const float dy = q.y - p.y;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length >= 0.000001f)) continue;
-    const float nx = -dy / length * half;
-    const float ny = dx / length * half;
-    const std::array<GroundPoint, 4> quad{
-        GroundPoint{p.x + nx, p.y + ny}, GroundPoint{q.x + nx, q.y + ny},
-        GroundPoint{q.x - nx, q.y - ny}, GroundPoint{p.x - nx, p.y - ny}};
-    fill(std::span<const GroundPoint>(quad));
+  // The corners of a few segments are made before any of them is filled: each fill ends
+  // in branches on its rows and spans, and one the processor guesses wrong would otherwise
+  // also throw away the next segment's square root and divisions it had started.
+  constexpr std::size_t kBatch = 16;
+  std::array<std::array<GroundPoint, 4>, kBatch> quads;
+  for (std::size_t i0 = 0; i0 + 1 < points.size(); i0 += kBatch) {
+    const std::size_t m = std::min(kBatch, points.size() - 1 - i0);
+    std::size_t made = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+      const GroundPoint p = points[i0 + k];
+      const GroundPoint q = points[i0 + k + 1];
+      const float dx = q.x - p.x;
+      const float dy = q.y - p.y;
+      const float length = std::sqrt(dx * dx + dy * dy);
+      const float nx = -dy / length * half;
+      const float ny = dx / length * half;
+      quads[made] = {GroundPoint{p.x + nx, p.y + ny}, GroundPoint{q.x + nx, q.y + ny},
+                     GroundPoint{q.x - nx, q.y - ny}, GroundPoint{p.x - nx, p.y - ny}};
+      made += length >= 0.000001f ? 1 : 0;
+    }
+    for (std::size_t k = 0; k < made; ++k) fill(std::span<const GroundPoint>(quads[k]));
   }
   if (!(width > 2.5f)) return;
   // The unit corners cost 16 calls to the trigonometric functions; a stroke of a road has
@@ -505,56 +520,92 @@ std::uint64_t canvas_rows(const GroundCanvas& canvas) {
   return std::min<std::uint64_t>(canvas.height, canvas.pixels.size() / 4 / canvas.width);
 }
 
+// Spans are written into 16-byte blocks of four pixels aligned to the image's start: most
+// spans of strokes are a few pixels, and a block read and written back whole with the
+// span's lanes replaced (alpha kept) costs no branch per pixel. Neighbouring pieces of a
+// stroke overlap, so the same blocks are read soon after they were written; at the same
+// address and size the processor hands the written block straight to the read, where a
+// shifted one would wait for the write to reach the cache.
 struct SpanPainter {
-  GroundCanvas& canvas;
-  GroundRgb colour;
+  SpanPainter(GroundCanvas& canvas, GroundRgb rgb)
+      : pixels(canvas.pixels.data()),
+        blocks(canvas.pixels.size() / 16),
+        width(canvas.width),
+        colour(rgb),
+        aligned(std::endian::native == std::endian::little &&
+                reinterpret_cast<std::uintptr_t>(pixels) % 16 == 0),
+        block_rows(width == 0 || blocks < 3 ? 0 : (blocks - 3) * 4 / width) {}
 
   void operator()(std::uint64_t row, std::uint64_t begin, std::uint64_t end) const {
-    std::uint8_t* px = canvas.pixels.data() + (row * canvas.width + begin) * 4;
+    const std::uint64_t first = row * width + begin;  // pixel index
     const std::uint64_t count = end - begin;
-    // Most spans of strokes are a few pixels: four at a time, read and written back whole
-    // with the span's lanes replaced, costs no branch per pixel. The pixels past the span
-    // get their own bytes back, so they are left as they were.
-    if constexpr (std::endian::native == std::endian::little) {
-      const std::uint8_t* image_end = canvas.pixels.data() + canvas.pixels.size();
-      if (count <= 8 && static_cast<std::uint64_t>(image_end - px) >= 32) {
-        const LaneMasks lane{0, 1, 2, 3};
-        const auto n = static_cast<std::int32_t>(count);
-        const LaneMasks rgb{static_cast<std::int32_t>(colour & 0xFFFFFF),
-                            static_cast<std::int32_t>(colour & 0xFFFFFF),
-                            static_cast<std::int32_t>(colour & 0xFFFFFF),
-                            static_cast<std::int32_t>(colour & 0xFFFFFF)};
-        constexpr std::int32_t kAlpha = static_cast<std::int32_t>(0xFF000000u);
-        for (std::int32_t done = 0; done < n; done += 4, px += 16) {
-          LaneMasks old;
-          std::memcpy(&old, px, 16);
-          const LaneMasks in_span = lane < (n - done);
-          const LaneMasks painted = (old & kAlpha) | rgb;
-          const LaneMasks out = (in_span & painted) | (~in_span & old);
-          std::memcpy(px, &out, 16);
-        }
-        return;
+    // Three blocks hold any span of up to 8 pixels, wherever it starts in its block; blocks
+    // past the span are written back unchanged.
+    const std::uint64_t block = first / 4;
+    if (aligned && count <= 8 && block + 3 <= blocks) {
+      const auto offset = static_cast<std::int32_t>(first % 4);
+      const auto n = static_cast<std::int32_t>(count);
+      const auto rgb = static_cast<std::int32_t>(colour & 0xFFFFFF);
+      constexpr std::int32_t kAlpha = static_cast<std::int32_t>(0xFF000000u);
+      std::uint8_t* px = pixels + block * 16;
+      LaneMasks lane = LaneMasks{0, 1, 2, 3} - offset;
+      for (int j = 0; j < 3; ++j, px += 16, lane += 4) {
+        LaneMasks old;
+        std::memcpy(&old, px, 16);
+        const LaneMasks in_span = (lane >= 0) & (lane < n);
+        const LaneMasks out = (in_span & ((old & kAlpha) | rgb)) | (~in_span & old);
+        std::memcpy(px, &out, 16);
       }
+      return;
     }
-    // Stores only (reading the pixel to keep alpha would wait on memory), from locals (a
-    // byte store may alias the painter's own fields, which would then be reloaded).
+    // Stores only, from locals (a byte store may alias the painter's own fields, which
+    // would then be reloaded).
+    std::uint8_t* px = pixels + first * 4;
+    const auto red = static_cast<std::uint8_t>(colour & 0xFF);
+    const auto green = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
     const auto blue = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
-    if constexpr (std::endian::native == std::endian::little) {
-      const auto red_green = static_cast<std::uint16_t>(colour & 0xFFFF);
-      for (std::uint64_t c = 0; c < count; ++c, px += 4) {
-        std::memcpy(px, &red_green, 2);
-        px[2] = blue;
-      }
-    } else {
-      const auto red = static_cast<std::uint8_t>(colour & 0xFF);
-      const auto green = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
-      for (std::uint64_t c = 0; c < count; ++c, px += 4) {
-        px[0] = red;
-        px[1] = green;
-        px[2] = blue;
-      }
+    for (std::uint64_t c = 0; c < count; ++c, px += 4) {
+      px[0] = red;
+      px[1] = green;
+      px[2] = blue;
     }
   }
+
+  // Rows r0 to r0 + 3 (those past `last` taken as `last`) painted from begin[k] to end[k],
+  // a row with begin ≥ end left alone, without a branch per row or pixel. Returns false,
+  // having painted nothing, when a span is longer than three blocks always hold or the
+  // blocks would run past the image.
+  bool paint_rows(std::uint64_t r0, std::uint64_t last, LaneMasks begin, LaneMasks end) const {
+    const LaneMasks count = (end - begin) & (end > begin);
+    const LaneMasks longer = count > 8;
+    if (!aligned || (longer[0] | longer[1] | longer[2] | longer[3]) != 0) return false;
+    if (std::min(r0 + 3, last) >= block_rows) return false;
+    const auto rgb = static_cast<std::int32_t>(colour & 0xFFFFFF);
+    constexpr std::int32_t kAlpha = static_cast<std::int32_t>(0xFF000000u);
+    for (int k = 0; k < 4; ++k) {
+      const std::uint64_t row = std::min(r0 + static_cast<std::uint64_t>(k), last);
+      const std::uint64_t first = row * width + static_cast<std::uint32_t>(begin[k]);
+      std::uint8_t* px = pixels + first / 4 * 16;
+      LaneMasks lane = LaneMasks{0, 1, 2, 3} - static_cast<std::int32_t>(first % 4);
+      const std::int32_t n = count[k];
+      for (int j = 0; j < 3; ++j, px += 16, lane += 4) {
+        LaneMasks old;
+        std::memcpy(&old, px, 16);
+        const LaneMasks in_span = (lane >= 0) & (lane < n);
+        const LaneMasks out = (in_span & ((old & kAlpha) | rgb)) | (~in_span & old);
+        std::memcpy(px, &out, 16);
+      }
+    }
+    return true;
+  }
+
+  std::uint8_t* pixels;
+  std::uint64_t blocks;  // whole 16-byte blocks in the image
+  std::uint64_t width;
+  GroundRgb colour;
+  bool aligned;  // blocks start at the image's first byte
+  // Rows below this one have room for three blocks from any of their columns.
+  std::uint64_t block_rows;
 };
 
 SpanPainter painter_for(GroundCanvas& canvas, GroundRgb colour) {

@@ -371,3 +371,61 @@ TEST(GroundFill, SmallRingShortcutMatchesOnDegenerateAndExtremeRings) {
 
 }  // namespace
 }  // namespace vexo
+
+namespace vexo {
+namespace {
+
+// Writes the recorded spans byte by byte: what painting a canvas must come to.
+void raster_write_spans(GroundCanvas& canvas, const SpanList& spans, GroundRgb colour) {
+  for (const auto& [row, begin, end] : spans) {
+    for (std::uint64_t c = begin; c < end; ++c) {
+      std::uint8_t* px = &canvas.pixels[(row * canvas.width + c) * 4];
+      px[0] = static_cast<std::uint8_t>(colour);
+      px[1] = static_cast<std::uint8_t>(colour >> 8);
+      px[2] = static_cast<std::uint8_t>(colour >> 16);
+    }
+  }
+}
+
+// The canvas is written by blocks of pixels and whole rows at once where it can be; over
+// random strokes and fills on images of odd and even widths, reaching every edge and the
+// last bytes, the pixels (alpha included, random to start with) must be exactly those the
+// shapes' spans give, and the same whatever happened to lie next to them.
+TEST(GroundCanvasPainting, WritesExactlyTheSpansOfEachShape) {
+  ShortcutShapes shapes(77031);
+  std::mt19937 rng(4242);
+  for (const auto& [w, h] : {std::pair<std::uint64_t, std::uint64_t>{32, 24},
+                             {1, 7},
+                             {3, 5},
+                             {5, 9},
+                             {17, 13},
+                             {30, 4},
+                             {64, 2}}) {
+    GroundCanvas painted{std::vector<std::uint8_t>(w * h * 4), w, h};
+    for (std::uint8_t& b : painted.pixels) b = static_cast<std::uint8_t>(rng());
+    GroundCanvas expected = painted;
+    const float sx = static_cast<float>(w) / 32.0f;
+    const float sy = static_cast<float>(h) / 24.0f;
+    for (int i = 0; i < 3000; ++i) {
+      const GroundRgb colour = static_cast<GroundRgb>(rng()) & 0xFFFFFF;
+      if (i % 2 == 0) {
+        std::vector<GroundPoint> line(1 + shapes.pick(5));
+        for (GroundPoint& p : line) {
+          p = {shapes.coordinate(-3.0f, 35.0f) * sx, shapes.coordinate(-3.0f, 27.0f) * sy};
+        }
+        const float width = std::uniform_real_distribution<float>(0.5f, 9.0f)(rng);
+        stroke_polyline(painted, line, width, colour);
+        raster_write_spans(expected, raster_stroke_spans(w, h, line, width), colour);
+      } else {
+        std::vector<GroundRing> rings{i % 4 == 1 ? shapes.stroke_piece() : shapes.convex()};
+        for (GroundPoint& p : rings[0]) p = {p.x * sx, p.y * sy};
+        fill_polygon(painted, rings, colour);
+        raster_write_spans(expected, raster_fill_spans(w, h, rings), colour);
+      }
+      ASSERT_EQ(painted.pixels, expected.pixels) << w << " x " << h << ", shape " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vexo
