@@ -6,8 +6,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "base/saturate.h"
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace vexo {
 namespace {
@@ -264,7 +269,8 @@ template <std::size_t N, class Emit>
   emit_row(r, std::span<float>(xs.data(), count), columns, emit);
 }
 
-// The stroke's quadrilaterals and octagons, N points of finite coordinates: every edge is
+// Rings of N points of finite coordinates, those lane_fill below leaves (coordinates near
+// the float range's ends, images of 2^23 rows or more): every edge is
 // tested against a block of row centres at once, in plain arrays the compiler turns into
 // vector instructions, with no walk and no branch per edge. A row cut by exactly two edges
 // (nearly every row of these shapes) spans from the smaller crossing to the larger, which
@@ -364,12 +370,196 @@ bool few_edges_fill(std::uint64_t width, std::uint64_t height, std::span<const G
   return true;
 }
 
+// The row-wise minimum, maximum and sum of four rows' lanes: out[k] is the reduction of
+// row k's four lanes, by a transposition rather than a pass over each row.
+template <class V, class Op>
+V reduce_rows(const std::array<V, 4>& rows, Op op) {
+  const V a = op(__builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5),
+                 __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7));
+  const V b = op(__builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5),
+                 __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7));
+  return op(__builtin_shufflevector(a, b, 0, 1, 4, 5), __builtin_shufflevector(a, b, 2, 3, 6, 7));
+}
+
+// As x86's minimum and maximum define them: where a lane of `a` is NaN they give the lane
+// of `b`. The compilers do not find those instructions in the plain form themselves.
+Lanes lanes_min(Lanes a, Lanes b) {
+#if defined(__SSE__)
+  return _mm_min_ps(a, b);
+#else
+  return a < b ? a : b;
+#endif
+}
+Lanes lanes_max(Lanes a, Lanes b) {
+#if defined(__SSE__)
+  return _mm_max_ps(a, b);
+#else
+  return a > b ? a : b;
+#endif
+}
+
+// One lane an edge: four edges of a ring of N points (N a multiple of 4) in each group.
+template <std::size_t N>
+struct EdgeLanes {
+  static constexpr std::size_t kGroups = N / 4;
+  std::array<Lanes, kGroups> ax, ay, by, run, rise;
+};
+
+// The edges of a ring whose coordinates all lie within ±2^125, or nothing: there a
+// crossing, which lies between its edge's ends, can never overflow, so no crossing needs
+// the 64-bit form and the lanes give exactly the general scan's values.
+template <std::size_t N>
+std::optional<EdgeLanes<N>> edge_lanes(std::span<const GroundPoint> ring) {
+  constexpr std::size_t G = N / 4;
+  std::array<Lanes, G> x, y;
+  for (std::size_t g = 0; g < G; ++g) {
+    Lanes lo, hi;
+    std::memcpy(&lo, &ring[4 * g], 16);
+    std::memcpy(&hi, &ring[4 * g + 2], 16);
+    x[g] = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
+    y[g] = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
+  }
+  const Lanes bound = splat(0x1p125f);
+  LaneMasks inside = ~LaneMasks{};
+  for (std::size_t g = 0; g < G; ++g)
+    inside &= (magnitude(x[g]) < bound) & (magnitude(y[g]) < bound);
+  if ((inside[0] & inside[1] & inside[2] & inside[3]) == 0) return std::nullopt;
+  EdgeLanes<N> e;
+  for (std::size_t g = 0; g < G; ++g) {
+    const std::size_t h = (g + 1) % G;  // the group holding the next points
+    const Lanes bx = __builtin_shufflevector(x[g], x[h], 1, 2, 3, 4);
+    e.ax[g] = x[g];
+    e.ay[g] = y[g];
+    e.by[g] = __builtin_shufflevector(y[g], y[h], 1, 2, 3, 4);
+    e.run[g] = bx - x[g];
+    // A level edge never crosses, so its divisor may be anything but zero.
+    const Lanes rise = e.by[g] - y[g];
+    e.rise[g] = select(rise == splat(0.0f), splat(1.0f), rise);
+  }
+  return e;
+}
+
+// The stroke's quadrilaterals and octagons: each row centre tested against every edge at
+// once, one lane an edge, with no walk and no branch per edge; four rows are reduced
+// together to their crossings' smallest and largest and their count. A row cut by exactly
+// two edges (nearly every row of these shapes) spans from the smaller crossing to the
+// larger, which is what sorting two crossings and pairing them gives; any other count
+// takes the plain row. The test and the crossing are the general scan's, operation for
+// operation, so the spans are identical. Returns false, having emitted nothing, when the
+// ring or the image is outside the ranges where this holds.
+template <std::size_t N, class Emit>
+bool lane_fill(std::uint64_t width, std::uint64_t height, std::span<const GroundPoint> ring,
+               Emit& emit) {
+  // Row centres below 2^23 and columns below 2^24 are exact floats.
+  if (height > (std::uint64_t{1} << 23) || width >= (std::uint64_t{1} << 24)) return false;
+  const std::optional<EdgeLanes<N>> found = edge_lanes<N>(ring);
+  if (!found) return false;
+  const EdgeLanes<N>& e = *found;
+  constexpr std::size_t G = N / 4;
+  Lanes lo = e.ay[0];
+  Lanes hi = e.ay[0];
+  for (std::size_t g = 1; g < G; ++g) {
+    lo = lanes_min(lo, e.ay[g]);
+    hi = lanes_max(hi, e.ay[g]);
+  }
+  const float low = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+  const float high = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+  if (width == 0 || height == 0) return true;
+  // The rows from floor(low) (at least 0) to ceil(high) (at most the last row), clamped
+  // before the conversion: within [0, height] floor and ceil are those of the plain rule.
+  const float rows_f = static_cast<float>(height);
+  const float low_c = std::min(std::max(low, 0.0f), rows_f);
+  const float high_c = std::min(std::max(high, 0.0f), rows_f);
+  const auto first = static_cast<std::uint64_t>(static_cast<std::int32_t>(low_c));
+  const auto high_whole = static_cast<std::int32_t>(high_c);
+  const std::uint64_t last = std::min<std::uint64_t>(
+      height - 1,
+      static_cast<std::uint64_t>(high_whole + (static_cast<float>(high_whole) < high_c)));
+  if (first > last) return true;
+  const Columns columns(width);
+  const Lanes width_f = splat(static_cast<float>(width));
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  for (std::uint64_t r0 = first; r0 <= last; r0 += 4) {
+    std::array<Lanes, 4> left, right;
+    std::array<LaneMasks, 4> count;
+    const Lanes centres =
+        splat(static_cast<float>(static_cast<std::uint32_t>(r0))) + Lanes{0.5f, 1.5f, 2.5f, 3.5f};
+    for (std::size_t k = 0; k < 4; ++k) {
+      const Lanes yc = splat(centres[k]);
+      Lanes l = splat(kInf);
+      Lanes r = splat(-kInf);
+      LaneMasks misses{};
+      for (std::size_t g = 0; g < G; ++g) {
+        // An edge that misses the centre gets a NaN crossing (all bits set), which the
+        // minimum and the maximum pass over.
+        const LaneMasks miss = (e.ay[g] <= yc) == (e.by[g] <= yc);
+        const Lanes x = e.ax[g] + e.run[g] * ((yc - e.ay[g]) / e.rise[g]);
+        const Lanes x_or_nan = reinterpret_cast<Lanes>(reinterpret_cast<LaneMasks>(x) | miss);
+        l = lanes_min(x_or_nan, l);
+        r = lanes_max(x_or_nan, r);
+        misses += miss;  // a true lane is all ones: -1
+      }
+      left[k] = l;
+      right[k] = r;
+      count[k] = misses;
+    }
+    const Lanes l = reduce_rows(left, lanes_min);
+    const Lanes r = reduce_rows(right, lanes_max);
+    // Crossings a row: N less the edges that miss it.
+    const LaneMasks c = reduce_rows(count, [](LaneMasks a, LaneMasks b) { return a + b; }) +
+                        static_cast<std::int32_t>(N);
+    const std::size_t in_block =
+        static_cast<std::size_t>(std::min<std::uint64_t>(4, last - r0 + 1));
+    const LaneMasks pair = c == 2;
+    const LaneMasks plain = pair | (c == 0);
+    if ((plain[0] & plain[1] & plain[2] & plain[3]) == 0) [[unlikely]] {
+      for (std::size_t k = 0; k < in_block; ++k) {
+        if (c[k] == 0) continue;
+        if (pair[k] == 0) {
+          few_edges_row<N>(r0 + k, ring, columns, emit);
+          continue;
+        }
+        const std::uint64_t begin = span_begin(l[k], columns);
+        const std::uint64_t end = span_end(r[k], columns);
+        if (begin < end) emit(r0 + k, begin, end);
+      }
+    } else {
+      // The span ends of the four rows at once, as span_begin and span_end make them: the
+      // width is an exact float, so clamping to [0, width] before the conversion changes
+      // no result. Rows of no crossing get 0, 0.
+      const Lanes zero = splat(0.0f);
+      Lanes a = select(pair & (l > zero), l, zero);
+      a = select(a < width_f, a, width_f);
+      Lanes b = select(pair & (r > zero), r, zero);
+      b = select(b < width_f, b, width_f);
+      const LaneMasks live = LaneMasks{0, 1, 2, 3} < static_cast<std::int32_t>(in_block);
+      const LaneMasks begin = __builtin_convertvector(a, LaneMasks) & live;
+      const LaneMasks whole = __builtin_convertvector(b, LaneMasks);
+      const LaneMasks end = (whole - (__builtin_convertvector(whole, Lanes) < b)) & live;
+      if constexpr (requires { emit.paint_rows(r0, last, begin, end); }) {
+        if (emit.paint_rows(r0, last, begin, end)) {
+          if (last - r0 < 4) break;
+          continue;
+        }
+      }
+      for (std::size_t k = 0; k < in_block; ++k) {
+        if (begin[k] < end[k]) {
+          emit(r0 + k, static_cast<std::uint64_t>(begin[k]), static_cast<std::uint64_t>(end[k]));
+        }
+      }
+    }
+    if (last - r0 < 4) break;  // the next block would start past the last row
+  }
+  return true;
+}
+
 template <class Emit>
 bool chain_fill(std::uint64_t width, std::uint64_t height, std::span<const GroundPoint> ring,
                 Emit& emit) {
   switch (ring.size()) {
     case 4:
-      return few_edges_fill<4>(width, height, ring, emit);
+      return lane_fill<4>(width, height, ring, emit) ||
+             few_edges_fill<4>(width, height, ring, emit);
     case 8:
       return chain_fill<8>(width, height, ring, emit);
     default:
@@ -520,6 +710,22 @@ std::uint64_t canvas_rows(const GroundCanvas& canvas) {
   return std::min<std::uint64_t>(canvas.height, canvas.pixels.size() / 4 / canvas.width);
 }
 
+// The colour bytes of three blocks that a span of up to 8 pixels covers, by where the span
+// starts in its first block and its length: all ones on the red, green and blue of the
+// span's pixels, zero elsewhere (alpha is never written).
+struct alignas(16) SpanBlocks {
+  std::array<std::int32_t, 12> lanes;
+};
+constexpr std::array<std::array<SpanBlocks, 9>, 4> kSpanBlocks = [] {
+  std::array<std::array<SpanBlocks, 9>, 4> out{};
+  for (std::int32_t offset = 0; offset < 4; ++offset) {
+    for (std::int32_t n = 0; n <= 8; ++n) {
+      for (std::int32_t p = offset; p < offset + n; ++p) out[offset][n].lanes[p] = 0x00FFFFFF;
+    }
+  }
+  return out;
+}();
+
 // Spans are written into 16-byte blocks of four pixels aligned to the image's start: most
 // spans of strokes are a few pixels, and a block read and written back whole with the
 // span's lanes replaced (alpha kept) costs no branch per pixel. Neighbouring pieces of a
@@ -543,19 +749,7 @@ struct SpanPainter {
     // past the span are written back unchanged.
     const std::uint64_t block = first / 4;
     if (aligned && count <= 8 && block + 3 <= blocks) {
-      const auto offset = static_cast<std::int32_t>(first % 4);
-      const auto n = static_cast<std::int32_t>(count);
-      const auto rgb = static_cast<std::int32_t>(colour & 0xFFFFFF);
-      constexpr std::int32_t kAlpha = static_cast<std::int32_t>(0xFF000000u);
-      std::uint8_t* px = pixels + block * 16;
-      LaneMasks lane = LaneMasks{0, 1, 2, 3} - offset;
-      for (int j = 0; j < 3; ++j, px += 16, lane += 4) {
-        LaneMasks old;
-        std::memcpy(&old, px, 16);
-        const LaneMasks in_span = (lane >= 0) & (lane < n);
-        const LaneMasks out = (in_span & ((old & kAlpha) | rgb)) | (~in_span & old);
-        std::memcpy(px, &out, 16);
-      }
+      paint_blocks(pixels + block * 16, kSpanBlocks[first % 4][count]);
       return;
     }
     // Stores only, from locals (a byte store may alias the painter's own fields, which
@@ -580,23 +774,26 @@ struct SpanPainter {
     const LaneMasks longer = count > 8;
     if (!aligned || (longer[0] | longer[1] | longer[2] | longer[3]) != 0) return false;
     if (std::min(r0 + 3, last) >= block_rows) return false;
-    const auto rgb = static_cast<std::int32_t>(colour & 0xFFFFFF);
-    constexpr std::int32_t kAlpha = static_cast<std::int32_t>(0xFF000000u);
     for (int k = 0; k < 4; ++k) {
       const std::uint64_t row = std::min(r0 + static_cast<std::uint64_t>(k), last);
       const std::uint64_t first = row * width + static_cast<std::uint32_t>(begin[k]);
-      std::uint8_t* px = pixels + first / 4 * 16;
-      LaneMasks lane = LaneMasks{0, 1, 2, 3} - static_cast<std::int32_t>(first % 4);
-      const std::int32_t n = count[k];
-      for (int j = 0; j < 3; ++j, px += 16, lane += 4) {
-        LaneMasks old;
-        std::memcpy(&old, px, 16);
-        const LaneMasks in_span = (lane >= 0) & (lane < n);
-        const LaneMasks out = (in_span & ((old & kAlpha) | rgb)) | (~in_span & old);
-        std::memcpy(px, &out, 16);
-      }
+      paint_blocks(pixels + first / 4 * 16,
+                   kSpanBlocks[first % 4][static_cast<std::uint32_t>(count[k])]);
     }
     return true;
+  }
+
+  // The three blocks from `px` with the colour put where `masks` is set.
+  void paint_blocks(std::uint8_t* px, const SpanBlocks& masks) const {
+    const auto rgb = static_cast<std::int32_t>(colour & 0xFFFFFF);
+    const LaneMasks paint{rgb, rgb, rgb, rgb};
+    for (std::size_t j = 0; j < 3; ++j, px += 16) {
+      LaneMasks old, mask;
+      std::memcpy(&old, px, 16);
+      std::memcpy(&mask, &masks.lanes[4 * j], 16);
+      const LaneMasks out = (old & ~mask) | (paint & mask);
+      std::memcpy(px, &out, 16);
+    }
   }
 
   std::uint8_t* pixels;
