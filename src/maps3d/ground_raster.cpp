@@ -10,8 +10,8 @@
 
 #include "base/saturate.h"
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace vexo {
@@ -253,6 +253,15 @@ Lanes magnitude(Lanes v) {
   return reinterpret_cast<Lanes>(reinterpret_cast<LaneMasks>(v) & 0x7FFFFFFF);
 }
 
+// Whether any lane of a mask is set: one instruction's test rather than four extractions.
+bool any_lane(LaneMasks m) {
+#if defined(__SSE2__)
+  return _mm_movemask_epi8(reinterpret_cast<__m128i>(m)) != 0;
+#else
+  return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
+}
+
 // A row whose crossings are not a single pair (a ring of a few points that folds over
 // itself) or overflowed the 32-bit form: the plain gathering, sort and pairing.
 template <std::size_t N, class Emit>
@@ -384,14 +393,14 @@ V reduce_rows(const std::array<V, 4>& rows, Op op) {
 // As x86's minimum and maximum define them: where a lane of `a` is NaN they give the lane
 // of `b`. The compilers do not find those instructions in the plain form themselves.
 Lanes lanes_min(Lanes a, Lanes b) {
-#if defined(__SSE__)
+#if defined(__SSE2__)
   return _mm_min_ps(a, b);
 #else
   return a < b ? a : b;
 #endif
 }
 Lanes lanes_max(Lanes a, Lanes b) {
-#if defined(__SSE__)
+#if defined(__SSE2__)
   return _mm_max_ps(a, b);
 #else
   return a > b ? a : b;
@@ -423,7 +432,7 @@ std::optional<EdgeLanes<N>> edge_lanes(std::span<const GroundPoint> ring) {
   LaneMasks inside = ~LaneMasks{};
   for (std::size_t g = 0; g < G; ++g)
     inside &= (magnitude(x[g]) < bound) & (magnitude(y[g]) < bound);
-  if ((inside[0] & inside[1] & inside[2] & inside[3]) == 0) return std::nullopt;
+  if (any_lane(~inside)) return std::nullopt;
   EdgeLanes<N> e;
   for (std::size_t g = 0; g < G; ++g) {
     const std::size_t h = (g + 1) % G;  // the group holding the next points
@@ -512,7 +521,7 @@ bool lane_fill(std::uint64_t width, std::uint64_t height, std::span<const Ground
         static_cast<std::size_t>(std::min<std::uint64_t>(4, last - r0 + 1));
     const LaneMasks pair = c == 2;
     const LaneMasks plain = pair | (c == 0);
-    if ((plain[0] & plain[1] & plain[2] & plain[3]) == 0) [[unlikely]] {
+    if (any_lane(~plain)) [[unlikely]] {
       for (std::size_t k = 0; k < in_block; ++k) {
         if (c[k] == 0) continue;
         if (pair[k] == 0) {
@@ -661,23 +670,34 @@ void stroke_shapes(std::span<const GroundPoint> points, float width, Fill&& fill
   // in branches on its rows and spans, and one the processor guesses wrong would otherwise
   // also throw away the next segment's square root and divisions it had started.
   constexpr std::size_t kBatch = 16;
-  std::array<std::array<GroundPoint, 4>, kBatch> quads;
+  // Plain floats, left uninitialised: the points' own defaults would zero them each time.
+  std::array<float, kBatch> nxs, nys;
+  std::array<std::uint32_t, kBatch> made;  // the segments long enough to fill
   for (std::size_t i0 = 0; i0 + 1 < points.size(); i0 += kBatch) {
     const std::size_t m = std::min(kBatch, points.size() - 1 - i0);
-    std::size_t made = 0;
+    std::size_t count = 0;
     for (std::size_t k = 0; k < m; ++k) {
       const GroundPoint p = points[i0 + k];
       const GroundPoint q = points[i0 + k + 1];
       const float dx = q.x - p.x;
       const float dy = q.y - p.y;
       const float length = std::sqrt(dx * dx + dy * dy);
-      const float nx = -dy / length * half;
-      const float ny = dx / length * half;
-      quads[made] = {GroundPoint{p.x + nx, p.y + ny}, GroundPoint{q.x + nx, q.y + ny},
-                     GroundPoint{q.x - nx, q.y - ny}, GroundPoint{p.x - nx, p.y - ny}};
-      made += length >= 0.000001f ? 1 : 0;
+      nxs[k] = -dy / length * half;
+      nys[k] = dx / length * half;
+      made[count] = static_cast<std::uint32_t>(k);
+      count += length >= 0.000001f ? 1 : 0;
     }
-    for (std::size_t k = 0; k < made; ++k) fill(std::span<const GroundPoint>(quads[k]));
+    for (std::size_t j = 0; j < count; ++j) {
+      const std::size_t k = made[j];
+      const GroundPoint p = points[i0 + k];
+      const GroundPoint q = points[i0 + k + 1];
+      const float nx = nxs[k];
+      const float ny = nys[k];
+      const std::array<GroundPoint, 4> quad{
+          GroundPoint{p.x + nx, p.y + ny}, GroundPoint{q.x + nx, q.y + ny},
+          GroundPoint{q.x - nx, q.y - ny}, GroundPoint{p.x - nx, p.y - ny}};
+      fill(std::span<const GroundPoint>(quad));
+    }
   }
   if (!(width > 2.5f)) return;
   // The unit corners cost 16 calls to the trigonometric functions; a stroke of a road has
@@ -711,16 +731,16 @@ std::uint64_t canvas_rows(const GroundCanvas& canvas) {
 }
 
 // The colour bytes of three blocks that a span of up to 8 pixels covers, by where the span
-// starts in its first block and its length: all ones on the red, green and blue of the
-// span's pixels, zero elsewhere (alpha is never written).
+// starts in its first block and its length (offset × 9 + length): all ones on the red, green and
+// blue of the span's pixels, zero elsewhere (alpha is never written).
 struct alignas(16) SpanBlocks {
   std::array<std::int32_t, 12> lanes;
 };
-constexpr std::array<std::array<SpanBlocks, 9>, 4> kSpanBlocks = [] {
-  std::array<std::array<SpanBlocks, 9>, 4> out{};
+constexpr std::array<SpanBlocks, 4 * 9> kSpanBlocks = [] {
+  std::array<SpanBlocks, 4 * 9> out{};
   for (std::int32_t offset = 0; offset < 4; ++offset) {
     for (std::int32_t n = 0; n <= 8; ++n) {
-      for (std::int32_t p = offset; p < offset + n; ++p) out[offset][n].lanes[p] = 0x00FFFFFF;
+      for (std::int32_t p = offset; p < offset + n; ++p) out[offset * 9 + n].lanes[p] = 0x00FFFFFF;
     }
   }
   return out;
@@ -738,6 +758,7 @@ struct SpanPainter {
         blocks(canvas.pixels.size() / 16),
         width(canvas.width),
         colour(rgb),
+        paint(LaneMasks{} + static_cast<std::int32_t>(rgb & 0xFFFFFF)),
         aligned(std::endian::native == std::endian::little &&
                 reinterpret_cast<std::uintptr_t>(pixels) % 16 == 0),
         block_rows(width == 0 || blocks < 3 ? 0 : (blocks - 3) * 4 / width) {}
@@ -749,7 +770,12 @@ struct SpanPainter {
     // past the span are written back unchanged.
     const std::uint64_t block = first / 4;
     if (aligned && count <= 8 && block + 3 <= blocks) {
-      paint_blocks(pixels + block * 16, kSpanBlocks[first % 4][count]);
+      const SpanBlocks& masks = kSpanBlocks[first % 4 * 9 + count];
+      if (first % 4 + count <= 8) {
+        paint_blocks<2>(pixels + block * 16, masks);
+      } else {
+        paint_blocks<3>(pixels + block * 16, masks);
+      }
       return;
     }
     // Stores only, from locals (a byte store may alias the painter's own fields, which
@@ -770,24 +796,38 @@ struct SpanPainter {
   // having painted nothing, when a span is longer than three blocks always hold or the
   // blocks would run past the image.
   bool paint_rows(std::uint64_t r0, std::uint64_t last, LaneMasks begin, LaneMasks end) const {
+    // Rows of a width of whole blocks start on a block, so a span's place in its block is
+    // that of its first column.
+    if (!aligned || width % 4 != 0 || std::min(r0 + 3, last) >= block_rows) return false;
     const LaneMasks count = (end - begin) & (end > begin);
-    const LaneMasks longer = count > 8;
-    if (!aligned || (longer[0] | longer[1] | longer[2] | longer[3]) != 0) return false;
-    if (std::min(r0 + 3, last) >= block_rows) return false;
-    for (int k = 0; k < 4; ++k) {
-      const std::uint64_t row = std::min(r0 + static_cast<std::uint64_t>(k), last);
-      const std::uint64_t first = row * width + static_cast<std::uint32_t>(begin[k]);
-      paint_blocks(pixels + first / 4 * 16,
-                   kSpanBlocks[first % 4][static_cast<std::uint32_t>(count[k])]);
+    const LaneMasks offset = begin & 3;
+    if (any_lane(count > 8)) return false;
+    const LaneMasks table = offset * 9 + count;  // into kSpanBlocks, flattened
+    const std::uint64_t stride = width * 4;
+    const std::uint64_t past = last - r0;  // rows after it repeat row `last`
+    std::uint8_t* const base = pixels + r0 * stride;
+    std::array<std::uint8_t*, 4> px;
+    for (std::size_t k = 0; k < 4; ++k) {
+      px[k] = base + std::min<std::uint64_t>(k, past) * stride +
+              static_cast<std::uint32_t>(begin[k]) / 4 * 16;
+    }
+    // Spans of up to 5 pixels, most of them, always lie within two blocks.
+    if (!any_lane(offset + count > 8)) {
+      for (std::size_t k = 0; k < 4; ++k) {
+        paint_blocks<2>(px[k], kSpanBlocks[static_cast<std::uint32_t>(table[k])]);
+      }
+    } else {
+      for (std::size_t k = 0; k < 4; ++k) {
+        paint_blocks<3>(px[k], kSpanBlocks[static_cast<std::uint32_t>(table[k])]);
+      }
     }
     return true;
   }
 
-  // The three blocks from `px` with the colour put where `masks` is set.
+  // The first `Count` blocks from `px` with the colour put where `masks` is set.
+  template <std::size_t Count>
   void paint_blocks(std::uint8_t* px, const SpanBlocks& masks) const {
-    const auto rgb = static_cast<std::int32_t>(colour & 0xFFFFFF);
-    const LaneMasks paint{rgb, rgb, rgb, rgb};
-    for (std::size_t j = 0; j < 3; ++j, px += 16) {
+    for (std::size_t j = 0; j < Count; ++j, px += 16) {
       LaneMasks old, mask;
       std::memcpy(&old, px, 16);
       std::memcpy(&mask, &masks.lanes[4 * j], 16);
@@ -800,7 +840,8 @@ struct SpanPainter {
   std::uint64_t blocks;  // whole 16-byte blocks in the image
   std::uint64_t width;
   GroundRgb colour;
-  bool aligned;  // blocks start at the image's first byte
+  LaneMasks paint;  // the colour in every lane
+  bool aligned;     // blocks start at the image's first byte
   // Rows below this one have room for three blocks from any of their columns.
   std::uint64_t block_rows;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -125,11 +124,10 @@ auto find_style(const Table& table, std::optional<std::string_view> cls) -> cons
 
 // Texture coordinates beyond the float range stay at its ends rather than become an
 // undefined conversion; NaN stays NaN and gives no crossing.
+// Written as a minimum and a maximum (each keeps a NaN), which need no branch.
 float to_texture_float(double v) {
   constexpr double kMax = std::numeric_limits<float>::max();
-  if (v > kMax) return std::numeric_limits<float>::max();
-  if (v < -kMax) return -std::numeric_limits<float>::max();
-  return static_cast<float>(v);
+  return static_cast<float>(std::min(std::max(v, -kMax), kMax));
 }
 
 // The parts of one feature in texture pixels, in buffers kept from feature to feature.
@@ -139,7 +137,7 @@ class PlacedParts {
              const GroundPlacement& at) {
     // A power-of-two extent (4096 in practice) divides exactly as a multiplication by its
     // reciprocal, which is several times cheaper.
-    if (layer.extent == 0 || std::has_single_bit(layer.extent)) {
+    if ((layer.extent & (layer.extent - 1)) == 0) {  // 0 counts as 1
       const double inverse = layer.extent == 0 ? 1.0 : 1.0 / static_cast<double>(layer.extent);
       place_scaled(feature, layer, tile, at, [inverse](double v) { return v * inverse; });
     } else {
@@ -159,7 +157,12 @@ class PlacedParts {
   template <class ToTile>
   void place_scaled(const TileFeature& feature, const TileLayer& layer, const VectorTile& tile,
                     const GroundPlacement& at, const ToTile& to_tile) {
-    const double scale = std::ldexp(1.0, static_cast<int>(std::min<std::uint32_t>(at.shift, 2000)));
+    // The same for every feature of a call, and a library call to make.
+    if (at.shift != scale_shift_) {
+      scale_shift_ = at.shift;
+      scale_ = std::ldexp(1.0, static_cast<int>(std::min<std::uint32_t>(at.shift, 2000)));
+    }
+    const double scale = scale_;
     const double tx = static_cast<double>(tile.x);
     const double ty = static_cast<double>(tile.y);
     const double x0 = static_cast<double>(at.x0);
@@ -181,6 +184,8 @@ class PlacedParts {
 
   std::vector<GroundRing> rings_;
   std::size_t used_ = 0;
+  std::uint32_t scale_shift_ = 0;
+  double scale_ = 1.0;  // 2^scale_shift_
 };
 
 class CanvasSurface final : public GroundSurface {
