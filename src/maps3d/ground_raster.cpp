@@ -154,6 +154,10 @@ std::size_t ring_prev(std::size_t i, std::size_t n) {
   return i == 0 ? n - 1 : i - 1;
 }
 
+template <std::size_t N, class Emit>
+void walk_chains(std::uint64_t width, std::uint64_t height, std::span<const GroundPoint> ring,
+                 std::size_t lowest, float lo, float hi, Emit& emit);
+
 // Fills a single ring by its two chains. Returns false, having emitted nothing, when the
 // ring has a non-finite point or rises more than once; the general scan then runs. The
 // checks are written as selects rather than branches: over thousands of tiny shapes of
@@ -191,8 +195,18 @@ bool chain_fill(std::uint64_t width, std::uint64_t height, std::span<const Groun
     last_turn = now;
   }
   if (turns > 2) return false;
+  walk_chains<N>(width, height, ring, lowest, lo, hi, emit);
+  return true;
+}
+
+// The spans of a ring of finite points that rises once and falls once, from a lowest
+// point and the smallest and largest y.
+template <std::size_t N, class Emit>
+void walk_chains(std::uint64_t width, std::uint64_t height, std::span<const GroundPoint> ring,
+                 std::size_t lowest, float lo, float hi, Emit& emit) {
+  const std::size_t n = N != 0 ? N : ring.size();
   const RowRange rows = row_range(lo, hi, height);
-  if (width == 0 || rows.first > rows.last) return true;
+  if (width == 0 || rows.first > rows.last) return;
   // Rows whose centre lies in [lo, hi) are exactly those the chains cross (the others have
   // no crossing in the general scan either): floor(lo) + 0.5 may lie short of lo, and
   // ceil(hi) + 0.5 never lies short of hi, ceil(hi) - 0.5 sometimes does not either.
@@ -200,7 +214,7 @@ bool chain_fill(std::uint64_t width, std::uint64_t height, std::span<const Groun
   std::uint64_t last = rows.last;
   last -= std::uint64_t{last > first && !(row_centre(last) < hi)};
   last -= std::uint64_t{last > first && !(row_centre(last) < hi)};
-  if (first > last) return true;
+  if (first > last) return;
   const Columns columns(width);
   // Going forward from the lowest point climbs the rising chain, going backward climbs the
   // falling one; both reach hi, so for a centre below hi neither walk passes the top.
@@ -233,7 +247,6 @@ bool chain_fill(std::uint64_t width, std::uint64_t height, std::span<const Groun
     const std::uint64_t end = span_end(std::max(x0, x1), columns);
     if (begin < end) emit(r, begin, end);
   }
-  return true;
 }
 
 // Four floats, or four lane masks (all ones where true), in the compiler's vector types:
@@ -661,9 +674,11 @@ void scan_fill(std::uint64_t width, std::uint64_t height, const Rings& rings, Fi
   }
 }
 
-// The stroke as a sequence of fills of single rings, handed to `fill(ring)`.
-template <class Fill>
-void stroke_shapes(std::span<const GroundPoint> points, float width, Fill&& fill) {
+// The stroke as a sequence of fills of single rings, handed to `fill(ring)`; octagons whose
+// shape is known (see below) go to `fill_octagon(ring)` instead.
+template <class Fill, class FillOctagon>
+void stroke_shapes(std::span<const GroundPoint> points, float width, Fill&& fill,
+                   FillOctagon&& fill_octagon) {
   float half = 0.5f * width;
   if (!(half >= 0.6f)) half = 0.6f;  // NaN too
   // The corners of a few segments are made before any of them is filled: each fill ends
@@ -714,12 +729,26 @@ void stroke_shapes(std::span<const GroundPoint> points, float width, Fill&& fill
   for (int j = 0; j < 8; ++j) {
     octagon_offsets[j] = {half * unit_corners[j].x, half * unit_corners[j].y};
   }
+  // Every octagon of the stroke has these offsets, so its shape can be checked once here
+  // instead of once a point: when the offsets' y rise from corner 6 to corner 2 and fall
+  // back (none is NaN), each octagon's y, p.y plus an offset rounded, keep that order,
+  // because rounding never reverses an order. Corners within ±2^101 are finite and their
+  // crossings cannot overflow. Such an octagon rises once and falls once, lowest at corner
+  // 6 and highest at corner 2: the chain walk needs neither search nor check.
+  const auto oy = [&](int j) { return octagon_offsets[j].y; };
+  const bool known = half < 0x1p100f && oy(6) <= oy(7) && oy(7) <= oy(0) && oy(0) <= oy(1) &&
+                     oy(1) <= oy(2) && oy(2) >= oy(3) && oy(3) >= oy(4) && oy(4) >= oy(5) &&
+                     oy(5) >= oy(6);
   for (const GroundPoint& p : points) {
     std::array<GroundPoint, 8> octagon;
     for (int j = 0; j < 8; ++j) {
       octagon[j] = {p.x + octagon_offsets[j].x, p.y + octagon_offsets[j].y};
     }
-    fill(std::span<const GroundPoint>(octagon));
+    if (known && std::abs(p.x) < 0x1p100f && std::abs(p.y) < 0x1p100f) {
+      fill_octagon(std::span<const GroundPoint>(octagon));
+    } else {
+      fill(std::span<const GroundPoint>(octagon));
+    }
   }
 }
 
@@ -862,9 +891,15 @@ void stroke_polyline(GroundCanvas& canvas, std::span<const GroundPoint> points, 
   FillScratch xs;
   const SpanPainter paint = painter_for(canvas, colour);
   const std::uint64_t rows = canvas_rows(canvas);
-  stroke_shapes(points, width, [&](std::span<const GroundPoint> ring) {
-    scan_fill(canvas.width, rows, std::array{ring}, xs, paint);
-  });
+  stroke_shapes(
+      points, width,
+      [&](std::span<const GroundPoint> ring) {
+        scan_fill(canvas.width, rows, std::array{ring}, xs, paint);
+      },
+      [&](std::span<const GroundPoint> octagon) {
+        if (canvas.width != 0)
+          walk_chains<8>(canvas.width, rows, octagon, 6, octagon[6].y, octagon[2].y, paint);
+      });
 }
 
 void fill_polygon_spans(std::uint64_t width, std::uint64_t height,
@@ -883,9 +918,14 @@ void stroke_polyline_spans(std::uint64_t width, std::uint64_t height,
                            std::span<const GroundPoint> points, float line_width,
                            const GroundSpanSink& span) {
   FillScratch xs;
-  stroke_shapes(points, line_width, [&](std::span<const GroundPoint> ring) {
-    scan_fill(width, height, std::array{ring}, xs, span);
-  });
+  stroke_shapes(
+      points, line_width,
+      [&](std::span<const GroundPoint> ring) {
+        scan_fill(width, height, std::array{ring}, xs, span);
+      },
+      [&](std::span<const GroundPoint> octagon) {
+        if (width != 0) walk_chains<8>(width, height, octagon, 6, octagon[6].y, octagon[2].y, span);
+      });
 }
 
 }  // namespace vexo

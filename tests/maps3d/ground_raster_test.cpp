@@ -341,6 +341,54 @@ TEST(GroundFill, SmallRingShortcutGivesTheGeneralScansSpans) {
   EXPECT_GT(painted, 20000u);  // the shapes mostly land on the image
 }
 
+// Whatever shortcuts a stroke takes, its spans are the plain scan's spans of the pieces the
+// stroke rules build, piece by piece and in order: the quadrilateral of each segment long
+// enough, then above 2.5 pixels the octagon of each point. Lines of every width, some with
+// repeated points and some with a point far off the image, reach every path.
+TEST(GroundStroke, GivesThePlainScansSpansOfItsPieces) {
+  ShortcutShapes shapes(5150);
+  std::mt19937 rng(77);
+  std::size_t painted = 0;
+  for (int i = 0; i < 6000; ++i) {
+    std::vector<GroundPoint> line(1 + shapes.pick(6));
+    for (GroundPoint& p : line)
+      p = {shapes.coordinate(-3.0f, 35.0f), shapes.coordinate(-3.0f, 27.0f)};
+    if (i % 7 == 0) line.back() = line.front();  // closed outlines and zero-length segments
+    if (i % 97 == 0) line[0] = {3e30f, -2e31f};
+    const float width = std::uniform_real_distribution<float>(0.5f, 14.0f)(rng);
+    const float half = std::max(0.5f * width, 0.6f);
+    SpanList expected;
+    auto add = [&](const GroundRing& piece) {
+      const SpanList spans = raster_general_spans(32, 24, {piece});
+      expected.insert(expected.end(), spans.begin(), spans.end());
+    };
+    for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+      const GroundPoint p = line[k];
+      const GroundPoint q = line[k + 1];
+      const float dx = q.x - p.x;
+      const float dy = q.y - p.y;
+      const float length = std::sqrt(dx * dx + dy * dy);
+      if (!(length >= 0.000001f)) continue;
+      const float nx = -dy / length * half;
+      const float ny = dx / length * half;
+      add({{p.x + nx, p.y + ny}, {q.x + nx, q.y + ny}, {q.x - nx, q.y - ny}, {p.x - nx, p.y - ny}});
+    }
+    if (width > 2.5f) {
+      for (const GroundPoint& p : line) {
+        GroundRing octagon;
+        for (int j = 0; j < 8; ++j) {
+          const float theta = static_cast<float>(j) * 6.2831855f * 0.125f;
+          octagon.push_back({p.x + half * std::cos(theta), p.y + half * std::sin(theta)});
+        }
+        add(octagon);
+      }
+    }
+    ASSERT_EQ(raster_stroke_spans(32, 24, line, width), expected) << "line " << i;
+    painted += expected.empty() ? 0 : 1;
+  }
+  EXPECT_GT(painted, 5000u);
+}
+
 TEST(GroundFill, SmallRingShortcutMatchesOnDegenerateAndExtremeRings) {
   constexpr float kMax = std::numeric_limits<float>::max();
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
