@@ -674,8 +674,9 @@ void scan_fill(std::uint64_t width, std::uint64_t height, const Rings& rings, Fi
   }
 }
 
-// The stroke as a sequence of fills of single rings, handed to `fill(ring)`; octagons whose
-// shape is known (see below) go to `fill_octagon(ring)` instead.
+// The stroke as a sequence of fills of single rings: the segments' quadrilaterals handed
+// to `fill(ring)`, and the octagons too, unless their shape is known (see below): those go
+// to `fill_octagon(ring)`.
 template <class Fill, class FillOctagon>
 void stroke_shapes(std::span<const GroundPoint> points, float width, Fill&& fill,
                    FillOctagon&& fill_octagon) {
@@ -788,8 +789,11 @@ struct SpanPainter {
         width(canvas.width),
         colour(rgb),
         paint(LaneMasks{} + static_cast<std::int32_t>(rgb & 0xFFFFFF)),
+        row_offsets(LaneMasks{0, 1, 2, 3} *
+                    static_cast<std::int32_t>(width < (1u << 24) ? width * 4 : 0)),
         aligned(std::endian::native == std::endian::little &&
                 reinterpret_cast<std::uintptr_t>(pixels) % 16 == 0),
+        whole_block_rows(aligned && width % 4 == 0 && width < (1u << 24)),
         block_rows(width == 0 || blocks < 3 ? 0 : (blocks - 3) * 4 / width) {}
 
   void operator()(std::uint64_t row, std::uint64_t begin, std::uint64_t end) const {
@@ -827,19 +831,20 @@ struct SpanPainter {
   bool paint_rows(std::uint64_t r0, std::uint64_t last, LaneMasks begin, LaneMasks end) const {
     // Rows of a width of whole blocks start on a block, so a span's place in its block is
     // that of its first column.
-    if (!aligned || width % 4 != 0 || std::min(r0 + 3, last) >= block_rows) return false;
+    if (!whole_block_rows || std::min(r0 + 3, last) >= block_rows) return false;
     const LaneMasks count = (end - begin) & (end > begin);
     const LaneMasks offset = begin & 3;
     if (any_lane(count > 8)) return false;
     const LaneMasks table = offset * 9 + count;  // into kSpanBlocks, flattened
+    // The rows' first blocks as byte offsets from row r0's start; rows past `last` repeat
+    // it. Four rows of an image narrower than 2^24 columns lie within 2^31 bytes.
     const std::uint64_t stride = width * 4;
-    const std::uint64_t past = last - r0;  // rows after it repeat row `last`
+    const auto past = static_cast<std::int32_t>(std::min<std::uint64_t>(last - r0, 3) * stride);
+    const LaneMasks rows = row_offsets < past ? row_offsets : LaneMasks{} + past;
+    const LaneMasks offsets = rows + ((begin >> 2) << 4);
     std::uint8_t* const base = pixels + r0 * stride;
     std::array<std::uint8_t*, 4> px;
-    for (std::size_t k = 0; k < 4; ++k) {
-      px[k] = base + std::min<std::uint64_t>(k, past) * stride +
-              static_cast<std::uint32_t>(begin[k]) / 4 * 16;
-    }
+    for (std::size_t k = 0; k < 4; ++k) px[k] = base + static_cast<std::uint32_t>(offsets[k]);
     // Spans of up to 5 pixels, most of them, always lie within two blocks.
     if (!any_lane(offset + count > 8)) {
       for (std::size_t k = 0; k < 4; ++k) {
@@ -869,8 +874,10 @@ struct SpanPainter {
   std::uint64_t blocks;  // whole 16-byte blocks in the image
   std::uint64_t width;
   GroundRgb colour;
-  LaneMasks paint;  // the colour in every lane
-  bool aligned;     // blocks start at the image's first byte
+  LaneMasks paint;        // the colour in every lane
+  LaneMasks row_offsets;  // bytes from a row's start to the next three's
+  bool aligned;           // blocks start at the image's first byte
+  bool whole_block_rows;  // aligned, rows of whole blocks, four rows within 2^31 bytes
   // Rows below this one have room for three blocks from any of their columns.
   std::uint64_t block_rows;
 };
@@ -894,7 +901,9 @@ void stroke_polyline(GroundCanvas& canvas, std::span<const GroundPoint> points, 
   stroke_shapes(
       points, width,
       [&](std::span<const GroundPoint> ring) {
-        scan_fill(canvas.width, rows, std::array{ring}, xs, paint);
+        if (ring.size() != 4 || !lane_fill<4>(canvas.width, rows, ring, paint)) {
+          scan_fill(canvas.width, rows, std::array{ring}, xs, paint);
+        }
       },
       [&](std::span<const GroundPoint> octagon) {
         if (canvas.width != 0)
@@ -921,7 +930,9 @@ void stroke_polyline_spans(std::uint64_t width, std::uint64_t height,
   stroke_shapes(
       points, line_width,
       [&](std::span<const GroundPoint> ring) {
-        scan_fill(width, height, std::array{ring}, xs, span);
+        if (ring.size() != 4 || !lane_fill<4>(width, height, ring, span)) {
+          scan_fill(width, height, std::array{ring}, xs, span);
+        }
       },
       [&](std::span<const GroundPoint> octagon) {
         if (width != 0) walk_chains<8>(width, height, octagon, 6, octagon[6].y, octagon[2].y, span);

@@ -344,7 +344,7 @@ TEST(GroundFill, SmallRingShortcutGivesTheGeneralScansSpans) {
 // Whatever shortcuts a stroke takes, its spans are the plain scan's spans of the pieces the
 // stroke rules build, piece by piece and in order: the quadrilateral of each segment long
 // enough, then above 2.5 pixels the octagon of each point. Lines of every width, some with
-// repeated points and some with a point far off the image, reach every path.
+// repeated points and some with a point far off the image or huge widths, reach every path.
 TEST(GroundStroke, GivesThePlainScansSpansOfItsPieces) {
   ShortcutShapes shapes(5150);
   std::mt19937 rng(77);
@@ -355,7 +355,9 @@ TEST(GroundStroke, GivesThePlainScansSpansOfItsPieces) {
       p = {shapes.coordinate(-3.0f, 35.0f), shapes.coordinate(-3.0f, 27.0f)};
     if (i % 7 == 0) line.back() = line.front();  // closed outlines and zero-length segments
     if (i % 97 == 0) line[0] = {3e30f, -2e31f};
-    const float width = std::uniform_real_distribution<float>(0.5f, 14.0f)(rng);
+    // Now and then a width so large that its octagons are checked one by one.
+    const float width =
+        i % 89 == 0 ? 3e30f : std::uniform_real_distribution<float>(0.5f, 14.0f)(rng);
     const float half = std::max(0.5f * width, 0.6f);
     SpanList expected;
     auto add = [&](const GroundRing& piece) {
