@@ -375,8 +375,8 @@ bool few_edges_fill(std::uint64_t width, std::uint64_t height, std::span<const G
       const LaneMasks begin = __builtin_convertvector(a, LaneMasks) & live;
       const LaneMasks whole = __builtin_convertvector(b, LaneMasks);
       const LaneMasks end = (whole - (__builtin_convertvector(whole, Lanes) < b)) & live;
-      if constexpr (requires { emit.paint_rows(r0, rows.last, begin, end); }) {
-        if (emit.paint_rows(r0, rows.last, begin, end)) {
+      if constexpr (requires { emit.template paint_rows<4>(r0, rows.last, begin, end); }) {
+        if (emit.template paint_rows<4>(r0, rows.last, begin, end)) {
           if (rows.last - r0 < kRows) break;
           continue;
         }
@@ -394,6 +394,12 @@ bool few_edges_fill(std::uint64_t width, std::uint64_t height, std::span<const G
 
 // The row-wise minimum, maximum and sum of four rows' lanes: out[k] is the reduction of
 // row k's four lanes, by a transposition rather than a pass over each row.
+template <class V, class Op>
+V reduce_rows(const std::array<V, 2>& rows, Op op) {
+  const V a = op(__builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5),
+                 __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7));
+  return op(a, __builtin_shufflevector(a, a, 2, 3, 0, 1));  // rows 0, 1, then again
+}
 template <class V, class Op>
 V reduce_rows(const std::array<V, 4>& rows, Op op) {
   const V a = op(__builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5),
@@ -501,12 +507,14 @@ bool lane_fill(std::uint64_t width, std::uint64_t height, std::span<const Ground
   const Columns columns(width);
   const Lanes width_f = splat(static_cast<float>(width));
   constexpr float kInf = std::numeric_limits<float>::infinity();
-  for (std::uint64_t r0 = first; r0 <= last; r0 += 4) {
-    std::array<Lanes, 4> left, right;
-    std::array<LaneMasks, 4> count;
+  // A block of R rows from r0 (R = 2 for the shapes' last one or two rows, most of them a
+  // single block: half the work of four).
+  const auto block = [&]<std::size_t R>(std::uint64_t r0) {
+    std::array<Lanes, R> left, right;
+    std::array<LaneMasks, R> count;
     const Lanes centres =
         splat(static_cast<float>(static_cast<std::uint32_t>(r0))) + Lanes{0.5f, 1.5f, 2.5f, 3.5f};
-    for (std::size_t k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < R; ++k) {
       const Lanes yc = splat(centres[k]);
       Lanes l = splat(kInf);
       Lanes r = splat(-kInf);
@@ -531,7 +539,7 @@ bool lane_fill(std::uint64_t width, std::uint64_t height, std::span<const Ground
     const LaneMasks c = reduce_rows(count, [](LaneMasks a, LaneMasks b) { return a + b; }) +
                         static_cast<std::int32_t>(N);
     const std::size_t in_block =
-        static_cast<std::size_t>(std::min<std::uint64_t>(4, last - r0 + 1));
+        static_cast<std::size_t>(std::min<std::uint64_t>(R, last - r0 + 1));
     const LaneMasks pair = c == 2;
     const LaneMasks plain = pair | (c == 0);
     if (any_lane(~plain)) [[unlikely]] {
@@ -545,32 +553,37 @@ bool lane_fill(std::uint64_t width, std::uint64_t height, std::span<const Ground
         const std::uint64_t end = span_end(r[k], columns);
         if (begin < end) emit(r0 + k, begin, end);
       }
-    } else {
-      // The span ends of the four rows at once, as span_begin and span_end make them: the
-      // width is an exact float, so clamping to [0, width] before the conversion changes
-      // no result. Rows of no crossing get 0, 0.
-      const Lanes zero = splat(0.0f);
-      Lanes a = select(pair & (l > zero), l, zero);
-      a = select(a < width_f, a, width_f);
-      Lanes b = select(pair & (r > zero), r, zero);
-      b = select(b < width_f, b, width_f);
-      const LaneMasks live = LaneMasks{0, 1, 2, 3} < static_cast<std::int32_t>(in_block);
-      const LaneMasks begin = __builtin_convertvector(a, LaneMasks) & live;
-      const LaneMasks whole = __builtin_convertvector(b, LaneMasks);
-      const LaneMasks end = (whole - (__builtin_convertvector(whole, Lanes) < b)) & live;
-      if constexpr (requires { emit.paint_rows(r0, last, begin, end); }) {
-        if (emit.paint_rows(r0, last, begin, end)) {
-          if (last - r0 < 4) break;
-          continue;
-        }
-      }
-      for (std::size_t k = 0; k < in_block; ++k) {
-        if (begin[k] < end[k]) {
-          emit(r0 + k, static_cast<std::uint64_t>(begin[k]), static_cast<std::uint64_t>(end[k]));
-        }
+      return;
+    }
+    // The span ends of the rows at once, as span_begin and span_end make them: the width
+    // is an exact float, so clamping to [0, width] before the conversion changes no
+    // result. Rows of no crossing get 0, 0.
+    const Lanes zero = splat(0.0f);
+    Lanes a = select(pair & (l > zero), l, zero);
+    a = select(a < width_f, a, width_f);
+    Lanes b = select(pair & (r > zero), r, zero);
+    b = select(b < width_f, b, width_f);
+    const LaneMasks live = LaneMasks{0, 1, 2, 3} < static_cast<std::int32_t>(in_block);
+    const LaneMasks begin = __builtin_convertvector(a, LaneMasks) & live;
+    const LaneMasks whole = __builtin_convertvector(b, LaneMasks);
+    const LaneMasks end = (whole - (__builtin_convertvector(whole, Lanes) < b)) & live;
+    if constexpr (requires { emit.template paint_rows<R>(r0, last, begin, end); }) {
+      if (emit.template paint_rows<R>(r0, last, begin, end)) return;
+    }
+    for (std::size_t k = 0; k < in_block; ++k) {
+      if (begin[k] < end[k]) {
+        emit(r0 + k, static_cast<std::uint64_t>(begin[k]), static_cast<std::uint64_t>(end[k]));
       }
     }
-    if (last - r0 < 4) break;  // the next block would start past the last row
+  };
+  for (std::uint64_t r0 = first;; r0 += 4) {
+    const std::uint64_t after = last - r0;  // rows of the shape after r0
+    if (after < 2) {
+      block.template operator()<2>(r0);
+    } else {
+      block.template operator()<4>(r0);
+    }
+    if (after < 4) break;  // the next block would start past the last row
   }
   return true;
 }
@@ -824,14 +837,15 @@ struct SpanPainter {
     }
   }
 
-  // Rows r0 to r0 + 3 (those past `last` taken as `last`) painted from begin[k] to end[k],
+  // Rows r0 to r0 + R - 1 (those past `last` taken as `last`) painted from begin[k] to end[k],
   // a row with begin ≥ end left alone, without a branch per row or pixel. Returns false,
   // having painted nothing, when a span is longer than three blocks always hold or the
   // blocks would run past the image.
+  template <std::size_t R>
   bool paint_rows(std::uint64_t r0, std::uint64_t last, LaneMasks begin, LaneMasks end) const {
     // Rows of a width of whole blocks start on a block, so a span's place in its block is
     // that of its first column.
-    if (!whole_block_rows || std::min(r0 + 3, last) >= block_rows) return false;
+    if (!whole_block_rows || std::min(r0 + R - 1, last) >= block_rows) return false;
     const LaneMasks count = (end - begin) & (end > begin);
     const LaneMasks offset = begin & 3;
     if (any_lane(count > 8)) return false;
@@ -839,19 +853,19 @@ struct SpanPainter {
     // The rows' first blocks as byte offsets from row r0's start; rows past `last` repeat
     // it. Four rows of an image narrower than 2^24 columns lie within 2^31 bytes.
     const std::uint64_t stride = width * 4;
-    const auto past = static_cast<std::int32_t>(std::min<std::uint64_t>(last - r0, 3) * stride);
+    const auto past = static_cast<std::int32_t>(std::min<std::uint64_t>(last - r0, R - 1) * stride);
     const LaneMasks rows = row_offsets < past ? row_offsets : LaneMasks{} + past;
     const LaneMasks offsets = rows + ((begin >> 2) << 4);
     std::uint8_t* const base = pixels + r0 * stride;
-    std::array<std::uint8_t*, 4> px;
-    for (std::size_t k = 0; k < 4; ++k) px[k] = base + static_cast<std::uint32_t>(offsets[k]);
+    std::array<std::uint8_t*, R> px;
+    for (std::size_t k = 0; k < R; ++k) px[k] = base + static_cast<std::uint32_t>(offsets[k]);
     // Spans of up to 5 pixels, most of them, always lie within two blocks.
     if (!any_lane(offset + count > 8)) {
-      for (std::size_t k = 0; k < 4; ++k) {
+      for (std::size_t k = 0; k < R; ++k) {
         paint_blocks<2>(px[k], kSpanBlocks[static_cast<std::uint32_t>(table[k])]);
       }
     } else {
-      for (std::size_t k = 0; k < 4; ++k) {
+      for (std::size_t k = 0; k < R; ++k) {
         paint_blocks<3>(px[k], kSpanBlocks[static_cast<std::uint32_t>(table[k])]);
       }
     }
