@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -123,11 +124,10 @@ auto find_style(const Table& table, std::optional<std::string_view> cls) -> cons
 
 // Texture coordinates beyond the float range stay at its ends rather than become an
 // undefined conversion; NaN stays NaN and gives no crossing.
+// Written as a minimum and a maximum (each keeps a NaN), which need no branch.
 float to_texture_float(double v) {
   constexpr double kMax = std::numeric_limits<float>::max();
-  if (v > kMax) return std::numeric_limits<float>::max();
-  if (v < -kMax) return -std::numeric_limits<float>::max();
-  return static_cast<float>(v);
+  return static_cast<float>(std::min(std::max(v, -kMax), kMax));
 }
 
 // The parts of one feature in texture pixels, in buffers kept from feature to feature.
@@ -135,22 +135,14 @@ class PlacedParts {
  public:
   void place(const TileFeature& feature, const TileLayer& layer, const VectorTile& tile,
              const GroundPlacement& at) {
-    const double extent = layer.extent == 0 ? 1.0 : static_cast<double>(layer.extent);
-    const double scale = std::ldexp(1.0, static_cast<int>(std::min<std::uint32_t>(at.shift, 2000)));
-    const double tx = static_cast<double>(tile.x);
-    const double ty = static_cast<double>(tile.y);
-    const double x0 = static_cast<double>(at.x0);
-    const double y0 = static_cast<double>(at.y0);
-    const std::span<const TilePart> parts = layer.parts_of(feature);
-    if (rings_.size() < parts.size()) rings_.resize(parts.size());
-    used_ = parts.size();
-    for (std::size_t i = 0; i < used_; ++i) {
-      GroundRing& ring = rings_[i];
-      ring.clear();
-      for (const TilePoint& p : layer.points_of(parts[i])) {
-        ring.push_back({to_texture_float(((p.x / extent + tx) * scale - x0) * at.tile_px),
-                        to_texture_float(((p.y / extent + ty) * scale - y0) * at.tile_px)});
-      }
+    // A power-of-two extent (4096 in practice) divides exactly as a multiplication by its
+    // reciprocal, which is several times cheaper.
+    if ((layer.extent & (layer.extent - 1)) == 0) {  // 0 counts as 1
+      const double inverse = layer.extent == 0 ? 1.0 : 1.0 / static_cast<double>(layer.extent);
+      place_scaled(feature, layer, tile, at, [inverse](double v) { return v * inverse; });
+    } else {
+      const double extent = static_cast<double>(layer.extent);
+      place_scaled(feature, layer, tile, at, [extent](double v) { return v / extent; });
     }
   }
   std::span<const GroundRing> rings() const { return {rings_.data(), used_}; }
@@ -162,8 +154,38 @@ class PlacedParts {
   }
 
  private:
+  template <class ToTile>
+  void place_scaled(const TileFeature& feature, const TileLayer& layer, const VectorTile& tile,
+                    const GroundPlacement& at, const ToTile& to_tile) {
+    // The same for every feature of a call, and a library call to make.
+    if (at.shift != scale_shift_) {
+      scale_shift_ = at.shift;
+      scale_ = std::ldexp(1.0, static_cast<int>(std::min<std::uint32_t>(at.shift, 2000)));
+    }
+    const double scale = scale_;
+    const double tx = static_cast<double>(tile.x);
+    const double ty = static_cast<double>(tile.y);
+    const double x0 = static_cast<double>(at.x0);
+    const double y0 = static_cast<double>(at.y0);
+    const std::span<const TilePart> parts = layer.parts_of(feature);
+    if (rings_.size() < parts.size()) rings_.resize(parts.size());
+    used_ = parts.size();
+    for (std::size_t i = 0; i < used_; ++i) {
+      const std::span<const TilePoint> points = layer.points_of(parts[i]);
+      GroundRing& ring = rings_[i];
+      ring.resize(points.size());
+      for (std::size_t k = 0; k < points.size(); ++k) {
+        const TilePoint& p = points[k];
+        ring[k] = {to_texture_float(((to_tile(p.x) + tx) * scale - x0) * at.tile_px),
+                   to_texture_float(((to_tile(p.y) + ty) * scale - y0) * at.tile_px)};
+      }
+    }
+  }
+
   std::vector<GroundRing> rings_;
   std::size_t used_ = 0;
+  std::uint32_t scale_shift_ = 0;
+  double scale_ = 1.0;  // 2^scale_shift_
 };
 
 class CanvasSurface final : public GroundSurface {
@@ -234,13 +256,11 @@ void paint_feature(GroundSurface& surface, Pass pass, const TileLayer& layer,
 }  // namespace
 
 GroundCanvas make_ground_canvas(std::uint64_t side) {
+  // Written a pixel at a time rather than a byte at a time.
+  constexpr std::array<std::uint8_t, 4> kPixel{236, 233, 225, 255};
   GroundCanvas canvas{std::vector<std::uint8_t>(side * side * 4), side, side};
-  for (std::size_t i = 0; i < canvas.pixels.size(); i += 4) {
-    canvas.pixels[i] = 236;
-    canvas.pixels[i + 1] = 233;
-    canvas.pixels[i + 2] = 225;
-    canvas.pixels[i + 3] = 255;
-  }
+  std::uint8_t* px = canvas.pixels.data();
+  for (std::size_t i = 0; i < canvas.pixels.size(); i += 4) std::memcpy(px + i, kPixel.data(), 4);
   return canvas;
 }
 

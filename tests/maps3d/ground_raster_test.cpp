@@ -341,6 +341,56 @@ TEST(GroundFill, SmallRingShortcutGivesTheGeneralScansSpans) {
   EXPECT_GT(painted, 20000u);  // the shapes mostly land on the image
 }
 
+// Whatever shortcuts a stroke takes, its spans are the plain scan's spans of the pieces the
+// stroke rules build, piece by piece and in order: the quadrilateral of each segment long
+// enough, then above 2.5 pixels the octagon of each point. Lines of every width, some with
+// repeated points and some with a point far off the image or huge widths, reach every path.
+TEST(GroundStroke, GivesThePlainScansSpansOfItsPieces) {
+  ShortcutShapes shapes(5150);
+  std::mt19937 rng(77);
+  std::size_t painted = 0;
+  for (int i = 0; i < 6000; ++i) {
+    std::vector<GroundPoint> line(1 + shapes.pick(6));
+    for (GroundPoint& p : line)
+      p = {shapes.coordinate(-3.0f, 35.0f), shapes.coordinate(-3.0f, 27.0f)};
+    if (i % 7 == 0) line.back() = line.front();  // closed outlines and zero-length segments
+    if (i % 97 == 0) line[0] = {3e30f, -2e31f};
+    // Now and then a width so large that its octagons are checked one by one.
+    const float width =
+        i % 89 == 0 ? 3e30f : std::uniform_real_distribution<float>(0.5f, 14.0f)(rng);
+    const float half = std::max(0.5f * width, 0.6f);
+    SpanList expected;
+    auto add = [&](const GroundRing& piece) {
+      const SpanList spans = raster_general_spans(32, 24, {piece});
+      expected.insert(expected.end(), spans.begin(), spans.end());
+    };
+    for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+      const GroundPoint p = line[k];
+      const GroundPoint q = line[k + 1];
+      const float dx = q.x - p.x;
+      const float dy = q.y - p.y;
+      const float length = std::sqrt(dx * dx + dy * dy);
+      if (!(length >= 0.000001f)) continue;
+      const float nx = -dy / length * half;
+      const float ny = dx / length * half;
+      add({{p.x + nx, p.y + ny}, {q.x + nx, q.y + ny}, {q.x - nx, q.y - ny}, {p.x - nx, p.y - ny}});
+    }
+    if (width > 2.5f) {
+      for (const GroundPoint& p : line) {
+        GroundRing octagon;
+        for (int j = 0; j < 8; ++j) {
+          const float theta = static_cast<float>(j) * 6.2831855f * 0.125f;
+          octagon.push_back({p.x + half * std::cos(theta), p.y + half * std::sin(theta)});
+        }
+        add(octagon);
+      }
+    }
+    ASSERT_EQ(raster_stroke_spans(32, 24, line, width), expected) << "line " << i;
+    painted += expected.empty() ? 0 : 1;
+  }
+  EXPECT_GT(painted, 5000u);
+}
+
 TEST(GroundFill, SmallRingShortcutMatchesOnDegenerateAndExtremeRings) {
   constexpr float kMax = std::numeric_limits<float>::max();
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -367,6 +417,64 @@ TEST(GroundFill, SmallRingShortcutMatchesOnDegenerateAndExtremeRings) {
   }
   const std::vector<GroundRing> square{cases[0]};
   EXPECT_EQ(raster_fill_spans(32, 24, square).size(), 4u);  // rows 2 to 5, not row 6
+}
+
+}  // namespace
+}  // namespace vexo
+
+namespace vexo {
+namespace {
+
+// Writes the recorded spans byte by byte: what painting a canvas must come to.
+void raster_write_spans(GroundCanvas& canvas, const SpanList& spans, GroundRgb colour) {
+  for (const auto& [row, begin, end] : spans) {
+    for (std::uint64_t c = begin; c < end; ++c) {
+      std::uint8_t* px = &canvas.pixels[(row * canvas.width + c) * 4];
+      px[0] = static_cast<std::uint8_t>(colour);
+      px[1] = static_cast<std::uint8_t>(colour >> 8);
+      px[2] = static_cast<std::uint8_t>(colour >> 16);
+    }
+  }
+}
+
+// The canvas is written by blocks of pixels and whole rows at once where it can be; over
+// random strokes and fills on images of odd and even widths, reaching every edge and the
+// last bytes, the pixels (alpha included, random to start with) must be exactly those the
+// shapes' spans give, and the same whatever happened to lie next to them.
+TEST(GroundCanvasPainting, WritesExactlyTheSpansOfEachShape) {
+  ShortcutShapes shapes(77031);
+  std::mt19937 rng(4242);
+  for (const auto& [w, h] : {std::pair<std::uint64_t, std::uint64_t>{32, 24},
+                             {1, 7},
+                             {3, 5},
+                             {5, 9},
+                             {17, 13},
+                             {30, 4},
+                             {64, 2}}) {
+    GroundCanvas painted{std::vector<std::uint8_t>(w * h * 4), w, h};
+    for (std::uint8_t& b : painted.pixels) b = static_cast<std::uint8_t>(rng());
+    GroundCanvas expected = painted;
+    const float sx = static_cast<float>(w) / 32.0f;
+    const float sy = static_cast<float>(h) / 24.0f;
+    for (int i = 0; i < 3000; ++i) {
+      const GroundRgb colour = static_cast<GroundRgb>(rng()) & 0xFFFFFF;
+      if (i % 2 == 0) {
+        std::vector<GroundPoint> line(1 + shapes.pick(5));
+        for (GroundPoint& p : line) {
+          p = {shapes.coordinate(-3.0f, 35.0f) * sx, shapes.coordinate(-3.0f, 27.0f) * sy};
+        }
+        const float width = std::uniform_real_distribution<float>(0.5f, 9.0f)(rng);
+        stroke_polyline(painted, line, width, colour);
+        raster_write_spans(expected, raster_stroke_spans(w, h, line, width), colour);
+      } else {
+        std::vector<GroundRing> rings{i % 4 == 1 ? shapes.stroke_piece() : shapes.convex()};
+        for (GroundPoint& p : rings[0]) p = {p.x * sx, p.y * sy};
+        fill_polygon(painted, rings, colour);
+        raster_write_spans(expected, raster_fill_spans(w, h, rings), colour);
+      }
+      ASSERT_EQ(painted.pixels, expected.pixels) << w << " x " << h << ", shape " << i;
+    }
+  }
 }
 
 }  // namespace
