@@ -320,6 +320,15 @@ bool fits_offsets(std::size_t used, std::size_t more) {
   return more <= std::numeric_limits<std::uint32_t>::max() - used;
 }
 
+// Room for `more` elements past the current ones, grown by half again when it must grow: a
+// series whose count creeps up from frame to frame would otherwise reallocate the buffer for
+// every new largest count, since a vector grows to just the size asked for the first item.
+template <class T>
+void reserve_more(std::vector<T>& buffer, std::size_t more) {
+  const std::size_t need = buffer.size() + more;
+  if (need > buffer.capacity()) buffer.reserve(std::max(need, buffer.capacity() * 3 / 2));
+}
+
 }  // namespace
 
 void Plot::note_item() {
@@ -334,6 +343,7 @@ void Plot::line(std::string_view, std::span<const Point> points, const LineStyle
     return;
   Scratch& s = *scratch_;
   const auto first = static_cast<std::uint32_t>(s.points.size());
+  reserve_more(s.points, points.size());
   s.points.insert(s.points.end(), points.begin(), points.end());
   s.items.emplace_back(LineItem{first, static_cast<std::uint32_t>(points.size()), style});
   note_item();
@@ -352,6 +362,7 @@ std::uint32_t Plot::append_pairs(std::span<const double> xs, std::span<const dou
                                  std::size_t n) {
   std::vector<Point>& points = scratch_->points;
   const auto first = static_cast<std::uint32_t>(points.size());
+  reserve_more(points, n);
   points.resize(points.size() + n);
   Point* out = points.data() + first;
   for (std::size_t i = 0; i < n; ++i) out[i] = {xs[i], ys[i]};
@@ -363,6 +374,7 @@ void Plot::markers(std::string_view, std::span<const Point> points, const Marker
     return;
   Scratch& s = *scratch_;
   const auto first = static_cast<std::uint32_t>(s.points.size());
+  reserve_more(s.points, points.size());
   s.points.insert(s.points.end(), points.begin(), points.end());
   s.items.emplace_back(MarkerItem{first, static_cast<std::uint32_t>(points.size()), style});
   note_item();
@@ -394,6 +406,7 @@ void Plot::pixel_runs(std::string_view, std::span<const PixelRun> runs, Color co
   if (!recording() || !fits_offsets(scratch_->pixel_runs.size(), runs.size())) return;
   Scratch& s = *scratch_;
   const auto first = static_cast<std::uint32_t>(s.pixel_runs.size());
+  reserve_more(s.pixel_runs, runs.size());
   s.pixel_runs.insert(s.pixel_runs.end(), runs.begin(), runs.end());
   s.items.emplace_back(
       PixelRunsItem{first, static_cast<std::uint32_t>(runs.size()), color, extent});

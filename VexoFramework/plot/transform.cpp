@@ -6,18 +6,6 @@
 
 namespace vexo::fw::plot {
 
-namespace {
-
-// Far enough that nothing painted at the clamp shows, near enough for float precision.
-constexpr double kScreenGuard = 1.0e6;
-
-float clamp_to_screen(double v, double lo, double hi) {
-  if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
-  return static_cast<float>(std::clamp(v, lo - kScreenGuard, hi + kScreenGuard));
-}
-
-}  // namespace
-
 bool Range::usable() const {
   return std::isfinite(min) && std::isfinite(max) && min < max && std::isfinite(max - min);
 }
@@ -65,14 +53,6 @@ Transform::Transform(ImRect plot_rect, Bounds bounds) {
   // A span of a few ulps over a wide rectangle can overflow the scale.
   if (!std::isfinite(scale_x_)) scale_x_ = std::numeric_limits<double>::max();
   if (!std::isfinite(scale_y_)) scale_y_ = std::numeric_limits<double>::max();
-}
-
-float Transform::x_to_screen(double x) const {
-  return clamp_to_screen(screen_x(x), rect_.Min.x, rect_.Max.x);
-}
-
-float Transform::y_to_screen(double y) const {
-  return clamp_to_screen(screen_y(y), rect_.Min.y, rect_.Max.y);
 }
 
 }  // namespace vexo::fw::plot

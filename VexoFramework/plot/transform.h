@@ -7,6 +7,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace vexo::fw::plot {
@@ -62,8 +65,9 @@ class Transform {
 
   // Screen positions for painting: clamped into the rectangle grown by a million pixels so
   // that far values stay representable; NaN stays NaN, ±infinity lands on the clamp.
-  float x_to_screen(double x) const;
-  float y_to_screen(double y) const;
+  // Inline: painting calls them for every point of a dense series.
+  float x_to_screen(double x) const { return clamped(screen_x(x), rect_.Min.x, rect_.Max.x); }
+  float y_to_screen(double y) const { return clamped(screen_y(y), rect_.Min.y, rect_.Max.y); }
   ImVec2 to_screen(Point p) const { return {x_to_screen(p.x), y_to_screen(p.y)}; }
   Point to_plot(ImVec2 s) const { return {plot_x(s.x), plot_y(s.y)}; }
 
@@ -72,6 +76,13 @@ class Transform {
   double pixels_per_y() const { return scale_y_; }
 
  private:
+  // Far enough that nothing painted at the clamp shows, near enough for float precision.
+  static constexpr double kScreenGuard = 1.0e6;
+  static float clamped(double v, double lo, double hi) {
+    if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(std::clamp(v, lo - kScreenGuard, hi + kScreenGuard));
+  }
+
   ImRect rect_{0, 0, 1, 1};
   Bounds bounds_;
   double origin_x_ = 0.0;  // screen x of bounds.x.min

@@ -1,5 +1,7 @@
 #include "VexoFramework/testing/headless.h"
 
+#include <algorithm>
+
 #include "base/unicode.h"
 
 namespace vexo::fw::testing {
@@ -86,9 +88,22 @@ void HeadlessUi::record(const ImDrawData& data) {
   }
 }
 
+namespace {
+
+// As a renderer's buffer objects: grown by half again past the largest frame so far, so that
+// a vertex count creeping up from frame to frame does not reallocate at every new largest one.
+template <class T>
+void reserve_upload(std::vector<T>& buffer, std::size_t count) {
+  if (count > buffer.capacity()) buffer.reserve(std::max(count, buffer.capacity() * 3 / 2));
+}
+
+}  // namespace
+
 void HeadlessUi::upload(const ImDrawData& data) {
   upload_vertices_.clear();
   upload_indices_.clear();
+  reserve_upload(upload_vertices_, static_cast<std::size_t>(data.TotalVtxCount));
+  reserve_upload(upload_indices_, static_cast<std::size_t>(data.TotalIdxCount));
   for (int l = 0; l < data.CmdListsCount; ++l) {
     const ImDrawList* list = data.CmdLists[l];
     upload_vertices_.insert(upload_vertices_.end(), list->VtxBuffer.begin(), list->VtxBuffer.end());

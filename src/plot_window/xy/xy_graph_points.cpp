@@ -214,11 +214,16 @@ std::optional<XyNearest> xy_nearest_sample(const XyHoverCurve& curve,
   const std::size_t stride = xy_hover_stride(m);
   for (std::size_t i = 0; i < m; i += stride) {
     const double x = curve.x_series[i];
-    const double y = curve.y_series[i];
-    if (!std::isfinite(x) || !std::isfinite(y)) continue;
+    if (!std::isfinite(x)) continue;
     const double sx = transform.screen_x(x);
+    // The rounded sum of two squares is never below either: a pair farther along X alone than
+    // the best so far loses whatever its Y, which then need not be read nor mapped.
+    const double dx2 = (sx - px) * (sx - px);
+    if (best && dx2 >= best_d2) continue;
+    const double y = curve.y_series[i];
+    if (!std::isfinite(y)) continue;
     const double sy = transform.screen_y(xy_band_y(y, curve.range.lo, curve.range.hi, curve.band));
-    const double d2 = (sx - px) * (sx - px) + (sy - py) * (sy - py);
+    const double d2 = dx2 + (sy - py) * (sy - py);
     if (!std::isfinite(d2) || (best && d2 >= best_d2)) continue;
     best = i;
     best_d2 = d2;

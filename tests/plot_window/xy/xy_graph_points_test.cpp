@@ -236,6 +236,54 @@ TEST(XyGraphPoints, HoverSearchVisitsOnlyEveryStrideSample) {
   EXPECT_EQ(near->index, 500u);
 }
 
+// Random curves against the plain search (every visited pair mapped and measured): the same
+// sample and distance, with pairs on the pointer's column, repeated pairs (equal distances,
+// the earliest wins), non-finite values and pairs far off the plot among them.
+TEST(XyGraphPoints, HoverSearchMatchesAPlainNearestOverRandomCurves) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> spread(-0.5, 1.5);
+  std::uniform_int_distribution<int> pick(0, 19);
+  const plot::Transform t(ImRect(12, 30, 812, 530), {{-1.0, 4.0}, {-0.02, 1.02}});
+  const XyValueRange range{-3.0, 7.0};
+  const XyBand band{0.1, 0.9};
+  for (int round = 0; round < 40; ++round) {
+    const std::size_t n = round % 2 == 0 ? 3'000 : 130'000;
+    std::vector<double> xs(n), ys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const int kind = pick(rng);
+      xs[i] = -1.0 + 5.0 * spread(rng);
+      ys[i] = range.lo + (range.hi - range.lo) * spread(rng);
+      if (kind == 0) xs[i] = kXgpNaN;
+      if (kind == 1) ys[i] = kXgpInf;
+      if (kind == 2) xs[i] = 1.5;  // the pointer's column
+      if (kind == 3 && i >= 4) {
+        xs[i] = xs[i - 4];
+        ys[i] = ys[i - 4];
+      }
+      if (kind == 4) xs[i] = 1e300;
+    }
+    const ImVec2 pointer{static_cast<float>(t.screen_x(1.5)),
+                         static_cast<float>(t.screen_y(xy_band_y(2.25, range.lo, range.hi, band)))};
+    const auto got = xy_nearest_sample({xs, ys, range, band}, t, pointer);
+
+    std::optional<std::size_t> want;
+    double want_d2 = 0.0;
+    for (std::size_t i = 0; i < n; i += xy_hover_stride(n)) {
+      if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) continue;
+      const double sx = t.screen_x(xs[i]);
+      const double sy = t.screen_y(xy_band_y(ys[i], range.lo, range.hi, band));
+      const double d2 = (sx - pointer.x) * (sx - pointer.x) + (sy - pointer.y) * (sy - pointer.y);
+      if (!std::isfinite(d2) || (want && d2 >= want_d2)) continue;
+      want = i;
+      want_d2 = d2;
+    }
+    ASSERT_TRUE(want);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->index, *want) << round;
+    EXPECT_EQ(got->distance, std::sqrt(want_d2)) << round;
+  }
+}
+
 // A session with an X channel "rpm" and a Y channel "speed" in km/h, 12.5 at sample 2.
 Dataset xgp_session() {
   Dataset ds = testing::session_of(4, 0.1,
