@@ -202,11 +202,53 @@ class CanvasSurface final : public GroundSurface {
   GroundCanvas& canvas_;
 };
 
+// The styled roads of the casing pass, kept for the fill pass: each one's width, colour and
+// parts in texture pixels.
+class PlacedRoads {
+ public:
+  void add_and_stroke_casing(GroundSurface& surface, const TileLayer& layer,
+                             const TileFeature& feature, const VectorTile& tile,
+                             const GroundPlacement& at, PlacedParts& parts) {
+    const RoadStyle* road = find_style(kRoads, feature_class(layer, feature));
+    if (road == nullptr) return;
+    const float width = ground_width_px(road->width_m, at.metres_per_pixel);
+    parts.place(feature, layer, tile, at);
+    const std::span<const GroundRing> rings = parts.rings();
+    roads_.push_back({width, road->fill, parts_.size(), rings.size()});
+    for (const GroundRing& part : rings) {
+      parts_.push_back({points_.size(), part.size()});
+      points_.insert(points_.end(), part.begin(), part.end());
+      if (road->casing) surface.stroke(part, width + 2.4f, *road->casing);
+    }
+  }
+
+  void stroke_fills(GroundSurface& surface) const {
+    for (const Road& road : roads_) {
+      for (std::size_t i = road.first_part; i < road.first_part + road.part_count; ++i) {
+        const std::span<const GroundPoint> points(points_.data() + parts_[i].first,
+                                                  parts_[i].count);
+        surface.stroke(points, road.width, road.fill);
+      }
+    }
+  }
+
+ private:
+  struct Road {
+    float width;
+    GroundRgb fill;
+    std::size_t first_part, part_count;
+  };
+  struct Part {
+    std::size_t first, count;
+  };
+  std::vector<Road> roads_;
+  std::vector<Part> parts_;
+  std::vector<GroundPoint> points_;
+};
+
 void paint_feature(GroundSurface& surface, Pass pass, const TileLayer& layer,
                    const TileFeature& feature, const VectorTile& tile, const GroundPlacement& at,
                    PlacedParts& parts) {
-  std::optional<GroundRgb> fill;
-  float width = 0.0f;
   switch (pass) {
     case Pass::LandCover:
     case Pass::LandUse: {
@@ -230,27 +272,16 @@ void paint_feature(GroundSurface& surface, Pass pass, const TileLayer& layer,
         surface.stroke(parts.closed(i), 1.2f, kBuildingOutline);
       }
       return;
-    case Pass::Waterway:
-      fill = kWater;
-      width = ground_width_px(2.5, at.metres_per_pixel);
-      break;
-    case Pass::Casing:
-    case Pass::RoadFill: {
-      const RoadStyle* road = find_style(kRoads, feature_class(layer, feature));
-      if (road == nullptr) return;
-      width = ground_width_px(road->width_m, at.metres_per_pixel);
-      if (pass == Pass::Casing) {
-        if (!road->casing) return;
-        fill = road->casing;
-        width += 2.4f;
-      } else {
-        fill = road->fill;
-      }
-      break;
+    case Pass::Waterway: {
+      const float width = ground_width_px(2.5, at.metres_per_pixel);
+      parts.place(feature, layer, tile, at);
+      for (const GroundRing& part : parts.rings()) surface.stroke(part, width, kWater);
+      return;
     }
+    case Pass::Casing:
+    case Pass::RoadFill:
+      return;  // both painted through PlacedRoads
   }
-  parts.place(feature, layer, tile, at);
-  for (const GroundRing& part : parts.rings()) surface.stroke(part, width, *fill);
 }
 
 }  // namespace
@@ -275,13 +306,24 @@ float ground_width_px(double metres, double metres_per_pixel) {
 void paint_vector_tiles(GroundSurface& surface, std::span<const VectorTile> tiles,
                         const GroundPlacement& placement) {
   PlacedParts parts;
+  PlacedRoads roads;
   for (const PassLayer& pass : kPasses) {
+    // The fill pass strokes the very roads the casing pass styled and placed, in the same
+    // order: it takes them from there rather than finding and placing them again.
+    if (pass.pass == Pass::RoadFill) {
+      roads.stroke_fills(surface);
+      continue;
+    }
     for (const VectorTile& tile : tiles) {
       for (const TileLayer& layer : tile.layers) {
         if (layer.name != pass.layer) continue;
         for (const TileFeature& feature : layer.features) {
           if (feature.geom_type != pass.geom) continue;
-          paint_feature(surface, pass.pass, layer, feature, tile, placement, parts);
+          if (pass.pass == Pass::Casing) {
+            roads.add_and_stroke_casing(surface, layer, feature, tile, placement, parts);
+          } else {
+            paint_feature(surface, pass.pass, layer, feature, tile, placement, parts);
+          }
         }
       }
     }
