@@ -239,7 +239,8 @@ TEST(Extraction, SeriesSharingABlockHoldEveryPayloadsRowsAndGpsState) {
     }
   }
   ASSERT_GT(t.series.size(), 3u);
-  const auto& block = t.series[0].values.get_allocator().block();
+  // A copy: the allocator is a temporary, and its block would go with it.
+  const auto block = t.series[0].values.get_allocator().block();
   ASSERT_NE(block, nullptr);  // the track is long enough for one
   bool gps_seen = false;
   for (const GpmfSeries& s : t.series) {
