@@ -55,8 +55,9 @@ void expect_as_imgui(const std::vector<ImVec2>& centres, float radius, ImU32 col
   EXPECT_EQ(a.elements, b.elements);
   ASSERT_EQ(a.vertices.size(), b.vertices.size()) << "radius " << radius;
   ASSERT_EQ(a.indices.size(), b.indices.size());
-  EXPECT_EQ(
-      std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(ImDrawVert)), 0)
+  // An empty list may hold no storage at all, which memcmp must not be handed.
+  EXPECT_TRUE(a.vertices.empty() || std::memcmp(a.vertices.data(), b.vertices.data(),
+                                                a.vertices.size() * sizeof(ImDrawVert)) == 0)
       << "radius " << radius;
   EXPECT_EQ(a.indices, b.indices) << "radius " << radius;
 }
