@@ -291,6 +291,25 @@ template <std::size_t N, class Emit>
   emit_row(r, std::span<float>(xs.data(), count), columns, emit);
 }
 
+// A block's rows one at a time, for a block that holds a row the block path cannot take:
+// rows of no crossing are skipped, rows of a single pair give their span, the others take
+// the plain row.
+template <std::size_t N, class Emit>
+void rows_one_by_one(std::uint64_t r0, std::size_t rows, LaneMasks count, LaneMasks pair,
+                     Lanes left, Lanes right, std::span<const GroundPoint> ring,
+                     const Columns& columns, Emit& emit) {
+  for (std::size_t k = 0; k < rows; ++k) {
+    if (count[k] == 0) continue;
+    if (pair[k] == 0) {
+      few_edges_row<N>(r0 + k, ring, columns, emit);
+      continue;
+    }
+    const std::uint64_t begin = span_begin(left[k], columns);
+    const std::uint64_t end = span_end(right[k], columns);
+    if (begin < end) emit(r0 + k, begin, end);
+  }
+}
+
 // Rings of N points of finite coordinates, those lane_fill below leaves (coordinates near
 // the float range's ends, images of 2^23 rows or more): every edge is
 // tested against a block of row centres at once, in plain arrays the compiler turns into
@@ -352,16 +371,7 @@ bool few_edges_fill(std::uint64_t width, std::uint64_t height, std::span<const G
     const LaneMasks pair = (count == 2) & (overflow == 0);
     const LaneMasks plain = pair | (count == 0);
     if (!narrow || (plain[0] & plain[1] & plain[2] & plain[3]) == 0) [[unlikely]] {
-      for (std::size_t k = 0; k < in_block; ++k) {
-        if (count[k] == 0) continue;
-        if (pair[k] == 0) {
-          few_edges_row<N>(r0 + k, ring, columns, emit);
-          continue;
-        }
-        const std::uint64_t begin = span_begin(left[k], columns);
-        const std::uint64_t end = span_end(right[k], columns);
-        if (begin < end) emit(r0 + k, begin, end);
-      }
+      rows_one_by_one<N>(r0, in_block, count, pair, left, right, ring, columns, emit);
     } else {
       // The span ends of the four rows at once, as span_begin and span_end make them: an
       // image narrower than 2^24 columns has its width as an exact float, so clamping to
@@ -543,16 +553,7 @@ bool lane_fill(std::uint64_t width, std::uint64_t height, std::span<const Ground
     const LaneMasks pair = c == 2;
     const LaneMasks plain = pair | (c == 0);
     if (any_lane(~plain)) [[unlikely]] {
-      for (std::size_t k = 0; k < in_block; ++k) {
-        if (c[k] == 0) continue;
-        if (pair[k] == 0) {
-          few_edges_row<N>(r0 + k, ring, columns, emit);
-          continue;
-        }
-        const std::uint64_t begin = span_begin(l[k], columns);
-        const std::uint64_t end = span_end(r[k], columns);
-        if (begin < end) emit(r0 + k, begin, end);
-      }
+      rows_one_by_one<N>(r0, in_block, c, pair, l, r, ring, columns, emit);
       return;
     }
     // The span ends of the rows at once, as span_begin and span_end make them: the width
