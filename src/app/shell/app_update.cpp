@@ -18,7 +18,7 @@
 #include "app/comparison/comparison_window.h"
 #include "app/dialogs/about_window.h"
 #include "app/dialogs/close_session_window.h"
-#include "app/dialogs/map_key_window.h"
+#include "app/dialogs/maptiler_key_window.h"
 #include "app/dialogs/quit_confirm_window.h"
 #include "app/engine_speed/engine_speed_window.h"
 #include "app/laps/lap_split_windows.h"
@@ -165,7 +165,7 @@ void app_update(AppState& state) {
   show_video_view_windows(state.media, state.loaded, state.view.arrangement, central);
   engine_speed_window_step(state, central);
   minimap_step(state.analysis.minimap, state.loaded, state.compare, state.view, central);
-  map_key_window_step(state.dialogs, state.analysis);
+  maptiler_key_window(state.dialogs, state.analysis);
   apply_window_requests(state);
 
   // 33: the lap-split window and the split confirmation.

@@ -21,7 +21,7 @@ WindowKinds program_window_kinds() {
   kinds.add(view3d_window_kind());
   kinds.add(view360_window_kind());
   kinds.add(engine_speed_window_kind());
-  kinds.add(map_key_window_kind());
+  kinds.add(maptiler_key_window_kind());
   return kinds;
 }
 

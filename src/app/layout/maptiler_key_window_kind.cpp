@@ -5,7 +5,7 @@
 
 namespace vexo {
 
-WindowKind map_key_window_kind() {
+WindowKind maptiler_key_window_kind() {
   WindowKind k;
   k.id = kPaneMapKey;
   return k;

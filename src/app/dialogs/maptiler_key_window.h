@@ -12,7 +12,8 @@ namespace vexo {
 // services that send the key report a refusal.
 void maptiler_key_body(std::string& maptiler_key);
 
-// The frame's step: the window while `dialogs.map_key_open` is set; its close button clears it.
-void map_key_window_step(DialogStates& dialogs, AnalysisSettings& analysis);
+// The frame's step: the window while `dialogs.maptiler_key_open` is set; its close button clears
+// it.
+void maptiler_key_window(DialogStates& dialogs, AnalysisSettings& analysis);
 
 }  // namespace vexo

@@ -1,7 +1,7 @@
 // The MapTiler key window in headless frames, hosted by the program's frame: the key typed
 // into a masked field, kept by the application state across closing and reopening, and a
 // key of spaces taken as no key by the key's users.
-#include "app/dialogs/map_key_window.h"
+#include "app/dialogs/maptiler_key_window.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ namespace {
 constexpr const char* kWindowName = "Clé MapTiler";
 
 struct MapKeyHost : ::testing::Test, testing::HeadlessFrame {
-  MapKeyHost() : HeadlessFrame(std::nullopt) { state.dialogs.map_key_open = true; }
-  void view() override { map_key_window_step(state.dialogs, state.analysis); }
+  MapKeyHost() : HeadlessFrame(std::nullopt) { state.dialogs.maptiler_key_open = true; }
+  void view() override { maptiler_key_window(state.dialogs, state.analysis); }
   bool drawn(std::string_view text) const { return !testing::text_rects(ui, text).empty(); }
   // The field lies below the console hint, across the window.
   ImVec2 key_field() const {
@@ -55,11 +55,11 @@ TEST_F(MapKeyHost, ClosingAndReopeningShowsTheSameMaskedKey) {
   EXPECT_TRUE(drawn("******"));
   ui.click(testing::close_button_centre(ui, kWindowName), body);
   ui.frame(body);
-  EXPECT_FALSE(state.dialogs.map_key_open);
+  EXPECT_FALSE(state.dialogs.maptiler_key_open);
   EXPECT_FALSE(drawn("******"));
   EXPECT_EQ(state.analysis.maptiler_key, "abcdef");
 
-  state.dialogs.map_key_open = true;
+  state.dialogs.maptiler_key_open = true;
   ui.frames(2, body);
   EXPECT_TRUE(drawn("******"));
   EXPECT_FALSE(drawn("*******"));
@@ -86,7 +86,7 @@ TEST(MapKeyWindowInFrame, TheProgramDrawsItWhileItsFlagIsSetAndKnowsItsKind) {
   const auto body = [&] { app_update(s); };
   ui.frames(2, body);
   EXPECT_TRUE(testing::text_rects(ui, "relief Terrain-RGB").empty());
-  s.dialogs.map_key_open = true;
+  s.dialogs.maptiler_key_open = true;
   ui.frames(2, body);
   EXPECT_FALSE(testing::text_rects(ui, "relief Terrain-RGB").empty());
   EXPECT_NE(s.kinds.find(kPaneMapKey), nullptr);

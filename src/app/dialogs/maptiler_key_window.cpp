@@ -1,4 +1,4 @@
-#include "app/dialogs/map_key_window.h"
+#include "app/dialogs/maptiler_key_window.h"
 
 #include <imgui.h>
 #include <misc/cpp/imgui_stdlib.h>
@@ -31,8 +31,8 @@ void maptiler_key_body(std::string& maptiler_key) {
                            &maptiler_key, ImGuiInputTextFlags_Password);
 }
 
-void map_key_window_step(DialogStates& dialogs, AnalysisSettings& analysis) {
-  if (!dialogs.map_key_open) return;
+void maptiler_key_window(DialogStates& dialogs, AnalysisSettings& analysis) {
+  if (!dialogs.maptiler_key_open) return;
   bool open = true;
   // A zero height fits the contents once, at the width the note wraps to.
   ImGui::SetNextWindowSize(ImVec2(fw::pt(440), 0.0f), ImGuiCond_FirstUseEver);
@@ -41,7 +41,7 @@ void map_key_window_step(DialogStates& dialogs, AnalysisSettings& analysis) {
     maptiler_key_body(analysis.maptiler_key);
   }
   ImGui::End();
-  dialogs.map_key_open = open;
+  dialogs.maptiler_key_open = open;
 }
 
 }  // namespace vexo
