@@ -9,6 +9,7 @@
 #include "data/mat_reader.h"
 #include "data/motec_ld.h"
 #include "data/pds_reader.h"
+#include "data/video_telemetry.h"
 #include "data/wintax_run.h"
 #include "data/zip_archive.h"
 
@@ -52,6 +53,7 @@ Result<Dataset> load_data_file(const std::filesystem::path& path, std::stop_toke
   // segments (and says so when the folder holds no run).
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return import_wintax_run(path);
+  if (goes_to_video_telemetry(path)) return Err(opened_video_telemetry_error(path));
   switch (reader_for(path)) {
     case OpenedReader::Motec:
       return read_motec_file(path);

@@ -9,6 +9,7 @@
 
 #include "base/numbers.h"
 #include "base/parallel_for.h"
+#include "base/platform.h"
 #include "base/unicode.h"
 #include "data/camera_reader_pool.h"
 #include "data/logger_open.h"
@@ -370,6 +371,29 @@ Dataset new_telemetry_dataset(const std::filesystem::path& path, std::vector<Cha
   ds.epoch_utc = clock;
   ds.channels = std::move(channels);
   return ds;
+}
+
+bool goes_to_video_telemetry(const std::filesystem::path& path) {
+  const std::string ext = logger_extension(path).value_or("");
+  return ext == "360" || ext == "mp4" || ext == "mov" || ext == "lrv" || ext == "vbo" ||
+         ext == "avi";
+}
+
+std::string opened_video_telemetry_error(const std::filesystem::path& path) {
+  const std::string name = platform::path_display(path.filename());
+  if (logger_extension(path) == "vbo")
+    return fmt::format(
+        fmt::runtime(translate("« {} » est un journal VBOX : il s'ouvre par Fichier → « Importer "
+                               "vidéo (GoPro / VBOX)… ».",
+                               "“{}” is a VBOX log: open it with File → “Import video (GoPro / "
+                               "VBOX)…”.")),
+        name);
+  return fmt::format(fmt::runtime(translate(
+                         "« {} » est une vidéo de caméra : elle s'ouvre par Fichier → « Importer "
+                         "vidéo (GoPro / VBOX)… ».",
+                         "“{}” is a camera video: open it with File → “Import video (GoPro / "
+                         "VBOX)…”.")),
+                     name);
 }
 
 Result<TelemetryImport> import_video_telemetry(const std::filesystem::path& path) {

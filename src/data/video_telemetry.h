@@ -25,6 +25,14 @@ struct TelemetryImport {
 // current language.
 Result<TelemetryImport> import_video_telemetry(const std::filesystem::path& path);
 
+// Camera and VBOX files go to the video telemetry importer, the rest to the logger readers.
+bool goes_to_video_telemetry(const std::filesystem::path& path);
+
+// What "Open" says of a camera video or a VBOX log: which of the two it is, and the File
+// menu's import that reads it. Without it the file would reach the CSV import, whose complaint
+// about a time column says nothing of what went wrong.
+std::string opened_video_telemetry_error(const std::filesystem::path& path);
+
 // Moves the import's clock by a whole time-zone offset.
 void shift_time_by_hours(TelemetryImport& import, double hours);
 

@@ -90,6 +90,41 @@ TEST_F(LoggerOpen, MissingFiles) {
   EXPECT_EQ(load_data_file(dir_ / "x.ld").error().rfind("Ouverture impossible : ", 0), 0u);
 }
 
+// A camera video or a VBOX log given to the logger open is named for what it is, with the
+// import that reads it, instead of the CSV reader's complaint about its bytes.
+TEST_F(LoggerOpen, CameraAndVboxFilesPointToTheVideoImport) {
+  const fs::path real = VEXO_REALDATA_DIR;
+  const struct {
+    fs::path path;
+    const char* fr;
+    const char* en;
+  } cases[] = {
+      {real / "gpmf/gpmf-parser_karma.mp4",
+       "« gpmf-parser_karma.mp4 » est une vidéo de caméra : elle s'ouvre par Fichier → "
+       "« Importer vidéo (GoPro / VBOX)… ».",
+       "“gpmf-parser_karma.mp4” is a camera video: open it with File → “Import video (GoPro / "
+       "VBOX)…”."},
+      {real / "vbo/Lumbrer_Example_File.VBO",
+       "« Lumbrer_Example_File.VBO » est un journal VBOX : il s'ouvre par Fichier → "
+       "« Importer vidéo (GoPro / VBOX)… ».",
+       "“Lumbrer_Example_File.VBO” is a VBOX log: open it with File → “Import video (GoPro / "
+       "VBOX)…”."},
+      {dir_ / "GS010001.360",
+       "« GS010001.360 » est une vidéo de caméra : elle s'ouvre par Fichier → « Importer "
+       "vidéo (GoPro / VBOX)… ».",
+       "“GS010001.360” is a camera video: open it with File → “Import video (GoPro / VBOX)…”."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    {
+      ScopedLang fr(Lang::Fr);
+      EXPECT_EQ(load_data_file(c.path).error(), c.fr);
+    }
+    ScopedLang en(Lang::En);
+    EXPECT_EQ(load_data_file(c.path).error(), c.en);
+  }
+}
+
 TEST_F(LoggerOpen, V3dKeepsOnlyTheDataset) {
   const auto ld = testing::fixture_bytes(logger_fixture("basic.ld"));
   auto ds = read_motec_ld("basic.ld", ld);

@@ -55,12 +55,6 @@ std::string file_display_name(std::string_view path) {
   return name.empty() ? std::string(path) : name;
 }
 
-bool goes_to_video_telemetry(const std::filesystem::path& path) {
-  const std::string ext = logger_extension(path).value_or("");
-  return ext == "360" || ext == "mp4" || ext == "mov" || ext == "lrv" || ext == "vbo" ||
-         ext == "avi";
-}
-
 std::vector<fw::FileFilter> compared_file_filters() {
   return {fw::FileFilter{
       translate("Données et vidéos (CSV, PDS, MAT, ZIP, ZTX, V3D, 360, MP4, VBO)",

@@ -15,9 +15,6 @@ namespace vexo {
 // The file name of the path, or the whole text when the path names no file.
 std::string file_display_name(std::string_view path);
 
-// Camera and VBOX files go to the video telemetry importer, the rest to the logger readers.
-bool goes_to_video_telemetry(const std::filesystem::path& path);
-
 // The single filter of the add-file dialog, in the current language.
 std::vector<fw::FileFilter> compared_file_filters();
 

@@ -18,6 +18,7 @@
 #include "app/menus_test_support.h"
 #include "app/shell/ui_state.h"
 #include "app/shell_test_support.h"
+#include "data/video_telemetry.h"
 #include "i18n/i18n.h"
 #include "session/comparison/compared_files.h"
 #include "session/comparison/comparison.h"
