@@ -180,6 +180,7 @@ struct EnablingRule {
     return delta_channels_available(loaded, compare);
   }
   bool operator()(const pa::CloseSession&) const { return has_session(loaded); }
+  bool operator()(const pa::MergeFiles&) const { return has_session(loaded); }
   bool operator()(const pa::SaveV3d&) const { return has_session(loaded); }
   bool operator()(const pa::GpsMap&) const { return has_session(loaded); }
   bool operator()(const pa::TimeGraph&) const { return has_session(loaded); }
@@ -269,17 +270,30 @@ void run_palette_action(AppState& s, const PaletteAction& action) {
       [&](const pa::XyGraph&) { open_xy_window(s.loaded, s.view); },
       [&](const pa::Circuits&) { open_circuits_window(s.loaded, s.dialogs); },
       [&](const pa::LapSplit&) { s.dialogs.laps_split_open = true; },
-      [&](const pa::DistanceChannel&) { add_distance_channel(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status); },
-      [&](const pa::GpsAccelerations&) { add_gps_accel_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status); },
+      [&](const pa::DistanceChannel&) {
+        add_distance_channel(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status);
+      },
+      [&](const pa::GpsAccelerations&) {
+        add_gps_accel_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status);
+      },
       // The analysis and its channel follow from the flag later in the frame.
       [&](const pa::SoundEngineSpeed&) {
         s.analysis.analyseur.estimer_regime = !s.analysis.analyseur.estimer_regime;
       },
       [&](const pa::EngineSpeedEstimator&) { s.analysis.analyseur.open = true; },
-      [&](const pa::DeltaTimeTrace&) { add_delta_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status, s.analysis.lap_config, DeltaMode::ByDistance); },
-      [&](const pa::DeltaTimeByGps&) { add_delta_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status, s.analysis.lap_config, DeltaMode::ByGps); },
+      [&](const pa::DeltaTimeTrace&) {
+        add_delta_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
+                           s.analysis.lap_config, DeltaMode::ByDistance);
+      },
+      [&](const pa::DeltaTimeByGps&) {
+        add_delta_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
+                           s.analysis.lap_config, DeltaMode::ByGps);
+      },
       [&](const pa::VehicleProfile&) { s.dialogs.vehicle_open = true; },
-      [&](const pa::VehicleLoadChannels&) { add_vehicle_load_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status, s.analysis.vehicle); },
+      [&](const pa::VehicleLoadChannels&) {
+        add_vehicle_load_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
+                                  s.analysis.vehicle);
+      },
       [&](const pa::CompareMode&) {
         set_compare_mode(s.loaded, s.compare, s.view, !s.compare.compare_mode);
       },

@@ -60,6 +60,8 @@ TEST(FileMenu, EachRowFollowsItsEnableRuleAndEffect) {
          return f.state.dialogs.openf1.open && f.state.dialogs.openf1.meetings_rx.has_value();
        }},
       {"merge", "merge", true, true, [](auto& f, auto&) { return f.state.dialogs.merge.open; }},
+      {"merge without session", "merge", false, false,
+       [](auto& f, auto&) { return !f.state.dialogs.merge.open; }},
       {"save without session", "save", false, false,
        [](auto& f, auto&) { return f.dialogs->asked().empty(); }},
       {"save", "save", true, true, [](auto& f, auto&) { return asked(f, DialogKind::Save); }},

@@ -134,7 +134,7 @@ TEST(PaletteEntries, EntriesAreEnabledAsTheirMenuRows) {
     // One character per fixed entry in list order, '1' enabled.
     std::string_view enabled;
   } cases[] = {
-      {"no session", false, false, "11110100001000100000011"},
+      {"no session", false, false, "11110000001000100000011"},
       {"session", true, false, "11111111111111100011111"},
       {"session in compare mode", true, true, "11111111111111101111111"},
   };
