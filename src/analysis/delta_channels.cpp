@@ -26,6 +26,8 @@ class LapIndices {
   LapIndices(std::span<const double> times, std::size_t n)
       : times_(times.first(n)), sorted_(ascending(times_)) {}
 
+  bool sorted() const { return sorted_; }
+
   template <typename Visit>
   void each(double start, double end, Visit&& visit) const {
     auto in_lap = [&](std::size_t i) { return start <= times_[i] && times_[i] <= end; };
@@ -76,6 +78,33 @@ std::optional<PositionView> position_view(const Dataset& ds) {
   return PositionView{times.first(n), &lat, &lng};
 }
 
+// A fix on the straight line between two others, at one time.
+struct FixAt {
+  double lat = 0.0;
+  double lng = 0.0;
+};
+
+// Where the track was at `t` (a lap's end, which the lap times interpolate between fixes):
+// the fix there, or the line between the valid fixes on each side. None when the times are
+// not ascending or `t` has no valid fix on one side.
+std::optional<FixAt> fix_at(const PositionView& pos, const LapIndices& indices, double t) {
+  if (!indices.sorted() || !std::isfinite(t)) return std::nullopt;
+  const std::span<const double> times = pos.times;
+  const auto first =
+      static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), t) - times.begin());
+  std::size_t after = first;
+  while (after < times.size() && !is_valid_fix(pos.lat(after), pos.lng(after))) ++after;
+  if (after == times.size()) return std::nullopt;
+  if (times[after] == t) return FixAt{pos.lat(after), pos.lng(after)};
+  std::size_t before = first;
+  while (before > 0 && !is_valid_fix(pos.lat(before - 1), pos.lng(before - 1))) --before;
+  if (before == 0) return std::nullopt;
+  const std::size_t a = before - 1;
+  const double u = (t - times[a]) / (times[after] - times[a]);
+  return FixAt{pos.lat(a) + u * (pos.lat(after) - pos.lat(a)),
+               pos.lng(a) + u * (pos.lng(after) - pos.lng(a))};
+}
+
 // The samples a lap wrote, in order, as runs of consecutive indices: a lap writes long
 // stretches, and a list of every index would cost as much memory as the channel.
 class WrittenSamples {
@@ -98,9 +127,11 @@ class WrittenSamples {
   std::vector<std::pair<std::size_t, std::size_t>> runs_;
 };
 
-// Shifts a lap's written values so that its first finite one is exactly 0.
-void rezero(std::vector<double>& values, const WrittenSamples& written) {
-  std::optional<double> z;
+// Shifts a lap's written values so that the delta is 0 where the lap starts: by `at_start`,
+// the delta read at the start itself, when known, else so that the first finite one is 0.
+void rezero(std::vector<double>& values, const WrittenSamples& written,
+            std::optional<double> at_start = std::nullopt) {
+  std::optional<double> z = at_start;
   written.each([&](std::size_t i) {
     if (!z && std::isfinite(values[i])) z = values[i];
   });
@@ -187,12 +218,12 @@ void build_gps_part(DeltaReference& ref, const Lap& lap, const PositionView& pos
   ref.lon0 = lon_sum / count;
   ref.kx = 111320.0 * std::cos(ref.lat0 * std::numbers::pi / 180.0);
   ref.ky = 110540.0;
-  ref.points.reserve(fixes.size());
-  for (const std::size_t i : fixes) {
+  ref.points.reserve(fixes.size() + 2);
+  const auto add = [&](double lat, double lng, double t) {
     RefPoint p;
-    p.x = (pos.lng(i) - ref.lon0) * ref.kx;
-    p.y = (pos.lat(i) - ref.lat0) * ref.ky;
-    p.t = pos.times[i] - lap.start;
+    p.x = (lng - ref.lon0) * ref.kx;
+    p.y = (lat - ref.lat0) * ref.ky;
+    p.t = t;
     if (!ref.points.empty()) {
       const RefPoint& prev = ref.points.back();
       const double dx = p.x - prev.x;
@@ -200,7 +231,18 @@ void build_gps_part(DeltaReference& ref, const Lap& lap, const PositionView& pos
       p.s = prev.s + std::sqrt(dx * dx + dy * dy);
     }
     ref.points.push_back(p);
-  }
+  };
+  // The lap's clock starts at its interpolated line crossing, not at its first fix: without
+  // the place of that crossing, a fix just past the line of a lap whose first fix came
+  // later than the reference's would read the reference's first fix, up to a period late,
+  // and the whole lap would be shifted by the difference.
+  const auto start_fix =
+      pos.times[fixes.front()] > lap.start ? fix_at(pos, indices, lap.start) : std::nullopt;
+  const auto end_fix =
+      pos.times[fixes.back()] < lap.end ? fix_at(pos, indices, lap.end) : std::nullopt;
+  if (start_fix) add(start_fix->lat, start_fix->lng, 0.0);
+  for (const std::size_t i : fixes) add(pos.lat(i), pos.lng(i), pos.times[i] - lap.start);
+  if (end_fix) add(end_fix->lat, end_fix->lng, lap.end - lap.start);
   ref.grid = CellGrid(ref.points);
   ref.path = PathTree(ref.points);
 }
@@ -300,7 +342,14 @@ std::optional<DeltaSeries> delta_t_by_gps(const Dataset& ds, std::span<const Lap
         written.add(i);
       }
     });
-    rezero(values, written);
+    // Both clocks start at their own lap's start: the delta there, read at the place the
+    // lap started, is what the fixes carry too, and no fix need lie on the line itself.
+    std::optional<double> at_start;
+    if (const auto fix = fix_at(*pos, indices, lap.start)) {
+      GpsMatcher first{&reference};
+      if (const auto m = match_reference_segment(first, fix->lat, fix->lng)) at_start = -m->t;
+    }
+    rezero(values, written, at_start);
   }
   return out;
 }

@@ -14,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+#include "testing/gps_dataset.h"
+
 namespace vexo {
 namespace {
 
@@ -38,13 +40,7 @@ struct Track {
     lng.push_back(lng_of(x_m));
     dist.push_back(d);
   }
-  Dataset dataset() const {
-    Dataset ds;
-    ds.time = to_samples(t);
-    ds.channels.push_back({.name = "gps_lat", .values = to_samples(lat)});
-    ds.channels.push_back({.name = "gps_lng", .values = to_samples(lng)});
-    return ds;
-  }
+  Dataset dataset() const { return testing::gps_dataset(t, lat, lng); }
   SeriesView distance() const { return {t, dist}; }
 };
 
