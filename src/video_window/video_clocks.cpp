@@ -26,6 +26,16 @@ TimeStep time_step(std::optional<double> asked_before, double asked_now,
                                                                            : TimeStep::Seek;
 }
 
+std::optional<double> outside_video_by(double video_t, double duration_s) {
+  // Outside by less than this the picture is the first or last frame, not a gap.
+  constexpr double kOutsideSlack = 0.5;
+  if (!(duration_s > 0)) return std::nullopt;
+  if (video_t < -kOutsideSlack) return -video_t;
+  const double after = video_t - duration_s;
+  if (after > kOutsideSlack) return after;
+  return std::nullopt;
+}
+
 SessionSpan session_span(const Dataset& session) {
   if (session.time.empty() || !(session.time.back() > session.time.front())) return {};
   // Just short of the last sample, so that a cursor placed there still counts as inside.

@@ -27,8 +27,6 @@ namespace {
 
 // Another writer of the cursor is told apart from our own write by more than this.
 constexpr double kCursorMoved = 1e-9;
-// Outside by less than this the picture is the first or last frame, not a gap.
-constexpr double kOutsideSlack = 0.5;
 constexpr auto kSidecarSettle = std::chrono::milliseconds(1500);
 constexpr auto kSidecarRecheck = std::chrono::milliseconds(500);
 constexpr double kAverageCutoffMs = 500.0;
@@ -183,11 +181,8 @@ double playback_step(VideoWindow& w, const VideoUpdateInputs& in, double& cursor
 }
 
 std::optional<double> outside_by(const VideoWindow& w) {
-  if (!w.player || !(w.player->duration_s > 0)) return std::nullopt;
-  if (w.clock_s < -kOutsideSlack) return -w.clock_s;
-  const double after = w.clock_s - w.player->duration_s;
-  if (after > kOutsideSlack) return after;
-  return std::nullopt;
+  if (!w.player) return std::nullopt;
+  return outside_video_by(w.clock_s, w.player->duration_s);
 }
 
 // Only every second frame is asked for at half rate.
