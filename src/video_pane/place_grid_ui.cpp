@@ -4,17 +4,22 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "VexoFramework/context.h"
+#include "VexoFramework/icons.h"
 #include "VexoFramework/localized_text.h"
+#include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/paint.h"
 #include "i18n/i18n.h"
 #include "video_pane/pane_textures.h"
 #include "video_pane/pane_widgets.h"
 #include "video_pane/view_360.h"
 #include "video_window/place_grid.h"
+#include "video_window/transport_rules.h"
 #include "video_window/view_gestures.h"
 #include "video_window/view_textures.h"
 
@@ -40,9 +45,8 @@ void render_place(VideoWindow& window, const VideoPlace& place, const VideoView&
                      view_changed;
   if (!stale) return;
   if (window.spherical) {
-    std::optional<RgbaImage> image = render_view_picture(window, *place.player,
-                                                         place.seam_correction, view,
-                                                         window.display_size);
+    std::optional<RgbaImage> image = render_view_picture(
+        window, *place.player, place.seam_correction, view, window.display_size);
     if (image) show_picture(entry, *image, set.time_s);
   } else if (current_frame_rgba_into(set.frames, window.rgba_scratch)) {
     show_picture(entry, window.rgba_scratch, set.time_s);
@@ -59,6 +63,34 @@ void draw_label(ImDrawList* painter, const PlaceCell& cell, const VideoWindow& w
                            place_label_text(window, place),
                            fw::context().text_styles.of(fw::TextStyle::Small), place.place_colour);
   painter->PopClipRect();
+}
+
+// The single picture's warning over a place whose time lies outside its video, wrapped to
+// the picture on a dimmed band, so that its frozen frame is not taken for the lap.
+void place_outside_notice(const ImRect& picture, double gap_s) {
+  const float pad = 4.0f;
+  const fw::Color danger = fw::current_palette().loss;
+  fw::Image icon = fw::icon_image("triangle-alert", 14.0f, danger);
+  icon.tint = fw::widget_color(danger);
+  std::string text = outside_video_text(gap_s);
+  if (const std::optional<std::string> hint = outside_video_hint(gap_s)) text += "\n" + *hint;
+  const float text_x = picture.Min.x + pad + icon.size.x + ImGui::GetStyle().ItemSpacing.x;
+  const float wrap_w = std::max(picture.Max.x - pad - text_x, 1.0f);
+  const ImVec2 size = ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap_w);
+  const ImVec2 band_max{
+      std::min(picture.Max.x, text_x + size.x + pad),
+      std::min(picture.Max.y, picture.Min.y + std::max(size.y, icon.size.y) + 2.0f * pad)};
+
+  ImGui::PushClipRect(picture.Min, picture.Max, true);
+  ImGui::GetWindowDrawList()->AddRectFilled(picture.Min, band_max,
+                                            ImGui::GetColorU32(ImGuiCol_WindowBg, 0.8f));
+  ImGui::SetCursorScreenPos(picture.Min + ImVec2{pad, pad});
+  fw::image(icon);
+  ImGui::SameLine();
+  ImGui::PushTextWrapPos(picture.Max.x - pad - ImGui::GetWindowPos().x + ImGui::GetScrollX());
+  ImGui::TextUnformatted(text.c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::PopClipRect();
 }
 
 }  // namespace
@@ -117,6 +149,8 @@ void place_grid_ui(VideoWindow& window, VideoView& view, std::size_t view_index,
       painter->AddText(font, font->FontSize, picture.GetCenter() - size * 0.5f,
                        ImGui::GetColorU32(ImGuiCol_TextDisabled), status.c_str());
     }
+    if (const std::optional<double> gap = place_outside_by(place))
+      place_outside_notice(picture, *gap);
   }
   ImGui::PopID();
   ImGui::PopID();

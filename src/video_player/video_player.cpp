@@ -38,8 +38,7 @@ double clamp_to_video(double t, double duration_s) {
 // Where a seek for t goes: within the video and never past its last frame.
 double seek_target(const VideoPlayer& p, double t) {
   const double inside = clamp_to_video(t, p.duration_s);
-  return p.duration_s > 0 ? std::min(inside, last_frame_start(p.duration_s, p.frame_rate))
-                          : inside;
+  return p.duration_s > 0 ? std::min(inside, last_frame_start(p.duration_s, p.frame_rate)) : inside;
 }
 
 void sample_speed(VideoPlayer& p, double t, PlayerInstant now) {
@@ -75,7 +74,7 @@ void receive_frame_sets(VideoPlayer& p, PlayerInstant now) {
 
 // The frame shown at t is the nearest one, as ffmpeg's seek delivers it: a frame is taken
 // from half a period before its time on.
-void advance_to(VideoPlayer& p, double t) {
+void advance_to(VideoPlayer& p, double t, TimeStep step) {
   const double half_period = p.frame_rate > 0 ? 0.5 / p.frame_rate : 0.0;
   std::uint64_t taken = 0;
   while (!p.ring.empty() && t + half_period >= p.ring.front().time_s) {
@@ -83,7 +82,12 @@ void advance_to(VideoPlayer& p, double t) {
     p.ring.pop_front();
     ++taken;
   }
-  if (taken > 0) p.skipped_frames += taken - 1;
+  if (step == TimeStep::Seek) p.catching_up = true;
+  if (taken > 0) {
+    if (!p.catching_up) p.skipped_frames += taken - 1;
+    // Caught up once playback takes frames that no seek of the move still has to replace.
+    if (step == TimeStep::Playback && !p.pending_seek && !p.inflight_seek) p.catching_up = false;
+  }
   if (!p.current && !p.ring.empty()) {
     p.current = std::move(p.ring.front());
     p.ring.pop_front();
@@ -140,6 +144,7 @@ double last_frame_start(double duration_s, double frame_rate) {
 VideoPlayer new_video_player(PlayerStart start, PlayerInstant now) {
   VideoPlayer p(std::move(start.frames_rx), std::move(start.commands_tx));
   p.inflight_seek = start.start_s;
+  p.catching_up = true;  // the opening is a seek to the start time
   p.track_mask.assign(std::max<std::size_t>(start.video_tracks, 1), true);
   p.last_seek_sent = now - kSeekSpacing;
   p.seek_sent_at = now;
@@ -150,11 +155,11 @@ VideoPlayer new_video_player(PlayerStart start, PlayerInstant now) {
   return p;
 }
 
-void video_player_update(VideoPlayer& p, double t_requested, PlayerInstant now) {
+void video_player_update(VideoPlayer& p, double t_requested, PlayerInstant now, TimeStep step) {
   const double t = clamp_to_video(t_requested, p.duration_s);
   sample_speed(p, t, now);
   receive_frame_sets(p, now);
-  advance_to(p, t);
+  advance_to(p, t, step);
   if (seek_needed(p, t, now)) {
     const double ahead =
         p.speed > kPlayingSpeed ? std::min(p.speed * p.latency_s * 1.2, kMaxLookAhead) : 0.0;

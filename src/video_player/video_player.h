@@ -67,7 +67,10 @@ struct VideoPlayerFields {
   std::shared_ptr<kelo::video::SharedDecoderStatus> status;
   double duration_s = 0;  // 0: unknown
   double frame_rate = 0;
-  std::uint64_t skipped_frames = 0;
+  std::uint64_t skipped_frames = 0;  // passed over while playing, to keep pace
+  // Moved to a new time: the frame sets passed over until it is caught up are a seek's, not
+  // dropped frames.
+  bool catching_up = false;
   std::optional<RetiringThread> decoding_thread;
   std::uint64_t generation = 0;
   double speed = 0;  // seconds of video per second
@@ -112,9 +115,14 @@ VideoPlayer new_video_player(PlayerStart start, PlayerInstant now);
 // a picture. Unknown durations and rates bound nothing.
 double last_frame_start(double duration_s, double frame_rate);
 
+// How the wanted time got where it is since the previous update: carried on by playback, or
+// moved there (a timeline drag, a cursor moved, a lap changed, or any move while paused).
+enum class TimeStep : std::uint8_t { Playback, Seek };
+
 // The playback step: takes the decoded frame sets, picks the one for `t` and asks for
-// seeks. Never waits.
-void video_player_update(VideoPlayer& player, double t, PlayerInstant now);
+// seeks. Never waits. Only frame sets passed over during playback count as dropped.
+void video_player_update(VideoPlayer& player, double t, PlayerInstant now,
+                         TimeStep step = TimeStep::Playback);
 void video_player_update(VideoPlayer& player, double t);
 
 // Which of the first two tracks the caller needs; none wanted means all.

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 
 #include "base/release_off_frame.h"
@@ -59,6 +62,53 @@ Result<gst::Owned<GstElement>> make_sound_bin() {
   return gst::Owned<GstElement>(GST_ELEMENT(gst_object_ref_sink(bin)));
 }
 
+bool factory_is(GstElement* element, std::initializer_list<std::string_view> names) {
+  GstElementFactory* factory = gst_element_get_factory(element);
+  if (factory == nullptr) return false;
+  const std::string_view name = GST_OBJECT_NAME(factory);
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Every element inside `bin`, at any depth.
+template <typename Visit>
+void for_each_element(GstElement* bin, Visit visit) {
+  if (!GST_IS_BIN(bin)) return;
+  GstIterator* it = gst_bin_iterate_recurse(GST_BIN(bin));
+  GValue item = G_VALUE_INIT;
+  for (;;) {
+    const GstIteratorResult got = gst_iterator_next(it, &item);
+    if (got == GST_ITERATOR_RESYNC) {
+      gst_iterator_resync(it);
+      continue;
+    }
+    if (got != GST_ITERATOR_OK) break;
+    visit(GST_ELEMENT(g_value_get_object(&item)));
+    g_value_reset(&item);
+  }
+  g_value_unset(&item);
+  gst_iterator_free(it);
+}
+
+// The warning `sink` posted when it fell back, taken off the bus with the other warnings;
+// messages of other kinds stay for the update.
+std::optional<std::string> sink_warning(GstElement* pipeline, GstElement* sink) {
+  gst::Owned<GstBus> bus{gst_element_get_bus(pipeline)};
+  if (!bus) return std::nullopt;
+  std::optional<std::string> text;
+  while (GstMessage* raw = gst_bus_pop_filtered(bus.get(), GST_MESSAGE_WARNING)) {
+    const gst::OwnedMessage message{raw};
+    if (text || GST_MESSAGE_SRC(raw) != GST_OBJECT(sink)) continue;
+    GError* error = nullptr;
+    gchar* debug = nullptr;
+    gst_message_parse_warning(raw, &error, &debug);
+    if (error != nullptr && error->message != nullptr && *error->message != '\0')
+      text = error->message;
+    if (error != nullptr) g_error_free(error);
+    g_free(debug);
+  }
+  return text;
+}
+
 }  // namespace
 
 SoundPlayer::SoundPlayer(SoundPlayer&& other) noexcept
@@ -76,7 +126,7 @@ SoundPlayer::~SoundPlayer() {
   release_sound_pipeline(std::exchange(pipeline_, nullptr));
 }
 
-Result<SoundPlayer> start_video_sound(const std::filesystem::path& path) {
+Result<SoundPlayer> start_sound_pipeline(const std::filesystem::path& path) {
   if (auto failed = ensure_gstreamer_init()) return Err(*failed);
   SoundPlayer player;
   player.pipeline_ = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr)));
@@ -104,6 +154,34 @@ Result<SoundPlayer> start_video_sound(const std::filesystem::path& path) {
     return Err(std::string(translate("le son ne démarre pas", "sound does not start")));
   }
   return player;
+}
+
+std::optional<std::string> missing_sound_output(SoundPlayer& player) {
+  if (player.pipeline_ == nullptr) return std::nullopt;
+  // The automatic sink chose its device when the pipeline left NULL, before the preroll.
+  gst::Owned<GstElement> automatic;
+  for_each_element(player.pipeline_, [&](GstElement* element) {
+    if (!automatic && factory_is(element, {"autoaudiosink"}))
+      automatic.reset(GST_ELEMENT(gst_object_ref(element)));
+  });
+  if (!automatic || !GST_IS_BIN(automatic.get())) return std::nullopt;
+  bool stand_in = false;
+  for_each_element(automatic.get(), [&](GstElement* element) {
+    stand_in = stand_in || factory_is(element, {"fakesink", "fakeaudiosink"});
+  });
+  if (!stand_in) return std::nullopt;
+  const std::optional<std::string> reason = sink_warning(player.pipeline_, automatic.get());
+  if (!reason) return std::string(translate("aucune sortie son", "no sound output"));
+  return fmt::format(fmt::runtime(translate("aucune sortie son ({})", "no sound output ({})")),
+                     *reason);
+}
+
+Result<SoundPlayer> start_video_sound(const std::filesystem::path& path) {
+  auto started = start_sound_pipeline(path);
+  if (!started) return started;
+  // A sound that plays on nothing is no sound: the window shows it unavailable.
+  if (auto missing = missing_sound_output(*started)) return Err(std::move(*missing));
+  return started;
 }
 
 SoundProbe probe_video_sound(const SoundPlayer& player) {

@@ -40,14 +40,24 @@ class SoundPlayer {
   const std::optional<std::string>& error() const { return error_; }
 
  private:
-  friend Result<SoundPlayer> start_video_sound(const std::filesystem::path& path);
+  friend Result<SoundPlayer> start_sound_pipeline(const std::filesystem::path& path);
+  friend std::optional<std::string> missing_sound_output(SoundPlayer& player);
   friend void update_video_sound(SoundPlayer& player, bool playing, double video_time_s);
   friend SoundProbe probe_video_sound(const SoundPlayer& player);
   std::optional<std::string> error_;
   GstElement* pipeline_ = nullptr;  // owned
 };
 
-// Builds the pipeline and asks for PAUSED without waiting for the preroll.
+// Builds the pipeline and asks for PAUSED without waiting for the preroll. Where no sound
+// device opens, the automatic sink stands in with one that plays nothing in real time.
+Result<SoundPlayer> start_sound_pipeline(const std::filesystem::path& path);
+
+// Why the sound cannot be heard although its pipeline runs: the automatic sink found no
+// device to open ("no sound output (…)", with GStreamer's reason when it gave one, which is
+// taken off the bus).
+std::optional<std::string> missing_sound_output(SoundPlayer& player);
+
+// The pipeline on a sound device that opened; its failure, or the missing output, as text.
 Result<SoundPlayer> start_video_sound(const std::filesystem::path& path);
 
 // Once a frame: plays while `playing`, pauses otherwise, and jumps to `video_time_s` when the

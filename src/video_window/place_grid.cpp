@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "video_window/video_clocks.h"
+
 namespace vexo {
 
 namespace {
@@ -86,6 +88,11 @@ PlaceGrid layout_place_grid(std::size_t count, float aspect, float x, float y, f
     grid.cells.push_back(cell);
   }
   return grid;
+}
+
+std::optional<double> place_outside_by(const VideoPlace& place) {
+  if (!place.player) return std::nullopt;
+  return outside_video_by(place.place_time_s, place.player->duration_s);
 }
 
 bool place_ended(const VideoPlace& place) {

@@ -2,6 +2,7 @@
 // Where the pictures of the compared places go in a view's picture area.
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "video_window/video_window.h"
@@ -32,6 +33,10 @@ float place_aspect(const VideoWindow& window);
 
 // The grid of `count` pictures of shape `aspect` in (w, h) at (x, y).
 PlaceGrid layout_place_grid(std::size_t count, float aspect, float x, float y, float w, float h);
+
+// How far the place's time lies outside its video, by the single picture's rule: known only
+// once its player tells the duration.
+std::optional<double> place_outside_by(const VideoPlace& place);
 
 // Ended while playing: an open error, or its time at its end − 0.05 s.
 bool place_ended(const VideoPlace& place);

@@ -1,5 +1,7 @@
 #include "video_window/video_clocks.h"
 
+#include <cmath>
+
 namespace vexo {
 
 double clock_offset_s(std::optional<double> session_epoch, std::optional<double> video_epoch) {
@@ -12,6 +14,26 @@ double video_time_of(const VideoWindow& window, const Dataset& session, double s
 
 double session_time_of(const VideoWindow& window, const Dataset& session, double video_t) {
   return video_t - window.offset_s - clock_offset_s(session.epoch_utc, window.epoch_utc);
+}
+
+TimeStep time_step(std::optional<double> asked_before, double asked_now,
+                   std::optional<double> advance) {
+  // The clocks add the same elapsed time along different sums: they agree far closer than
+  // any frame, and any move by hand is far larger.
+  constexpr double kCarriedSlack = 1e-6;
+  if (!advance || !asked_before) return TimeStep::Seek;
+  return std::abs(asked_now - (*asked_before + *advance)) <= kCarriedSlack ? TimeStep::Playback
+                                                                           : TimeStep::Seek;
+}
+
+std::optional<double> outside_video_by(double video_t, double duration_s) {
+  // Outside by less than this the picture is the first or last frame, not a gap.
+  constexpr double kOutsideSlack = 0.5;
+  if (!(duration_s > 0)) return std::nullopt;
+  if (video_t < -kOutsideSlack) return -video_t;
+  const double after = video_t - duration_s;
+  if (after > kOutsideSlack) return after;
+  return std::nullopt;
 }
 
 SessionSpan session_span(const Dataset& session) {

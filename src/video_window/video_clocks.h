@@ -17,6 +17,16 @@ double clock_offset_s(std::optional<double> session_epoch, std::optional<double>
 double video_time_of(const VideoWindow& window, const Dataset& session, double session_t);
 double session_time_of(const VideoWindow& window, const Dataset& session, double video_t);
 
+// Whether the time asked of a player was carried on by playback from where it was last asked
+// (by `advance`, within rounding) or moved there: a timeline drag, a cursor moved, a lap
+// changed. Without an advance (paused) or a time asked before, it was moved.
+TimeStep time_step(std::optional<double> asked_before, double asked_now,
+                   std::optional<double> advance);
+
+// How far a video time lies outside a video of known (positive) duration: before its start
+// or past its end by more than half a second, where the picture cannot follow.
+std::optional<double> outside_video_by(double video_t, double duration_s);
+
 // Where playback starts and ends: the first time and the last time − 1e-9 when the time base
 // runs forward, else 0 and 0.999999999.
 struct SessionSpan {

@@ -88,6 +88,7 @@ struct VideoPlace {
   std::optional<std::filesystem::path> open_path;
   LrvSearch lrv_path;
   double place_time_s = 0.0;
+  std::optional<double> asked_time_s;        // place_time_s at the last update
   std::uint32_t place_colour = 0xffffffffu;  // RGBA, red in the low byte as ImGui packs it
   std::uint32_t carried = 0;                 // travels with the player
   SeamOffsets seam_correction{};
@@ -127,7 +128,9 @@ struct VideoWindow {
   double offset_s = 0.0;
   bool spherical = false;
   std::optional<double> duration_s;
-  double clock_s = 0.0;  // the video time asked of the player
+  double clock_s = 0.0;                  // the video time asked of the player
+  std::optional<double> asked_clock_s;   // clock_s at the last update
+  std::optional<double> last_advance_s;  // how far the last update's playback carried it
   double last_cursor_s = -std::numeric_limits<double>::infinity();
   double rate = 1.0;
   bool playing = false;

@@ -27,8 +27,6 @@ namespace {
 
 // Another writer of the cursor is told apart from our own write by more than this.
 constexpr double kCursorMoved = 1e-9;
-// Outside by less than this the picture is the first or last frame, not a gap.
-constexpr double kOutsideSlack = 0.5;
 constexpr auto kSidecarSettle = std::chrono::milliseconds(1500);
 constexpr auto kSidecarRecheck = std::chrono::milliseconds(500);
 constexpr double kAverageCutoffMs = 500.0;
@@ -150,8 +148,9 @@ void loop_compared_laps(VideoWindow& w, double& cursor, double clock_offset) {
     place.place_time_s = place.lap_window ? place.lap_window->first : 0.0;
 }
 
-void playback_step(VideoWindow& w, const VideoUpdateInputs& in, double& cursor,
-                   double clock_offset) {
+// Returns how far playback carried the clock on.
+double playback_step(VideoWindow& w, const VideoUpdateInputs& in, double& cursor,
+                     double clock_offset) {
   const double e = (w.last_tick ? seconds_between(*w.last_tick, in.now) : 0.0) * w.rate;
   if (w.linked) {
     if (std::abs(cursor - w.last_cursor_s) > kCursorMoved) {
@@ -178,14 +177,12 @@ void playback_step(VideoWindow& w, const VideoUpdateInputs& in, double& cursor,
   w.last_cursor_s = cursor;
   w.last_tick = in.now;
   if (!w.places.empty() && w.playing) loop_compared_laps(w, cursor, clock_offset);
+  return e;
 }
 
 std::optional<double> outside_by(const VideoWindow& w) {
-  if (!w.player || !(w.player->duration_s > 0)) return std::nullopt;
-  if (w.clock_s < -kOutsideSlack) return -w.clock_s;
-  const double after = w.clock_s - w.player->duration_s;
-  if (after > kOutsideSlack) return after;
-  return std::nullopt;
+  if (!w.player) return std::nullopt;
+  return outside_video_by(w.clock_s, w.player->duration_s);
 }
 
 // Only every second frame is asked for at half rate.
@@ -222,8 +219,13 @@ void update_statistics(VideoWindow& w, VideoInstant now) {
   }
 }
 
-void update_places(VideoWindow& w, const VideoUpdateInputs& in, bool light) {
+// `carried`: how far the cursor the places follow was carried on by the previous update's
+// playback, absent when it was moved since.
+void update_places(VideoWindow& w, const VideoUpdateInputs& in, bool light,
+                   std::optional<double> carried) {
   for (VideoPlace& place : w.places) {
+    const TimeStep step = time_step(place.asked_time_s, place.place_time_s, carried);
+    place.asked_time_s = place.place_time_s;
     const std::filesystem::path chosen = light && place.source.spherical
                                              ? proxy_or_file(place.lrv_path, place.source.path)
                                              : place.source.path;
@@ -233,7 +235,7 @@ void update_places(VideoWindow& w, const VideoUpdateInputs& in, bool light) {
     if (auto opened = poll_opening(fields)) place.player = std::move(*opened);
     if (place.player) {
       set_track_mask(*place.player, w.track_mask[0], w.track_mask[1], in.now);
-      video_player_update(*place.player, place.place_time_s, in.now);
+      video_player_update(*place.player, place.place_time_s, in.now, step);
     }
   }
 }
@@ -329,8 +331,9 @@ VideoUpdateRequests update_video_window(VideoWindow& w, const VideoUpdateInputs&
   touch_video_monitor();
   const double clock_offset = clock_offset_s(in.session.epoch_utc, w.epoch_utc);
 
+  std::optional<double> advance;
   if (w.playing) {
-    playback_step(w, in, cursor, clock_offset);
+    advance = playback_step(w, in, cursor, clock_offset);
     requests.repaint = true;
   }
   if (!w.playing) w.last_tick.reset();
@@ -363,9 +366,13 @@ VideoUpdateRequests update_video_window(VideoWindow& w, const VideoUpdateInputs&
   w.outside_by_s = outside_by(w);
   update_track_need(w, in.now);
 
+  // Frames passed over count as dropped only while playback carries the clock; a timeline
+  // drag, a cursor moved elsewhere or a restart is a seek.
+  const TimeStep step = time_step(w.asked_clock_s, w.clock_s, advance);
+  w.asked_clock_s = w.clock_s;
   if (w.places.empty() && w.player) {
     set_track_mask(*w.player, w.track_mask[0], w.track_mask[1], in.now);
-    video_player_update(*w.player, requested_time(w), in.now);
+    video_player_update(*w.player, requested_time(w), in.now, step);
   }
 
   update_statistics(w, in.now);
@@ -375,7 +382,10 @@ VideoUpdateRequests update_video_window(VideoWindow& w, const VideoUpdateInputs&
     w.speed_check_since.reset();
   }
 
-  update_places(w, in, light);
+  // The places follow the cursor as it stood before this update's playback step: what carried
+  // them on is the previous step's advance.
+  update_places(w, in, light, step == TimeStep::Playback ? w.last_advance_s : std::nullopt);
+  w.last_advance_s = w.playing ? advance : std::nullopt;
   if (w.playing) check_place_stalls(w, in.now);
 
   save_settled_angles(w, in.now, requests);

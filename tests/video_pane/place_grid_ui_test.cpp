@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "VexoFramework/palette.h"
+#include "VexoFramework/widgets/paint.h"
 #include "testing/scoped_lang.h"
 #include "video_pane/pane_rig.h"
 
@@ -84,6 +86,38 @@ TEST(PlaceGridUi, LabelsAreDrawnInThePlacesColours) {
     EXPECT_GT(h.glyphs(place.place_colour).count, 0u) << place.place_title;
     EXPECT_GT(h.shapes(place.place_colour).count, 0u) << place.place_title;  // the dot
   }
+}
+
+// The danger-tinted icon vertices drawn inside `within`: the warning's triangle.
+std::size_t warning_icons_within(const PaneHost& h, const ImRect& within) {
+  const ImU32 danger = fw::widget_color(fw::current_palette().loss);
+  std::size_t n = 0;
+  for (const auto& d : h.ui.draws()) {
+    if (d.texture == ImGui::GetIO().Fonts->TexID) continue;
+    for (const ImDrawVert& v : d.vertices) n += v.col == danger && within.Contains(v.pos);
+  }
+  return n;
+}
+
+TEST(PlaceGridUi, APlaceOutsideItsVideoSaysSoOverItsOwnPicture) {
+  GridHost h;
+  h.window.places[1].place_time_s = 90.0;  // its video lasts 60 s
+  h.ui.frame(h.body);
+  std::vector<ImRect> pictures;
+  for (const auto& entry : h.first_view().view_textures) {
+    ASSERT_TRUE(entry);
+    pictures.push_back(h.drawn_rect(static_cast<ImTextureID>(entry->texture.get())));
+  }
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_EQ(warning_icons_within(h, pictures[0]), 0u);
+  EXPECT_GT(warning_icons_within(h, pictures[1]), 0u);
+  const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+  EXPECT_EQ(h.glyphs(text, pictures[0]).count, 0u);
+  EXPECT_GT(h.glyphs(text, pictures[1]).count, 0u);
+
+  h.window.places[1].place_time_s = 30.0;
+  h.ui.frame(h.body);
+  EXPECT_EQ(warning_icons_within(h, pictures[1]), 0u);
 }
 
 TEST(PlaceGridUi, TextsOfAPlaceWithoutPicture) {

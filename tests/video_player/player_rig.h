@@ -19,7 +19,9 @@ struct PlayerRig {
     return t0 + std::chrono::duration_cast<PlayerClock::duration>(
                     std::chrono::duration<double>(seconds));
   }
-  void update(double t, double now_s) { video_player_update(player, t, at(now_s)); }
+  void update(double t, double now_s, TimeStep step = TimeStep::Playback) {
+    video_player_update(player, t, at(now_s), step);
+  }
 
   // A frame set of placeholders, one per track, stamped `time_s`.
   bool send(double time_s, std::uint64_t generation, std::size_t tracks = 1) {

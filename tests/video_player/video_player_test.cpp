@@ -23,6 +23,7 @@ using testing::PlayerRig;
 void settle(VideoPlayer& p, std::optional<double> shown) {
   p.inflight_seek.reset();
   p.seek_sent_at.reset();
+  p.catching_up = false;
   p.current.reset();
   if (shown) p.current = frame_set_at(*shown);
 }
@@ -52,8 +53,11 @@ TEST(VideoPlayerUpdate, RequestedTimeIsClampedToTheVideo) {
 TEST(VideoPlayerUpdate, SeekTargetStaysOnTheVideosFramesAndBelowOnlyWhenUnknown) {
   struct Case {
     double duration, t, target;
-  } cases[] = {{60, 70, 60 - 1.0 / 30}, {60, 59.99, 60 - 1.0 / 30}, {60, 59.9, 59.9},
-               {0, 100, 100},           {60, -5, 0}};
+  } cases[] = {{60, 70, 60 - 1.0 / 30},
+               {60, 59.99, 60 - 1.0 / 30},
+               {60, 59.9, 59.9},
+               {0, 100, 100},
+               {60, -5, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "duration " << c.duration << " t " << c.t);
     auto rig = make_player_rig(c.duration, 30);
@@ -88,6 +92,51 @@ TEST(VideoPlayerUpdate, AdvancesThroughTheRingToTheRequestedTime) {
     EXPECT_EQ(rig.player.ring.size(), c.left);
     EXPECT_EQ(rig.player.skipped_frames, c.skipped);
   }
+}
+
+// A drag on the timeline passed over whole buffers and read as hundreds of dropped frames:
+// only playback that falls behind drops frames.
+TEST(VideoPlayerUpdate, OnlyPlaybackCountsTheFramesItPassesOver) {
+  struct Case {
+    const char* what;
+    TimeStep step;
+    std::uint64_t skipped;
+  } cases[] = {
+      {"playback fell behind", TimeStep::Playback, 3},
+      {"moved there", TimeStep::Seek, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto rig = make_player_rig(60);
+    settle(rig.player, 9.9);
+    for (int i = 0; i < 8; ++i) rig.player.ring.push_back(frame_set_at(10.0 + 0.1 * i));
+    rig.update(10.3, 0, c.step);
+    ASSERT_TRUE(rig.player.current);
+    EXPECT_DOUBLE_EQ(rig.player.current->time_s, 10.3);
+    EXPECT_EQ(rig.player.skipped_frames, c.skipped);
+  }
+}
+
+TEST(VideoPlayerUpdate, TheFramesASeekCatchesUpWithAreNotDropped) {
+  auto rig = make_player_rig(60, 5.0);
+  // The opening is a seek to the start: playback moved on while the decoder started.
+  for (double s : {5.0, 5.1, 5.2}) ASSERT_TRUE(rig.send(s, 0));
+  rig.update(5.2, 0.0);
+  EXPECT_EQ(rig.player.skipped_frames, 0u);
+
+  // Dragged far away: a seek goes out, and its first frames arrive behind the playing time.
+  rig.update(30.0, 0.02, TimeStep::Seek);
+  ASSERT_EQ(rig.seeks().size(), 1u);
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(rig.send(30.0 + 0.1 * i, rig.player.generation));
+  rig.update(30.3, 0.04);
+  ASSERT_TRUE(rig.player.current);
+  EXPECT_DOUBLE_EQ(rig.player.current->time_s, 30.3);
+  EXPECT_EQ(rig.player.skipped_frames, 0u);
+
+  // Caught up: playback passing over frames drops them again.
+  rig.update(30.5, 0.06);
+  EXPECT_DOUBLE_EQ(rig.player.current->time_s, 30.5);
+  EXPECT_EQ(rig.player.skipped_frames, 1u);
 }
 
 TEST(VideoPlayerUpdate, SpeedFollowsTheRequestedTime) {
@@ -254,10 +303,11 @@ TEST(VideoPlayerUpdate, PlayingSeeksAimAheadByTheLatency) {
   struct Case {
     double speed, latency, duration, target;
   } cases[] = {
-      {1.0, 1.0, 60, 31.2}, {1.0, 5.0, 60, 34.0},  // at most 4 s ahead
-      {1.0, 5.0, 31, 31.0 - 1.0 / 30},             // never past the last frame
-      {1.0, 5.0, 0, 34.0},                         // unknown duration: no end to stop at
-      {0.1, 5.0, 60, 30.0},                        // paused: no look-ahead
+      {1.0, 1.0, 60, 31.2},
+      {1.0, 5.0, 60, 34.0},             // at most 4 s ahead
+      {1.0, 5.0, 31, 31.0 - 1.0 / 30},  // never past the last frame
+      {1.0, 5.0, 0, 34.0},              // unknown duration: no end to stop at
+      {0.1, 5.0, 60, 30.0},             // paused: no look-ahead
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message()

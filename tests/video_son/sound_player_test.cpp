@@ -55,7 +55,7 @@ double position(const SoundPlayer& p) {
 }
 
 TEST(SoundPlayer, FollowsThePictureJumpsPausesAndPlaysAgain) {
-  auto started = start_video_sound(sound_clip("tone_aac.mp4"));
+  auto started = start_sound_pipeline(sound_clip("tone_aac.mp4"));
   ASSERT_TRUE(started) << started.error();
   SoundPlayer& player = *started;
 
@@ -104,7 +104,7 @@ TEST(SoundPlayer, KeepsTheBusErrorAndThenDoesNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    auto started = start_video_sound(sound_clip(c.file));
+    auto started = start_sound_pipeline(sound_clip(c.file));
     ASSERT_TRUE(started) << started.error();
     SoundPlayer& player = *started;
     ASSERT_TRUE(frames_until(
@@ -129,9 +129,26 @@ TEST(SoundPlayer, AFileThatCannotBeReadDoesNotStart) {
   EXPECT_EQ(again.error(), "le son ne démarre pas");
 }
 
+// With no sound device (a machine without card or sound server, as here) the automatic sink
+// plays on a stand-in that nobody hears: the sound must then not start as if it would.
+TEST(SoundPlayer, ASinkThatOpenedNoDeviceIsNoSoundOutput) {
+  ScopedLang lang(Lang::En);
+  auto pipeline = start_sound_pipeline(sound_clip("tone_aac.mp4"));
+  ASSERT_TRUE(pipeline) << pipeline.error();
+  const std::optional<std::string> missing = missing_sound_output(*pipeline);
+  auto started = start_video_sound(sound_clip("tone_aac.mp4"));
+  ASSERT_EQ(static_cast<bool>(started), !missing) << (missing ? *missing : started.error());
+  if (!missing) GTEST_SKIP() << "this machine opened a sound device";
+  EXPECT_EQ(started.error().rfind("no sound output", 0), 0u) << started.error();
+  lang.set(Lang::Fr);
+  auto again = start_video_sound(sound_clip("tone_aac.mp4"));
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().rfind("aucune sortie son", 0), 0u) << again.error();
+}
+
 TEST(SoundPlayer, ReleasingAPlayingPlayerReturnsAtOnceAndEndsItsPipeline) {
   {
-    auto started = start_video_sound(sound_clip("tone_aac.mp4"));
+    auto started = start_sound_pipeline(sound_clip("tone_aac.mp4"));
     ASSERT_TRUE(started) << started.error();
     SoundPlayer moved = std::move(*started);  // the moved-from player owns nothing
     ASSERT_TRUE(frames_until(moved, true, picture_from(0.0), [&] { return is_playing(moved); }));

@@ -134,5 +134,35 @@ TEST(PlaceGrid, APlaceEndsAtItsLapsEndElseAtItsVideosEnd) {
   }
 }
 
+// A lap outside its video showed one frozen frame and no word of it: each place tells how far
+// its time lies outside, by the single picture's rule.
+TEST(PlaceGrid, APlaceTellsHowFarItsTimeLiesOutsideItsVideo) {
+  struct Case {
+    const char* why;
+    std::optional<double> player_duration;  // none: no player yet
+    double time;
+    std::optional<double> outside;
+  } cases[] = {
+      {"inside", 100.0, 50.0, std::nullopt},
+      {"a lap before the video starts", 100.0, -40.0, 40.0},
+      {"just before its first frame", 100.0, -0.4, std::nullopt},
+      {"a lap after the video ends", 100.0, 130.0, 30.0},
+      {"just after its last frame", 100.0, 100.4, std::nullopt},
+      {"a video of unknown length", 0.0, 5000.0, std::nullopt},
+      {"no player to tell the length", std::nullopt, -40.0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    VideoPlace place;
+    place.place_time_s = c.time;
+    if (c.player_duration) {
+      place.player.emplace(std::move(testing::make_player_rig(*c.player_duration).player));
+    }
+    const std::optional<double> outside = place_outside_by(place);
+    ASSERT_EQ(outside.has_value(), c.outside.has_value());
+    if (outside) EXPECT_DOUBLE_EQ(*outside, *c.outside);
+  }
+}
+
 }  // namespace
 }  // namespace vexo

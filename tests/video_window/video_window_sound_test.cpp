@@ -7,8 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "testing/scoped_lang.h"
 #include "testing/skip_gstreamer_under_tsan.h"
 #include "video_son/sound_player.h"
+#include "video_window/transport_rules.h"
 #include "video_window/video_window_update.h"
 #include "video_window/window_rig.h"
 
@@ -32,7 +34,7 @@ SoundStarter starter(std::shared_ptr<SoundStarts> starts) {
   return [starts](const std::filesystem::path& path) -> Result<SoundPlayer> {
     starts->asked.push_back(path);
     if (starts->failure) return Err(*starts->failure);
-    return start_video_sound(starts->file);
+    return start_sound_pipeline(starts->file);
   };
 }
 
@@ -118,6 +120,25 @@ TEST(VideoWindowSound, AStartFailureIsKeptAndNotTriedAgainUntilCleared) {
   rig.step(0.2);
   EXPECT_TRUE(rig.window.sound);
   EXPECT_EQ(rig.starts->asked.size(), 2U);
+}
+
+// Under Xvfb the sound button said "Son activé" while nothing could be heard.
+TEST(VideoWindowSound, NoSoundDeviceShowsTheSoundUnavailable) {
+  VEXO_SKIP_GSTREAMER_UNDER_TSAN();
+  ScopedLang lang(Lang::Fr);
+  WindowRig rig;
+  rig.start_sound = [](const std::filesystem::path&) {
+    return start_video_sound(sound_clip("tone_aac.mp4"));
+  };
+  rig.window.sound_on = true;
+  rig.step(0.0);
+  auto probe = start_sound_pipeline(sound_clip("tone_aac.mp4"));
+  ASSERT_TRUE(probe) << probe.error();
+  if (!missing_sound_output(*probe)) GTEST_SKIP() << "this machine opened a sound device";
+  ASSERT_TRUE(rig.window.sound_error);
+  EXPECT_FALSE(rig.window.sound);
+  EXPECT_EQ(sound_button_text(rig.window).rfind("Son indisponible : aucune sortie son", 0), 0u)
+      << sound_button_text(rig.window);
 }
 
 TEST(VideoWindowSound, ABusErrorBecomesTheSoundErrorAndReleasesThePipeline) {

@@ -12,6 +12,7 @@
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
 #include "video_window/adaptive_decoding.h"
+#include "video_window/transport_rules.h"
 #include "video_window/video_sidecar.h"
 #include "video_window/window_rig.h"
 
@@ -321,6 +322,103 @@ TEST(VideoWindowPlaces, EachPlaceOpensAtItsTimeAndIsAskedForIt) {
   EXPECT_DOUBLE_EQ(rig.window.places[0].player->last_time, 14.0);
   // The main player is not stepped while places show the laps.
   EXPECT_FALSE(rig.window.player->last_update);
+}
+
+// No seek under way, `shown` on display and eight sets a tenth of a second apart from
+// `first` in the ring, nothing counted yet.
+void buffer_ahead(VideoPlayer& p, double shown, double first) {
+  p.inflight_seek.reset();
+  p.seek_sent_at.reset();
+  p.pending_seek.reset();
+  p.catching_up = false;
+  p.skipped_frames = 0;
+  const auto set_at = [](double t) {
+    FrameSet set;
+    set.frames.emplace_back().time_s = t;
+    set.time_s = t;
+    return set;
+  };
+  p.current = set_at(shown);
+  p.ring.clear();
+  for (int i = 0; i < 8; ++i) p.ring.push_back(set_at(first + 0.1 * i));
+}
+
+// One timeline drag read as 121 dropped frames: a move of the video's time that is not
+// playback passes over frames without dropping any.
+TEST(VideoWindowPlayback, OnlyPlaybackFallingBehindCountsDroppedFrames) {
+  struct Case {
+    const char* what;
+    void (*between)(WindowRig&);  // what happens before the measured update, 10 ms later
+    std::uint64_t skipped;
+  } cases[] = {
+      {"playback, half a second late", [](WindowRig& rig) { rig.step(1.5); }, 4},
+      {"a drag on the timeline",
+       [](WindowRig& rig) {
+         seek_video_to(rig.window, rig.cursor, rig.session, rig.window.clock_s, 10.4, 60.0);
+         rig.step(1.01);
+       },
+       0},
+      {"a click on a plot",
+       [](WindowRig& rig) {
+         rig.cursor = 10.4;
+         rig.step(1.01);
+       },
+       0},
+      {"the cursor moved while paused",
+       [](WindowRig& rig) {
+         rig.window.playing = false;
+         rig.cursor = 10.4;
+         rig.step(1.01);
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowRig rig;
+    rig.cursor = 9.9;
+    rig.open_at(0.0);
+    ASSERT_TRUE(rig.window.player);
+    rig.window.playing = true;
+    rig.step(1.0);  // the clock starts
+    buffer_ahead(*rig.window.player, 9.9, 10.0);
+    c.between(rig);
+    ASSERT_TRUE(rig.window.player->current);
+    EXPECT_NEAR(rig.window.player->current->time_s, 10.4, 1e-9);
+    EXPECT_EQ(rig.window.player->skipped_frames, c.skipped);
+  }
+}
+
+TEST(VideoWindowPlaces, ALapChangedIsASeekNotDroppedFrames) {
+  const std::filesystem::path other = "/videos/other.mp4";
+  struct Case {
+    const char* what;
+    double jump;  // besides following the cursor: another lap, another offset
+    double shown;
+    std::uint64_t skipped;
+  } cases[] = {
+      {"carried by playback", 0.0, 10.4, 4},
+      {"another lap", 0.3, 10.7, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowRig rig;
+    rig.window.places.push_back(place_on(other, "None:Some(1)", std::nullopt, 9.9));
+    rig.open_at(0.0, 2);
+    VideoPlace& place = rig.window.places[0];
+    ASSERT_TRUE(place.player);
+    rig.window.playing = true;
+    rig.step(1.0);
+    buffer_ahead(*place.player, 9.9, 10.0);
+    const double before = rig.cursor;
+    rig.step(1.5);  // playback carries the cursor half a second on
+    EXPECT_EQ(place.player->skipped_frames, 0u);
+    // The next frame's place, as the comparison derives it from the cursor.
+    place.place_time_s += rig.cursor - before + c.jump;
+    rig.step(1.51);
+    ASSERT_TRUE(place.player->current);
+    EXPECT_NEAR(place.player->current->time_s, c.shown, 1e-9);
+    EXPECT_EQ(place.player->skipped_frames, c.skipped);
+  }
 }
 
 TEST(VideoWindowOpening, AFailedOpeningSaysWhyAndIsNotTriedAgain) {
