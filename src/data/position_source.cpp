@@ -93,6 +93,13 @@ std::pair<std::string, std::string> best_position_channel_names(const Dataset& d
   return {"gps_lat", "gps_lng"};
 }
 
+std::pair<std::string, std::string> position_pair_or_best(const Dataset& ds, std::string_view lat,
+                                                          std::string_view lng) {
+  if (find_channel_exact(ds, lat) && find_channel_exact(ds, lng))
+    return {std::string(lat), std::string(lng)};
+  return best_position_channel_names(ds);
+}
+
 std::optional<std::pair<std::size_t, std::size_t>> best_position_channel_indices(
     const Dataset& ds) {
   const auto best = best_position_candidate(ds);

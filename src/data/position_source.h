@@ -41,6 +41,11 @@ std::optional<PositionCandidate> best_position_candidate(const Dataset& ds);
 // The best pair's names, or ("gps_lat", "gps_lng") when there is none.
 std::pair<std::string, std::string> best_position_channel_names(const Dataset& ds);
 
+// `lat` and `lng` where the data set holds channels of exactly these names, else its best
+// pair: a pair chosen on one file says nothing about a file without it.
+std::pair<std::string, std::string> position_pair_or_best(const Dataset& ds, std::string_view lat,
+                                                          std::string_view lng);
+
 // The best pair's channel indices (exact names); none without a candidate.
 std::optional<std::pair<std::size_t, std::size_t>> best_position_channel_indices(const Dataset& ds);
 

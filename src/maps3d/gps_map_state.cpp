@@ -110,13 +110,19 @@ GpsMapState new_gps_map_state_auto(const Dataset& ds, std::uint64_t id_salt) {
 }
 
 void set_map_position_channels(GpsMapState& state, const Dataset& ds) {
-  if (state.map_gps_manual) return;
-  const auto best = best_position_candidate(ds);
-  if (!best) return;
-  if (best->lat_channel == state.map_lat && best->lng_channel == state.map_lng) return;
-  state.map_lat = best->lat_channel;
-  state.map_lng = best->lng_channel;
-  refresh_map_track(state, ds);
+  if (!state.map_gps_manual) {
+    if (auto best = best_position_candidate(ds);
+        best && (best->lat_channel != state.map_lat || best->lng_channel != state.map_lng)) {
+      state.map_lat = std::move(best->lat_channel);
+      state.map_lng = std::move(best->lng_channel);
+    }
+  }
+  const auto [lat, lng] = map_position_pair(state, ds);
+  if (lat != state.track_lat || lng != state.track_lng) refresh_map_track(state, ds);
+}
+
+std::pair<std::string, std::string> map_position_pair(const GpsMapState& state, const Dataset& ds) {
+  return position_pair_or_best(ds, state.map_lat, state.map_lng);
 }
 
 void refresh_map_track(GpsMapState& state, const Dataset& ds) {
@@ -125,7 +131,10 @@ void refresh_map_track(GpsMapState& state, const Dataset& ds) {
   track.latlon = std::move(state.track_latlon);
   track.times = std::move(state.track_times);
   track.values = std::move(state.track_values);
-  build_map_track_into(ds, state.map_lat, state.map_lng, state.map_color, track);
+  auto [lat, lng] = map_position_pair(state, ds);
+  build_map_track_into(ds, lat, lng, state.map_color, track);
+  state.track_lat = std::move(lat);
+  state.track_lng = std::move(lng);
   if (!track.points.empty()) state.center = bbox_center(track.bbox);
   state.track_points = std::move(track.points);
   state.track_latlon = std::move(track.latlon);

@@ -99,7 +99,10 @@ struct GpsMapState {
   MapBackground map_background = MapBackground::Plan;
   std::optional<RelativeRect> map_rect;  // x, y, w, h as fractions of the central area
 
-  // The track, rebuilt by `refresh_map_track`.
+  // The track, rebuilt by `refresh_map_track`, and the pair it was built from: the chosen one,
+  // or the data set's best pair when the data set lacks the chosen channels.
+  std::string track_lat;
+  std::string track_lng;
   std::vector<LonLat> track_points;
   std::vector<LatLon> track_latlon;
   std::vector<double> track_times;
@@ -161,10 +164,16 @@ GpsMapState new_gps_map_state(const Dataset& ds, std::uint64_t id_salt, std::str
 // The same on the session's best position pair ("gps_lat" and "gps_lng" without one).
 GpsMapState new_gps_map_state_auto(const Dataset& ds, std::uint64_t id_salt);
 
-// Follows the best position pair unless the channels were chosen by hand.
+// Follows the best position pair unless the channels were chosen by hand, and rebuilds the
+// track when the pair it draws from on `ds` is not the one it was built from (a hand choice
+// that `ds` lacks draws the best pair, which may move).
 void set_map_position_channels(GpsMapState& state, const Dataset& ds);
 
-// Rebuilds the track from `map_lat`, `map_lng` and `map_color` and asks for a new fit.
+// The pair the map draws from on `ds`: `map_lat` and `map_lng` when `ds` holds both, else the
+// best pair of `ds`. The chosen names stay as they are, to be saved and shown.
+std::pair<std::string, std::string> map_position_pair(const GpsMapState& state, const Dataset& ds);
+
+// Rebuilds the track from `map_position_pair` and `map_color` and asks for a new fit.
 void refresh_map_track(GpsMapState& state, const Dataset& ds);
 
 // The middle of a [lat min, lat max, lon min, lon max] box, as [lon, lat].

@@ -96,6 +96,45 @@ TEST(PositionSource, LabelsInBothLanguages) {
   EXPECT_STREQ(position_source_label(PositionSource::GoPro), "GoPro");
 }
 
+// A chosen pair serves only a data set holding both of its channels under exactly these
+// names; anywhere else the data set's best pair does, so a choice made on one file does not
+// leave another without positions.
+TEST(PositionPairOrBest, TheChosenPairWhereBothChannelsExist) {
+  using Names = std::pair<std::string, std::string>;
+  struct Case {
+    std::initializer_list<const char*> channels;
+    const char* lat;
+    const char* lng;
+    Names expected;
+  };
+  const Case cases[] = {
+      {{"gps_lat", "gps_lng", "GPS Latitude", "GPS Longitude"},
+       "GPS Latitude",
+       "GPS Longitude",
+       {"GPS Latitude", "GPS Longitude"}},
+      {{"gps_lat", "gps_lng"}, "GPS Latitude", "GPS Longitude", {"gps_lat", "gps_lng"}},
+      // Half a pair is no pair.
+      {{"gps_lat", "gps_lng", "GPS Latitude"},
+       "GPS Latitude",
+       "GPS Longitude",
+       {"gps_lat", "gps_lng"}},
+      // Exact names only: the choice is not looked for under a merge prefix.
+      {{"vbox:gps_lat", "vbox:gps_lng", "box:lat", "box:lng"},
+       "lat",
+       "lng",
+       {"vbox:gps_lat", "vbox:gps_lng"}},
+      {{"gps_rtk_lat", "gps_rtk_lng", "gps_lat", "gps_lng"},
+       "",
+       "",
+       {"gps_rtk_lat", "gps_rtk_lng"}},
+      {{"lat", "lng"}, "GPS Latitude", "GPS Longitude", {"gps_lat", "gps_lng"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lat);
+    EXPECT_EQ(position_pair_or_best(position_named(c.channels), c.lat, c.lng), c.expected);
+  }
+}
+
 TEST(ResolveChannelName, GivesTheFullNameOfTheLookup) {
   EXPECT_EQ(resolve_channel_name(position_named({"vbox:gps_alt"}), "gps_alt"), "vbox:gps_alt");
   EXPECT_EQ(resolve_channel_name(position_named({"vbox:gps_alt", "gps_alt"}), "gps_alt"), "gps_alt");

@@ -40,10 +40,11 @@ void gms_expect_infinite_box(const std::array<double, 4>& bbox) {
 }
 
 TEST(GpsMapTrack, WithoutItsChannelsAMapHasNoTrackAndTheUnitScale) {
-  // The names are looked up exactly: a prefixed pair is not the plain one.
-  const Dataset ds = gms_session({45.0, 45.1}, {5.0, 5.1}, "box:gps_lat", "box:gps_lng");
+  // The names are looked up exactly: a prefixed pair is not the plain one. (These are no
+  // position pair either, so there is no best pair to draw instead.)
+  const Dataset ds = gms_session({45.0, 45.1}, {5.0, 5.1}, "box:lat", "box:lng");
   for (const auto& [lat, lng] :
-       {std::pair{"gps_lat", "gps_lng"}, {"box:gps_lat", "nope"}, {"nope", "box:gps_lng"}}) {
+       {std::pair{"lat", "lng"}, {"box:lat", "nope"}, {"nope", "box:lng"}}) {
     SCOPED_TRACE(std::string(lat) + " " + lng);
     GpsMapState map = new_gps_map_state(ds, 7, lat, lng);
     EXPECT_EQ(map.id_salt, 7u);
@@ -65,7 +66,7 @@ TEST(GpsMapTrack, WithoutItsChannelsAMapHasNoTrackAndTheUnitScale) {
     EXPECT_FALSE(map.map_gps_manual);
     EXPECT_EQ(map.map_background, MapBackground::Plan);
   }
-  GpsMapState found = new_gps_map_state(ds, 0, "box:gps_lat", "box:gps_lng");
+  GpsMapState found = new_gps_map_state(ds, 0, "box:lat", "box:lng");
   EXPECT_EQ(found.track_points.size(), 2u);
   EXPECT_DOUBLE_EQ(found.center[0], 5.05);
   EXPECT_DOUBLE_EQ(found.center[1], 45.05);
@@ -317,6 +318,47 @@ TEST(GpsMapState, FollowsTheBestPositionPairUnlessChosenByHand) {
   EXPECT_EQ(kept.track_points.size(), 1u);
   // Nor is the fall-back pair taken when the session has none.
   EXPECT_EQ(new_gps_map_state_auto(bare, 0).map_lat, "gps_lat");
+}
+
+// Channels picked by hand on another file stay chosen (they are saved and shown as they are),
+// but a data set without them draws its best pair, and follows that pair when it moves; a data
+// set that has them draws them again.
+TEST(GpsMapState, AHandChoiceTheDataSetLacksDrawsItsBestPair) {
+  const Dataset other = gms_session({45.0, 45.1}, {5.0, 5.1}, "GPS Latitude", "GPS Longitude");
+  GpsMapState map = new_gps_map_state(other, 0, "GPS Latitude", "GPS Longitude");
+  map.map_gps_manual = true;
+  ASSERT_EQ(map.track_points.size(), 2u);
+
+  Dataset sample = gms_session({46.0, 46.1, 46.2}, {6.0, 6.1, 6.2});
+  refresh_map_track(map, sample);
+  EXPECT_EQ(map.map_lat, "GPS Latitude");
+  EXPECT_EQ(map.map_lng, "GPS Longitude");
+  EXPECT_TRUE(map.map_gps_manual);
+  EXPECT_EQ(map_position_pair(map, sample),
+            (std::pair<std::string, std::string>{"gps_lat", "gps_lng"}));
+  ASSERT_EQ(map.track_latlon.size(), 3u);
+  EXPECT_EQ(map.track_latlon[0], (LatLon{46.0, 6.0}));
+
+  map.fitted = true;
+  std::uint64_t version = map.track_version;
+  set_map_position_channels(map, sample);  // the pair drawn has not moved
+  EXPECT_EQ(map.track_version, version);
+  EXPECT_TRUE(map.fitted);
+
+  sample.channels.push_back(gms_channel("gps_rtk_lat", {47.0, 47.1, 47.2}));
+  sample.channels.push_back(gms_channel("gps_rtk_lng", {7.0, 7.1, 7.2}));
+  set_map_position_channels(map, sample);
+  EXPECT_EQ(map.map_lat, "GPS Latitude");
+  EXPECT_GT(map.track_version, version);
+  ASSERT_EQ(map.track_latlon.size(), 3u);
+  EXPECT_EQ(map.track_latlon[0], (LatLon{47.0, 7.0}));
+
+  // Back on a file that has the chosen channels, they are drawn again.
+  version = map.track_version;
+  set_map_position_channels(map, other);
+  EXPECT_GT(map.track_version, version);
+  ASSERT_EQ(map.track_latlon.size(), 2u);
+  EXPECT_EQ(map.track_latlon[0], (LatLon{45.0, 5.0}));
 }
 
 }  // namespace

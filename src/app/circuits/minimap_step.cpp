@@ -16,10 +16,11 @@ const Dataset* minimap_session(const LoadedSession& loaded) {
 
 std::pair<std::string, std::string> minimap_channel_names(const ViewState& view,
                                                           const Dataset* session) {
-  const std::optional<GpsMapState>& map = view.map_state;
-  if (map && !map->map_lat.empty() && !map->map_lng.empty()) return {map->map_lat, map->map_lng};
-  if (session) return best_position_channel_names(*session);
-  return {"gps_lat", "gps_lng"};
+  if (!session) return {"gps_lat", "gps_lng"};
+  if (const std::optional<GpsMapState>& map = view.map_state) {
+    return map_position_pair(*map, *session);
+  }
+  return best_position_channel_names(*session);
 }
 
 std::vector<CarMarker> minimap_markers(const LoadedSession& loaded, const Comparison& compare,

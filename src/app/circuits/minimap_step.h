@@ -15,8 +15,8 @@ namespace vexo {
 // The session the miniature traces: the live one, else the joined laps, else none.
 const Dataset* minimap_session(const LoadedSession& loaded);
 
-// The GPS map's chosen pair when it has one, else the session's best pair, else "gps_lat"
-// and "gps_lng".
+// The pair the GPS map draws from on the session when there is a map, else the session's best
+// pair, else "gps_lat" and "gps_lng".
 std::pair<std::string, std::string> minimap_channel_names(const ViewState& view,
                                                           const Dataset* session);
 

@@ -5,6 +5,7 @@
 #include "analysis/laps.h"
 #include "analysis/track_crossings.h"
 #include "data/position_source.h"
+#include "maps3d/gps_map_state.h"
 #include "session/laps/lap_selection_view.h"
 
 namespace vexo {
@@ -42,16 +43,23 @@ void prune_lap_indices(LoadedSession& loaded, Comparison& compare) {
 
 std::pair<std::string, std::string> lap_position_channel_names(const LoadedSession& loaded,
                                                                const ViewState& view) {
-  if (const auto& map = view.map_state; map && !map->map_lat.empty() && !map->map_lng.empty()) {
-    return {map->map_lat, map->map_lng};
-  }
   if (!loaded.session) return {"gps_lat", "gps_lng"};
+  if (const auto& map = view.map_state) return map_position_pair(*map, *loaded.session);
   return best_position_channel_names(*loaded.session);
+}
+
+bool recompute_laps_on_new_positions(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                                     const LapConfig& config) {
+  if (!loaded.session || !view.map_state) return false;
+  if (lap_position_channel_names(loaded, view) == loaded.lap_positions) return false;
+  recompute_laps(loaded, compare, view, config);
+  return true;
 }
 
 void recompute_laps(LoadedSession& loaded, Comparison& compare, ViewState& view,
                     const LapConfig& config) {
   const auto [lat_name, lng_name] = lap_position_channel_names(loaded, view);
+  loaded.lap_positions = {lat_name, lng_name};
 
   if (loaded.session) {
     const Dataset& ds = *loaded.session;
@@ -77,8 +85,12 @@ void recompute_laps(LoadedSession& loaded, Comparison& compare, ViewState& view,
   }
   loaded.laps_edited = false;
 
+  // A compared file without the session's pair is cut on its own best one, as the session
+  // itself is when it lacks the map's choice.
   for (ComparedFile& file : compare.compared_files) {
-    if (!file.keep_laps) file.laps = compute_laps(file.dataset, config, lat_name, lng_name);
+    if (file.keep_laps) continue;
+    const auto [file_lat, file_lng] = position_pair_or_best(file.dataset, lat_name, lng_name);
+    file.laps = compute_laps(file.dataset, config, file_lat, file_lng);
   }
 
   prune_lap_indices(loaded, compare);

@@ -11,7 +11,7 @@
 namespace vexo {
 
 // The latitude and longitude channel names every lap computation of one recomputation uses:
-// the live map's when chosen by hand there, else the session's best pair, else
+// the live map's pair where the session holds it, else the session's best pair, else
 // "gps_lat"/"gps_lng".
 std::pair<std::string, std::string> lap_position_channel_names(const LoadedSession& loaded,
                                                                const ViewState& view);
@@ -22,5 +22,11 @@ std::pair<std::string, std::string> lap_position_channel_names(const LoadedSessi
 // `laps_edited`, and rebuilds the joined-laps view.
 void recompute_laps(LoadedSession& loaded, Comparison& compare, ViewState& view,
                     const LapConfig& config);
+
+// Recomputes the laps when the pair the live map draws from is no longer the one they were
+// cut on (a channel picked, the automatic choice set back, another tab's map); true when it
+// did.
+bool recompute_laps_on_new_positions(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                                     const LapConfig& config);
 
 }  // namespace vexo

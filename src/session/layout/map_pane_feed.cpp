@@ -79,10 +79,13 @@ std::vector<ComparedEntryLabel> corner_items(const FrameContext& frame, const Lo
   return items;
 }
 
-std::string corners_key(const GpsMapState& map, std::span<const ComparedEntryLabel> items) {
+// `positions`: the pair the map draws from on the session.
+std::string corners_key(const GpsMapState& map,
+                        const std::pair<std::string, std::string>& positions,
+                        std::span<const ComparedEntryLabel> items) {
   const CornerConfig& cfg = map.map_corner_cfg;
-  std::string key = fmt::format("{}|{}|{:.1f}:{:.1f}:{:.1f}", map.map_lat, map.map_lng, cfg.r_enter,
-                                cfg.min_angle_deg, cfg.merge_gap_m);
+  std::string key = fmt::format("{}|{}|{:.1f}:{:.1f}:{:.1f}", positions.first, positions.second,
+                                cfg.r_enter, cfg.min_angle_deg, cfg.merge_gap_m);
   for (const ComparedEntryLabel& item : items) {
     key += fmt::format("|{}:{:.3f}:{:.3f}", dataset_key(item.dataset), item.start, item.end);
   }
@@ -101,6 +104,7 @@ std::string tracks_key(const GpsMapState& map, std::span<const ComparedEntryLabe
 // Each corner of the reference lap in its own series colour, labelled "T" and its number,
 // with every item's minimum speed in the item's colour.
 std::vector<MapCorner> map_corners_of(const GpsMapState& map,
+                                      const std::pair<std::string, std::string>& positions,
                                       std::span<const ComparedEntryLabel> items,
                                       const fw::Palette& palette) {
   std::vector<LabelledLap> laps;
@@ -109,7 +113,7 @@ std::vector<MapCorner> map_corners_of(const GpsMapState& map,
     laps.push_back(LabelledLap{item.label, item.dataset, item.start, item.end});
   }
   const std::vector<CornerWithSpeeds> found =
-      map_corners_with_speeds(laps, map.map_lat, map.map_lng, map.map_corner_cfg);
+      map_corners_with_speeds(laps, positions.first, positions.second, map.map_corner_cfg);
   std::vector<MapCorner> corners;
   corners.reserve(found.size());
   for (const CornerWithSpeeds& c : found) {
@@ -147,8 +151,8 @@ std::vector<MapCompareTrack> compare_tracks_of(const GpsMapState& map,
       of_set.push_back(i);
       ranges.emplace_back(labels[i].start, labels[i].end);
     }
-    std::vector<std::vector<LonLat>> pieces =
-        track_pieces(*first.dataset, map.map_lat, map.map_lng, ranges);
+    const auto [lat, lng] = map_position_pair(map, *first.dataset);
+    std::vector<std::vector<LonLat>> pieces = track_pieces(*first.dataset, lat, lng, ranges);
     for (std::size_t k = 0; k < of_set.size() && k < pieces.size(); ++k) {
       points[of_set[k]] = std::move(pieces[k]);
     }
@@ -170,10 +174,12 @@ std::vector<MapCarMarker> compared_cars(const FrameContext& frame, const LoadedS
   if (map.map_slip) slip = SlipInput{*map.map_slip, map.map_slip_sign};
   for (const ComparedEntryLabel& label : frame.compared) {
     const double t = label.start - label.time_offset + frame.timeline.cursor_s;
-    const auto marker = compare_marker_position(label, t, map.map_lat, map.map_lng);
+    if (!label.dataset) continue;
+    const auto [lat, lng] = map_position_pair(map, *label.dataset);
+    const auto marker = compare_marker_position(label, t, lat, lng);
     if (!marker) continue;
     MapCarMarker car{std::nullopt, marker->lat, marker->lon, marker->colour};
-    if (const auto pose = car_pose_at(*label.dataset, map.map_lat, map.map_lng, slip, t)) {
+    if (const auto pose = car_pose_at(*label.dataset, lat, lng, slip, t)) {
       car.heading = pose->heading;
     }
     cars.push_back(car);
@@ -271,9 +277,10 @@ void map_pane_feed(GpsMapState& map, const FrameContext& frame, const LoadedSess
   if (map.map_corners && loaded.session) {
     const std::vector<ComparedEntryLabel> items = corner_items(frame, loaded, compare);
     if (!items.empty()) {
-      std::string key = corners_key(map, items);
+      const auto positions = map_position_pair(map, *loaded.session);
+      std::string key = corners_key(map, positions, items);
       if (key != map.corners_key) {
-        map.corners = map_corners_of(map, items, palette_of(frame));
+        map.corners = map_corners_of(map, positions, items, palette_of(frame));
         map.corners_key = std::move(key);
       }
     }

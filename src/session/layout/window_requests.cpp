@@ -61,6 +61,10 @@ void apply_window_requests(AppState& state) {
     // same frame is kept above, then the map goes; reopening it starts a new one.
     if (!state.view.map_state->open) state.view.map_state.reset();
   }
+  // The laps follow the pair the map draws from, whether picked, set back to automatic or
+  // moved to the best pair this frame.
+  recompute_laps_on_new_positions(state.loaded, state.compare, state.view,
+                                  state.analysis.lap_config);
   // 6. Zoom every time window to one range.
   if (zoom_all) set_time_windows_range(state.view, state.loaded, zoom_all->lo, zoom_all->hi);
   // 7. A row or lap clicked in a report, table or trend.

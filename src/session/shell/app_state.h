@@ -24,6 +24,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -207,6 +208,8 @@ struct LoadedSession {
   std::optional<std::size_t> reference_lap_pin;
   SplitMode split_mode;
   std::vector<Seg> sector_lines;
+  // The latitude and longitude channels the last lap recomputation cut the laps on.
+  std::pair<std::string, std::string> lap_positions;
   // Names of the channels `apply_channel_aliases` made in `session`.
   std::vector<std::string> alias_channels;
   SessionSaveMark saved_mark;

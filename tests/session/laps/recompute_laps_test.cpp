@@ -173,7 +173,8 @@ TEST(RecomputeLaps, ComparisonEntriesOfVanishedLapsGoAndTheReferenceFollows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppState s = recompute_four_laps_state();
-    s.compare.compared_files.push_back(ComparedFile{.dataset = timed_session(), .display_name = "copy"});
+    s.compare.compared_files.push_back(
+        ComparedFile{.dataset = timed_session(), .display_name = "copy"});
     s.compare.compared_entries = c.entries;
     s.compare.offset_drag_entry = c.reference;
     recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
@@ -198,7 +199,8 @@ TEST(RecomputeLaps, OnePositionPairAndTheMainSettingsServeEveryFile) {
   // A split line across the eastern end of the swing.
   s.loaded.sector_lines = {Seg{{44.9, 5.0008}, {45.1, 5.0008}}};
   s.compare.compared_files = {
-      ComparedFile{.dataset = swinging_track(295, "box_lat", "box_lng"), .display_name = "recomputed"},
+      ComparedFile{.dataset = swinging_track(295, "box_lat", "box_lng"),
+                   .display_name = "recomputed"},
       ComparedFile{.dataset = swinging_track(295, "box_lat", "box_lng"),
                    .display_name = "from source",
                    .laps = {Lap{1, 1.0, 2.0, false}},
@@ -238,7 +240,68 @@ TEST(RecomputeLaps, PositionPairFromTheMapTheSessionOrTheDefault) {
   EXPECT_EQ(lap_position_channel_names(s.loaded, s.view), (Names{"box:gps_lat", "box:gps_lng"}));
   s.view.map_state->map_lat = "vbox:lat";
   s.view.map_state->map_lng = "vbox:long";
+  // A pair the session lacks is no pair for its laps: its best pair serves.
+  EXPECT_EQ(lap_position_channel_names(s.loaded, s.view), (Names{"box:gps_lat", "box:gps_lng"}));
+  s.loaded.session->channels.push_back(Channel{.name = "vbox:lat"});
+  EXPECT_EQ(lap_position_channel_names(s.loaded, s.view), (Names{"box:gps_lat", "box:gps_lng"}));
+  s.loaded.session->channels.push_back(Channel{.name = "vbox:long"});
   EXPECT_EQ(lap_position_channel_names(s.loaded, s.view), (Names{"vbox:lat", "vbox:long"}));
+}
+
+// Channels picked by hand on another file do not cut this one: the session lacking them is
+// cut on its best pair, and so is a compared file lacking the pair the session's laps use.
+TEST(RecomputeLaps, AHandChoiceTheFilesLackFallsBackToEachFilesBestPair) {
+  AppState s;
+  s.loaded.session = swinging_track(395, "gps_lat", "gps_lng");
+  s.view.map_state.emplace();
+  s.view.map_state->map_lat = "GPS Latitude";
+  s.view.map_state->map_lng = "GPS Longitude";
+  s.view.map_state->map_gps_manual = true;
+  s.analysis.lap_config.gate = kMeridianGate;
+  s.compare.compared_files = {
+      ComparedFile{.dataset = swinging_track(295, "vbox:gps_lat", "vbox:gps_lng"),
+                   .display_name = "merged"},
+      ComparedFile{.dataset = swinging_track(295, "GPS Latitude", "GPS Longitude"),
+                   .display_name = "chosen channels only"},
+  };
+  recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
+  EXPECT_EQ(s.loaded.session_laps.size(), 4u);
+  EXPECT_EQ(s.loaded.sector_times.size(), 4u);
+  EXPECT_EQ(s.compare.compared_files[0].laps.size(), 3u);
+  // The session's own pair is what the laps use, not the choice it lacks.
+  EXPECT_TRUE(s.compare.compared_files[1].laps.empty());
+  EXPECT_EQ(s.view.map_state->map_lat, "GPS Latitude");  // the choice stays stored
+}
+
+// The laps follow the pair the live map draws from when it moves (a channel picked, the
+// automatic choice set back), and only then.
+TEST(RecomputeLaps, FollowTheMapsPositionPairWhenItMoves) {
+  AppState s;
+  // "still_lat"/"still_lng" never cross the gate.
+  Dataset ds = swinging_track(395, "gps_lat", "gps_lng");
+  Dataset still = small_session(395, {"still_lat", "still_lng"});
+  for (Channel& ch : still.channels) ch.values = to_samples(std::vector<double>(395, 45.0));
+  for (Channel& ch : still.channels) ds.channels.push_back(std::move(ch));
+  s.loaded.session = std::move(ds);
+  s.analysis.lap_config.gate = kMeridianGate;
+  s.view.map_state = new_gps_map_state_auto(*s.loaded.session, 0);
+  recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
+  ASSERT_EQ(s.loaded.session_laps.size(), 4u);
+  EXPECT_FALSE(recompute_laps_on_new_positions(s.loaded, s.compare, s.view, s.analysis.lap_config));
+
+  GpsMapState& map = *s.view.map_state;
+  map.map_lat = "still_lat";
+  map.map_lng = "still_lng";
+  map.map_gps_manual = true;
+  EXPECT_TRUE(recompute_laps_on_new_positions(s.loaded, s.compare, s.view, s.analysis.lap_config));
+  EXPECT_TRUE(s.loaded.session_laps.empty());
+
+  map.map_gps_manual = false;
+  map.map_lat = "gps_lat";
+  map.map_lng = "gps_lng";
+  EXPECT_TRUE(recompute_laps_on_new_positions(s.loaded, s.compare, s.view, s.analysis.lap_config));
+  EXPECT_EQ(s.loaded.session_laps.size(), 4u);
+  EXPECT_FALSE(recompute_laps_on_new_positions(s.loaded, s.compare, s.view, s.analysis.lap_config));
 }
 
 TEST(RecomputeLaps, EndsWithTheJoinedViewOfTheChosenLaps) {
