@@ -90,7 +90,8 @@ void open_gg_window(const LoadedSession& loaded, ViewState& view) {
 
 void open_gps_map(const LoadedSession& loaded, ViewState& view) {
   if (!loaded.session || view.map_state) return;
-  if (!best_position_channel_indices(*loaded.session)) return;
+  // A session without a usable pair still gets its map: an empty track there says so, and
+  // its settings menu is where the user picks the latitude and longitude channels.
   view.map_state = new_gps_map_state_auto(*loaded.session, view.map_counter);
   ++view.map_counter;
 }

@@ -194,16 +194,22 @@ TEST(WindowsMenu, WindowsShareOneCounterAndNeedASession) {
   EXPECT_EQ(s.view.next_window_id, 4u);
 }
 
-TEST(WindowsMenu, GpsMapOnlyForASessionWithPositions) {
+// Without a latitude/longitude pair the row still opens the map, with no track, so that its
+// settings menu can name the channels; a second click adds no second map.
+TEST(WindowsMenu, GpsMapOpensWithoutPositionsSoAPairCanBePicked) {
   HeadlessUi ui;
   AppState s;
   s.loaded.session = testing::small_session(10, {"rpm"});
-  MenuHost host([&] { testing::run_windows_menu(s, true); });
-  ui.frames(2, host.frame());
-  ui.click(testing::icon_centre(ui, "map"), host.frame());
-  ui.frame(host.frame());
-  EXPECT_FALSE(s.view.map_state);
-  EXPECT_FALSE(host.open());
+  for (int click = 0; click < 2; ++click) {
+    MenuHost host([&] { testing::run_windows_menu(s, true); });
+    ui.frames(2, host.frame());
+    ui.click(testing::icon_centre(ui, "map"), host.frame());
+    ui.frame(host.frame());
+    ASSERT_TRUE(s.view.map_state);
+    EXPECT_TRUE(s.view.map_state->track_points.empty());
+    EXPECT_EQ(s.view.map_counter, 1u);
+    EXPECT_FALSE(host.open());
+  }
 }
 
 // The video view row opens one more view, numbered on from the video's own counter, and only
