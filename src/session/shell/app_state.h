@@ -60,8 +60,8 @@
 #include "session/shell/neighbour_configs.h"
 #include "session/video/disjoint_video.h"
 #include "session/video/engine_speed_estimate.h"
-#include "spectre_son/engine_speed_analyser.h"
 #include "settings/layout_config.h"
+#include "spectre_son/engine_speed_analyser.h"
 #include "video_window/video_window.h"
 
 namespace vexo {
@@ -199,9 +199,9 @@ struct LoadedSession {
   std::vector<Lap> session_laps;
   std::vector<std::vector<double>> sector_times;
   bool session_laps_given = false;
-  bool laps_edited = false;  // laps erased or merged by hand since the last recomputation
+  bool laps_edited = false;        // laps erased or merged by hand since the last recomputation
   std::vector<double> lap_speeds;  // per lap, top speed in km/h; empty without a speed channel
-  std::vector<std::uint8_t> lap_marks;  // one byte per lap, 255 for a new lap
+  std::vector<std::uint8_t> lap_marks;     // one byte per lap, 255 for a new lap
   std::vector<std::size_t> selected_laps;  // the lap selector's choice, in choice order
   std::size_t selected_lap = 0;            // the lap strip's current lap
   std::optional<std::size_t> reference_lap_pin;
@@ -266,6 +266,9 @@ struct ViewState {
   std::optional<PaneRef> maximized_pane;
   CentralAreaState central;
   std::optional<XRange> shared_x_range;
+  // Set when a session of another file is installed: the plot widgets' remembered ranges
+  // belong to the previous file, and the next frame forgets them before drawing.
+  bool forget_plot_views = false;
   Timeline timeline;  // the cursor's playback, copied into each frame's context
   bool lap_strip_shown = true;
   std::vector<char> last_layout_bytes;
@@ -315,7 +318,7 @@ struct DialogStates {
   bool rtk_open = false;
   bool view3d_open = false;
   bool splat_open = false;
-  std::string circuit_name;  // the circuit library's name field
+  std::string circuit_name;               // the circuit library's name field
   VirtualChannelEditor virtual_channels;  // with the function reference's state
   AliasGlossaryState alias_glossary;      // the alias and glossary windows' own state
 };
@@ -346,9 +349,9 @@ struct AttachedMedia {
 struct SessionJobs {
   std::optional<BackgroundJob<ElevationResult>> elevation_receiver;
   std::vector<double> elevation_values;
-  SharedTime elevation_time;  // the time base of elevation_values (empty: the session's)
+  SharedTime elevation_time;           // the time base of elevation_values (empty: the session's)
   FormulaRecompute formula_recompute;  // the formula channels computed off the frame
-  std::optional<MergeJob> merge;        // the merge window's merge, until it is installed
+  std::optional<MergeJob> merge;       // the merge window's merge, until it is installed
 };
 
 struct UiState;
