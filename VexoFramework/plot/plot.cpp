@@ -23,6 +23,12 @@ Scratch* PlotStore::acquire() {
   return s;
 }
 
+void PlotStore::forget_views() {
+  plots.clear();
+  x_links.clear();
+  cursors.clear();
+}
+
 void PlotStore::release(Scratch* scratch) {
   if (scratch) free_.push_back(scratch);
 }

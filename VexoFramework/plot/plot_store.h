@@ -107,6 +107,10 @@ struct PlotStore {
   NameMap<LinkGroup> x_links;
   NameMap<CursorGroup> cursors;
 
+  // Forgets every plot's bounds and the link and cursor groups: each plot then starts as one
+  // seen for the first time.
+  void forget_views();
+
   // A plot opened inside another plot's begin/end gets a buffer of its own.
   Scratch* acquire();
   void release(Scratch* scratch);

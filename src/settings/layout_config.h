@@ -183,6 +183,9 @@ struct LayoutConfig {
   std::vector<GlossaryEntry> glossary;
   std::vector<WindowConfig> windows;  // the older single-panel layout, read when no tab
   bool map_open = false;              // idem
+  // The session file the layout was saved with: its video and its views' ranges belong to
+  // that file alone. Absent in older files, and then taken as another file's.
+  std::optional<std::string> session_file;
   bool operator==(const LayoutConfig&) const = default;
 };
 

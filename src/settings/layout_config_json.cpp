@@ -106,12 +106,14 @@ auto layout_config_table(Self& v) {
       with_default<List<Codec<read_alias_config, write_alias_config>>>("aliases", v.aliases),
       with_default<Glossary>("glossary", v.glossary),
       with_default<WindowList>("windows", v.windows),
-      with_default<json::Bool>("map_open", v.map_open));
+      with_default<json::Bool>("map_open", v.map_open),
+      // Left out while absent, so that a layout saved without a session reads as before.
+      with_default<json::OmittedWhenEmpty<Optional<json::Text>>>("session_file", v.session_file));
 }
 
 static_assert(std::tuple_size_v<decltype(tab_config_table(std::declval<TabConfig&>()))> == 18);
 static_assert(std::tuple_size_v<decltype(layout_config_table(std::declval<LayoutConfig&>()))> ==
-              21);
+              22);
 
 template <std::size_t First, class Members, std::size_t... I>
 void write_members_at(json::Writer& w, const Members& members, std::index_sequence<I...>) {

@@ -119,6 +119,25 @@ TEST(LayoutConfigJson, EmptyFormsGiveTheDefaultLayout) {
   }
 }
 
+// The file a layout was saved with follows the older members, and only once it is known:
+// a layout without it keeps the text it always had.
+TEST(LayoutConfigJson, SessionFileComesLastAndOnlyWhenKnown) {
+  LayoutConfig l;
+  l.session_file = "/runs/séance 1.ld";
+  const std::string compact = write_layout_config_compact(l);
+  EXPECT_TRUE(compact.ends_with(R"("map_open":false,"session_file":"/runs/séance 1.ld"})"))
+      << compact;
+  for (const std::string& text : {compact, write_layout_config_pretty(l)}) {
+    auto back = lcj_read(text);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(*back, l);
+  }
+  auto null_file = lcj_read(R"({"session_file":null})");
+  ASSERT_TRUE(null_file.ok());
+  EXPECT_FALSE(null_file->session_file);
+  EXPECT_FALSE(lcj_read(R"({"session_file":3})").ok());
+}
+
 TEST(LayoutConfigJson, CompactTextOfTheDefaultLayout) {
   EXPECT_EQ(write_layout_config_compact(LayoutConfig{}),
             R"({"tabs":[],"active_tab":0,"mode":"Tiles","lang":"Fr","fusion":null,)"
@@ -288,7 +307,10 @@ TEST(LayoutConfigJson, RefusalsVoidTheWholeLayout) {
       "[[],0,\"Tiles\",\"Fr\",null,null,null,null,[],[],[],\"\",{},false,null,"
       "null,[],[],[],[],false";
   EXPECT_TRUE(lcj_read(layout22 + "]").ok()) << "21 elements";
-  auto too_long = lcj_read(layout22 + ",false]");
+  auto with_file = lcj_read(layout22 + ",\"/runs/a.ld\"]");
+  ASSERT_TRUE(with_file.ok()) << "22 elements, the last the session file";
+  EXPECT_EQ(with_file->session_file, "/runs/a.ld");
+  auto too_long = lcj_read(layout22 + ",null,false]");
   ASSERT_FALSE(too_long.ok());
   EXPECT_EQ(too_long.error().substr(0, 19), "trailing characters");
   const std::string tab17 =

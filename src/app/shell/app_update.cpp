@@ -3,11 +3,13 @@
 #include <imgui.h>
 
 #include <chrono>
+#include <utility>
 
 #include "VexoFramework/context.h"
 #include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/panels.h"
+#include "VexoFramework/plot/plot_store.h"
 #include "VexoFramework/zoom.h"
 #include "app/channel_panel/channel_changes.h"
 #include "app/channel_panel/channel_panel.h"
@@ -148,6 +150,10 @@ void app_update(AppState& state) {
   if (const auto delay = engine_speed_frame_step(state, {std::chrono::steady_clock::now()})) {
     fw::context().request_repaint(std::chrono::duration<double>(*delay).count());
   }
+
+  // A session of another file was installed: its plots show its whole data, not the ranges
+  // the previous file was shown at.
+  if (std::exchange(state.view.forget_plot_views, false)) fw::plot::plot_store().forget_views();
 
   // 28–30: what the windows read this frame. The context lends the session's laps, sectors,
   // cuts and split lines; nothing from here to the last window drawn changes them (the map

@@ -5,8 +5,9 @@
 
 #include "base/unicode.h"
 #include "session/layout/curve_config.h"
-#include "video_window/video_config.h"
+#include "session/layout/layout_session_file.h"
 #include "session/layout/window_kinds.h"
+#include "video_window/video_config.h"
 
 namespace vexo {
 
@@ -257,6 +258,7 @@ void capture_layout_into(LayoutConfig& out, const AppState& state) {
   // The key, the lap settings and the single-panel members never travel with a layout.
   out.windows.clear();
   out.map_open = false;
+  out.session_file = session_file_of(session);
 }
 
 }  // namespace vexo

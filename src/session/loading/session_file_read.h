@@ -29,6 +29,9 @@ struct SessionFile {
   // Set by the worker that prepared the data set for its install; an install without it
   // prepares the data set itself.
   std::optional<SessionPreparation> prepared;
+  // The loaded session merged with other sources: the install carries on that session, whose
+  // video and views stay, rather than opening another file.
+  bool continues_session = false;
 };
 
 // "v3d" in any letter case goes to the V3D reader with its header extras, any other path to

@@ -21,7 +21,10 @@
 #include "session/computed_channels/formula_refresh.h"
 #include "session/laps/laps.h"
 #include "session/layout/layout_apply.h"
+#include "session/layout/layout_autosave.h"
 #include "session/layout/layout_file.h"
+#include "session/layout/layout_session_file.h"
+#include "session/layout/map_key_store.h"
 #include "session/loading/session_changes.h"
 #include "session/loading/session_guard.h"
 #include "session/loading/session_lifecycle.h"
@@ -150,8 +153,17 @@ void install_steps(AppState& state, SessionFile file) {
   }
   state.loaded.alias_channels = std::move(prepared.alias_channels);
   state.analysis.fusion = find_imu_channels(*state.loaded.session);
-  // 14: the user's saved layout.
-  if (auto layout = read_layout_file(layout_file_path())) {
+  // 14: the user's saved layout. Its video and the ranges the windows were shown at belong to
+  // the file it was saved with; another file opens without them.
+  std::optional<LayoutConfig> layout = read_layout_file(layout_file_path());
+  const bool same_file =
+      file.continues_session || (layout && layout_belongs_to(*layout, *state.loaded.session));
+  if (!same_file) {
+    state.media = AttachedMedia{.disjoint = std::move(state.media.disjoint)};
+    state.view.forget_plot_views = true;
+    if (layout) layout->video.reset();
+  }
+  if (layout) {
     apply_layout(state, *layout, ApplyLayoutOptions{.keep_session_channel_settings = true});
   }
   // 15: a V3D file's own lap settings and aliases win over the layout's.
@@ -205,25 +217,43 @@ bool install_session_file(AppState& state, SessionFile file) {
   return true;
 }
 
+namespace {
+
+// No frame saves the layout without a session, and the next install reads the automatic file:
+// it is written here, as the close leaves the layout, while the session is still there for
+// the capture to name the windows' channels.
+void save_layout_as_closed(AppState& state) {
+  if (!state.loaded.session) return;
+  const double now_s = state.view.layout_save.last_attempt_s.value_or(0.0);
+  autosave_layout_at(state, state.view.layout_save, state.view.last_layout_bytes, state.status,
+                     AutosavePlaces{layout_file_path(), map_key_folder()},
+                     AutosaveFrame{.now_s = now_s, .closing = true});
+}
+
+}  // namespace
+
 void close_session(AppState& state, bool reset_layout) {
   // First: a merge under way reads the merge window's list until its job is dropped.
   state.jobs = SessionJobs{};
-  LoadedSession loaded = kept_across_sessions(state.loaded, SessionChange::Close);
-  ++loaded.serial;
-  state.loaded = std::move(loaded);
-  state.compare = kept_across_sessions(state.compare, SessionChange::Close);
-  state.dialogs.merge = MergeDialogState{};
+  // The video and, with the reset, the windows go before the layout is saved: neither comes
+  // back with the next file.
   state.media = AttachedMedia{};
-  state.status = StatusLine{};
-  // A search typed for one file means nothing for the next.
-  state.channel_list.channel_search.clear();
-  state.prefs.last_file.reset();
-  store_prefs(state);
   if (reset_layout) {
     state.view = kept_across_sessions(state.view, SessionChange::Close);
   } else {
     state.view.decimation_share.clear();
   }
+  state.status = StatusLine{};
+  save_layout_as_closed(state);
+  LoadedSession loaded = kept_across_sessions(state.loaded, SessionChange::Close);
+  ++loaded.serial;
+  state.loaded = std::move(loaded);
+  state.compare = kept_across_sessions(state.compare, SessionChange::Close);
+  state.dialogs.merge = MergeDialogState{};
+  // A search typed for one file means nothing for the next.
+  state.channel_list.channel_search.clear();
+  state.prefs.last_file.reset();
+  store_prefs(state);
   refresh_all_curve_caches(state.view, state.loaded);
 }
 

@@ -27,6 +27,7 @@ ViewState kept_across_sessions(const ViewState& old, SessionChange change) {
   fresh.central.arrange_grid_request = old.central.arrange_grid_request;
   fresh.lap_strip_shown = old.lap_strip_shown;
   fresh.layout_save = old.layout_save;
+  fresh.forget_plot_views = old.forget_plot_views;
   if (change == SessionChange::Close) {
     fresh.shared_x_range = old.shared_x_range;
     fresh.last_layout_bytes = old.last_layout_bytes;

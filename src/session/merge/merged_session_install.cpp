@@ -55,8 +55,8 @@ bool install_merged_session(AppState& state, MergedSession merged,
   V3dHeaderExtras extras{
       .laps = lap_config_after_merge(state.analysis.lap_config, before, merged.placements.front())};
   std::vector<Seg> sector_lines = state.loaded.sector_lines;
-  if (!install_session_file(
-          state, SessionFile{std::move(dataset), std::move(extras), std::move(prepared)}))
+  if (!install_session_file(state, SessionFile{std::move(dataset), std::move(extras),
+                                               std::move(prepared), /*continues_session=*/true}))
     return false;
   // A recognised circuit brings its own split lines; otherwise the session's stay.
   if (!sector_lines.empty() && state.loaded.sector_lines.empty()) {

@@ -269,6 +269,9 @@ struct ViewState {
   std::optional<PaneRef> maximized_pane;
   CentralAreaState central;
   std::optional<XRange> shared_x_range;
+  // Set when a session of another file is installed: the plot widgets' remembered ranges
+  // belong to the previous file, and the next frame forgets them before drawing.
+  bool forget_plot_views = false;
   Timeline timeline;  // the cursor's playback, copied into each frame's context
   bool lap_strip_shown = true;
   std::vector<char> last_layout_bytes;

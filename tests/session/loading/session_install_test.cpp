@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "data/v3d_writer.h"
 #include "i18n/i18n.h"
 #include "plot_model/common/plot_window.h"
+#include "session/layout/layout_file.h"
 #include "session/layout/tabs.h"
 #include "session/layout/window_refresh.h"
 #include "session/loading/session_guard.h"
@@ -350,10 +353,13 @@ TEST(CloseSession, LeavesNothingOfTheSessionButTheSettings) {
     EXPECT_FALSE(s.status.status_note);
     EXPECT_FALSE(s.prefs.last_file);
     EXPECT_TRUE(s.channel_list.channel_search.empty());
-    // A close keeps the lap settings, the aliases with what they made, and the layout bytes.
+    // A close keeps the lap settings and the aliases with what they made; the layout it
+    // leaves is written for the next install, and its text is the last written one.
     EXPECT_EQ(s.analysis.lap_config.manual, std::vector<double>{2.0});
     EXPECT_EQ(s.loaded.alias_channels, std::vector<std::string>{"made"});
-    EXPECT_EQ(s.view.last_layout_bytes.size(), 2u);
+    std::ifstream written(layout_file_path(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}),
+              std::string(s.view.last_layout_bytes.begin(), s.view.last_layout_bytes.end()));
     EXPECT_EQ(s.view.shared_x_range.has_value(), true);
     EXPECT_EQ(s.view.central.focused_pane.has_value(), !reset);
     EXPECT_EQ(s.view.maximized_pane.has_value(), !reset);
