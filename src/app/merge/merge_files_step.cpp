@@ -31,6 +31,7 @@
 #include "session/merge/merge_dialog_model.h"
 #include "session/merge/merged_session_install.h"
 #include "session/shell/prefs_store.h"
+#include "session/video/vbox_clock_offset.h"
 
 namespace vexo {
 
@@ -144,8 +145,14 @@ bool shift_clock(MergeEntry& entry, double hours, PreferenceState& prefs, Status
   shift_entry_clock(entry, hours);
   status.status_note = StatusNote{clock_shifted_note(entry.name, hours), false};
   if (!is_vbo_file_name(entry.file_name)) return false;
-  // Later VBOX files open with the corrected offset.
-  prefs.vbo_utc_offset_h += hours;
+  // Later VBOX files open with the corrected offset, as long as it is one a logger's clock
+  // can be set to: a shift across years would move every later log by as much.
+  const double remembered = prefs.vbo_utc_offset_h + hours;
+  if (!is_clock_setting_offset(remembered)) {
+    status.status_note->text += offset_not_remembered_note();
+    return false;
+  }
+  prefs.vbo_utc_offset_h = remembered;
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "session/loading/session_install.h"
 #include "session/merge/merge_dialog_model.h"
 #include "session/video/recording_overlap.h"
+#include "session/video/vbox_clock_offset.h"
 
 namespace vexo {
 
@@ -81,6 +82,39 @@ void attach_session_video(AppState& state, TelemetryImport camera, std::string_v
   state.status.status_note = StatusNote{std::move(note), false};
 }
 
+void place_camera_recording(AppState& state, TelemetryImport camera, std::string name, bool is_vbox,
+                            double remembered_h, VideoInstant now) {
+  std::optional<UtcSpan> session_span;
+  if (state.loaded.session) session_span = recording_utc_span(*state.loaded.session);
+  const std::optional<UtcSpan> camera_span = recording_utc_span(camera.dataset);
+  if (session_span && camera_span) {
+    const double overlap = span_overlap_s(*session_span, *camera_span);
+    if (overlap <= 0) {
+      const double offset_h = proposed_offset_h(camera_span->first - session_span->first);
+      state.media.disjoint =
+          DisjointVideoState{.import = std::move(camera),
+                             .session_span = *session_span,
+                             .camera_span = *camera_span,
+                             .camera_name = std::move(name),
+                             .session_name = merge_base_label(state.loaded.session->source),
+                             .gap_s = -overlap,
+                             .offset_h = offset_h,
+                             .is_vbox = is_vbox,
+                             // Years between the clocks are two recordings, not a clock setting:
+                             // such an offset would move every later log.
+                             .remember = is_vbox && is_clock_setting_offset(offset_h),
+                             .remembered_h = remembered_h};
+      state.status.error_text.reset();
+      return;
+    }
+  }
+  attach_session_video(state, std::move(camera), name, now);
+  if (remembered_h != 0 && state.status.status_note) {
+    state.status.status_note->text += remembered_offset_note(remembered_h);
+    state.status.status_note->remembered_vbo_offset_h = remembered_h;
+  }
+}
+
 void open_camera_recording(AppState& state, const std::filesystem::path& path, VideoInstant now) {
   std::optional<TelemetryImport> read;
   if (!run_guarded(state.status, [&] {
@@ -93,34 +127,12 @@ void open_camera_recording(AppState& state, const std::filesystem::path& path, V
       }))
     return;
   if (!read) return;
-  TelemetryImport& camera = *read;
-  std::string name = camera_file_name(path);
   const bool is_vbox = logger_extension(path) == "vbo";
   // A logger's clock keeps its setting from one session to the next.
-  const double remembered_h = state.prefs.vbo_utc_offset_h;
-  if (is_vbox && remembered_h != 0) shift_time_by_hours(camera, remembered_h);
-
-  std::optional<UtcSpan> session_span;
-  if (state.loaded.session) session_span = recording_utc_span(*state.loaded.session);
-  const std::optional<UtcSpan> camera_span = recording_utc_span(camera.dataset);
-  if (session_span && camera_span) {
-    const double overlap = span_overlap_s(*session_span, *camera_span);
-    if (overlap <= 0) {
-      state.media.disjoint = DisjointVideoState{
-          .import = std::move(camera),
-          .session_span = *session_span,
-          .camera_span = *camera_span,
-          .camera_name = std::move(name),
-          .session_name = merge_base_label(state.loaded.session->source),
-          .gap_s = -overlap,
-          .offset_h = proposed_offset_h(camera_span->first - session_span->first),
-          .is_vbox = is_vbox,
-          .remember = is_vbox};
-      state.status.error_text.reset();
-      return;
-    }
-  }
-  attach_session_video(state, std::move(camera), name, now);
+  const double remembered_h = is_vbox ? state.prefs.vbo_utc_offset_h : 0.0;
+  if (remembered_h != 0) shift_time_by_hours(*read, remembered_h);
+  place_camera_recording(state, std::move(*read), camera_file_name(path), is_vbox, remembered_h,
+                         now);
 }
 
 void open_gopro_vbox_video(AppState& state, fw::FileDialogs* dialogs) {
