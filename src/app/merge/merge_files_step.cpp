@@ -30,6 +30,7 @@
 #include "session/loading/session_guard.h"
 #include "session/merge/merge_dialog_model.h"
 #include "session/merge/merged_session_install.h"
+#include "session/merge/merged_video.h"
 #include "session/shell/prefs_store.h"
 #include "session/video/vbox_clock_offset.h"
 
@@ -126,8 +127,12 @@ void poll_merge(AppState& state) {
     state.status.error_text = job_failure_text(result.error());
     return;
   }
+  const std::span<const MergeEntry> listed = state.dialogs.merge.entries;
+  const std::optional<MergedVideo> video =
+      merged_video(listed.first(std::min(merged_entries, listed.size())), result->merged);
   if (!install_merged_session(state, std::move(result->merged), std::move(result->prepared)))
     return;
+  if (video) follow_merged_video(state.media.video, *video);
   // The merged files' samples are in the session now: their own copies are freed off the
   // frame that installs it.
   std::vector<MergeEntry>& entries = state.dialogs.merge.entries;

@@ -11,6 +11,7 @@
 #include "session/loading/session_guard.h"
 #include "session/loading/session_install.h"
 #include "session/merge/merge_dialog_model.h"
+#include "session/merge/merged_video.h"
 #include "session/video/recording_overlap.h"
 #include "session/video/vbox_clock_offset.h"
 
@@ -24,13 +25,21 @@ void wait_for_merge_reading(SessionJobs& jobs) {
   if (jobs.merge) jobs.merge->entries_read = MergeEntriesRead{};
 }
 
-void offer_to_merge(AppState& state, Dataset camera, std::string_view name) {
+void offer_to_merge(AppState& state, TelemetryImport& camera, std::string_view name) {
   wait_for_merge_reading(state.jobs);
-  std::string prefix = merge_stem_name(camera.source, "video");
-  state.dialogs.merge.entries.push_back(MergeEntry{.dataset = std::move(camera),
-                                                   .name = std::move(prefix),
-                                                   .file_name = std::string(name),
-                                                   .offset_s = 0.0});
+  std::vector<MergeEntry>& entries = state.dialogs.merge.entries;
+  // The window shows this recording's video from now on: an entry offered before no longer
+  // carries it.
+  if (camera.video) {
+    for (MergeEntry& e : entries) e.video.reset();
+  }
+  std::optional<EntryVideo> video = entry_video(camera.dataset, camera.video);
+  std::string prefix = merge_stem_name(camera.dataset.source, "video");
+  entries.push_back(MergeEntry{.dataset = std::move(camera.dataset),
+                               .name = std::move(prefix),
+                               .file_name = std::string(name),
+                               .offset_s = 0.0,
+                               .video = std::move(video)});
   state.dialogs.merge.open = true;
 }
 
@@ -69,7 +78,7 @@ void attach_session_video(AppState& state, TelemetryImport camera, std::string_v
   if (!state.loaded.session) {
     if (!install_session(state, std::move(camera.dataset), std::nullopt)) return;
   } else {
-    offer_to_merge(state, std::move(camera.dataset), name);
+    offer_to_merge(state, camera, name);
   }
   // A window from the layout the install applied shows another file's video: the import's
   // own replaces it, and none stays without one.

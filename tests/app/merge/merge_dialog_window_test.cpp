@@ -251,6 +251,28 @@ TEST_F(MergeWindow, AVboxShiftIsRememberedOnlyAsAClockSetting) {
   }
 }
 
+// A camera merged with a manual offset of 2.5 s: its channels start at 2.5 s on the merged
+// timeline, and its picture moves with them.
+TEST_F(MergeWindow, AMergedCamerasVideoMovesWithItsOffset) {
+  TelemetryImport camera;
+  camera.dataset = testing::small_session(10, {"gps_speed_kmh"}, "/cam/clip.mp4");
+  camera.video = VideoSource{.path = "/cam/clip.mp4"};
+  attach_session_video(s, std::move(camera), "clip.mp4");
+  ASSERT_EQ(s.dialogs.merge.entries.size(), 1u);
+  s.dialogs.merge.entries[0].offset_s = 2.5;
+  show();
+  click_merge();
+  until_merged();
+  ASSERT_TRUE(s.loaded.session);
+  const Dataset& merged = *s.loaded.session;
+  const Channel& speed = merged.channels.at(*find_channel_exact(merged, "clip:gps_speed_kmh"));
+  EXPECT_EQ(speed.time->front(), 2.5);
+  ASSERT_TRUE(s.media.video);
+  EXPECT_EQ(s.media.video->offset_s, -2.5);
+  // The camera's first sample and the video's first frame meet again.
+  EXPECT_EQ(video_time_of(*s.media.video, merged, 2.5), 0.0);
+}
+
 TEST_F(MergeWindow, RemovingTheOnlyEntryDisablesTheMergeAndHidesTheHint) {
   add_entry("cam", "cam.csv", std::nullopt);
   show();
