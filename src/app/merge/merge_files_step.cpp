@@ -30,7 +30,9 @@
 #include "session/loading/session_guard.h"
 #include "session/merge/merge_dialog_model.h"
 #include "session/merge/merged_session_install.h"
+#include "session/merge/merged_video.h"
 #include "session/shell/prefs_store.h"
+#include "session/video/vbox_clock_offset.h"
 
 namespace vexo {
 
@@ -125,8 +127,12 @@ void poll_merge(AppState& state) {
     state.status.error_text = job_failure_text(result.error());
     return;
   }
+  const std::span<const MergeEntry> listed = state.dialogs.merge.entries;
+  const std::optional<MergedVideo> video =
+      merged_video(listed.first(std::min(merged_entries, listed.size())), result->merged);
   if (!install_merged_session(state, std::move(result->merged), std::move(result->prepared)))
     return;
+  if (video) follow_merged_video(state.media.video, *video);
   // The merged files' samples are in the session now: their own copies are freed off the
   // frame that installs it.
   std::vector<MergeEntry>& entries = state.dialogs.merge.entries;
@@ -144,8 +150,14 @@ bool shift_clock(MergeEntry& entry, double hours, PreferenceState& prefs, Status
   shift_entry_clock(entry, hours);
   status.status_note = StatusNote{clock_shifted_note(entry.name, hours), false};
   if (!is_vbo_file_name(entry.file_name)) return false;
-  // Later VBOX files open with the corrected offset.
-  prefs.vbo_utc_offset_h += hours;
+  // Later VBOX files open with the corrected offset, as long as it is one a logger's clock
+  // can be set to: a shift across years would move every later log by as much.
+  const double remembered = prefs.vbo_utc_offset_h + hours;
+  if (!is_clock_setting_offset(remembered)) {
+    status.status_note->text += offset_not_remembered_note();
+    return false;
+  }
+  prefs.vbo_utc_offset_h = remembered;
   return true;
 }
 

@@ -129,8 +129,8 @@ void app_update(AppState& state) {
   }
 
   // 22–27: the panels around the central area.
-  if (status_bar_panel(panels, state.loaded, state.view, state.opening, state.status,
-                       state.prefs.settings)) {
+  if (status_bar_panel(panels, state.loaded, state.view, state.opening, state.status, state.prefs,
+                       state.analysis.lap_config)) {
     store_prefs(state);
   }
   lap_strip_step(panels, state);

@@ -14,6 +14,7 @@
 #include "i18n/i18n.h"
 #include "session/layout/central_panes.h"
 #include "session/layout/tabs.h"
+#include "session/video/vbox_clock_offset.h"
 
 namespace vexo {
 
@@ -25,13 +26,15 @@ void menu_bar_panel(fw::PanelStack& panels, AppState& state, bool session_loaded
 }
 
 bool status_bar_panel(fw::PanelStack& panels, const LoadedSession& loaded, const ViewState& view,
-                      const SessionOpens& opening, StatusLine& status, fw::Settings& settings) {
+                      const SessionOpens& opening, StatusLine& status, PreferenceState& prefs,
+                      const LapConfig& laps) {
   StatusBarRequests requests;
   const fw::Palette& p = fw::current_palette();
   panels.bottom(
       "vexo_status_bar",
       fw::PanelStyle{.size = 26, .exact = true, .fill = p.bar_fill, .margins = {6, 6, 2, 2}},
-      [&] { requests = status_bar_body(loaded, view, opening, status, settings); });
+      [&] { requests = status_bar_body(loaded, view, opening, status, prefs.settings); });
+  if (requests.forget_vbo_offset) forget_vbox_offset(prefs, laps, status);
   if (requests.dismiss_note) status.status_note.reset();
   return requests.store_prefs;
 }

@@ -14,10 +14,12 @@ namespace vexo {
 
 void menu_bar_panel(fw::PanelStack& panels, AppState& state, bool session_loaded,
                     bool position_pair);
-// True when the zoom control changed the interface scale, for the caller to store.
+// True when the zoom control changed the interface scale, for the caller to store. A
+// remembered VBOX offset forgotten from the bar is stored here.
 [[nodiscard]] bool status_bar_panel(fw::PanelStack& panels, const LoadedSession& loaded,
                                     const ViewState& view, const SessionOpens& opening,
-                                    StatusLine& status, fw::Settings& settings);
+                                    StatusLine& status, PreferenceState& prefs,
+                                    const LapConfig& laps);
 // What the list gathered this frame, for the channel panel's actions to carry out.
 [[nodiscard]] ChannelPanelActions channel_list_panel(fw::PanelStack& panels,
                                                      const LoadedSession& loaded,

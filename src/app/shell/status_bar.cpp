@@ -200,6 +200,17 @@ StatusBarRequests status_bar_body(const LoadedSession& loaded, const ViewState& 
     }
     requests.dismiss_note = clicked;
     ImGui::SameLine();
+    if (status.status_note->remembered_vbo_offset_h) {
+      const std::string forget = fmt::format(
+          "{}###forget_vbo_offset", translate("Oublier ce décalage", "Forget this offset"));
+      requests.forget_vbo_offset = ImGui::SmallButton(forget.c_str());
+      if (ImGui::IsItemHovered()) {
+        ImGui::SetTooltip("%s",
+                          translate("Les prochains journaux VBOX garderont leur propre horloge",
+                                    "The next VBOX logs will keep their own clock"));
+      }
+      ImGui::SameLine();
+    }
   }
   ImGui::PopClipRect();
   requests.store_prefs = right_side(settings);

@@ -68,6 +68,21 @@ void offset_fix_row(double& offset_h, DisjointRequests& requests) {
                        "Shifts the video's clock, then adds it to the merge"));
 }
 
+void remembered_offset_row(double remembered_h, DisjointRequests& requests) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(
+      fmt::format(fmt::runtime(translate("Décalage retenu déjà appliqué à ce journal : {:+} h",
+                                         "Remembered offset already applied to this log: {:+} h")),
+                  remembered_h)
+          .c_str());
+  ImGui::SameLine();
+  if (icon_text_button("undo-2", translate("Oublier ce décalage", "Forget this offset"),
+                       "forget_offset"))
+    requests.forget_remembered = true;
+  hover_text(translate("Le journal reprend sa propre horloge, et les prochains journaux VBOX aussi",
+                       "The log gets its own clock back, and so do the next VBOX logs"));
+}
+
 void disjoint_choice_buttons(DisjointRequests& requests) {
   if (icon_text_button("film",
                        translate("Charger la vidéo et ses données", "Load the video and its data"),
@@ -120,6 +135,7 @@ void disjoint_video_dialog(DisjointVideoState& pending, DisjointRequests& reques
     hover_text(translate("L'horloge d'un enregistreur ne change pas d'une séance à l'autre",
                          "A logger's clock setting does not change from one session to the "
                          "next"));
+    if (pending.remembered_h != 0) remembered_offset_row(pending.remembered_h, requests);
   }
   space(10);
   ImGui::Separator();

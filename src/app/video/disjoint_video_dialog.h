@@ -13,6 +13,8 @@ namespace vexo {
 void disjoint_video_dialog(DisjointVideoState& pending, DisjointRequests& requests);
 // The offset to apply in hours, and "Corriger et fusionner", enabled while it is not 0.
 void offset_fix_row(double& offset_h, DisjointRequests& requests);
+// The remembered VBOX offset this log was moved by, and "Oublier ce décalage".
+void remembered_offset_row(double remembered_h, DisjointRequests& requests);
 // "Charger la vidéo et ses données" and "Garder les données ouvertes".
 void disjoint_choice_buttons(DisjointRequests& requests);
 

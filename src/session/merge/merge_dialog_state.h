@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <filesystem>
 #include <latch>
 #include <memory>
 #include <optional>
@@ -19,11 +20,19 @@
 
 namespace vexo {
 
+// The session's video window came with an entry's telemetry: the merge moves the window
+// with the entry.
+struct EntryVideo {
+  std::filesystem::path path;  // the window's video
+  double at_zero_s = 0.0;      // the video time at the entry's time zero
+};
+
 struct MergeEntry {
   Dataset dataset;
   std::string name;       // edited in the grid; its channels' prefix is made from it
   std::string file_name;  // with its extension: tells VBOX logs apart
   double offset_s = 0.0;  // placement when no UTC alignment applies
+  std::optional<EntryVideo> video;
 };
 
 struct MergeDialogState {

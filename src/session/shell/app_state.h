@@ -73,6 +73,9 @@ enum class LayoutPreset : std::uint8_t { All = 0, Graphs = 1, Video = 2, Map = 3
 struct StatusNote {
   std::string text;
   bool warning = false;
+  // The remembered VBOX offset that moved the log this note tells of: the bar offers to
+  // forget it beside the note, and a note that replaces this one drops the offer.
+  std::optional<double> remembered_vbo_offset_h;
 };
 
 // One tab of the main window. While it is the active tab its windows, map state and panes

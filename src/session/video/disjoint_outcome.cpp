@@ -7,6 +7,7 @@
 #include "i18n/i18n.h"
 #include "session/loading/session_install.h"
 #include "session/shell/prefs_store.h"
+#include "session/video/vbox_clock_offset.h"
 #include "session/video/video_attach.h"
 
 namespace vexo {
@@ -32,6 +33,14 @@ void correct_and_merge(AppState& state, VideoInstant now) {
     state.status.status_note->text += clock_shifted_suffix(taken.offset_h);
 }
 
+void forget_remembered(AppState& state, VideoInstant now) {
+  DisjointVideoState taken = take_disjoint(state.media);
+  shift_time_by_hours(taken.import, -taken.remembered_h);
+  place_camera_recording(state, std::move(taken.import), std::move(taken.camera_name),
+                         taken.is_vbox, 0.0, now);
+  forget_vbox_offset(state.prefs, state.analysis.lap_config, state.status);
+}
+
 void load_video_alone(AppState& state, VideoInstant now) {
   DisjointVideoState taken = take_disjoint(state.media);
   close_session(state, false);
@@ -48,7 +57,9 @@ std::string clock_shifted_suffix(double hours) {
 void apply_disjoint_outcome(AppState& state, const DisjointRequests& requests, bool open,
                             VideoInstant now) {
   if (!state.media.disjoint) return;
-  if (requests.correct_and_merge) {
+  if (requests.forget_remembered) {
+    forget_remembered(state, now);
+  } else if (requests.correct_and_merge) {
     correct_and_merge(state, now);
   } else if (requests.load_video_alone) {
     load_video_alone(state, now);

@@ -15,13 +15,16 @@ struct DisjointRequests {
   bool correct_and_merge = false;
   bool load_video_alone = false;
   bool keep_open_data = false;
+  bool forget_remembered = false;  // the remembered VBOX offset that moved this log
 };
 
 // " Horloge décalée de +2 h." / " Clock shifted by -0.5 h.": the sign always, no trailing
 // zeros.
 std::string clock_shifted_suffix(double hours);
 
-// Applies one answer, in this order of precedence: correct and merge (the recording's clocks
+// Applies one answer, in this order of precedence: forget the remembered VBOX offset (the log
+// moved back to its own clock and held or attached again as if just read, the preferences
+// stored), correct and merge (the recording's clocks
 // moved by the edited offset, remembered for VBOX logs when asked, then attached, the status
 // line telling the shift), load the video alone (the session closed, the layout kept), keep
 // the open data or the window closed (`open` false): the recording dropped. Without an answer

@@ -19,6 +19,7 @@ struct DisjointVideoState {
   double offset_h = 0.0;  // the correction proposed, then edited
   bool is_vbox = false;
   bool remember = false;
+  double remembered_h = 0.0;  // the remembered VBOX offset this log was already moved by
 };
 
 }  // namespace vexo

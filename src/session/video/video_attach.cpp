@@ -11,7 +11,9 @@
 #include "session/loading/session_guard.h"
 #include "session/loading/session_install.h"
 #include "session/merge/merge_dialog_model.h"
+#include "session/merge/merged_video.h"
 #include "session/video/recording_overlap.h"
+#include "session/video/vbox_clock_offset.h"
 
 namespace vexo {
 
@@ -23,13 +25,21 @@ void wait_for_merge_reading(SessionJobs& jobs) {
   if (jobs.merge) jobs.merge->entries_read = MergeEntriesRead{};
 }
 
-void offer_to_merge(AppState& state, Dataset camera, std::string_view name) {
+void offer_to_merge(AppState& state, TelemetryImport& camera, std::string_view name) {
   wait_for_merge_reading(state.jobs);
-  std::string prefix = merge_stem_name(camera.source, "video");
-  state.dialogs.merge.entries.push_back(MergeEntry{.dataset = std::move(camera),
-                                                   .name = std::move(prefix),
-                                                   .file_name = std::string(name),
-                                                   .offset_s = 0.0});
+  std::vector<MergeEntry>& entries = state.dialogs.merge.entries;
+  // The window shows this recording's video from now on: an entry offered before no longer
+  // carries it.
+  if (camera.video) {
+    for (MergeEntry& e : entries) e.video.reset();
+  }
+  std::optional<EntryVideo> video = entry_video(camera.dataset, camera.video);
+  std::string prefix = merge_stem_name(camera.dataset.source, "video");
+  entries.push_back(MergeEntry{.dataset = std::move(camera.dataset),
+                               .name = std::move(prefix),
+                               .file_name = std::string(name),
+                               .offset_s = 0.0,
+                               .video = std::move(video)});
   state.dialogs.merge.open = true;
 }
 
@@ -68,7 +78,7 @@ void attach_session_video(AppState& state, TelemetryImport camera, std::string_v
   if (!state.loaded.session) {
     if (!install_session(state, std::move(camera.dataset), std::nullopt)) return;
   } else {
-    offer_to_merge(state, std::move(camera.dataset), name);
+    offer_to_merge(state, camera, name);
   }
   // A window from the layout the install applied shows another file's video: the import's
   // own replaces it, and none stays without one.
@@ -79,6 +89,39 @@ void attach_session_video(AppState& state, TelemetryImport camera, std::string_v
   }
   state.status.error_text.reset();
   state.status.status_note = StatusNote{std::move(note), false};
+}
+
+void place_camera_recording(AppState& state, TelemetryImport camera, std::string name, bool is_vbox,
+                            double remembered_h, VideoInstant now) {
+  std::optional<UtcSpan> session_span;
+  if (state.loaded.session) session_span = recording_utc_span(*state.loaded.session);
+  const std::optional<UtcSpan> camera_span = recording_utc_span(camera.dataset);
+  if (session_span && camera_span) {
+    const double overlap = span_overlap_s(*session_span, *camera_span);
+    if (overlap <= 0) {
+      const double offset_h = proposed_offset_h(camera_span->first - session_span->first);
+      state.media.disjoint =
+          DisjointVideoState{.import = std::move(camera),
+                             .session_span = *session_span,
+                             .camera_span = *camera_span,
+                             .camera_name = std::move(name),
+                             .session_name = merge_base_label(state.loaded.session->source),
+                             .gap_s = -overlap,
+                             .offset_h = offset_h,
+                             .is_vbox = is_vbox,
+                             // Years between the clocks are two recordings, not a clock setting:
+                             // such an offset would move every later log.
+                             .remember = is_vbox && is_clock_setting_offset(offset_h),
+                             .remembered_h = remembered_h};
+      state.status.error_text.reset();
+      return;
+    }
+  }
+  attach_session_video(state, std::move(camera), name, now);
+  if (remembered_h != 0 && state.status.status_note) {
+    state.status.status_note->text += remembered_offset_note(remembered_h);
+    state.status.status_note->remembered_vbo_offset_h = remembered_h;
+  }
 }
 
 void open_camera_recording(AppState& state, const std::filesystem::path& path, VideoInstant now) {
@@ -93,34 +136,12 @@ void open_camera_recording(AppState& state, const std::filesystem::path& path, V
       }))
     return;
   if (!read) return;
-  TelemetryImport& camera = *read;
-  std::string name = camera_file_name(path);
   const bool is_vbox = logger_extension(path) == "vbo";
   // A logger's clock keeps its setting from one session to the next.
-  const double remembered_h = state.prefs.vbo_utc_offset_h;
-  if (is_vbox && remembered_h != 0) shift_time_by_hours(camera, remembered_h);
-
-  std::optional<UtcSpan> session_span;
-  if (state.loaded.session) session_span = recording_utc_span(*state.loaded.session);
-  const std::optional<UtcSpan> camera_span = recording_utc_span(camera.dataset);
-  if (session_span && camera_span) {
-    const double overlap = span_overlap_s(*session_span, *camera_span);
-    if (overlap <= 0) {
-      state.media.disjoint = DisjointVideoState{
-          .import = std::move(camera),
-          .session_span = *session_span,
-          .camera_span = *camera_span,
-          .camera_name = std::move(name),
-          .session_name = merge_base_label(state.loaded.session->source),
-          .gap_s = -overlap,
-          .offset_h = proposed_offset_h(camera_span->first - session_span->first),
-          .is_vbox = is_vbox,
-          .remember = is_vbox};
-      state.status.error_text.reset();
-      return;
-    }
-  }
-  attach_session_video(state, std::move(camera), name, now);
+  const double remembered_h = is_vbox ? state.prefs.vbo_utc_offset_h : 0.0;
+  if (remembered_h != 0) shift_time_by_hours(*read, remembered_h);
+  place_camera_recording(state, std::move(*read), camera_file_name(path), is_vbox, remembered_h,
+                         now);
 }
 
 void open_gopro_vbox_video(AppState& state, fw::FileDialogs* dialogs) {

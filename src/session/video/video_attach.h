@@ -33,6 +33,13 @@ std::string camera_attach_note(std::string_view name, const TelemetryImport& cam
 void attach_session_video(AppState& state, TelemetryImport camera, std::string_view name,
                           VideoInstant now = VideoClock::now());
 
+// A read recording (a VBOX log already moved by `remembered_h`, the remembered offset)
+// attached, or held in `media.disjoint` when its clock and the session's share no instant.
+// An attach that a remembered offset moved says so in the status line, which offers to
+// forget it.
+void place_camera_recording(AppState& state, TelemetryImport camera, std::string name, bool is_vbox,
+                            double remembered_h, VideoInstant now = VideoClock::now());
+
 // The command once a file is chosen: reads it, moves a VBOX log by the remembered offset,
 // then attaches it, or holds it in `media.disjoint` when its clock and the session's share
 // no instant. A file that cannot be read only shows why.

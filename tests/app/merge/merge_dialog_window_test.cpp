@@ -19,11 +19,14 @@
 #include "app/shell/ui_state.h"
 #include "app/shell_test_support.h"
 #include "session/loading/session_install.h"
+#include "session/shell/prefs_store.h"
+#include "session/video/video_attach.h"
 #include "settings/prefs.h"
 #include "testing/headless_typing.h"
 #include "testing/samples_compare.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
+#include "video_window/video_clocks.h"
 
 namespace vexo {
 namespace {
@@ -208,6 +211,66 @@ TEST_F(MergeWindow, AVboxLogsShiftLowersTheRememberedOffset) {
   EXPECT_EQ(s.prefs.vbo_utc_offset_h, 1.0);
   EXPECT_EQ(load_prefs().vbo_utc_offset_h, 1.0);
   EXPECT_EQ(s.status.status_note->text, "Horloge de « run » décalée de -1 h.");
+}
+
+// The remembered offset only ever becomes one a logger's clock can be set to: a shift of
+// 15 h or of years moves this log and is not remembered; one that brings a mistaken offset
+// back to a clock setting is.
+TEST_F(MergeWindow, AVboxShiftIsRememberedOnlyAsAClockSetting) {
+  const struct {
+    double remembered_h;
+    double gap_h;
+    const char* button;
+    double kept_h;
+    bool refused;
+  } cases[] = {
+      {0.0, 15.0, "-15 h", 0.0, true},
+      {0.0, 38445.0, "-38445 h", 0.0, true},
+      {38445.0, 38445.0, "-38445 h", 0.0, false},
+      {-1.0, 13.0, "-13 h", -14.0, false},
+  };
+  s.loaded.session->epoch_utc = kMergeNoon;
+  show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    s.prefs.vbo_utc_offset_h = c.remembered_h;
+    store_prefs(s);
+    s.dialogs.merge.entries.clear();
+    add_entry("run", "run.vbo", kMergeNoon + c.gap_h * 3600.0);
+    ui.frames(2, body());
+    click_text(c.button);
+    EXPECT_EQ(s.dialogs.merge.entries[0].dataset.epoch_utc, kMergeNoon);
+    EXPECT_EQ(s.prefs.vbo_utc_offset_h, c.kept_h);
+    EXPECT_EQ(load_prefs().vbo_utc_offset_h, c.kept_h);
+    ASSERT_TRUE(s.status.status_note);
+    EXPECT_EQ(s.status.status_note->text.ends_with(
+                  " Décalage non retenu pour les prochains journaux VBOX : aucun réglage "
+                  "d'horloge ne l'explique."),
+              c.refused)
+        << s.status.status_note->text;
+  }
+}
+
+// A camera merged with a manual offset of 2.5 s: its channels start at 2.5 s on the merged
+// timeline, and its picture moves with them.
+TEST_F(MergeWindow, AMergedCamerasVideoMovesWithItsOffset) {
+  TelemetryImport camera;
+  camera.dataset = testing::small_session(10, {"gps_speed_kmh"}, "/cam/clip.mp4");
+  camera.video = VideoSource{.path = "/cam/clip.mp4"};
+  attach_session_video(s, std::move(camera), "clip.mp4");
+  ASSERT_EQ(s.dialogs.merge.entries.size(), 1u);
+  s.dialogs.merge.entries[0].offset_s = 2.5;
+  show();
+  click_merge();
+  until_merged();
+  ASSERT_TRUE(s.loaded.session);
+  const Dataset& merged = *s.loaded.session;
+  const Channel& speed = merged.channels.at(*find_channel_exact(merged, "clip:gps_speed_kmh"));
+  EXPECT_EQ(speed.time->front(), 2.5);
+  ASSERT_TRUE(s.media.video);
+  EXPECT_EQ(s.media.video->offset_s, -2.5);
+  // The camera's first sample and the video's first frame meet again.
+  EXPECT_EQ(video_time_of(*s.media.video, merged, 2.5), 0.0);
 }
 
 TEST_F(MergeWindow, RemovingTheOnlyEntryDisablesTheMergeAndHidesTheHint) {

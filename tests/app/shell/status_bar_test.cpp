@@ -21,6 +21,7 @@
 #include "app/shell/new_app_state.h"
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
+#include "settings/prefs.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -132,6 +133,33 @@ TEST(StatusBar, LongWarningEndsBeforeTheVersionLabel) {
     ASSERT_LT(seen.left, seen.right) << "the warning is not shown at all";
     EXPECT_LE(seen.right, version[0].Min.x);
   }
+}
+
+// A note that tells of a remembered VBOX offset offers to forget it: the click clears the
+// offset, stores the preferences and says so; the offer goes with it.
+TEST(StatusBar, ARememberedVboxOffsetIsForgottenFromTheNote) {
+  testing::TempHome home;
+  ScopedLang lang(Lang::Fr);
+  HeadlessUi ui(fw::Settings{}, {1600.0f, 800.0f});
+  AppState s = state_with_session("/runs/Lumbrer.VBO");
+  s.prefs.vbo_utc_offset_h = 38445.0;
+  s.status.status_note =
+      StatusNote{"Horloge VBOX décalée de +38445 h (décalage retenu).", false, 38445.0};
+  const auto frame = [&] { app_update(s); };
+  ui.frames(3, frame);
+  ui.click(testing::text_centre(ui, "Oublier ce décalage"), frame);
+  ui.frames(2, frame);
+  EXPECT_EQ(s.prefs.vbo_utc_offset_h, 0.0);
+  EXPECT_EQ(load_prefs().vbo_utc_offset_h, 0.0);
+  ASSERT_TRUE(s.status.status_note);
+  EXPECT_TRUE(s.status.status_note->text.ends_with(
+      "Décalage VBOX retenu effacé : les prochains journaux VBOX gardent leur propre horloge."))
+      << s.status.status_note->text;
+  EXPECT_TRUE(testing::text_rects(ui, "Oublier ce décalage").empty());
+  // A note without the offer shows no button.
+  s.status.status_note = StatusNote{"Séance fermée.", false};
+  ui.frames(2, frame);
+  EXPECT_TRUE(testing::text_rects(ui, "Oublier ce décalage").empty());
 }
 
 TEST(StatusBar, SplitModeToolbarIsAllTheBarShowsUntilTheModeEnds) {

@@ -12,6 +12,7 @@
 #include "app/frame_lookup_support.h"
 #include "app/shell/app_update.h"
 #include "app/video/held_back_log_support.h"
+#include "settings/prefs.h"
 #include "testing/headless_typing.h"
 
 namespace vexo {
@@ -166,6 +167,34 @@ TEST_F(DisjointVideoWindow, HoverTextsSayWhatEachControlDoes) {
     ui.frames(2, body());
     EXPECT_FALSE(drawn(c.hover));
   }
+}
+
+// A log the remembered offset moved says by how much, and the window forgets it: the log is
+// back on its own clock (still apart from the session here, so held again) and the row goes.
+TEST_F(DisjointVideoWindow, ARememberedOffsetIsShownAndForgotten) {
+  s.prefs.vbo_utc_offset_h = 38445.0;
+  open_camera_recording(s, testing::write_camera_log(dir));
+  ASSERT_TRUE(s.media.disjoint);
+  show();
+  EXPECT_TRUE(drawn("Décalage retenu déjà appliqué à ce journal : +38445 h"));
+  EXPECT_EQ(testing::icon_rects(ui, "undo-2").size(), 1u);
+  click_text("Oublier ce décalage");
+  ASSERT_TRUE(s.media.disjoint);
+  EXPECT_EQ(s.media.disjoint->remembered_h, 0.0);
+  EXPECT_EQ(s.media.disjoint->offset_h, -2.0);
+  EXPECT_EQ(s.media.disjoint->import.dataset.epoch_utc, kCameraStartUtc);
+  EXPECT_EQ(s.prefs.vbo_utc_offset_h, 0.0);
+  EXPECT_EQ(load_prefs().vbo_utc_offset_h, 0.0);
+  ui.frames(2, body());
+  EXPECT_FALSE(drawn("Décalage retenu déjà appliqué"));
+  EXPECT_FALSE(drawn("Oublier ce décalage"));
+
+  lang.set(Lang::En);
+  s.prefs.vbo_utc_offset_h = -0.5;
+  open_camera_recording(s, testing::write_camera_log(dir));
+  ui.frames(2, body());
+  EXPECT_TRUE(drawn("Remembered offset already applied to this log: -0.5 h"));
+  EXPECT_TRUE(drawn("Forget this offset"));
 }
 
 // The program's frame hosts the window among its dialogs, and carries out its answer.
