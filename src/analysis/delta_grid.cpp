@@ -415,7 +415,8 @@ std::optional<std::size_t> match_reference_point(GpsMatcher& matcher, double lat
   if (!matcher.reference) return std::nullopt;
   const DeltaReference& ref = *matcher.reference;
   const auto [x, y, window] = match_query(matcher, latitude, longitude);
-  auto guess = [&](std::optional<PathWindow> w) -> std::optional<std::size_t> {
+  // Copied by name: clang before 16 refuses a structured binding captured by reference.
+  auto guess = [&, x = x, y = y](std::optional<PathWindow> w) -> std::optional<std::size_t> {
     if (!matcher.last_match) return std::nullopt;
     return walk_closer(ref, *matcher.last_match, x, y, w);
   };

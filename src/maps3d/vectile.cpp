@@ -137,15 +137,12 @@ Fault decode_geometry(Commands commands, std::vector<TilePoint>& points,
   return Fault::kNone;
 }
 
-// The command list of several packed fields, in order, each field read to its end.
-Fault read_command_list(std::span<const Bytes> fields, std::vector<std::uint64_t>& list) {
-  for (const Bytes field : fields) {
-    FieldCommands commands(field);
-    std::uint64_t v = 0;
-    while (commands.next(v)) list.push_back(v);
-    if (commands.fault != Fault::kNone) return commands.fault;
-  }
-  return Fault::kNone;
+// Appends the commands of one packed field, read to its end, to a list of several fields'.
+Fault append_commands(Bytes field, std::vector<std::uint64_t>& list) {
+  FieldCommands commands(field);
+  std::uint64_t v = 0;
+  while (commands.next(v)) list.push_back(v);
+  return commands.fault;
 }
 
 class TileDecoder {
@@ -278,11 +275,13 @@ class TileDecoder {
     out.first_tag = layer.tags.size();
     const std::size_t first_point = layer.points.size();
     ProtoReader r{bytes};
-    // Almost every feature has one geometry field, decoded as soon as it is read. A second
-    // one continues the first's command list, so then the parts are made again from all.
+    // Almost every feature has one geometry field, decoded as soon as it is read. A further
+    // one continues the command list: its varints are checked as it comes, and the parts are
+    // made again from the whole list once, at the end of the feature (once per field would
+    // cost the square of their number, which a tile of many tiny fields could make endless).
     Bytes first_geometry;
     bool seen_geometry = false;
-    std::vector<Bytes> all_geometry;
+    std::vector<std::uint64_t> list;  // the commands of every geometry field, once there are two
     while (!r.at_end()) {
       std::uint32_t field = 0;
       std::uint32_t wire = 0;
@@ -297,13 +296,8 @@ class TileDecoder {
           first_geometry = body;
           if (!ok(decode_geometry(FieldCommands(body), layer.points, layer.parts))) return false;
         } else {
-          if (all_geometry.empty()) all_geometry.push_back(first_geometry);
-          all_geometry.push_back(body);
-          std::vector<std::uint64_t> list;
-          if (!ok(read_command_list(all_geometry, list))) return false;
-          layer.parts.resize(out.first_part);
-          layer.points.resize(first_point);
-          if (!ok(decode_geometry(ListCommands(list), layer.points, layer.parts))) return false;
+          if (list.empty() && !ok(append_commands(first_geometry, list))) return false;
+          if (!ok(append_commands(body, list))) return false;
         }
       } else if (field == 3 && wire == kVarint) {
         std::uint64_t type = 0;
@@ -312,6 +306,11 @@ class TileDecoder {
       } else if (!skip(r, wire)) {
         return false;
       }
+    }
+    if (!list.empty()) {
+      layer.parts.resize(out.first_part);
+      layer.points.resize(first_point);
+      if (!ok(decode_geometry(ListCommands(list), layer.points, layer.parts))) return false;
     }
     out.part_count = layer.parts.size() - out.first_part;
     out.tag_count = layer.tags.size() - out.first_tag;

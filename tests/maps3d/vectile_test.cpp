@@ -432,6 +432,26 @@ TEST(VectorTileDecode, FeaturesKeepTheirOwnRangesOfTheLayerBuffers) {
   }
 }
 
+// A feature may split its command list over any number of geometry fields; a tile of many
+// tiny ones (a few bytes each, well within the size a server may send) decodes as one list
+// rather than rereading every earlier field for each new one.
+TEST(VectorTileDecode, ManyGeometryFieldsFormOneListInOnePass) {
+  constexpr std::size_t kFields = 200'000;
+  std::string feature;
+  for (std::size_t i = 0; i < kFields; ++i) feature += packed(4, {9, 2, 2});  // MoveTo (+1, +1)
+  const std::string bytes = one_layer(message(2, feature) + message(2, packed(4, {9, 4, 4})));
+  ASSERT_LE(bytes.size(), kMaxVectorTileBytes);
+  const Result<VectorTile> tile = decode(bytes);
+  ASSERT_TRUE(tile.ok()) << tile.error();
+  const TileLayer& l = tile->layers.at(0);
+  ASSERT_EQ(l.features.size(), 2u);
+  const std::vector<std::vector<TilePoint>> parts = parts_of(l, l.features[0]);
+  ASSERT_EQ(parts.size(), kFields);
+  EXPECT_THAT(parts.front(), ::testing::ElementsAre(Pt(1, 1)));
+  EXPECT_THAT(parts.back(), ::testing::ElementsAre(Pt(kFields, kFields)));
+  EXPECT_THAT(parts_of(l, l.features[1]), ::testing::ElementsAre(::testing::ElementsAre(Pt(2, 2))));
+}
+
 TEST(VectorTileDecode, AMalformedPartFailsTheWholeTile) {
   LanguageGuard guard;
   set_language(Lang::En);
