@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <memory>
@@ -14,9 +15,20 @@ namespace vexo {
 
 namespace {
 
+// The TLS library keeps state per thread and frees it as each thread ends, through
+// bookkeeping that its own exit handler tears down. A job dropped shortly before the program
+// exits may still be ending then (the joiner of retired threads waits for it from the exit
+// handlers, in whatever order they run): its state would outlive the bookkeeping and leak.
+// So the library is set up without that handler, before curl sets it up with one; its
+// process-wide state lasts as long as the process, and every thread frees its own whenever
+// it ends. curl's own global cleanup is not called for the same reason: no point of the exit
+// is known to come after every thread that may still use it.
 void init_curl_once() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+  });
 }
 
 char ascii_lower(char c) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/thread_retirement.h"
 #include "testing/temp_dir.h"
 
 namespace vexo::testing {
@@ -22,7 +23,12 @@ class PrivateHome : public ::testing::Environment {
     unsetenv("USERPROFILE");
     unsetenv("XDG_CONFIG_HOME");
   }
-  void TearDown() override { dir_.reset(); }
+  // Work the tests dropped (a map's tile fetches, which write the tile cache into this home)
+  // may still be ending: it ends before the home goes, and before the process's exit.
+  void TearDown() override {
+    join_retired_threads();
+    dir_.reset();
+  }
 
  private:
   std::unique_ptr<TempDir> dir_;
