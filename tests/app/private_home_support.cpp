@@ -22,6 +22,12 @@ class PrivateHome : public ::testing::Environment {
     setenv("HOME", dir_->path().c_str(), 1);
     unsetenv("USERPROFILE");
     unsetenv("XDG_CONFIG_HOME");
+    // The live map fetches its tiles from the public servers of the preferences' defaults.
+    // Tests need no network: a proxy on a closed local port ends every fetch to another
+    // host at once, before any name is looked up, while the client talks to local test
+    // servers directly.
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY"})
+      setenv(name, "http://127.0.0.1:9", 1);
   }
   // Work the tests dropped (a map's tile fetches, which write the tile cache into this home)
   // may still be ending: it ends before the home goes, and before the process's exit.

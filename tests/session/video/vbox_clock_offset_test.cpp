@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::kCameraStartUtc;
 
-const char* const kLogNote =
+const char* const kRunVboNote =
     "« run.vbo » : 7 canaux importés — alignement automatique sur l'heure GPS · vidéo détectée.";
 
 class RememberedVboxOffset : public ::testing::Test {
@@ -179,7 +179,7 @@ TEST_F(RememberedVboxOffset, ForgettingFromTheWindowPutsTheHeldLogBackOnItsClock
   EXPECT_EQ(s.media.video->epoch_utc, kCameraStartUtc);
   EXPECT_EQ(s.prefs.vbo_utc_offset_h, 0.0);
   EXPECT_EQ(load_prefs().vbo_utc_offset_h, 0.0);
-  EXPECT_EQ(note(), std::string(kLogNote) +
+  EXPECT_EQ(note(), std::string(kRunVboNote) +
                         " Décalage VBOX retenu effacé : les prochains journaux VBOX gardent leur "
                         "propre horloge.");
 }
