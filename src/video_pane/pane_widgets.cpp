@@ -81,6 +81,10 @@ ViewGestures gestures_of_last_item() {
   return g;
 }
 
+float row_inset() {
+  return fw::pt(2.0f);
+}
+
 void row_text(std::string_view text, fw::Color color) {
   ImGui::PushStyleColor(ImGuiCol_Text, fw::widget_color(color));
   ImGui::TextUnformatted(text.data(), text.data() + text.size());

@@ -30,6 +30,10 @@ bool popup_under_last_item(bool clicked, const char* popup);
 // notch counts as 50 points of scrolling, a line of a list.
 ViewGestures gestures_of_last_item();
 
+// The margin the rows keep at both ends: a tile's body has no padding, and a glyph's ink may
+// pass its advance by a fraction of a pixel, which the tile's edge would cut.
+float row_inset();
+
 // Text as an item of the row, in a colour.
 void row_text(std::string_view text, fw::Color color);
 

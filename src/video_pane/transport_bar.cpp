@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "VexoFramework/icons.h"
 #include "VexoFramework/palette.h"
@@ -19,6 +23,7 @@
 #include "video_pane/engine_menus.h"
 #include "video_pane/pane_widgets.h"
 #include "video_window/adaptive_decoding.h"
+#include "video_window/bar_fit.h"
 #include "video_window/transport_rules.h"
 #include "video_window/video_window_update.h"
 
@@ -30,16 +35,20 @@ namespace {
 void play_pause(const TransportInputs& in, VideoWindow& window, double& cursor,
                 const Dataset& session) {
   const fw::Color tint = fw::current_palette().icon;
+  // A disabled button says nothing: the hover text of play would otherwise stay up through
+  // the whole playback, over a button that no longer does it.
   ImGui::BeginDisabled(in.was_playing);
   const bool play = bar_button("video_play", "play", {}, false, tint);
   ImGui::EndDisabled();
-  bar_hover_text(translate("Lecture (temps réel) — entraîne le curseur, donc toutes les fenêtres",
-                           "Play (real time) — drives the cursor, hence every window"));
+  if (!in.was_playing) {
+    bar_hover_text(translate("Lecture (temps réel) — entraîne le curseur, donc toutes les fenêtres",
+                             "Play (real time) — drives the cursor, hence every window"));
+  }
   ImGui::SameLine();
   ImGui::BeginDisabled(!in.was_playing);
   const bool pause = bar_button("video_pause", "pause", {}, false, tint);
   ImGui::EndDisabled();
-  bar_hover_text("Pause");
+  if (in.was_playing) bar_hover_text("Pause");
   if (play || pause) toggle_playback(window, cursor, session);
 }
 
@@ -69,10 +78,14 @@ void link_button(VideoWindow& window, double& cursor, const Dataset& session) {
 
 // [SECTION] Rows 4 to 8: the 360 options and sound
 
+std::string mount_text(const VideoWindow& window) {
+  return std::abs(window.mount_deg) < 0.001f
+             ? std::string()
+             : localize_numbers(fmt::format("{:.0f}°", window.mount_deg));
+}
+
 void mount_button(VideoWindow& window) {
-  const std::string text = std::abs(window.mount_deg) < 0.001f
-                               ? std::string()
-                               : localize_numbers(fmt::format("{:.0f}°", window.mount_deg));
+  const std::string text = mount_text(window);
   const bool clicked =
       bar_button("video_mount", "rotate-cw", text, false, fw::current_palette().icon);
   bar_hover_text(translate(
@@ -180,6 +193,7 @@ void light_proxy_button(VideoWindow& window) {
 // [SECTION] Rows 10 to 13: the readouts
 
 void direction_texts(const TransportInputs& in) {
+  ImGui::AlignTextToFramePadding();
   row_text(in.direction_label, fw::current_palette().title_text);
   ImGui::SameLine();
   ImGui::TextUnformatted(in.angles_text.c_str());
@@ -188,10 +202,22 @@ void direction_texts(const TransportInputs& in) {
                 "Drag in the picture: turn. Wheel: field of view. Double-click: original angle."));
 }
 
-void readout_button(VideoWindow& window) {
-  const VideoMonitorState monitor = video_monitor_snapshot();
-  const std::optional<EmulationNote> note = emulation_note();
-  const std::string text = readout_text(window, monitor.adapters, note);
+struct Readout {
+  VideoMonitorState monitor;
+  std::optional<EmulationNote> note;
+  std::string text;
+};
+
+Readout current_readout(const VideoWindow& window) {
+  Readout r{video_monitor_snapshot(), emulation_note(), {}};
+  r.text = readout_text(window, r.monitor.adapters, r.note);
+  return r;
+}
+
+void readout_button(VideoWindow& window, const Readout& readout) {
+  const VideoMonitorState& monitor = readout.monitor;
+  const std::optional<EmulationNote>& note = readout.note;
+  const std::string& text = readout.text;
   const bool clicked = ImGui::Button(fmt::format("{}###video_readout", text).c_str());
   bar_hover_text(translate("Accélération retenue et finesse de décodage — cliquer pour la régler",
                            "Acceleration in use and decoding detail — click to adjust"));
@@ -208,6 +234,7 @@ void readout_button(VideoWindow& window) {
 }
 
 void eased_mark() {
+  ImGui::AlignTextToFramePadding();
   row_text(translate("↓ allégé", "↓ eased"), fw::current_palette().cursor);
   bar_hover_text(
       translate("La lecture ne suivait pas : le décodage a été allégé d'un palier pour "
@@ -220,51 +247,118 @@ bool carries_gravity(const VideoPlayer& player) {
   return !player.gravity.vectors.empty();
 }
 
+// One item of the bar: its width measured before it is drawn, and how long it stays when
+// the pane is too narrow for all of them.
+struct BarEntry {
+  BarItem fit;
+  std::function<void()> draw;
+};
+
+// Least important first: the frame's time (the timeline shows the instant too), the view's
+// direction and angles (the tab's title names the direction), the eased mark and the
+// decoding readout (details of the engine), then the 360 setup toggles, sound, speed, the
+// link, and play and pause last.
+enum KeepRank : int {
+  kKeepFrameTime = 10,
+  kKeepDirection = 20,
+  kKeepEased = 30,
+  kKeepReadout = 40,
+  kKeepLightProxy = 45,
+  kKeepMount = 50,
+  kKeepLevel = 55,
+  kKeepFreeze = 60,
+  kKeepSound = 70,
+  kKeepSpeed = 80,
+  kKeepLink = 90,
+  kKeepPlay = 100,
+};
+
+// The bar never takes more lines than this; what does not fit is dropped.
+constexpr int kBarLines = 2;
+
+float text_width(std::string_view text) {
+  return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+}
+
+float icon_button_width(std::string_view text) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float h = ImGui::GetFrameHeight();
+  if (text.empty()) return h;
+  return std::max(
+      h, fw::pt(14.0f) + style.ItemInnerSpacing.x + text_width(text) + style.FramePadding.x * 2.0f);
+}
+
+float view_buttons_width(bool spherical) {
+  const float button = ImGui::GetFrameHeight();
+  const float cross = std::clamp(button, fw::pt(16.0f), fw::pt(22.0f));
+  return spherical ? button + ImGui::GetStyle().ItemSpacing.x + cross : cross;
+}
+
+std::vector<BarEntry> bar_entries(const TransportInputs& in, VideoWindow& window, double& cursor,
+                                  const Dataset& session) {
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  const float h = ImGui::GetFrameHeight();
+  std::vector<BarEntry> out;
+  out.push_back({{2.0f * h + gap, kKeepPlay}, [&] { play_pause(in, window, cursor, session); }});
+  out.push_back({{h, kKeepLink}, [&] { link_button(window, cursor, session); }});
+  if (in.spherical) {
+    out.push_back(
+        {{icon_button_width(mount_text(window)), kKeepMount}, [&] { mount_button(window); }});
+  }
+  if (window.places.empty()) out.push_back({{h, kKeepSound}, [&] { sound_button(window); }});
+  if (in.spherical && window.player && carries_gravity(*window.player)) {
+    out.push_back({{h, kKeepLevel}, [&] { level_button(window); }});
+  }
+  if (in.spherical) out.push_back({{h, kKeepFreeze}, [&] { freeze_button(window); }});
+  if (in.spherical && light_proxy_known(window)) {
+    out.push_back({{text_width("LRV"), kKeepLightProxy}, [&] { light_proxy_button(window); }});
+  }
+  out.push_back(
+      {{fw::pt(56.0f), kKeepSpeed}, [&] { playback_speed_choices(window.rate, in.view_id); }});
+  if (in.spherical) {
+    out.push_back(
+        {{text_width(in.direction_label) + gap + text_width(in.angles_text), kKeepDirection},
+         [&] { direction_texts(in); }});
+  }
+  if (std::isfinite(in.frame_time_s)) {
+    auto text =
+        std::make_shared<std::string>(localize_numbers(fmt::format("{:.2f} s", in.frame_time_s)));
+    out.push_back({{text_width(*text), kKeepFrameTime}, [text] {
+                     ImGui::AlignTextToFramePadding();
+                     ImGui::TextUnformatted(text->c_str());
+                   }});
+  }
+  auto readout = std::make_shared<Readout>(current_readout(window));
+  out.push_back(
+      {{text_width(readout->text) + ImGui::GetStyle().FramePadding.x * 2.0f, kKeepReadout},
+       [&window, readout] { readout_button(window, *readout); }});
+  if (window.eased && window.quality == DecodeQuality::Auto) {
+    out.push_back({{text_width(translate("↓ allégé", "↓ eased")), kKeepEased}, eased_mark});
+  }
+  return out;
+}
+
 }  // namespace
 
 void transport_bar(const TransportInputs& in, VideoWindow& window, double& cursor,
                    const Dataset& session, VideoPaneAction& action) {
-  play_pause(in, window, cursor, session);
-  ImGui::SameLine();
-  link_button(window, cursor, session);
-  if (in.spherical) {
-    ImGui::SameLine();
-    mount_button(window);
+  const ImVec2 origin = ImGui::GetCursorPos();
+  const float row_width = ImGui::GetContentRegionAvail().x - 2.0f * row_inset();
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  const float line_step = ImGui::GetFrameHeightWithSpacing();
+  const std::vector<BarEntry> entries = bar_entries(in, window, cursor, session);
+  std::vector<BarItem> items;
+  for (const BarEntry& e : entries) items.push_back(e.fit);
+  const BarFit fit = fit_bar(items, row_width, view_buttons_width(in.spherical), gap, kBarLines);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!fit.slots[i]) continue;
+    ImGui::SetCursorPos({origin.x + row_inset() + fit.slots[i]->x,
+                         origin.y + static_cast<float>(fit.slots[i]->line) * line_step});
+    entries[i].draw();
   }
-  if (window.places.empty()) {
-    ImGui::SameLine();
-    sound_button(window);
-  }
-  if (in.spherical && window.player && carries_gravity(*window.player)) {
-    ImGui::SameLine();
-    level_button(window);
-  }
-  if (in.spherical) {
-    ImGui::SameLine();
-    freeze_button(window);
-  }
-  if (in.spherical && light_proxy_known(window)) {
-    ImGui::SameLine();
-    light_proxy_button(window);
-  }
-  ImGui::SameLine();
-  playback_speed_choices(window.rate, in.view_id);
-  if (in.spherical) {
-    ImGui::SameLine();
-    direction_texts(in);
-  }
-  if (std::isfinite(in.frame_time_s)) {
-    ImGui::SameLine();
-    ImGui::TextUnformatted(localize_numbers(fmt::format("{:.2f} s", in.frame_time_s)).c_str());
-  }
-  ImGui::SameLine();
-  readout_button(window);
-  if (window.eased && window.quality == DecodeQuality::Auto) {
-    ImGui::SameLine();
-    eased_mark();
-  }
-  ImGui::SameLine();
+  ImGui::SetCursorPos(origin);
   view_buttons(in.spherical, action);
+  ImGui::SetCursorPos({origin.x, origin.y + static_cast<float>(fit.lines) * line_step});
 }
 
 void playback_speed_choices(double& rate, std::uint64_t view_id) {
@@ -285,11 +379,8 @@ void playback_speed_choices(double& rate, std::uint64_t view_id) {
 
 void view_buttons(bool spherical, VideoPaneAction& action) {
   // Right to left from the row's end: the cross at the edge, the plus before it.
-  const float gap = ImGui::GetStyle().ItemSpacing.x;
-  const float button = ImGui::GetFrameHeight();
-  const float cross = std::clamp(button, fw::pt(16.0f), fw::pt(22.0f));
-  const float row_end = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
-  const float width = spherical ? button + gap + cross : cross;
+  const float row_end = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - row_inset();
+  const float width = view_buttons_width(spherical);
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), row_end - width));
   if (spherical) {
     if (bar_button("video_add_view", "plus", {}, false, fw::current_palette().icon)) {

@@ -29,7 +29,7 @@ std::string step_hover(const char* fr, const char* en) {
 
 void video_timeline(double shown_s, double length_s, double& wanted_s) {
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  const float row_end = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
+  const float row_end = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - row_inset();
 
   ImGui::BeginDisabled(!(shown_s > 0.0));
   if (ImGui::Button("\u22125 s")) wanted_s = shown_s - kStepS;
@@ -38,12 +38,18 @@ void video_timeline(double shown_s, double length_s, double& wanted_s) {
 
   const std::string label = localize_numbers(
       fmt::format("{} / {}", timeline_time_text(shown_s), timeline_time_text(length_s)));
-  const float label_w = ImGui::CalcTextSize(label.c_str()).x;
   const float forward_w = button_width("+5 s");
   ImGui::SameLine();
   const float left = ImGui::GetCursorPosX();
+  // The label goes whole or not at all: in a pane too narrow for it beside the shortest
+  // slider, the slider and the steps stay and the label is left out.
+  const float slider_min = fw::pt(24.0f);
+  const float label_room = row_end - left - forward_w - 2.0f * spacing - slider_min - fw::pt(8.0f);
+  const float label_full = ImGui::CalcTextSize(label.c_str()).x;
+  const bool show_label = label_full <= label_room;
+  const float label_w = show_label ? label_full : -spacing;
   const float remaining = row_end - left - label_w - forward_w - 2.0f * spacing;
-  ImGui::SetNextItemWidth(std::max(remaining - fw::pt(8.0f), fw::pt(24.0f)));
+  ImGui::SetNextItemWidth(std::max(remaining - fw::pt(8.0f), slider_min));
   const double lo = 0.0;
   ImGui::SliderScalar("##video_slider", ImGuiDataType_Double, &wanted_s, &lo, &length_s, "",
                       ImGuiSliderFlags_NoRoundToFormat);
@@ -57,6 +63,7 @@ void video_timeline(double shown_s, double length_s, double& wanted_s) {
   ImGui::EndDisabled();
   bar_hover_text(step_hover("Avancer de {:.0} s dans la vidéo", "Forward {:.0} s in the video"));
 
+  if (!show_label) return;
   ImGui::SameLine();
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), row_end - label_w));
   ImGui::TextUnformatted(label.c_str());
