@@ -17,4 +17,27 @@ void keep_window_inside(const char* name, const ImRect& area) {
   if (at.x != known->Pos.x || at.y != known->Pos.y) ImGui::SetNextWindowPos(at, ImGuiCond_Always);
 }
 
+bool begin_popup_inside_display(const char* str_id) {
+  const ImGuiContext& g = *GImGui;
+  const ImGuiID id = g.CurrentWindow->GetID(str_id);
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  const ImVec2 pad = g.Style.DisplaySafeAreaPadding;
+  const ImRect area(viewport->Pos + pad, viewport->Pos + viewport->Size - pad);
+  const int level = g.BeginPopupStack.Size;
+  const bool open = level < g.OpenPopupStack.Size && g.OpenPopupStack[level].PopupId == id;
+  if (open) {
+    ImGui::SetNextWindowSizeConstraints({0.0f, 0.0f}, area.GetSize());
+    // The toolkit places a popup once, as it appears; rows added later can push it past the
+    // bottom. A popup opened this frame is left to the toolkit's own placement.
+    char name[20];
+    ImFormatString(name, IM_ARRAYSIZE(name), "##Popup_%08x", id);
+    const ImGuiWindow* shown = ImGui::FindWindowByName(name);
+    if (shown && shown->WasActive && g.OpenPopupStack[level].OpenFrameCount < g.FrameCount) {
+      const ImVec2 at = kept_inside(shown->Rect(), area);
+      if (at.x != shown->Pos.x || at.y != shown->Pos.y) ImGui::SetNextWindowPos(at);
+    }
+  }
+  return ImGui::BeginPopup(str_id);
+}
+
 }  // namespace vexo::fw

@@ -14,4 +14,8 @@ ImVec2 kept_inside(const ImRect& window, const ImRect& area);
 // inside the area when it strayed out. Nothing for a window not shown yet.
 void keep_window_inside(const char* name, const ImRect& area);
 
+// BeginPopup for a popup that stays inside the display: never taller or wider than it (its
+// rows then scroll), and moved back in when it has grown past an edge since it opened.
+bool begin_popup_inside_display(const char* str_id);
+
 }  // namespace vexo::fw

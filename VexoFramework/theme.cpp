@@ -281,4 +281,11 @@ ImVec2 pt(float x, float y) {
   return {pt(x), pt(y)};
 }
 
+ImVec2 theme_window_padding() {
+  const FrameworkContext& ctx = context();
+  // As ImGuiStyle::ScaleAllSizes rounds it.
+  const ImVec2 base = ctx.base_style.WindowPadding;
+  return {std::floor(base.x * ctx.zoom), std::floor(base.y * ctx.zoom)};
+}
+
 }  // namespace vexo::fw

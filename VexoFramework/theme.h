@@ -96,5 +96,7 @@ ImFont* font(TextStyle style);
 // Points to pixels under the interface zoom.
 float pt(float points);
 ImVec2 pt(float x, float y);
+// The margins of a window as the theme installs them, whatever a panel pushed around it.
+ImVec2 theme_window_padding();
 
 }  // namespace vexo::fw

@@ -10,6 +10,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/widgets/menu.h"
 #include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "i18n/i18n.h"
 
 namespace vexo::fw {
@@ -147,8 +148,7 @@ bool zoom_toolbar(Settings& settings) {
   }
   ImGui::EndDisabled();
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-    ImGui::SetTooltip("%s",
-                      translate("Réduire l'interface (Ctrl \u2212)", "Zoom out (Ctrl \u2212)"));
+    tooltip(translate("Réduire l'interface (Ctrl \u2212)", "Zoom out (Ctrl \u2212)"));
   }
 
   ImGui::SameLine(0, 0);
@@ -164,8 +164,7 @@ bool zoom_toolbar(Settings& settings) {
     bool hovered = false, held = false;
     if (ImGui::ButtonBehavior(bb, id, &hovered, &held)) settings.scale = 1.0f;
     draw_text(window->DrawList, f, bb.GetCenter() - ts * 0.5f, widget_color(pal.icon), percent);
-    if (hovered)
-      ImGui::SetTooltip("%s", translate("Taille réelle (Ctrl 0)", "Actual size (Ctrl 0)"));
+    if (hovered) tooltip(translate("Taille réelle (Ctrl 0)", "Actual size (Ctrl 0)"));
   }
 
   ImGui::SameLine(0, 0);
@@ -175,7 +174,7 @@ bool zoom_toolbar(Settings& settings) {
   }
   ImGui::EndDisabled();
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-    ImGui::SetTooltip("%s", translate("Agrandir l'interface (Ctrl +)", "Zoom in (Ctrl +)"));
+    tooltip(translate("Agrandir l'interface (Ctrl +)", "Zoom in (Ctrl +)"));
   }
   ImGui::EndGroup();
   ImGui::PopStyleVar();

@@ -474,6 +474,7 @@ PlotResponse Plot::end() {
 
   r.rect = rect_;
   r.plot_rect = plot_rect_;
+  r.x_title_rect = x_title_rect(setup_, plot_rect_);
   r.bounds = s.bounds;
   r.transform = Transform(plot_rect_, s.bounds);
   static_cast<Interaction&>(r) = input_;

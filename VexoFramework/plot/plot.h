@@ -153,6 +153,8 @@ struct PlotResponse : Interaction {
   ImGuiID id = 0;
   ImRect rect;       // the whole widget
   ImRect plot_rect;  // the data area (frame, grid and items)
+  ImRect
+      x_title_rect;  // where the x title is painted, centred under the data area; empty without one
   Bounds bounds;     // the final view of this frame
   Transform transform;
   std::optional<Point> pointer;  // the pointer in plot coordinates while hovered
@@ -226,8 +228,7 @@ class Plot {
   void begin();
   void note_item();
   // Appends the pairs (xs[i], ys[i]) for i < n to the item points; the offset of the first.
-  std::uint32_t append_pairs(std::span<const double> xs, std::span<const double> ys,
-                             std::size_t n);
+  std::uint32_t append_pairs(std::span<const double> xs, std::span<const double> ys, std::size_t n);
   bool recording() const;
   void interact();
   void navigate();

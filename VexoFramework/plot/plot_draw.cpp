@@ -270,6 +270,15 @@ ImRect plot_area(const ImRect& rect, const PlotSetup& setup, float y_label_width
   return area;
 }
 
+ImRect x_title_rect(const PlotSetup& setup, const ImRect& area) {
+  if (!setup.show_x_axis || setup.x_title.empty()) return {};
+  ImFont* f = font(title_font());
+  const ImVec2 size = text_size(f, setup.x_title);
+  const ImVec2 min{area.GetCenter().x - size.x * 0.5f,
+                   area.Max.y + 2.0f * kTickGap + font(tick_font())->FontSize};
+  return {min, min + size};
+}
+
 void paint_items(ImDrawList* list, const Transform& t, Scratch& scratch) {
   list->PushClipRect(t.rect().Min, t.rect().Max, true);
   // What can show: the plot inside the window's clip. Geometry is cut to it (with a margin
@@ -372,10 +381,8 @@ float paint_plot(ImDrawList* list, const PlotSetup& setup, const ImRect& rect, c
       draw_text(list, tick_f, {x, area.Max.y + kTickGap}, label_col, text);
     }
     if (!setup.x_title.empty()) {
-      const ImVec2 size = text_size(title_f, setup.x_title);
-      const float y = area.Max.y + 2.0f * kTickGap + tick_f->FontSize;
       const ImU32 x_title_col = setup.muted_x_title ? to_im_u32(pal.text_muted) : title_col;
-      draw_text(list, title_f, {area.GetCenter().x - size.x * 0.5f, y}, x_title_col, setup.x_title);
+      draw_text(list, title_f, x_title_rect(setup, area).Min, x_title_col, setup.x_title);
     }
   }
   float widest = 0.0f;

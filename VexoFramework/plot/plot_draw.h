@@ -20,6 +20,9 @@ FontId title_font();
 // frame; the data area is what is left of the rectangle.
 ImRect plot_area(const ImRect& rect, const PlotSetup& setup, float y_label_width);
 
+// The rectangle of the x title's text under the data area; empty when there is none.
+ImRect x_title_rect(const PlotSetup& setup, const ImRect& area);
+
 // Paints everything; returns the width the y tick labels need (0 without a y axis).
 float paint_plot(ImDrawList* list, const PlotSetup& setup, const ImRect& rect,
                  const Transform& transform, Scratch& scratch,

@@ -194,7 +194,11 @@ void draw_bodies(TileTree& tree, const TileLayout& layout, const TileBehavior& b
     const PaneKey pane = *key;
     ImGui::SetCursorScreenPos(rect.Min);
     if (ImGui::BeginChild(fmt::format("tile_{}", tile).c_str(), rect.GetSize(), false)) {
+      // The area around the tiles has no margins; the menus, tooltips and framed children a
+      // pane opens keep the theme's, as they have in a floating window.
+      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, theme_window_padding());
       if (behavior.tile_pane_ui) behavior.tile_pane_ui(rect, tile, pane);
+      ImGui::PopStyleVar();
     }
     ImGui::EndChild();
   }

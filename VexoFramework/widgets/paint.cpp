@@ -1,5 +1,7 @@
 #include "VexoFramework/widgets/paint.h"
 
+#include <algorithm>
+
 #include "VexoFramework/theme.h"
 
 namespace vexo::fw {
@@ -15,6 +17,18 @@ ImU32 widget_color(Color c) {
 ImVec2 text_size(ImFont* f, std::string_view text) {
   if (!f || text.empty()) return {0, f ? f->FontSize : 0};
   return f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+}
+
+std::string cut_to_width(ImFont* f, std::string_view text, float width) {
+  if (!f || text_size(f, text).x <= width) return std::string(text);
+  constexpr std::string_view kEllipsis = "…";
+  const float room = std::max(width - text_size(f, kEllipsis).x, 0.0f);
+  // Measuring stops before the first character that passes the room, never inside one.
+  const char* fits = text.data();
+  f->CalcTextSizeA(f->FontSize, room, 0.0f, text.data(), text.data() + text.size(), &fits);
+  std::string cut(text.data(), fits);
+  cut += kEllipsis;
+  return cut;
 }
 
 void draw_text(ImDrawList* list, ImFont* f, ImVec2 pos, ImU32 color, std::string_view text) {

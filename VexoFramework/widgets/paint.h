@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <string>
 #include <string_view>
 
 #include "VexoFramework/color.h"
@@ -19,6 +20,9 @@ ImU32 widget_color(Color c);
 
 ImVec2 text_size(ImFont* font, std::string_view text);
 void draw_text(ImDrawList* list, ImFont* font, ImVec2 pos, ImU32 color, std::string_view text);
+// The text when it is no wider than `width`, else its longest start that leaves room for an
+// ellipsis, and the ellipsis (the ellipsis alone when nothing else fits).
+std::string cut_to_width(ImFont* font, std::string_view text, float width);
 
 // Text as a non-interactive item in a font and colour (labels are not selectable).
 void label(std::string_view text, FontId font, Color color);

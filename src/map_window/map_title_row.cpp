@@ -4,10 +4,12 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
 #include "VexoFramework/icons.h"
+#include "VexoFramework/kept_inside.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/glyph_buttons.h"
@@ -20,38 +22,19 @@
 namespace vexo {
 namespace {
 
-// Places the row's items from its right end towards the left, each centred vertically.
-// An item that would reach into the room kept for the title, or past the left end on the
-// rows below, starts a new row under the first one: in a narrow map every control stays
-// whole and on screen, and the title gets what the first row leaves.
+// Places the row's items on one row, from its right end towards the left, each centred
+// vertically; the title gets what they leave at the left end.
 struct RightToLeft {
-  float left = 0.0f;
-  float right_end = 0.0f;
+  float right = 0.0f;
   float top = 0.0f;
   float height = 0.0f;
   float gap = 0.0f;
-  float row_gap = 0.0f;
-  float title_room = 0.0f;  // kept free at the left of the first row
-  float right = right_end;
-  int rows = 1;
-  float title_right = right_end;  // where the first row's controls begin
 
   // Moves the layout cursor to the next item of that size.
   void place(ImVec2 size) {
-    const float row_left = rows == 1 ? left + title_room : left;
-    // An item alone on its row stays there even when it is wider than the row.
-    if (right - size.x < row_left && right < right_end) {
-      ++rows;
-      right = right_end;
-    }
     right -= size.x;
-    const float row_top = top + static_cast<float>(rows - 1) * (height + row_gap);
-    ImGui::SetCursorScreenPos({right, row_top + std::max(0.0f, (height - size.y) * 0.5f)});
-    if (rows == 1) title_right = right;
+    ImGui::SetCursorScreenPos({right, top + std::max(0.0f, (height - size.y) * 0.5f)});
     right -= gap;
-  }
-  float total_height() const {
-    return static_cast<float>(rows) * height + static_cast<float>(rows - 1) * row_gap;
   }
 };
 
@@ -60,16 +43,50 @@ float text_button_width(std::string_view text) {
          ImGui::GetStyle().FramePadding.x * 2.0f;
 }
 
-// A button drawn in the selected look while `selected`; true when clicked.
-bool toggle_button(const char* label, bool selected) {
-  if (selected) {
-    ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_Header));
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImGui::GetStyleColorVec4(ImGuiCol_HeaderHovered));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImGui::GetStyleColorVec4(ImGuiCol_HeaderActive));
+// The text buttons' widths in a row that has `room` for them: their own when they fit, else
+// the widest ones give way first, down to `least` each, so that the row stays one row.
+std::array<float, 4> shared_widths(std::array<float, 4> natural, float room, float least) {
+  float total = 0.0f;
+  for (float w : natural) total += w;
+  if (total <= room) return natural;
+  std::array<float, 4> sorted = natural;
+  std::sort(sorted.begin(), sorted.end());
+  // The cap c with the sum of min(width, c) equal to the room: the narrower ones stay whole.
+  float cap = least, below = 0.0f;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const float c = (room - below) / static_cast<float>(sorted.size() - i);
+    if (c <= sorted[i]) {
+      cap = c;
+      break;
+    }
+    below += sorted[i];
   }
-  const bool clicked = ImGui::Button(label);
-  if (selected) ImGui::PopStyleColor(3);
-  return clicked;
+  cap = std::max(cap, least);
+  for (float& w : natural) w = std::min(w, cap);
+  return natural;
+}
+
+// A button of the given width whose text, when it does not fit, is cut with an ellipsis;
+// drawn in the selected look while `selected`; true when clicked. `id` names it as the
+// toolkit's button of that label would be named.
+bool fitted_button(const char* id, std::string_view text, float width, bool selected) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImGuiID item = window->GetID(id);
+  const ImRect bb(window->DC.CursorPos,
+                  window->DC.CursorPos + ImVec2{width, ImGui::GetFrameHeight()});
+  ImGui::ItemSize(bb.GetSize());
+  if (!ImGui::ItemAdd(bb, item)) return false;
+  const fw::Response r = fw::button_response(bb, item);
+  const ImGuiCol base = selected ? ImGuiCol_Header : ImGuiCol_Button;
+  const ImU32 fill = ImGui::GetColorU32(r.held ? base + 2 : r.hovered ? base + 1 : base);
+  ImGui::RenderNavHighlight(bb, item);
+  ImGui::RenderFrame(bb.Min, bb.Max, fill, true, ImGui::GetStyle().FrameRounding);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float pad = std::min(style.FramePadding.x, width * 0.25f);
+  const std::string shown = fw::cut_to_width(ImGui::GetFont(), text, bb.GetWidth() - 2.0f * pad);
+  ImGui::RenderTextClipped({bb.Min.x + pad, bb.Min.y}, {bb.Max.x - pad, bb.Max.y}, shown.c_str(),
+                           shown.c_str() + shown.size(), nullptr, style.ButtonTextAlign, &bb);
+  return r.clicked;
 }
 
 // A frame-high square showing only an icon, in the button look; true when clicked.
@@ -98,7 +115,7 @@ bool popup_below(bool clicked, ImVec2 below, const char* popup) {
     ImGui::OpenPopup(popup);
     ImGui::SetNextWindowPos(below);
   }
-  return ImGui::BeginPopup(popup);
+  return fw::begin_popup_inside_display(popup);
 }
 
 ImVec2 below_last_item() {
@@ -146,14 +163,25 @@ void map_title_row(GpsMapState& state, const Dataset& ds) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const float inset = title_row_inset();
   const float left = start.x + inset;
-  RightToLeft row{.left = left,
-                  .right_end = std::max(left, start.x + width - inset),
-                  .top = start.y,
-                  .height = height,
-                  .gap = style.ItemSpacing.x,
-                  .row_gap = style.ItemSpacing.y,
-                  .title_room = std::min(title_size.x, fw::pt(48)) + style.ItemSpacing.x};
+  const float right_end = std::max(left, start.x + width - inset);
+  const float gap = style.ItemSpacing.x;
   const float glyph = std::clamp(ImGui::GetFrameHeight(), fw::pt(16), fw::pt(22));
+  // Named before the menu runs: a background chosen in it shows from the next frame on.
+  const char* shown_background = map_background_title(state.map_background);
+  const std::array<std::string_view, 4> texts{"Auto-zoom", translate("Centrage", "Center"),
+                                              translate("Virages", "Corners"), shown_background};
+  std::array<float, 4> natural{};
+  for (std::size_t i = 0; i < texts.size(); ++i) natural[i] = text_button_width(texts[i]);
+  // A narrow map keeps the row one row: the text buttons share what the three square
+  // controls, the gaps and a few letters of the title leave, their texts cut with an ellipsis
+  // (each keeps its hover text); the title gives its few letters up last.
+  const float squares = 2.0f * glyph + height + 7.0f * gap;
+  const float least = style.FramePadding.x + fw::text_size(ImGui::GetFont(), "…").x;
+  const float title_room = std::min(title_size.x, fw::pt(48));
+  const float spare = right_end - left - squares;
+  const std::array<float, 4> widths =
+      shared_widths(natural, std::max(spare - title_room, 4.0f * least), least);
+  RightToLeft row{.right = right_end, .top = start.y, .height = height, .gap = gap};
 
   row.place({glyph, glyph});
   if (fw::close_cross_button("map_close").clicked) state.open = false;
@@ -163,19 +191,18 @@ void map_title_row(GpsMapState& state, const Dataset& ds) {
   if (fw::maximize_square_button("map_maximize").clicked) state.maximize_request = true;
   hover_text(translate("Agrandir au maximum", "Maximize"));
 
-  row.place({text_button_width("Auto-zoom"), height});
-  if (ImGui::Button("Auto-zoom")) state.fitted = false;
+  row.place({widths[0], height});
+  if (fitted_button("Auto-zoom", texts[0], widths[0], false)) state.fitted = false;
   hover_text(translate("Recadrer la carte sur tout le trajet", "Fit the map to the whole track"));
 
-  const std::string centre = std::string(translate("Centrage", "Center")) + "###map_follow";
-  row.place({text_button_width(translate("Centrage", "Center")), height});
-  if (toggle_button(centre.c_str(), state.follow_car)) state.follow_car = !state.follow_car;
+  row.place({widths[1], height});
+  if (fitted_button("###map_follow", texts[1], widths[1], state.follow_car))
+    state.follow_car = !state.follow_car;
   hover_text(translate("Garder la voiture au centre de l'écran (suit le curseur)",
                        "Keep the car centered on screen (follows the cursor)"));
 
-  const std::string corners = std::string(translate("Virages", "Corners")) + "###map_corners";
-  row.place({text_button_width(translate("Virages", "Corners")), height});
-  if (toggle_button(corners.c_str(), state.map_corners)) {
+  row.place({widths[2], height});
+  if (fitted_button("###map_corners", texts[2], widths[2], state.map_corners)) {
     state.map_corners = !state.map_corners;
     state.corners_key.clear();
   }
@@ -185,11 +212,8 @@ void map_title_row(GpsMapState& state, const Dataset& ds) {
       "Split the circuit into corners: each in its own colour, with its minimum speed. In "
       "Comparison, one speed per ticked lap."));
 
-  // Named before the menu runs: a background chosen in it shows from the next frame on.
-  const char* shown_background = map_background_title(state.map_background);
-  const std::string background = std::string(shown_background) + "###map_background";
-  row.place({text_button_width(shown_background), height});
-  const bool background_clicked = ImGui::Button(background.c_str());
+  row.place({widths[3], height});
+  const bool background_clicked = fitted_button("###map_background", texts[3], widths[3], false);
   const ImVec2 background_below = below_last_item();
   hover_text(translate("Fond de carte", "Map background"));
   if (popup_below(background_clicked, background_below, "map_background_popup")) {
@@ -209,18 +233,21 @@ void map_title_row(GpsMapState& state, const Dataset& ds) {
   }
   apply_menu_flags(state, ds, flags);
 
-  // The title takes what the controls leave on the first row, cut with an ellipsis.
-  const float title_right = std::max(left, row.title_right - style.ItemSpacing.x);
-  const ImVec2 title_pos{left, start.y + std::max(0.0f, (height - title_size.y) * 0.5f)};
-  ImGui::PushFont(title_font);
-  ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(fw::current_palette().title_text));
-  ImGui::RenderTextEllipsis(window->DrawList, title_pos, {title_right, start.y + height},
-                            title_right, title_right, title, nullptr, &title_size);
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
+  // The title takes what the controls leave, cut with an ellipsis.
+  const float title_right = std::max(left, row.right);
+  // Without room for its ellipsis the title is left out rather than drawn under the controls.
+  if (title_right - left >= fw::text_size(title_font, "…").x) {
+    const ImVec2 title_pos{left, start.y + std::max(0.0f, (height - title_size.y) * 0.5f)};
+    ImGui::PushFont(title_font);
+    ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(fw::current_palette().title_text));
+    ImGui::RenderTextEllipsis(window->DrawList, title_pos, {title_right, start.y + height},
+                              title_right, title_right, title, nullptr, &title_size);
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+  }
 
   ImGui::SetCursorScreenPos(start);
-  ImGui::Dummy({width, row.total_height()});
+  ImGui::Dummy({width, height});
   ImGui::PopID();
 }
 

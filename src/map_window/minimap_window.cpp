@@ -13,6 +13,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "i18n/i18n.h"
 
 namespace vexo {
@@ -78,7 +79,7 @@ bool minimap_header_button(const char* icon, bool selected, const char* tooltip,
   img.tint = fw::widget_color(tint);
   fw::draw_image(window->DrawList, img,
                  {bb.GetCenter().x - img.size.x * 0.5f, bb.GetCenter().y - img.size.y * 0.5f});
-  if (hovered) ImGui::SetTooltip("%s", tooltip);
+  if (hovered) fw::tooltip(tooltip);
   return pressed;
 }
 

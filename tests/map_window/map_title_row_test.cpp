@@ -1,5 +1,6 @@
-// The map's title row in headless frames: its toggles, a narrow row, the background button's
-// title and menu, and the tile providers the backgrounds make once per map.
+// The map's title row in headless frames: its toggles, a narrow row kept to one row, the
+// background button's title and menu, and the tile providers the backgrounds make once per
+// map.
 
 #include "map_window/map_title_row.h"
 
@@ -44,9 +45,11 @@ TEST(MapTitleRow, CloseAndMaximiseOnlyRaiseTheirRequests) {
   EXPECT_FALSE(h.state.open);
 }
 
-TEST(MapTitleRow, ANarrowMapKeepsEveryControlWholeAndCutsItsTitle) {
+TEST(MapTitleRow, ANarrowMapKeepsEveryControlOnOneRowAndCutsItsTitle) {
+  // Narrower than three panes side by side in the program's default window.
+  constexpr float kWidth = 260;
   MapViewTestHost h;
-  h.window->size = ImVec2{200, 300};
+  h.window->size = ImVec2{kWidth, 300};
   h.ui.frame(h.body);
   const std::vector<std::string_view> controls{
       "map_close",      "map_maximize",      "Auto-zoom",   "###map_follow",
@@ -59,7 +62,7 @@ TEST(MapTitleRow, ANarrowMapKeepsEveryControlWholeAndCutsItsTitle) {
   // Where the pointer hovers each control, over the top of the window.
   std::vector<ImRect> found(ids.size(), ImRect{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX});
   for (float y = 2; y < 120; y += 5) {
-    for (float x = 1; x < 200; x += 5) {
+    for (float x = 1; x < kWidth; x += 5) {
       h.ui.mouse_move({x, y});
       h.ui.frame(h.body);
       for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -67,21 +70,24 @@ TEST(MapTitleRow, ANarrowMapKeepsEveryControlWholeAndCutsItsTitle) {
       }
     }
   }
-  h.ui.mouse_move({100, 290});
+  h.ui.mouse_move({kWidth / 2, 290});
   h.ui.frame(h.body);
-  const fw::testing::DrawnExtent title =
-      fw::testing::drawn_extent(h.ui, fw::to_im_u32(fw::current_palette().title_text),
-                                fw::testing::Drawn::Glyphs, {{0, 0}, {200, 40}});
-  ASSERT_GT(title.count, 0u);
   for (std::size_t i = 0; i < ids.size(); ++i) {
     ASSERT_LE(found[i].Min.x, found[i].Max.x) << controls[i];
     EXPECT_GE(found[i].Min.x, 0.0f) << controls[i];
-    EXPECT_LE(found[i].Max.x, 200.0f) << controls[i];
-    // The title stops short of the controls beside it.
-    if (found[i].Min.y < title.bounds.Max.y && found[i].Max.y > title.bounds.Min.y) {
-      EXPECT_LT(title.bounds.Max.x, found[i].Min.x) << controls[i];
-    }
+    EXPECT_LE(found[i].Max.x, kWidth) << controls[i];
+    // One row: each control is hovered over the same heights as the close button.
+    EXPECT_NEAR(found[i].Min.y, found[0].Min.y, 5.0f) << controls[i];
+    EXPECT_NEAR(found[i].Max.y, found[0].Max.y, 5.0f) << controls[i];
   }
+  // The title, cut, stops short of the leftmost control (the buttons' texts may share its
+  // colour, so only what lies left of that control counts).
+  const ImRect& leftmost = found.back();
+  const ImU32 title_colour = fw::to_im_u32(fw::current_palette().title_text);
+  const auto title = fw::testing::drawn_extent(h.ui, title_colour, fw::testing::Drawn::Glyphs,
+                                               {{0, 0}, {leftmost.Max.x, 40}});
+  ASSERT_GT(title.count, 0u);
+  EXPECT_LT(title.bounds.Max.x, leftmost.Min.x);
 }
 
 TEST(MapTitleRow, TheBackgroundButtonIsTitledWithTheCurrentBackground) {

@@ -14,6 +14,7 @@
 #include "VexoFramework/widgets/input.h"
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "app/menus/menu_rows.h"
 #include "base/unicode.h"
 #include "i18n/i18n.h"
@@ -55,20 +56,9 @@ float rows_right_edge() {
 // would otherwise run under the scroll bar and out of the panel); true when it was cut.
 bool draw_text_fitted(ImDrawList* dl, ImFont* font, ImVec2 pos, float max_x, ImU32 colour,
                       std::string_view text) {
-  const float room = max_x - pos.x;
-  if (fw::text_size(font, text).x <= room) {
-    fw::draw_text(dl, font, pos, colour, text);
-    return false;
-  }
-  constexpr std::string_view kEllipsis = "…";
-  const float ellipsis_w = fw::text_size(font, kEllipsis).x;
-  const char* fits = text.data();
-  font->CalcTextSizeA(font->FontSize, std::max(room - ellipsis_w, 0.0f), 0.0f, text.data(),
-                      text.data() + text.size(), &fits);
-  std::string cut(text.data(), fits);
-  cut += kEllipsis;
-  fw::draw_text(dl, font, pos, colour, cut);
-  return true;
+  const std::string shown = fw::cut_to_width(font, text, max_x - pos.x);
+  fw::draw_text(dl, font, pos, colour, shown);
+  return shown != text;
 }
 
 void header_row(ChannelListState& channel_list) {
@@ -87,8 +77,8 @@ void header_row(ChannelListState& channel_list) {
   ImGui::SetCursorScreenPos({start.x + avail - switch_w, start.y + (row_h - switch_h) * 0.5f});
   const fw::Response sw = fw::toggle_switch(channel_list.channel_sort_az, az);
   if (sw.hovered) {
-    ImGui::SetTooltip("%s", translate("Trier par nom (A→Z) / ordre du fichier",
-                                      "Sort by name (A→Z) / file order"));
+    fw::tooltip(
+        translate("Trier par nom (A→Z) / ordre du fichier", "Sort by name (A→Z) / file order"));
   }
   ImGui::SetCursorScreenPos({start.x, start.y + (row_h - field_h) * 0.5f});
   const float field_w = std::max(fw::pt(40), avail - switch_w - gap);
@@ -168,8 +158,7 @@ void channel_row(const LoadedSession& loaded, const ChannelListState& channel_li
   const float star = fw::pt(12);
   ImGui::SetCursorScreenPos({pos.x, row_top + (row_h - star) * 0.5f});
   if (ImGui::InvisibleButton("##pin", {star, star})) actions.pin_toggles.push_back(ch.name);
-  if (ImGui::IsItemHovered())
-    ImGui::SetTooltip("%s", translate("Épingler / désépingler", "Pin / unpin"));
+  if (ImGui::IsItemHovered()) fw::tooltip(translate("Épingler / désépingler", "Pin / unpin"));
   const fw::Color star_tint = is_pinned(channel_list, ch.name) ? pal.accent : half(pal.text_muted);
   fw::Image star_img = fw::icon_image("star", 12, star_tint);
   star_img.tint = fw::widget_color(star_tint);
@@ -217,13 +206,13 @@ void channel_row(const LoadedSession& loaded, const ChannelListState& channel_li
     const bool described =
         entry != channel_list.glossary.end() && !unicode::trim(entry->second).empty();
     if (!missing.empty()) {
-      ImGui::SetTooltip("%s\n%s", ch.name.c_str(), missing.c_str());
+      fw::tooltip(ch.name + "\n" + missing);
     } else if (cut && described) {
-      ImGui::SetTooltip("%s\n%s", ch.name.c_str(), entry->second.c_str());
+      fw::tooltip(ch.name + "\n" + entry->second);
     } else if (cut) {
-      ImGui::SetTooltip("%s", ch.name.c_str());
+      fw::tooltip(ch.name);
     } else if (described) {
-      ImGui::SetTooltip("%s", entry->second.c_str());
+      fw::tooltip(entry->second);
     }
     if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) actions.double_clicked = index;
   }

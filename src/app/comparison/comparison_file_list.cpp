@@ -8,6 +8,7 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "app/comparison/selection_offset_row.h"
 #include "i18n/i18n.h"
 #include "session/comparison/compared_files.h"
@@ -43,7 +44,7 @@ void small_text(std::string_view text, fw::Color colour) {
 }
 
 void file_row_tooltip(const std::string& text) {
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text.c_str());
+  fw::item_tooltip(text);
 }
 
 // A check box that records the tick request of (source, lap) and, for a selection ticked

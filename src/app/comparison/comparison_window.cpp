@@ -7,6 +7,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "app/comparison/compared_file_dialog.h"
 #include "app/comparison/comparison_actions.h"
 #include "app/comparison/comparison_file_list.h"
@@ -38,11 +39,11 @@ bool deltas_button(bool enabled) {
       fw::icon_button("chart-line", translate("Voir les écarts", "Show the deltas")).clicked;
   ImGui::EndDisabled();
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-    ImGui::SetTooltip(
-        "%s", translate("Ouvre une fenêtre sur « delta_t » et « delta_gps » : une courbe par "
-                        "sélection, dans sa couleur, la référence à zéro.",
-                        "Opens a window on delta_t and delta_gps: one curve per selection, in "
-                        "its colour, the reference at zero."));
+    fw::tooltip(
+        translate("Ouvre une fenêtre sur « delta_t » et « delta_gps » : une courbe par "
+                  "sélection, dans sa couleur, la référence à zéro.",
+                  "Opens a window on delta_t and delta_gps: one curve per selection, in "
+                  "its colour, the reference at zero."));
   }
   return clicked && enabled;
 }

@@ -5,6 +5,7 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "i18n/i18n.h"
 
 namespace vexo {
@@ -50,8 +51,7 @@ void delta_ref_mode_row(DeltaRefMode& mode) {
     if (ImGui::Selectable(text, mode == choice.mode, 0, ImGui::CalcTextSize(text))) {
       mode = choice.mode;
     }
-    if (ImGui::IsItemHovered())
-      ImGui::SetTooltip("%s", translate(choice.hover_fr, choice.hover_en));
+    if (ImGui::IsItemHovered()) fw::tooltip(translate(choice.hover_fr, choice.hover_en));
     ImGui::PopID();
   }
 }

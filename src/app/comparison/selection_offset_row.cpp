@@ -12,6 +12,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "i18n/i18n.h"
 #include "plot_window/common/drag_value.h"
 
@@ -29,7 +30,7 @@ ImU32 im_colour(const CurveColor& c) {
 }
 
 void offset_row_tooltip(const char* text) {
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+  fw::item_tooltip(text);
 }
 
 void colour_swatch(const CurveColor& colour) {

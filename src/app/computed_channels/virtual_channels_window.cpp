@@ -17,6 +17,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/input.h"
 #include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "i18n/i18n.h"
 
 // Call flow of one frame: the rows are drawn from the table as it stands and gather an edit
@@ -53,7 +54,7 @@ void wrapped_text(std::string_view text, fw::FontId font, fw::Color colour) {
 }
 
 void editor_tooltip(const char* text) {
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+  fw::item_tooltip(text);
 }
 
 // A 20-point button holding a 14-point icon in the palette's icon colour.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "VexoFramework/widgets/labels.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "app/engine_speed/engine_speed_parts.h"
 #include "i18n/i18n.h"
 #include "plot_window/common/drag_value.h"
@@ -20,7 +21,7 @@ constexpr std::array<std::uint64_t, 4> kFftSizeChoices{1024, 2048, 4096, 8192};
 constexpr std::array<double, 5> kRainfallDepthChoices{5, 10, 20, 30, 60};
 
 void hover_text(const char* text) {
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+  fw::item_tooltip(text);
 }
 
 bool mode_label(const char* text, bool selected) {

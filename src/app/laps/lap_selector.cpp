@@ -12,6 +12,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "i18n/i18n.h"
 
 namespace vexo {
@@ -120,8 +121,8 @@ LapSelectorOutcome lap_selector(std::span<const Lap> laps, std::span<const std::
       if (!laps.empty()) ImGui::SameLine();
       if (ImGui::Button(all_text)) out.click = ShowAllLaps{};
       if (ImGui::IsItemHovered()) {
-        ImGui::SetTooltip("%s", translate("Afficher tout le fichier (désélectionner)",
-                                          "Show the whole file (deselect)"));
+        fw::tooltip(translate("Afficher tout le fichier (désélectionner)",
+                              "Show the whole file (deselect)"));
       }
     }
   }

@@ -10,6 +10,7 @@
 #include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/icons.h"
 #include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "app/dialogs/alias_glossary_windows.h"
 #include "app/laps/laps_split_window.h"
 #include "app/shell/ui_state.h"
@@ -84,7 +85,7 @@ void split_confirm_body(std::span<const double> pending_cuts, bool& confirm, boo
 
 void split_confirm_buttons(bool& confirm, bool& cancel) {
   if (fw::icon_button("check", translate("Valider", "Apply")).clicked) confirm = true;
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", translate("Entrée", "Enter"));
+  fw::item_tooltip(translate("Entrée", "Enter"));
   ImGui::SameLine();
   if (ImGui::Button(translate("Annuler", "Cancel"))) cancel = true;
 }

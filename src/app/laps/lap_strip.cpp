@@ -14,6 +14,7 @@
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/paint.h"
 #include "VexoFramework/widgets/pills.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "app/laps/lap_strip_header.h"
 #include "app/laps/lap_strip_row.h"
 #include "i18n/i18n.h"
@@ -173,11 +174,10 @@ std::optional<XRange> lap_sector_grid(std::size_t lap, const LapSummary& summary
       const fw::Color colour = s.best ? p.accent : pace_colour(pace_of_tone(s.tone), p);
       fw::draw_text(window->DrawList, f, bb.Min, fw::widget_color(colour), s.text);
       if (r.hovered) {
-        ImGui::SetTooltip(
-            "%s", s.best ? translate("Meilleur secteur de la séance · cliquer pour y zoomer",
-                                     "Best sector of the session · click to zoom to it")
-                         : translate("Cliquer pour zoomer sur ce secteur",
-                                     "Click to zoom to this sector"));
+        fw::tooltip(s.best ? translate("Meilleur secteur de la séance · cliquer pour y zoomer",
+                                       "Best sector of the session · click to zoom to it")
+                           : translate("Cliquer pour zoomer sur ce secteur",
+                                       "Click to zoom to this sector"));
       }
       if (r.clicked) range = XRange{s.start, s.end};
     }

@@ -13,6 +13,7 @@
 #include "VexoFramework/widgets/paint.h"
 #include "VexoFramework/widgets/pills.h"
 #include "VexoFramework/widgets/segmented_choice.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "app/laps/lap_strip_row.h"
 #include "i18n/i18n.h"
 #include "session/laps/lap_texts.h"
@@ -25,15 +26,6 @@ constexpr float kHelpIconSize = 15;
 
 fw::FontId header_font(float size) {
   return {size, fw::Family::Proportional};
-}
-
-void header_tooltip(const char* text) {
-  if (!ImGui::IsItemHovered()) return;
-  ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(fw::pt(440));
-  ImGui::TextUnformatted(text);
-  ImGui::PopTextWrapPos();
-  ImGui::EndTooltip();
 }
 
 // A separator, a muted caption and the choice it names.
@@ -52,7 +44,7 @@ void choice_group(CentredRow& row, const fw::Palette& palette, const char* capti
 
 void lap_strip_help(const fw::Palette& palette) {
   fw::image(fw::icon_image("info", kHelpIconSize, palette.text_muted));
-  header_tooltip(translate(
+  fw::item_tooltip(translate(
       "Clic : curseur au début du tour · Maj+clic : superposer le tour (comparaison) · clic "
       "droit ou R : en faire la référence · clic sur un secteur : y zoomer · ↑↓ : tour "
       "précédent / suivant\n\nÉcarts et secteurs se lisent par rapport à la référence : vert "
@@ -75,7 +67,7 @@ void laps_table(const fw::Palette& palette, std::optional<double> theoretical_be
     const std::string text = fmt::format(fmt::runtime(translate("théorique {}", "theoretical {}")),
                                          format_lap_time_local(*theoretical_best, english));
     fw::tone_pill(fw::Tone::Accent, "star", text);
-    header_tooltip(translate(
+    fw::item_tooltip(translate(
         "Meilleur tour théorique : la somme des meilleurs secteurs, pris parmi les tours complets",
         "Best theoretical lap: the sum of the best sectors, taken from complete laps"));
   }

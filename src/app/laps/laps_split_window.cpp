@@ -13,6 +13,7 @@
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/menu.h"
 #include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "i18n/i18n.h"
 #include "plot_window/common/channel_picker.h"
 #include "plot_window/common/drag_value.h"
@@ -28,7 +29,7 @@ constexpr float kRowButton = 20.0f;  // points, the lap rows' icon buttons
 
 void split_tooltip(std::string_view text) {
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-    ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
+    fw::tooltip(text);
   }
 }
 

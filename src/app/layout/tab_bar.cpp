@@ -6,6 +6,7 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "i18n/i18n.h"
 
 namespace vexo {
@@ -46,16 +47,15 @@ TabRequests tab_bar_ui(ViewState& view) {
         }
       }
       if (ImGui::IsItemHovered()) {
-        ImGui::SetTooltip(
-            "%s", translate("Clic : activer · Double-clic : renommer · Alt+chiffre : rappel",
-                            "Click: activate · Double-click: rename · Alt+digit: recall"));
+        fw::tooltip(translate("Clic : activer · Double-clic : renommer · Alt+chiffre : rappel",
+                              "Click: activate · Double-click: rename · Alt+digit: recall"));
       }
     }
     if (closable) {
       ImGui::SameLine(0, fw::pt(2));
       if (ImGui::SmallButton("×")) out.close = i;
       if (ImGui::IsItemHovered()) {
-        ImGui::SetTooltip("%s", translate("Fermer ce panneau", "Close this panel"));
+        fw::tooltip(translate("Fermer ce panneau", "Close this panel"));
       }
     }
     ImGui::PopID();
@@ -64,7 +64,7 @@ TabRequests tab_bar_ui(ViewState& view) {
   if (!view.renaming_tab || *view.renaming_tab >= view.tabs.size()) view.rename_focus = false;
   ImGui::SameLine();
   if (ImGui::SmallButton("+")) out.add_tab = true;
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", translate("Nouveau panneau", "New panel"));
+  fw::item_tooltip(translate("Nouveau panneau", "New panel"));
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "app/menus/menu_bodies.h"
 #include "app/menus/menu_rows.h"
 #include "i18n/i18n.h"
@@ -139,11 +140,9 @@ void engine_speed_menu(AnalyseurConfig& a, bool estimator_available) {
     a.cylindres = static_cast<std::uint32_t>(std::clamp(cylinders, 1, 16));
   }
   if (ImGui::IsItemHovered()) {
-    ImGui::SetTooltip(
-        "%s",
-        translate(
-            "Moteur 4 temps : régime = fréquence × 120 / cylindres (× 30 pour un 4 cylindres).",
-            "Four-stroke engine: speed = frequency × 120 / cylinders (× 30 for four cylinders)."));
+    fw::tooltip(translate(
+        "Moteur 4 temps : régime = fréquence × 120 / cylindres (× 30 pour un 4 cylindres).",
+        "Four-stroke engine: speed = frequency × 120 / cylinders (× 30 for four cylinders)."));
   }
   ImGui::Separator();
   if (menu_row(

@@ -11,6 +11,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/menu.h"
 #include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "plot_window/common/menu_helpers.h"
 
 namespace vexo {
@@ -20,10 +21,10 @@ namespace {
 void menu_row_tooltip(bool enabled, const MenuRowHover& hover) {
   if (enabled) {
     if (!hover.enabled.empty() && ImGui::IsItemHovered()) {
-      ImGui::SetTooltip("%.*s", static_cast<int>(hover.enabled.size()), hover.enabled.data());
+      fw::tooltip(hover.enabled);
     }
   } else if (!hover.disabled.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-    ImGui::SetTooltip("%.*s", static_cast<int>(hover.disabled.size()), hover.disabled.data());
+    fw::tooltip(hover.disabled);
   }
 }
 

@@ -146,9 +146,15 @@ const char* readout_suffix(ReadoutStat stat) {
   return "";
 }
 
+namespace {
+
+constexpr std::string_view kSelectedMark = "▶ ";
+
+}  // namespace
+
 std::string readout_line_text(std::string_view name, ReadoutStat stat, double v,
                               std::optional<double> reference_value, bool selected) {
-  std::string text = selected ? "▶ " : "";
+  std::string text = selected ? std::string(kSelectedMark) : "";
   text += name;
   text += readout_suffix(stat);
   if (!std::isfinite(v)) return text + " = —";
@@ -179,9 +185,21 @@ std::vector<ReadoutLine> readout_lines(const PlotWindow& window, const Dataset& 
       ref = value_nearest(curve_times(c, data), curve_series(c, data).values, *window.ref_time - s);
     }
     const bool selected = window.selected_curve == k;
-    lines.push_back({localize_numbers(readout_line_text(curve_label(data, c), window.readout_stat,
-                                                        v, ref, selected)),
-                     c.color, c.hidden, selected, c.absent_channel.has_value()});
+    const std::string label = curve_label(data, c);
+    const std::string text = readout_line_text(label, window.readout_stat, v, ref, selected);
+    // The name ends where the unit begins; what follows it starts with a space, so the name
+    // and the mark before it localize alone as they do within the whole line.
+    const std::size_t unit =
+        c.absent_channel || !label.ends_with(']') ? label.size() : label.rfind(" [");
+    const std::size_t mark = selected ? kSelectedMark.size() : 0;
+    lines.push_back(
+        {.text = localize_numbers(text),
+         .name_begin = localize_numbers(text.substr(0, mark)).size(),
+         .name_end = localize_numbers(text.substr(0, mark + std::min(unit, label.size()))).size(),
+         .color = c.color,
+         .hidden = c.hidden,
+         .selected = selected,
+         .absent = c.absent_channel.has_value()});
   }
   return lines;
 }

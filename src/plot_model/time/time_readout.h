@@ -46,6 +46,10 @@ std::string cursor_label_text(double cursor, std::optional<double> reference,
 // The time window's curves' readout lines, one per curve (hidden ones included).
 struct ReadoutLine {
   std::string text;  // localized
+  // Where the channel's name lies in the text, the part a narrow plot may shorten: the mark
+  // of a selected curve before it, the unit, the statistic and the value after it.
+  std::size_t name_begin = 0;
+  std::size_t name_end = 0;
   CurveColor color;
   bool hidden = false;
   bool selected = false;

@@ -6,16 +6,12 @@
 
 #include "VexoFramework/icons.h"
 #include "VexoFramework/palette.h"
+#include "VexoFramework/widgets/tooltip.h"
 
 namespace vexo {
 
 void hover_text(std::string_view text) {
-  if (!ImGui::IsItemHovered()) return;
-  ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(ImGui::GetFontSize() * 32.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::EndTooltip();
+  fw::item_tooltip(text);
 }
 
 void menu_caption(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "VexoFramework/color.h"
+#include "VexoFramework/kept_inside.h"
 #include "VexoFramework/widgets/paint.h"
 #include "i18n/i18n.h"
 #include "plot_model/common/curve_display.h"
@@ -44,7 +45,7 @@ void report_popup(const char* prefix, PlotWindow& window, bool open, const Datas
   const auto end = fmt::format_to_n(id, sizeof id - 1, "{}{}", prefix, window.id).out;
   *end = '\0';
   if (open) ImGui::OpenPopup(id);
-  if (!ImGui::BeginPopup(id)) return;
+  if (!fw::begin_popup_inside_display(id)) return;
   body(window, session);
   ImGui::EndPopup();
 }

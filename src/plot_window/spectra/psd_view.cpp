@@ -17,6 +17,7 @@
 #include "VexoFramework/localized_text.h"
 #include "VexoFramework/plot/plot.h"
 #include "VexoFramework/plot_background.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "plot_model/common/curve_display.h"
 #include "plot_model/common/tick_labels.h"
 #include "plot_model/spectra/psd_model.h"
@@ -116,8 +117,7 @@ void psd_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& session, Co
     r = p.end();
   }
   if (r.pointer && !r.dragging()) {
-    ImGui::SetTooltip("%s",
-                      psd_readout_text(r.pointer->x, r.pointer->y, w.settings.psd.psd_db).c_str());
+    fw::tooltip(psd_readout_text(r.pointer->x, r.pointer->y, w.settings.psd.psd_db).c_str());
   }
   paint_psd_legend(w, session, r.plot_rect);
   ImGui::SetCursorScreenPos(body.Min);

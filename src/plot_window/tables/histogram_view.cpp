@@ -10,6 +10,7 @@
 #include <string>
 
 #include "VexoFramework/color.h"
+#include "VexoFramework/kept_inside.h"
 #include "VexoFramework/localized_text.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/plot_background.h"
@@ -150,7 +151,7 @@ void histogram_context_menu(PlotWindow& w, const Dataset& session, const ImRect&
   const auto end = fmt::format_to_n(popup, sizeof popup - 1, "hist_settings{}", w.id).out;
   *end = '\0';
   if (open) ImGui::OpenPopup(popup);
-  if (!ImGui::BeginPopup(popup)) return;
+  if (!fw::begin_popup_inside_display(popup)) return;
   std::optional<CalibrationRequest> calibration;
   histogram_settings_menu(w, session, calibration);
   ImGui::EndPopup();

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "VexoFramework/context.h"
+#include "VexoFramework/kept_inside.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/plot/plot_store.h"
 #include "VexoFramework/plot_background.h"
@@ -261,7 +262,7 @@ void cursor_from_pointer(TimeFrame& f) {
 void settings_popup(TimeFrame& f) {
   const char* popup = "time_settings";
   if (f.r.clicked(plot::Button::Right)) ImGui::OpenPopup(popup);
-  if (!ImGui::BeginPopup(popup)) return;
+  if (!fw::begin_popup_inside_display(popup)) return;
   std::optional<CalibrationRequest> calibration;
   time_plot_settings(f.w, command_frame(f), f.data, calibration);
   ImGui::EndPopup();

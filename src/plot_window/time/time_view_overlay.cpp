@@ -273,6 +273,21 @@ float readout_top(const ImRect& pr) {
   return cursor_label_bottom(pr) + 3.0f;
 }
 
+// The line's text no wider than `room`: the channel's name gives way first, cut with an
+// ellipsis, so that its unit, statistic and value stay whole in a narrow plot.
+std::string fitted_readout_text(ImFont* font, const ReadoutLine& line, float room) {
+  if (fw::text_size(font, line.text).x <= room) return line.text;
+  const std::string_view text(line.text);
+  const std::string_view head = text.substr(0, line.name_begin);
+  const std::string_view name = text.substr(line.name_begin, line.name_end - line.name_begin);
+  const std::string_view tail = text.substr(line.name_end);
+  const float name_room = room - fw::text_size(font, head).x - fw::text_size(font, tail).x;
+  std::string fitted(head);
+  fitted += fw::cut_to_width(font, name, name_room);
+  fitted += tail;
+  return fitted;
+}
+
 }  // namespace
 
 void readout(TimeFrame& f) {
@@ -283,19 +298,28 @@ void readout(TimeFrame& f) {
   const PlotClip clip(pr);
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const ReadoutLine& line = lines[k];
-    const ImVec2 size = fw::text_size(font, line.text);
+    const ValueMode mode = f.w.settings.time.value_mode;
+    // Beside the cursor the text has the wider of its two sides, else the plot less margins.
+    const float beside = std::max(pr.Max.x - cursor_x, cursor_x - pr.Min.x) - 14.0f;
+    const float room =
+        mode == ValueMode::Follow && std::isfinite(beside) ? beside : pr.GetWidth() - 16.0f;
+    const std::string text = fitted_readout_text(font, line, room);
+    const ImVec2 size = fw::text_size(font, text);
     const float top = readout_top(pr) + 17.0f * static_cast<float>(k);
     float left = pr.Max.x - 8.0f - size.x;
-    if (f.w.settings.time.value_mode == ValueMode::Left) {
+    if (mode == ValueMode::Left) {
       left = pr.Min.x + 8.0f;
-    } else if (f.w.settings.time.value_mode == ValueMode::Follow) {
+    } else if (mode == ValueMode::Follow) {
       left = cursor_x + 14.0f + size.x > pr.Max.x ? cursor_x - 14.0f - size.x : cursor_x + 14.0f;
+      // A value wider than either side of the cursor stays whole inside the plot, over the
+      // cursor line rather than past the plot's left edge.
+      left = std::clamp(left, pr.Min.x + 8.0f, std::max(pr.Min.x + 8.0f, pr.Max.x - size.x));
     }
     const ImRect rect({left, top}, {left + size.x, top + size.y});
     const ImU32 colour =
         fw::to_im_u32(line.absent ? frame_palette(f.ctx).text_muted : to_fw(line.color));
     paint_readout_ground(frame_palette(f.ctx), clip.dl, rect.Min, size);
-    fw::draw_text(clip.dl, font, rect.Min, colour, line.text);
+    fw::draw_text(clip.dl, font, rect.Min, colour, text);
     if (line.hidden) {
       const float mid = top + size.y * 0.5f;
       clip.dl->AddLine({rect.Min.x, mid}, {rect.Max.x, mid}, colour, 1.0f);
@@ -448,12 +472,22 @@ void paint_cursor_label(const TimeFrame& f) {
 
 void paint_help_hint(const TimeFrame& f) {
   const ImRect& pr = f.r.plot_rect;
-  const PlotClip clip(pr);
-  fw::paint_localized_text(
-      clip.dl, {pr.Min.x + 8.0f, pr.Max.y - 6.0f}, {fw::Align::Min, fw::Align::Max},
-      translate("clic droit : curseur · zoom · disposition — cadre : glisser droit",
-                "right-click: cursor · zoom · layout — box: right-drag"),
-      mono(11.0f), fw::to_im_u32(fw::opaque(93, 102, 117)));
+  const ImRect& title = f.r.x_title_rect;
+  const char* hint = translate("clic droit : curseur · zoom · disposition — cadre : glisser droit",
+                               "right-click: cursor · zoom · layout — box: right-drag");
+  ImFont* font = fw::font(mono(11.0f));
+  const ImU32 colour = fw::to_im_u32(fw::opaque(93, 102, 117));
+  // Inside the plot the hint would lie over the curves and the lap labels at its foot: it
+  // takes the axis title's row, left of the title, and gives way to it with an ellipsis.
+  const float left = pr.Min.x + 8.0f, right = title.Min.x - 16.0f;
+  if (title.GetWidth() <= 0.0f || right <= left) return;
+  const ImVec2 size = fw::text_size(font, hint);
+  const ImVec2 at{left, title.GetCenter().y - size.y * 0.5f};
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PushClipRect({left, std::min(at.y, title.Min.y)},
+                   {right, std::max(at.y + size.y, title.Max.y)}, true);
+  fw::draw_text(dl, font, at, colour, fw::cut_to_width(font, hint, right - left));
+  dl->PopClipRect();
 }
 
 }  // namespace vexo

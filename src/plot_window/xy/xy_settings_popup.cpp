@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "VexoFramework/color.h"
+#include "VexoFramework/kept_inside.h"
 #include "VexoFramework/palette.h"
 #include "i18n/i18n.h"
 #include "plot_model/common/curve_display.h"
@@ -178,7 +179,7 @@ void xy_context_menu(PlotWindow& window, bool open, const Dataset& session, doub
   const auto end = fmt::format_to_n(id, sizeof id - 1, "xy_settings{}", window.id).out;
   *end = '\0';
   if (open) ImGui::OpenPopup(id);
-  if (!ImGui::BeginPopup(id)) return;
+  if (!fw::begin_popup_inside_display(id)) return;
   xy_plot_settings(window, session, x_lower, x_upper, bounds);
   ImGui::EndPopup();
 }

@@ -1,7 +1,8 @@
 // The edges of the time view in headless frames: scale and time labels stay whole inside
 // the view, a curve on an edge of a fixed range is painted over the frame, the readout
 // stands on a ground of its own and clear of the cursor label, the cursor label reads in
-// every palette, and the lap ribbons hide no peak.
+// every palette, the lap ribbons hide no peak, a narrow plot shortens a readout's name and
+// keeps its value, and the help hint stays off the curves and the lap labels.
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,8 @@ struct View {
   std::vector<Lap> laps;
   std::vector<std::vector<double>> sectors;
 
+  ImRect body = kBody;
+
   explicit View(fw::Theme theme = fw::Theme::Paper) : ui(fw::Settings{.theme = theme}) {
     add_dropped_channel(w, data, 0);
   }
@@ -52,7 +55,7 @@ struct View {
     FrameContext ctx = testing::context_of(data, laps);
     ctx.sector_durations = sectors;
     ctx.compared = traces;
-    for (int i = 0; i < n; ++i) testing::time_view_body_frame(ui, kBody, w, ctx, data, cursor);
+    for (int i = 0; i < n; ++i) testing::time_view_body_frame(ui, body, w, ctx, data, cursor);
   }
   ImU32 curve_colour() const {
     const CurveColor c = w.curves.at(0).color;
@@ -185,6 +188,76 @@ TEST(TimeViewEdges, TheLapRibbonsHideNoPeakOfTheCurves) {
       // The line is 1.2 pixels wide: its top edge may rise above the peak by half of that.
       EXPECT_GE(curve.bounds.Min.y, kBody.Min.y + ribbons - 1.0f) << l << " " << sectors;
     }
+  }
+}
+
+// Glyphs drawn as quads: spaces draw none.
+std::size_t glyph_count(const fw::testing::DrawnExtent& e) {
+  return e.count / 6;
+}
+
+TEST(TimeViewEdges, ANarrowPlotShortensTheNameAndKeepsTheUnitAndValueWhole) {
+  // "s_speed_kmh [km/h] = 100.000" is wider than the 140-pixel plot less its margins.
+  constexpr std::size_t kTailGlyphs = std::string_view("[km/h]=100.000").size();
+  constexpr std::size_t kWholeGlyphs = std::string_view("s_speed_kmh[km/h]=100.000").size();
+  struct Case {
+    ValueMode mode;
+    double cursor;
+  };
+  for (const Case c : {Case{ValueMode::Right, 50.0}, Case{ValueMode::Left, 50.0},
+                       Case{ValueMode::Follow, 50.0}, Case{ValueMode::Follow, 95.0}}) {
+    View v;
+    // A second curve puts the value scale in the plot's text colour, apart from the readout.
+    v.data = testing::session_of(
+        1001, 0.1,
+        {{"s_speed_kmh", std::vector<double>(1001, 100.0)}, {"b", std::vector<double>(1001, 1.0)}});
+    v.data.channels[0].cal = ChannelCal{.unit = "km/h"};
+    v.w = new_plot_window(0, "t", {}, YLayoutSharedFixed{0.0, 200.0});
+    add_dropped_channel(v.w, v.data, 0);
+    add_dropped_channel(v.w, v.data, 1);
+    v.w.settings.time.value_mode = c.mode;
+    v.cursor = c.cursor;
+    v.body = {40, 40, kPlotLeft + 140, 460};
+    v.frames(3);
+    // The first readout line, across the whole window.
+    const ImRect row{0, kBody.Min.y + 20, 900, kBody.Min.y + 38};
+    const auto text = drawn_extent(v.ui, v.curve_colour(), Drawn::Glyphs, row);
+    const int mode = static_cast<int>(c.mode);
+    ASSERT_GT(text.count, 0u) << mode;
+    EXPECT_GE(text.bounds.Min.x, kPlotLeft + 8.0f - kGlyphBearing) << mode;
+    EXPECT_LE(text.bounds.Max.x, v.body.Max.x + kGlyphBearing) << mode;
+    // The unit and the value whole after an ellipsis, and the name shortened.
+    EXPECT_GE(glyph_count(text), kTailGlyphs + 1) << mode;
+    EXPECT_LT(glyph_count(text), kWholeGlyphs) << mode;
+  }
+}
+
+TEST(TimeViewEdges, TheHelpHintStaysOffTheCurvesAndTheLapLabels) {
+  const ImU32 hint_colour = fw::to_im_u32(fw::opaque(93, 102, 117));
+  for (const float width : {800.0f, 240.0f}) {
+    View v;
+    v.laps = {Lap{1, 0.0, 30.0}, Lap{2, 30.0, 60.0}, Lap{3, 60.0, 100.0}};
+    v.body = {40, 40, 40 + width, 460};
+    v.frames(3);
+    const fw::Palette& pal = fw::current_palette();
+    const auto hint = drawn_extent(v.ui, hint_colour, Drawn::Glyphs);
+    ASSERT_GT(hint.count, 0u) << width;
+    // Below the tick labels (the curves' area ends above them), left of the axis title, and
+    // clear of the lap labels at the foot of the plot.
+    const auto ticks = drawn_extent(v.ui, fw::to_im_u32(pal.plot_text), Drawn::Glyphs,
+                                    {kPlotLeft, 0, v.body.Max.x, v.body.Max.y});
+    const auto title = drawn_extent(v.ui, fw::to_im_u32(pal.title_text), Drawn::Glyphs,
+                                    {0, ticks.bounds.Max.y, 900, 600});
+    const ImU32 lap_line = fw::to_im_u32(fw::scaled(pal.plot_text, 0.8f));
+    const auto lap_labels = drawn_extent(v.ui, lap_line, Drawn::Glyphs);
+    ASSERT_GT(ticks.count, 0u) << width;
+    ASSERT_GT(title.count, 0u) << width;
+    ASSERT_GT(lap_labels.count, 0u) << width;
+    EXPECT_GE(hint.bounds.Min.y, ticks.bounds.Max.y) << width;
+    EXPECT_GE(hint.bounds.Min.y, lap_labels.bounds.Max.y) << width;
+    EXPECT_LT(hint.bounds.Max.x, title.bounds.Min.x) << width;
+    EXPECT_GE(hint.bounds.Min.x, kPlotLeft + 8.0f - kGlyphBearing) << width;
+    EXPECT_LE(hint.bounds.Max.y, v.body.Max.y + kGlyphBearing) << width;
   }
 }
 
