@@ -8,16 +8,13 @@
 #include "VexoFramework/icons.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/tooltip.h"
 
 namespace vexo {
 
 void bar_hover_text(std::string_view text) {
   if (text.empty() || !ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
-  ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(fw::pt(360.0f));
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::EndTooltip();
+  fw::tooltip(text);
 }
 
 bool bar_button(std::string_view id, std::optional<std::string_view> icon, std::string_view text,

@@ -12,6 +12,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "base/platform.h"
 #include "i18n/i18n.h"
 
@@ -71,7 +72,7 @@ void name_cell(const BrowseEntry& entry, std::size_t row,
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Selectable("##browse_name", false, ImGuiSelectableFlags_AllowDoubleClick, size);
   if (ImGui::IsItemHovered()) {
-    ImGui::SetTooltip("%s", translate("Double-clic pour ouvrir", "Double-click to open"));
+    fw::tooltip(translate("Double-clic pour ouvrir", "Double-click to open"));
     if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) open_request = entry.path;
   }
   ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), entry.name.data(),

@@ -10,6 +10,7 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/icons.h"
 #include "VexoFramework/palette.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "app/dialogs/icon_text_button.h"
 #include "i18n/i18n.h"
 #include "plot_window/common/drag_value.h"
@@ -27,11 +28,7 @@ void text(std::string_view shown) {
 // Hover text that shows over a greyed-out button too.
 void hover_text_even_disabled(const char* shown) {
   if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
-  ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(ImGui::GetFontSize() * 32.0f);
-  ImGui::TextUnformatted(shown);
-  ImGui::PopTextWrapPos();
-  ImGui::EndTooltip();
+  fw::tooltip(shown);
 }
 
 }  // namespace
