@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <optional>
 #include <span>
@@ -31,7 +32,11 @@ LapsSplitRequests laps_settings_window(const LoadedSession& loaded, const Compar
   LapsSplitRequests requests;
   const std::string title =
       fmt::format("{}###vexo_laps_split", translate("Laps (découpe)", "Laps (split)"));
-  ImGui::SetNextWindowSize({fw::pt(430), 0}, ImGuiCond_FirstUseEver);
+  // The height follows the rows every frame: ticking the trigger or the standing start adds
+  // rows above the lap list, which a height fitted once would push out of the window. The
+  // width is 430 until the user changes it.
+  const ImGuiWindow* shown = ImGui::FindWindowByName(title.c_str());
+  ImGui::SetNextWindowSize({shown ? shown->SizeFull.x : fw::pt(430), 0.0f}, ImGuiCond_Always);
   if (fw::begin_dialog(title.c_str(), &open)) {
     requests = laps_split_window(loaded, compare, view, config);
   }

@@ -15,6 +15,7 @@
 #include "app/menus_test_support.h"
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
+#include "session/laps/laps.h"
 #include "session/laps/split_window_laps.h"
 #include "session/shell/shell_helpers.h"
 #include "settings/prefs.h"
@@ -378,6 +379,45 @@ TEST_F(SplitWindow, GateButtonPutsTheMapIntoGateDrawing) {
     s.view.map_state->pending_gate_point = std::array<double, 2>{45.0, 6.0};
     frame_ui.click(testing::icon_centre(frame_ui, "pencil-ruler"), body());
     EXPECT_TRUE(s.view.map_state->pending_gate_point);
+  }
+}
+
+// In English at the program's default size the window shows the whole lap list when it
+// opens and after a control adds rows above it (the window then grows with them).
+TEST_F(SplitWindow, EnglishWindowShowsItsWholeLapList) {
+  const struct {
+    const char* what;
+    bool lap0_on_open;
+    const char* tick;  // a box ticked once the window is shown, if any
+  } cases[] = {
+      {"opened with every row", true, nullptr},
+      {"standing start ticked", false, "Measure lap 0 (standing start)"},
+      {"trigger ticked", false, "Trigger: cut when a channel crosses a threshold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedLang english(Lang::En);
+    HeadlessUi frame_ui(fw::Settings{}, {1200.0f, 800.0f});
+    s.analysis.lap_config = LapConfig{.manual = {3.0, 6.0, 9.0, 12.0, 15.0}, .min_lap_s = 1.0};
+    s.analysis.lap_config.gate = GateConfig{{45.123456, 6.5}, {45.2, -0.25}};
+    if (c.lap0_on_open) s.analysis.lap_config.lap0 = Lap0Config{2.0, 10.0};
+    recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
+    ASSERT_EQ(s.loaded.session_laps.size(), 6u);
+    frame_ui.frames(2, body());
+    if (c.tick) {
+      const LapConfig before = s.analysis.lap_config;
+      frame_ui.click(testing::text_centre(frame_ui, c.tick), body());
+      frame_ui.frames(2, body());
+      ASSERT_NE(s.analysis.lap_config, before);
+    }
+    const ImRect window = frame_ui.window_rect("Laps (split)###vexo_laps_split");
+    const ImRect list = frame_ui.child_rect("laps_list");
+    ASSERT_GT(list.GetHeight(), 0.0f);
+    EXPECT_LE(list.Max.y, window.Max.y - ImGui::GetStyle().WindowPadding.y + 0.5f);
+    // Every row is drawn whole inside the list, the last one included.
+    const std::vector<ImRect> last = testing::text_rects(frame_ui, "IN ");
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_LE(last[0].Max.y, list.Max.y);
   }
 }
 
