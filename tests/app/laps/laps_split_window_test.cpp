@@ -10,9 +10,12 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
+#include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/frame_lookup_support.h"
 #include "app/laps/lap_split_windows.h"
 #include "app/menus_test_support.h"
+#include "app/shell/app_update.h"
+#include "app/shell/new_app_state.h"
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
 #include "session/laps/laps.h"
@@ -419,6 +422,34 @@ TEST_F(SplitWindow, EnglishWindowShowsItsWholeLapList) {
     ASSERT_EQ(last.size(), 1u);
     EXPECT_LE(last[0].Max.y, list.Max.y);
   }
+}
+
+// The map the gate button opens fills the central area, its hint row right under the laps
+// window's place: the window moves aside, so the hint that says which point to click and
+// how to cancel stays in sight while the map takes the two clicks.
+TEST(SplitWindowGate, TheMapsPlacementHintStaysInSight) {
+  testing::TempHome home;
+  ScopedLang lang(Lang::Fr);
+  HeadlessUi ui(fw::Settings{}, {1200.0f, 800.0f});
+  AppState s = new_app_state(std::nullopt, std::make_unique<fw::testing::ScriptedFileDialogs>());
+  s.dialogs.about.open = false;
+  s.loaded.session = testing::small_session(200, {"gps_lat", "gps_lng"});
+  s.dialogs.laps_split_open = true;
+  const auto frame = [&] { app_update(s); };
+  ui.frames(3, frame);
+  ui.click(testing::icon_centre(ui, "pencil-ruler"), frame);
+  ASSERT_TRUE(s.view.map_state && s.view.map_state->placing_gate);
+  ui.frames(3, frame);
+  const std::vector<ImRect> hint = testing::text_rects(ui, "Porte : cliquez le PREMIER point");
+  ASSERT_EQ(hint.size(), 1u);
+  const ImRect laps = ui.window_rect("Laps (découpe)###vexo_laps_split");
+  ASSERT_GT(laps.GetWidth(), 0.0f);
+  EXPECT_FALSE(laps.Overlaps(hint[0]));
+  // Once moved it stays: the hint is out of its way.
+  ui.frames(2, frame);
+  const ImRect later = ui.window_rect("Laps (découpe)###vexo_laps_split");
+  EXPECT_EQ(later.Min.x, laps.Min.x);
+  EXPECT_EQ(later.Min.y, laps.Min.y);
 }
 
 TEST_F(SplitWindow, GateCoordinatesAndItsRemoval) {
