@@ -23,7 +23,7 @@ namespace {
 std::string open_failure_text(const std::filesystem::path& path, std::string error) {
   // A camera video or a VBOX log is answered with where it opens instead, already by name.
   if (goes_to_video_telemetry(path)) return error;
-  // A run folder is named by its last component, whatever separator ends the path.
+  // A run folder given with a trailing separator is named by its last component.
   const std::filesystem::path name =
       path.has_filename() ? path.filename() : path.parent_path().filename();
   return fmt::format(fmt::runtime(translate("{} : {}", "{}: {}")), platform::path_display(name),
