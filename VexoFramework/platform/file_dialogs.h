@@ -1,8 +1,8 @@
 #pragma once
 // Native file dialogs: open one file with named filters, save one with a filter, a default
-// extension and a proposed name, choose one folder. Every call is modal: it returns when the
-// user has closed the dialog, with a path or nothing (cancelled, closed, or no dialog could
-// be shown). No title, starting folder or parent window is set.
+// extension, a proposed name and the folder it opens in, choose one folder. Every call is
+// modal: it returns when the user has closed the dialog, with a path or nothing (cancelled,
+// closed, or no dialog could be shown). No title or parent window is set.
 //
 // The shell holds one `FileDialogs` in its state: the GTK one in the program, a scripted one
 // in tests (VexoFramework/testing/scripted_file_dialogs.h). Call only on the UI thread.
@@ -27,6 +27,7 @@ struct SaveFileRequest {
   std::vector<FileFilter> filters;
   std::string default_extension;  // without the dot; added to a name typed without one
   std::string default_name;       // the proposed file name, extension included
+  std::filesystem::path folder;   // where the dialog opens; empty: wherever it chooses
   bool operator==(const SaveFileRequest&) const = default;
 };
 

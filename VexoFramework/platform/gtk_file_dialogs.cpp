@@ -27,6 +27,11 @@ class GtkFileDialogs final : public FileDialogs {
     if (!c.dialog) return std::nullopt;
     c.add_filters(request.filters);
     gtk_file_chooser_set_do_overwrite_confirmation(c.chooser(), TRUE);
+    // Before the name: GTK keeps the name typed in the folder it shows. A folder that is gone
+    // leaves the dialog where it would have opened anyway.
+    if (!request.folder.empty()) {
+      gtk_file_chooser_set_current_folder(c.chooser(), request.folder.c_str());
+    }
     if (!request.default_name.empty()) {
       gtk_file_chooser_set_current_name(c.chooser(), request.default_name.c_str());
     }

@@ -17,8 +17,8 @@ std::optional<std::filesystem::path> ScriptedFileDialogs::open_file(
 
 std::optional<std::filesystem::path> ScriptedFileDialogs::save_file(
     const SaveFileRequest& request) {
-  asked_.push_back(
-      {DialogKind::Save, request.filters, request.default_extension, request.default_name});
+  asked_.push_back({DialogKind::Save, request.filters, request.default_extension,
+                    request.default_name, request.folder});
   // The real dialog completes a name typed without an extension; so does the script.
   auto out = next();
   if (out) out = with_default_extension(*out, request.default_extension);

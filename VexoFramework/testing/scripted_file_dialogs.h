@@ -20,6 +20,7 @@ struct DialogAsk {
   std::vector<FileFilter> filters;  // open and save
   std::string default_extension;    // save only
   std::string default_name;         // save only
+  std::filesystem::path folder;     // save only
   bool operator==(const DialogAsk&) const = default;
 };
 

@@ -52,8 +52,10 @@ Error blob_inflate_error(InflateError e) {
   return failf("Décompression V3D échouée : {}", "V3D inflate failed: {}", inflate_reason());
 }
 
+// The usual end of a copy or download cut short, said in the user's words.
 Error truncated_blob() {
-  return fail("Blob tronqué.", "Truncated blob.");
+  return fail("Fichier V3D incomplet : les données des canaux s'arrêtent avant la fin.",
+              "Incomplete V3D file: the channel data stops short.");
 }
 
 Error misaligned(const std::string& name) {

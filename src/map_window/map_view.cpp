@@ -35,7 +35,8 @@ void placement_escape(GpsMapState& state) {
   }
 }
 
-void placement_hints(const fw::Palette& pal, const GpsMapState& state) {
+void placement_hints(const fw::Palette& pal, GpsMapState& state) {
+  state.gate_hint_rect.reset();
   if (state.placing_gate) {
     fw::icon_label_row(
         "pencil-ruler",
@@ -45,6 +46,8 @@ void placement_hints(const fw::Palette& pal, const GpsMapState& state) {
             : translate("Porte : cliquez le PREMIER point sur la carte (Échap : annuler)",
                         "Gate: click the FIRST point on the map (Esc: cancel)"),
         pal.cursor);
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    state.gate_hint_rect = std::array<float, 4>{min.x, min.y, max.x, max.y};
   }
   if (state.placing_split) {
     fw::icon_label_row(

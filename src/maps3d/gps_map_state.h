@@ -150,6 +150,9 @@ struct GpsMapState {
   // Two clicks place a gate or a split line.
   bool placing_gate = false;
   std::optional<LatLon> pending_gate_point;
+  // Where the gate's placement hint was drawn in the last frame (screen min x, min y, max x,
+  // max y), for the window that started the placement to keep clear of it.
+  std::optional<std::array<float, 4>> gate_hint_rect;
   std::optional<GateConfig> placed_gate;
   bool placing_split = false;
   std::optional<LatLon> pending_split_point;

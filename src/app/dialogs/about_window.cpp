@@ -126,9 +126,8 @@ bool about_window(DialogStates& dialogs, PreferenceState& prefs, fw::AboutLogo& 
       ImGui::Separator();
       space(3);
       user_guide_group(dialogs, architectures);
-      space(10);
-      ImGui::Separator();
-      space(8);
+      // The framework's part opens with its own gap and separator: one here as well would
+      // leave an empty band between the user guide and the warning.
       fw::about_dialog_body(logo, info);
       contents_h = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
     }

@@ -13,6 +13,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "base/unicode.h"
 #include "i18n/i18n.h"
 #include "plot_window/common/channel_popups.h"
@@ -60,8 +61,7 @@ void alias_entry_header(std::size_t index, AliasConfig& entry,
                         const Dataset& session) {
   ImGui::PushID(static_cast<int>(index));
   if (fw::icon_button(std::nullopt, "×").clicked) remove_entry = index;
-  if (ImGui::IsItemHovered())
-    ImGui::SetTooltip("%s", translate("Retirer l'entrée", "Remove entry"));
+  if (ImGui::IsItemHovered()) fw::tooltip(translate("Retirer l'entrée", "Remove entry"));
   ImGui::SameLine();
   ImGui::SetNextItemWidth(fw::pt(130));
   if (ImGui::InputText("##alias_target", &entry.target)) changed = true;

@@ -7,6 +7,7 @@
 #include "VexoFramework/icons.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "i18n/i18n.h"
 #include "session/loading/session_install.h"
 
@@ -45,11 +46,9 @@ void close_session_dialog(const CloseSessionView& view, bool& reset_layout,
                             "Also reset the layout (windows and tabs)"),
                   &reset_layout);
   if (ImGui::IsItemHovered()) {
-    ImGui::SetTooltip(
-        "%s",
-        translate(
-            "Décoché, les fenêtres restent en place et se remplissent au prochain fichier ouvert",
-            "Unchecked, the windows stay put and fill up with the next file opened"));
+    fw::tooltip(translate(
+        "Décoché, les fenêtres restent en place et se remplissent au prochain fichier ouvert",
+        "Unchecked, the windows stay put and fill up with the next file opened"));
   }
   ImGui::Dummy({0, fw::pt(4)});
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));

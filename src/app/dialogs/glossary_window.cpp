@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "base/atomic_file.h"
 #include "base/unicode.h"
 #include "i18n/i18n.h"
@@ -34,9 +35,7 @@ void glossary_name_box(const std::string& name) {
   ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), min, max, max.x, max.x, begin, end,
                             &text_size);
   if (text_size.x > size.x && ImGui::IsItemHovered()) {
-    ImGui::BeginTooltip();
-    ImGui::TextUnformatted(begin, end);
-    ImGui::EndTooltip();
+    fw::tooltip(std::string_view(begin, static_cast<std::size_t>(end - begin)));
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,13 +28,43 @@ namespace vexo {
 
 namespace {
 
+// Where a window of that rectangle stands clear of the hint on the screen: beside the hint's
+// row (right, then left) when the screen has room there, else just below it.
+ImVec2 clear_of_hint(const ImRect& window, const ImRect& hint, const ImRect& screen) {
+  const float gap = fw::pt(8);
+  const float width = window.GetWidth();
+  if (hint.Max.x + gap + width <= screen.Max.x) return {hint.Max.x + gap, window.Min.y};
+  if (hint.Min.x - gap - width >= screen.Min.x) return {hint.Min.x - gap - width, window.Min.y};
+  return {window.Min.x, hint.Max.y + gap};
+}
+
+// While the map takes the gate's two clicks, its hint row says which point comes next and
+// how to cancel: the window that started the drawing moves aside rather than hide it.
+void keep_clear_of_gate_hint(const ViewState& view, const char* title) {
+  if (!view.map_state || !view.map_state->placing_gate || !view.map_state->gate_hint_rect) return;
+  const ImGuiWindow* shown = ImGui::FindWindowByName(title);
+  if (!shown) return;
+  const std::array<float, 4>& h = *view.map_state->gate_hint_rect;
+  const ImRect hint(h[0], h[1], h[2], h[3]);
+  if (!shown->Rect().Overlaps(hint)) return;
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const ImRect screen(vp->WorkPos,
+                      {vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y});
+  ImGui::SetNextWindowPos(clear_of_hint(shown->Rect(), hint, screen), ImGuiCond_Always);
+}
+
 // The laps window for one frame over the lap settings; its close button clears `open`.
 LapsSplitRequests laps_settings_window(const LoadedSession& loaded, const Comparison& compare,
                                        const ViewState& view, LapConfig& config, bool& open) {
   LapsSplitRequests requests;
   const std::string title =
       fmt::format("{}###vexo_laps_split", translate("Laps (découpe)", "Laps (split)"));
-  ImGui::SetNextWindowSize({fw::pt(430), 0}, ImGuiCond_FirstUseEver);
+  keep_clear_of_gate_hint(view, title.c_str());
+  // The height follows the rows every frame: ticking the trigger or the standing start adds
+  // rows above the lap list, which a height fitted once would push out of the window. The
+  // width is 430 until the user changes it.
+  const ImGuiWindow* shown = ImGui::FindWindowByName(title.c_str());
+  ImGui::SetNextWindowSize({shown ? shown->SizeFull.x : fw::pt(430), 0.0f}, ImGuiCond_Always);
   if (fw::begin_dialog(title.c_str(), &open)) {
     requests = laps_split_window(loaded, compare, view, config);
   }

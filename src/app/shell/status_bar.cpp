@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <filesystem>
 
@@ -11,6 +12,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
 #include "VexoFramework/widgets/pills.h"
+#include "VexoFramework/widgets/tooltip.h"
 #include "VexoFramework/zoom.h"
 #include "app/shell/busy_spinner.h"
 #include "base/platform.h"
@@ -41,6 +43,58 @@ fw::FontId sized(float size) {
 void separator() {
   ImGui::TextDisabled("|");
   ImGui::SameLine();
+}
+
+// The left group's room before the version and zoom group. A text too long for what is left
+// ends with "…" at the limit and nothing is drawn after it: a hard cut would leave half a
+// word running up to the version label, which reads as the two overlapping.
+struct LeftRoom {
+  float limit = 0.0f;  // screen x
+  bool full = false;
+};
+
+float cursor_x() {
+  return ImGui::GetCursorScreenPos().x;
+}
+
+// Whether an item `width` wide still fits; when it does not, the row ends there.
+bool fits(LeftRoom& room, float width) {
+  if (room.full) return false;
+  if (cursor_x() + width <= room.limit) return true;
+  room.full = true;
+  return false;
+}
+
+// `s` from the cursor up to the limit, ending with "…", as one item of that width.
+void ellipsized(std::string_view s, ImFont* f, ImU32 colour, float limit) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 size{std::max(0.0f, limit - at.x), f->FontSize};
+  ImGui::ItemSize(size);
+  ImGui::PushFont(f);
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), at, {limit, at.y + size.y}, limit, limit,
+                            s.data(), s.data() + s.size(), nullptr);
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+  ImGui::SameLine();
+}
+
+void left_text(LeftRoom& room, std::string_view s, fw::FontId font, fw::Color color) {
+  if (room.full) return;
+  ImFont* f = fw::font(font);
+  if (fits(room, fw::text_size(f, s).x)) {
+    text(s, font, color);
+  } else {
+    ellipsized(s, f, fw::widget_color(color), room.limit);
+  }
+}
+
+void left_icon(LeftRoom& room, std::string_view name, fw::Color tint) {
+  if (fits(room, fw::pt(14))) icon(name, tint);
+}
+
+void left_separator(LeftRoom& room) {
+  if (fits(room, ImGui::CalcTextSize("|").x)) separator();
 }
 
 std::string source_file_name(const std::string& source) {
@@ -100,6 +154,26 @@ std::string session_summary_text(std::size_t samples, std::size_t channels) {
 
 namespace {
 
+// The notice as a frameless clickable label, cut like the other texts; true when clicked.
+bool note_label(LeftRoom& room, const std::string& note, fw::Color color) {
+  const ImVec2 size = ImGui::CalcTextSize(note.c_str());
+  const bool whole = fits(room, size.x);
+  const float width = whole ? size.x : std::max(0.0f, room.limit - cursor_x());
+  ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(color));
+  ImGui::PushStyleColor(ImGuiCol_Header, ImVec4(0, 0, 0, 0));
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const bool clicked =
+      ImGui::Selectable(whole ? note.c_str() : "##status_note", false, 0, {width, size.y});
+  if (!whole) {
+    ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), at, {room.limit, at.y + size.y},
+                              room.limit, room.limit, note.c_str(), nullptr, &size);
+  }
+  ImGui::PopStyleColor(2);
+  if (ImGui::IsItemHovered()) fw::tooltip(translate("Cliquer pour masquer", "Click to dismiss"));
+  ImGui::SameLine();
+  return clicked;
+}
+
 // The file being read to become the session, by its name as the session line shows it.
 std::string opening_text(const std::filesystem::path& path) {
   return fmt::format(fmt::runtime(translate("Ouverture de {}…", "Opening {}…")),
@@ -117,7 +191,8 @@ StatusBarRequests status_bar_body(const LoadedSession& loaded, const ViewState& 
   const fw::TextStyles& styles = fw::context().text_styles;
   // Strong: the body size in the semibold face, so the toolbar keeps the bar's height.
   const fw::FontId strong = fw::semibold_font(styles.body.size);
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(fw::pt(4), ImGui::GetStyle().ItemSpacing.y));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing,
+                      ImVec2(fw::pt(4), ImGui::GetStyle().ItemSpacing.y));
 
   if (loaded.split_mode.active) {
     icon("scissors", emphasis);
@@ -152,65 +227,67 @@ StatusBarRequests status_bar_body(const LoadedSession& loaded, const ViewState& 
   }
 
   // The version and zoom group keeps its place at the right edge: what the left group has
-  // beyond it is clipped rather than pushing it off the window.
+  // beyond it is cut, with a gap, rather than pushing it off the window.
   const ImVec2 origin = ImGui::GetWindowPos();
-  const float left_end = origin.x + ImGui::GetWindowContentRegionMax().x - right_group_width() -
-                         ImGui::GetStyle().ItemSpacing.x;
-  ImGui::PushClipRect(origin, {std::max(origin.x, left_end), origin.y + ImGui::GetWindowHeight()},
-                      true);
+  const float left_end =
+      origin.x + ImGui::GetWindowContentRegionMax().x - right_group_width() - fw::pt(12);
+  LeftRoom room{.limit = std::max(origin.x, left_end)};
+  ImGui::PushClipRect(origin, {room.limit, origin.y + ImGui::GetWindowHeight()}, true);
   if (!loaded.session) {
     if (!opening.pending) {
-      text(translate("Aucune donnée — Fichier → Ouvrir fichier…", "No data — File → Open file…"),
-           styles.body, p.text_muted);
+      left_text(
+          room,
+          translate("Aucune donnée — Fichier → Ouvrir fichier…", "No data — File → Open file…"),
+          styles.body, p.text_muted);
     }
   } else {
     const Dataset& ds = *loaded.session;
-    fw::color_dot(p.accent);
-    ImGui::SameLine();
-    text(source_file_name(ds.source), styles.body, p.icon);
-    text(session_summary_text(session_sample_count(ds), ds.channels.size()), sized(12.0f),
-         p.text_muted);
-    separator();
-    text(fmt::format("t = {} s", format_fixed_decimals(loaded.cursor_time, 3, is_english())),
-         sized(12.0f), emphasis);
+    if (fits(room, ImGui::GetFrameHeight())) {
+      fw::color_dot(p.accent);
+      ImGui::SameLine();
+    }
+    left_text(room, source_file_name(ds.source), styles.body, p.icon);
+    left_text(room, session_summary_text(session_sample_count(ds), ds.channels.size()),
+              sized(12.0f), p.text_muted);
+    left_separator(room);
+    left_text(room,
+              fmt::format("t = {} s", format_fixed_decimals(loaded.cursor_time, 3, is_english())),
+              sized(12.0f), emphasis);
   }
   if (opening.pending) {
-    if (loaded.session) separator();
-    busy_spinner();
-    ImGui::SameLine();
-    text(opening_text(opening.pending->path), styles.body, p.icon);
+    if (loaded.session) left_separator(room);
+    if (fits(room, ImGui::GetFrameHeight())) {
+      busy_spinner();
+      ImGui::SameLine();
+    }
+    left_text(room, opening_text(opening.pending->path), styles.body, p.icon);
   }
   if (status.error_text) {
-    separator();
-    icon("triangle-alert", p.danger);
-    text(*status.error_text, styles.body, p.danger);
+    left_separator(room);
+    left_icon(room, "triangle-alert", p.danger);
+    left_text(room, *status.error_text, styles.body, p.danger);
   }
   if (status.status_note) {
-    separator();
+    left_separator(room);
     const bool warning = status.status_note->warning;
     const fw::Color color = warning ? p.warning : p.accent;
-    icon(warning ? "triangle-alert" : "info", color);
-    ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(color));
-    ImGui::PushStyleColor(ImGuiCol_Header, ImVec4(0, 0, 0, 0));
-    const ImVec2 size = ImGui::CalcTextSize(status.status_note->text.c_str());
-    const bool clicked = ImGui::Selectable(status.status_note->text.c_str(), false, 0, size);
-    ImGui::PopStyleColor(2);
-    if (ImGui::IsItemHovered()) {
-      ImGui::SetTooltip("%s", translate("Cliquer pour masquer", "Click to dismiss"));
-    }
-    requests.dismiss_note = clicked;
-    ImGui::SameLine();
+    left_icon(room, warning ? "triangle-alert" : "info", color);
+    // The offer to forget a remembered offset comes before the note it belongs to: a long
+    // note is cut at the row's end, and the offer must stay within reach.
     if (status.status_note->remembered_vbo_offset_h) {
       const std::string forget = fmt::format(
           "{}###forget_vbo_offset", translate("Oublier ce décalage", "Forget this offset"));
-      requests.forget_vbo_offset = ImGui::SmallButton(forget.c_str());
-      if (ImGui::IsItemHovered()) {
-        ImGui::SetTooltip("%s",
-                          translate("Les prochains journaux VBOX garderont leur propre horloge",
-                                    "The next VBOX logs will keep their own clock"));
+      if (fits(room, ImGui::CalcTextSize(forget.c_str(), nullptr, true).x +
+                         ImGui::GetStyle().FramePadding.x * 2.0f)) {
+        requests.forget_vbo_offset = ImGui::SmallButton(forget.c_str());
+        if (ImGui::IsItemHovered()) {
+          fw::tooltip(translate("Les prochains journaux VBOX garderont leur propre horloge",
+                                "The next VBOX logs will keep their own clock"));
+        }
+        ImGui::SameLine();
       }
-      ImGui::SameLine();
     }
+    if (!room.full) requests.dismiss_note = note_label(room, status.status_note->text, color);
   }
   ImGui::PopClipRect();
   requests.store_prefs = right_side(settings);

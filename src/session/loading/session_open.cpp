@@ -1,16 +1,36 @@
 #include "session/loading/session_open.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <utility>
 
 #include "base/platform.h"
 #include "base/read_cancelled.h"
+#include "data/video_telemetry.h"
+#include "i18n/i18n.h"
 #include "i18n/job_failure_text.h"
 #include "session/loading/session_guard.h"
 #include "session/loading/session_install.h"
 #include "session/shell/prefs_store.h"
 
 namespace vexo {
+
+namespace {
+
+// The readers say what is wrong; which file it is wrong with is said here, once for all of
+// them.
+std::string open_failure_text(const std::filesystem::path& path, std::string error) {
+  // A camera video or a VBOX log is answered with where it opens instead, already by name.
+  if (goes_to_video_telemetry(path)) return error;
+  // A run folder given with a trailing separator is named by its last component.
+  const std::filesystem::path name =
+      path.has_filename() ? path.filename() : path.parent_path().filename();
+  return fmt::format(fmt::runtime(translate("{} : {}", "{}: {}")), platform::path_display(name),
+                     error);
+}
+
+}  // namespace
 
 void open_path(SessionOpens& opens, const std::vector<AliasConfig>& aliases,
                std::filesystem::path path) {
@@ -41,7 +61,9 @@ bool poll_session_open(AppState& state) {
   if (!got.value) return false;
   Result<SessionFile> read = std::move(*got.value);
   if (!read) {
-    if (!is_read_cancelled(read.error())) state.status.error_text = job_failure_text(read.error());
+    if (!is_read_cancelled(read.error())) {
+      state.status.error_text = open_failure_text(path, job_failure_text(read.error()));
+    }
     return false;
   }
   if (!install_session_file(state, std::move(*read))) return false;

@@ -17,8 +17,8 @@ using SessionFileReader =
 
 // Starts reading `path` with `read_session_file`, replacing an open still under way (it is
 // asked to stop, and its result will be dropped). Success installs the session and remembers the
-// path, on the frame that finds the read done; failure leaves the reader's text in `error_text` and
-// changes nothing else.
+// path, on the frame that finds the read done; failure leaves the reader's text, after the file's
+// name, in `error_text` and changes nothing else.
 void open_path(SessionOpens& opens, const std::vector<AliasConfig>& aliases,
                std::filesystem::path path);
 // The same with another reader (one that waits, to see the frame go on meanwhile).

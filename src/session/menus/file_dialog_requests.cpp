@@ -1,6 +1,7 @@
 #include "session/menus/file_dialog_requests.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 
 #include "data/logger_open.h"
@@ -98,8 +99,22 @@ std::string proposed_v3d_name(std::string_view source_path) {
   return std::string(stem) + ".v3d";
 }
 
+namespace {
+
+std::filesystem::path v3d_save_folder(std::string_view source_path) {
+  const std::filesystem::path folder = std::filesystem::path(source_path).parent_path();
+  if (folder.empty()) return {};
+  // A session opened by a relative path was found from the working folder, which the
+  // program never changes; the dialog wants it whole.
+  std::error_code ec;
+  std::filesystem::path whole = std::filesystem::absolute(folder, ec);
+  return ec ? std::filesystem::path() : whole;
+}
+
+}  // namespace
+
 fw::SaveFileRequest v3d_save_request(std::string_view source_path) {
-  return {{v3d_filter()}, "v3d", proposed_v3d_name(source_path)};
+  return {{v3d_filter()}, "v3d", proposed_v3d_name(source_path), v3d_save_folder(source_path)};
 }
 
 std::vector<fw::FileFilter> glossary_filters() {

@@ -1,6 +1,6 @@
 #pragma once
 // What the open, save and glossary commands ask of the native file dialogs: the filters in
-// the current language and the proposed file names.
+// the current language, the proposed file names and the folder a save opens in.
 
 #include <string>
 #include <string_view>
@@ -18,7 +18,8 @@ std::vector<fw::FileFilter> session_open_filters();
 // "capture.v3d" when the path names no file.
 std::string proposed_v3d_name(std::string_view source_path);
 
-// The V3D save dialog for a session read from `source_path`.
+// The V3D save dialog for a session read from `source_path`: its proposed name, in the folder
+// the session was read from (a relative path taken from the working folder).
 fw::SaveFileRequest v3d_save_request(std::string_view source_path);
 
 // The single "JSON" filter of the glossary import and export.

@@ -118,6 +118,10 @@ TEST_F(QuitTest, SavingWritesTheGateAndTheNextStartOpensTheSavedFileWithIt) {
     run(s, 2);
     dialogs_->answer(saved);
     click(s, "Sauver fichier");
+    // The dialog proposes the session's own file, in its folder, whatever the working folder.
+    ASSERT_EQ(dialogs_->asked().size(), 1u);
+    EXPECT_EQ(dialogs_->asked()[0].folder, sample_.parent_path());
+    EXPECT_EQ(dialogs_->asked()[0].default_name, "run.v3d");
     EXPECT_TRUE(fs::exists(saved));
     EXPECT_TRUE(ui_.fw().close_requested());
     EXPECT_FALSE(s.dialogs.quit_dialog.open);

@@ -10,11 +10,15 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
+#include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/frame_lookup_support.h"
 #include "app/laps/lap_split_windows.h"
 #include "app/menus_test_support.h"
+#include "app/shell/app_update.h"
+#include "app/shell/new_app_state.h"
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
+#include "session/laps/laps.h"
 #include "session/laps/split_window_laps.h"
 #include "session/shell/shell_helpers.h"
 #include "settings/prefs.h"
@@ -379,6 +383,73 @@ TEST_F(SplitWindow, GateButtonPutsTheMapIntoGateDrawing) {
     frame_ui.click(testing::icon_centre(frame_ui, "pencil-ruler"), body());
     EXPECT_TRUE(s.view.map_state->pending_gate_point);
   }
+}
+
+// In English at the program's default size the window shows the whole lap list when it
+// opens and after a control adds rows above it (the window then grows with them).
+TEST_F(SplitWindow, EnglishWindowShowsItsWholeLapList) {
+  const struct {
+    const char* what;
+    bool lap0_on_open;
+    const char* tick;  // a box ticked once the window is shown, if any
+  } cases[] = {
+      {"opened with every row", true, nullptr},
+      {"standing start ticked", false, "Measure lap 0 (standing start)"},
+      {"trigger ticked", false, "Trigger: cut when a channel crosses a threshold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedLang english(Lang::En);
+    HeadlessUi frame_ui(fw::Settings{}, {1200.0f, 800.0f});
+    s.analysis.lap_config = LapConfig{.manual = {3.0, 6.0, 9.0, 12.0, 15.0}, .min_lap_s = 1.0};
+    s.analysis.lap_config.gate = GateConfig{{45.123456, 6.5}, {45.2, -0.25}};
+    if (c.lap0_on_open) s.analysis.lap_config.lap0 = Lap0Config{2.0, 10.0};
+    recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
+    ASSERT_EQ(s.loaded.session_laps.size(), 6u);
+    frame_ui.frames(2, body());
+    if (c.tick) {
+      const LapConfig before = s.analysis.lap_config;
+      frame_ui.click(testing::text_centre(frame_ui, c.tick), body());
+      frame_ui.frames(2, body());
+      ASSERT_NE(s.analysis.lap_config, before);
+    }
+    const ImRect window = frame_ui.window_rect("Laps (split)###vexo_laps_split");
+    const ImRect list = frame_ui.child_rect("laps_list");
+    ASSERT_GT(list.GetHeight(), 0.0f);
+    EXPECT_LE(list.Max.y, window.Max.y - ImGui::GetStyle().WindowPadding.y + 0.5f);
+    // Every row is drawn whole inside the list, the last one included.
+    const std::vector<ImRect> last = testing::text_rects(frame_ui, "IN ");
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_LE(last[0].Max.y, list.Max.y);
+  }
+}
+
+// The map the gate button opens fills the central area, its hint row right under the laps
+// window's place: the window moves aside, so the hint that says which point to click and
+// how to cancel stays in sight while the map takes the two clicks.
+TEST(SplitWindowGate, TheMapsPlacementHintStaysInSight) {
+  testing::TempHome home;
+  ScopedLang lang(Lang::Fr);
+  HeadlessUi ui(fw::Settings{}, {1200.0f, 800.0f});
+  AppState s = new_app_state(std::nullopt, std::make_unique<fw::testing::ScriptedFileDialogs>());
+  s.dialogs.about.open = false;
+  s.loaded.session = testing::small_session(200, {"gps_lat", "gps_lng"});
+  s.dialogs.laps_split_open = true;
+  const auto frame = [&] { app_update(s); };
+  ui.frames(3, frame);
+  ui.click(testing::icon_centre(ui, "pencil-ruler"), frame);
+  ASSERT_TRUE(s.view.map_state && s.view.map_state->placing_gate);
+  ui.frames(3, frame);
+  const std::vector<ImRect> hint = testing::text_rects(ui, "Porte : cliquez le PREMIER point");
+  ASSERT_EQ(hint.size(), 1u);
+  const ImRect laps = ui.window_rect("Laps (découpe)###vexo_laps_split");
+  ASSERT_GT(laps.GetWidth(), 0.0f);
+  EXPECT_FALSE(laps.Overlaps(hint[0]));
+  // Once moved it stays: the hint is out of its way.
+  ui.frames(2, frame);
+  const ImRect later = ui.window_rect("Laps (découpe)###vexo_laps_split");
+  EXPECT_EQ(later.Min.x, laps.Min.x);
+  EXPECT_EQ(later.Min.y, laps.Min.y);
 }
 
 TEST_F(SplitWindow, GateCoordinatesAndItsRemoval) {

@@ -14,6 +14,7 @@
 #include "app/shell_test_support.h"
 #include "data/v3d_reader.h"
 #include "data/v3d_writer.h"
+#include "data/video_telemetry.h"
 #include "i18n/i18n.h"
 #include "session/laps/laps.h"
 #include "session/layout/tabs.h"
@@ -82,9 +83,38 @@ TEST(OpenCommand, CancelAndDamagedFileKeepWhatIsShown) {
   f.open();
   testing::finish_opening(f.state);
   ASSERT_TRUE(f.state.status.error_text);
-  EXPECT_EQ(*f.state.status.error_text, read_v3d_file(damaged).error());
+  EXPECT_EQ(*f.state.status.error_text, "damaged.v3d : " + read_v3d_file(damaged).error());
   ASSERT_TRUE(f.state.loaded.session);
   EXPECT_EQ(names(*f.state.loaded.session), (std::vector<std::string>{"kept"}));
+}
+
+// A file cut short, as a failed copy leaves it, is named with what is wrong in plain words;
+// a camera video, whose answer names it already, is not named a second time.
+TEST(OpenCommand, AFailedOpenNamesTheFileOnce) {
+  const struct {
+    Lang lang;
+    const char* file;
+    const char* expected;  // empty: the camera video's own answer
+  } cases[] = {
+      {Lang::Fr, "essai.v3d",
+       "essai.v3d : Fichier V3D incomplet : les données des canaux s'arrêtent avant la fin."},
+      {Lang::En, "essai.v3d", "essai.v3d: Incomplete V3D file: the channel data stops short."},
+      {Lang::Fr, "GX010042.MP4", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    FileCommandsFixture f;
+    ScopedLang lang(c.lang);
+    const fs::path path = f.write_session(c.file, testing::small_session(200, {"rpm"}));
+    fs::resize_file(path, fs::file_size(path) - 40);
+    f.dialogs->answer(path);
+    f.open();
+    testing::finish_opening(f.state);
+    ASSERT_TRUE(f.state.status.error_text);
+    const std::string& shown = *f.state.status.error_text;
+    EXPECT_EQ(shown, *c.expected ? c.expected : opened_video_telemetry_error(path));
+    EXPECT_EQ(shown.find(c.file), shown.rfind(c.file));
+  }
 }
 
 TEST(SaveCommand, BareNameGetsTheExtensionAndReopensWithoutAliasChannels) {

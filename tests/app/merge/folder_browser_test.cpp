@@ -214,7 +214,7 @@ TEST_F(FolderBrowser, ARunFolderGoesToTheRunReaderAndItsErrorClosesTheWindowAllT
   const auto direct = import_wintax_run(folder / "run1");
   ASSERT_FALSE(direct);
   ASSERT_TRUE(s.status.error_text);
-  EXPECT_EQ(*s.status.error_text, direct.error());
+  EXPECT_EQ(*s.status.error_text, "run1 : " + direct.error());
 }
 
 TEST_F(FolderBrowser, AFolderOfHundredsShowsTheRowsInViewAndScrollsToTheLast) {

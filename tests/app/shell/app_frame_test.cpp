@@ -128,7 +128,7 @@ TEST_F(AppFrame, FramesAreDrawnWhileAFileIsReadAndTheNewestOpenIsInstalled) {
   run_until_opened(ui, s);
   ASSERT_TRUE(s.loaded.session);
   EXPECT_EQ(s.loaded.session->source, "second");
-  EXPECT_EQ(s.status.error_text, "lecture refusée");
+  EXPECT_EQ(s.status.error_text, "bad.v3d : lecture refusée");
   EXPECT_EQ(s.prefs.last_file, (home.path() / "second.v3d").string());
 }
 

@@ -162,6 +162,50 @@ TEST(StatusBar, ARememberedVboxOffsetIsForgottenFromTheNote) {
   EXPECT_TRUE(testing::text_rects(ui, "Oublier ce décalage").empty());
 }
 
+// At the program's default window size a notice kept from before a failed open follows the
+// error: what the row cannot hold ends with "…" clear of the version label, never cut
+// mid-glyph against it.
+TEST(StatusBar, TextsCutBeforeTheVersionLabelEndWithAnEllipsis) {
+  const std::string source =
+      "/runs/afternoon_practice_session_of_the_team_at_the_magny_cours_circuit_run_three.v3d";
+  const struct {
+    Lang lang;
+    const char* error;
+    const char* note;
+    bool note_cut;  // else the error is the text cut
+  } cases[] = {
+      {Lang::En, "afternoon_practice_run_two.v3d: the file is cut short.",
+       "Layout: Video + graphs.", true},
+      {Lang::Fr, "afternoon_run_two.v3d : le fichier est coupé avant sa fin.",
+       "Disposition : Vidéo + graphiques.", true},
+      {Lang::En,
+       "afternoon_run_two.v3d: the file is cut short, its channel table ends before the last "
+       "channel and nothing of it can be read.",
+       "Layout: Video + graphs.", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note_cut ? c.note : c.error);
+    testing::TempHome home;
+    ScopedLang lang(c.lang);
+    HeadlessUi ui(fw::Settings{}, {1200.0f, 800.0f});
+    AppState s = state_with_session(source);
+    s.status.error_text = c.error;
+    s.status.status_note = StatusNote{c.note, false};
+    ui.frames(3, [&] { app_update(s); });
+    const ImRect bar = ui.window_rect("vexo_status_bar");
+    const std::vector<ImRect> version = testing::text_rects(ui, "VexoViewer · v");
+    ASSERT_EQ(version.size(), 1u);
+    const fw::Palette& p = fw::current_palette();
+    const SeenGlyphs cut = seen_glyphs(ui, fw::to_im_u32(c.note_cut ? p.accent : p.danger));
+    ASSERT_LT(cut.left, cut.right) << "the cut text is not shown at all";
+    EXPECT_LE(cut.right, version[0].Min.x - fw::pt(8));
+    std::size_t ellipses = 0;
+    for (const ImRect& r : testing::text_rects(ui, "…")) ellipses += bar.Contains(r) ? 1 : 0;
+    EXPECT_EQ(ellipses, 1u);
+    if (!c.note_cut) EXPECT_TRUE(testing::text_rects(ui, "Layout").empty());
+  }
+}
+
 TEST(StatusBar, SplitModeToolbarIsAllTheBarShowsUntilTheModeEnds) {
   testing::TempHome home;
   ScopedLang lang(Lang::Fr);

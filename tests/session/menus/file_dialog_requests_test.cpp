@@ -1,10 +1,11 @@
 // What the open, save and glossary commands ask of the file dialogs, through the scripted
-// dialogs: filters in order and language, proposed names, default extensions.
+// dialogs: filters in order and language, proposed names and folders, default extensions.
 #include "session/menus/file_dialog_requests.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "data/logger_open.h"
@@ -80,6 +81,25 @@ TEST(FileDialogRequests, ProposedV3dName) {
       {"/data/run.v3d", "run.v3d"},
   };
   for (const Case& c : cases) EXPECT_EQ(proposed_v3d_name(c.source), c.expected) << c.source;
+}
+
+TEST(FileDialogRequests, V3dSaveOpensInTheSessionsFolder) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* source;
+    fs::path folder;
+  } cases[] = {
+      {"/data/runs/essai.ld", "/data/runs"},
+      {"runs/essai.ld", fs::current_path() / "runs"},  // opened from the working folder
+      {"essai.ld", ""},                                // the dialog's own choice
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const fw::SaveFileRequest request = v3d_save_request(c.source);
+    EXPECT_EQ(request.folder, c.folder);
+    EXPECT_EQ(request.default_name, proposed_v3d_name(c.source));
+  }
 }
 
 TEST(ScriptedFileDialogs, AnswersInOrderAndRecordsTheAsks) {
