@@ -51,6 +51,13 @@ std::optional<double> plot_window_contents(PlotWindow& w, const FrameContext& ct
 
 // [SECTION] Views of the kinds
 
+// The reports lay out rows of widgets and texts from the body's corner, where the body's
+// outline is drawn: without a margin their first letters sit on that line.
+bool laid_out_from_the_corner(PlotKind kind) {
+  return kind == PlotKind::LapReport || kind == PlotKind::CornerReport ||
+         kind == PlotKind::DeltaReport || kind == PlotKind::SessionStats;
+}
+
 // The time the view moved the cursor to, if it did.
 std::optional<double> kind_view(PlotWindow& w, const FrameContext& ctx, const Dataset& shown,
                                 DecimationShare* share, CopyBudget* copies) {
@@ -158,7 +165,13 @@ PlotBodyRequests plot_body(PlotWindow& w, const FrameContext& ctx, const Dataset
   window->DrawList->AddRect(zone.Min, zone.Max, fw::to_im_u32(stroke), 0.0f, 0, look.outline_width);
 
   PlotBodyRequests out;
+  // Indent(0) would indent by the style's whole step, so a margin of nothing is skipped.
+  const ImVec2 margin =
+      laid_out_from_the_corner(w.kind) ? ImGui::GetStyle().FramePadding : ImVec2{};
+  ImGui::SetCursorScreenPos({origin.x, origin.y + margin.y});
+  if (margin.x > 0.0f) ImGui::Indent(margin.x);
   out.cursor = kind_view(w, ctx, shown, share, copies);
+  if (margin.x > 0.0f) ImGui::Unindent(margin.x);
   // The time plot names them inside its axes itself.
   if (w.kind != PlotKind::Time || w.settings.time3d.fx3d) paint_missing_input_lines(w, shown, zone);
 

@@ -13,6 +13,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/labels.h"
+#include "VexoFramework/widgets/paint.h"
 #include "i18n/i18n.h"
 #include "plot_model/reports/session_stats_model.h"
 #include "plot_window/common/drag_value.h"
@@ -76,10 +77,13 @@ void stats_row(const SessionStatsRow& row, const fw::Palette& pal) {
   }
   ImGui::SameLine();
   ImGui::PushFont(fw::font(kValueFont));
-  const char* begin = row.value.data();
-  const char* end = begin + row.value.size();
-  const ImVec2 size{ImGui::CalcTextSize(begin, end).x, box.y};
+  // A narrow pane leaves the value less room than it takes; it ends in an ellipsis then.
   const ImVec2 at = window->DC.CursorPos;
+  const std::string value =
+      fw::cut_to_width(ImGui::GetFont(), row.value, std::max(0.0f, window->WorkRect.Max.x - at.x));
+  const char* begin = value.data();
+  const char* end = begin + value.size();
+  const ImVec2 size{ImGui::CalcTextSize(begin, end).x, box.y};
   const ImRect value_bb(at, {at.x + size.x, at.y + size.y});
   ImGui::ItemSize(size);
   if (ImGui::ItemAdd(value_bb, 0)) {

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "VexoFramework/palette.h"
+#include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
 #include "plot_window/plot_testing.h"
+#include "testing/headless_item_lookup.h"
 #include "testing/plot_window_cursor.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {
@@ -143,6 +146,41 @@ TEST(ShowPlotWindow, EveryKindNamesTheInputsAFormulaLacks) {
                               PlotKind::Gg, PlotKind::Bars, PlotKind::Gauge, PlotKind::Value}) {
     EXPECT_GT(weak_glyphs(kind, "brake_front / brake_rear"), weak_glyphs(kind, "c0 * 2"))
         << "kind " << static_cast<int>(kind);
+  }
+}
+
+// The reports lay out their texts from the body's corner, where the body's outline runs:
+// their first letters keep the frame padding from it, in English as in French.
+TEST(ShowPlotWindow, ReportTextsKeepClearOfTheBodysOutline) {
+  for (const Lang lang : {Lang::Fr, Lang::En}) {
+    for (const PlotKind kind : {PlotKind::LapReport, PlotKind::CornerReport, PlotKind::DeltaReport,
+                                PlotKind::SessionStats}) {
+      ScopedLang scoped(lang);
+      fw::testing::HeadlessUi ui;
+      const Dataset ds = channels(1);
+      PlotWindow w = window_of(kind);
+      w.title = "";
+      double cursor = 0;
+      ImRect shown;
+      float body_left = 0.0f;
+      float padding = 0.0f;
+      ui.frames(3, [&] {
+        testing::show_plot_window_at(w, FrameContext{}, ds, cursor, {0, 30, 1000, 600});
+        padding = ImGui::GetStyle().FramePadding.x;
+      });
+      ImGuiWindow* win = testing::find_window_by_part("###plot_window" + std::to_string(w.id));
+      ASSERT_TRUE(win);
+      shown = win->InnerClipRect;
+      body_left = win->ContentRegionRect.Min.x;
+      float left = FLT_MAX;
+      for (const ImU32 colour : fw::testing::glyph_colors(ui, shown)) {
+        left = std::min(
+            left,
+            fw::testing::drawn_extent(ui, colour, fw::testing::Drawn::Glyphs, shown).bounds.Min.x);
+      }
+      ASSERT_LT(left, FLT_MAX) << "kind " << static_cast<int>(kind);
+      EXPECT_GE(left, body_left + padding - 0.5f) << "kind " << static_cast<int>(kind);
+    }
   }
 }
 

@@ -115,5 +115,34 @@ TEST(SessionStatsViewFrames, RowsComputedOnceThenTheThresholdField) {
   EXPECT_EQ(cache.sheet.speed_rows[0].value, "95.0 km/h   (Lap 2)");
 }
 
+// In a pane too narrow for them, the values end in an ellipsis inside the pane rather than
+// running past its edge, where the renderer would cut a letter in two.
+TEST(SessionStatsViewFrames, ValuesEndInAnEllipsisInsideANarrowPane) {
+  ScopedLang lang(Lang::En);
+  TimeWindows t(svt_session());
+  PlotWindow& w = svt_add(t);
+  w.placement = PlotWindowPlacement{{20.0f, 20.0f}, true, {260.0f, 420.0f}};
+  t.frames(4);
+  ImGuiWindow* win = testing::find_window_by_part("###plot_window" + std::to_string(w.id));
+  ASSERT_TRUE(win);
+  // The best lap's value, alone in its colour, and its last glyph quad.
+  const ImU32 highlight = fw::to_im_u32(fw::current_palette().cursor);
+  const ImDrawVert* last = nullptr;
+  for (const fw::testing::DrawnCommand& d : t.ui.draws()) {
+    for (const ImDrawVert& v : d.vertices) {
+      if (v.col == highlight) last = &v;
+    }
+  }
+  ASSERT_TRUE(last);
+  EXPECT_LE(last->pos.x, win->WorkRect.Max.x + 0.5f);
+  bool an_ellipsis = false;
+  for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    const ImFontGlyph* dots = font->FindGlyph(0x2026);
+    an_ellipsis |= dots && last->uv.x >= dots->U0 - 1e-6f && last->uv.x <= dots->U1 + 1e-6f &&
+                   last->uv.y >= dots->V0 - 1e-6f && last->uv.y <= dots->V1 + 1e-6f;
+  }
+  EXPECT_TRUE(an_ellipsis);
+}
+
 }  // namespace
 }  // namespace vexo
