@@ -11,11 +11,14 @@
 #include "session/video/video_attach.h"
 #include "testing/headless_item_lookup.h"
 #include "testing/scoped_lang.h"
+#include "testing/skip_gstreamer_under_tsan.h"
 
 namespace vexo {
 namespace {
 
 TEST(FirstClickAfterImport, PlayActsOnTheFramesRightAfterTheImport) {
+  // The view opens the video's decoder, a GStreamer pipeline.
+  VEXO_SKIP_GSTREAMER_UNDER_TSAN();
   for (const int frames_before : {1, 2, 3}) {
     SCOPED_TRACE(frames_before);
     ScopedLang lang(Lang::Fr);
