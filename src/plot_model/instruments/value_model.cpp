@@ -34,6 +34,11 @@ ValueFontSizes value_font_sizes(float band_height) {
   return {value, std::clamp(0.34f * value, 11.0f, 16.0f), std::clamp(0.32f * value, 10.0f, 15.0f)};
 }
 
+float value_size_within(float size, float width, float room) {
+  if (!(width > room) || !(width > 0.0f)) return size;
+  return std::max(size * std::max(room, 0.0f) / width, 10.0f);
+}
+
 double compared_value(const ComparedTrace& selection, const PlotCurve& curve,
                       const Dataset& session, double cursor, ComparedValuesCache* cache) {
   // A channel that is gone has no name to look for: matching an unnamed channel of another
@@ -115,6 +120,7 @@ ValueBand value_band(const PlotCurve& curve, const Dataset& session, const Value
   b.name_at = {view.left + 10.0f, b.top + 0.16f * h};
   b.value = value_with_unit(value_at_cursor(curve, session, in.cursor), curve_unit(curve, session));
   b.value_at = {right - 12.0f, b.top + h / 2.0f};
+  b.value_room = b.value_at.x - b.name_at.x;
   b.bottom = value_bottom_line(curve, session, in.cursor, in.compared, in.ref_time, in.cache);
   b.bottom_at = {right - 12.0f, b.top + h - 4.0f};
   if (i + 1 < curves)

@@ -26,6 +26,10 @@ struct ValueFontSizes {
 };
 ValueFontSizes value_font_sizes(float band_height);
 
+// The value's point size once its text, `width` wide at `size`, has to fit in `room`: the
+// same size when it fits, else smaller in proportion, never under 10.
+float value_size_within(float size, float width, float room);
+
 // The value of the curve's channel in one compared selection: the first channel of that
 // session with the same name, through its calibration, its filter and the curve's, at the
 // sample nearest to cursor + selection start − selection offset (the curve's own shift does
@@ -33,8 +37,7 @@ ValueFontSizes value_font_sizes(float band_height);
 // is no sample.
 // With a cache, a filtered channel is computed once and read from it in later frames.
 double compared_value(const ComparedTrace& selection, const PlotCurve& curve,
-                      const Dataset& session, double cursor,
-                      ComparedValuesCache* cache = nullptr);
+                      const Dataset& session, double cursor, ComparedValuesCache* cache = nullptr);
 
 // Drops the cached lists no band read since the last sweep (once a frame, after the bands).
 void sweep_compared_values(ComparedValuesCache& cache);
@@ -48,8 +51,7 @@ std::optional<std::string> datum_delta_text(const PlotCurve& curve, const Datase
 // value, three blanks between parts; empty when no part is left.
 std::string value_bottom_line(const PlotCurve& curve, const Dataset& session, double cursor,
                               std::span<const ComparedTrace> compared,
-                              std::optional<double> ref_time,
-                              ComparedValuesCache* cache = nullptr);
+                              std::optional<double> ref_time, ComparedValuesCache* cache = nullptr);
 
 // Everything one band paints.
 struct ValueBand {
@@ -60,7 +62,8 @@ struct ValueBand {
   Vec2f name_at;
   std::string value;  // "—" when not finite; right-centre at `value_at`
   Vec2f value_at;
-  std::string bottom;  // not painted when empty; right-bottom at `bottom_at`
+  float value_room = 0.0f;  // the width the value may take, from the name's left edge
+  std::string bottom;       // not painted when empty; right-bottom at `bottom_at`
   Vec2f bottom_at;
   std::optional<ScreenSegment> separator;  // under every band but the last
 };

@@ -6,6 +6,8 @@
 #include "VexoFramework/color.h"
 #include "VexoFramework/localized_text.h"
 #include "VexoFramework/palette.h"
+#include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/paint.h"
 #include "i18n/i18n.h"
 #include "plot_model/instruments/value_model.h"
 #include "plot_window/common/frame_palette.h"
@@ -20,13 +22,20 @@ using fw::Align;
 
 constexpr const char* kValueRegion = "value_view";
 
+// Big digits wider than a narrow pane would run out past its left edge: they shrink to fit.
+float fitted_value_size(const ValueBand& b) {
+  const fw::FontId at{b.sizes.value, fw::Family::Monospace};
+  const float width = fw::text_size(fw::font(at), localize_numbers(b.value)).x;
+  return value_size_within(b.sizes.value, width, b.value_room);
+}
+
 void paint_band(const fw::Palette& pal, ImDrawList* painter, const ValueBand& b,
                 CurveColor colour) {
   fw::paint_localized_text(painter, instrument_point(b.name_at), {Align::Min, Align::Min},
                            std::string_view(b.name), {b.sizes.name, fw::Family::Proportional},
                            instrument_colour(colour, 0.8));
   fw::paint_localized_text(painter, instrument_point(b.value_at), {Align::Max, Align::Center},
-                           std::string_view(b.value), {b.sizes.value, fw::Family::Monospace},
+                           std::string_view(b.value), {fitted_value_size(b), fw::Family::Monospace},
                            instrument_colour(colour));
   if (!b.bottom.empty())
     fw::paint_localized_text(painter, instrument_point(b.bottom_at), {Align::Max, Align::Max},

@@ -35,6 +35,17 @@ TEST(ValueFonts, SizesFollowTheBandHeightWithinTheirBounds) {
   }
 }
 
+TEST(ValueFonts, ValueShrinksInProportionToFitItsRoom) {
+  struct Case {
+    float size, width, room, fitted;
+  };
+  for (const Case c : {Case{64, 300, 400, 64}, Case{64, 400, 400, 64}, Case{64, 400, 200, 32},
+                       Case{40, 400, 50, 10}, Case{64, 400, -5, 10}, Case{30, 0, 0, 30}}) {
+    EXPECT_FLOAT_EQ(value_size_within(c.size, c.width, c.room), c.fitted)
+        << c.size << " " << c.width << " " << c.room;
+  }
+}
+
 // The shown session: "oil" 12.3456, NaN, −1.25 … one second apart with unit "bar" (stored with
 // a trailing blank), "speed" a ramp of 10 per second, "tyre" without calibration.
 Dataset value_model_session() {
@@ -92,6 +103,7 @@ TEST(ValueBandLayout, BandsTextsAndSeparators) {
   EXPECT_EQ(middle.name_at, (Vec2f{30, 156}));
   EXPECT_EQ(middle.value, "12.346 bar");
   EXPECT_EQ(middle.value_at, (Vec2f{408, 190}));
+  EXPECT_FLOAT_EQ(middle.value_room, 378.0f);  // from the name's left edge
   EXPECT_EQ(middle.bottom, "");
   EXPECT_EQ(middle.bottom_at, (Vec2f{408, 236}));
   ASSERT_TRUE(middle.separator);

@@ -67,7 +67,8 @@ struct GvHost : testing::HeadlessFrame {
       value_plot(w, ctx, ds, cursor);
   }
 
-  explicit GvHost(PlotKind kind) : HeadlessFrame(testing::HostWindow{.name = "gv_host"}) {
+  explicit GvHost(PlotKind kind, ImVec2 size = {640, 480})
+      : HeadlessFrame(testing::HostWindow{.name = "gv_host", .size = size}) {
     w.kind = kind;
   }
   void drop(std::size_t channel) { add_dropped_channel(w, ds, channel); }
@@ -230,6 +231,21 @@ TEST(ValueView, CursorComparedLapsAndDatum) {
   h.cursor = 5.0;
   h.ui.frames(2, h.body);
   EXPECT_GT(h.glyphs(bottom).count, 0u);
+}
+
+// In a pane too narrow for the big digits at the size the band's height gives, they shrink
+// to stay inside it instead of running out past its left edge; a wide pane keeps the size.
+TEST(ValueView, BigDigitsShrinkToTheWidthOfANarrowPane) {
+  for (const float width : {640.0f, 220.0f, 140.0f}) {
+    GvHost h(PlotKind::Value, {width, 480});
+    h.drop(0);  // "50.000 rpm"
+    h.ui.frames(4, h.body);
+    const auto digits = h.glyphs(instrument_colour(h.colour(0)));
+    ASSERT_GT(digits.count, 0u) << width;
+    EXPECT_GE(digits.bounds.Min.x, h.area.Min.x + 10.0f - 1.0f) << width;
+    EXPECT_NEAR(digits.bounds.Max.x, h.area.Max.x - 12.0f, 4.0f) << width;
+    if (width == 640.0f) EXPECT_GT(digits.bounds.GetHeight(), 40.0f);  // 64 points, whole
+  }
 }
 
 // The menu opens on a right click; its list removes curves, down to the hint.
