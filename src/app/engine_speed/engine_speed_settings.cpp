@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/tooltip.h"
 #include "app/engine_speed/engine_speed_parts.h"
@@ -26,6 +27,14 @@ void hover_text(const char* text) {
 
 bool mode_label(const char* text, bool selected) {
   return ImGui::Selectable(text, selected, 0, {ImGui::CalcTextSize(text).x, 0.0f});
+}
+
+// Width of the thin separator, its label and a drag value of the default width, with the
+// spacing between them.
+float labelled_drag_width(const char* label) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  return fw::pt(9.0f) + spacing + ImGui::CalcTextSize(label).x + spacing +
+         fw::pt(DragOptions{}.width);
 }
 
 }  // namespace
@@ -65,8 +74,10 @@ void engine_speed_settings_row(AnalyseurConfig& config) {
       translate("Étendue des niveaux affichés, sous 0 dB", "Range of levels shown, below 0 dB"));
 
   if (config.mode == AnalyseurMode::Rainfall) {
+    constexpr float kDepthWidth = 80.0f;
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(80.0f);
+    if (ImGui::GetContentRegionAvail().x < kDepthWidth) ImGui::NewLine();
+    ImGui::SetNextItemWidth(kDepthWidth);
     if (ImGui::BeginCombo("##analyseur_duree", fmt::format("{:.0f} s", config.duree_s).c_str())) {
       for (const double d : kRainfallDepthChoices) {
         if (ImGui::Selectable(fmt::format("{:.0f} s", d).c_str(), d == config.duree_s)) {
@@ -101,10 +112,17 @@ void engine_search_band_row(AnalyseurConfig& config) {
   config.pics_min = band.low_hz;
   config.pics_max = band.high_hz;
 
+  // In a narrow window the jump goes under the band instead of running out past the edge.
+  const char* jump = translate("Saut max.", "Max. jump");
   ImGui::SameLine();
-  fw::thin_separator();
-  ImGui::SameLine();
-  ImGui::TextUnformatted(translate("Saut max.", "Max. jump"));
+  if (ImGui::GetContentRegionAvail().x >= labelled_drag_width(jump)) {
+    fw::thin_separator();
+    ImGui::SameLine();
+  } else {
+    ImGui::NewLine();
+    ImGui::AlignTextToFramePadding();
+  }
+  ImGui::TextUnformatted(jump);
   ImGui::SameLine();
   drag_value(
       "analyseur_saut_max", config.saut_max_pct,

@@ -244,7 +244,9 @@ TEST(ValueView, BigDigitsShrinkToTheWidthOfANarrowPane) {
     ASSERT_GT(digits.count, 0u) << width;
     EXPECT_GE(digits.bounds.Min.x, h.area.Min.x + 10.0f - 1.0f) << width;
     EXPECT_NEAR(digits.bounds.Max.x, h.area.Max.x - 12.0f, 4.0f) << width;
-    if (width == 640.0f) EXPECT_GT(digits.bounds.GetHeight(), 40.0f);  // 64 points, whole
+    if (width == 640.0f) {
+      EXPECT_GT(digits.bounds.GetHeight(), 40.0f);  // 64 points, whole
+    }
   }
 }
 
