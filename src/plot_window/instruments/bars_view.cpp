@@ -4,10 +4,13 @@
 #include <imgui_internal.h>
 
 #include <memory>
+#include <string>
 
 #include "VexoFramework/color.h"
 #include "VexoFramework/localized_text.h"
 #include "VexoFramework/palette.h"
+#include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/paint.h"
 #include "i18n/i18n.h"
 #include "plot_model/common/curve_display.h"
 #include "plot_model/instruments/bars_model.h"
@@ -65,8 +68,11 @@ void paint_bar(const fw::Palette& pal, ImDrawList* painter, const BarLayout& b, 
     painter->AddLine({b.x0, y}, {b.x1, y}, fw::to_im_u32(pal.zero_line), 1.0f);
   }
   const ImU32 colour = fw::to_im_u32(bars_colour(curve.color));
+  // A long label in a narrow slot ends with an ellipsis rather than over its neighbours'.
+  const std::string label =
+      fw::cut_to_width(fw::font(kBarsLabelFont), curve_label(session, curve), b.slot_width - 4.0f);
   fw::paint_localized_text(painter, {b.slot_centre(), rect_top + 4.0f}, {Align::Center, Align::Min},
-                           curve_label(session, curve), kBarsLabelFont, colour);
+                           label, kBarsLabelFont, colour);
   fw::paint_localized_text(painter, {b.slot_centre(), rect_bottom - 4.0f},
                            {Align::Center, Align::Max}, value_text(v), kBarsValueFont, colour);
 }

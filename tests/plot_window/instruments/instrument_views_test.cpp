@@ -58,8 +58,8 @@ ImU32 instr_views_weak_colour() {
 }
 
 struct InstrViewsHost : testing::HeadlessFrame {
-  explicit InstrViewsHost(PlotKind kind)
-      : HeadlessFrame(testing::HostWindow{.name = "instr_host"}), kind(kind) {
+  explicit InstrViewsHost(PlotKind kind, ImVec2 size = {640, 480})
+      : HeadlessFrame(testing::HostWindow{.name = "instr_host", .size = size}), kind(kind) {
     w.kind = kind;
   }
 
@@ -308,6 +308,26 @@ TEST(BarsView, ThreeBarsFilledFromTheirBaseToTheCursorValue) {
   EXPECT_NEAR(fill.bounds.Min.y, h.bar(0).y(0.5), 0.75f);
   EXPECT_NEAR(fill.bounds.Max.y, h.bar(0).bottom, 0.75f);
   EXPECT_EQ(h.shapes(instr_views_u32(h.colour(1), 0.85f)).count, 0u);  // at its base: no fill
+}
+
+// In a narrow pane a label longer than its slot is cut with an ellipsis inside the slot
+// instead of running over the neighbouring bar's label and out of the pane.
+TEST(BarsView, LabelsLongerThanTheirSlotAreCutInsideIt) {
+  InstrViewsHost h(PlotKind::Bars, {200, 300});
+  h.ds.channels[3].name = "front_left_brake_pressure_sensor";
+  h.drop(3);
+  h.drop(4);
+  h.ui.frames(2, h.body);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const BarLayout b = h.bar(i);
+    const ImRect label_row(b.slot_left - 200.0f, h.area.Min.y, b.slot_left + b.slot_width + 200.0f,
+                           b.top);
+    const auto label =
+        fw::testing::drawn_extent(h.ui, instr_views_u32(h.colour(i)), Drawn::Glyphs, label_row);
+    ASSERT_GT(label.count, 0u) << i;
+    EXPECT_GE(label.bounds.Min.x, b.slot_left) << i;
+    EXPECT_LE(label.bounds.Max.x, b.slot_left + b.slot_width) << i;
+  }
 }
 
 TEST(BarsMenu, FollowingTheZoomMovesTheMarks) {
