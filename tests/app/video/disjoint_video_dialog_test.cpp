@@ -10,8 +10,10 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "app/frame_lookup_support.h"
+#include "app/menus_test_support.h"
 #include "app/shell/app_update.h"
 #include "app/video/held_back_log_support.h"
+#include "session/video/video_attach.h"
 #include "settings/prefs.h"
 #include "testing/headless_typing.h"
 
