@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -58,7 +59,9 @@ bool same_prefs(const Prefs& a, const Prefs& b) {
          a.hide_about_on_startup == b.hide_about_on_startup && a.lap0 == b.lap0 &&
          a.map_tiles_plan_url == b.map_tiles_plan_url &&
          a.map_tiles_satellite_url == b.map_tiles_satellite_url &&
-         a.openf1_api_base == b.openf1_api_base;
+         a.openf1_api_base == b.openf1_api_base && a.open_meteo_api_base == b.open_meteo_api_base &&
+         a.opentopodata_api_base == b.opentopodata_api_base &&
+         a.maptiler_api_base == b.maptiler_api_base;
 }
 
 RoundTrip prefs_round_trip(const fs::path& golden, const fs::path& scratch) {
@@ -140,12 +143,28 @@ struct RecordCase {
   std::string set;    // a record of the golden files
   std::string fresh;  // the same kind of record, default-constructed
   std::set<std::string> exempt;
+  // Members a fresh record leaves out of its text, which the set one must write.
+  std::set<std::string> written_when_set;
 };
 
 template <class T, class F>
-RecordCase record_case(std::string what, const T& set, F&& write,
-                       std::set<std::string> exempt = {}) {
-  return {std::move(what), compact(set, write), compact(T{}, write), std::move(exempt)};
+RecordCase record_case(std::string what, const T& set, F&& write, std::set<std::string> exempt = {},
+                       std::set<std::string> written_when_set = {}) {
+  return {std::move(what), compact(set, write), compact(T{}, write), std::move(exempt),
+          std::move(written_when_set)};
+}
+
+// The members of `written_when_set` that the text of `set` lacks.
+std::vector<std::string> absent_members(const RecordCase& c) {
+  std::vector<std::string> out;
+  const auto members = testing::object_members(c.set);
+  for (const std::string& key : c.written_when_set) {
+    if (std::none_of(members.begin(), members.end(),
+                     [&](const auto& m) { return m.first == key; })) {
+      out.push_back(key);
+    }
+  }
+  return out;
 }
 
 void add_curve_cases(std::vector<RecordCase>& out, const std::string& at,
@@ -173,13 +192,17 @@ void add_filter_case(std::vector<RecordCase>& out, const std::string& at, const 
 
 void add_layout_cases(std::vector<RecordCase>& out, const LayoutConfig& l) {
   // The key is always written empty, whatever the record holds.
-  out.push_back(record_case("layout", l, write_layout_config, {"maptiler_key"}));
+  out.push_back(record_case("layout", l, write_layout_config, {"maptiler_key"}, {"session_file"}));
   for (std::size_t t = 0; t < l.tabs.size(); ++t) {
     const TabConfig& tab = l.tabs[t];
     const std::string at = "tabs[" + std::to_string(t) + "]";
-    // The files hold only the program's own kinds, whose panes keep records of their own.
-    out.push_back(record_case(at, tab, write_tab_config, {"panes"}));
-    out.push_back(record_case(at + ".map_corner_cfg", *tab.map_corner_cfg, write_corner_config));
+    if (tab.map_open) {
+      // Panes of unknown kinds are in one tab only.
+      std::set<std::string> panes;
+      if (!tab.panes.empty()) panes.insert("panes");
+      out.push_back(record_case(at, tab, write_tab_config, {}, panes));
+      out.push_back(record_case(at + ".map_corner_cfg", *tab.map_corner_cfg, write_corner_config));
+    }
     for (std::size_t k = 0; k < tab.windows.size(); ++k) {
       const WindowConfig& w = tab.windows[k];
       const std::string wat = at + ".windows[" + std::to_string(k) + "]";
@@ -261,14 +284,30 @@ TEST(GoldenFiles, TheirRecordsSetEveryStoredMemberAndHoldEveryPlotKind) {
   std::vector<RecordCase> cases;
   add_layout_cases(cases, layout);
   const Prefs p = golden::prefs();
-  cases.push_back(record_case("prefs", p, write_prefs));
+  cases.push_back(
+      record_case("prefs", p, write_prefs, {},
+                  {"map_tiles_plan_url", "map_tiles_satellite_url", "openf1_api_base",
+                   "open_meteo_api_base", "opentopodata_api_base", "maptiler_api_base"}));
   cases.push_back(record_case("prefs.lap0", *p.lap0, write_lap0_config));
   for (const GlossaryEntry& e : golden::glossary()) {
     cases.push_back(record_case("glossary file", e, write_glossary_entry));
   }
   for (const RecordCase& c : cases) {
     EXPECT_EQ(members_at_default(c.set, c.fresh, c.exempt), std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(absent_members(c), std::vector<std::string>{}) << c.what;
   }
+}
+
+// A closed map is captured with every map member empty; its tab keeps that text.
+TEST(GoldenFiles, HoldATabWhoseMapIsClosed) {
+  const LayoutConfig layout = golden::user_layout();
+  const auto closed = std::find_if(layout.tabs.begin(), layout.tabs.end(),
+                                   [](const TabConfig& t) { return !t.map_open; });
+  ASSERT_NE(closed, layout.tabs.end());
+  TabConfig expected;
+  expected.name = closed->name;
+  expected.windows = closed->windows;
+  EXPECT_TRUE(*closed == expected);
 }
 
 }  // namespace

@@ -237,6 +237,13 @@ LapConfig laps() {
 LayoutConfig user_layout() {
   LayoutConfig l;
   l.tabs = {tab(0, "Moteur", 0, 6), tab(1, "Châssis", 6, 11), tab(2, "Rapports", 11, 16)};
+  // Panes of kinds this program does not draw keep their id and place, with and without one.
+  l.tabs[1].panes = {PaneConfig{200, 7, StoredRect{0.0f, 0.5f, 0.5f, 0.5f}}, PaneConfig{201, 3}};
+  // A tab whose map is closed, as a closed map is captured: every map member empty.
+  TabConfig no_map;
+  no_map.name = "Sans carte";
+  no_map.windows = {window(3)};
+  l.tabs.push_back(no_map);
   l.active_tab = 2;
   l.mode = WindowArrangement::Floating;
   l.lang = Lang::En;
@@ -268,6 +275,7 @@ LayoutConfig user_layout() {
   legacy.curves = {CurveConfig{.channel = "Vitesse"}};
   l.windows = {legacy};
   l.map_open = true;
+  l.session_file = "/home/pilote/sessions/Spa « course ».v3d";
   return l;
 }
 
@@ -296,6 +304,9 @@ Prefs prefs() {
   p.map_tiles_plan_url = "https://tuiles.example/plan/{z}/{x}/{y}.png";
   p.map_tiles_satellite_url = "https://tuiles.example/sat/{z}/{x}/{y}.jpg";
   p.openf1_api_base = "http://localhost:8000/v1";
+  p.open_meteo_api_base = "http://localhost:8001/v1";
+  p.opentopodata_api_base = "http://localhost:8002/v1";
+  p.maptiler_api_base = "http://localhost:8003";
   return p;
 }
 

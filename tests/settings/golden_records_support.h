@@ -13,7 +13,8 @@
 namespace vexo::golden {
 
 // A saved layout: three floating tabs holding the sixteen plot kinds, each tab with its map,
-// and every other record of the layout filled in.
+// one of them with panes of kinds unknown here, a fourth tab with its map closed, and every
+// other record of the layout filled in.
 LayoutConfig user_layout();
 // The automatic save of the same layout, tiled (the rectangles are the panes' shares), with
 // other variants of the layout's own enumerations.
