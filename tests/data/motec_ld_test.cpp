@@ -12,6 +12,7 @@
 #include "logger_fixtures.h"
 #include "testing/samples_compare.h"
 #include "testing/scoped_lang.h"
+#include "testing/temp_dir.h"
 
 namespace vexo {
 namespace {
@@ -19,11 +20,15 @@ namespace {
 using testing::fixture_bytes;
 using testing::logger_fixture;
 
-constexpr std::size_t kFirst = 0x200;       // first record of the generated files
+constexpr std::size_t kFirst = 0x200;         // first record of the generated files
 constexpr std::size_t kSecond = 0x200 + 124;  // its successor
 
-void put_u32(std::vector<std::uint8_t>& b, std::size_t off, std::uint32_t v) { std::memcpy(&b[off], &v, 4); }
-void put_u16(std::vector<std::uint8_t>& b, std::size_t off, std::uint16_t v) { std::memcpy(&b[off], &v, 2); }
+void put_u32(std::vector<std::uint8_t>& b, std::size_t off, std::uint32_t v) {
+  std::memcpy(&b[off], &v, 4);
+}
+void put_u16(std::vector<std::uint8_t>& b, std::size_t off, std::uint16_t v) {
+  std::memcpy(&b[off], &v, 2);
+}
 
 TEST(MotecLd, ReadsScalesNamesAndClock) {
   ScopedLang en(Lang::En);
@@ -85,8 +90,13 @@ TEST(MotecLd, RefusesBadHeaders) {
       {"marker", [](std::vector<std::uint8_t>& b) { put_u32(b, 0, 0x41); }},
       {"first record 103", [](std::vector<std::uint8_t>& b) { put_u32(b, 8, 103); }},
       {"first record 0", [](std::vector<std::uint8_t>& b) { put_u32(b, 8, 0); }},
-      {"first record at data area", [](std::vector<std::uint8_t>& b) { put_u32(b, 8, std::uint32_t(b.size() - 10)); put_u32(b, 12, std::uint32_t(b.size() - 10)); }},
-      {"data area beyond the end", [](std::vector<std::uint8_t>& b) { put_u32(b, 12, std::uint32_t(b.size() + 1)); }},
+      {"first record at data area",
+       [](std::vector<std::uint8_t>& b) {
+         put_u32(b, 8, std::uint32_t(b.size() - 10));
+         put_u32(b, 12, std::uint32_t(b.size() - 10));
+       }},
+      {"data area beyond the end",
+       [](std::vector<std::uint8_t>& b) { put_u32(b, 12, std::uint32_t(b.size() + 1)); }},
   };
   for (const Case& c : cases) {
     auto b = good;
@@ -108,16 +118,21 @@ TEST(MotecLd, RefusesBrokenChainsAndChannels) {
   };
   EXPECT_EQ(with([](auto& b) { put_u32(b, kSecond, 0x100); }),
             "Inconsistent channel chain at 0x27c (back-pointer 0x100, expected 0x200).");
-  EXPECT_EQ(with([](auto& b) { put_u32(b, kFirst + 4, kFirst); }), "Channel chain does not advance at 0x200 (next 0x200).");
+  EXPECT_EQ(with([](auto& b) { put_u32(b, kFirst + 4, kFirst); }),
+            "Channel chain does not advance at 0x200 (next 0x200).");
   EXPECT_EQ(with([&](auto& b) { put_u32(b, kFirst + 4, std::uint32_t(b.size() - 50)); }),
             fmt::format("Channel record lies outside the file (offset 0x{:x}).", good.size() - 50));
-  EXPECT_EQ(with([](auto& b) { b[kFirst + 101] = 3; }), "Channel “Speed”: unknown sample type (size 2, type 3).");
-  EXPECT_EQ(with([](auto& b) { put_u16(b, kFirst + 20, 8); }), "Channel “Speed”: unknown sample type (size 8, type 1).");
-  EXPECT_EQ(with([](auto& b) { put_u16(b, kFirst + 28, 0); }), "Channel “Speed”: zero scale factor.");
+  EXPECT_EQ(with([](auto& b) { b[kFirst + 101] = 3; }),
+            "Channel “Speed”: unknown sample type (size 2, type 3).");
+  EXPECT_EQ(with([](auto& b) { put_u16(b, kFirst + 20, 8); }),
+            "Channel “Speed”: unknown sample type (size 8, type 1).");
+  EXPECT_EQ(with([](auto& b) { put_u16(b, kFirst + 28, 0); }),
+            "Channel “Speed”: zero scale factor.");
   std::uint32_t data = 0;
   std::memcpy(&data, &good[kFirst + 8], 4);
   EXPECT_EQ(with([](auto& b) { put_u32(b, kFirst + 12, 100000); }),
-            fmt::format("Channel “Speed”: data lies outside the file (expected end 0x{:x}).", data + 200000ull));
+            fmt::format("Channel “Speed”: data lies outside the file (expected end 0x{:x}).",
+                        data + 200000ull));
   // Every record empty.
   EXPECT_EQ(with([](auto& b) {
               for (std::size_t off = kFirst; off != 0;) {
@@ -136,7 +151,8 @@ TEST(MotecLd, EdgeFiles) {
   ASSERT_TRUE(single.ok()) << single.error();
   EXPECT_TRUE(single->notes.empty());  // declared count 0: nothing to compare
   EXPECT_EQ(single->time, (std::vector<double>{0.0, 1e-6}));
-  EXPECT_EQ(single->epoch_hint_utc, static_cast<double>(utc_seconds(2024, 4, 3, 1, 2, 3)));  // 3 April
+  EXPECT_EQ(single->epoch_hint_utc,
+            static_cast<double>(utc_seconds(2024, 4, 3, 1, 2, 3)));  // 3 April
 
   auto nonul = read_motec_ld("n", fixture_bytes(logger_fixture("long_name_no_nul.ld")));
   ASSERT_TRUE(nonul.ok()) << nonul.error();
@@ -239,7 +255,8 @@ TEST(MotecLd, ConverterWrittenFileMatchesTheIndependentDecoder) {
     GTEST_SKIP() << "no real sample file (" << VEXO_REALDATA_DIR << ")";
   }
   ScopedLang en(Lang::En);
-  const auto bytes = fixture_bytes(VEXO_REALDATA_DIR "/motec/jLynx_Short_test_data_converter-written.ld");
+  const auto bytes =
+      fixture_bytes(VEXO_REALDATA_DIR "/motec/jLynx_Short_test_data_converter-written.ld");
   auto ds = read_motec_ld("real.ld", bytes);
   ASSERT_TRUE(ds.ok()) << ds.error();
   EXPECT_TRUE(ds->notes.empty());
@@ -272,7 +289,8 @@ TEST(MotecLd, ConverterWrittenFileMatchesTheIndependentDecoder) {
       const Channel& ch = ds->channels[std::stoul(row[1])];
       SCOPED_TRACE(ch.name);
       ASSERT_EQ(row.size() - 2, ch.values.size());
-      for (std::size_t i = 0; i < ch.values.size(); ++i) EXPECT_EQ(ch.values[i], std::stod(row[i + 2])) << i;
+      for (std::size_t i = 0; i < ch.values.size(); ++i)
+        EXPECT_EQ(ch.values[i], std::stod(row[i + 2])) << i;
     }
   }
   EXPECT_EQ(channel, ds->channels.size());
@@ -287,16 +305,19 @@ TEST(MotecLd, ConverterWrittenFileMatchesTheIndependentDecoder) {
 TEST(MotecLd, ChannelsOfOneRateAndLengthShareTheirTimes) {
   auto single = read_motec_ld("s", fixture_bytes(logger_fixture("single_samples.ld")));
   ASSERT_TRUE(single.ok()) << single.error();
-  for (const Channel& ch : single->channels) EXPECT_TRUE(ch.time.shares_storage_with(single->channels[0].time));
+  for (const Channel& ch : single->channels)
+    EXPECT_TRUE(ch.time.shares_storage_with(single->channels[0].time));
   EXPECT_EQ(single->channels[0].time.holders(), 5);
 
   // basic.ld: every channel has its own rate or length.
   auto basic = read_motec_ld("b", fixture_bytes(logger_fixture("basic.ld")));
   ASSERT_TRUE(basic.ok()) << basic.error();
-  for (std::size_t i = 0; i < basic->channels.size(); ++i) EXPECT_EQ(basic->channels[i].time.holders(), 1) << i;
+  for (std::size_t i = 0; i < basic->channels.size(); ++i)
+    EXPECT_EQ(basic->channels[i].time.holders(), 1) << i;
 
   // The real file: thirteen 1 Hz channels of 21 samples and one at 138 Hz.
-  auto real = read_motec_ld("r", fixture_bytes(VEXO_REALDATA_DIR "/motec/jLynx_Short_test_data_converter-written.ld"));
+  auto real = read_motec_ld(
+      "r", fixture_bytes(VEXO_REALDATA_DIR "/motec/jLynx_Short_test_data_converter-written.ld"));
   if (real.ok()) {
     EXPECT_EQ(real->channels[0].time.holders(), 13);
     EXPECT_EQ(real->channels[9].time.holders(), 1);
@@ -307,8 +328,8 @@ std::string motec_file_outcome(const Result<Dataset>& ds) {
   if (!ds.ok()) return "error: " + ds.error();
   std::string out = fmt::format("{} notes {}\n", ds->time.back(), fmt::join(ds->notes, "|"));
   for (const Channel& ch : ds->channels) {
-    out += fmt::format("{} [{}] {} / {}\n", ch.name, ch.cal ? ch.cal->unit : "", fmt::join(ch.values, " "),
-                       fmt::join(*ch.time, " "));
+    out += fmt::format("{} [{}] {} / {}\n", ch.name, ch.cal ? ch.cal->unit : "",
+                       fmt::join(ch.values, " "), fmt::join(*ch.time, " "));
   }
   return out;
 }
@@ -317,13 +338,14 @@ std::string motec_file_outcome(const Result<Dataset>& ds) {
 // file holds, the outcome is the one of the same bytes read from memory.
 TEST(MotecLd, ReadingFromTheFileMatchesReadingFromMemory) {
   ScopedLang en(Lang::En);
-  const auto dir = std::filesystem::temp_directory_path() / "vexo_motec_file_test";
-  std::filesystem::create_directories(dir);
+  const TempDir dir("vexo_motec_file_test");
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
-  for (const char* name : {"basic.ld", "single_samples.ld", "long_name_no_nul.ld", "overlapping_data.ld"}) {
+  for (const char* name :
+       {"basic.ld", "single_samples.ld", "long_name_no_nul.ld", "overlapping_data.ld"}) {
     files.emplace_back(name, fixture_bytes(logger_fixture(name)));
   }
-  files.emplace_back("real.ld", fixture_bytes(VEXO_REALDATA_DIR "/motec/jLynx_Short_test_data_converter-written.ld"));
+  files.emplace_back("real.ld", fixture_bytes(VEXO_REALDATA_DIR
+                                              "/motec/jLynx_Short_test_data_converter-written.ld"));
   // Records after the data area: the file is read whole.
   auto late = files[0].second;
   put_u32(late, 12, kFirst + 1);
@@ -346,21 +368,24 @@ TEST(MotecLd, ReadingFromTheFileMatchesReadingFromMemory) {
   put_u16(big, 0x200 + 30, 1);
   std::memcpy(&big[0x200 + 32], "Big", 3);
   big[0x200 + 101] = 1;
-  for (std::size_t i = 0; i < 600000; ++i) put_u16(big, 0x300 + 2 * i, static_cast<std::uint16_t>(i % 60000 - 30000));
+  for (std::size_t i = 0; i < 600000; ++i)
+    put_u16(big, 0x300 + 2 * i, static_cast<std::uint16_t>(i % 60000 - 30000));
   files.emplace_back("big.ld", big);
 
   for (const auto& [name, bytes] : files) {
     const auto path = dir / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    EXPECT_EQ(motec_file_outcome(read_motec_file(path)), motec_file_outcome(read_motec_ld(name, bytes))) << name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(motec_file_outcome(read_motec_file(path)),
+              motec_file_outcome(read_motec_ld(name, bytes)))
+        << name;
   }
   auto big_ds = read_motec_file(dir / "big.ld");
   ASSERT_TRUE(big_ds.ok()) << big_ds.error();
   EXPECT_EQ(big_ds->channels[0].values[0], -30000 * 0.1);
   EXPECT_EQ(big_ds->channels[0].values[599999], 29999 * 0.1);
   EXPECT_EQ(read_motec_file(dir / "missing.ld").error().rfind("Cannot open file: ", 0), 0u);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(MotecLd, UniformTimes) {

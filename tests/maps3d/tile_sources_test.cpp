@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "testing/temp_dir.h"
+
 namespace vexo {
 namespace {
 
@@ -47,11 +49,7 @@ class TileCacheDirTest : public ::testing::Test {
     for (auto& [name, saved] : tile_dir_saved_) {
       if (const char* v = std::getenv(name)) saved = v;
     }
-    root_ = std::filesystem::temp_directory_path() /
-            ("vexo_tile_dir_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
+    root_ = tmp_.path();
   }
   void TearDown() override {
     for (auto& [name, saved] : tile_dir_saved_) {
@@ -71,6 +69,7 @@ class TileCacheDirTest : public ::testing::Test {
 
   std::pair<const char*, std::optional<std::string>> tile_dir_saved_[2] = {{"USERPROFILE", {}},
                                                                            {"HOME", {}}};
+  TempDir tmp_{"vexo_tile_dir"};
   std::filesystem::path root_;
 };
 

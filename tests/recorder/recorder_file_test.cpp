@@ -15,6 +15,7 @@
 #include "record_frames.h"
 #include "recorder/recorder.h"
 #include "recorder/rgb_to_i420.h"
+#include "testing/temp_dir.h"
 
 namespace vexo {
 namespace {
@@ -91,17 +92,14 @@ void expect_contiguous(const std::vector<Packet>& ps, long ticks) {
 class RecorderFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("vexo_recorder_file_") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = tmp_.path();
     path_ = dir_ / "out.mp4";
   }
   void TearDown() override {
     set_language(Lang::Fr);
     fs::remove_all(dir_);
   }
+  TempDir tmp_{"vexo_recorder_file"};
   fs::path dir_;
   fs::path path_;
 };

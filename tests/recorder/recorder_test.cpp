@@ -11,6 +11,7 @@
 #include "base/thread_retirement.h"
 #include "i18n/i18n.h"
 #include "record_frames.h"
+#include "testing/temp_dir.h"
 
 namespace vexo {
 namespace {
@@ -19,18 +20,12 @@ namespace fs = std::filesystem;
 
 class RecorderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() /
-        ("vexo_recorder_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = tmp_.path(); }
   void TearDown() override {
     set_language(Lang::Fr);
     fs::remove_all(dir_);
   }
+  TempDir tmp_{"vexo_recorder_test"};
   fs::path dir_;
 };
 

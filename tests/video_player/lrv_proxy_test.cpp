@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/platform.h"
+#include "testing/temp_dir.h"
 
 namespace vexo {
 namespace {
@@ -16,18 +17,13 @@ namespace fs = std::filesystem;
 
 class LrvProxy : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("vexo-lrv-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
+  void SetUp() override { root_ = tmp_.path(); }
   void TearDown() override { fs::remove_all(root_); }
   void touch(const fs::path& relative) {
     fs::create_directories((root_ / relative).parent_path());
     std::ofstream(root_ / relative) << "x";
   }
+  TempDir tmp_{"vexo-lrv"};
   fs::path root_;
 };
 

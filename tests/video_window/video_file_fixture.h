@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "testing/temp_dir.h"
 #include "video_window/video_sidecar.h"
 
 namespace vexo::testing {
@@ -17,11 +18,7 @@ class VideoFileFixture : public ::testing::Test {
   explicit VideoFileFixture(std::string video_name) : video_name_(std::move(video_name)) {}
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("vexo-video-") + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = tmp_.path();
     video_ = dir_ / video_name_;
     std::ofstream(video_) << "not a real video";
   }
@@ -31,6 +28,7 @@ class VideoFileFixture : public ::testing::Test {
     std::ofstream(video_sidecar_path(video_), std::ios::binary) << text;
   }
 
+  TempDir tmp_{"vexo-video"};
   std::string video_name_;
   std::filesystem::path dir_;
   std::filesystem::path video_;

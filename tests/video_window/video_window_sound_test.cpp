@@ -9,6 +9,7 @@
 
 #include "testing/scoped_lang.h"
 #include "testing/skip_gstreamer_under_tsan.h"
+#include "testing/temp_dir.h"
 #include "video_son/sound_player.h"
 #include "video_window/transport_rules.h"
 #include "video_window/video_window_update.h"
@@ -89,8 +90,7 @@ TEST(VideoWindowSound, RunsOnlyWhileWantedAndIsReleasedOtherwise) {
 
 TEST(VideoWindowSound, PlaysTheCameraFileNeverItsProxy) {
   VEXO_SKIP_GSTREAMER_UNDER_TSAN();
-  const auto dir = std::filesystem::temp_directory_path() / "vexo-video-sound-proxy";
-  std::filesystem::create_directories(dir);
+  const TempDir dir("vexo-video-sound-proxy");
   SoundRig rig;
   rig.window = new_video_window(VideoSource{dir / "run.360", std::nullopt, 0.0, true}, rig.t0);
   rig.window.sound_on = true;
@@ -101,7 +101,6 @@ TEST(VideoWindowSound, PlaysTheCameraFileNeverItsProxy) {
   EXPECT_EQ(rig.openings->calls()[0].path, dir / "run.LRV");
   ASSERT_EQ(rig.starts->asked.size(), 1U);
   EXPECT_EQ(rig.starts->asked[0], dir / "run.360");
-  std::filesystem::remove_all(dir);
 }
 
 TEST(VideoWindowSound, AStartFailureIsKeptAndNotTriedAgainUntilCleared) {
