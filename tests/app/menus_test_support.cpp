@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "VexoFramework/icons.h"
+#include "app/commands/command_run.h"
 #include "app/menus/menu_bar.h"
 #include "app/menus/menu_bodies.h"
+#include "session/commands/command_state.h"
 
 namespace vexo::testing {
 
@@ -40,15 +42,20 @@ std::function<void()> menu_bar_frame(AppState& state) {
   };
 }
 
+CommandState menu_state(const AppState& state, bool session_loaded, bool has_position) {
+  CommandState shown = command_state(state);
+  shown.session_loaded = session_loaded;
+  shown.has_position = has_position;
+  return shown;
+}
+
 void run_channels_menu(AppState& state, bool session_loaded, bool has_position) {
-  run_menu_command(state, channels_menu(state.loaded, state.compare, state.media, state.jobs,
-                                        state.analysis.analyseur, session_loaded, has_position));
+  run_command(state, channels_menu(menu_state(state, session_loaded, has_position),
+                                   state.analysis.analyseur));
 }
 
 void run_windows_menu(AppState& state, bool session_loaded) {
-  const WindowsMenuView shown =
-      windows_menu_view(state.analysis.minimap, state.media, session_loaded);
-  run_menu_command(state, windows_menu(state.kinds, state.loaded, shown, state.view));
+  run_command(state, windows_menu(state.kinds, menu_state(state, session_loaded)));
 }
 
 std::function<void()> MenuHost::frame() {

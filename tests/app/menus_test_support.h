@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "VexoFramework/testing/headless.h"
+#include "session/commands/command_table.h"
 #include "session/shell/app_state.h"
 
 namespace vexo::testing {
@@ -24,6 +25,10 @@ ImVec2 icon_centre(const fw::testing::HeadlessUi& ui, std::string_view icon, flo
 // A frame of the menu bar in a 1280 × 60 window "vexo_menu_bar" at the origin, the session
 // counted as loaded when the state holds one.
 std::function<void()> menu_bar_frame(AppState& state);
+
+// The commands' state as the menu bar hands it to the bodies: the program's, told whether a
+// session and a position pair count as there.
+CommandState menu_state(const AppState& state, bool session_loaded, bool has_position = false);
 
 // The Channels menu's body as the menu bar draws it, with its command run at once.
 void run_channels_menu(AppState& state, bool session_loaded, bool has_position);

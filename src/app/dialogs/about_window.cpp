@@ -14,7 +14,7 @@
 #include "VexoFramework/widgets/paint.h"
 #include "app/dialogs/about_diagnostics.h"
 #include "i18n/i18n.h"
-#include "session/menus/command_availability.h"
+#include "session/commands/command_table.h"
 
 #ifndef VEXO_BUILD_NUMBER
 #define VEXO_BUILD_NUMBER 0
@@ -69,7 +69,8 @@ void about_header() {
 void user_guide_group(DialogStates& dialogs, const ArchitectureReport& architectures) {
   about_diagnostics(architectures);
   space(5);
-  const bool available = user_guide_available();
+  // The Help menu's command; its rule reads nothing of the state.
+  const bool available = command_enabled(CommandId::UserGuide, CommandState{});
   ImGui::BeginDisabled(!available);
   const bool clicked =
       fw::icon_button("circle-help", translate("Guide d'utilisation", "User guide")).clicked;

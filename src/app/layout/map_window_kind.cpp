@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "app/menus/menu_bodies.h"
 #include "i18n/i18n.h"
 #include "map_window/map_view.h"
 #include "session/layout/central_panes.h"
@@ -64,7 +63,7 @@ WindowKind map_window_kind() {
   k.saved_place = map_saved_place;
   k.capture = map_capture;
   k.apply = map_apply;
-  k.menu = map_windows_menu;
+  k.menu = map_window_menu_items();
   return k;
 }
 

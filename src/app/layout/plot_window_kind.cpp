@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "app/layout/plot_panes.h"
-#include "app/menus/menu_bodies.h"
 #include "plot_window/common/title_rows.h"
 #include "session/layout/layout_apply.h"
 #include "session/layout/layout_capture.h"
@@ -89,7 +88,7 @@ WindowKind plot_window_kind() {
   k.saved_place = plot_saved_place;
   k.capture = plot_capture;
   k.apply = plot_apply;
-  k.menu = plot_windows_menu;
+  k.menu = plot_window_menu_items();
   return k;
 }
 

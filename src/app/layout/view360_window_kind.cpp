@@ -1,6 +1,5 @@
 // The views of the attached video: one pane per view, whatever the tab.
 
-#include "app/menus/menu_bodies.h"
 #include "app/video/video_view_body.h"
 #include "plot_model/common/frame_context.h"
 #include "session/layout/window_kinds.h"
@@ -47,7 +46,7 @@ WindowKind view360_window_kind() {
   k.title = view360_title;
   k.draw = view360_draw;
   k.close = view360_close;
-  k.menu = video_view_menu;
+  k.menu = video_view_menu_items();
   return k;
 }
 

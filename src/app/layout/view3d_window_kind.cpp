@@ -1,7 +1,6 @@
 // The 3D view and the 3D environment: their Windows-menu rows, dimmed until their windows
 // are built; no pane yet.
 
-#include "app/menus/menu_bodies.h"
 #include "session/layout/window_kinds.h"
 
 namespace vexo {
@@ -10,7 +9,7 @@ WindowKind view3d_window_kind() {
   WindowKind k;
   k.id = kPaneView3d;
   k.presets = preset_bit(LayoutPreset::VideoGraphs);
-  k.menu = view3d_menu;
+  k.menu = view3d_menu_items();
   return k;
 }
 

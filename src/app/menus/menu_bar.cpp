@@ -7,10 +7,12 @@
 #include <optional>
 
 #include "VexoFramework/widgets/segmented_choice.h"
+#include "app/commands/command_run.h"
 #include "app/laps/lap_selector.h"
 #include "app/menus/menu_bodies.h"
 #include "app/menus/menu_titles.h"
 #include "i18n/i18n.h"
+#include "session/commands/command_state.h"
 
 namespace vexo {
 
@@ -41,38 +43,39 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
   ImGui::BeginGroup();
   ImGui::AlignTextToFramePadding();
 
+  // What the rows' rules read, told whether a session and a position pair exist.
+  CommandState commands = command_state(state);
+  commands.session_loaded = session_loaded;
+  commands.has_position = has_position;
   bool open = false;
   if (bar_menu(translate("Fichier", "File"))) {
     open = true;
-    run_menu_command(state, file_menu(session_loaded));
+    run_command(state, file_menu(commands));
     ImGui::EndMenu();
   }
   if (bar_menu(translate("Séance", "Session"))) {
     open = true;
-    run_menu_command(state, session_menu(state.loaded, session_loaded));
+    run_command(state, session_menu(commands));
     ImGui::EndMenu();
   }
   if (bar_menu(translate("Canaux", "Channels"))) {
     open = true;
-    run_menu_command(state, channels_menu(state.loaded, state.compare, state.media, state.jobs,
-                                          state.analysis.analyseur, session_loaded, has_position));
+    run_command(state, channels_menu(commands, state.analysis.analyseur));
     ImGui::EndMenu();
   }
   if (bar_menu(translate("Fenêtres", "Windows"))) {
     open = true;
-    const WindowsMenuView shown =
-        windows_menu_view(state.analysis.minimap, state.media, session_loaded);
-    run_menu_command(state, windows_menu(state.kinds, state.loaded, shown, state.view));
+    run_command(state, windows_menu(state.kinds, commands));
     ImGui::EndMenu();
   }
   if (bar_menu(translate("Affichage", "Display"))) {
     open = true;
-    run_menu_command(state, display_menu(state.view, state.prefs, session_loaded));
+    run_command(state, display_menu(commands, state.prefs.settings));
     ImGui::EndMenu();
   }
   if (bar_menu(translate("Aide", "Help"))) {
     open = true;
-    run_menu_command(state, help_menu());
+    run_command(state, help_menu(commands));
     ImGui::EndMenu();
   }
   close_bar_menu_on_escape(open);

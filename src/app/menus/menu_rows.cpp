@@ -88,4 +88,47 @@ void close_menu() {
   ImGui::CloseCurrentPopup();
 }
 
+bool command_row(CommandId key, const CommandState& state) {
+  const Command& c = command(key);
+  const bool enabled = c.enabled(state);
+  const MenuRowHover hover{c.hover.now(), c.disabled_hover.now()};
+  const bool clicked = c.checked
+                           ? menu_check_row(c.icon, c.label.now(), c.checked(state), enabled, hover)
+                           : menu_row(c.icon, c.label.now(), enabled, hover);
+  if (clicked && !c.keeps_menu_open) close_menu();
+  return clicked;
+}
+
+bool command_selectable(CommandId key, std::string_view name, const CommandState& state) {
+  const Command& c = command(key);
+  const std::string label(name);
+  const bool enabled = c.enabled(state);
+  ImGui::BeginDisabled(!enabled);
+  const bool clicked = ImGui::Selectable(label.c_str(), command_checked(key, state)) && enabled;
+  ImGui::EndDisabled();
+  if (clicked) close_menu();
+  return clicked;
+}
+
+std::optional<CommandId> menu_items(std::span<const MenuItem> items, const CommandState& state) {
+  std::optional<CommandId> asked;
+  for (const MenuItem& item : items) {
+    switch (item.kind) {
+      case MenuItem::Kind::Row:
+        if (command_row(item.command, state)) asked = item.command;
+        break;
+      case MenuItem::Kind::Separator:
+        ImGui::Separator();
+        break;
+      case MenuItem::Kind::Submenu:
+        if (submenu_row(item.submenu->icon, item.submenu->label.now())) {
+          if (const auto inner = menu_items(item.submenu->items, state)) asked = inner;
+          ImGui::EndMenu();
+        }
+        break;
+    }
+  }
+  return asked;
+}
+
 }  // namespace vexo

@@ -1,7 +1,7 @@
 #pragma once
 // The command palette of the running session: while it is open, its entries (commands,
-// laps, files, channels) are built every frame from the session and the comparison, and the chosen
-// one's action is handed back for the frame to run at once.
+// laps, files, channels) are built every frame from the session, the comparison and the
+// commands' rules, and the chosen one's request is handed back for the frame to run at once.
 
 #include <optional>
 
@@ -11,9 +11,9 @@
 
 namespace vexo {
 
-std::optional<PaletteAction> command_palette_step(const LoadedSession& loaded,
-                                                  const Comparison& compare,
-                                                  const AttachedMedia& media,
-                                                  fw::CommandPaletteState& palette);
+std::optional<CommandRequest> command_palette_step(const LoadedSession& loaded,
+                                                   const Comparison& compare,
+                                                   const CommandState& state,
+                                                   fw::CommandPaletteState& palette);
 
 }  // namespace vexo

@@ -17,6 +17,8 @@
 #include "app/circuits/georeference_window.h"
 #include "app/circuits/minimap_step.h"
 #include "app/circuits/vehicle_profile_window.h"
+#include "app/commands/command_run.h"
+#include "app/commands/shortcut_keys.h"
 #include "app/comparison/comparison_window.h"
 #include "app/dialogs/about_window.h"
 #include "app/dialogs/close_session_window.h"
@@ -42,6 +44,7 @@
 #include "i18n/i18n.h"
 #include "session/channel_panel/channel_edits.h"
 #include "session/circuits/track_georeference.h"
+#include "session/commands/command_state.h"
 #include "session/comparison/comparison.h"
 #include "session/computed_channels/computed_channel_commands.h"
 #include "session/computed_channels/formula_refresh.h"
@@ -52,7 +55,6 @@
 #include "session/layout/window_refresh.h"
 #include "session/layout/window_requests.h"
 #include "session/loading/session_open.h"
-#include "session/menus/command_availability.h"
 #include "session/shell/one_shot_requests.h"
 #include "session/shell/prefs_store.h"
 #include "session/video/engine_speed_frame.h"
@@ -64,7 +66,9 @@ void app_update(AppState& state) {
   const PendingRequests requests_at_start = pending_requests(state);
 #endif
   // 1–6: start of the frame.
-  if (frame_start_settings(state.prefs)) store_prefs(state);
+  // The shortcuts first, so a zoom key's scale is installed by this frame's theme step.
+  if (const auto pressed = shortcut_command()) run_command(state, *pressed);
+  frame_start_settings(state.prefs);
   remap_curve_colours(state.prefs, state.view, state.compare);
   state.view.frame_copies = CopyBudget{};
   // A file read in the background becomes the session before anything of the frame looks at
@@ -78,7 +82,7 @@ void app_update(AppState& state) {
                                        viewport->WorkPos.y + viewport->WorkSize.y)));
 
   // 7: the menu bar, told whether a session and a position pair exist.
-  const bool session_loaded = has_session(state.loaded);
+  const bool session_loaded = state.loaded.session.has_value();
   const bool position_pair =
       session_loaded && best_position_candidate(*state.loaded.session).has_value();
   menu_bar_panel(panels, state, session_loaded, position_pair);
@@ -112,10 +116,8 @@ void app_update(AppState& state) {
                      state.analysis.aliases);
 
   // 18–21: command palette, tab keys, layout presets.
-  if (auto action = command_palette_step(state.loaded, state.compare, state.media,
-                                         state.ui->command_palette)) {
-    run_palette_action(state, *action);
-  }
+  run_command(state, command_palette_step(state.loaded, state.compare, command_state(state),
+                                          state.ui->command_palette));
   comparison_refresh(state);
   poll_formula_recompute(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
                          state.status);

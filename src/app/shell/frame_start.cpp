@@ -38,11 +38,9 @@ void remap_windows(std::vector<PlotWindow>& windows, const fw::Palette& from,
 
 }  // namespace
 
-bool frame_start_settings(PreferenceState& prefs) {
+void frame_start_settings(PreferenceState& prefs) {
   set_language(prefs.lang);
-  const bool zoomed = fw::handle_zoom_shortcuts(prefs.settings);
   fw::apply_theme_if_changed(fw::context(), prefs.settings);
-  return zoomed;
 }
 
 void remap_curve_colours_between(ViewState& view, Comparison& compare, std::uint8_t old_index,

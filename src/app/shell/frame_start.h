@@ -1,14 +1,14 @@
 #pragma once
-// The first steps of every frame: language, zoom keys, theme, curve colours after a palette
-// change, the split-mode keys and the About window.
+// The first steps of every frame: language, theme, curve colours after a palette change, the
+// split-mode keys and the About window.
 
 #include "VexoFramework/about.h"
 #include "session/shell/app_state.h"
 
 namespace vexo {
 
-// Language, zoom keys and theme; true when a zoom key changed the preferences, to be stored.
-[[nodiscard]] bool frame_start_settings(PreferenceState& prefs);
+// Language and theme, the interface scale included.
+void frame_start_settings(PreferenceState& prefs);
 // Curves drawn in one of the old palette's eight curve colours take the new palette's
 // colour of the same rank; other colours stay. The first call only records the index.
 void remap_curve_colours(PreferenceState& prefs, ViewState& view, Comparison& compare);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "session/commands/menu_items.h"
+
 namespace vexo {
 
 struct AppState;
@@ -24,8 +26,6 @@ struct PanelTab;
 struct PlotWindow;
 struct TabConfig;
 struct ViewState;
-struct WindowsMenuView;
-enum class MenuCommand : std::uint8_t;
 
 // A pane of the central area: kind 0 a plot window (id = window id), 1 the GPS map (id
 // ignored), 2 a 360-degree view (id = view id); other kinds as their entries say.
@@ -94,10 +94,8 @@ struct WindowKind {
                   TabConfig& out) = nullptr;
   void (*apply)(const Dataset& session, const TabConfig& config, std::uint64_t& counter,
                 PanelTab& out) = nullptr;
-  // The kind's rows of the Windows menu, enabled or dimmed by their own rule: they open
-  // windows into the view, or give the command that carries out the row.
-  std::optional<MenuCommand> (*menu)(const LoadedSession& loaded, const WindowsMenuView& shown,
-                                     ViewState& view) = nullptr;
+  // The kind's rows of the Windows menu: commands of the table, each enabled by its rule.
+  std::span<const MenuItem> menu;
 };
 
 class WindowKinds {

@@ -10,6 +10,7 @@
 
 #include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
+#include "app/commands/command_run.h"
 #include "app/frame_lookup_support.h"
 #include "app/menus/menu_bodies.h"
 #include "app/menus_test_support.h"
@@ -252,7 +253,8 @@ TEST(CircuitsCommand, OpensTheWindowAndFillsABlankNameWithTheTrack) {
       s.loaded.file_meta.track_name = "Spa";
     }
     s.dialogs.circuit_name = c.typed;
-    testing::MenuHost host([&] { run_menu_command(s, session_menu(s.loaded, c.session)); });
+    testing::MenuHost host(
+        [&] { run_command(s, session_menu(testing::menu_state(s, c.session))); });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, "route"), host.frame());
     ui.frame(host.frame());

@@ -3,9 +3,8 @@
 // the window open, the close button, and the Session menu row that opens it.
 #include "app/circuits/vehicle_profile_window.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
@@ -14,6 +13,7 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "app/commands/command_run.h"
 #include "app/frame_lookup_support.h"
 #include "app/menus/menu_bodies.h"
 #include "app/menus_test_support.h"
@@ -153,7 +153,7 @@ TEST(VehicleProfileMenu, SessionRowOpensTheWindow) {
   HeadlessUi ui;
   AppState s;
   s.loaded.session = testing::small_session(10, {"rpm"});
-  testing::MenuHost host([&] { run_menu_command(s, session_menu(s.loaded, true)); });
+  testing::MenuHost host([&] { run_command(s, session_menu(testing::menu_state(s, true))); });
   ui.frames(2, host.frame());
   ui.mouse_move(testing::icon_centre(ui, "car"));
   ui.frames(40, host.frame());

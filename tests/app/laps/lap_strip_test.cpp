@@ -6,6 +6,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "app/commands/command_run.h"
 #include "app/menus/menu_bodies.h"
 #include "app/menus_test_support.h"
 #include "app/shell/app_update.h"
@@ -199,7 +200,8 @@ TEST(LapStrip, MarkerBarsFollowTheCursorOrTheComparison) {
   // In compare mode only the ticked lap has a bar, in its entry's colour.
   const fw::Color c = p.series[5];
   t.s.compare.compare_mode = true;
-  t.s.compare.compared_entries.push_back(ComparedEntry{CompareMain{}, 3, 0.0, {c.r, c.g, c.b, c.a}});
+  t.s.compare.compared_entries.push_back(
+      ComparedEntry{CompareMain{}, 3, 0.0, {c.r, c.g, c.b, c.a}});
   t.settle();
   for (std::size_t lap = 0; lap < 5; ++lap) {
     EXPECT_EQ(shown_vertices(t.ui, cursor, t.card(lap)), 0u) << lap;
@@ -250,7 +252,8 @@ TEST(DisplayMenu, LapBarRowShowsAndHidesTheStripAndLeavesTheMenuOpen) {
   ScopedLang lang(Lang::Fr);
   HeadlessUi ui;
   AppState s;
-  testing::MenuHost host([&] { run_menu_command(s, display_menu(s.view, s.prefs, false)); });
+  testing::MenuHost host(
+      [&] { run_command(s, display_menu(testing::menu_state(s, false), s.prefs.settings)); });
   ui.frames(2, host.frame());
   for (const bool shown : {false, true}) {
     const std::vector<ImRect> flag = testing::icon_rects(ui, "flag");

@@ -7,6 +7,7 @@
 
 #include "VexoFramework/context.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "app/commands/command_run.h"
 #include "app/menus/menu_bodies.h"
 #include "app/menus_test_support.h"
 #include "app/shell/ui_state.h"
@@ -81,8 +82,10 @@ TEST(FileMenu, EachRowFollowsItsEnableRuleAndEffect) {
     SCOPED_TRACE(c.what);
     HeadlessUi ui;
     FileMenuFixture f(c.loaded);
-    MenuHost host(
-        [&] { run_menu_command(f.state, file_menu(f.state.loaded.session.has_value())); });
+    MenuHost host([&] {
+      run_command(f.state,
+                  file_menu(testing::menu_state(f.state, f.state.loaded.session.has_value())));
+    });
     ui.frames(2, host.frame());  // a new popup is measured, hidden, in its first frame
     ASSERT_TRUE(host.open());
     ui.click(testing::icon_centre(ui, c.icon), host.frame());
@@ -109,7 +112,7 @@ TEST(FileMenu, OpenRowOffersEveryFormatAndAllFiles) {
     ScopedLang lang(c.lang);
     HeadlessUi ui;
     FileMenuFixture f(false);
-    MenuHost host([&] { run_menu_command(f.state, file_menu(false)); });
+    MenuHost host([&] { run_command(f.state, file_menu(testing::menu_state(f.state, false))); });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, "folder-open"), host.frame());
     ASSERT_TRUE(asked(f, DialogKind::Open));
@@ -130,7 +133,7 @@ TEST(FileMenu, VideoImportOpensTheChosenCameraFile) {
     HeadlessUi ui;
     FileMenuFixture f(loaded);
     f.dialogs->answer(VEXO_REALDATA_DIR "/vbo/thaabomb_sample.vbo");
-    MenuHost host([&] { run_menu_command(f.state, file_menu(loaded)); });
+    MenuHost host([&] { run_command(f.state, file_menu(testing::menu_state(f.state, loaded))); });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, "film"), host.frame());
     ui.frame(host.frame());

@@ -4,6 +4,7 @@
 
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/headless.h"
+#include "app/commands/command_run.h"
 #include "app/menus/menu_bodies.h"
 #include "app/menus_test_support.h"
 #include "app/shell_test_support.h"
@@ -78,8 +79,8 @@ TEST(Menus, RowsOfMissingWindowsStayDimmed) {
        [](const AppState& s) { return s.dialogs.view3d_open; }},
       {"3D environment", [](AppState& s) { testing::run_windows_menu(s, true); }, "sparkles", 0,
        [](const AppState& s) { return s.dialogs.splat_open; }},
-      {"user guide", [](AppState& s) { run_menu_command(s, help_menu()); }, "book-open", 0,
-       [](const AppState& s) { return s.dialogs.user_guide_requested; }},
+      {"user guide", [](AppState& s) { run_command(s, help_menu(testing::menu_state(s, true))); },
+       "book-open", 0, [](const AppState& s) { return s.dialogs.user_guide_requested; }},
   };
   ScopedLang lang(Lang::Fr);
   for (const Case& c : cases) {
@@ -105,7 +106,7 @@ TEST(SessionMenu, SplitModeStartsCleanAndCannotBeEnteredTwice) {
   s.loaded.session = testing::small_session(10, {"rpm"});
   s.loaded.split_mode.pending_cuts = {0.5};
   s.loaded.split_mode.confirm_requested = true;
-  MenuHost host([&] { run_menu_command(s, session_menu(s.loaded, true)); });
+  MenuHost host([&] { run_command(s, session_menu(testing::menu_state(s, true))); });
   ui.frames(2, host.frame());
   ui.click(testing::icon_centre(ui, "scissors"), host.frame());
   EXPECT_TRUE(s.loaded.split_mode.active);
@@ -113,7 +114,7 @@ TEST(SessionMenu, SplitModeStartsCleanAndCannotBeEnteredTwice) {
   EXPECT_TRUE(s.loaded.split_mode.pending_cuts.empty());
 
   s.loaded.split_mode.pending_cuts = {0.7};
-  MenuHost again([&] { run_menu_command(s, session_menu(s.loaded, true)); });
+  MenuHost again([&] { run_command(s, session_menu(testing::menu_state(s, true))); });
   ui.frames(2, again.frame());
   ui.click(testing::icon_centre(ui, "scissors"), again.frame());
   EXPECT_EQ(s.loaded.split_mode.pending_cuts.size(), 1u);
@@ -126,7 +127,7 @@ TEST(SessionMenu, WithoutASessionNoRowActs) {
   AppState s;
   for (const char* icon : {"flag", "scissors", "git-compare-arrows", "car"}) {
     SCOPED_TRACE(icon);
-    MenuHost host([&] { run_menu_command(s, session_menu(s.loaded, false)); });
+    MenuHost host([&] { run_command(s, session_menu(testing::menu_state(s, false))); });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, icon), host.frame());
     ui.frame(host.frame());
@@ -160,7 +161,7 @@ TEST(SessionMenu, RowsWithASessionActAndCloseTheMenu) {
     s.loaded.lap_view = testing::small_session(5, {"rpm"});
     s.loaded.joined_segments = {{0.5, 0.9, 0.0}};
     s.compare.compare_mode = c.comparing;
-    MenuHost host([&] { run_menu_command(s, session_menu(s.loaded, true)); });
+    MenuHost host([&] { run_command(s, session_menu(testing::menu_state(s, true))); });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, c.icon), host.frame());
     ui.frame(host.frame());
@@ -255,7 +256,8 @@ TEST(DisplayMenu, ArrangeInGridNeedsASessionAndFloatingWindows) {
     HeadlessUi ui;
     AppState s;
     s.view.arrangement = c.arrangement;
-    MenuHost host([&] { run_menu_command(s, display_menu(s.view, s.prefs, c.loaded)); });
+    MenuHost host(
+        [&] { run_command(s, display_menu(testing::menu_state(s, c.loaded), s.prefs.settings)); });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, "grid-2x2"), host.frame());
     ui.frame(host.frame());
@@ -269,7 +271,8 @@ TEST(DisplayMenu, LanguageChoiceSwitchesAtOnceAndIsStored) {
   ScopedLang lang(Lang::Fr);
   HeadlessUi ui;
   AppState s;
-  MenuHost host([&] { run_menu_command(s, language_menu(s.view, s.prefs)); });
+  MenuHost host(
+      [&] { run_command(s, language_menu(testing::menu_state(s, s.loaded.session.has_value()))); });
   ui.frames(2, host.frame());
   const ImGuiStyle& style = ImGui::GetStyle();
   const float line = ImGui::GetTextLineHeight();
@@ -302,7 +305,8 @@ TEST(DisplayMenu, LanguageChoiceRewritesTheProgramsOwnTitles) {
                     window("Écart au tour de référence", PlotKind::Time)};
   s.view.tabs[1].windows = {window("Jauges — #4", PlotKind::Gauge),
                             window("Rapport d'écart — #6", PlotKind::DeltaReport)};
-  MenuHost host([&] { run_menu_command(s, language_menu(s.view, s.prefs)); });
+  MenuHost host(
+      [&] { run_command(s, language_menu(testing::menu_state(s, s.loaded.session.has_value()))); });
   ui.frames(2, host.frame());
   const ImGuiStyle& style = ImGui::GetStyle();
   const float line = ImGui::GetTextLineHeight();

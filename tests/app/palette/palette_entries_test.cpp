@@ -17,20 +17,37 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "app/commands/command_run.h"
 #include "app/shell/app_update.h"
 #include "app/shell/new_app_state.h"
 #include "app/shell/ui_state.h"
 #include "app/shell_test_support.h"
 #include "data/v3d_writer.h"
+#include "session/commands/command_state.h"
 #include "settings/prefs.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {
 
-namespace pa = palette_action;
+namespace cr = command_request;
 
 constexpr std::size_t kPeFixedCount = 23;
+// The fixed entries' commands, in the palette's order.
+constexpr CommandId kPeFixedOrder[kPeFixedCount] = {
+    CommandId::OpenFile,          CommandId::BrowseFolder,
+    CommandId::DownloadF1,        CommandId::ImportVideo,
+    CommandId::CloseSession,      CommandId::MergeFiles,
+    CommandId::SaveV3d,           CommandId::GpsMap,
+    CommandId::TimeGraph,         CommandId::XyGraph,
+    CommandId::Circuits,          CommandId::LapSplit,
+    CommandId::DistanceChannel,   CommandId::GpsAccelerations,
+    CommandId::SoundEngineSpeed,  CommandId::EngineSpeedEstimator,
+    CommandId::DeltaTimeTrace,    CommandId::DeltaTimeByGps,
+    CommandId::VehicleProfile,    CommandId::VehicleLoadChannels,
+    CommandId::ToggleCompareMode, CommandId::ThemeNight,
+    CommandId::ThemePaper,
+};
 constexpr std::size_t kPeZoomCount = 3;
 
 // A car going round a circle of 100 m radius once every 30 s at 10 Hz, cut into laps of the
@@ -83,7 +100,7 @@ TEST(PaletteEntries, WithoutASessionListsCommandsLapsAndComparedFilesOnly) {
   AppState s;
   s.loaded.session_laps = {Lap{1, 0.0, 10.0}, Lap{2, 10.0, 20.0}};
   s.compare.compared_files.push_back(ComparedFile{.display_name = "other.csv"});
-  const PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.media);
+  const PaletteEntries e = build_palette_entries(s.loaded, s.compare, command_state(s));
   ASSERT_EQ(e.commands.size(), kPeFixedCount + kPeZoomCount + 2 + 1);
   ASSERT_EQ(e.actions.size(), e.commands.size());
   for (std::size_t i = 0; i < e.commands.size(); ++i) {
@@ -95,30 +112,32 @@ TEST(PaletteEntries, WithoutASessionListsCommandsLapsAndComparedFilesOnly) {
     EXPECT_FALSE(e.commands[i].prefix);
     EXPECT_FALSE(e.commands[i].hidden_when_empty);
     EXPECT_EQ(e.commands[i].shortcut, "");
-    EXPECT_EQ(e.actions[i].index(), std::min<std::size_t>(i + 3, 24)) << i;
+    EXPECT_EQ(e.actions[i], CommandRequest{kPeFixedOrder[i]}) << i;
   }
   EXPECT_EQ(e.commands[0].label, "Open a file…");
   EXPECT_EQ(e.commands[7].label, "GPS map");
   EXPECT_EQ(std::string(e.commands[20].icon), "git-compare-arrows");
-  EXPECT_EQ(e.actions[21], PaletteAction{pa::SetTheme{fw::Theme::Night}});
-  EXPECT_EQ(e.actions[22], PaletteAction{pa::SetTheme{fw::Theme::Paper}});
+  EXPECT_EQ(e.actions[21], CommandRequest{CommandId::ThemeNight});
+  EXPECT_EQ(e.actions[22], CommandRequest{CommandId::ThemePaper});
   EXPECT_EQ(e.commands[22].label, "Veltrane Paper theme");
   const std::string zoom_ids[] = {"vexo.zoom.in", "vexo.zoom.out", "vexo.zoom.reset"};
   for (std::size_t k = 0; k < kPeZoomCount; ++k) {
     EXPECT_EQ(e.commands[kPeFixedCount + k].category, "Actions");
-    EXPECT_EQ(e.actions[kPeFixedCount + k], PaletteAction{pa::Zoom{zoom_ids[k]}});
+    const CommandRequest& zoom = e.actions[kPeFixedCount + k];
+    ASSERT_TRUE(std::holds_alternative<CommandId>(zoom));
+    EXPECT_EQ(command(std::get<CommandId>(zoom)).id, zoom_ids[k]);
   }
   EXPECT_EQ(pe_labels_of(e, "Laps"), (std::vector<std::string>{"OUT", "IN"}));
   EXPECT_EQ(pe_labels_of(e, "Files"), std::vector<std::string>{"other.csv"});
   EXPECT_EQ(e.commands.back().shortcut, "comparison");
-  EXPECT_EQ(e.actions.back(), PaletteAction{pa::CompareFile{0}});
+  EXPECT_EQ(e.actions.back(), CommandRequest{cr::CompareFile{0}});
   EXPECT_TRUE(pe_labels_of(e, "Channels").empty());
 }
 
 TEST(PaletteEntries, FixedCommandsReadInFrench) {
   ScopedLang lang(Lang::Fr);
   const AppState s;
-  const PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.media);
+  const PaletteEntries e = build_palette_entries(s.loaded, s.compare, command_state(s));
   EXPECT_EQ(e.commands[0].label, "Ouvrir un fichier…");
   EXPECT_EQ(e.commands[13].label, "Accélérations GPS (repère véhicule)");
   EXPECT_EQ(e.commands[21].label, "Thème Veltrane Nuit");
@@ -144,7 +163,7 @@ TEST(PaletteEntries, EntriesAreEnabledAsTheirMenuRows) {
     if (!c.session) s.loaded.session.reset();
     s.compare.compare_mode = c.compare;
     s.compare.compared_files.push_back(ComparedFile{.display_name = "other.csv"});
-    const PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.media);
+    const PaletteEntries e = build_palette_entries(s.loaded, s.compare, command_state(s));
     ASSERT_EQ(c.enabled.size(), kPeFixedCount);
     std::string enabled;
     for (std::size_t i = 0; i < kPeFixedCount; ++i) enabled += e.commands[i].enabled ? '1' : '0';
@@ -160,20 +179,20 @@ TEST(PaletteEntries, LapEntriesNameTheOutAndInLapsAndNumberTheOthers) {
   AppState s;
   s.loaded.session_laps = {Lap{1, 0.0, 10.0}, Lap{2, 10.0, 20.0}, Lap{3, 20.0, 30.0},
                            Lap{4, 30.0, 40.0}};
-  PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.media);
+  PaletteEntries e = build_palette_entries(s.loaded, s.compare, command_state(s));
   EXPECT_EQ(pe_labels_of(e, "Laps"), (std::vector<std::string>{"OUT", "Lap 1", "Lap 2", "IN"}));
   const std::size_t first = kPeFixedCount + kPeZoomCount;
   const fw::PaletteCommand& lap2 = e.commands[first + 1];
   EXPECT_EQ(std::string(lap2.icon), "flag");
   EXPECT_EQ(lap2.prefix, U'#');
   EXPECT_TRUE(lap2.hidden_when_empty);
-  EXPECT_EQ(e.actions[first + 1], PaletteAction{pa::GoToTime{10.0}});
+  EXPECT_EQ(e.actions[first + 1], CommandRequest{cr::GoToTime{10.0}});
 
   s.loaded.session_laps = {Lap{1, 0.0, 10.0, true}, Lap{2, 10.0, 20.0}};
-  EXPECT_EQ(pe_labels_of(build_palette_entries(s.loaded, s.compare, s.media), "Laps"),
+  EXPECT_EQ(pe_labels_of(build_palette_entries(s.loaded, s.compare, command_state(s)), "Laps"),
             (std::vector<std::string>{"Lap 0", "IN"}));
   lang.set(Lang::Fr);
-  EXPECT_EQ(pe_labels_of(build_palette_entries(s.loaded, s.compare, s.media), "Tours"),
+  EXPECT_EQ(pe_labels_of(build_palette_entries(s.loaded, s.compare, command_state(s)), "Tours"),
             (std::vector<std::string>{"Tour 0", "IN"}));
 }
 
@@ -182,10 +201,10 @@ TEST(PaletteEntries, LapStartShowsOneDecimalInTheLanguagesNumberForm) {
   AppState s;
   s.loaded.session_laps = {Lap{1, 12.34, 20.0}};
   const std::size_t lap = kPeFixedCount + kPeZoomCount;
-  EXPECT_EQ(build_palette_entries(s.loaded, s.compare, s.media).commands[lap].shortcut,
+  EXPECT_EQ(build_palette_entries(s.loaded, s.compare, command_state(s)).commands[lap].shortcut,
             "t = 12,3 s");
   lang.set(Lang::En);
-  EXPECT_EQ(build_palette_entries(s.loaded, s.compare, s.media).commands[lap].shortcut,
+  EXPECT_EQ(build_palette_entries(s.loaded, s.compare, command_state(s)).commands[lap].shortcut,
             "t = 12.3 s");
 }
 
@@ -224,7 +243,7 @@ TEST(PaletteEntries, ChannelEntriesCarryIconRateUnitAndIndex) {
   ds.channels = {slow, fast, single};
   s.loaded.session = std::move(ds);
 
-  const PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.media);
+  const PaletteEntries e = build_palette_entries(s.loaded, s.compare, command_state(s));
   const std::size_t first = kPeFixedCount + kPeZoomCount + 1;  // after the session file
   ASSERT_EQ(e.commands.size(), first + 3);
   const char* icons[] = {"chart-line", "sigma", "square-function"};
@@ -237,7 +256,7 @@ TEST(PaletteEntries, ChannelEntriesCarryIconRateUnitAndIndex) {
     EXPECT_EQ(c.shortcut, details[i]);
     EXPECT_FALSE(c.prefix);
     EXPECT_TRUE(c.hidden_when_empty);
-    EXPECT_EQ(e.actions[first + i], PaletteAction{pa::OpenChannel{i}});
+    EXPECT_EQ(e.actions[first + i], CommandRequest{cr::OpenChannel{i}});
   }
 }
 
@@ -256,37 +275,37 @@ TEST(PaletteEntries, SessionFileEntryShowsTheFileNameOrTheWholePath) {
     AppState s;
     s.loaded.session = Dataset{.source = c.source};
     s.compare.compared_files.push_back(ComparedFile{.display_name = "B"});
-    const PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.media);
+    const PaletteEntries e = build_palette_entries(s.loaded, s.compare, command_state(s));
     EXPECT_EQ(pe_labels_of(e, "Fichiers"), (std::vector<std::string>{c.label, "B"}));
     const std::size_t file = kPeFixedCount + kPeZoomCount;
     EXPECT_EQ(e.commands[file].shortcut, "courant");
     EXPECT_EQ(std::string(e.commands[file].icon), "file-text");
     EXPECT_EQ(e.commands[file].prefix, U'@');
-    EXPECT_EQ(e.actions[file], PaletteAction{pa::CompareFile{}});
+    EXPECT_EQ(e.actions[file], CommandRequest{cr::CompareFile{}});
     EXPECT_EQ(e.commands[file + 1].shortcut, "comparaison");
   }
 }
 
 TEST(PaletteEntries, PushReplacesTheCallersIdWithTheIndex) {
   PaletteEntries e;
-  push_palette_command(e, fw::new_palette_command("mine", "x", "A"), pa::OpenFile{});
-  push_palette_command(e, fw::new_palette_command("mine", "x", "B"), pa::SaveV3d{});
+  push_palette_command(e, fw::new_palette_command("mine", "x", "A"), CommandId::OpenFile);
+  push_palette_command(e, fw::new_palette_command("mine", "x", "B"), CommandId::SaveV3d);
   EXPECT_EQ(e.commands[0].id, "0");
   EXPECT_EQ(e.commands[1].id, "1");
-  EXPECT_EQ(e.actions[1], PaletteAction{pa::SaveV3d{}});
+  EXPECT_EQ(e.actions[1], CommandRequest{CommandId::SaveV3d});
 }
 
 TEST(PaletteActions, SessionFileEntryTurnsCompareOnAndTicksThenUnticks) {
   AppState s = pe_circuit_state({30, 30, 30});
   s.loaded.selected_laps = {1};
   ASSERT_FALSE(s.compare.compare_mode);
-  run_palette_action(s, pa::CompareFile{});
+  run_command(s, cr::CompareFile{});
   EXPECT_TRUE(s.compare.compare_mode);
   EXPECT_FALSE(s.loaded.lap_view);  // the joined laps belong to the raw view only
   ASSERT_EQ(s.compare.compared_entries.size(), 1u);
   EXPECT_EQ(s.compare.compared_entries[0].source, CompareSource{CompareMain{}});
   EXPECT_FALSE(s.compare.compared_entries[0].lap);
-  run_palette_action(s, pa::CompareFile{});
+  run_command(s, cr::CompareFile{});
   EXPECT_TRUE(s.compare.compare_mode);
   EXPECT_TRUE(s.compare.compared_entries.empty());
 }
@@ -294,18 +313,18 @@ TEST(PaletteActions, SessionFileEntryTurnsCompareOnAndTicksThenUnticks) {
 TEST(PaletteActions, GpsMapMakesOneMapOnlyWhereThereIsNone) {
   AppState s = pe_circuit_state({30, 30});
   s.view.map_counter = 7;
-  run_palette_action(s, pa::GpsMap{});
+  run_command(s, CommandId::GpsMap);
   ASSERT_TRUE(s.view.map_state);
   EXPECT_EQ(s.view.map_state->id_salt, 7u);
   EXPECT_EQ(s.view.map_counter, 8u);
   s.view.map_state->open = false;  // a mark the second run must not undo
-  run_palette_action(s, pa::GpsMap{});
+  run_command(s, CommandId::GpsMap);
   EXPECT_EQ(s.view.map_counter, 8u);
   EXPECT_EQ(s.view.map_state->id_salt, 7u);
   EXPECT_FALSE(s.view.map_state->open);
 
   AppState empty;
-  run_palette_action(empty, pa::GpsMap{});
+  run_command(empty, CommandId::GpsMap);
   EXPECT_FALSE(empty.view.map_state);
   EXPECT_EQ(empty.view.map_counter, 0u);
 }
@@ -313,12 +332,12 @@ TEST(PaletteActions, GpsMapMakesOneMapOnlyWhereThereIsNone) {
 TEST(PaletteActions, CloseSessionAsksOnlyWithASession) {
   AppState s = pe_circuit_state({30});
   s.dialogs.close_session_dialog.reset_layout = true;
-  run_palette_action(s, pa::CloseSession{});
+  run_command(s, CommandId::CloseSession);
   EXPECT_TRUE(s.dialogs.close_session_dialog.open);
   EXPECT_FALSE(s.dialogs.close_session_dialog.reset_layout);
   AppState empty;
   empty.dialogs.close_session_dialog.open = true;
-  run_palette_action(empty, pa::CloseSession{});
+  run_command(empty, CommandId::CloseSession);
   EXPECT_FALSE(empty.dialogs.close_session_dialog.open);
 }
 
@@ -326,23 +345,23 @@ TEST(PaletteActions, EachActionHasItsEffect) {
   testing::TempHome home;
   struct Case {
     const char* name;
-    PaletteAction action;
+    CommandRequest action;
     std::function<void(AppState&)> prepare;
     std::function<void(const AppState&)> check;
   };
   const auto none = [](AppState&) {};
   const std::filesystem::path saved = home.path() / "saved.v3d";
   const Case cases[] = {
-      {"OpenChannel", pa::OpenChannel{2}, none,
+      {"OpenChannel", cr::OpenChannel{2}, none,
        [](const AppState& s) {
          ASSERT_EQ(s.view.windows.size(), 1u);
          EXPECT_EQ(s.view.windows[0].title, "speed — #1");
          ASSERT_EQ(s.view.windows[0].curves.size(), 1u);
          EXPECT_EQ(s.view.windows[0].curves[0].channel, 2u);
        }},
-      {"GoToTime", pa::GoToTime{30.0}, none,
+      {"GoToTime", cr::GoToTime{30.0}, none,
        [](const AppState& s) { EXPECT_EQ(s.loaded.cursor_time, 30.0); }},
-      {"OpenFile", pa::OpenFile{}, [](AppState& s) { pe_dialogs(s).cancel(); },
+      {"OpenFile", CommandId::OpenFile, [](AppState& s) { pe_dialogs(s).cancel(); },
        [](const AppState& s) {
          const auto& asked =
              static_cast<const fw::testing::ScriptedFileDialogs&>(*s.ui->file_dialogs).asked();
@@ -350,16 +369,16 @@ TEST(PaletteActions, EachActionHasItsEffect) {
          EXPECT_EQ(asked[0].kind, fw::testing::DialogKind::Open);
          EXPECT_EQ(s.loaded.session->source, "/logs/run 1.csv");
        }},
-      {"BrowseFolder", pa::BrowseFolder{}, none,
+      {"BrowseFolder", CommandId::BrowseFolder, none,
        [](const AppState& s) { EXPECT_TRUE(s.dialogs.browse.open); }},
       // A closed local port: the Grands Prix asked for fail quietly into the dialog.
-      {"DownloadF1", pa::DownloadF1{},
+      {"DownloadF1", CommandId::DownloadF1,
        [](AppState& s) { s.prefs.openf1_api_base = "http://127.0.0.1:9/v1"; },
        [](const AppState& s) {
          EXPECT_TRUE(s.dialogs.openf1.open);
          EXPECT_TRUE(s.dialogs.openf1.meetings_rx);
        }},
-      {"ImportVideo", pa::ImportVideo{},
+      {"ImportVideo", CommandId::ImportVideo,
        [](AppState& s) { pe_dialogs(s).answer(VEXO_REALDATA_DIR "/gpmf/gpmf-parser_karma.mp4"); },
        [](const AppState& s) {
          ASSERT_TRUE(s.media.video);
@@ -369,64 +388,65 @@ TEST(PaletteActions, EachActionHasItsEffect) {
          ASSERT_EQ(s.dialogs.merge.entries.size(), 1u);
          EXPECT_EQ(s.dialogs.merge.entries[0].file_name, "gpmf-parser_karma.mp4");
        }},
-      {"MergeFiles", pa::MergeFiles{}, none,
+      {"MergeFiles", CommandId::MergeFiles, none,
        [](const AppState& s) { EXPECT_TRUE(s.dialogs.merge.open); }},
-      {"SaveV3d", pa::SaveV3d{}, [&](AppState& s) { pe_dialogs(s).answer(saved); },
+      {"SaveV3d", CommandId::SaveV3d, [&](AppState& s) { pe_dialogs(s).answer(saved); },
        [&](const AppState& s) {
          EXPECT_TRUE(std::filesystem::exists(saved));
          EXPECT_FALSE(s.status.error_text);
        }},
-      {"TimeGraph", pa::TimeGraph{}, none,
+      {"TimeGraph", CommandId::TimeGraph, none,
        [](const AppState& s) {
          ASSERT_EQ(s.view.windows.size(), 1u);
          EXPECT_EQ(s.view.windows[0].kind, PlotKind::Time);
        }},
-      {"XyGraph", pa::XyGraph{}, none,
+      {"XyGraph", CommandId::XyGraph, none,
        [](const AppState& s) {
          ASSERT_EQ(s.view.windows.size(), 1u);
          EXPECT_EQ(s.view.windows[0].kind, PlotKind::Xy);
        }},
-      {"Circuits", pa::Circuits{}, [](AppState& s) { s.loaded.file_meta.track_name = "Spa"; },
+      {"Circuits", CommandId::Circuits, [](AppState& s) { s.loaded.file_meta.track_name = "Spa"; },
        [](const AppState& s) {
          EXPECT_TRUE(s.dialogs.circuits_window_open);
          EXPECT_EQ(s.dialogs.circuit_name, "Spa");
        }},
-      {"Circuits keeps a typed name", pa::Circuits{},
+      {"Circuits keeps a typed name", CommandId::Circuits,
        [](AppState& s) {
          s.loaded.file_meta.track_name = "Spa";
          s.dialogs.circuit_name = "Mine";
        },
        [](const AppState& s) { EXPECT_EQ(s.dialogs.circuit_name, "Mine"); }},
-      {"LapSplit", pa::LapSplit{}, none,
+      {"LapSplit", CommandId::LapSplit, none,
        [](const AppState& s) { EXPECT_TRUE(s.dialogs.laps_split_open); }},
-      {"DistanceChannel", pa::DistanceChannel{}, none,
+      {"DistanceChannel", CommandId::DistanceChannel, none,
        [](const AppState& s) { EXPECT_TRUE(pe_has_channel(s, "distance")); }},
-      {"GpsAccelerations", pa::GpsAccelerations{}, none,
+      {"GpsAccelerations", CommandId::GpsAccelerations, none,
        [](const AppState& s) { EXPECT_TRUE(pe_has_channel(s, "gps_a_lat")); }},
-      {"SoundEngineSpeed on", pa::SoundEngineSpeed{}, none,
+      {"SoundEngineSpeed on", CommandId::SoundEngineSpeed, none,
        [](const AppState& s) { EXPECT_TRUE(s.analysis.analyseur.estimer_regime); }},
-      {"SoundEngineSpeed off", pa::SoundEngineSpeed{},
+      {"SoundEngineSpeed off", CommandId::SoundEngineSpeed,
        [](AppState& s) { s.analysis.analyseur.estimer_regime = true; },
        [](const AppState& s) { EXPECT_FALSE(s.analysis.analyseur.estimer_regime); }},
-      {"EngineSpeedEstimator", pa::EngineSpeedEstimator{}, none,
+      {"EngineSpeedEstimator", CommandId::EngineSpeedEstimator, none,
        [](const AppState& s) {
          EXPECT_TRUE(s.analysis.analyseur.open);
          EXPECT_FALSE(s.analysis.analyseur.estimer_regime);
        }},
-      {"DeltaTimeTrace", pa::DeltaTimeTrace{}, none,
+      {"DeltaTimeTrace", CommandId::DeltaTimeTrace, none,
        [](const AppState& s) { EXPECT_TRUE(pe_has_channel(s, "delta_t")); }},
-      {"DeltaTimeByGps", pa::DeltaTimeByGps{}, none,
+      {"DeltaTimeByGps", CommandId::DeltaTimeByGps, none,
        [](const AppState& s) { EXPECT_TRUE(pe_has_channel(s, "delta_gps")); }},
-      {"VehicleProfile", pa::VehicleProfile{}, none,
+      {"VehicleProfile", CommandId::VehicleProfile, none,
        [](const AppState& s) { EXPECT_TRUE(s.dialogs.vehicle_open); }},
-      {"VehicleLoadChannels", pa::VehicleLoadChannels{}, none,
+      {"VehicleLoadChannels", CommandId::VehicleLoadChannels, none,
        [](const AppState& s) { EXPECT_TRUE(pe_has_channel(s, "grip_use")); }},
-      {"CompareMode on", pa::CompareMode{}, [](AppState& s) { s.loaded.selected_laps = {1}; },
+      {"CompareMode on", CommandId::ToggleCompareMode,
+       [](AppState& s) { s.loaded.selected_laps = {1}; },
        [](const AppState& s) {
          EXPECT_TRUE(s.compare.compare_mode);
          EXPECT_FALSE(s.loaded.lap_view);
        }},
-      {"CompareMode off", pa::CompareMode{},
+      {"CompareMode off", CommandId::ToggleCompareMode,
        [](AppState& s) {
          s.compare.compare_mode = true;
          s.loaded.selected_laps = {1};
@@ -435,33 +455,32 @@ TEST(PaletteActions, EachActionHasItsEffect) {
          EXPECT_FALSE(s.compare.compare_mode);
          EXPECT_TRUE(s.loaded.lap_view);  // the chosen lap is joined again
        }},
-      {"SetTheme Night", pa::SetTheme{fw::Theme::Night}, none,
+      {"SetTheme Night", CommandId::ThemeNight, none,
        [](const AppState& s) {
          EXPECT_EQ(s.prefs.settings.theme, fw::Theme::Night);
          EXPECT_EQ(load_prefs().appearance.theme, fw::Theme::Night);
        }},
-      {"SetTheme Paper", pa::SetTheme{fw::Theme::Paper},
+      {"SetTheme Paper", CommandId::ThemePaper,
        [](AppState& s) { s.prefs.settings.theme = fw::Theme::Night; },
        [](const AppState& s) {
          EXPECT_EQ(s.prefs.settings.theme, fw::Theme::Paper);
          EXPECT_EQ(load_prefs().appearance.theme, fw::Theme::Paper);
        }},
-      {"Zoom in", pa::Zoom{"vexo.zoom.in"}, none,
+      {"Zoom in", CommandId::ZoomIn, none,
        [](const AppState& s) {
          EXPECT_FLOAT_EQ(s.prefs.settings.scale, 1.1f);
          EXPECT_FLOAT_EQ(load_prefs().appearance.scale, 1.1f);
        }},
-      {"Zoom out", pa::Zoom{"vexo.zoom.out"}, none,
+      {"Zoom out", CommandId::ZoomOut, none,
        [](const AppState& s) { EXPECT_FLOAT_EQ(s.prefs.settings.scale, 0.9f); }},
-      {"Zoom reset", pa::Zoom{"vexo.zoom.reset"},
-       [](AppState& s) { s.prefs.settings.scale = 1.5f; },
+      {"Zoom reset", CommandId::ZoomReset, [](AppState& s) { s.prefs.settings.scale = 1.5f; },
        [](const AppState& s) { EXPECT_FLOAT_EQ(s.prefs.settings.scale, 1.0f); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppState s = pe_circuit_state({30, 28, 31});
     c.prepare(s);
-    run_palette_action(s, c.action);
+    run_command(s, c.action);
     c.check(s);
   }
 }
@@ -492,7 +511,8 @@ std::string pe_observable(const AppState& s) {
 TEST(PaletteActions, EveryEnabledEntryChangesSomethingObservable) {
   testing::TempHome home;
   const AppState shown = pe_circuit_state({30, 28, 31});
-  const PaletteEntries listed = build_palette_entries(shown.loaded, shown.compare, shown.media);
+  const PaletteEntries listed =
+      build_palette_entries(shown.loaded, shown.compare, command_state(shown));
   ASSERT_EQ(listed.commands.size(), listed.actions.size());
   std::size_t ran = 0;
   for (std::size_t i = 0; i < listed.commands.size(); ++i) {
@@ -503,13 +523,14 @@ TEST(PaletteActions, EveryEnabledEntryChangesSomethingObservable) {
     pe_dialogs(s).answer(home.path() / "walk.v3d");
     // Away from every target an entry sets, so that an entry that acts shows it.
     s.loaded.cursor_time = 5.0;
-    if (const auto* theme = std::get_if<pa::SetTheme>(&listed.actions[i])) {
-      s.prefs.settings.theme =
-          theme->theme == fw::Theme::Night ? fw::Theme::Paper : fw::Theme::Night;
+    if (listed.actions[i] == CommandRequest{CommandId::ThemeNight}) {
+      s.prefs.settings.theme = fw::Theme::Paper;
+    } else if (listed.actions[i] == CommandRequest{CommandId::ThemePaper}) {
+      s.prefs.settings.theme = fw::Theme::Night;
     }
     s.prefs.settings.scale = 1.5f;
     const std::string before = pe_observable(s);
-    run_palette_action(s, listed.actions[i]);
+    run_command(s, listed.actions[i]);
     EXPECT_NE(pe_observable(s), before);
     ++ran;
   }

@@ -16,6 +16,7 @@
 #include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "app/commands/command_run.h"
 #include "app/frame_lookup_support.h"
 #include "app/layout/layout_file_commands.h"
 #include "app/menus/menu_bodies.h"
@@ -119,7 +120,8 @@ TEST_F(LayoutRestart, DisplayMenuSavesALayoutAndLoadsItBack) {
   const LayoutConfig arranged = capture_layout(s);
   const fs::path chosen = home_.path() / "mine.json";
   dialogs_->answer(chosen);
-  testing::MenuHost save_host([&] { run_menu_command(s, display_menu(s.view, s.prefs, true)); });
+  testing::MenuHost save_host(
+      [&] { run_command(s, display_menu(testing::menu_state(s, true), s.prefs.settings)); });
   ui_.frames(2, save_host.frame());
   ui_.click(testing::icon_centre(ui_, "save"), save_host.frame());
   ui_.frame(save_host.frame());
@@ -135,7 +137,8 @@ TEST_F(LayoutRestart, DisplayMenuSavesALayoutAndLoadsItBack) {
   // Back to one tab, then the saved file loads the arrangement again.
   reset_to_single_tab(s.view);
   dialogs_->answer(chosen);
-  testing::MenuHost load_host([&] { run_menu_command(s, display_menu(s.view, s.prefs, true)); });
+  testing::MenuHost load_host(
+      [&] { run_command(s, display_menu(testing::menu_state(s, true), s.prefs.settings)); });
   ui_.frames(2, load_host.frame());
   ui_.click(testing::icon_centre(ui_, "folder-open"), load_host.frame());
   ui_.frame(load_host.frame());
@@ -159,11 +162,11 @@ TEST_F(LayoutRestart, LoadingWhatIsNoLayoutOrCancellingChangesNothing) {
   const fs::path text_file = home_.path() / "notes.json";
   std::ofstream(text_file, std::ios::binary) << "{\"tabs\": [] } trailing words";
   dialogs_->answer(text_file);
-  run_menu_command(s, MenuCommand::LoadLayout);
+  run_command(s, CommandId::LoadLayout);
   dialogs_->cancel();
-  run_menu_command(s, MenuCommand::LoadLayout);
+  run_command(s, CommandId::LoadLayout);
   dialogs_->cancel();
-  run_menu_command(s, MenuCommand::SaveLayout);
+  run_command(s, CommandId::SaveLayout);
   EXPECT_EQ(dialogs_->unused_answers(), 0u);
   EXPECT_EQ(capture_layout(s), before);
   EXPECT_FALSE(s.status.error_text);
@@ -173,7 +176,8 @@ TEST_F(LayoutRestart, WithoutASessionTheLayoutRowsAreDimmed) {
   AppState s = start();
   s.loaded.session.reset();
   dialogs_->answer(home_.path() / "never.json");
-  testing::MenuHost host([&] { run_menu_command(s, display_menu(s.view, s.prefs, false)); });
+  testing::MenuHost host(
+      [&] { run_command(s, display_menu(testing::menu_state(s, false), s.prefs.settings)); });
   ui_.frames(2, host.frame());
   ui_.click(testing::icon_centre(ui_, "save"), host.frame());
   ui_.click(testing::icon_centre(ui_, "folder-open"), host.frame());
