@@ -36,11 +36,11 @@ void BM_ChannelPanelFrame(benchmark::State& bench, const char* search, bool sort
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({260, 800});
     ImGui::Begin("vexo_list_pane", nullptr, ImGuiWindowFlags_NoTitleBar);
-    apply_channel_edits(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                        state.status,
-                        apply_channel_panel_actions(
-                            state.loaded, state.view, state.dialogs.virtual_channels,
-                            state.channel_list, channel_list_body(state.loaded, state.channel_list)));
+    apply_channel_changes(
+        channel_change_targets(state),
+        apply_channel_panel_actions(state.loaded, state.view, state.dialogs.virtual_channels,
+                                    state.channel_list,
+                                    channel_list_body(state.loaded, state.channel_list)));
     ImGui::End();
   };
   ui.frames(3, body);  // fonts, icons and the name index made before timing

@@ -1,109 +1,28 @@
 #include "app/channel_panel/channel_changes.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-#include <vector>
+#include <utility>
 
+#include "VexoFramework/context.h"
 #include "app/computed_channels/function_reference_window.h"
 #include "app/computed_channels/virtual_channels_window.h"
-#include "plot_model/common/curve_display.h"
 #include "session/channel_panel/calibration_requests.h"
-#include "session/channel_panel/curve_remap.h"
-#include "session/computed_channels/formula_refresh.h"
-#include "session/laps/lap_selection_view.h"
-#include "session/loading/session_install.h"
-#include "session/shell/shell_helpers.h"
+#include "session/channel_panel/channel_changes.h"
 
 namespace vexo {
 
-namespace {
-
-bool shows_formula(const std::vector<PlotCurve>& curves, const Dataset& ds) {
-  return std::any_of(curves.begin(), curves.end(), [&](const PlotCurve& c) {
-    return c.channel < ds.channels.size() && ds.channels[c.channel].formula.has_value();
-  });
-}
-
-CurveYModeFixed own_range(const ValueRange& r) {
-  const double lo = r.low;
-  const double hi = r.high;
-  if (!std::isfinite(lo) || !std::isfinite(hi)) return {0.0, 1.0};
-  if (lo < hi) return {lo, hi};
-  const double half = std::max(std::abs(lo) * 0.05, 0.5);
-  return {lo - half, lo + half};
-}
-
-// The virtual-channels window, shown only with a session. Curves name their channel by its
-// place in the table, and a deletion moves the later channels down, so after a change every
-// curve of every tab is pointed back at the channel of its name (or removed with it).
-void virtual_channels_step(VirtualChannelEditor& editor, LoadedSession& loaded,
-                           const Comparison& compare, ViewState& view, StatusLine& status) {
-  if (!loaded.session || !editor.open) return;
-  const std::vector<std::string> names_before = collect_channel_names(*shown_dataset(loaded));
-  std::vector<FormulaRefusal> refusals;
-  if (!show_virtual_channels_window(editor, *loaded.session, refusals)) return;
-  // The joined-laps view copies the session's channels: it is made again from them.
-  if (loaded.lap_view) rebuild_lap_selection_view(loaded, compare, view);
-  const Dataset& shown = *shown_dataset(loaded);
-  remap_all_curves(view, names_before, collect_channel_names(shown));
-  refresh_all_curve_caches(view, loaded);
-  for (PlotWindow& w : view.windows) {
-    if (shows_formula_channel(w, shown)) apply_automatic_ranges(w, displayed_ranges(w, shown));
-  }
-  report_formula_refusals(status, loaded, refusals);
-}
-
-}  // namespace
-
-bool shows_formula_channel(const PlotWindow& window, const Dataset& ds) {
-  return shows_formula(window.curves, ds) || shows_formula(window.xy_x_curves, ds);
-}
-
-std::vector<ValueRange> displayed_ranges(const PlotWindow& window, const Dataset& ds) {
-  // The cached full range of a flat curve is widened for drawing; the scales want the
-  // values themselves.
-  std::vector<ValueRange> out;
-  out.reserve(window.curves.size());
-  for (const PlotCurve& c : window.curves) {
-    if (c.channel >= ds.channels.size()) {
-      out.emplace_back();
-      continue;
-    }
-    const ChannelValues shown = channel_display_values(ds, c.channel, c.filter);
-    out.push_back(finite_range(shown.values(), {0, shown.values().size()}));
-  }
-  return out;
-}
-
-void apply_automatic_ranges(PlotWindow& window, std::span<const ValueRange> curve_ranges) {
-  const auto range_of = [&](std::size_t i) {
-    return i < curve_ranges.size() ? curve_ranges[i] : ValueRange{};
-  };
-  if (auto* shared = std::get_if<YLayoutSharedFixed>(&window.y_layout)) {
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < window.curves.size(); ++i) {
-      const ValueRange r = range_of(i);
-      if (!std::isnan(r.low)) lo = std::min(lo, r.low);
-      if (!std::isnan(r.high)) hi = std::max(hi, r.high);
-    }
-    const bool usable = std::isfinite(lo) && std::isfinite(hi) && lo < hi;
-    const bool fitted = shared->fitted;
-    *shared = usable ? YLayoutSharedFixed{lo, hi, fitted} : YLayoutSharedFixed{0.0, 1.0, fitted};
-  }
-  for (std::size_t i = 0; i < window.curves.size(); ++i) {
-    PlotCurve& c = window.curves[i];
-    if (std::holds_alternative<CurveYModeFixed>(c.y_mode)) c.y_mode = own_range(range_of(i));
-  }
-}
-
-void apply_channel_changes(AppState& state) {
-  apply_window_calibration_edits(state.loaded, state.compare, state.view,
-                                 state.jobs.formula_recompute, state.status);
+void channel_changes_step(AppState& state) {
+  ChannelChanges changes = take_window_calibration_edits(state.view.windows);
   show_function_reference_window(state.dialogs.virtual_channels);
-  virtual_channels_step(state.dialogs.virtual_channels, state.loaded, state.compare, state.view,
-                        state.status);
+  if (state.loaded.session && state.dialogs.virtual_channels.open) {
+    changes.append(
+        show_virtual_channels_window(state.dialogs.virtual_channels, *state.loaded.session));
+  }
+  changes.append(std::exchange(state.loaded.channel_changes, {}));
+  if (changes.empty()) return;
+  apply_channel_changes(channel_change_targets(state), std::move(changes));
+  // The windows drew the table as it was, and the editor shows an edit's outcome: one more
+  // frame shows them the new one.
+  fw::context().request_repaint(0.0);
 }
 
 }  // namespace vexo

@@ -327,10 +327,10 @@ ChannelPanelActions channel_list_body(const LoadedSession& loaded, ChannelListSt
   return actions;
 }
 
-std::vector<ChannelEdit> apply_channel_panel_actions(const LoadedSession& loaded, ViewState& view,
-                                                     VirtualChannelEditor& formula_editor,
-                                                     ChannelListState& channel_list,
-                                                     ChannelPanelActions actions) {
+ChannelChanges apply_channel_panel_actions(const LoadedSession& loaded, ViewState& view,
+                                           VirtualChannelEditor& formula_editor,
+                                           ChannelListState& channel_list,
+                                           ChannelPanelActions actions) {
   if (actions.double_clicked) open_channel_in_time_window(loaded, view, *actions.double_clicked);
   if (actions.formula_to_edit && loaded.session) {
     edit_virtual_channel(formula_editor, *loaded.session, *actions.formula_to_edit);
@@ -346,7 +346,9 @@ std::vector<ChannelEdit> apply_channel_panel_actions(const LoadedSession& loaded
     if (!channel_list.collapsed_channel_groups.erase(key))
       channel_list.collapsed_channel_groups.insert(key);
   }
-  return std::move(actions.edits);
+  ChannelChanges out;
+  for (ChannelEdit& edit : actions.edits) out.add(std::move(edit));
+  return out;
 }
 
 }  // namespace vexo

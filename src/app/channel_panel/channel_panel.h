@@ -42,11 +42,11 @@ ChannelPanelActions channel_list_body(const LoadedSession& loaded, ChannelListSt
 
 // The last step of the body, on its own for the command palette and tests: the double click,
 // the formula to edit, then the pin and collapse toggles, in that order. The calibration and
-// filter edits come back for `apply_channel_edits`, which alone needs the formulas and the
-// status line; they touch none of the records above, so applying them after changes nothing.
-std::vector<ChannelEdit> apply_channel_panel_actions(const LoadedSession& loaded, ViewState& view,
-                                                     VirtualChannelEditor& formula_editor,
-                                                     ChannelListState& channel_list,
-                                                     ChannelPanelActions actions);
+// filter edits come back as requests for the frame's channel step; they touch none of the
+// records above, so applying them after changes nothing.
+ChannelChanges apply_channel_panel_actions(const LoadedSession& loaded, ViewState& view,
+                                           VirtualChannelEditor& formula_editor,
+                                           ChannelListState& channel_list,
+                                           ChannelPanelActions actions);
 
 }  // namespace vexo

@@ -54,8 +54,8 @@ void report(AppState& s, PlotKind kind, const char* fr, const char* en) {
 }
 
 void add_delta(AppState& s, DeltaMode mode) {
-  add_delta_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
-                     s.analysis.lap_config, mode);
+  s.loaded.channel_changes.append(
+      add_delta_channels(s.loaded, s.status, s.analysis.lap_config, mode));
 }
 
 void run_table_command(AppState& s, CommandId key) {
@@ -107,10 +107,10 @@ void run_table_command(AppState& s, CommandId key) {
       dialogs.vehicle_open = true;
       break;
     case CommandId::DistanceChannel:
-      add_distance_channel(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status);
+      s.loaded.channel_changes.append(add_distance_channel(s.loaded, s.status));
       break;
     case CommandId::GpsAccelerations:
-      add_gps_accel_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status);
+      s.loaded.channel_changes.append(add_gps_accel_channels(s.loaded, s.status));
       break;
     // The analysis and its channel follow from the flag later in the frame.
     case CommandId::SoundEngineSpeed:
@@ -258,8 +258,8 @@ void run_table_command(AppState& s, CommandId key) {
       set_compare_mode(s.loaded, s.compare, s.view, !s.compare.compare_mode);
       break;
     case CommandId::VehicleLoadChannels:
-      add_vehicle_load_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
-                                s.analysis.vehicle);
+      s.loaded.channel_changes.append(
+          add_vehicle_load_channels(s.loaded, s.status, s.analysis.vehicle));
       break;
     case CommandId::ZoomIn:
     case CommandId::ZoomOut:

@@ -21,9 +21,9 @@
 #include "i18n/i18n.h"
 
 // Call flow of one frame: the rows are drawn from the table as it stands and gather an edit
-// and a delete request, which are carried out once both lists are drawn; the editor below
-// then works on the table as those requests left it. A change recomputes every formula
-// channel once, at the end of the body.
+// and a delete request; the edit loads the editor once both lists are drawn. The deletion and
+// the editor's Add or Update button come back as requests: the frame's channel step makes
+// them after every window was drawn, and recomputes the formula channels once.
 
 namespace vexo {
 
@@ -225,23 +225,21 @@ void available_channels(const Dataset& ds, VirtualChannelEditor& editor) {
 
 }  // namespace
 
-bool virtual_channel_editor(VirtualChannelEditor& editor, Dataset& ds) {
+bool virtual_channel_editor(VirtualChannelEditor& editor) {
   const bool update = editor.target_name.has_value();
   const bool submitted =
       update ? fw::icon_button("check", translate("Mettre à jour", "Update")).clicked
              : fw::icon_button("plus", translate("Ajouter", "Add")).clicked;
-  const bool changed = submitted && submit_virtual_channel(editor, ds);
   if (update) {
     ImGui::SameLine();
     if (fw::icon_button(std::nullopt, translate("Nouveau", "New")).clicked) {
       start_new_virtual_channel(editor);
     }
   }
-  return changed;
+  return submitted;
 }
 
-bool virtual_channels_list(VirtualChannelEditor& editor, Dataset& ds,
-                           std::vector<FormulaRefusal>& refusals) {
+ChannelChanges virtual_channels_list(VirtualChannelEditor& editor, const Dataset& ds) {
   const fw::Palette& pal = fw::current_palette();
   const VirtualChannelLists lists = virtual_channel_lists(ds);
   if (lists.formula.empty() && lists.computed.empty()) {
@@ -255,14 +253,14 @@ bool virtual_channels_list(VirtualChannelEditor& editor, Dataset& ds,
   }
   if (!lists.computed.empty()) computed_section(ds, lists.computed, editor);
 
-  bool changed = false;
+  ChannelChanges changes;
   if (requests.edit) edit_virtual_channel(editor, ds, *requests.edit);
-  if (requests.remove) changed = delete_virtual_channel(editor, ds, *requests.remove);
+  if (requests.remove) changes.add(DeleteFormulaChannel{ds.channels[*requests.remove].name});
 
   ImGui::Separator();
   field_grid(editor);
   if (editor.error) wrapped_text(*editor.error, body_font(), kErrorColour);
-  changed = virtual_channel_editor(editor, ds) || changed;
+  if (virtual_channel_editor(editor)) changes.add(SubmitFormulaChannel{});
   if (fw::icon_button("book-open",
                       translate("Référence complète des fonctions…", "Full function reference…"))
           .clicked) {
@@ -274,16 +272,13 @@ bool virtual_channels_list(VirtualChannelEditor& editor, Dataset& ds,
                          "pi, e, g, time."),
                small_font(), pal.text_muted);
   available_channels(ds, editor);
-
-  if (changed) recompute_virtual_channels(ds, refusals);
-  return changed;
+  return changes;
 }
 
-bool show_virtual_channels_window(VirtualChannelEditor& editor, Dataset& ds,
-                                  std::vector<FormulaRefusal>& refusals) {
-  if (!editor.open) return false;
+ChannelChanges show_virtual_channels_window(VirtualChannelEditor& editor, const Dataset& ds) {
+  if (!editor.open) return {};
   bool open = true;
-  bool changed = false;
+  ChannelChanges changes;
   const std::string title =
       fmt::format("{}###vexo_virtual_channels", translate("Canaux virtuels", "Virtual channels"));
   // The height follows the contents every frame, so that opening the list of channels or a
@@ -291,15 +286,10 @@ bool show_virtual_channels_window(VirtualChannelEditor& editor, Dataset& ds,
   float width = fw::pt(460);
   if (const ImGuiWindow* known = ImGui::FindWindowByName(title.c_str())) width = known->SizeFull.x;
   ImGui::SetNextWindowSize({width, 0}, ImGuiCond_Always);
-  if (fw::begin_dialog(title.c_str(), &open)) changed = virtual_channels_list(editor, ds, refusals);
+  if (fw::begin_dialog(title.c_str(), &open)) changes = virtual_channels_list(editor, ds);
   ImGui::End();
   editor.open = open;
-  return changed;
-}
-
-bool show_virtual_channels_window(VirtualChannelEditor& editor, Dataset& ds) {
-  std::vector<FormulaRefusal> refusals;
-  return show_virtual_channels_window(editor, ds, refusals);
+  return changes;
 }
 
 }  // namespace vexo

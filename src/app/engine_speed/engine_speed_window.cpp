@@ -85,7 +85,6 @@ void show_engine_speed_window(EngineSpeedAnalyser& analyser, AnalyseurConfig& co
                               RainfallTexture& texture,
                               const std::optional<EngineSpeedVideo>& video, const ImRect& area) {
   if (!config.open) return;
-  ensure_sound_pcm(analyser, video ? std::optional(video->path) : std::nullopt);
   const std::string name = fmt::format(
       "{}###{}", translate("Estimateur de régime", "Engine speed estimator"), kWindowId);
   ImGui::SetNextWindowSize(kWindowSize, ImGuiCond_FirstUseEver);

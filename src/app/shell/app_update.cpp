@@ -42,7 +42,6 @@
 #include "app/video/video_window_frame.h"
 #include "data/position_source.h"
 #include "i18n/i18n.h"
-#include "session/channel_panel/channel_edits.h"
 #include "session/circuits/track_georeference.h"
 #include "session/commands/command_state.h"
 #include "session/comparison/comparison.h"
@@ -108,8 +107,8 @@ void app_update(AppState& state) {
   circuits_window(state);
   // After the window, and once: the command reads the profile as this frame left it.
   if (vehicle_profile_step(state.dialogs.vehicle_open, state.analysis.vehicle))
-    add_vehicle_load_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                              state.status, state.analysis.vehicle);
+    state.loaded.channel_changes.append(
+        add_vehicle_load_channels(state.loaded, state.status, state.analysis.vehicle));
   merge_files_step(state);
   video_clock_step(state);
   browse_folder_step(state.dialogs.browse, state.ui->file_dialogs.get(), state.opening,
@@ -136,19 +135,17 @@ void app_update(AppState& state) {
     store_prefs(state);
   }
   lap_strip_step(panels, state);
-  apply_channel_edits(
-      state.loaded, state.compare, state.view, state.jobs.formula_recompute, state.status,
-      apply_channel_panel_actions(state.loaded, state.view, state.dialogs.virtual_channels,
-                                  state.channel_list,
-                                  channel_list_panel(panels, state.loaded, state.channel_list)));
+  state.loaded.channel_changes.append(apply_channel_panel_actions(
+      state.loaded, state.view, state.dialogs.virtual_channels, state.channel_list,
+      channel_list_panel(panels, state.loaded, state.channel_list)));
   compare_tree_panel(panels, state.loaded, state.compare, [&] { comparison_window(state); });
   tab_bar_panel(panels, state.view);
 
   // The video before the context: while it plays it moves the cursor, which the plots, the
   // map and the video's own panes of this frame then all read.
   video_window_frame(state.loaded, state.compare, state.media, state.view.timeline);
-  // The engine speed from the video's sound may add or replace "RPM_VIDEO" (and rebuild the
-  // joined laps): before the context lends them and before any window reads the channels.
+  // The engine speed from the video's sound asks for "RPM_VIDEO" to be added, replaced or
+  // removed; the channel step makes it once every window has drawn.
   if (const auto delay = engine_speed_frame_step(state, {std::chrono::steady_clock::now()})) {
     fw::context().request_repaint(std::chrono::duration<double>(*delay).count());
   }
@@ -179,8 +176,9 @@ void app_update(AppState& state) {
   // 33: the lap-split window and the split confirmation.
   show_lap_split_windows(state);
 
-  // 40: calibration edits asked by the windows, then the windows that change channels.
-  apply_channel_changes(state);
+  // 40: the windows that change channels, then every edit of the channel table asked for
+  // this frame, with the curves brought in step once.
+  channel_changes_step(state);
 
   // The track's altitude when its job is done, then, last, the automatic layout save after
   // every window and dialog of the frame.

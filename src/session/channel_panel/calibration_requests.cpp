@@ -1,14 +1,12 @@
 #include "session/channel_panel/calibration_requests.h"
 
-#include "session/channel_panel/channel_edits.h"
+#include <utility>
 
 namespace vexo {
 
-void apply_window_calibration_edits(LoadedSession& loaded, const Comparison& compare,
-                                    ViewState& view, FormulaRecompute& formulas,
-                                    StatusLine& status) {
-  std::vector<ChannelEdit> edits;
-  for (PlotWindow& w : view.windows) {
+ChannelChanges take_window_calibration_edits(std::vector<PlotWindow>& windows) {
+  ChannelChanges out;
+  for (PlotWindow& w : windows) {
     auto request = std::exchange(w.pending_calibration, std::nullopt);
     if (!request) continue;
     ChannelEdit edit;
@@ -18,10 +16,9 @@ void apply_window_calibration_edits(LoadedSession& loaded, const Comparison& com
     } else {
       edit.calibration = CalibrationRemoved{};
     }
-    edits.push_back(std::move(edit));
+    out.add(std::move(edit));
   }
-  if (edits.empty() || !loaded.session) return;
-  apply_channel_edits(loaded, compare, view, formulas, status, std::move(edits));
+  return out;
 }
 
 }  // namespace vexo

@@ -1,13 +1,12 @@
 #pragma once
-#include "session/shell/app_state.h"
+#include <vector>
+
+#include "plot_model/common/plot_window.h"
+#include "session/channel_panel/channel_changes.h"
 
 namespace vexo {
 
-// The calibration edits the plot windows of the active tab asked for this frame, taken in
-// window order and applied to the session (and its joined-laps copy) with the curves of
-// every tab that show those channels refreshed. Without a session they are dropped.
-void apply_window_calibration_edits(LoadedSession& loaded, const Comparison& compare,
-                                    ViewState& view, FormulaRecompute& formulas,
-                                    StatusLine& status);
+// Takes the calibration edits the plot windows asked for this frame, in window order.
+ChannelChanges take_window_calibration_edits(std::vector<PlotWindow>& windows);
 
 }  // namespace vexo

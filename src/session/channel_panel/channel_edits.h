@@ -1,13 +1,12 @@
 #pragma once
-// Filter and calibration changes made in the channel list's context menu, applied once per
-// frame after the list is drawn, with every curve that shows a changed channel refreshed.
+// A filter or calibration change of one channel, as the channel list's context menu and the
+// plot windows ask for it.
 
 #include <cstddef>
 #include <optional>
 #include <variant>
-#include <vector>
 
-#include "session/shell/app_state.h"
+#include "data/dataset.h"
 
 namespace vexo {
 
@@ -26,13 +25,7 @@ struct ChannelEdit {
   bool operator==(const ChannelEdit&) const = default;
 };
 
-// Applies the edits in order (an index outside the table is ignored) to the session and to
-// the same channel of the joined-laps view, computes the formula channels again, then
-// refreshes, in every window of every tab, the value and X curves of the changed and the
-// recomputed channels against the data set the plots show. Nothing happens for an empty list;
-// without a session the edits are dropped.
-void apply_channel_edits(LoadedSession& loaded, const Comparison& compare, ViewState& view,
-                         FormulaRecompute& formulas, StatusLine& status,
-                         std::vector<ChannelEdit> edits);
+// Gives `ch` the edit's calibration and filter.
+void apply_channel_edit(Channel& ch, const ChannelEdit& edit);
 
 }  // namespace vexo

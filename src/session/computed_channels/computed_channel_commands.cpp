@@ -13,7 +13,6 @@
 #include "analysis/gps_accel.h"
 #include "analysis/vehicle_loads.h"
 #include "i18n/i18n.h"
-#include "session/computed_channels/formula_refresh.h"
 #include "session/laps/lap_strip_model.h"
 #include "session/shell/shell_helpers.h"
 
@@ -37,13 +36,6 @@ std::string clash_text(std::string_view name) {
                      name);
 }
 
-std::optional<std::size_t> computed_channel_index(const Dataset& ds, std::string_view name) {
-  for (std::size_t i = 0; i < ds.channels.size(); ++i) {
-    if (ds.channels[i].is_virtual && ds.channels[i].name == name) return i;
-  }
-  return std::nullopt;
-}
-
 struct ToStore {
   std::string name;
   std::vector<double> values;
@@ -51,15 +43,15 @@ struct ToStore {
   std::string unit;
 };
 
-// What a store did: the channels stored (their indices and names) and the texts of those
-// refused because a recorded channel holds the name.
+// What a store asks for: the channels to store (as requests, and their names) and the texts
+// of those refused because a recorded channel holds the name.
 struct StoreOutcome {
-  std::vector<std::size_t> stored;
+  ChannelChanges stored;
   std::vector<std::string> stored_names;
   std::string refusals;
 };
 
-StoreOutcome store_channels(Dataset& ds, std::vector<ToStore> channels) {
+StoreOutcome store_channels(const Dataset& ds, std::vector<ToStore> channels) {
   StoreOutcome out;
   for (ToStore& c : channels) {
     if (recorded_channel_named(ds, c.name)) {
@@ -67,9 +59,9 @@ StoreOutcome store_channels(Dataset& ds, std::vector<ToStore> channels) {
       out.refusals += clash_text(c.name);
       continue;
     }
-    set_computed_channel(ds, c.name, to_samples(c.values), to_samples(c.times), c.unit);
-    if (const auto index = computed_channel_index(ds, c.name)) out.stored.push_back(*index);
-    out.stored_names.push_back(std::move(c.name));
+    out.stored_names.push_back(c.name);
+    out.stored.add(StoreComputedChannel{std::move(c.name), to_samples(c.values),
+                                        SharedTime(to_samples(c.times)), std::move(c.unit)});
   }
   return out;
 }
@@ -106,16 +98,15 @@ std::string_view accel_source_label(AccelSource source) {
 
 }  // namespace
 
-void add_delta_channels(LoadedSession& loaded, const Comparison& compare, ViewState& view,
-                        FormulaRecompute& formulas, StatusLine& status, const LapConfig& lap_config,
-                        DeltaMode mode) {
-  if (!loaded.session) return;
-  Dataset& ds = *loaded.session;
+ChannelChanges add_delta_channels(const LoadedSession& loaded, StatusLine& status,
+                                  const LapConfig& lap_config, DeltaMode mode) {
+  if (!loaded.session) return {};
+  const Dataset& ds = *loaded.session;
   const std::vector<Lap>& laps = loaded.session_laps;
   if (laps.empty()) {
     status.error_text = translate("Aucun tour : découpez d'abord (Séance → Laps).",
                                   "No laps: split first (Session → Laps).");
-    return;
+    return {};
   }
   // The lap strip's reference: its chosen lap while that is still a lap, else the automatic one.
   const std::optional<std::size_t> chosen =
@@ -126,7 +117,7 @@ void add_delta_channels(LoadedSession& loaded, const Comparison& compare, ViewSt
         "sur la bande des tours).",
         "No complete lap to serve as reference: pick one (right click on the lap "
         "strip).");
-    return;
+    return {};
   }
   const Lap& reference_lap = laps[*chosen];
   const std::optional<DistanceSeries> distance = compute_distance_series(ds);
@@ -144,7 +135,7 @@ void add_delta_channels(LoadedSession& loaded, const Comparison& compare, ViewSt
           "Pas de position GPS exploitable sur le tour de référence : écart par GPS "
           "impossible.",
           "No usable GPS position on the reference lap: GPS-matched delta impossible.");
-      return;
+      return {};
     }
   } else {
     if (distance_view) delta = delta_t_by_distance(laps, *distance_view, reference);
@@ -152,16 +143,16 @@ void add_delta_channels(LoadedSession& loaded, const Comparison& compare, ViewSt
       status.error_text =
           translate("Ni vitesse ni GPS, ou tour de référence trop court : delta-temps impossible.",
                     "Neither speed nor GPS, or reference lap too short: delta-time impossible.");
-      return;
+      return {};
     }
   }
   std::vector<ToStore> channels;
   channels.push_back(
       {by_gps ? "delta_gps" : "delta_t", std::move(delta->values), std::move(delta->times), "s"});
-  const StoreOutcome outcome = store_channels(ds, std::move(channels));
+  StoreOutcome outcome = store_channels(ds, std::move(channels));
   if (outcome.stored.empty()) {
     report(status, outcome, {});
-    return;
+    return {};
   }
   status.error_text.reset();
   report(status, outcome,
@@ -173,36 +164,33 @@ void add_delta_channels(LoadedSession& loaded, const Comparison& compare, ViewSt
                             "référence (positif = plus lent).",
                             "Channel delta_t added (s): time lost/gained vs reference lap "
                             "(positive = slower)."));
-  recompute_formulas_and_refresh(loaded, compare, view, formulas, status, outcome.stored);
+  return std::move(outcome.stored);
 }
 
-void add_distance_channel(LoadedSession& loaded, const Comparison& compare, ViewState& view,
-                          FormulaRecompute& formulas, StatusLine& status) {
-  if (!loaded.session) return;
-  Dataset& ds = *loaded.session;
+ChannelChanges add_distance_channel(const LoadedSession& loaded, StatusLine& status) {
+  if (!loaded.session) return {};
+  const Dataset& ds = *loaded.session;
   std::optional<DistanceSeries> distance = compute_distance_series(ds);
   if (!distance) {
     status.error_text = translate("Ni vitesse ni GPS : impossible de calculer la distance.",
                                   "Neither speed nor GPS: cannot compute distance.");
-    return;
+    return {};
   }
   std::vector<ToStore> channels;
   channels.push_back({"distance", std::move(distance->distance), std::move(distance->time), "m"});
-  const StoreOutcome outcome = store_channels(ds, std::move(channels));
+  StoreOutcome outcome = store_channels(ds, std::move(channels));
   report(status, outcome,
          translate("Canal « distance » ajouté (m). Axe X d'une fenêtre X/Y pour superposer par "
                    "distance.",
                    "Channel “distance” added (m). Use it as an X/Y window's X axis to overlay by "
                    "distance."));
-  if (!outcome.stored.empty())
-    recompute_formulas_and_refresh(loaded, compare, view, formulas, status, outcome.stored);
+  return std::move(outcome.stored);
 }
 
-void add_vehicle_load_channels(LoadedSession& loaded, const Comparison& compare, ViewState& view,
-                               FormulaRecompute& formulas, StatusLine& status,
-                               const VehicleConfig& profile) {
-  if (!loaded.session) return;
-  Dataset& ds = *loaded.session;
+ChannelChanges add_vehicle_load_channels(const LoadedSession& loaded, StatusLine& status,
+                                         const VehicleConfig& profile) {
+  if (!loaded.session) return {};
+  const Dataset& ds = *loaded.session;
   std::optional<VehicleLoadResult> result = vehicle_load_channels(ds, profile);
   const std::optional<std::vector<double>> times = result ? gps_path_times(ds) : std::nullopt;
   if (!result || !times) {
@@ -211,46 +199,43 @@ void add_vehicle_load_channels(LoadedSession& loaded, const Comparison& compare,
         "dbeta_dt) en dépendent (courbure de la trajectoire).",
         "Unusable GPS track: the vehicle channels (grip_use, wheel loads, load_front, dbeta_dt) "
         "depend on it (trajectory curvature).");
-    return;
+    return {};
   }
   std::vector<ToStore> channels;
   for (DerivedChannel& ch : result->channels) {
     channels.push_back({std::move(ch.name), std::move(ch.values), *times, std::move(ch.unit)});
   }
-  const StoreOutcome outcome = store_channels(ds, std::move(channels));
-  if (!outcome.stored.empty())
-    recompute_formulas_and_refresh(loaded, compare, view, formulas, status, outcome.stored);
+  StoreOutcome outcome = store_channels(ds, std::move(channels));
   report(status, outcome,
          fmt::format(fmt::runtime(translate("{} canaux véhicule ajoutés ({}) — accélérations "
                                             "issues de : {}.",
                                             "{} vehicle channels added ({}) — accelerations "
                                             "from: {}.")),
-                     outcome.stored.size(), fmt::join(outcome.stored_names, ", "),
+                     outcome.stored_names.size(), fmt::join(outcome.stored_names, ", "),
                      accel_source_label(result->source)));
+  return std::move(outcome.stored);
 }
 
-void add_gps_accel_channels(LoadedSession& loaded, const Comparison& compare, ViewState& view,
-                            FormulaRecompute& formulas, StatusLine& status) {
-  if (!loaded.session) return;
-  Dataset& ds = *loaded.session;
+ChannelChanges add_gps_accel_channels(const LoadedSession& loaded, StatusLine& status) {
+  if (!loaded.session) return {};
+  const Dataset& ds = *loaded.session;
   std::optional<GpsAccelResult> result = compute_gps_accelerations(ds);
   if (!result) {
     status.error_text = translate("Trace GPS inexploitable : les accélérations GPS en dépendent.",
                                   "Unusable GPS track: the GPS accelerations depend on it.");
-    return;
+    return {};
   }
   // As store_gps_accel_channels stores them, but a name held by a recorded channel is left out.
   std::vector<ToStore> channels;
   channels.push_back({"gps_a_long", std::move(result->a_long_g), result->times, "g"});
   channels.push_back({"gps_a_lat", std::move(result->a_lat_g), result->times, "g"});
   channels.push_back({"gps_slope", std::move(result->slope_pct), result->times, "%"});
-  const StoreOutcome outcome = store_channels(ds, std::move(channels));
+  StoreOutcome outcome = store_channels(ds, std::move(channels));
   if (outcome.stored.empty()) {
     report(status, outcome, {});
-    return;
+    return {};
   }
   status.error_text.reset();
-  recompute_formulas_and_refresh(loaded, compare, view, formulas, status, outcome.stored);
   const std::string slope =
       result->altitude_channel
           ? fmt::format(fmt::runtime(translate("pente tirée de « {} »", "slope from “{}”")),
@@ -262,6 +247,7 @@ void add_gps_accel_channels(LoadedSession& loaded, const Comparison& compare, Vi
                                             "Channels gps_a_long, gps_a_lat (g) and gps_slope "
                                             "(%) computed — {}.")),
                      slope));
+  return std::move(outcome.stored);
 }
 
 }  // namespace vexo

@@ -38,11 +38,7 @@ void refresh_channels(LoadedSession& loaded, const Comparison& compare, ViewStat
     rebuild_lap_selection_view(loaded, compare, view);
     return;
   }
-  if (channels.empty()) return;
-  const Dataset* shown = shown_dataset(loaded);
-  if (!shown) return;
-  refresh_listed(view.windows, channels, *shown);
-  for (PanelTab& tab : view.tabs) refresh_listed(tab.windows, channels, *shown);
+  refresh_channel_curves(loaded, view, channels);
 }
 
 std::shared_ptr<Dataset> pooled_copy(FormulaRecompute& rec, const Dataset& ds) {
@@ -120,31 +116,32 @@ void report_formula_refusals(StatusLine& status, const LoadedSession& loaded,
   status.error_text = std::move(text);
 }
 
-void recompute_formulas_and_refresh(LoadedSession& loaded, const Comparison& compare,
-                                    ViewState& view, FormulaRecompute& rec, StatusLine& status,
-                                    std::vector<std::size_t> changed) {
-  if (!loaded.session) return;
+void refresh_channel_curves(LoadedSession& loaded, ViewState& view,
+                            const std::set<std::size_t>& channels) {
+  if (channels.empty()) return;
+  const Dataset* shown = shown_dataset(loaded);
+  if (!shown) return;
+  refresh_listed(view.windows, channels, *shown);
+  for (PanelTab& tab : view.tabs) refresh_listed(tab.windows, channels, *shown);
+}
+
+std::vector<std::size_t> recompute_formulas(LoadedSession& loaded, FormulaRecompute& rec,
+                                            StatusLine& status, bool inline_only) {
+  if (!loaded.session) return {};
   ++rec.generation;
   rec.current.reset();  // stopped, and joined off the frame
 
   Dataset& ds = *loaded.session;
-  std::set<std::size_t> refresh(changed.begin(), changed.end());
-  if (formula_channel_indices(ds).empty()) {
-    refresh_channels(loaded, compare, view, refresh, false);
-    return;
-  }
-  if (formula_input_samples(ds) < kInlineFormulaSamples) {
+  if (formula_channel_indices(ds).empty()) return {};
+  if (inline_only || formula_input_samples(ds) < kInlineFormulaSamples) {
     std::vector<FormulaRefusal> refusals;
-    const std::vector<std::size_t> order = recompute_virtual_channels(ds, refusals);
-    refresh.insert(order.begin(), order.end());
+    std::vector<std::size_t> order = recompute_virtual_channels(ds, refusals);
     report_formula_refusals(status, loaded, refusals);
-    refresh_channels(loaded, compare, view, refresh, !order.empty());
-    return;
+    return order;
   }
 
   // The changed channels show their change at once; the formulas follow when the worker
   // answers.
-  refresh_channels(loaded, compare, view, refresh, false);
   std::shared_ptr<Dataset> data = pooled_copy(rec, ds);
   rec.current = start_job<FormulaRecomputeResult>(
       [data = std::move(data), scratch = rec.scratch.lend(), generation = rec.generation](
@@ -156,6 +153,17 @@ void recompute_formulas_and_refresh(LoadedSession& loaded, const Comparison& com
         out.data = std::move(data);
         return out;
       });
+  return {};
+}
+
+void recompute_formulas_and_refresh(LoadedSession& loaded, const Comparison& compare,
+                                    ViewState& view, FormulaRecompute& rec, StatusLine& status,
+                                    std::vector<std::size_t> changed) {
+  if (!loaded.session) return;
+  const std::vector<std::size_t> order = recompute_formulas(loaded, rec, status);
+  std::set<std::size_t> refresh(changed.begin(), changed.end());
+  refresh.insert(order.begin(), order.end());
+  refresh_channels(loaded, compare, view, refresh, !order.empty());
 }
 
 bool poll_formula_recompute(LoadedSession& loaded, const Comparison& compare, ViewState& view,

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -57,9 +58,21 @@ std::size_t formula_input_samples(const Dataset& ds);
 // not. `out` keeps the capacity of its lists.
 void formula_inputs_copy(const Dataset& ds, Dataset& out);
 
-// Recomputes the session's formula channels (inline or on a worker, see above), then refreshes
-// the curves and X curves of `changed` and of the recomputed channels in every tab. A refused
-// formula's text goes to the status line. Without a session nothing happens.
+// Recomputes the session's formula channels (inline or on a worker, see above); the indices
+// rewritten now (none when a worker took them). A refused formula's text goes to the status
+// line; a worker still at work on older inputs is stopped. `inline_only` keeps a large
+// session in the frame too, for an edit whose window shows the result at once.
+std::vector<std::size_t> recompute_formulas(LoadedSession& loaded, FormulaRecompute& rec,
+                                            StatusLine& status, bool inline_only = false);
+
+// Refreshes, in every window of every tab, the curves and X curves that show one of
+// `channels`, against the data set the plots show.
+void refresh_channel_curves(LoadedSession& loaded, ViewState& view,
+                            const std::set<std::size_t>& channels);
+
+// `recompute_formulas`, then refreshes the curves and X curves of `changed` and of the
+// recomputed channels in every tab (the joined-laps view is built again when formulas were
+// rewritten). Without a session nothing happens.
 void recompute_formulas_and_refresh(LoadedSession& loaded, const Comparison& compare,
                                     ViewState& view, FormulaRecompute& rec, StatusLine& status,
                                     std::vector<std::size_t> changed = {});

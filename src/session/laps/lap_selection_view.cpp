@@ -7,7 +7,7 @@
 
 namespace vexo {
 
-void rebuild_lap_selection_view(LoadedSession& loaded, const Comparison& compare, ViewState& view) {
+void build_lap_selection_view(LoadedSession& loaded, const Comparison& compare) {
   loaded.lap_view.reset();
   loaded.joined_segments.clear();
   loaded.joined_laps.clear();
@@ -41,7 +41,10 @@ void rebuild_lap_selection_view(LoadedSession& loaded, const Comparison& compare
       }
     }
   }
+}
 
+void rebuild_lap_selection_view(LoadedSession& loaded, const Comparison& compare, ViewState& view) {
+  build_lap_selection_view(loaded, compare);
   refresh_all_curve_caches(view, loaded);
   // The map track would be rebuilt here from the shown data set; the map views that draw
   // one are not part of this program yet, so there is no track to rebuild.

@@ -6,6 +6,11 @@
 
 namespace vexo {
 
+// Drops the joined view and builds it again from `selected_laps` when the comparison is off
+// and a session is loaded (clamping the cursor into it). The curves are left to the caller,
+// which refreshes them once with whatever else it changed.
+void build_lap_selection_view(LoadedSession& loaded, const Comparison& compare);
+
 // Drops the joined view, builds it again from `selected_laps` when the comparison is off and a
 // session is loaded (clamping the cursor into it), and refreshes the curves of every window.
 void rebuild_lap_selection_view(LoadedSession& loaded, const Comparison& compare, ViewState& view);

@@ -47,6 +47,7 @@
 #include "plot_model/common/plot_window.h"
 #include "plot_model/common/timeline.h"
 #include "plot_model/time/decimation_share.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/channel_panel/channel_list_cache.h"
 #include "session/comparison/comparison_rebuild.h"
 #include "session/computed_channels/formula_refresh.h"
@@ -216,6 +217,9 @@ struct LoadedSession {
   // Names of the channels `apply_channel_aliases` made in `session`.
   std::vector<std::string> alias_channels;
   SessionSaveMark saved_mark;
+  // The edits of `session`'s channel table asked for this frame, made by the frame's channel
+  // step; they name this session's channels, so they go with it.
+  ChannelChanges channel_changes;
 };
 
 // The comparison of laps and files. None of it is saved: a comparison lasts while its session

@@ -31,6 +31,10 @@ constexpr OneShotRequest kRequests[] = {
      [](const AppState& s) { return windows_with(s, &PlotWindow::pending_lap_cut); }},
     {"pending_calibration",
      [](const AppState& s) { return windows_with(s, &PlotWindow::pending_calibration); }},
+    {"channel_changes",
+     [](const AppState& s) {
+       return static_cast<unsigned>(s.loaded.channel_changes.requests.size());
+     }},
     {"drag_shift", [](const AppState& s) { return windows_with(s, &PlotWindow::drag_shift); }},
     {"zoom_all_request",
      [](const AppState& s) { return windows_with(s, &PlotWindow::zoom_all_request); }},

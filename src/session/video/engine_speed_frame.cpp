@@ -10,9 +10,6 @@
 #include <variant>
 
 #include "i18n/i18n.h"
-#include "session/computed_channels/formula_refresh.h"
-#include "session/laps/lap_selection_view.h"
-#include "session/loading/session_install.h"
 #include "video_window/video_clocks.h"
 #include "video_window/video_window_update.h"
 
@@ -39,6 +36,11 @@ bool has_rpm_channel(const Dataset& ds) {
   return find_channel_exact(ds, kRpmChannel).has_value();
 }
 
+bool has_computed_channel(const Dataset& ds, std::string_view name) {
+  return std::any_of(ds.channels.begin(), ds.channels.end(),
+                     [&](const Channel& ch) { return ch.is_virtual && ch.name == name; });
+}
+
 void commit_key(EngineSpeedEstimate& est, EngineSpeedAnalyser& analyser, std::string key) {
   est.pending_key.reset();
   est.last_key = std::move(key);
@@ -57,12 +59,8 @@ class RepaintAsk {
 };
 
 void estimate_off(AppState& state) {
-  if (state.loaded.session) {
-    std::vector<Channel>& channels = state.loaded.session->channels;
-    const std::size_t before = channels.size();
-    remove_computed_channel(channels, kRpmChannel);
-    if (channels.size() != before) refresh_all_curve_caches(state.view, state.loaded);
-  }
+  if (state.loaded.session && has_computed_channel(*state.loaded.session, kRpmChannel))
+    state.loaded.channel_changes.add(RemoveComputedChannel{std::string(kRpmChannel)});
   EngineSpeedEstimate& est = state.media.engine_speed_estimate;
   est.last_key.reset();
   est.pending_key.reset();
@@ -143,6 +141,10 @@ std::optional<milliseconds> engine_speed_frame_step(AppState& state,
   std::optional<std::filesystem::path> video;
   if (state.media.video) video = resolve_playback_path(*state.media.video);
 
+  // The estimator window shows the sound of the video the frame plays: its extraction is
+  // started and followed here, never by the window's drawing.
+  if (state.analysis.analyseur.open) ensure_sound_pcm(state.media.engine_speed, video);
+
   if (!state.analysis.analyseur.estimer_regime) {
     estimate_off(state);
   } else if (video && state.loaded.session) {
@@ -177,29 +179,23 @@ void install_sound_rpm_channel(AppState& state) {
   const AnalyseurConfig& config = state.analysis.analyseur;
   EngineSpeedEstimate& est = state.media.engine_speed_estimate;
   if (!config.estimer_regime || !est.track || !state.loaded.session) return;
-  Dataset& ds = *state.loaded.session;
+  const Dataset& ds = *state.loaded.session;
   if (est.installed && est.installed_cylinders == config.cylindres && has_rpm_channel(ds)) return;
 
-  for (const std::string_view name : kFormerSoundChannels)
-    remove_computed_channel(ds.channels, name);
+  ChannelChanges& changes = state.loaded.channel_changes;
+  for (const std::string_view name : kFormerSoundChannels) {
+    if (has_computed_channel(ds, name)) changes.add(RemoveComputedChannel{std::string(name)});
+  }
   // A four-stroke engine fires each cylinder once every two turns.
   const double cylinders = config.cylindres == 0 ? 1.0 : static_cast<double>(config.cylindres);
   const SoundRpmTrack& track = *est.track;
   Samples rpm(track.freq_hz.size());
   std::transform(track.freq_hz.begin(), track.freq_hz.end(), rpm.begin(),
                  [cylinders](double f) { return f * 120.0 / cylinders; });
-  set_computed_channel(ds, kRpmChannel, std::move(rpm), SharedTime(Samples(track.times_s)),
-                       "tr/min");
-  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
-                                 state.jobs.formula_recompute, state.status);
+  changes.add(StoreComputedChannel{std::string(kRpmChannel), std::move(rpm),
+                                   SharedTime(Samples(track.times_s)), "tr/min"});
   est.installed = true;
   est.installed_cylinders = config.cylindres;
-  // Channels were added and removed, which moves the curves' channel indices.
-  if (state.loaded.lap_view) {
-    rebuild_lap_selection_view(state.loaded, state.compare, state.view);
-  } else {
-    refresh_all_curve_caches(state.view, state.loaded);
-  }
 }
 
 }  // namespace vexo

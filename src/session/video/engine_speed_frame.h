@@ -30,13 +30,15 @@ std::string engine_speed_request_key(const std::filesystem::path& video,
                                      const std::string& session_source,
                                      const AnalyseurConfig& config);
 
-// Once per frame, after the video window. Returns the delay after which the frame wants to
+// Once per frame, after the video window. Its edits of the session's channels ("RPM_VIDEO"
+// stored or removed, the channels of earlier estimates removed) go to the session's channel
+// changes for the frame's channel step. Returns the delay after which the frame wants to
 // be drawn again (a computation under way, or inputs settling), if any.
 std::optional<std::chrono::milliseconds> engine_speed_frame_step(AppState& state,
                                                                  const EngineSpeedFrameInputs& in);
 
-// Builds or refreshes "RPM_VIDEO" from the stored track: nothing while it stands as built
-// for the current cylinder count.
+// Asks for "RPM_VIDEO" built or refreshed from the stored track: nothing while it stands as
+// built for the current cylinder count.
 void install_sound_rpm_channel(AppState& state);
 
 }  // namespace vexo

@@ -29,8 +29,8 @@ std::function<void()> panel(AppState& state, float width = 220) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {12, 10});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::Begin(kPanel, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
-    apply_channel_edits(
-        state.loaded, state.compare, state.view, state.jobs.formula_recompute, state.status,
+    apply_channel_changes(
+        channel_change_targets(state),
         apply_channel_panel_actions(state.loaded, state.view, state.dialogs.virtual_channels,
                                     state.channel_list,
                                     channel_list_body(state.loaded, state.channel_list)));

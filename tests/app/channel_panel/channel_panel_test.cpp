@@ -40,8 +40,8 @@ struct ChannelPanelHarness {
       ImGui::SetNextWindowPos({0, 0});
       ImGui::SetNextWindowSize({420, 760});
       ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
-      apply_channel_edits(
-          state.loaded, state.compare, state.view, state.jobs.formula_recompute, state.status,
+      apply_channel_changes(
+          channel_change_targets(state),
           apply_channel_panel_actions(state.loaded, state.view, state.dialogs.virtual_channels,
                                       state.channel_list,
                                       channel_list_body(state.loaded, state.channel_list)));

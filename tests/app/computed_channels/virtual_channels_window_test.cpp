@@ -44,12 +44,19 @@ Channel vcw_flat_channel(std::string name, std::size_t n, double value) {
   return ch;
 }
 
-// Runs the window alone on a data set and counts the frames that reported a change.
+// Runs the window alone on a data set, makes what it asked for, and counts the frames that
+// changed the table.
 class VirtualChannelsWindow : public ::testing::Test, public testing::HeadlessFrame {
  protected:
   VirtualChannelsWindow() : HeadlessFrame(std::nullopt) { editor.open = true; }
+  // The frame's channel step, on the data set alone.
   void view() override {
-    if (show_virtual_channels_window(editor, ds)) ++changes;
+    bool changed = false;
+    for (const ChannelRequest& r : show_virtual_channels_window(editor, ds).requests)
+      changed = apply_formula_channel_request(editor, ds, r) || changed;
+    if (!changed) return;
+    recompute_virtual_channels(ds);
+    ++changes;
   }
   void show() { ui.frames(2, body); }
   void click(ImVec2 at) { click_at(at); }
@@ -326,7 +333,7 @@ class VirtualChannelsHost : public ::testing::Test, public testing::HeadlessFram
     state.view.tabs.push_back(new_panel_tab("Panneau 2"));
     state.dialogs.virtual_channels.open = true;
   }
-  void view() override { apply_channel_changes(state); }
+  void view() override { channel_changes_step(state); }
   void click(ImVec2 at) { click_at(at); }
   PlotCurve curve(std::string_view name) const {
     const auto index = find_channel_exact(*state.loaded.session, name);
@@ -422,30 +429,6 @@ TEST_F(VirtualChannelsHost, AChangeFitsTheFixedScalesOfActiveWindowsShowingAForm
   EXPECT_EQ(fixed(state.view.tabs[1].windows[0].curves[1]), (CurveYModeFixed{-7.0, -6.0}));
 }
 
-TEST(VirtualChannelRanges, FixedScalesFromTheDisplayedRanges) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double inf = std::numeric_limits<double>::infinity();
-  const struct {
-    double lo, hi;
-    CurveYModeFixed own;
-  } cases[] = {
-      {-2.0, 6.0, {-2.0, 6.0}},       {3.0, 3.0, {2.5, 3.5}},  {100.0, 100.0, {95.0, 105.0}},
-      {-40.0, -40.0, {-42.0, -38.0}}, {0.0, 0.0, {-0.5, 0.5}}, {5.0, 4.0, {4.5, 5.5}},
-      {nan, 4.0, {0.0, 1.0}},         {1.0, inf, {0.0, 1.0}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.lo << " " << c.hi);
-    PlotWindow w = new_plot_window(1, "w", {PlotCurve{}}, YLayoutSharedFixed{7.0, 8.0});
-    w.curves[0].y_mode = CurveYModeFixed{};
-    const ValueRange range{c.lo, c.hi};
-    apply_automatic_ranges(w, {&range, 1});
-    EXPECT_EQ(std::get<CurveYModeFixed>(w.curves[0].y_mode), c.own);
-    const bool spans = std::isfinite(c.lo) && std::isfinite(c.hi) && c.lo < c.hi;
-    const YLayoutSharedFixed shared = spans ? YLayoutSharedFixed{c.lo, c.hi} : YLayoutSharedFixed{};
-    EXPECT_EQ(w.y_layout, YLayout{shared});
-  }
-}
-
 TEST(VirtualChannelContextRow, EditFormulaIsOfferedForFormulaChannelsAndLoadsTheEditor) {
   ScopedLang lang{Lang::Fr};
   HeadlessUi ui;
@@ -457,8 +440,8 @@ TEST(VirtualChannelContextRow, EditFormulaIsOfferedForFormulaChannelsAndLoadsThe
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({420, 760});
     ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
-    apply_channel_edits(
-        state.loaded, state.compare, state.view, state.jobs.formula_recompute, state.status,
+    apply_channel_changes(
+        channel_change_targets(state),
         apply_channel_panel_actions(state.loaded, state.view, state.dialogs.virtual_channels,
                                     state.channel_list,
                                     channel_list_body(state.loaded, state.channel_list)));

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "VexoFramework/palette.h"
@@ -22,6 +23,7 @@
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
 #include "maps3d/elevation_test_server.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/computed_channels/track_elevation_job.h"
 #include "testing/scoped_lang.h"
 
@@ -92,7 +94,11 @@ TEST(ChannelsMenu, CommandAndWindowRowsAct) {
     s.dialogs.virtual_channels.formula = "speed * 2";
     s.dialogs.virtual_channels.reference_query = "clamp";
     const VirtualChannelEditor editor_before = s.dialogs.virtual_channels;
-    MenuHost host([&] { testing::run_channels_menu(s, true, false); });
+    // The menu, then the frame's channel step that stores what a command computed.
+    MenuHost host([&] {
+      testing::run_channels_menu(s, true, false);
+      apply_channel_changes(channel_change_targets(s), std::exchange(s.loaded.channel_changes, {}));
+    });
     ui.frames(2, host.frame());
     const std::vector<ImRect> drawn = testing::icon_rects(ui, c.icon);
     ASSERT_GT(drawn.size(), c.nth);

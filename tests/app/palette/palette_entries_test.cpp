@@ -13,6 +13,7 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "VexoFramework/testing/headless.h"
@@ -23,6 +24,7 @@
 #include "app/shell/ui_state.h"
 #include "app/shell_test_support.h"
 #include "data/v3d_writer.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/commands/command_state.h"
 #include "settings/prefs.h"
 #include "testing/scoped_lang.h"
@@ -481,6 +483,8 @@ TEST(PaletteActions, EachActionHasItsEffect) {
     AppState s = pe_circuit_state({30, 28, 31});
     c.prepare(s);
     run_command(s, c.action);
+    // The frame's channel step stores what the commands computed.
+    apply_channel_changes(channel_change_targets(s), std::exchange(s.loaded.channel_changes, {}));
     c.check(s);
   }
 }

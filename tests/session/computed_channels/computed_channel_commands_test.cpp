@@ -11,14 +11,21 @@
 #include <numbers>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/vehicle_loads.h"
 #include "plot_model/common/plot_window.h"
+#include "session/channel_panel/channel_changes.h"
 #include "testing/samples_compare.h"
 
 namespace vexo {
 namespace {
+
+// A command as the frame runs it: its channels are stored by the frame's channel step.
+void ccc_run(AppState& state, ChannelChanges asked) {
+  apply_channel_changes(channel_change_targets(state), std::move(asked));
+}
 
 // Laps of the given durations around a circle of 100 m radius at 10 Hz, each at its own
 // constant speed, counter-clockwise; channels "gps_lat", "gps_lng" and, with `speed`,
@@ -97,16 +104,13 @@ TEST(ComputedChannelCommands, WithoutSessionNothingHappens) {
   AppState state;
   state.status.error_text = "earlier";
   state.status.status_note = StatusNote{"note", true};
-  add_delta_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                     state.status, state.analysis.lap_config, DeltaMode::ByDistance);
-  add_delta_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                     state.status, state.analysis.lap_config, DeltaMode::ByGps);
-  add_distance_channel(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                       state.status);
-  add_vehicle_load_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                            state.status, state.analysis.vehicle);
-  add_gps_accel_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                         state.status);
+  ccc_run(state, add_delta_channels(state.loaded, state.status, state.analysis.lap_config,
+                                    DeltaMode::ByDistance));
+  ccc_run(state, add_delta_channels(state.loaded, state.status, state.analysis.lap_config,
+                                    DeltaMode::ByGps));
+  ccc_run(state, add_distance_channel(state.loaded, state.status));
+  ccc_run(state, add_vehicle_load_channels(state.loaded, state.status, state.analysis.vehicle));
+  ccc_run(state, add_gps_accel_channels(state.loaded, state.status));
   EXPECT_FALSE(state.loaded.session);
   EXPECT_EQ(state.status.error_text, "earlier");
   EXPECT_EQ(ccc_note(state), "note");
@@ -118,8 +122,7 @@ TEST(ComputedChannelCommands, DistanceChannelTextsAndRunningAgain) {
   state.status.error_text = "earlier";
   {
     CccLanguage fr(Lang::Fr);
-    add_distance_channel(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                         state.status);
+    ccc_run(state, add_distance_channel(state.loaded, state.status));
   }
   const Dataset& ds = *state.loaded.session;
   const Channel& d = ccc_one(ds, "distance");
@@ -140,8 +143,7 @@ TEST(ComputedChannelCommands, DistanceChannelTextsAndRunningAgain) {
   state.loaded.session->channels[2].values.assign(ds.channels[2].values.size(), 36.0);
   {
     CccLanguage en(Lang::En);
-    add_distance_channel(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                         state.status);
+    ccc_run(state, add_distance_channel(state.loaded, state.status));
   }
   const Channel& again = ccc_one(*state.loaded.session, "distance");
   EXPECT_EQ(again.cal, (ChannelCal{0.001, 0.0, "km"}));
@@ -154,8 +156,7 @@ TEST(ComputedChannelCommands, DistanceChannelTextsAndRunningAgain) {
   bare.loaded.session = Dataset{.time = {0, 1, 2}};
   for (Lang lang : {Lang::Fr, Lang::En}) {
     CccLanguage l(lang);
-    add_distance_channel(bare.loaded, bare.compare, bare.view, bare.jobs.formula_recompute,
-                         bare.status);
+    ccc_run(bare, add_distance_channel(bare.loaded, bare.status));
     EXPECT_EQ(bare.status.error_text,
               lang == Lang::Fr ? "Ni vitesse ni GPS : impossible de calculer la distance."
                                : "Neither speed nor GPS: cannot compute distance.");
@@ -183,8 +184,8 @@ TEST(ComputedChannelCommands, DeltaReferenceLapChoice) {
     for (const Case& c : cases) {
       AppState state = ccc_circuit_state(c.durations);
       state.loaded.reference_lap_pin = c.pin;
-      add_delta_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                         state.status, state.analysis.lap_config, mode);
+      ccc_run(state,
+              add_delta_channels(state.loaded, state.status, state.analysis.lap_config, mode));
       ASSERT_FALSE(state.status.error_text) << c.what << ": " << *state.status.error_text;
       const Channel& delta = ccc_one(*state.loaded.session, name);
       ASSERT_TRUE(delta.cal);
@@ -223,8 +224,8 @@ TEST(ComputedChannelCommands, DeltaTextsAndFailures) {
     CccLanguage l(c.lang);
     AppState state = ccc_circuit_state({20, 21, 22});
     state.status.error_text = "earlier";
-    add_delta_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                       state.status, state.analysis.lap_config, c.mode);
+    ccc_run(state,
+            add_delta_channels(state.loaded, state.status, state.analysis.lap_config, c.mode));
     EXPECT_EQ(ccc_note(state), c.note);
     EXPECT_FALSE(state.status.error_text);  // a delta clears an earlier error
   }
@@ -254,8 +255,8 @@ TEST(ComputedChannelCommands, DeltaTextsAndFailures) {
     if (!f.gps) state.loaded.session->channels.clear();
     const Dataset before = *state.loaded.session;
     state.status.status_note = StatusNote{"earlier", false};
-    add_delta_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                       state.status, state.analysis.lap_config, f.mode);
+    ccc_run(state,
+            add_delta_channels(state.loaded, state.status, state.analysis.lap_config, f.mode));
     EXPECT_EQ(state.status.error_text, f.error);
     EXPECT_EQ(*state.loaded.session, before);
     EXPECT_EQ(ccc_note(state), "earlier");
@@ -266,8 +267,8 @@ TEST(ComputedChannelCommands, DeltaTextsAndFailures) {
     CccLanguage l(lang);
     AppState state = ccc_circuit_state({24, 21});
     const Dataset before = *state.loaded.session;
-    add_delta_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                       state.status, state.analysis.lap_config, DeltaMode::ByDistance);
+    ccc_run(state, add_delta_channels(state.loaded, state.status, state.analysis.lap_config,
+                                      DeltaMode::ByDistance));
     EXPECT_EQ(state.status.error_text,
               lang == Lang::Fr ? "Aucun tour complet pour servir de référence : choisissez-en un "
                                  "(clic droit sur la bande des tours)."
@@ -278,9 +279,8 @@ TEST(ComputedChannelCommands, DeltaTextsAndFailures) {
 
   // Matching by GPS position needs no speed channel.
   AppState gps_only = ccc_circuit_state({20, 21, 22}, /*speed=*/false);
-  add_delta_channels(gps_only.loaded, gps_only.compare, gps_only.view,
-                     gps_only.jobs.formula_recompute, gps_only.status, gps_only.analysis.lap_config,
-                     DeltaMode::ByGps);
+  ccc_run(gps_only, add_delta_channels(gps_only.loaded, gps_only.status,
+                                       gps_only.analysis.lap_config, DeltaMode::ByGps));
   EXPECT_FALSE(gps_only.status.error_text);
   EXPECT_EQ(ccc_named(*gps_only.loaded.session, "delta_gps").size(), 1u);
 }
@@ -290,8 +290,7 @@ TEST(ComputedChannelCommands, VehicleLoadChannelsAndTheirText) {
   state.status.error_text = "earlier";
   {
     CccLanguage fr(Lang::Fr);
-    add_vehicle_load_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                              state.status, state.analysis.vehicle);
+    ccc_run(state, add_vehicle_load_channels(state.loaded, state.status, state.analysis.vehicle));
   }
   EXPECT_EQ(ccc_note(state),
             "6 canaux véhicule ajoutés (grip_use, load_fl, load_fr, load_rl, load_rr, "
@@ -323,8 +322,7 @@ TEST(ComputedChannelCommands, VehicleLoadChannelsAndTheirText) {
       Channel{.name = "fus_glat", .values = Samples(ds.time.size(), 0.2)});
   {
     CccLanguage en(Lang::En);
-    add_vehicle_load_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                              state.status, state.analysis.vehicle);
+    ccc_run(state, add_vehicle_load_channels(state.loaded, state.status, state.analysis.vehicle));
   }
   EXPECT_EQ(ccc_note(state),
             "7 vehicle channels added (grip_use, load_fl, load_fr, load_rl, load_rr, load_front, "
@@ -336,9 +334,8 @@ TEST(ComputedChannelCommands, VehicleLoadChannelsAndTheirText) {
   no_gps.loaded.session->channels.clear();
   for (Lang lang : {Lang::Fr, Lang::En}) {
     CccLanguage l(lang);
-    add_vehicle_load_channels(no_gps.loaded, no_gps.compare, no_gps.view,
-                              no_gps.jobs.formula_recompute, no_gps.status,
-                              no_gps.analysis.vehicle);
+    ccc_run(no_gps,
+            add_vehicle_load_channels(no_gps.loaded, no_gps.status, no_gps.analysis.vehicle));
     const std::string error = no_gps.status.error_text.value_or("");
     EXPECT_TRUE(
         error.starts_with(lang == Lang::Fr ? "Trace GPS inexploitable : " : "Unusable GPS track: "))
@@ -377,8 +374,7 @@ TEST(ComputedChannelCommands, GpsAccelerationTexts) {
       ds.channels.push_back(Channel{.name = "gps_alt", .values = Samples(ds.time.size(), 300.0)});
     }
     state.status.error_text = "earlier";
-    add_gps_accel_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                           state.status);
+    ccc_run(state, add_gps_accel_channels(state.loaded, state.status));
     EXPECT_EQ(ccc_note(state), c.note);
     EXPECT_FALSE(state.status.error_text);
     const std::pair<const char*, const char*> stored[] = {
@@ -393,8 +389,7 @@ TEST(ComputedChannelCommands, GpsAccelerationTexts) {
     CccLanguage l(lang);
     AppState none = ccc_circuit_state({20});
     none.loaded.session->channels.clear();
-    add_gps_accel_channels(none.loaded, none.compare, none.view, none.jobs.formula_recompute,
-                           none.status);
+    ccc_run(none, add_gps_accel_channels(none.loaded, none.status));
     EXPECT_EQ(none.status.error_text,
               lang == Lang::Fr ? "Trace GPS inexploitable : les accélérations GPS en dépendent."
                                : "Unusable GPS track: the GPS accelerations depend on it.");
@@ -410,8 +405,7 @@ TEST(ComputedChannelCommands, RecordedChannelOfTheSameNameIsKept) {
   state.status.status_note = StatusNote{"earlier", false};
   {
     CccLanguage fr(Lang::Fr);
-    add_distance_channel(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                         state.status);
+    ccc_run(state, add_distance_channel(state.loaded, state.status));
   }
   ASSERT_EQ(ccc_named(ds, "distance").size(), 1u);
   EXPECT_FALSE(ccc_named(ds, "distance").front()->is_virtual);
@@ -421,8 +415,7 @@ TEST(ComputedChannelCommands, RecordedChannelOfTheSameNameIsKept) {
 
   {
     CccLanguage en(Lang::En);
-    add_gps_accel_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                           state.status);
+    ccc_run(state, add_gps_accel_channels(state.loaded, state.status));
   }
   EXPECT_EQ(ccc_named(ds, "gps_a_long").size(), 1u);
   EXPECT_EQ(ccc_named(ds, "gps_a_lat").size(), 1u);
@@ -451,16 +444,13 @@ double ccc_finite_max(std::span<const double> values) {
 
 TEST(ComputedChannelCommands, FormulaChannelsAndCurvesFollowEveryCommand) {
   AppState state = ccc_circuit_state({20, 21, 22});
-  add_distance_channel(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                       state.status);
-  add_delta_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                     state.status, state.analysis.lap_config, DeltaMode::ByDistance);
-  add_delta_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                     state.status, state.analysis.lap_config, DeltaMode::ByGps);
-  add_vehicle_load_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                            state.status, state.analysis.vehicle);
-  add_gps_accel_channels(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                         state.status);
+  ccc_run(state, add_distance_channel(state.loaded, state.status));
+  ccc_run(state, add_delta_channels(state.loaded, state.status, state.analysis.lap_config,
+                                    DeltaMode::ByDistance));
+  ccc_run(state, add_delta_channels(state.loaded, state.status, state.analysis.lap_config,
+                                    DeltaMode::ByGps));
+  ccc_run(state, add_vehicle_load_channels(state.loaded, state.status, state.analysis.vehicle));
+  ccc_run(state, add_gps_accel_channels(state.loaded, state.status));
   Dataset& ds = *state.loaded.session;
   const std::pair<const char*, const char*> formulas[] = {
       {"f_distance", "distance * 2"},   {"f_delta_t", "delta_t + 1"},
@@ -481,8 +471,7 @@ TEST(ComputedChannelCommands, FormulaChannelsAndCurvesFollowEveryCommand) {
 
   // Twice the speed: the distance doubles, and its formula and its curve follow.
   for (double& v : ds.channels[2].values) v *= 2.0;
-  add_distance_channel(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                       state.status);
+  ccc_run(state, add_distance_channel(state.loaded, state.status));
   const double distance_max = ccc_finite_max(ccc_one(ds, "distance").values);
   // Three laps of 2π·100 m, twice over.
   EXPECT_NEAR(distance_max, 2.0 * 3.0 * 2.0 * std::numbers::pi * 100.0, 2.0);
@@ -494,29 +483,22 @@ TEST(ComputedChannelCommands, FormulaChannelsAndCurvesFollowEveryCommand) {
     void (*command)(AppState&);
   };
   const Step steps[] = {
-      {"f_distance",
-       [](AppState& s) {
-         add_distance_channel(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status);
-       }},
+      {"f_distance", [](AppState& s) { ccc_run(s, add_distance_channel(s.loaded, s.status)); }},
       {"f_delta_t",
        [](AppState& s) {
-         add_delta_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
-                            s.analysis.lap_config, DeltaMode::ByDistance);
+         ccc_run(s, add_delta_channels(s.loaded, s.status, s.analysis.lap_config,
+                                       DeltaMode::ByDistance));
        }},
       {"f_delta_gps",
        [](AppState& s) {
-         add_delta_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
-                            s.analysis.lap_config, DeltaMode::ByGps);
+         ccc_run(s,
+                 add_delta_channels(s.loaded, s.status, s.analysis.lap_config, DeltaMode::ByGps));
        }},
       {"f_grip",
        [](AppState& s) {
-         add_vehicle_load_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
-                                   s.analysis.vehicle);
+         ccc_run(s, add_vehicle_load_channels(s.loaded, s.status, s.analysis.vehicle));
        }},
-      {"f_a_lat",
-       [](AppState& s) {
-         add_gps_accel_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status);
-       }},
+      {"f_a_lat", [](AppState& s) { ccc_run(s, add_gps_accel_channels(s.loaded, s.status)); }},
   };
   for (const Step& step : steps) {
     ccc_mark_formulas(ds);

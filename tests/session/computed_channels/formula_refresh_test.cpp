@@ -10,7 +10,7 @@
 
 #include "app/shell_test_support.h"
 #include "session/channel_panel/calibration_requests.h"
-#include "session/channel_panel/channel_edits.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/layout/tabs.h"
 #include "testing/samples_compare.h"
 
@@ -52,8 +52,8 @@ TEST(FormulaRefresh, CalibrationEditReachesTheFormulaAndItsCurvesInEveryTab) {
   const std::uint64_t b_version = state.view.tabs[1].windows[0].curves[0].data_version;
 
   state.view.windows[0].pending_calibration = CalibrationRequest{0, ChannelCal{10.0, 1.0, "bar"}};
-  apply_window_calibration_edits(state.loaded, state.compare, state.view,
-                                 state.jobs.formula_recompute, state.status);
+  apply_channel_changes(channel_change_targets(state),
+                        take_window_calibration_edits(state.view.windows));
   EXPECT_FALSE(state.view.windows[0].pending_calibration);
   EXPECT_EQ(state.loaded.session->channels[2].values.back(), 182.0);  // (10 × 9 + 1) × 2
   EXPECT_EQ(state.view.windows[0].curves[0].full_max, 91.0);
@@ -67,11 +67,11 @@ TEST(FormulaRefresh, CalibrationEditReachesTheFormulaAndItsCurvesInEveryTab) {
 TEST(FormulaRefresh, EditsOfOneFrameRecomputeOnce) {
   AppState state = fr_state(10);
   const std::uint64_t before = state.jobs.formula_recompute.generation;
-  apply_channel_edits(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                      state.status,
-                      {ChannelEdit{ChannelCal{2.0, 0.0, ""}, 0, std::nullopt},
-                       ChannelEdit{ChannelCal{3.0, 0.0, ""}, 1, std::nullopt},
-                       ChannelEdit{CalibrationUnchanged{}, 0, Filter{FilterNone{}}}});
+  apply_channel_changes(
+      channel_change_targets(state),
+      ChannelChanges{{ChannelEdit{ChannelCal{2.0, 0.0, ""}, 0, std::nullopt},
+                      ChannelEdit{ChannelCal{3.0, 0.0, ""}, 1, std::nullopt},
+                      ChannelEdit{CalibrationUnchanged{}, 0, Filter{FilterNone{}}}}});
   EXPECT_EQ(state.jobs.formula_recompute.generation, before + 1);
   EXPECT_EQ(state.loaded.session->channels[2].values.back(), 36.0);  // 9 × 2 × 2
 }

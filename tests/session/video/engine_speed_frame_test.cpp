@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -15,9 +16,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/shell_test_support.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/laps/lap_selection_view.h"
 #include "session/loading/session_install.h"
 #include "testing/scoped_lang.h"
@@ -63,7 +66,9 @@ class EngineSpeedFrame : public ::testing::Test {
 
   // One frame at `at` after the start.
   std::optional<std::chrono::milliseconds> frame(std::chrono::milliseconds at) {
-    return engine_speed_frame_step(s, {t0 + at, estimator.fn()});
+    auto repaint = engine_speed_frame_step(s, {t0 + at, estimator.fn()});
+    apply_channel_changes(channel_change_targets(s), std::exchange(s.loaded.channel_changes, {}));
+    return repaint;
   }
 
   const Channel* rpm() const {
@@ -245,6 +250,20 @@ TEST_F(EngineSpeedFrame, TheChannelsOfEarlierEstimatesGiveWay) {
   for (const char* name : {"rpm_sound", "regime_estime", "son_pic_hz"})
     EXPECT_FALSE(find_channel_exact(ds, name)) << name;
   EXPECT_TRUE(find_channel_exact(ds, "speed"));
+}
+
+TEST_F(EngineSpeedFrame, CurvesKeepTheirChannelsWhenEarlierEstimatesGiveWay) {
+  // A channel of an earlier estimate before "speed" in the table: its removal moves "speed".
+  Dataset& ds = *s.loaded.session;
+  set_computed_channel(ds, "son_pic_hz", Samples(50, 7.0), {}, "");
+  std::rotate(ds.channels.begin(), ds.channels.end() - 1, ds.channels.end());
+  ASSERT_EQ(ds.channels[1].name, "speed");
+  s.view.windows.push_back(testing::window_of_channels(ds, {1}));
+  frame(0ms);
+  const PlotCurve& c = s.view.windows[0].curves[0];
+  ASSERT_LT(c.channel, ds.channels.size());
+  EXPECT_EQ(ds.channels[c.channel].name, "speed");
+  EXPECT_DOUBLE_EQ(c.full_max, 49.0);
 }
 
 TEST_F(EngineSpeedFrame, TurningItOffRemovesTheChannelAndForgets) {

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "app/shell_test_support.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/video/engine_speed_frame.h"
 #include "testing/scoped_lang.h"
 #include "testing/skip_gstreamer_under_tsan.h"
@@ -29,7 +31,10 @@ TEST(EngineSpeedSound, ASawtoothReadsAsItsEngineSpeed) {
   s.media.video = new_video_window(VideoSource{clip, std::nullopt, 0.0, false});
   s.analysis.analyseur.estimer_regime = true;
 
-  const auto frame = [&] { return engine_speed_frame_step(s, {std::chrono::steady_clock::now()}); };
+  const auto frame = [&] {
+    engine_speed_frame_step(s, {std::chrono::steady_clock::now()});
+    apply_channel_changes(channel_change_targets(s), std::exchange(s.loaded.channel_changes, {}));
+  };
   const auto give_up = std::chrono::steady_clock::now() + 120s;
   frame();
   while (!std::holds_alternative<FreqIdle>(s.media.engine_speed.job) &&

@@ -1,0 +1,90 @@
+#pragma once
+// The edits of the session's channel table that windows, commands and jobs ask for during a
+// frame, and the one step that makes them. Nothing else changes the table of a loaded
+// session (installing and closing a session replace it whole): a window that drew from the
+// table this frame never sees it change under it, and every plot curve is brought in step
+// with the new table once, however many edits the frame made.
+
+#include <cstddef>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "data/dataset.h"
+#include "session/channel_panel/channel_edits.h"
+
+namespace vexo {
+
+struct AppState;
+struct Comparison;
+struct FormulaRecompute;
+struct LoadedSession;
+struct StatusLine;
+struct ViewState;
+struct VirtualChannelEditor;
+
+// A computed channel stored under `name` (replacing one of that name, keeping its
+// calibration and filter); `time` empty for the session's own time base.
+struct StoreComputedChannel {
+  std::string name;
+  Samples values;
+  SharedTime time;
+  std::string unit;
+};
+
+// The computed channel of that name taken out of the table, if there is one.
+struct RemoveComputedChannel {
+  std::string name;
+};
+
+// The virtual-channel editor's Add or Update button, with the editor's fields as they stand
+// when the step runs; a refusal goes back to the editor.
+struct SubmitFormulaChannel {};
+
+// The formula channel of that name deleted.
+struct DeleteFormulaChannel {
+  std::string name;
+};
+
+using ChannelRequest = std::variant<ChannelEdit, StoreComputedChannel, RemoveComputedChannel,
+                                    SubmitFormulaChannel, DeleteFormulaChannel>;
+
+// The requests of one frame, in the order they were made.
+struct ChannelChanges {
+  std::vector<ChannelRequest> requests;
+
+  bool empty() const { return requests.empty(); }
+  void add(ChannelRequest request) { requests.push_back(std::move(request)); }
+  void append(ChannelChanges more);
+};
+
+// What the step changes besides the table.
+struct ChannelChangeTargets {
+  LoadedSession& loaded;
+  const Comparison& compare;
+  ViewState& view;
+  FormulaRecompute& formulas;
+  StatusLine& status;
+  VirtualChannelEditor& editor;
+};
+
+// The state's records the step changes.
+ChannelChangeTargets channel_change_targets(AppState& state);
+
+// Makes the requests: first the calibration and filter edits, whose indices name the table
+// as the frame's windows saw it (an index outside it is ignored; the joined-laps view gets
+// the same edit), then the others in order. Then, once for all of them: the formula
+// channels are computed again; the joined-laps view is built again when the table changed
+// otherwise than by an edit; when channel names moved, every curve of every tab is bound
+// again by name (a curve whose channel went is removed) and every curve is refreshed, else
+// only the curves that show a changed or recomputed channel are; after a formula channel
+// changed, the active windows that show one get their fixed scales fitted. Without a
+// session the requests are dropped. True when the table changed.
+bool apply_channel_changes(ChannelChangeTargets targets, ChannelChanges changes);
+
+// Makes a formula channel request on `ds` alone (the editor's refusal in `editor.error`);
+// true when the table changed. The step above uses it and refreshes after it.
+bool apply_formula_channel_request(VirtualChannelEditor& editor, Dataset& ds,
+                                   const ChannelRequest& request);
+
+}  // namespace vexo
