@@ -48,7 +48,7 @@ AppState feed_bench_state() {
   }
   s.loaded.session = std::move(ds);
   s.view.map_state = new_gps_map_state(*s.loaded.session, 1, "gps_lat", "gps_lng");
-  s.view.map_state->map_corners = true;
+  s.view.map_state->settings.map_corners = true;
   s.compare.compare_mode = true;
   for (std::size_t lap : {3u, 7u, 11u}) {
     s.compare.compared_entries.push_back(

@@ -78,7 +78,7 @@ void run_refresh(benchmark::State& state, bool resampled_colour, bool drop_previ
   const auto n = static_cast<std::size_t>(state.range(0));
   const vexo::Dataset ds = track_bench_session(n, resampled_colour);
   vexo::GpsMapState map = vexo::new_gps_map_state(ds, 0, "gps_lat", "gps_lng");
-  map.map_color = "gps_speed_kmh";
+  map.settings.map_color = "gps_speed_kmh";
   vexo::refresh_map_track(map, ds);  // the colour's list too, for the rebuild over it
   double plain_s = 0.0;
   double track_s = 0.0;

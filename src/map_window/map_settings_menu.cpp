@@ -19,6 +19,12 @@
 namespace vexo {
 namespace {
 
+// The live map holds every setting set; a field edits the value in place.
+template <class T>
+T& set_value(std::optional<T>& setting) {
+  return setting ? *setting : setting.emplace();
+}
+
 // "{} : {}" in both languages: an entry's name and its current value.
 std::string entry_text(std::string_view name, std::string_view value, std::string_view id) {
   return fmt::format("{} : {}###{}", name, value, id);
@@ -76,30 +82,31 @@ bool same_corner_settings(const CornerConfig& a, const CornerConfig& b) {
 }
 
 void corner_rows(GpsMapState& state) {
-  const CornerConfig before = state.map_corner_cfg;
+  const CornerConfig before = map_corner_config(state.settings);
+  CornerConfig& cfg = set_value(state.settings.map_corner_cfg);
   for (const CornerRow& row : kCornerRows) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(translate(row.label_fr, row.label_en));
     hover_text(translate(row.hover_fr, row.hover_en));
     ImGui::SameLine();
-    map_drag_field(row.id, state.map_corner_cfg.*row.value, row.drag);
+    map_drag_field(row.id, cfg.*row.value, row.drag);
   }
-  if (!same_corner_settings(before, state.map_corner_cfg)) state.corners_key.clear();
+  if (!same_corner_settings(before, cfg)) state.corners_key.clear();
 }
 
 void position_rows(GpsMapState& state, const Dataset& ds, MapMenuFlags& flags) {
   fw::menu_section_label(translate("Canaux de position (degrés)", "Position channels (degrees)"));
-  const auto source = position_source_of(ds, state.map_lat);
+  const auto source = position_source_of(ds, map_lat(state.settings));
   const std::string automatic =
       fmt::format(fmt::runtime(translate("Automatique : la plus fiable (ici {})",
                                          "Automatic: the most reliable (here {})")),
                   source ? position_source_label(*source) : "?") +
       "###map_auto_positions";
-  if (keep_open_selectable(automatic, !state.map_gps_manual)) {
-    state.map_gps_manual = false;
+  if (keep_open_selectable(automatic, !state.settings.map_gps_manual)) {
+    state.settings.map_gps_manual = false;
     auto [lat, lng] = best_position_channel_names(ds);
-    state.map_lat = std::move(lat);
-    state.map_lng = std::move(lng);
+    state.settings.map_lat = std::move(lat);
+    state.settings.map_lng = std::move(lng);
     flags.positions_changed = true;
   }
   hover_text(translate(
@@ -109,10 +116,12 @@ void position_rows(GpsMapState& state, const Dataset& ds, MapMenuFlags& flags) {
       "Order of preference: Vexo3D box RTK-corrected, Vexo3D box, other logger, VBOX, GoPro. "
       "Follows an RTK correction computed later. Picking a channel by hand stops the automatic "
       "choice."));
-  for (auto [word, channel, id] : {std::tuple{"Latitude", &state.map_lat, "map_lat_menu"},
-                                   std::tuple{"Longitude", &state.map_lng, "map_lng_menu"}}) {
-    if (begin_submenu(entry_text(word, *channel, id).c_str())) {
-      position_channel_submenu(ds, *channel, flags);
+  for (auto [word, channel, id] :
+       {std::tuple{"Latitude", &state.settings.map_lat, "map_lat_menu"},
+        std::tuple{"Longitude", &state.settings.map_lng, "map_lng_menu"}}) {
+    std::string& name = set_value(*channel);
+    if (begin_submenu(entry_text(word, name, id).c_str())) {
+      position_channel_submenu(ds, name, flags);
       ImGui::EndMenu();
     }
   }
@@ -122,24 +131,26 @@ void car_rows(GpsMapState& state, const Dataset& ds) {
   fw::menu_section_label(translate("Voiture", "Car"));
   const std::string silhouette =
       std::string(translate("Silhouette (sinon point)", "Silhouette (else dot)")) + "###map_car";
-  ImGui::Checkbox(silhouette.c_str(), &state.map_car);
-  const std::string slip = entry_text(
-      translate("Dérive", "Slip"),
-      state.map_slip ? std::string_view(*state.map_slip) : translate("(aucun)", "(none)"),
-      "map_slip_menu");
+  ImGui::Checkbox(silhouette.c_str(), &state.settings.map_car);
+  const std::string slip =
+      entry_text(translate("Dérive", "Slip"),
+                 state.settings.map_slip ? std::string_view(*state.settings.map_slip)
+                                         : translate("(aucun)", "(none)"),
+                 "map_slip_menu");
   const bool slip_open = begin_submenu(slip.c_str());
   if (!slip_open) {
     hover_text(translate(
         "Canal d'angle de dérive β (degrés) : oriente la silhouette par rapport à la trajectoire",
         "Slip angle channel β (degrees): rotates the silhouette relative to the trajectory"));
   } else {
-    slip_channel_submenu(state.map_slip, ds);
+    slip_channel_submenu(state.settings.map_slip, ds);
     ImGui::EndMenu();
   }
-  bool inverted = state.map_slip_sign < 0.0;
+  bool inverted = map_slip_sign(state.settings) < 0.0;
   const std::string invert =
       std::string(translate("Inverser la dérive", "Invert slip")) + "###map_slip_sign";
-  if (ImGui::Checkbox(invert.c_str(), &inverted)) state.map_slip_sign = inverted ? -1.0 : 1.0;
+  if (ImGui::Checkbox(invert.c_str(), &inverted))
+    state.settings.map_slip_sign = inverted ? -1.0 : 1.0;
   hover_text(translate("Selon la convention du canal (route−cap ou cap−route)",
                        "Depending on the channel convention (course−heading or heading−course)"));
 }
@@ -147,9 +158,10 @@ void car_rows(GpsMapState& state, const Dataset& ds) {
 void colour_rows(GpsMapState& state, const Dataset& ds, MapMenuFlags& flags) {
   fw::menu_section_label(translate("Couleur de la trace", "Track colour"));
   icon_before("palette");
-  const std::string shown = std::string(state.map_color ? std::string_view(*state.map_color)
-                                                        : translate("(uniforme)", "(uniform)")) +
-                            "###map_colour_menu";
+  const std::string shown =
+      std::string(state.settings.map_color ? std::string_view(*state.settings.map_color)
+                                           : translate("(uniforme)", "(uniform)")) +
+      "###map_colour_menu";
   if (!begin_submenu(shown.c_str())) {
     hover_text(translate(
         "Colore le trajet selon un canal (bleu = bas, rouge = haut) : vitesse, freinage, dérive, "
@@ -157,26 +169,30 @@ void colour_rows(GpsMapState& state, const Dataset& ds, MapMenuFlags& flags) {
         "Colour the track by a channel (blue = low, red = high): speed, braking, slip, time "
         "delta…"));
   } else {
-    colour_channel_submenu(state.map_color, flags, ds);
+    colour_channel_submenu(state.settings.map_color, flags, ds);
     ImGui::EndMenu();
   }
-  if (!state.map_color) return;
+  if (!state.settings.map_color) return;
   const std::string automatic =
       std::string(translate("Échelle auto", "Auto scale")) + "###map_colour_auto";
-  if (ImGui::Checkbox(automatic.c_str(), &state.map_color_auto) && state.map_color_auto) {
-    state.map_color_lo = state.color_auto_lo;
-    state.map_color_hi = state.color_auto_hi;
+  bool automatic_scale = map_color_auto(state.settings);
+  if (ImGui::Checkbox(automatic.c_str(), &automatic_scale)) {
+    state.settings.map_color_auto = automatic_scale;
+    if (automatic_scale) {
+      state.settings.map_color_lo = state.color_auto_lo;
+      state.settings.map_color_hi = state.color_auto_hi;
+    }
   }
-  if (state.map_color_auto) return;
+  if (automatic_scale) return;
   const DragOptions scale{.speed = 0.5, .width = 70.0f};
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("min");
   ImGui::SameLine();
-  map_drag_field("map_colour_lo", state.map_color_lo, scale);
+  map_drag_field("map_colour_lo", set_value(state.settings.map_color_lo), scale);
   ImGui::SameLine();
   ImGui::TextUnformatted("max");
   ImGui::SameLine();
-  map_drag_field("map_colour_hi", state.map_color_hi, scale);
+  map_drag_field("map_colour_hi", set_value(state.settings.map_color_hi), scale);
 }
 
 // The channel of exactly that name, marked in a picker.

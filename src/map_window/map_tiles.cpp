@@ -51,7 +51,7 @@ std::shared_ptr<TileProvider> make_map_tile_provider(TileSourceKind kind,
 }
 
 TileProvider* map_tile_provider(GpsMapState& state) {
-  const auto kind = tile_source_kind_of(state.map_background);
+  const auto kind = tile_source_kind_of(map_background(state.settings));
   if (!kind) return nullptr;
   const bool satellite = *kind == TileSourceKind::EsriWorldImagery;
   std::shared_ptr<TileProvider>& slot = satellite ? state.tiles_satellite : state.tiles_plan;

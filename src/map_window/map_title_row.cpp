@@ -125,7 +125,7 @@ ImVec2 below_last_item() {
 // After the settings menu: a hand-picked channel ends the automatic choice, new position
 // channels rebuild and refit the track, a new colour channel rebuilds it where it stands.
 void apply_menu_flags(GpsMapState& state, const Dataset& ds, const MapMenuFlags& flags) {
-  if (flags.picked_by_hand) state.map_gps_manual = true;
+  if (flags.picked_by_hand) state.settings.map_gps_manual = true;
   if (flags.positions_changed) {
     refresh_map_track(state, ds);
   } else if (flags.colour_changed) {
@@ -167,7 +167,7 @@ void map_title_row(GpsMapState& state, const Dataset& ds) {
   const float gap = style.ItemSpacing.x;
   const float glyph = std::clamp(ImGui::GetFrameHeight(), fw::pt(16), fw::pt(22));
   // Named before the menu runs: a background chosen in it shows from the next frame on.
-  const char* shown_background = map_background_title(state.map_background);
+  const char* shown_background = map_background_title(map_background(state.settings));
   const std::array<std::string_view, 4> texts{"Auto-zoom", translate("Centrage", "Center"),
                                               translate("Virages", "Corners"), shown_background};
   std::array<float, 4> natural{};
@@ -202,8 +202,8 @@ void map_title_row(GpsMapState& state, const Dataset& ds) {
                        "Keep the car centered on screen (follows the cursor)"));
 
   row.place({widths[2], height});
-  if (fitted_button("###map_corners", texts[2], widths[2], state.map_corners)) {
-    state.map_corners = !state.map_corners;
+  if (fitted_button("###map_corners", texts[2], widths[2], map_corners(state.settings))) {
+    state.settings.map_corners = !map_corners(state.settings);
     state.corners_key.clear();
   }
   hover_text(translate(
@@ -217,7 +217,9 @@ void map_title_row(GpsMapState& state, const Dataset& ds) {
   const ImVec2 background_below = below_last_item();
   hover_text(translate("Fond de carte", "Map background"));
   if (popup_below(background_clicked, background_below, "map_background_popup")) {
-    map_background_menu(state.map_background);
+    MapBackground background = map_background(state.settings);
+    map_background_menu(background);
+    state.settings.map_background = background;
     ImGui::EndPopup();
   }
 

@@ -104,15 +104,16 @@ void follow_car(GpsMapState& state, const CarOnTrack& car) {
 // The colouring and its legend, only for a colour channel that gives one value per fix and
 // while no compared tracks are drawn.
 void colouring(const GpsMapState& state, const Dataset& ds, MapOverlay& overlay) {
-  if (!state.map_color || !state.compare_tracks.empty() ||
+  if (!state.settings.map_color || !state.compare_tracks.empty() ||
       state.track_values.size() != state.track_points.size()) {
     return;
   }
   std::optional<std::string> unit;
-  if (const auto ch = find_channel_exact(ds, *state.map_color); ch && ds.channels[*ch].cal) {
+  if (const auto ch = find_channel_exact(ds, *state.settings.map_color);
+      ch && ds.channels[*ch].cal) {
     unit = ds.channels[*ch].cal->unit;
   }
-  overlay.legend.emplace(*state.map_color, std::move(unit));
+  overlay.legend.emplace(*state.settings.map_color, std::move(unit));
   overlay.track_values = &state.track_values;
 }
 
@@ -160,7 +161,7 @@ void map_view_ui(GpsMapState& state, const FrameContext& frame, const Dataset& d
   overlay.compare_tracks = &state.compare_tracks;
   overlay.car_markers = &state.car_markers;
   overlay.splits = frame.split_lines;
-  overlay.corners = state.map_corners ? &state.corners : nullptr;
+  overlay.corners = map_corners(state.settings) ? &state.corners : nullptr;
   std::optional<LatLon> click;
   overlay.click = &click;
   overlay.placing = state.placing_gate || state.placing_split;

@@ -88,16 +88,17 @@ GpsMapState new_gps_map_state(const Dataset& ds, std::uint64_t id_salt, std::str
                               std::string lng) {
   GpsMapState map;
   map.id_salt = id_salt;
-  map.map_lat = std::move(lat);
-  map.map_lng = std::move(lng);
+  map.settings.map_lat = std::move(lat);
+  map.settings.map_lng = std::move(lng);
   // The fused slip estimate turns the other way round from the logger's own beta.
   if (const auto slip = find_channel(ds, "fus_slip")) {
-    map.map_slip = ds.channels[*slip].name;
-    map.map_slip_sign = -1.0;
+    map.settings.map_slip = ds.channels[*slip].name;
+    map.settings.map_slip_sign = -1.0;
   } else if (const auto beta = find_channel(ds, "fused_beta")) {
-    map.map_slip = ds.channels[*beta].name;
-    map.map_slip_sign = 1.0;
+    map.settings.map_slip = ds.channels[*beta].name;
+    map.settings.map_slip_sign = 1.0;
   }
+  fill_unset(map.settings);
   // Without a colour channel the rebuild leaves the scale at 0..1 and the centre at [0, 0]
   // for an empty track, which is what a new map starts with.
   refresh_map_track(map, ds);
@@ -110,11 +111,12 @@ GpsMapState new_gps_map_state_auto(const Dataset& ds, std::uint64_t id_salt) {
 }
 
 void set_map_position_channels(GpsMapState& state, const Dataset& ds) {
-  if (!state.map_gps_manual) {
+  if (!state.settings.map_gps_manual) {
     if (auto best = best_position_candidate(ds);
-        best && (best->lat_channel != state.map_lat || best->lng_channel != state.map_lng)) {
-      state.map_lat = std::move(best->lat_channel);
-      state.map_lng = std::move(best->lng_channel);
+        best && (best->lat_channel != map_lat(state.settings) ||
+                 best->lng_channel != map_lng(state.settings))) {
+      state.settings.map_lat = std::move(best->lat_channel);
+      state.settings.map_lng = std::move(best->lng_channel);
     }
   }
   const auto [lat, lng] = map_position_pair(state, ds);
@@ -122,7 +124,7 @@ void set_map_position_channels(GpsMapState& state, const Dataset& ds) {
 }
 
 std::pair<std::string, std::string> map_position_pair(const GpsMapState& state, const Dataset& ds) {
-  return position_pair_or_best(ds, state.map_lat, state.map_lng);
+  return position_pair_or_best(ds, map_lat(state.settings), map_lng(state.settings));
 }
 
 void refresh_map_track(GpsMapState& state, const Dataset& ds) {
@@ -132,7 +134,7 @@ void refresh_map_track(GpsMapState& state, const Dataset& ds) {
   track.times = std::move(state.track_times);
   track.values = std::move(state.track_values);
   auto [lat, lng] = map_position_pair(state, ds);
-  build_map_track_into(ds, lat, lng, state.map_color, track);
+  build_map_track_into(ds, lat, lng, state.settings.map_color, track);
   state.track_lat = std::move(lat);
   state.track_lng = std::move(lng);
   if (!track.points.empty()) state.center = bbox_center(track.bbox);
@@ -156,9 +158,9 @@ void refresh_map_track(GpsMapState& state, const Dataset& ds) {
     state.color_auto_lo = 0.0;
     state.color_auto_hi = 1.0;
   }
-  if (state.map_color_auto) {
-    state.map_color_lo = state.color_auto_lo;
-    state.map_color_hi = state.color_auto_hi;
+  if (map_color_auto(state.settings)) {
+    state.settings.map_color_lo = state.color_auto_lo;
+    state.settings.map_color_hi = state.color_auto_hi;
   }
   state.track_values = std::move(track.values);
   state.fitted = false;

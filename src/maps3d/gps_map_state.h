@@ -16,11 +16,10 @@
 #include <vector>
 
 #include "VexoFramework/map_memory.h"
-#include "data/corner_config.h"
 #include "data/dataset.h"
 #include "data/lap.h"
 #include "data/lap_config.h"
-#include "data/map_background.h"
+#include "data/map_settings.h"
 #include "plot_model/common/plot_curve.h"   // CurveColor
 #include "plot_model/common/plot_window.h"  // RelativeRect, PlotWindowPlacement
 
@@ -83,21 +82,8 @@ struct MapFitView {
 };
 
 struct GpsMapState {
-  // Saved settings (the layout's map keys of the tab).
-  std::string map_lat;
-  std::string map_lng;
-  bool map_gps_manual = false;
-  bool map_car = true;
-  std::optional<std::string> map_slip;
-  double map_slip_sign = 1.0;
-  std::optional<std::string> map_color;
-  bool map_color_auto = true;
-  double map_color_lo = 0.0;
-  double map_color_hi = 1.0;
-  bool map_corners = false;
-  CornerConfig map_corner_cfg;
-  MapBackground map_background = MapBackground::Plan;
-  std::optional<RelativeRect> map_rect;  // x, y, w, h as fractions of the central area
+  // Saved settings (the layout's map keys of the tab), every one set.
+  MapSettings settings;
 
   // The track, rebuilt by `refresh_map_track`, and the pair it was built from: the chosen one,
   // or the data set's best pair when the data set lacks the chosen channels.

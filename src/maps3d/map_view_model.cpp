@@ -16,8 +16,8 @@ std::size_t count_below(std::span<const double> times, double t) {
 
 // The slip angle at the cursor in radians, 0 when the channel or its sample is missing.
 double slip_radians(const GpsMapState& state, const Dataset& ds, double cursor) {
-  if (!state.map_slip) return 0.0;
-  const auto index = find_channel_exact(ds, *state.map_slip);
+  if (!state.settings.map_slip) return 0.0;
+  const auto index = find_channel_exact(ds, *state.settings.map_slip);
   if (!index) return 0.0;
   const double degrees = channel_value_nearest(ds, ds.channels[*index], cursor);
   return std::isfinite(degrees) ? degrees * std::numbers::pi / 180.0 : 0.0;
@@ -56,13 +56,13 @@ CarOnTrack car_on_track(const GpsMapState& state, const Dataset& ds, double curs
   const std::span<const double> times(state.track_times.data(), n);
   car.position = state.track_points[nearest_time_index(times, n, cursor)];
   car.known = true;
-  if (!state.map_car) return car;
+  if (!state.settings.map_car) return car;
 
   const std::size_t c = std::min(n - 1, count_below(times, cursor));
   const LatLon& from = state.track_latlon[c >= 3 ? c - 3 : 0];
   const LatLon& to = state.track_latlon[std::min(n - 1, c + 3)];
   car.heading = heading_between(from[0], from[1], to[0], to[1]);
-  if (car.heading) *car.heading += slip_radians(state, ds, cursor) * state.map_slip_sign;
+  if (car.heading) *car.heading += slip_radians(state, ds, cursor) * map_slip_sign(state.settings);
   return car;
 }
 
@@ -100,8 +100,9 @@ std::optional<std::pair<std::size_t, std::size_t>> lap_highlight(
 }
 
 std::pair<double, double> map_color_scale(const GpsMapState& state) {
-  const double lo = state.map_color_auto ? state.color_auto_lo : state.map_color_lo;
-  double hi = state.map_color_auto ? state.color_auto_hi : state.map_color_hi;
+  const bool automatic = map_color_auto(state.settings);
+  const double lo = automatic ? state.color_auto_lo : map_color_lo(state.settings);
+  double hi = automatic ? state.color_auto_hi : map_color_hi(state.settings);
   if (!(hi > lo)) hi = lo + 1.0;
   return {lo, hi};
 }

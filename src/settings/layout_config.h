@@ -20,7 +20,7 @@
 #include "data/filter.h"
 #include "data/fusion_config.h"
 #include "data/lap_config.h"
-#include "data/map_background.h"
+#include "data/map_settings.h"
 #include "data/vehicle_config.h"
 #include "i18n/i18n.h"
 #include "plot_model/common/kind_settings.h"
@@ -143,20 +143,7 @@ struct TabConfig {
   std::string name;
   std::vector<WindowConfig> windows;
   bool map_open = false;
-  std::optional<StoredRect> map_rect;
-  std::optional<std::string> map_lat;
-  std::optional<std::string> map_lng;
-  bool map_gps_manual = false;
-  bool map_car = true;
-  std::optional<std::string> map_slip;
-  std::optional<double> map_slip_sign;
-  std::optional<std::string> map_color;
-  std::optional<bool> map_color_auto;
-  std::optional<double> map_color_lo;
-  std::optional<double> map_color_hi;
-  std::optional<bool> map_corners;
-  std::optional<CornerConfig> map_corner_cfg;
-  std::optional<MapBackground> map_background;
+  MapSettings map;  // unset while the map is closed
   std::vector<PaneConfig> panes;
   bool operator==(const TabConfig&) const = default;
 };

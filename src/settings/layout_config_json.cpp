@@ -38,8 +38,10 @@ Result<PaneConfig> read_pane_config(json::Reader& r) {
   return json::read_with<PaneConfig>(r, "struct PaneConfig", pane_config_table<PaneConfig>);
 }
 
+// The map's settings are members of the tab's own flat object: their table is spliced into
+// the tab's.
 template <class Self>
-auto tab_config_table(Self& v) {
+auto map_settings_table(Self& v) {
   using json::Optional;
   using json::with_default;
   using OptionalText = Optional<json::Text>;
@@ -47,26 +49,33 @@ auto tab_config_table(Self& v) {
   using Rect = json::Codec<read_optional_stored_rect, write_optional_stored_rect>;
   using Corners = Optional<json::Codec<read_corner_config, write_corner_config>>;
   using Background = Optional<json::Codec<read_map_background, write_map_background>>;
+  return json::table(with_default<Rect>("map_rect", v.map_rect),
+                     with_default<OptionalText>("map_lat", v.map_lat),
+                     with_default<OptionalText>("map_lng", v.map_lng),
+                     with_default<json::Bool>("map_gps_manual", v.map_gps_manual),
+                     with_default<json::Bool>("map_car", v.map_car),
+                     with_default<OptionalText>("map_slip", v.map_slip),
+                     with_default<OptionalNumber>("map_slip_sign", v.map_slip_sign),
+                     with_default<OptionalText>("map_color", v.map_color),
+                     with_default<Optional<json::Bool>>("map_color_auto", v.map_color_auto),
+                     with_default<OptionalNumber>("map_color_lo", v.map_color_lo),
+                     with_default<OptionalNumber>("map_color_hi", v.map_color_hi),
+                     with_default<Optional<json::Bool>>("map_corners", v.map_corners),
+                     with_default<Corners>("map_corner_cfg", v.map_corner_cfg),
+                     with_default<Background>("map_background", v.map_background));
+}
+
+template <class Self>
+auto tab_config_table(Self& v) {
+  using json::with_default;
   using Panes =
       json::OmittedWhenEmpty<json::List<json::Codec<read_pane_config, write_pane_config>>>;
-  return json::table(
-      with_default<json::Text>("name", v.name), with_default<WindowList>("windows", v.windows),
-      with_default<json::Bool>("map_open", v.map_open), with_default<Rect>("map_rect", v.map_rect),
-      with_default<OptionalText>("map_lat", v.map_lat),
-      with_default<OptionalText>("map_lng", v.map_lng),
-      with_default<json::Bool>("map_gps_manual", v.map_gps_manual),
-      with_default<json::Bool>("map_car", v.map_car),
-      with_default<OptionalText>("map_slip", v.map_slip),
-      with_default<OptionalNumber>("map_slip_sign", v.map_slip_sign),
-      with_default<OptionalText>("map_color", v.map_color),
-      with_default<Optional<json::Bool>>("map_color_auto", v.map_color_auto),
-      with_default<OptionalNumber>("map_color_lo", v.map_color_lo),
-      with_default<OptionalNumber>("map_color_hi", v.map_color_hi),
-      with_default<Optional<json::Bool>>("map_corners", v.map_corners),
-      with_default<Corners>("map_corner_cfg", v.map_corner_cfg),
-      with_default<Background>("map_background", v.map_background),
-      // Left out while empty: files without such panes keep their exact text.
-      with_default<Panes>("panes", v.panes));
+  return std::tuple_cat(json::table(with_default<json::Text>("name", v.name),
+                                    with_default<WindowList>("windows", v.windows),
+                                    with_default<json::Bool>("map_open", v.map_open)),
+                        map_settings_table(v.map),
+                        // Left out while empty: files without such panes keep their exact text.
+                        json::table(with_default<Panes>("panes", v.panes)));
 }
 
 template <class Self>

@@ -59,7 +59,7 @@ AppState started_app(std::optional<std::string> file) {
 
 void open_live_map(AppState& state) {
   state.view.map_state = new_gps_map_state(*state.loaded.session, 42, "gps_lat", "gps_lng");
-  state.view.map_state->map_background = MapBackground::Aucun;
+  state.view.map_state->settings.map_background = MapBackground::Aucun;
 }
 
 void finish_opening(AppState& state) {

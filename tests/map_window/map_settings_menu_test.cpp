@@ -79,9 +79,9 @@ TEST(MapSettingsMenu, PickingALatitudeByHandStopsTheAutomaticChoiceAndRefits) {
   ASSERT_TRUE(h.open_settings());
   ASSERT_TRUE(h.enter(0, "###map_lat_menu"));
   ASSERT_TRUE(h.pick_channel(3));  // north_lat
-  EXPECT_EQ(h.state.map_lat, "north_lat");
-  EXPECT_EQ(h.state.map_lng, "gps_lng");
-  EXPECT_TRUE(h.state.map_gps_manual);
+  EXPECT_EQ(h.state.settings.map_lat, "north_lat");
+  EXPECT_EQ(h.state.settings.map_lng, "gps_lng");
+  EXPECT_TRUE(h.state.settings.map_gps_manual);
   EXPECT_GT(h.state.track_version, version);
   h.ui.frame(h.body);
   EXPECT_TRUE(h.state.fitted);
@@ -91,8 +91,8 @@ TEST(MapSettingsMenu, PickingALatitudeByHandStopsTheAutomaticChoiceAndRefits) {
   // The automatic entry puts the best pair back, without a hand pick.
   ASSERT_TRUE(h.open_settings());
   ASSERT_TRUE(h.click_entry(0, "###map_auto_positions"));
-  EXPECT_EQ(h.state.map_lat, "gps_lat");
-  EXPECT_FALSE(h.state.map_gps_manual);
+  EXPECT_EQ(h.state.settings.map_lat, "gps_lat");
+  EXPECT_FALSE(h.state.settings.map_gps_manual);
 }
 
 TEST(MapSettingsMenu, AColourChoiceRebuildsTheTrackWhereTheViewStands) {
@@ -104,7 +104,7 @@ TEST(MapSettingsMenu, AColourChoiceRebuildsTheTrackWhereTheViewStands) {
   for (const Case& c : {Case{"uniform", "speed", std::nullopt}, Case{"channel", std::nullopt, 2}}) {
     SCOPED_TRACE(c.name);
     MapSettingsHost h;
-    h.state.map_color = c.before;
+    h.state.settings.map_color = c.before;
     h.ui.frame(h.body);
     h.state.memory.center_at({6.0, 45.0});
     const std::uint64_t version = h.state.track_version;
@@ -112,11 +112,11 @@ TEST(MapSettingsMenu, AColourChoiceRebuildsTheTrackWhereTheViewStands) {
     ASSERT_TRUE(h.enter(0, "###map_colour_menu"));
     if (c.picked) {
       ASSERT_TRUE(h.pick_channel(*c.picked));
-      EXPECT_EQ(h.state.map_color, h.ds.channels[*c.picked].name);
+      EXPECT_EQ(h.state.settings.map_color, h.ds.channels[*c.picked].name);
     } else {
       ASSERT_TRUE(h.click_entry(1, "###map_uniform"));
-      EXPECT_FALSE(h.state.map_color);
-      EXPECT_TRUE(h.state.map_color_auto);  // kept as it was
+      EXPECT_FALSE(h.state.settings.map_color);
+      EXPECT_TRUE(map_color_auto(h.state.settings));  // kept as it was
     }
     EXPECT_GT(h.state.track_version, version);
     EXPECT_TRUE(h.state.fitted);
@@ -141,23 +141,23 @@ TEST(MapSettingsMenu, CornerFieldsKeepToTheirRangesAndAskForNewCorners) {
     h.state.corners_key = "computed";
     ASSERT_TRUE(h.open_settings());
     ASSERT_TRUE(h.type_into(c.field, c.typed));
-    EXPECT_EQ(h.state.map_corner_cfg.*c.value, c.want);
+    EXPECT_EQ(map_corner_config(h.state.settings).*c.value, c.want);
     EXPECT_TRUE(h.state.corners_key.empty());
   }
 }
 
 TEST(MapSettingsMenu, FrenchFieldsShowDecimalCommasAndReadTheMinusSign) {
   MapSettingsHost h;
-  h.state.map_color = "speed";
-  h.state.map_color_auto = false;
-  h.state.map_color_lo = 0.5;
+  h.state.settings.map_color = "speed";
+  h.state.settings.map_color_auto = false;
+  h.state.settings.map_color_lo = 0.5;
   h.ui.frame(h.body);
   ASSERT_TRUE(h.open_settings());
   EXPECT_TRUE(map_settings_has(h.shown(), "0,5"));
   ASSERT_TRUE(h.type_into("map_colour_hi",
                           "\xe2\x88\x92"
                           "3,25"));
-  EXPECT_EQ(h.state.map_color_hi, -3.25);  // nothing keeps max above min
+  EXPECT_EQ(h.state.settings.map_color_hi, -3.25);  // nothing keeps max above min
 }
 
 TEST(MapSettingsMenu, InvertSlipTicksWhileTheSignIsNegative) {
@@ -168,13 +168,13 @@ TEST(MapSettingsMenu, InvertSlipTicksWhileTheSignIsNegative) {
   for (const Case c : {Case{-1.0, 1.0}, Case{1.0, -1.0}, Case{2.0, -1.0}}) {
     SCOPED_TRACE(c.sign);
     MapSettingsHost h;
-    h.state.map_slip_sign = c.sign;
+    h.state.settings.map_slip_sign = c.sign;
     h.ui.frame(h.body);
     ASSERT_TRUE(h.open_settings());
     const std::string text = h.shown();
     EXPECT_TRUE(map_settings_has(text, c.sign < 0 ? "[x] Inverser" : "[ ] Inverser"));
     ASSERT_TRUE(h.click_entry(0, "###map_slip_sign"));
-    EXPECT_EQ(h.state.map_slip_sign, c.after_click);
+    EXPECT_EQ(h.state.settings.map_slip_sign, c.after_click);
   }
 }
 
@@ -184,41 +184,41 @@ TEST(MapSettingsMenu, TheSlipSubmenuPicksAChannelAndNone) {
   ASSERT_TRUE(h.open_settings());
   ASSERT_TRUE(h.enter(0, "###map_slip_menu"));
   ASSERT_TRUE(h.pick_channel(4));
-  EXPECT_EQ(h.state.map_slip, "beta");
+  EXPECT_EQ(h.state.settings.map_slip, "beta");
   const std::uint64_t version = h.state.track_version;
   ASSERT_TRUE(h.open_settings());
   EXPECT_TRUE(map_settings_has(h.shown(), "Dérive : beta"));
   ASSERT_TRUE(h.enter(0, "###map_slip_menu"));
   ASSERT_TRUE(h.click_entry(1, "###map_no_slip"));
-  EXPECT_FALSE(h.state.map_slip);
+  EXPECT_FALSE(h.state.settings.map_slip);
   EXPECT_EQ(h.state.track_version, version);  // the slip needs no rebuild
 }
 
 TEST(MapSettingsMenu, AutoScaleSwitchedBackOnTakesTheAutomaticPair) {
   MapSettingsHost h;
-  h.state.map_color = "speed";
+  h.state.settings.map_color = "speed";
   h.state.color_auto_lo = 20.0;
   h.state.color_auto_hi = 100.0;
-  h.state.map_color_lo = 20.0;
-  h.state.map_color_hi = 100.0;
+  h.state.settings.map_color_lo = 20.0;
+  h.state.settings.map_color_hi = 100.0;
   h.ui.frame(h.body);
   ASSERT_TRUE(h.open_settings());
   EXPECT_FALSE(map_settings_has(h.shown(), "\nmin "));
   ASSERT_TRUE(h.click_entry(0, "###map_colour_auto"));
-  EXPECT_FALSE(h.state.map_color_auto);
+  EXPECT_FALSE(map_color_auto(h.state.settings));
   ASSERT_TRUE(h.type_into("map_colour_lo", "50"));
-  EXPECT_EQ(h.state.map_color_lo, 50.0);
+  EXPECT_EQ(h.state.settings.map_color_lo, 50.0);
   EXPECT_TRUE(map_settings_has(h.shown(), "\nmin 50,0 max 100,0"));
   ASSERT_TRUE(h.click_entry(0, "###map_colour_auto"));
-  EXPECT_TRUE(h.state.map_color_auto);
-  EXPECT_EQ(h.state.map_color_lo, 20.0);
-  EXPECT_EQ(h.state.map_color_hi, 100.0);
+  EXPECT_TRUE(map_color_auto(h.state.settings));
+  EXPECT_EQ(h.state.settings.map_color_lo, 20.0);
+  EXPECT_EQ(h.state.settings.map_color_hi, 100.0);
 }
 
 TEST(MapSettingsMenu, AnAbsentChannelNameIsStillShown) {
   MapSettingsHost h;
-  h.state.map_lat = "old_lat";
-  h.state.map_gps_manual = true;
+  h.state.settings.map_lat = "old_lat";
+  h.state.settings.map_gps_manual = true;
   h.ui.frame(h.body);
   ASSERT_TRUE(h.open_settings());
   const std::string text = h.shown();

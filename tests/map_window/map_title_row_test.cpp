@@ -30,7 +30,7 @@ TEST(MapTitleRow, CentrageAndViragesFlipTheirFlagsAndViragesAsksForNewCorners) {
   for (const bool shown : {true, false, true}) {
     h.state.corners_key = "computed";
     ASSERT_TRUE(h.click_title("###map_corners"));
-    EXPECT_EQ(h.state.map_corners, shown);
+    EXPECT_EQ(h.state.settings.map_corners, shown);
     EXPECT_TRUE(h.state.corners_key.empty());
   }
 }
@@ -126,7 +126,7 @@ struct MapTitleRowTilesHost : MapViewTestHost {
 
 TEST(MapTitleRow, TheBackgroundMenuSwitchesProvidersAndReusesEachOne) {
   MapTitleRowTilesHost h;
-  h.state.map_background = MapBackground::Plan;
+  h.state.settings.map_background = MapBackground::Plan;
   h.ui.frame(h.body);
   ASSERT_TRUE(h.state.tiles_plan);
   EXPECT_EQ(h.state.tiles_plan->source().base_url, "https://127.0.0.1:9");
@@ -134,7 +134,7 @@ TEST(MapTitleRow, TheBackgroundMenuSwitchesProvidersAndReusesEachOne) {
   const TileProvider* plan = h.state.tiles_plan.get();
 
   ASSERT_TRUE(h.choose(MapBackground::Satellite, "Satellite"));
-  EXPECT_EQ(h.state.map_background, MapBackground::Satellite);
+  EXPECT_EQ(h.state.settings.map_background, MapBackground::Satellite);
   EXPECT_TRUE(GImGui->OpenPopupStack.empty());  // a choice closes the menu
   ASSERT_TRUE(h.state.tiles_satellite);
   EXPECT_EQ(h.state.tiles_satellite->source().base_url, "https://127.0.0.1:9/sat");
@@ -142,11 +142,11 @@ TEST(MapTitleRow, TheBackgroundMenuSwitchesProvidersAndReusesEachOne) {
   EXPECT_EQ(h.state.tiles_plan.get(), plan);
 
   ASSERT_TRUE(h.choose(MapBackground::Plan, "Plan"));
-  EXPECT_EQ(h.state.map_background, MapBackground::Plan);
+  EXPECT_EQ(h.state.settings.map_background, MapBackground::Plan);
   EXPECT_EQ(h.state.tiles_plan.get(), plan);
 
   ASSERT_TRUE(h.choose(MapBackground::Aucun, "Aucun fond"));
-  EXPECT_EQ(h.state.map_background, MapBackground::Aucun);
+  EXPECT_EQ(h.state.settings.map_background, MapBackground::Aucun);
   const std::string shown = testing::map_view_test_logged(h.ui, h.body);
   EXPECT_NE(shown.find("Aucun fond"), std::string::npos);
 }

@@ -101,7 +101,7 @@ struct MapViewTestHost : HeadlessFrame {
                                  .flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
                                           ImGuiWindowFlags_NoResize}) {
     state = new_gps_map_state(ds, 7, "gps_lat", "gps_lng");
-    state.map_background = MapBackground::Aucun;  // no tile thread in these tests
+    state.settings.map_background = MapBackground::Aucun;  // no tile thread in these tests
   }
 
   ImGuiWindow* host() const { return active_window("map_view_test_host"); }

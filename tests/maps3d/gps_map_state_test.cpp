@@ -48,8 +48,8 @@ TEST(GpsMapTrack, WithoutItsChannelsAMapHasNoTrackAndTheUnitScale) {
     SCOPED_TRACE(std::string(lat) + " " + lng);
     GpsMapState map = new_gps_map_state(ds, 7, lat, lng);
     EXPECT_EQ(map.id_salt, 7u);
-    EXPECT_EQ(map.map_lat, lat);
-    EXPECT_EQ(map.map_lng, lng);
+    EXPECT_EQ(map.settings.map_lat, lat);
+    EXPECT_EQ(map.settings.map_lng, lng);
     EXPECT_TRUE(map.track_points.empty());
     EXPECT_TRUE(map.track_latlon.empty());
     EXPECT_TRUE(map.track_times.empty());
@@ -58,13 +58,13 @@ TEST(GpsMapTrack, WithoutItsChannelsAMapHasNoTrackAndTheUnitScale) {
     EXPECT_EQ(map.center, (LonLat{0.0, 0.0}));
     EXPECT_EQ(map.color_auto_lo, 0.0);
     EXPECT_EQ(map.color_auto_hi, 1.0);
-    EXPECT_EQ(map.map_color_lo, 0.0);
-    EXPECT_EQ(map.map_color_hi, 1.0);
+    EXPECT_EQ(map.settings.map_color_lo, 0.0);
+    EXPECT_EQ(map.settings.map_color_hi, 1.0);
     EXPECT_FALSE(map.fitted);
     EXPECT_TRUE(map.open);
-    EXPECT_TRUE(map.map_car);
-    EXPECT_FALSE(map.map_gps_manual);
-    EXPECT_EQ(map.map_background, MapBackground::Plan);
+    EXPECT_TRUE(map.settings.map_car);
+    EXPECT_FALSE(map.settings.map_gps_manual);
+    EXPECT_EQ(map.settings.map_background, MapBackground::Plan);
   }
   GpsMapState found = new_gps_map_state(ds, 0, "box:lat", "box:lng");
   EXPECT_EQ(found.track_points.size(), 2u);
@@ -180,7 +180,7 @@ TEST(GpsMapTrack, ColourIsResampledThenFilteredAndSetsTheAutomaticScale) {
 
   GpsMapState map = new_gps_map_state(ds, 0, "gps_lat", "gps_lng");
   EXPECT_TRUE(map.track_values.empty());
-  map.map_color = "speed";
+  map.settings.map_color = "speed";
   map.fitted = true;
   const std::uint64_t version = map.track_version;
   refresh_map_track(map, ds);
@@ -192,17 +192,17 @@ TEST(GpsMapTrack, ColourIsResampledThenFilteredAndSetsTheAutomaticScale) {
   EXPECT_NEAR(map.track_values[4], 2.0 * 25.0 / 3.0, 1e-9);
   EXPECT_EQ(map.color_auto_lo, 0.0);
   EXPECT_EQ(map.color_auto_hi, 20.0);
-  EXPECT_EQ(map.map_color_lo, 0.0);
-  EXPECT_EQ(map.map_color_hi, 20.0);
+  EXPECT_EQ(map.settings.map_color_lo, 0.0);
+  EXPECT_EQ(map.settings.map_color_hi, 20.0);
 
   // A user's scale stays; the automatic one is still worked out.
-  map.map_color_auto = false;
-  map.map_color_lo = -3.0;
-  map.map_color_hi = 3.0;
+  map.settings.map_color_auto = false;
+  map.settings.map_color_lo = -3.0;
+  map.settings.map_color_hi = 3.0;
   ds.channels[2].filter = FilterNone{};
   refresh_map_track(map, ds);
-  EXPECT_EQ(map.map_color_lo, -3.0);
-  EXPECT_EQ(map.map_color_hi, 3.0);
+  EXPECT_EQ(map.settings.map_color_lo, -3.0);
+  EXPECT_EQ(map.settings.map_color_hi, 3.0);
   EXPECT_EQ(map.color_auto_hi, 20.0);
   EXPECT_EQ(map.track_values[2], 0.0);  // plain interpolation
   EXPECT_NEAR(map.track_values[4], 2.0 * 10.0, 1e-9);
@@ -224,9 +224,9 @@ TEST(GpsMapTrack, ColourWithoutARangeGivesTheUnitScale) {
     Dataset ds = gms_session({45.0, 45.1, 45.2}, {5.0, 5.1, 5.2});
     ds.channels.push_back(gms_channel("c", c.values));
     GpsMapState map = new_gps_map_state(ds, 0, "gps_lat", "gps_lng");
-    map.map_color = "c";
+    map.settings.map_color = "c";
     map.color_auto_lo = 4.0;
-    map.map_color_lo = 4.0;
+    map.settings.map_color_lo = 4.0;
     refresh_map_track(map, ds);
     ASSERT_EQ(map.track_values.size(), c.expected.size());
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
@@ -238,8 +238,8 @@ TEST(GpsMapTrack, ColourWithoutARangeGivesTheUnitScale) {
     }
     EXPECT_EQ(map.color_auto_lo, 0.0);
     EXPECT_EQ(map.color_auto_hi, 1.0);
-    EXPECT_EQ(map.map_color_lo, 0.0);
-    EXPECT_EQ(map.map_color_hi, 1.0);
+    EXPECT_EQ(map.settings.map_color_lo, 0.0);
+    EXPECT_EQ(map.settings.map_color_hi, 1.0);
   }
   // A colour channel that is not in the session gives no values at all.
   Dataset ds = gms_session({45.0, 45.1}, {5.0, 5.1});
@@ -276,15 +276,15 @@ TEST(GpsMapState, SlipChannelChoice) {
     Dataset ds = gms_session({45.0}, {5.0});
     for (const auto& name : c.channels) ds.channels.push_back(gms_channel(name, {1.0}));
     const GpsMapState map = new_gps_map_state_auto(ds, 0);
-    EXPECT_EQ(map.map_slip, c.slip);
-    EXPECT_EQ(map.map_slip_sign, c.sign);
+    EXPECT_EQ(map.settings.map_slip, c.slip);
+    EXPECT_EQ(map.settings.map_slip_sign, c.sign);
   }
 }
 
 TEST(GpsMapState, FollowsTheBestPositionPairUnlessChosenByHand) {
   Dataset ds = gms_session({45.0, 45.1}, {5.0, 5.1});
   GpsMapState map = new_gps_map_state_auto(ds, 0);
-  EXPECT_EQ(map.map_lat, "gps_lat");
+  EXPECT_EQ(map.settings.map_lat, "gps_lat");
   map.fitted = true;
   std::uint64_t version = map.track_version;
   set_map_position_channels(map, ds);  // the same pair: nothing to rebuild
@@ -295,10 +295,10 @@ TEST(GpsMapState, FollowsTheBestPositionPairUnlessChosenByHand) {
   ds.channels.push_back(gms_channel("gps_rtk_lat", {46.0, 46.1}));
   ds.channels.push_back(gms_channel("gps_rtk_lng", {6.0, 6.1}));
   GpsMapState manual = map;
-  manual.map_gps_manual = true;
+  manual.settings.map_gps_manual = true;
   set_map_position_channels(map, ds);
-  EXPECT_EQ(map.map_lat, "gps_rtk_lat");
-  EXPECT_EQ(map.map_lng, "gps_rtk_lng");
+  EXPECT_EQ(map.settings.map_lat, "gps_rtk_lat");
+  EXPECT_EQ(map.settings.map_lng, "gps_rtk_lng");
   EXPECT_GT(map.track_version, version);
   EXPECT_FALSE(map.fitted);
   ASSERT_EQ(map.track_latlon.size(), 2u);
@@ -307,17 +307,17 @@ TEST(GpsMapState, FollowsTheBestPositionPairUnlessChosenByHand) {
   // Channels chosen by hand stay.
   version = manual.track_version;
   set_map_position_channels(manual, ds);
-  EXPECT_EQ(manual.map_lat, "gps_lat");
+  EXPECT_EQ(manual.settings.map_lat, "gps_lat");
   EXPECT_EQ(manual.track_version, version);
 
   // A session without any pair leaves the names alone.
   Dataset bare = gms_session({45.0}, {5.0}, "lat", "lon");
   GpsMapState kept = new_gps_map_state(bare, 0, "lat", "lon");
   set_map_position_channels(kept, bare);
-  EXPECT_EQ(kept.map_lat, "lat");
+  EXPECT_EQ(kept.settings.map_lat, "lat");
   EXPECT_EQ(kept.track_points.size(), 1u);
   // Nor is the fall-back pair taken when the session has none.
-  EXPECT_EQ(new_gps_map_state_auto(bare, 0).map_lat, "gps_lat");
+  EXPECT_EQ(new_gps_map_state_auto(bare, 0).settings.map_lat, "gps_lat");
 }
 
 // Channels picked by hand on another file stay chosen (they are saved and shown as they are),
@@ -326,14 +326,14 @@ TEST(GpsMapState, FollowsTheBestPositionPairUnlessChosenByHand) {
 TEST(GpsMapState, AHandChoiceTheDataSetLacksDrawsItsBestPair) {
   const Dataset other = gms_session({45.0, 45.1}, {5.0, 5.1}, "GPS Latitude", "GPS Longitude");
   GpsMapState map = new_gps_map_state(other, 0, "GPS Latitude", "GPS Longitude");
-  map.map_gps_manual = true;
+  map.settings.map_gps_manual = true;
   ASSERT_EQ(map.track_points.size(), 2u);
 
   Dataset sample = gms_session({46.0, 46.1, 46.2}, {6.0, 6.1, 6.2});
   refresh_map_track(map, sample);
-  EXPECT_EQ(map.map_lat, "GPS Latitude");
-  EXPECT_EQ(map.map_lng, "GPS Longitude");
-  EXPECT_TRUE(map.map_gps_manual);
+  EXPECT_EQ(map.settings.map_lat, "GPS Latitude");
+  EXPECT_EQ(map.settings.map_lng, "GPS Longitude");
+  EXPECT_TRUE(map.settings.map_gps_manual);
   EXPECT_EQ(map_position_pair(map, sample),
             (std::pair<std::string, std::string>{"gps_lat", "gps_lng"}));
   ASSERT_EQ(map.track_latlon.size(), 3u);
@@ -348,7 +348,7 @@ TEST(GpsMapState, AHandChoiceTheDataSetLacksDrawsItsBestPair) {
   sample.channels.push_back(gms_channel("gps_rtk_lat", {47.0, 47.1, 47.2}));
   sample.channels.push_back(gms_channel("gps_rtk_lng", {7.0, 7.1, 7.2}));
   set_map_position_channels(map, sample);
-  EXPECT_EQ(map.map_lat, "GPS Latitude");
+  EXPECT_EQ(map.settings.map_lat, "GPS Latitude");
   EXPECT_GT(map.track_version, version);
   ASSERT_EQ(map.track_latlon.size(), 3u);
   EXPECT_EQ(map.track_latlon[0], (LatLon{47.0, 7.0}));

@@ -93,7 +93,7 @@ TEST(MapViewModel, CarPositionAndHeadingAtTheCursor) {
   EXPECT_TRUE(car_on_track(still, ds, 1.0).known);
   EXPECT_FALSE(car_on_track(still, ds, 1.0).heading);
   GpsMapState dot = mvm_east_then_north();
-  dot.map_car = false;
+  dot.settings.map_car = false;
   EXPECT_FALSE(car_on_track(dot, ds, 1.0).heading);
   EXPECT_TRUE(car_on_track(dot, ds, 1.0).known);
   const CarOnTrack none = car_on_track(GpsMapState{}, ds, 1.0);
@@ -144,8 +144,8 @@ TEST(MapViewModel, SlipTurnsTheHeadingByItsCalibratedDegrees) {
                                {0.6, 1.0},
                                {0.7, 1.0}},
                               {0, 1, 2, 3, 4, 5, 6, 7});
-    map.map_slip = c.channel;
-    map.map_slip_sign = c.sign;
+    map.settings.map_slip = c.channel;
+    map.settings.map_slip_sign = c.sign;
     const CarOnTrack car = car_on_track(map, ds, c.cursor);
     ASSERT_TRUE(car.heading);
     EXPECT_NEAR(*car.heading, c.expected, 1e-12);
@@ -216,11 +216,11 @@ TEST(MapViewModel, ColourScaleHasAHighEndAboveTheLow) {
         Case{false, 2.0, 8.0, 5.0, 5.0, {5.0, 6.0}}, Case{false, 2.0, 8.0, 5.0, 3.0, {5.0, 6.0}},
         Case{true, 4.0, 4.0, 0.0, 1.0, {4.0, 5.0}}}) {
     GpsMapState map;
-    map.map_color_auto = c.automatic;
+    map.settings.map_color_auto = c.automatic;
     map.color_auto_lo = c.auto_lo;
     map.color_auto_hi = c.auto_hi;
-    map.map_color_lo = c.lo;
-    map.map_color_hi = c.hi;
+    map.settings.map_color_lo = c.lo;
+    map.settings.map_color_hi = c.hi;
     EXPECT_EQ(map_color_scale(map), c.expected);
   }
 }

@@ -201,7 +201,8 @@ void add_layout_cases(std::vector<RecordCase>& out, const LayoutConfig& l) {
       std::set<std::string> panes;
       if (!tab.panes.empty()) panes.insert("panes");
       out.push_back(record_case(at, tab, write_tab_config, {}, panes));
-      out.push_back(record_case(at + ".map_corner_cfg", *tab.map_corner_cfg, write_corner_config));
+      out.push_back(
+          record_case(at + ".map_corner_cfg", *tab.map.map_corner_cfg, write_corner_config));
     }
     for (std::size_t k = 0; k < tab.windows.size(); ++k) {
       const WindowConfig& w = tab.windows[k];

@@ -104,20 +104,20 @@ WindowConfig window(int k) {
 
 void open_map(TabConfig& t, int i) {
   t.map_open = true;
-  t.map_rect = StoredRect{0.5f, 0.0f, 0.5f, 0.5f + 0.125f * static_cast<float>(i)};
-  t.map_lat = "GPS Lat";
-  t.map_lng = "GPS Lon";
-  t.map_gps_manual = true;
-  t.map_car = false;
-  t.map_slip = "Dérive";
-  t.map_slip_sign = -1.0;
-  t.map_color = "Vitesse";
-  t.map_color_auto = false;
-  t.map_color_lo = 20.0 + i;
-  t.map_color_hi = 180.0;
-  t.map_corners = i % 2 == 0;
-  t.map_corner_cfg = CornerConfig{90.0, 35.0, 10.0 + i};
-  t.map_background = static_cast<MapBackground>(i % 3);
+  t.map.map_rect = StoredRect{0.5f, 0.0f, 0.5f, 0.5f + 0.125f * static_cast<float>(i)};
+  t.map.map_lat = "GPS Lat";
+  t.map.map_lng = "GPS Lon";
+  t.map.map_gps_manual = true;
+  t.map.map_car = false;
+  t.map.map_slip = "Dérive";
+  t.map.map_slip_sign = -1.0;
+  t.map.map_color = "Vitesse";
+  t.map.map_color_auto = false;
+  t.map.map_color_lo = 20.0 + i;
+  t.map.map_color_hi = 180.0;
+  t.map.map_corners = i % 2 == 0;
+  t.map.map_corner_cfg = CornerConfig{90.0, 35.0, 10.0 + i};
+  t.map.map_background = static_cast<MapBackground>(i % 3);
 }
 
 namespace {

@@ -215,14 +215,15 @@ TEST(LayoutConfigJson, TabsAndVariantForms) {
   ASSERT_TRUE(l.ok()) << l.error();
   ASSERT_EQ(l->tabs.size(), 4u);
   EXPECT_EQ(l->tabs[0], TabConfig{});
-  EXPECT_TRUE(l->tabs[0].map_car);
+  EXPECT_TRUE(l->tabs[0].map.map_car);
   EXPECT_TRUE(l->tabs[0].name.empty() && l->tabs[0].windows.empty() && !l->tabs[0].map_open);
   EXPECT_EQ(l->tabs[1], TabConfig{});
   EXPECT_EQ(l->tabs[2].name, "B");
-  EXPECT_FALSE(l->tabs[2].map_background || l->tabs[2].map_rect || l->tabs[2].map_corners);
-  EXPECT_EQ(l->tabs[3].map_background, MapBackground::Aucun);
-  EXPECT_EQ(l->tabs[3].map_color_auto, true);
-  EXPECT_EQ(l->tabs[3].map_slip_sign, -1.0);
+  EXPECT_FALSE(l->tabs[2].map.map_background || l->tabs[2].map.map_rect ||
+               l->tabs[2].map.map_corners);
+  EXPECT_EQ(l->tabs[3].map.map_background, MapBackground::Aucun);
+  EXPECT_EQ(l->tabs[3].map.map_color_auto, true);
+  EXPECT_EQ(l->tabs[3].map.map_slip_sign, -1.0);
   EXPECT_EQ(l->mode, WindowArrangement::Floating);
   EXPECT_EQ(l->active_tab, 7u) << "kept as read; the application clamps it";
   auto floating = lcj_read(R"({"mode":"Floating"})");
@@ -430,7 +431,7 @@ TEST(LayoutConfigJson, LayoutWrittenByPythonWritesBackByteForByte) {
   auto l = lcj_read(python);
   ASSERT_TRUE(l.ok()) << l.error();
   ASSERT_EQ(l->tabs.size(), 3u);
-  EXPECT_EQ(l->tabs[0].map_background, MapBackground::Aucun);
+  EXPECT_EQ(l->tabs[0].map.map_background, MapBackground::Aucun);
   EXPECT_EQ(l->tabs[0].windows[0].y_layout, (YLayout{YLayoutSharedFixed{0.0, 100.0}}));
   EXPECT_EQ(l->tabs[1].windows.back().kind, PlotKind::Trend);
   EXPECT_EQ(write_layout_config_pretty(*l), python);

@@ -230,10 +230,10 @@ void show_floating(ViewState& view, LoadedSession& loaded, const Comparison& com
     }
     if (GpsMapState* map = view.map_state ? &*view.map_state : nullptr) {
       if (map->pending_rect) {
-        map->map_rect = *std::exchange(map->pending_rect, std::nullopt);
-        map->placement = placement_from_relative(*map->map_rect, area, margins);
-      } else if (changed && map->map_rect) {
-        map->placement = placement_from_relative(*map->map_rect, area, margins);
+        map->settings.map_rect = *std::exchange(map->pending_rect, std::nullopt);
+        map->placement = placement_from_relative(*map->settings.map_rect, area, margins);
+      } else if (changed && map->settings.map_rect) {
+        map->placement = placement_from_relative(*map->settings.map_rect, area, margins);
       }
     }
     view.central.last_central_rect = area;
@@ -301,7 +301,7 @@ void show_floating(ViewState& view, LoadedSession& loaded, const Comparison& com
     const ImRect central(area.left, area.top, area.left + area.width, area.top + area.height);
     const double t = map_time(loaded, compare, live.timeline.cursor_s);
     if (const auto outer = show_gps_map_window(*map, live, central, *ds, t)) {
-      map->map_rect = relative_from_outer(
+      map->settings.map_rect = relative_from_outer(
           OuterRect{outer->Min.x, outer->Min.y, outer->Max.x, outer->Max.y}, area);
     }
   }

@@ -35,13 +35,13 @@ void map_draw(ViewState& view, LoadedSession& loaded, AttachedMedia&, const Comp
 }
 
 std::optional<RelativeRect> map_saved_place(const AppState& state, std::uint64_t) {
-  return state.view.map_state ? state.view.map_state->map_rect : std::nullopt;
+  return state.view.map_state ? state.view.map_state->settings.map_rect : std::nullopt;
 }
 
 void map_capture(const Dataset&, const TabPanesOf& tab, const TilePlaceOf& place, TabConfig& out) {
   map_config_into(out, tab.map);
   if (out.map_open && place) {
-    if (auto r = place(PaneRef{kPaneMap, 0})) out.map_rect = r;
+    if (auto r = place(PaneRef{kPaneMap, 0})) out.map.map_rect = r;
   }
 }
 

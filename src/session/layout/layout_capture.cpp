@@ -30,43 +30,6 @@ T& next_slot(std::vector<T>& list, std::size_t& used) {
   return list[used++];
 }
 
-void capture_no_map(TabConfig& tab) {
-  const TabConfig none;
-  tab.map_open = none.map_open;
-  tab.map_rect.reset();
-  tab.map_lat.reset();
-  tab.map_lng.reset();
-  tab.map_gps_manual = none.map_gps_manual;
-  tab.map_car = none.map_car;
-  tab.map_slip.reset();
-  tab.map_slip_sign.reset();
-  tab.map_color.reset();
-  tab.map_color_auto.reset();
-  tab.map_color_lo.reset();
-  tab.map_color_hi.reset();
-  tab.map_corners.reset();
-  tab.map_corner_cfg.reset();
-  tab.map_background.reset();
-}
-
-void capture_map(TabConfig& tab, const GpsMapState& map) {
-  tab.map_open = true;
-  tab.map_rect = map.map_rect;
-  tab.map_lat = map.map_lat;
-  tab.map_lng = map.map_lng;
-  tab.map_gps_manual = map.map_gps_manual;
-  tab.map_car = map.map_car;
-  tab.map_slip = map.map_slip;
-  tab.map_slip_sign = map.map_slip_sign;
-  tab.map_color = map.map_color;
-  tab.map_color_auto = map.map_color_auto;
-  tab.map_color_lo = map.map_color_lo;
-  tab.map_color_hi = map.map_color_hi;
-  tab.map_corners = map.map_corners;
-  tab.map_corner_cfg = map.map_corner_cfg;
-  tab.map_background = map.map_background;
-}
-
 MinimapConfig minimap_config_of(const MinimapState& minimap) {
   MinimapConfig out{.open = minimap.open, .transparent = minimap.transparent};
   if (minimap.last_rect) {
@@ -214,11 +177,8 @@ void tab_config_into(TabConfig& out, const AppState& state, std::size_t index) {
 }
 
 void map_config_into(TabConfig& out, const std::optional<GpsMapState>& map) {
-  if (map) {
-    capture_map(out, *map);
-  } else {
-    capture_no_map(out);
-  }
+  out.map_open = map.has_value();
+  out.map = map ? map->settings : MapSettings{};
 }
 
 LayoutConfig capture_layout(const AppState& state) {

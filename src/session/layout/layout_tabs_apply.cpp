@@ -12,9 +12,9 @@ std::vector<TabConfig> tab_from_config(const std::vector<TabConfig>& tabs) {
   for (std::size_t i = 0; i < out.size(); ++i) {
     TabConfig& tab = out[i];
     if (unicode::trim(tab.name).empty()) tab.name = default_tab_name(i + 1);
-    if (!tab.map_gps_manual) {
-      tab.map_lat.reset();
-      tab.map_lng.reset();
+    if (!tab.map.map_gps_manual) {
+      tab.map.map_lat.reset();
+      tab.map.map_lng.reset();
     }
   }
   return out;
@@ -35,34 +35,41 @@ std::string chosen_name(const Dataset& session, const std::optional<std::string>
 
 GpsMapState map_from_tab_config(const Dataset& session, const TabConfig& tab,
                                 std::uint64_t& counter) {
+  const MapSettings& saved = tab.map;
   auto [best_lat, best_lng] = best_position_channel_names(session);
-  const bool chosen_automatically = !tab.map_lat || !tab.map_lng;
-  GpsMapState map = new_gps_map_state(session, counter, chosen_name(session, tab.map_lat, best_lat),
-                                      chosen_name(session, tab.map_lng, best_lng));
+  const bool chosen_automatically = !saved.map_lat || !saved.map_lng;
+  GpsMapState map =
+      new_gps_map_state(session, counter, chosen_name(session, saved.map_lat, best_lat),
+                        chosen_name(session, saved.map_lng, best_lng));
   ++counter;
-  map.map_gps_manual = !chosen_automatically;
+  const MapSettings fresh = map.settings;
+  map.settings = saved;
+  MapSettings& s = map.settings;
+  // The pair as found on this session.
+  s.map_lat = fresh.map_lat;
+  s.map_lng = fresh.map_lng;
+  s.map_gps_manual = !chosen_automatically;
   // Taken as the current rectangle too, so that a capture before the first display gives
   // back what was applied.
-  map.map_rect = tab.map_rect;
-  map.pending_rect = tab.map_rect;
+  map.pending_rect = saved.map_rect;
   // The slip sign came with the car and slip settings: a record without it keeps the new
   // map's own choice of all three.
-  if (tab.map_slip_sign) {
-    map.map_car = tab.map_car;
-    map.map_slip = tab.map_slip;
-    map.map_slip_sign = *tab.map_slip_sign;
+  if (!saved.map_slip_sign) {
+    s.map_car = fresh.map_car;
+    s.map_slip = fresh.map_slip;
+    s.map_slip_sign = fresh.map_slip_sign;
   }
-  if (tab.map_color_auto) {
-    map.map_color_auto = *tab.map_color_auto;
-    map.map_color_lo = tab.map_color_lo.value_or(0.0);
-    map.map_color_hi = tab.map_color_hi.value_or(1.0);
-    map.map_color.reset();
-    if (tab.map_color && find_channel_exact(session, *tab.map_color)) map.map_color = tab.map_color;
-    refresh_map_track(map, session);
+  // Likewise the colour channel and its scale came with `map_color_auto`.
+  if (!saved.map_color_auto) {
+    s.map_color_auto = fresh.map_color_auto;
+    s.map_color = fresh.map_color;
+    s.map_color_lo = fresh.map_color_lo;
+    s.map_color_hi = fresh.map_color_hi;
+  } else if (saved.map_color && !find_channel_exact(session, *saved.map_color)) {
+    s.map_color.reset();
   }
-  map.map_corners = tab.map_corners.value_or(false);
-  if (tab.map_corner_cfg) map.map_corner_cfg = *tab.map_corner_cfg;
-  map.map_background = tab.map_background.value_or(MapBackground::Plan);
+  fill_unset(s);
+  if (saved.map_color_auto) refresh_map_track(map, session);
   return map;
 }
 

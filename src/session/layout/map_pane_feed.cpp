@@ -83,7 +83,7 @@ std::vector<ComparedEntryLabel> corner_items(const FrameContext& frame, const Lo
 std::string corners_key(const GpsMapState& map,
                         const std::pair<std::string, std::string>& positions,
                         std::span<const ComparedEntryLabel> items) {
-  const CornerConfig& cfg = map.map_corner_cfg;
+  const CornerConfig cfg = map_corner_config(map.settings);
   std::string key = fmt::format("{}|{}|{:.1f}:{:.1f}:{:.1f}", positions.first, positions.second,
                                 cfg.r_enter, cfg.min_angle_deg, cfg.merge_gap_m);
   for (const ComparedEntryLabel& item : items) {
@@ -93,7 +93,7 @@ std::string corners_key(const GpsMapState& map,
 }
 
 std::string tracks_key(const GpsMapState& map, std::span<const ComparedEntryLabel> labels) {
-  std::string key = fmt::format("{}|{}", map.map_lat, map.map_lng);
+  std::string key = fmt::format("{}|{}", map_lat(map.settings), map_lng(map.settings));
   for (const ComparedEntryLabel& l : labels) {
     key += fmt::format("|{}:{:.3f}:{:.3f}:{:02x}{:02x}{:02x}{:02x}", dataset_key(l.dataset),
                        l.start, l.end, l.colour.r, l.colour.g, l.colour.b, l.colour.a);
@@ -112,8 +112,8 @@ std::vector<MapCorner> map_corners_of(const GpsMapState& map,
   for (const ComparedEntryLabel& item : items) {
     laps.push_back(LabelledLap{item.label, item.dataset, item.start, item.end});
   }
-  const std::vector<CornerWithSpeeds> found =
-      map_corners_with_speeds(laps, positions.first, positions.second, map.map_corner_cfg);
+  const std::vector<CornerWithSpeeds> found = map_corners_with_speeds(
+      laps, positions.first, positions.second, map_corner_config(map.settings));
   std::vector<MapCorner> corners;
   corners.reserve(found.size());
   for (const CornerWithSpeeds& c : found) {
@@ -171,7 +171,7 @@ std::vector<MapCarMarker> compared_cars(const FrameContext& frame, const LoadedS
   std::vector<MapCarMarker> cars;
   if (!compare.compare_mode || !loaded.session) return cars;
   std::optional<SlipInput> slip;
-  if (map.map_slip) slip = SlipInput{*map.map_slip, map.map_slip_sign};
+  if (map.settings.map_slip) slip = SlipInput{*map.settings.map_slip, map_slip_sign(map.settings)};
   for (const ComparedEntryLabel& label : frame.compared) {
     const double t = label.start - label.time_offset + frame.timeline.cursor_s;
     if (!label.dataset) continue;
@@ -219,11 +219,11 @@ bool same_feed_inputs(const MapFeedKey& k, const GpsMapState& map, const FrameCo
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (k.source_lap_counts[i] != entry_lap_count(loaded, compare, entries[i])) return false;
   }
-  return k.lat == map.map_lat && k.lng == map.map_lng && k.gps_manual == map.map_gps_manual &&
-         k.slip == map.map_slip && k.slip_sign == map.map_slip_sign &&
-         k.corners == map.map_corners && k.corner_cfg == map.map_corner_cfg &&
-         k.palette == &palette_of(frame) && k.plan_url == prefs.map_tiles_plan_url &&
-         k.satellite_url == prefs.map_tiles_satellite_url;
+  return k.lat == map_lat(map.settings) && k.lng == map_lng(map.settings) &&
+         k.gps_manual == map.settings.map_gps_manual && k.slip == map.settings.map_slip &&
+         k.slip_sign == map_slip_sign(map.settings) && k.corners == map_corners(map.settings) &&
+         k.corner_cfg == map_corner_config(map.settings) && k.palette == &palette_of(frame) &&
+         k.plan_url == prefs.map_tiles_plan_url && k.satellite_url == prefs.map_tiles_satellite_url;
 }
 
 MapFeedKey feed_key_of(const GpsMapState& map, const FrameContext& frame,
@@ -251,13 +251,13 @@ MapFeedKey feed_key_of(const GpsMapState& map, const FrameContext& frame,
   for (const ComparedEntry& e : compare.compared_entries) {
     k.source_lap_counts.push_back(entry_lap_count(loaded, compare, e));
   }
-  k.lat = map.map_lat;
-  k.lng = map.map_lng;
-  k.gps_manual = map.map_gps_manual;
-  k.slip = map.map_slip;
-  k.slip_sign = map.map_slip_sign;
-  k.corners = map.map_corners;
-  k.corner_cfg = map.map_corner_cfg;
+  k.lat = map_lat(map.settings);
+  k.lng = map_lng(map.settings);
+  k.gps_manual = map.settings.map_gps_manual;
+  k.slip = map.settings.map_slip;
+  k.slip_sign = map_slip_sign(map.settings);
+  k.corners = map_corners(map.settings);
+  k.corner_cfg = map_corner_config(map.settings);
   k.palette = &palette_of(frame);
   k.plan_url = prefs.map_tiles_plan_url;
   k.satellite_url = prefs.map_tiles_satellite_url;
@@ -274,7 +274,7 @@ void map_pane_feed(GpsMapState& map, const FrameContext& frame, const LoadedSess
 
   map.car_markers = compared_cars(frame, loaded, compare, map);
 
-  if (map.map_corners && loaded.session) {
+  if (map_corners(map.settings) && loaded.session) {
     const std::vector<ComparedEntryLabel> items = corner_items(frame, loaded, compare);
     if (!items.empty()) {
       const auto positions = map_position_pair(map, *loaded.session);
@@ -294,7 +294,7 @@ void map_pane_feed(GpsMapState& map, const FrameContext& frame, const LoadedSess
     }
   }
 
-  if (!map.map_corners && !map.corners.empty()) {
+  if (!map_corners(map.settings) && !map.corners.empty()) {
     map.corners.clear();
     map.corners_key.clear();
   }

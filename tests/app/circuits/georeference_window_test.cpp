@@ -153,8 +153,8 @@ TEST_F(GeoreferenceWindow, AChangeAppliesAndTheLiveMapFollows) {
   EXPECT_EQ(lat->values.size(), 50u);
   ASSERT_TRUE(s.view.map_state);
   EXPECT_EQ(s.view.map_counter, 5u);
-  EXPECT_EQ(s.view.map_state->map_lat, "gps_lat");
-  EXPECT_EQ(s.view.map_state->map_lng, "gps_lng");
+  EXPECT_EQ(s.view.map_state->settings.map_lat, "gps_lat");
+  EXPECT_EQ(s.view.map_state->settings.map_lng, "gps_lng");
   ASSERT_EQ(s.view.map_state->track_latlon.size(), 50u);
   EXPECT_NEAR(s.view.map_state->track_latlon[25][0], 10.0, 1e-3);
   const auto first = s.view.map_state->track_latlon;

@@ -40,8 +40,8 @@ TEST(MinimapStep, SessionAndChannelsFollowTheirOrderOfPreference) {
   // ...unless the GPS map has a pair of its own.
   s.view.map_state.emplace();
   EXPECT_EQ(minimap_channel_names(s.view, session), (Names{"gps_rtk_lat", "gps_rtk_lng"}));
-  s.view.map_state->map_lat = "gps_lat";
-  s.view.map_state->map_lng = "gps_lng";
+  s.view.map_state->settings.map_lat = "gps_lat";
+  s.view.map_state->settings.map_lng = "gps_lng";
   EXPECT_EQ(minimap_channel_names(s.view, session), (Names{"gps_lat", "gps_lng"}));
 }
 

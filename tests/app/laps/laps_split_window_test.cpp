@@ -374,8 +374,8 @@ TEST_F(SplitWindow, GateButtonPutsTheMapIntoGateDrawing) {
     EXPECT_EQ(s.view.map_counter, live_map ? 4u : 5u);
     if (!live_map) {
       // No position pair in the session: the map opens on the usual names.
-      EXPECT_EQ(s.view.map_state->map_lat, "gps_lat");
-      EXPECT_EQ(s.view.map_state->map_lng, "gps_lng");
+      EXPECT_EQ(s.view.map_state->settings.map_lat, "gps_lat");
+      EXPECT_EQ(s.view.map_state->settings.map_lng, "gps_lng");
     }
     EXPECT_TRUE(!testing::text_rects(frame_ui, "Tracé en cours… (2 clics sur la carte)").empty());
     // While drawing the button does nothing.

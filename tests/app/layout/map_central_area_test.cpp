@@ -57,14 +57,14 @@ TEST_F(MapCentralArea, FloatingMapOpensInItsSavedQuarterAndReportsItsPlace) {
   EXPECT_NEAR(map.Min.x, central.Min.x + central.GetWidth() / 2, 2.0f);
   EXPECT_NEAR(map.Min.y, central.Min.y + central.GetHeight() / 2, 2.0f);
   EXPECT_NEAR(map.GetWidth(), central.GetWidth() / 2, 2.0f);
-  ASSERT_TRUE(s.view.map_state->map_rect);
-  const RelativeRect r = *s.view.map_state->map_rect;
+  ASSERT_TRUE(s.view.map_state->settings.map_rect);
+  const RelativeRect r = *s.view.map_state->settings.map_rect;
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(r[i], 0.5f, 0.01f) << i;
   // A maximise request fills the central area from its corner at the next frames.
   s.view.map_state->maximize_request = true;
   run(s, 2);
   EXPECT_NEAR(ui_.window_rect("Carte GPS###gps_map_window42").Min.x, central.Min.x, 2.0f);
-  EXPECT_NEAR(s.view.map_state->map_rect->at(2), 1.0f, 0.02f);
+  EXPECT_NEAR(s.view.map_state->settings.map_rect->at(2), 1.0f, 0.02f);
 }
 
 TEST_F(MapCentralArea, TheMapPaneOfTheTilesDrawsTheLiveMap) {

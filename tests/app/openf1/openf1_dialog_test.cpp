@@ -154,7 +154,7 @@ TEST_F(OpenF1DialogService, ChoicesLeadToTwoCarsTheFirstAsSessionTheSecondCompar
   ASSERT_FALSE(lat_channel.values.empty());
   EXPECT_NEAR(lat_channel.values[0], 31.34, 0.05);
   ASSERT_TRUE(f.s.view.map_state);
-  EXPECT_EQ(f.s.view.map_state->map_lat, "gps_lat");
+  EXPECT_EQ(f.s.view.map_state->settings.map_lat, "gps_lat");
   EXPECT_EQ(f.s.loaded.file_meta.format_label, "OpenF1");
   EXPECT_EQ(f.s.loaded.file_meta.driver_name, "Max VERSTAPPEN");
   EXPECT_EQ(f.s.loaded.file_meta.track_name, "Shanghai");

@@ -193,8 +193,8 @@ TEST(RecomputeLaps, OnePositionPairAndTheMainSettingsServeEveryFile) {
   AppState s;
   s.loaded.session = swinging_track(395, "box_lat", "box_lng");  // 0 to 39.4 s
   s.view.map_state.emplace();
-  s.view.map_state->map_lat = "box_lat";
-  s.view.map_state->map_lng = "box_lng";
+  s.view.map_state->settings.map_lat = "box_lat";
+  s.view.map_state->settings.map_lng = "box_lng";
   s.analysis.lap_config.gate = kMeridianGate;
   // A split line across the eastern end of the swing.
   s.loaded.sector_lines = {Seg{{44.9, 5.0008}, {45.1, 5.0008}}};
@@ -238,8 +238,8 @@ TEST(RecomputeLaps, PositionPairFromTheMapTheSessionOrTheDefault) {
   s.loaded.session = swinging_track(10, "box:gps_lat", "box:gps_lng");
   s.view.map_state.emplace();  // a map whose channels were not chosen by hand
   EXPECT_EQ(lap_position_channel_names(s.loaded, s.view), (Names{"box:gps_lat", "box:gps_lng"}));
-  s.view.map_state->map_lat = "vbox:lat";
-  s.view.map_state->map_lng = "vbox:long";
+  s.view.map_state->settings.map_lat = "vbox:lat";
+  s.view.map_state->settings.map_lng = "vbox:long";
   // A pair the session lacks is no pair for its laps: its best pair serves.
   EXPECT_EQ(lap_position_channel_names(s.loaded, s.view), (Names{"box:gps_lat", "box:gps_lng"}));
   s.loaded.session->channels.push_back(Channel{.name = "vbox:lat"});
@@ -254,9 +254,9 @@ TEST(RecomputeLaps, AHandChoiceTheFilesLackFallsBackToEachFilesBestPair) {
   AppState s;
   s.loaded.session = swinging_track(395, "gps_lat", "gps_lng");
   s.view.map_state.emplace();
-  s.view.map_state->map_lat = "GPS Latitude";
-  s.view.map_state->map_lng = "GPS Longitude";
-  s.view.map_state->map_gps_manual = true;
+  s.view.map_state->settings.map_lat = "GPS Latitude";
+  s.view.map_state->settings.map_lng = "GPS Longitude";
+  s.view.map_state->settings.map_gps_manual = true;
   s.analysis.lap_config.gate = kMeridianGate;
   s.compare.compared_files = {
       ComparedFile{.dataset = swinging_track(295, "vbox:gps_lat", "vbox:gps_lng"),
@@ -270,7 +270,7 @@ TEST(RecomputeLaps, AHandChoiceTheFilesLackFallsBackToEachFilesBestPair) {
   EXPECT_EQ(s.compare.compared_files[0].laps.size(), 3u);
   // The session's own pair is what the laps use, not the choice it lacks.
   EXPECT_TRUE(s.compare.compared_files[1].laps.empty());
-  EXPECT_EQ(s.view.map_state->map_lat, "GPS Latitude");  // the choice stays stored
+  EXPECT_EQ(s.view.map_state->settings.map_lat, "GPS Latitude");  // the choice stays stored
 }
 
 // The laps follow the pair the live map draws from when it moves (a channel picked, the
@@ -290,15 +290,15 @@ TEST(RecomputeLaps, FollowTheMapsPositionPairWhenItMoves) {
   EXPECT_FALSE(recompute_laps_on_new_positions(s.loaded, s.compare, s.view, s.analysis.lap_config));
 
   GpsMapState& map = *s.view.map_state;
-  map.map_lat = "still_lat";
-  map.map_lng = "still_lng";
-  map.map_gps_manual = true;
+  map.settings.map_lat = "still_lat";
+  map.settings.map_lng = "still_lng";
+  map.settings.map_gps_manual = true;
   EXPECT_TRUE(recompute_laps_on_new_positions(s.loaded, s.compare, s.view, s.analysis.lap_config));
   EXPECT_TRUE(s.loaded.session_laps.empty());
 
-  map.map_gps_manual = false;
-  map.map_lat = "gps_lat";
-  map.map_lng = "gps_lng";
+  map.settings.map_gps_manual = false;
+  map.settings.map_lat = "gps_lat";
+  map.settings.map_lng = "gps_lng";
   EXPECT_TRUE(recompute_laps_on_new_positions(s.loaded, s.compare, s.view, s.analysis.lap_config));
   EXPECT_EQ(s.loaded.session_laps.size(), 4u);
   EXPECT_FALSE(recompute_laps_on_new_positions(s.loaded, s.compare, s.view, s.analysis.lap_config));

@@ -14,9 +14,9 @@
 #include "session/layout/layout_capture.h"
 #include "session/layout/map_key_store.h"
 #include "session/layout/tabs.h"
-#include "video_window/video_config.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
+#include "video_window/video_config.h"
 
 namespace vexo {
 namespace {
@@ -431,65 +431,65 @@ TEST(LayoutApply, MapsFromTheirRecords) {
   const auto [best_lat, best_lng] = best_position_channel_names(ds);
   ASSERT_NE(best_lat, "x_lat");
 
-  TabConfig automatic{.map_open = true, .map_lat = "x_lat", .map_lng = "x_lng"};
-  automatic.map_color = "missing";
-  automatic.map_color_auto = true;
+  TabConfig automatic{.map_open = true, .map = {.map_lat = "x_lat", .map_lng = "x_lng"}};
+  automatic.map.map_color = "missing";
+  automatic.map.map_color_auto = true;
   TabConfig manual{.map_open = true,
-                   .map_rect = StoredRect{0.2f, 0.2f, 0.3f, 0.3f},
-                   .map_lat = "x_lat",
-                   .map_lng = "x_lng",
-                   .map_gps_manual = true,
-                   .map_car = false,
-                   .map_slip = std::nullopt,
-                   .map_slip_sign = 1.0,
-                   .map_color = "rpm",
-                   .map_color_auto = false,
-                   .map_color_lo = 3.0,
-                   .map_corners = true,
-                   .map_corner_cfg = CornerConfig{.r_enter = 90.0},
-                   .map_background = MapBackground::Aucun};
+                   .map = {.map_rect = StoredRect{0.2f, 0.2f, 0.3f, 0.3f},
+                           .map_lat = "x_lat",
+                           .map_lng = "x_lng",
+                           .map_gps_manual = true,
+                           .map_car = false,
+                           .map_slip = std::nullopt,
+                           .map_slip_sign = 1.0,
+                           .map_color = "rpm",
+                           .map_color_auto = false,
+                           .map_color_lo = 3.0,
+                           .map_corners = true,
+                           .map_corner_cfg = CornerConfig{.r_enter = 90.0},
+                           .map_background = MapBackground::Aucun}};
   TabConfig auto_scale{.map_open = true};
-  auto_scale.map_color = "throttle";
-  auto_scale.map_color_auto = true;
+  auto_scale.map.map_color = "throttle";
+  auto_scale.map.map_color_auto = true;
   LayoutConfig layout;
   layout.tabs = {automatic, manual, auto_scale};
   apply_layout(s, layout);
   park_active_tab(s.view);
 
   const GpsMapState& a = *s.view.tabs.at(0).map_state;
-  EXPECT_EQ(a.map_lat, best_lat);
-  EXPECT_EQ(a.map_lng, best_lng);
-  EXPECT_FALSE(a.map_gps_manual);
-  EXPECT_FALSE(a.map_color);          // the session lacks that channel
-  EXPECT_EQ(a.map_slip, "fus_slip");  // no slip sign stored: the new map's choice
-  EXPECT_EQ(a.map_slip_sign, -1.0);
-  EXPECT_TRUE(a.map_car);
-  EXPECT_FALSE(a.map_corners);
-  EXPECT_EQ(a.map_background, MapBackground::Plan);
+  EXPECT_EQ(a.settings.map_lat, best_lat);
+  EXPECT_EQ(a.settings.map_lng, best_lng);
+  EXPECT_FALSE(a.settings.map_gps_manual);
+  EXPECT_FALSE(a.settings.map_color);          // the session lacks that channel
+  EXPECT_EQ(a.settings.map_slip, "fus_slip");  // no slip sign stored: the new map's choice
+  EXPECT_EQ(a.settings.map_slip_sign, -1.0);
+  EXPECT_TRUE(a.settings.map_car);
+  EXPECT_FALSE(map_corners(a.settings));
+  EXPECT_EQ(a.settings.map_background, MapBackground::Plan);
   EXPECT_FALSE(a.pending_rect);
 
   const GpsMapState& m = *s.view.tabs.at(1).map_state;
-  EXPECT_EQ(m.map_lat, "x_lat");
-  EXPECT_EQ(m.map_lng, "x_lng");
-  EXPECT_TRUE(m.map_gps_manual);
-  EXPECT_FALSE(m.map_car);
-  EXPECT_FALSE(m.map_slip);
-  EXPECT_EQ(m.map_slip_sign, 1.0);
-  EXPECT_EQ(m.map_color, "rpm");
-  EXPECT_EQ(m.map_color_lo, 3.0);
-  EXPECT_EQ(m.map_color_hi, 1.0);
-  EXPECT_TRUE(m.map_corners);
-  EXPECT_EQ(m.map_corner_cfg.r_enter, 90.0);
-  EXPECT_EQ(m.map_background, MapBackground::Aucun);
+  EXPECT_EQ(m.settings.map_lat, "x_lat");
+  EXPECT_EQ(m.settings.map_lng, "x_lng");
+  EXPECT_TRUE(m.settings.map_gps_manual);
+  EXPECT_FALSE(m.settings.map_car);
+  EXPECT_FALSE(m.settings.map_slip);
+  EXPECT_EQ(m.settings.map_slip_sign, 1.0);
+  EXPECT_EQ(m.settings.map_color, "rpm");
+  EXPECT_EQ(m.settings.map_color_lo, 3.0);
+  EXPECT_EQ(m.settings.map_color_hi, 1.0);
+  EXPECT_TRUE(map_corners(m.settings));
+  EXPECT_EQ(map_corner_config(m.settings).r_enter, 90.0);
+  EXPECT_EQ(m.settings.map_background, MapBackground::Aucun);
   EXPECT_EQ(m.pending_rect, (RelativeRect{0.2f, 0.2f, 0.3f, 0.3f}));
 
   // An automatic scale takes the colour channel's range over the track's fixes: throttle is
   // 3 i, and with gps_lat 4 i and gps_lng 5 i the fixes are i = 1 … 22 (i = 0 is (0, 0), and
   // beyond 22 the latitude passes 90°).
   const GpsMapState& c = *s.view.tabs.at(2).map_state;
-  EXPECT_EQ(c.map_color, "throttle");
-  EXPECT_EQ(c.map_color_lo, 3.0);
-  EXPECT_EQ(c.map_color_hi, 66.0);
+  EXPECT_EQ(c.settings.map_color, "throttle");
+  EXPECT_EQ(c.settings.map_color_lo, 3.0);
+  EXPECT_EQ(c.settings.map_color_hi, 66.0);
 }
 
 // A pair chosen by hand names a session's channels; merged under the session's prefix, they
@@ -502,13 +502,13 @@ TEST(LayoutApply, AHandChosenMapPairFollowsAMerge) {
   reset_to_single_tab(s.view);
   LayoutConfig layout;
   layout.tabs = {TabConfig{
-      .map_open = true, .map_lat = "gps_lat", .map_lng = "x_lng", .map_gps_manual = true}};
+      .map_open = true, .map = {.map_lat = "gps_lat", .map_lng = "x_lng", .map_gps_manual = true}}};
   apply_layout(s, layout);
   park_active_tab(s.view);
   const GpsMapState& m = *s.view.tabs.at(0).map_state;
-  EXPECT_EQ(m.map_lat, "base:gps_lat");
-  EXPECT_EQ(m.map_lng, "x_lng");
-  EXPECT_TRUE(m.map_gps_manual);
+  EXPECT_EQ(m.settings.map_lat, "base:gps_lat");
+  EXPECT_EQ(m.settings.map_lng, "x_lng");
+  EXPECT_TRUE(m.settings.map_gps_manual);
 }
 
 TEST(LayoutApply, AnalyserSettings) {
@@ -678,9 +678,9 @@ TEST(LayoutApply, CaptureApplyCaptureGivesTheSameRecord) {
   xy.settings.xy.xy_marker = XyMarker::Square;
   s.view.tabs[1].windows.push_back(xy);
   GpsMapState map = new_gps_map_state_auto(ds, 0);
-  map.map_color = "throttle";
+  map.settings.map_color = "throttle";
   refresh_map_track(map, ds);
-  map.map_rect = RelativeRect{0.5f, 0.0f, 0.5f, 0.5f};
+  map.settings.map_rect = RelativeRect{0.5f, 0.0f, 0.5f, 0.5f};
   s.view.tabs[1].map_state = map;
   s.view.arrangement = WindowArrangement::Floating;
   s.channel_list.pins = {{"rpm", true}, {"speed", true}};

@@ -165,39 +165,39 @@ TEST(LayoutCapture, TabMapMembers) {
   AppState s = capture_state_with_session();
   const TabConfig without = capture_layout(s).tabs.at(0);
   EXPECT_FALSE(without.map_open);
-  EXPECT_FALSE(without.map_gps_manual);
-  EXPECT_TRUE(without.map_car);
+  EXPECT_FALSE(without.map.map_gps_manual);
+  EXPECT_TRUE(without.map.map_car);
   EXPECT_EQ(without, TabConfig{.name = default_tab_name(1)});
 
   GpsMapState map = new_gps_map_state(*s.loaded.session, 3, "speed", "rpm");
-  map.map_gps_manual = true;
-  map.map_car = false;
-  map.map_color = "throttle";
-  map.map_color_auto = false;
-  map.map_color_lo = -2.0;
-  map.map_color_hi = 7.0;
-  map.map_corners = true;
-  map.map_corner_cfg.r_enter = 55.0;
-  map.map_background = MapBackground::Satellite;
-  map.map_rect = RelativeRect{0.5f, 0.5f, 0.25f, 0.25f};
+  map.settings.map_gps_manual = true;
+  map.settings.map_car = false;
+  map.settings.map_color = "throttle";
+  map.settings.map_color_auto = false;
+  map.settings.map_color_lo = -2.0;
+  map.settings.map_color_hi = 7.0;
+  map.settings.map_corners = true;
+  map.settings.map_corner_cfg->r_enter = 55.0;
+  map.settings.map_background = MapBackground::Satellite;
+  map.settings.map_rect = RelativeRect{0.5f, 0.5f, 0.25f, 0.25f};
   s.view.map_state = map;
   const TabConfig with = capture_layout(s).tabs.at(0);
   EXPECT_TRUE(with.map_open);
-  EXPECT_EQ(with.map_lat, "speed");
-  EXPECT_EQ(with.map_lng, "rpm");
-  EXPECT_TRUE(with.map_gps_manual);
-  EXPECT_FALSE(with.map_car);
-  EXPECT_FALSE(with.map_slip);  // no slip channel in the session
-  EXPECT_EQ(with.map_slip_sign, 1.0);
-  EXPECT_EQ(with.map_color, "throttle");
-  EXPECT_EQ(with.map_color_auto, false);
-  EXPECT_EQ(with.map_color_lo, -2.0);
-  EXPECT_EQ(with.map_color_hi, 7.0);
-  EXPECT_EQ(with.map_corners, true);
-  ASSERT_TRUE(with.map_corner_cfg);
-  EXPECT_EQ(with.map_corner_cfg->r_enter, 55.0);
-  EXPECT_EQ(with.map_background, MapBackground::Satellite);
-  EXPECT_EQ(with.map_rect, (StoredRect{0.5f, 0.5f, 0.25f, 0.25f}));
+  EXPECT_EQ(with.map.map_lat, "speed");
+  EXPECT_EQ(with.map.map_lng, "rpm");
+  EXPECT_TRUE(with.map.map_gps_manual);
+  EXPECT_FALSE(with.map.map_car);
+  EXPECT_FALSE(with.map.map_slip);  // no slip channel in the session
+  EXPECT_EQ(with.map.map_slip_sign, 1.0);
+  EXPECT_EQ(with.map.map_color, "throttle");
+  EXPECT_EQ(with.map.map_color_auto, false);
+  EXPECT_EQ(with.map.map_color_lo, -2.0);
+  EXPECT_EQ(with.map.map_color_hi, 7.0);
+  EXPECT_EQ(with.map.map_corners, true);
+  ASSERT_TRUE(with.map.map_corner_cfg);
+  EXPECT_EQ(with.map.map_corner_cfg->r_enter, 55.0);
+  EXPECT_EQ(with.map.map_background, MapBackground::Satellite);
+  EXPECT_EQ(with.map.map_rect, (StoredRect{0.5f, 0.5f, 0.25f, 0.25f}));
 }
 
 TEST(LayoutCapture, OtherWindowsSettings) {

@@ -128,7 +128,7 @@ TEST(MapPaneFeed, CornersComeFromTheLapUnderTheCursorElseTheFastestCompleteLap) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cursor);
     AppState s = map_feed_state();
-    s.view.map_state->map_corners = true;
+    s.view.map_state->settings.map_corners = true;
     s.loaded.cursor_time = c.cursor;
     feed(s);
     const GpsMapState& map = *s.view.map_state;
@@ -155,7 +155,7 @@ TEST(MapPaneFeed, CornersComeFromTheLapUnderTheCursorElseTheFastestCompleteLap) 
 TEST(MapPaneFeed, MovingIntoAnotherLapRebuildsCornersAndSwitchingThemOffEmptiesTheKey) {
   AppState s = map_feed_state();
   GpsMapState& map = *s.view.map_state;
-  map.map_corners = true;
+  map.settings.map_corners = true;
   s.loaded.cursor_time = 80.0;
   feed(s);
   const std::string first = map.corners_key;
@@ -167,7 +167,7 @@ TEST(MapPaneFeed, MovingIntoAnotherLapRebuildsCornersAndSwitchingThemOffEmptiesT
   feed(s);
   EXPECT_NE(map.corners_key, first);
   EXPECT_EQ(map.corners[0].label, "T1");
-  map.map_corners = false;
+  map.settings.map_corners = false;
   feed(s);
   EXPECT_TRUE(map.corners.empty());
   EXPECT_TRUE(map.corners_key.empty());
@@ -176,7 +176,7 @@ TEST(MapPaneFeed, MovingIntoAnotherLapRebuildsCornersAndSwitchingThemOffEmptiesT
 TEST(MapPaneFeed, ComparedCornersPutTheReferenceLapFirstAndAColourChangeRebuildsOnlyTracks) {
   AppState s = map_feed_state();
   GpsMapState& map = *s.view.map_state;
-  map.map_corners = true;
+  map.settings.map_corners = true;
   s.compare.compare_mode = true;
   s.compare.delta_ref_mode = DeltaRefMode::Fastest;
   // Lap 2 (30 s) ticked before lap 3 (25 s, the fastest and so the reference).
@@ -207,7 +207,7 @@ TEST(MapPaneFeed, ComparedCornersPutTheReferenceLapFirstAndAColourChangeRebuilds
 TEST(MapPaneFeed, PositionsRewrittenInPlaceRebuildCornersAndComparedTracks) {
   AppState s = map_feed_state();
   GpsMapState& map = *s.view.map_state;
-  map.map_corners = true;
+  map.settings.map_corners = true;
   s.compare.compare_mode = true;
   s.compare.compared_entries = {map_feed_entry(1, kMapFeedRed)};
   feed(s);
@@ -269,8 +269,8 @@ TEST(MapPaneFeed, AnUnchangedFrameWritesNothingAndAnyInputItReadsFeedsAgain) {
       {"new session", [](AppState& s) { ++s.loaded.serial; }},
       {"laps", [](AppState& s) { s.loaded.session_laps.back().end += 1.0; }},
       {"minimum lap", [](AppState& s) { s.analysis.lap_config.min_lap_s = 26.0; }},
-      {"slip sign", [](AppState& s) { s.view.map_state->map_slip_sign = -1.0; }},
-      {"corners", [](AppState& s) { s.view.map_state->map_corners = true; }},
+      {"slip sign", [](AppState& s) { s.view.map_state->settings.map_slip_sign = -1.0; }},
+      {"corners", [](AppState& s) { s.view.map_state->settings.map_corners = true; }},
       {"tile server", [](AppState& s) { s.prefs.map_tiles_satellite_url = "https://sat"; }},
   };
   for (const auto& c : cases) {

@@ -82,9 +82,9 @@ TEST(SampleSession, AMapPairPickedOnAnotherFileLeavesItsTrackAndLaps) {
   {
     // What the settings menu and the title row do with a channel picked by hand.
     GpsMapState& map = *s.view.map_state;
-    map.map_lat = "GPS Latitude";
-    map.map_lng = "GPS Longitude";
-    map.map_gps_manual = true;
+    map.settings.map_lat = "GPS Latitude";
+    map.settings.map_lng = "GPS Longitude";
+    map.settings.map_gps_manual = true;
     refresh_map_track(map, *s.loaded.session);
     // Latitude i, longitude 2 i: (0, 0) and latitudes beyond 90° are no fix.
     EXPECT_EQ(map.track_points.size(), 90u);
@@ -96,9 +96,9 @@ TEST(SampleSession, AMapPairPickedOnAnotherFileLeavesItsTrackAndLaps) {
   ASSERT_TRUE(s.loaded.session) << s.status.error_text.value_or("");
   ASSERT_TRUE(s.view.map_state);
   const GpsMapState& map = *s.view.map_state;
-  EXPECT_EQ(map.map_lat, "GPS Latitude");
-  EXPECT_EQ(map.map_lng, "GPS Longitude");
-  EXPECT_TRUE(map.map_gps_manual);
+  EXPECT_EQ(map.settings.map_lat, "GPS Latitude");
+  EXPECT_EQ(map.settings.map_lng, "GPS Longitude");
+  EXPECT_TRUE(map.settings.map_gps_manual);
   EXPECT_EQ(map.track_points.size(), fixes);
   EXPECT_EQ(s.loaded.session_laps, laps);
   EXPECT_EQ(s.loaded.sector_times.size(), laps.size());
@@ -108,9 +108,9 @@ TEST(SampleSession, AMapPairPickedOnAnotherFileLeavesItsTrackAndLaps) {
   // The choice is saved as it was made.
   const LayoutConfig saved = capture_layout(s);
   ASSERT_FALSE(saved.tabs.empty());
-  EXPECT_EQ(saved.tabs.front().map_lat, "GPS Latitude");
-  EXPECT_EQ(saved.tabs.front().map_lng, "GPS Longitude");
-  EXPECT_TRUE(saved.tabs.front().map_gps_manual);
+  EXPECT_EQ(saved.tabs.front().map.map_lat, "GPS Latitude");
+  EXPECT_EQ(saved.tabs.front().map.map_lng, "GPS Longitude");
+  EXPECT_TRUE(saved.tabs.front().map.map_gps_manual);
 }
 
 }  // namespace
