@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "VexoFramework/context.h"
+#include "VexoFramework/kept_inside.h"
 
 namespace vexo::fw {
 namespace {
@@ -34,6 +35,7 @@ void begin_dialog_frame(bool escape_may_close) {
 }
 
 bool begin_dialog(const char* name, bool* open, ImGuiWindowFlags flags) {
+  keep_window_inside(name, display_area());
   const bool shown = ImGui::Begin(name, open, flags);
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   const int frame = ImGui::GetFrameCount();

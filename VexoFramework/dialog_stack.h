@@ -17,6 +17,7 @@ namespace vexo::fw {
 void begin_dialog_frame(bool escape_may_close);
 
 // ImGui::Begin for a dialog with a close button; `*open` is cleared when Escape closes it.
+// The dialog is kept inside the display, also when the main window shrinks under it.
 bool begin_dialog(const char* name, bool* open, ImGuiWindowFlags flags = 0);
 
 // Inside a floating window of the central area, right after its Begin.

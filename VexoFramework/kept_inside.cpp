@@ -10,19 +10,30 @@ ImVec2 kept_inside(const ImRect& window, const ImRect& area) {
           std::clamp(window.Min.y, area.Min.y, std::max(area.Min.y, area.Max.y - size.y))};
 }
 
+ImRect display_area() {
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  const ImVec2 pad = GImGui->Style.DisplaySafeAreaPadding;
+  return {viewport->Pos + pad, viewport->Pos + viewport->Size - pad};
+}
+
 void keep_window_inside(const char* name, const ImRect& area) {
   const ImGuiWindow* known = ImGui::FindWindowByName(name);
   if (!known) return;
-  const ImVec2 at = kept_inside(known->Rect(), area);
+  // The full size, not the title bar a collapsed window shows.
+  const ImVec2 size = ImMin(known->SizeFull, ImMax(area.GetSize(), ImVec2(1.0f, 1.0f)));
+  if (size.x != known->SizeFull.x || size.y != known->SizeFull.y)
+    ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+  // A window its caller places this frame (centred, say) stands where it is put.
+  const ImGuiNextWindowData& next = GImGui->NextWindowData;
+  if ((next.Flags & ImGuiNextWindowDataFlags_HasPos) && next.PosCond == ImGuiCond_Always) return;
+  const ImVec2 at = kept_inside(ImRect(known->Pos, known->Pos + ImMin(known->Size, size)), area);
   if (at.x != known->Pos.x || at.y != known->Pos.y) ImGui::SetNextWindowPos(at, ImGuiCond_Always);
 }
 
 bool begin_popup_inside_display(const char* str_id) {
   const ImGuiContext& g = *GImGui;
   const ImGuiID id = g.CurrentWindow->GetID(str_id);
-  const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  const ImVec2 pad = g.Style.DisplaySafeAreaPadding;
-  const ImRect area(viewport->Pos + pad, viewport->Pos + viewport->Size - pad);
+  const ImRect area = display_area();
   const int level = g.BeginPopupStack.Size;
   const bool open = level < g.OpenPopupStack.Size && g.OpenPopupStack[level].PopupId == id;
   if (open) {

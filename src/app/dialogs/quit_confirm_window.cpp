@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include "VexoFramework/context.h"
+#include "VexoFramework/kept_inside.h"
 #include "VexoFramework/theme.h"
 #include "app/dialogs/close_session_window.h"
 #include "app/layout/layout_autosave_step.h"
@@ -58,6 +59,7 @@ void quit_confirm_step(QuitConfirmState& dialog, LoadedSession& loaded,
   bool open = true;
   const std::string title = fmt::format("{}###vexo_quit_confirm", translate("Quitter", "Quit"));
   ImGui::SetNextWindowSize({fw::pt(480), 0}, ImGuiCond_FirstUseEver);
+  fw::keep_window_inside(title.c_str(), fw::display_area());
   if (ImGui::Begin(title.c_str(), &open)) quit_confirm_dialog(name, requests);
   ImGui::End();
   if (requests.save) {

@@ -8,6 +8,7 @@
 
 #include "VexoFramework/context.h"
 #include "VexoFramework/dialog_stack.h"
+#include "VexoFramework/kept_inside.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "plot_model/common/drop_rules.h"
@@ -230,6 +231,10 @@ std::optional<ShownWindow> show_plot_window(PlotWindow& w, const FrameContext& c
       ImGui::SetNextWindowSize(outer, ImGuiCond_Always);
       min_size = max_size = outer;
     }
+  } else {
+    fw::keep_window_inside(name.c_str(),
+                           ImRect(central.left, central.top, central.left + central.width,
+                                  central.top + central.height));
   }
   ImGui::SetNextWindowSizeConstraints(min_size, max_size);
   ShownWindow out;
