@@ -406,8 +406,9 @@ constexpr Command kTable[] = {
      .icon = "map",
      .label = {"Carte GPS", "GPS map"},
      .enabled = with_session},
-    // The thumbnail keeps the last track it drew, so it toggles with or without a session,
-    // and stays open like the other check rows.
+    // Like the other views the thumbnail needs a session, though not a position pair: on a
+    // session without one it opens on its "no GPS track" line. The row stays open like the
+    // other check rows.
     {.key = CommandId::CircuitThumbnail,
      .id = "vexo.windows.circuit_thumbnail",
      .icon = "route",
@@ -418,7 +419,7 @@ constexpr Command kTable[] = {
                "Small floating window: the GPS track of the whole run and the car at the "
                "cursor. Its background can be transparent — a click on the thumbnail brings "
                "its frame back."},
-     .enabled = always,
+     .enabled = with_session,
      .checked = [](const S& s) { return s.minimap_open; },
      .keeps_menu_open = true},
     {.key = CommandId::View3d,

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "VexoFramework/palette.h"
+#include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
 #include "app/menus/menu_bodies.h"
 #include "app/menus_test_support.h"
@@ -193,13 +194,22 @@ TEST(MinimapStep, TracesTheSessionAndRedrawsWhenItsPositionsAreRewrittenInPlace)
   EXPECT_EQ(mini.track.size(), 2000u);
 }
 
-// The Windows menu's row toggles the miniature, with or without a session, and leaves the
-// menu open like the other check rows.
-TEST(MinimapStep, WindowsMenuRowTogglesTheThumbnail) {
+// The Windows menu's row toggles the miniature while a session is loaded, even one without a
+// position pair, whose miniature then says it has no track; the row leaves the menu open like
+// the other check rows. Without a session it is dimmed and inert.
+TEST(MinimapStep, WindowsMenuRowTogglesTheThumbnailOfAnySession) {
   ScopedLang lang(Lang::En);
   fw::testing::HeadlessUi ui;
   AppState s;
-  testing::MenuHost host([&] { testing::run_windows_menu(s, false); });
+  {
+    testing::MenuHost host([&] { testing::run_windows_menu(s, false); });
+    ui.frames(2, host.frame());
+    ui.click(testing::icon_centre(ui, "route"), host.frame());
+    EXPECT_FALSE(s.analysis.minimap.open);
+    EXPECT_TRUE(host.open());
+  }
+  s.loaded.session = small_session(50, {"speed", "rpm"});
+  testing::MenuHost host([&] { testing::run_windows_menu(s, true); });
   ui.frames(2, host.frame());
   ui.click(testing::icon_centre(ui, "route"), host.frame());
   EXPECT_TRUE(s.analysis.minimap.open);
@@ -207,7 +217,21 @@ TEST(MinimapStep, WindowsMenuRowTogglesTheThumbnail) {
   // Resting on the row tells what the window is.
   ui.frames(2, host.frame());
   EXPECT_GT(ui.window_rect("##Tooltip_00").GetWidth(), 0.0f);
-  ui.click(testing::icon_centre(ui, "route"), host.frame());
+
+  const auto shown = [&] {
+    minimap_step(s.analysis.minimap, s.loaded, s.compare, s.view, kMinistepArea);
+  };
+  ui.frames(3, shown);
+  const ImRect window = ui.window_rect(ministep_window_name(s).c_str());
+  ASSERT_GT(window.GetWidth(), 0.0f);
+  EXPECT_TRUE(s.analysis.minimap.track.empty());
+  // "No GPS track", in the weak text colour.
+  const ImU32 weak = fw::to_im_u32(ui.fw().visuals.weak_text);
+  EXPECT_GT(fw::testing::drawn_extent(ui, weak, fw::testing::Drawn::Glyphs, window).count, 0u);
+
+  testing::MenuHost again([&] { testing::run_windows_menu(s, true); });
+  ui.frames(2, again.frame());
+  ui.click(testing::icon_centre(ui, "route"), again.frame());
   EXPECT_FALSE(s.analysis.minimap.open);
 }
 
