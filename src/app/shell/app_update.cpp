@@ -57,6 +57,7 @@
 #include "session/shell/one_shot_requests.h"
 #include "session/shell/prefs_store.h"
 #include "session/video/engine_speed_frame.h"
+#include "session/video/video_attach.h"
 
 namespace vexo {
 
@@ -68,6 +69,7 @@ void app_update(AppState& state) {
   // The shortcuts first, so a zoom key's scale is installed by this frame's theme step.
   if (const auto pressed = shortcut_command()) run_command(state, *pressed);
   frame_start_settings(state.prefs);
+  retell_camera_note(state.status);
   remap_curve_colours(state.prefs, state.view, state.compare);
   state.view.frame_copies = CopyBudget{};
   // A file read in the background becomes the session before anything of the frame looks at

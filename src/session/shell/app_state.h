@@ -60,6 +60,7 @@
 #include "session/merge/merge_dialog_state.h"
 #include "session/openf1/openf1_dialog_state.h"
 #include "session/shell/neighbour_configs.h"
+#include "session/video/camera_note.h"
 #include "session/video/disjoint_video.h"
 #include "session/video/engine_speed_estimate.h"
 #include "settings/layout_config.h"
@@ -77,6 +78,9 @@ struct StatusNote {
   // The remembered VBOX offset that moved the log this note tells of: the bar offers to
   // forget it beside the note, and a note that replaces this one drops the offer.
   std::optional<double> remembered_vbo_offset_h;
+  // An imported camera recording's note: what it says, from which `text` is written again in
+  // the language shown.
+  std::optional<CameraNote> camera;
 };
 
 // One tab of the main window. While it is the active tab its windows, map state and panes

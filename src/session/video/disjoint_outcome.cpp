@@ -29,8 +29,11 @@ void correct_and_merge(AppState& state, VideoInstant now) {
     store_prefs(state);
   }
   attach_session_video(state, std::move(taken.import), taken.camera_name, now);
-  if (state.status.status_note)
-    state.status.status_note->text += clock_shifted_suffix(taken.offset_h);
+  if (state.status.status_note && state.status.status_note->camera) {
+    CameraNote note = *state.status.status_note->camera;
+    note.clock_shift_h = taken.offset_h;
+    tell_camera_note(state.status, note);
+  }
 }
 
 void forget_remembered(AppState& state, VideoInstant now) {

@@ -26,13 +26,21 @@ std::string offset_not_remembered_note() {
       " Not remembered for the next VBOX logs: no clock setting explains it.");
 }
 
+std::string remembered_offset_cleared_note() {
+  return translate(
+      "Décalage VBOX retenu effacé : les prochains journaux VBOX gardent leur propre horloge.",
+      "Remembered VBOX offset cleared: the next VBOX logs keep their own clock.");
+}
+
 void forget_vbox_offset(PreferenceState& prefs, const LapConfig& laps, StatusLine& status) {
   prefs.vbo_utc_offset_h = 0.0;
   store_prefs(prefs, laps);
-  const std::string text = translate(
-      "Décalage VBOX retenu effacé : les prochains journaux VBOX gardent leur propre horloge.",
-      "Remembered VBOX offset cleared: the next VBOX logs keep their own clock.");
-  if (status.status_note && !status.status_note->text.empty()) {
+  const std::string text = remembered_offset_cleared_note();
+  if (status.status_note && status.status_note->camera) {
+    status.status_note->camera->remembered_offset_cleared = true;
+    status.status_note->text = camera_note_text(*status.status_note->camera);
+    status.status_note->remembered_vbo_offset_h.reset();
+  } else if (status.status_note && !status.status_note->text.empty()) {
     status.status_note->text += " " + text;
     status.status_note->remembered_vbo_offset_h.reset();
   } else {

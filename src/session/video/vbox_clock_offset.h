@@ -21,6 +21,9 @@ std::string remembered_offset_note(double hours);
 // " Décalage non retenu …": appended to a merge's clock shift that no clock setting explains.
 std::string offset_not_remembered_note();
 
+// "Décalage VBOX retenu effacé : …": told once the remembered offset is forgotten.
+std::string remembered_offset_cleared_note();
+
 // Clears the remembered offset, stores the preferences and says so in the status line (after
 // the note already there).
 void forget_vbox_offset(PreferenceState& prefs, const LapConfig& laps, StatusLine& status);

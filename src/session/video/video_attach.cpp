@@ -56,25 +56,28 @@ std::string camera_file_name(const std::filesystem::path& path) {
   return name;
 }
 
-std::string camera_attach_note(std::string_view name, const TelemetryImport& camera) {
-  const char* alignment =
-      camera.dataset.epoch_utc
-          ? translate("alignement automatique sur l'heure GPS", "automatic alignment on GPS time")
-          : translate("pas d'heure GPS absolue : décalage manuel à régler",
-                      "no absolute GPS clock: manual offset to set");
-  const char* video = "";
+CameraNote camera_attach_note(std::string_view name, const TelemetryImport& camera) {
+  CameraNote note{.name = std::string(name),
+                  .channels = camera.dataset.channels.size(),
+                  .gps_clock = camera.dataset.epoch_utc.has_value()};
   if (camera.video) {
-    video = camera.video->spherical ? translate(" · vidéo 360 détectée", " · 360 video detected")
-                                    : translate(" · vidéo détectée", " · video detected");
+    note.video = camera.video->spherical ? CameraNote::Video::Spherical : CameraNote::Video::Flat;
   }
-  return fmt::format(fmt::runtime(translate("« {} » : {} canaux importés — {}{}.",
-                                            "“{}”: {} channels imported — {}{}.")),
-                     name, camera.dataset.channels.size(), alignment, video);
+  return note;
+}
+
+void tell_camera_note(StatusLine& status, const CameraNote& note) {
+  status.status_note = StatusNote{.text = camera_note_text(note), .camera = note};
+}
+
+void retell_camera_note(StatusLine& status) {
+  if (status.status_note && status.status_note->camera)
+    status.status_note->text = camera_note_text(*status.status_note->camera);
 }
 
 void attach_session_video(AppState& state, TelemetryImport camera, std::string_view name,
                           VideoInstant now) {
-  std::string note = camera_attach_note(name, camera);
+  const CameraNote note = camera_attach_note(name, camera);
   if (!state.loaded.session) {
     if (!install_session(state, std::move(camera.dataset), std::nullopt)) return;
   } else {
@@ -88,7 +91,7 @@ void attach_session_video(AppState& state, TelemetryImport camera, std::string_v
     state.media.video.reset();
   }
   state.status.error_text.reset();
-  state.status.status_note = StatusNote{std::move(note), false};
+  tell_camera_note(state.status, note);
 }
 
 void place_camera_recording(AppState& state, TelemetryImport camera, std::string name, bool is_vbox,
@@ -118,8 +121,10 @@ void place_camera_recording(AppState& state, TelemetryImport camera, std::string
     }
   }
   attach_session_video(state, std::move(camera), name, now);
-  if (remembered_h != 0 && state.status.status_note) {
-    state.status.status_note->text += remembered_offset_note(remembered_h);
+  if (remembered_h != 0 && state.status.status_note && state.status.status_note->camera) {
+    CameraNote note = *state.status.status_note->camera;
+    note.remembered_offset_h = remembered_h;
+    tell_camera_note(state.status, note);
     state.status.status_note->remembered_vbo_offset_h = remembered_h;
   }
 }

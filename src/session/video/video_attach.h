@@ -23,8 +23,16 @@ std::vector<fw::FileFilter> camera_file_filters();
 // The chosen file's name as text; "video" when the path has none or it is not valid UTF-8.
 std::string camera_file_name(const std::filesystem::path& path);
 
-// "« name » : N canaux importés — alignment text video text." for the status line.
-std::string camera_attach_note(std::string_view name, const TelemetryImport& camera);
+// What the status line tells of the import: "« name » : N canaux importés — alignment text
+// video text.".
+CameraNote camera_attach_note(std::string_view name, const TelemetryImport& camera);
+
+// The status line's note becomes the camera note, written in the current language; an offer
+// to forget a remembered offset goes with the note it replaces.
+void tell_camera_note(StatusLine& status, const CameraNote& note);
+
+// Writes a camera note again in the current language, after a switch; other notes stay.
+void retell_camera_note(StatusLine& status);
 
 // Installs the camera data as the session when none is loaded, else adds them to the merge
 // window's sources and opens it; then the import's video (if any) becomes the video window,

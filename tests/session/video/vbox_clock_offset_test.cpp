@@ -12,6 +12,8 @@
 #include <limits>
 #include <string>
 
+#include "VexoFramework/testing/headless.h"
+#include "app/shell/app_update.h"
 #include "app/shell_test_support.h"
 #include "session/layout/tabs.h"
 #include "session/loading/session_install.h"
@@ -140,6 +142,32 @@ TEST_F(RememberedVboxOffset, AnAttachedLogSaysTheRememberedOffsetMovedIt) {
   open_session(kCameraStartUtc - 60.0);
   open_camera_recording(s, testing::write_camera_log(dir));
   ASSERT_TRUE(s.status.status_note);
+  EXPECT_FALSE(s.status.status_note->remembered_vbo_offset_h);
+}
+
+// The note says what was imported and what moved it, not words of one language: a switch
+// of language in the next frame rewrites all of it, and what is added later follows too.
+TEST_F(RememberedVboxOffset, TheImportNoteFollowsALanguageSwitch) {
+  remember(2.0);
+  open_session(kCameraStartUtc + 2.0 * 3600.0 - 60.0);
+  open_camera_recording(s, testing::write_camera_log(dir));
+  ASSERT_FALSE(s.media.disjoint);
+  EXPECT_EQ(note(), std::string(kRunVboNote) + " Horloge VBOX décalée de +2 h (décalage retenu).");
+
+  fw::testing::HeadlessUi ui;
+  s.prefs.lang = Lang::En;
+  ui.frame([&] { app_update(s); });
+  EXPECT_EQ(note(),
+            "“run.vbo”: 7 channels imported — automatic alignment on GPS time · video detected. "
+            "VBOX clock shifted by +2 h (remembered offset).");
+  EXPECT_EQ(s.status.status_note->remembered_vbo_offset_h, 2.0);
+
+  forget_vbox_offset(s.prefs, s.analysis.lap_config, s.status);
+  s.prefs.lang = Lang::Fr;
+  ui.frame([&] { app_update(s); });
+  EXPECT_EQ(note(), std::string(kRunVboNote) +
+                        " Horloge VBOX décalée de +2 h (décalage retenu). Décalage VBOX retenu "
+                        "effacé : les prochains journaux VBOX gardent leur propre horloge.");
   EXPECT_FALSE(s.status.status_note->remembered_vbo_offset_h);
 }
 

@@ -336,7 +336,8 @@ TEST(CameraAttachNote, SaysTheClockAndTheVideoInEitherLanguage) {
   };
   for (const Case& c : cases) {
     ScopedLang lang(c.lang);
-    EXPECT_EQ(camera_attach_note("a.mp4", camera_import(c.clock, c.spherical)), c.note);
+    EXPECT_EQ(camera_note_text(camera_attach_note("a.mp4", camera_import(c.clock, c.spherical))),
+              c.note);
   }
 }
 
