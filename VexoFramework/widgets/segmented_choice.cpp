@@ -10,27 +10,54 @@
 
 namespace vexo::fw {
 
+namespace {
+
+constexpr float kMargin = 2, kGap = 2;
+
+ImFont* segment_font() {
+  return font(mono_medium_font(12.5f));
+}
+
+// Each option's button, as wide as its text with the frame's padding and at least 24 high.
+ImVec2 segment_size(ImFont* f, const SegmentOption& o) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 ts = text_size(f, o.text);
+  return {ts.x + style.FramePadding.x * 2, std::max(pt(24), ts.y + style.FramePadding.y * 2)};
+}
+
+// The buttons side by side with their gaps, without the outer margin.
+float inner_width(std::span<const ImVec2> sizes) {
+  float w = 0;
+  for (const ImVec2& s : sizes) w += s.x;
+  if (!sizes.empty()) w += pt(kGap) * static_cast<float>(sizes.size() - 1);
+  return w;
+}
+
+}  // namespace
+
+float segmented_choice_width(std::span<const SegmentOption> options) {
+  ImFont* f = segment_font();
+  std::vector<ImVec2> sizes;
+  for (const SegmentOption& o : options) sizes.push_back(segment_size(f, o));
+  return inner_width(sizes) + pt(kMargin) * 2;
+}
+
 bool segmented_choice(std::string_view id, std::uint8_t& value,
                       std::span<const SegmentOption> options) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return false;
-  const ImGuiStyle& style = ImGui::GetStyle();
   const Palette& pal = current_palette();
-  ImFont* f = font(mono_medium_font(12.5f));
-  const float margin = pt(2), gap = pt(2), rounding = pt(4);
+  ImFont* f = segment_font();
+  const float margin = pt(kMargin), gap = pt(kGap), rounding = pt(4);
 
   std::vector<ImVec2> sizes;
   sizes.reserve(options.size());
-  float inner_w = 0, inner_h = 0;
+  float inner_h = 0;
   for (const SegmentOption& o : options) {
-    const ImVec2 ts = text_size(f, o.text);
-    const ImVec2 s{ts.x + style.FramePadding.x * 2,
-                   std::max(pt(24), ts.y + style.FramePadding.y * 2)};
-    sizes.push_back(s);
-    inner_w += s.x;
-    inner_h = std::max(inner_h, s.y);
+    sizes.push_back(segment_size(f, o));
+    inner_h = std::max(inner_h, sizes.back().y);
   }
-  if (!options.empty()) inner_w += gap * static_cast<float>(options.size() - 1);
+  const float inner_w = inner_width(sizes);
   const ImVec2 origin = window->DC.CursorPos;
   const ImVec2 total{inner_w + margin * 2, inner_h + margin * 2};
   ImGui::ItemSize(total);

@@ -19,6 +19,9 @@ struct SegmentOption {
 bool segmented_choice(std::string_view id, std::uint8_t& value,
                       std::span<const SegmentOption> options);
 
+// The width the control takes, before it is drawn: where a row must know whether it fits.
+float segmented_choice_width(std::span<const SegmentOption> options);
+
 // The same with the id made of the option texts, enough while no two controls of one window
 // offer the same texts.
 bool segmented_choice(std::uint8_t& value, std::span<const SegmentOption> options);

@@ -50,6 +50,8 @@ TEST(SegmentedChoice, ClickSetsTheValueAndHighlightsFromTheNextFrame) {
   ui.frame(c.body());
   EXPECT_FALSE(c.changed);
   EXPECT_GE(c.frame.GetHeight(), 28.0f);  // 24 px buttons inside 2 px margins
+  // The width told before drawing is the width drawn, so that a row can place it ahead.
+  EXPECT_NEAR(segmented_choice_width(kOptions), c.frame.GetWidth(), 0.5f);
   EXPECT_GT(ui.count_vertices(selected_fill(), c.left_part()), 0u);
   EXPECT_EQ(ui.count_vertices(selected_fill(), c.right_part()), 0u);
   EXPECT_GT(ui.count_vertices(to_im_u32(current_palette().border), c.frame), 0u);

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/segmented_choice.h"
 #include "app/commands/command_run.h"
 #include "app/laps/lap_selector.h"
@@ -18,14 +19,46 @@ namespace vexo {
 
 namespace {
 
+// The least room the lap selector is given beside its label: about two lap buttons, so that
+// it scrolls through a useful window rather than a sliver.
+constexpr float kLapSelectorLeast = 64.0f;
+
+std::array<fw::SegmentOption, 2> mode_options() {
+  return {fw::SegmentOption{0, translate("Brut", "Raw")},
+          fw::SegmentOption{1, translate("Comparaison", "Compare")}};
+}
+
 // The mode chosen this frame, if the user switched.
 std::optional<bool> mode_selector(const Comparison& compare) {
   std::uint8_t mode = compare.compare_mode ? 1 : 0;
-  const std::array<fw::SegmentOption, 2> options = {
-      fw::SegmentOption{0, translate("Brut", "Raw")},
-      fw::SegmentOption{1, translate("Comparaison", "Compare")}};
-  if (fw::segmented_choice(mode, options)) return mode == 1;
+  if (fw::segmented_choice(mode, mode_options())) return mode == 1;
   return std::nullopt;
+}
+
+// The bar's items flow onto a further row of the bar when the window is too narrow for them
+// on one: every menu and control stays on screen instead of past the right edge. True when
+// the item of that width starts a row (nothing to separate it from then); an item already at
+// the start of a row stays there, whatever its width.
+bool starts_row(float width) {
+  const ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float line_start = window->Pos.x + window->DC.Indent.x + window->DC.ColumnsOffset.x;
+  const float right = window->ContentRegionRect.Max.x;
+  if (window->DC.CursorPos.x <= line_start + 0.5f) return true;
+  if (window->DC.CursorPos.x + width <= right) return false;
+  ImGui::NewLine();
+  ImGui::AlignTextToFramePadding();
+  return true;
+}
+
+// A title's footprint in the bar: its text and the highlight's half spacing on each side.
+bool bar_menu_in_row(const char* title) {
+  starts_row(ImGui::CalcTextSize(title, nullptr, true).x + ImGui::GetStyle().ItemSpacing.x);
+  return bar_menu(title);
+}
+
+// The width of a separator of the bar with the spacing after it.
+float separator_width() {
+  return 1.0f + ImGui::GetStyle().ItemSpacing.x;
 }
 
 }  // namespace
@@ -48,47 +81,51 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
   commands.session_loaded = session_loaded;
   commands.has_position = has_position;
   bool open = false;
-  if (bar_menu(translate("Fichier", "File"))) {
+  if (bar_menu_in_row(translate("Fichier", "File"))) {
     open = true;
     run_command(state, file_menu(commands));
     ImGui::EndMenu();
   }
-  if (bar_menu(translate("Séance", "Session"))) {
+  if (bar_menu_in_row(translate("Séance", "Session"))) {
     open = true;
     run_command(state, session_menu(commands));
     ImGui::EndMenu();
   }
-  if (bar_menu(translate("Canaux", "Channels"))) {
+  if (bar_menu_in_row(translate("Canaux", "Channels"))) {
     open = true;
     run_command(state, channels_menu(commands, state.analysis.analyseur));
     ImGui::EndMenu();
   }
-  if (bar_menu(translate("Fenêtres", "Windows"))) {
+  if (bar_menu_in_row(translate("Fenêtres", "Windows"))) {
     open = true;
     run_command(state, windows_menu(state.kinds, commands));
     ImGui::EndMenu();
   }
-  if (bar_menu(translate("Affichage", "Display"))) {
+  if (bar_menu_in_row(translate("Affichage", "Display"))) {
     open = true;
     run_command(state, display_menu(commands, state.prefs.settings));
     ImGui::EndMenu();
   }
-  if (bar_menu(translate("Aide", "Help"))) {
+  if (bar_menu_in_row(translate("Aide", "Help"))) {
     open = true;
     run_command(state, help_menu(commands));
     ImGui::EndMenu();
   }
   close_bar_menu_on_escape(open);
   if (session_loaded) {
-    ImGui::Separator();
+    if (!starts_row(separator_width() + fw::segmented_choice_width(mode_options())))
+      ImGui::Separator();
     if (const auto compare = mode_selector(state.compare)) {
       set_compare_mode(state.loaded, state.compare, state.view, *compare);
     }
     // Read after the mode selector, so a switch to Raw shows the laps in the same frame.
     const LoadedSession& loaded = state.loaded;
     if (!loaded.session_laps.empty() && !state.compare.compare_mode) {
-      ImGui::Separator();
-      ImGui::TextUnformatted(translate("Tours :", "Laps:"));
+      const char* label = translate("Tours :", "Laps:");
+      const float readout = separator_width() + ImGui::CalcTextSize(label).x +
+                            ImGui::GetStyle().ItemSpacing.x + fw::pt(kLapSelectorLeast);
+      if (!starts_row(readout)) ImGui::Separator();
+      ImGui::TextUnformatted(label);
       const LapSelectorOutcome outcome =
           lap_selector(loaded.session_laps, loaded.selected_laps, loaded.lap_marks);
       apply_lap_selector_outcome(state.loaded, state.compare, state.view, outcome);
