@@ -30,6 +30,42 @@ std::string fixed_text(double v, int decimals) {
   return fmt::format("{:.{}f}", v, decimals);
 }
 
+// An axis-aligned box in screen pixels.
+struct TextBox {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool overlaps(const TextBox& o) const {
+    return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+  }
+  bool inside(const ScreenBox& b) const {
+    return left >= b.left && top >= b.top && right <= b.left + b.width &&
+           bottom <= b.top + b.height;
+  }
+};
+
+TextBox centred_box(Vec2f at, Vec2f size) {
+  return {at.x - 0.5f * size.x, at.y - 0.5f * size.y, at.x + 0.5f * size.x, at.y + 0.5f * size.y};
+}
+
+constexpr float kArcHalfWidth = 2.5f;  // of the 5 px scale arc
+constexpr float kTextClearance = 1.0f;
+
+// Whether the box comes within the arc's stroke, or a tick, of the dial.
+bool touches_scale(const TextBox& box, const GaugeDial& d) {
+  const float reach = kArcHalfWidth + kTextClearance;
+  auto near = [&](Vec2f p) {
+    const float dx = std::max({box.left - p.x, 0.0f, p.x - box.right});
+    const float dy = std::max({box.top - p.y, 0.0f, p.y - box.bottom});
+    return dx * dx + dy * dy < reach * reach;
+  };
+  for (const Vec2f& p : d.scale_arc) {
+    if (near(p)) return true;
+  }
+  for (const ScreenSegment& t : d.ticks) {
+    if (near(t.from) || near(t.to)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 GaugeGrid gauge_grid(std::size_t curves) {
@@ -120,6 +156,45 @@ GaugeDial gauge_dial(const PlotCurve& curve, const Dataset& session, double curs
   d.value_text = value_with_unit(d.value, curve_unit(curve, session));
   d.value_at = {c.x, c.y + 0.55f * static_cast<float>(r)};
   return d;
+}
+
+void fit_dial_texts(GaugeDial& d, const DialTextSize& size) {
+  const ScreenBox& cell = d.place.cell;
+  const float room = std::max(cell.width - 4.0f, 0.0f);
+  const Vec2f label = size(d.label, kDialLabelPoints, false);
+  d.label_width = std::min(label.x, room);
+  const TextBox label_box{d.label_at.x - 0.5f * d.label_width, d.label_at.y,
+                          d.label_at.x + 0.5f * d.label_width, d.label_at.y + label.y};
+  const TextBox lo = centred_box(d.ends.lo.at, size(d.ends.lo.text, kDialEndPoints, true));
+  const TextBox hi = centred_box(d.ends.hi.at, size(d.ends.hi.text, kDialEndPoints, true));
+  const bool ends_fit = lo.inside(cell) && hi.inside(cell) && !lo.overlaps(hi) &&
+                        !lo.overlaps(label_box) && !hi.overlaps(label_box);
+  const Vec2f c = d.place.centre;
+  const float r = d.place.radius;
+  const float scale_bottom = c.y + 0.5f * r + kArcHalfWidth;  // the scale's two lower ends
+  for (const bool ends : {true, false}) {
+    if (ends && !ends_fit) continue;
+    const float above =
+        ends ? std::max(scale_bottom, std::max(lo.bottom, hi.bottom)) : scale_bottom;
+    for (const float points : kDialValuePoints) {
+      const Vec2f v = size(d.value_text, points, true);
+      const Vec2f places[] = {d.value_at, {c.x, above + 2.0f + 0.5f * v.y}};
+      for (const Vec2f at : places) {
+        const TextBox box = centred_box(at, v);
+        if (!box.inside(cell) || box.overlaps(label_box) || touches_scale(box, d)) continue;
+        if (ends && (box.overlaps(lo) || box.overlaps(hi))) continue;
+        d.value_at = at;
+        d.value_points = points;
+        d.value_width = v.x;
+        d.ends_shown = ends;
+        return;
+      }
+    }
+  }
+  // Nothing clears the scale: the smallest value in its own place, within the cell.
+  d.ends_shown = false;
+  d.value_points = kDialValuePoints[std::size(kDialValuePoints) - 1];
+  d.value_width = std::min(size(d.value_text, d.value_points, true).x, room);
 }
 
 }  // namespace vexo

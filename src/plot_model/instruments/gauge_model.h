@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "data/dataset.h"
 #include "plot_model/common/plot_curve.h"
@@ -93,8 +95,30 @@ struct GaugeDial {
   Vec2f label_at;
   std::string value_text;  // "—" when not finite; centred at `value_at`
   Vec2f value_at;
+  // How the texts fit a small cell (fit_dial_texts): the value's font, whether the scale ends
+  // are painted, and the widths past which the label and the value end in an ellipsis.
+  float value_points = 12.5f;
+  bool ends_shown = true;
+  float label_width = 0.0f;
+  float value_width = 0.0f;
 };
 GaugeDial gauge_dial(const PlotCurve& curve, const Dataset& session, double cursor,
                      const DialPlace& place);
+
+// The fonts of the dial's texts, in points: label proportional, scale ends and value
+// monospace; the value shrinks down to the last size in small cells.
+inline constexpr float kDialLabelPoints = 11.5f;
+inline constexpr float kDialEndPoints = 10.0f;
+inline constexpr float kDialValuePoints[] = {12.5f, 11.0f, 9.5f};
+
+// The size in pixels of a text in a font of that many points, monospace or proportional.
+using DialTextSize = std::function<Vec2f(std::string_view text, float points, bool monospace)>;
+
+// Makes the texts of a dial fit its cell without one lying over another or over the scale:
+// the label is cut to the cell's width; the value keeps its place in the opening of the scale
+// when it fits there, else moves below the scale and its end values, else shrinks; only when
+// none of that clears them are the end values left out, and a value still too wide for the
+// cell is cut.
+void fit_dial_texts(GaugeDial& dial, const DialTextSize& size);
 
 }  // namespace vexo

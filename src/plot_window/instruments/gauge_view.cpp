@@ -4,10 +4,14 @@
 #include <imgui_internal.h>
 
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "VexoFramework/color.h"
 #include "VexoFramework/localized_text.h"
 #include "VexoFramework/palette.h"
+#include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/paint.h"
 #include "i18n/i18n.h"
 #include "plot_model/instruments/gauge_model.h"
 #include "plot_window/common/menu_helpers.h"
@@ -20,9 +24,22 @@ namespace {
 using fw::Align;
 
 constexpr const char* kGaugeRegion = "gauge_view";
-constexpr fw::FontId kGaugeEndFont{10.0f, fw::Family::Monospace};
-constexpr fw::FontId kGaugeLabelFont{11.5f, fw::Family::Proportional};
-constexpr fw::FontId kGaugeValueFont{12.5f, fw::Family::Monospace};
+constexpr fw::FontId kGaugeEndFont{kDialEndPoints, fw::Family::Monospace};
+constexpr fw::FontId kGaugeLabelFont{kDialLabelPoints, fw::Family::Proportional};
+
+fw::FontId gauge_font(float points, bool monospace) {
+  return {points, monospace ? fw::Family::Monospace : fw::Family::Proportional};
+}
+
+Vec2f gauge_text_size(std::string_view text, float points, bool monospace) {
+  const ImVec2 s = fw::text_size(fw::font(gauge_font(points, monospace)), text);
+  return {s.x, s.y};
+}
+
+// The text, or its start and an ellipsis when it is wider than `width`.
+std::string fitted(const fw::FontId& id, const std::string& text, float width) {
+  return fw::cut_to_width(fw::font(id), text, width + 0.5f);
+}
 
 void gauge_arc(ImDrawList* painter, const std::array<Vec2f, kDialArcPoints>& points, ImU32 colour) {
   std::array<ImVec2, kDialArcPoints> im;
@@ -37,18 +54,21 @@ void paint_dial(const fw::Palette& pal, ImDrawList* painter, const GaugeDial& d,
   if (d.value_arc) gauge_arc(painter, *d.value_arc, instrument_colour(colour, 0.9));
   for (const ScreenSegment& tick : d.ticks)
     painter->AddLine(instrument_point(tick.from), instrument_point(tick.to), text, 1.4f);
-  for (const ScaleEnd* end : {&d.ends.lo, &d.ends.hi})
-    fw::paint_localized_text(painter, instrument_point(end->at), {Align::Center, Align::Center},
-                             std::string_view(end->text), kGaugeEndFont, text);
+  if (d.ends_shown) {
+    for (const ScaleEnd* end : {&d.ends.lo, &d.ends.hi})
+      fw::paint_localized_text(painter, instrument_point(end->at), {Align::Center, Align::Center},
+                               std::string_view(end->text), kGaugeEndFont, text);
+  }
   if (d.needle)
     painter->AddLine(instrument_point(d.needle->from), instrument_point(d.needle->to),
                      fw::to_im_u32(pal.cursor), 2.4f);
   painter->AddCircleFilled(instrument_point(d.place.centre), 3.5f, text);
   const ImU32 own = instrument_colour(colour);
   fw::paint_localized_text(painter, instrument_point(d.label_at), {Align::Center, Align::Min},
-                           std::string_view(d.label), kGaugeLabelFont, own);
+                           fitted(kGaugeLabelFont, d.label, d.label_width), kGaugeLabelFont, own);
+  const fw::FontId value_font = gauge_font(d.value_points, true);
   fw::paint_localized_text(painter, instrument_point(d.value_at), {Align::Center, Align::Center},
-                           std::string_view(d.value_text), kGaugeValueFont, own);
+                           fitted(value_font, d.value_text, d.value_width), value_font, own);
 }
 
 }  // namespace
@@ -63,8 +83,9 @@ void gauge_plot(PlotWindow& window, const Dataset& session, double cursor, const
     const std::size_t n = window.curves.size();
     for (std::size_t k = 0; k < n; ++k) {
       const PlotCurve& curve = window.curves[k];
-      paint_dial(pal, painter, gauge_dial(curve, session, cursor, dial_place(view, n, k)),
-                 instrument_curve_colour(curve, pal));
+      GaugeDial dial = gauge_dial(curve, session, cursor, dial_place(view, n, k));
+      fit_dial_texts(dial, gauge_text_size);
+      paint_dial(pal, painter, dial, instrument_curve_colour(curve, pal));
     }
   });
 }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plot_model/common/plot_window.h"
@@ -180,6 +181,41 @@ TEST(GaugeDial, LabelValueTextAndPositions) {
   EXPECT_FALSE(d.needle);
   EXPECT_FALSE(d.value_arc);
   EXPECT_EQ(d.ends.hi.text, "9000");
+}
+
+// Monospace letters 0.6 of the size wide, proportional 0.5, lines 1.25 high.
+Vec2f gauge_fake_text_size(std::string_view text, float points, bool monospace) {
+  return {static_cast<float>(text.size()) * points * (monospace ? 0.6f : 0.5f), 1.25f * points};
+}
+
+// Where the value goes as the cell shrinks: in the scale's opening while it fits there, then
+// below the scale and its ends, then smaller, and only then without the ends; in a cell too
+// small for any of it, the smallest size cut to the cell, the ends left out.
+TEST(GaugeDial, TextsFitTheCellInTheirOrderOfPreference) {
+  const Dataset ds = gauge_model_session();
+  const PlotCurve rpm = new_plot_curve(0, {}, ds);  // "6500.250 rpm", ends "0" and "9000"
+  const struct {
+    float width, height;
+    bool moved_below;
+    float points;
+    bool ends;
+  } cases[] = {
+      {400, 300, false, 12.5f, true},  // the dial's own layout
+      {110, 110, true, 12.5f, true},  {110, 84, true, 9.5f, true},
+      {110, 70, true, 12.5f, false},  {70, 50, false, 9.5f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    const DialPlace place = dial_place({0, 0, c.width, c.height}, 1, 0);
+    GaugeDial d = gauge_dial(rpm, ds, 2.0, place);
+    const Vec2f opening = d.value_at;
+    fit_dial_texts(d, gauge_fake_text_size);
+    EXPECT_EQ(d.value_at.y > opening.y, c.moved_below);
+    EXPECT_EQ(d.value_points, c.points);
+    EXPECT_EQ(d.ends_shown, c.ends);
+    EXPECT_LE(d.value_width, c.width - 4.0f);
+    EXPECT_LE(d.label_width, c.width - 4.0f);
+  }
 }
 
 TEST(GaugeDial, RangeFollowsTheFixedScaleAndTheNeedleRestsAtItsEnds) {

@@ -160,6 +160,66 @@ TEST(GaugeView, DialsInTheirCellsWithNeedlesThatFollowTheCursor) {
             0u);
 }
 
+// In small tiles the value text keeps clear of its dial's scale and of the scale's end
+// values, and every text stays in its own cell: the value moves below the scale, shrinks or,
+// last, the end values are left out. A large dial keeps its value in the scale's opening.
+TEST(GaugeView, TextsOfSmallDialsLieOverNothingElse) {
+  const ImU32 ends = fw::to_im_u32(fw::current_palette().plot_text);
+  const ImU32 scale = fw::to_im_u32(fw::current_palette().grid_major);
+  for (const ImVec2 size :
+       {ImVec2{640, 480}, ImVec2{300, 240}, ImVec2{190, 130}, ImVec2{150, 96}}) {
+    SCOPED_TRACE(size.x);
+    GvHost h(PlotKind::Gauge, size);
+    for (std::size_t i = 0; i < 4; ++i)
+      h.w.curves.push_back(new_plot_curve(i % 3, gv_test_colour(i), h.ds));
+    h.cursor = 6.5;  // "65.000 rpm"
+    h.ui.frames(2, h.body);
+    for (std::size_t k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      const DialPlace place = dial_place(h.box(), 4, k);
+      const ImRect cell(place.cell.left, place.cell.top, place.cell.left + place.cell.width,
+                        place.cell.top + place.cell.height);
+      const ImU32 own = instrument_colour(h.colour(k));
+      // The label takes the cell's top line; what lies below it is the value.
+      const float label_bottom =
+          h.glyphs(own, ImRect(cell.Min, {cell.Max.x, cell.Min.y + 17})).bounds.Max.y;
+      const auto value = h.glyphs(own, ImRect({cell.Min.x, label_bottom + 0.5f}, cell.Max));
+      ASSERT_GT(value.count, 0u);
+      EXPECT_TRUE(cell.Contains(value.bounds));
+      // The two end values, left and right of the hub.
+      std::size_t end_glyphs = 0;
+      for (const ImRect half : {ImRect(cell.Min, {place.centre.x, cell.Max.y}),
+                                ImRect({place.centre.x, cell.Min.y}, cell.Max)}) {
+        const auto end = h.glyphs(ends, half);
+        end_glyphs += end.count;
+        if (end.count == 0) continue;
+        EXPECT_TRUE(cell.Contains(end.bounds));
+        EXPECT_FALSE(end.bounds.Overlaps(value.bounds));
+      }
+      // No column of the value's glyphs meets the scale's arc, in a cell that has room for
+      // the value below it (a 75 × 48 cell has none: there the value crosses the arc, but
+      // still no other text).
+      if (size.x < 190.0f) continue;
+      const int first = static_cast<int>(value.bounds.Min.x);
+      const auto columns = fw::testing::column_coverage(
+          h.ui, scale, first, static_cast<int>(value.bounds.Max.x) - first);
+      for (const auto& spans : columns) {
+        for (const auto& span : spans) {
+          if (span.top < cell.Min.y || span.bottom > cell.Max.y) continue;  // a neighbour's
+          EXPECT_FALSE(span.top < value.bounds.Max.y && value.bounds.Min.y < span.bottom)
+              << span.top << "–" << span.bottom << " over " << value.bounds.Min.y << "–"
+              << value.bounds.Max.y;
+        }
+      }
+      if (size.x == 640.0f) {
+        // Room to spare: the value in the opening at 0.55 r, the ends shown.
+        EXPECT_GT(end_glyphs, 0u);
+        EXPECT_NEAR(value.bounds.GetCenter().y, place.centre.y + 0.55f * place.radius, 3.0f);
+      }
+    }
+  }
+}
+
 // One band per curve, each value in its own band; separators under all but the last.
 TEST(ValueView, BandsWithTheirValuesAndSeparators) {
   GvHost h(PlotKind::Value);
