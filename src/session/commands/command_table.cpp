@@ -420,8 +420,7 @@ constexpr Command kTable[] = {
                "cursor. Its background can be transparent — a click on the thumbnail brings "
                "its frame back."},
      .enabled = with_session,
-     .checked = [](const S& s) { return s.minimap_open; },
-     .keeps_menu_open = true},
+     .checked = [](const S& s) { return s.minimap_open; }},
     {.key = CommandId::View3d,
      .id = "vexo.windows.view3d",
      .icon = "rotate-3d",

@@ -195,8 +195,8 @@ TEST(MinimapStep, TracesTheSessionAndRedrawsWhenItsPositionsAreRewrittenInPlace)
 }
 
 // The Windows menu's row toggles the miniature while a session is loaded, even one without a
-// position pair, whose miniature then says it has no track; the row leaves the menu open like
-// the other check rows. Without a session it is dimmed and inert.
+// position pair, whose miniature then says it has no track; a click closes the menu, so the
+// window it opened is not hidden under it. Without a session it is dimmed and inert.
 TEST(MinimapStep, WindowsMenuRowTogglesTheThumbnailOfAnySession) {
   ScopedLang lang(Lang::En);
   fw::testing::HeadlessUi ui;
@@ -211,12 +211,14 @@ TEST(MinimapStep, WindowsMenuRowTogglesTheThumbnailOfAnySession) {
   s.loaded.session = small_session(50, {"speed", "rpm"});
   testing::MenuHost host([&] { testing::run_windows_menu(s, true); });
   ui.frames(2, host.frame());
-  ui.click(testing::icon_centre(ui, "route"), host.frame());
-  EXPECT_TRUE(s.analysis.minimap.open);
-  EXPECT_TRUE(host.open());
   // Resting on the row tells what the window is.
+  ui.mouse_move(testing::icon_centre(ui, "route"));
   ui.frames(2, host.frame());
   EXPECT_GT(ui.window_rect("##Tooltip_00").GetWidth(), 0.0f);
+  ui.click(testing::icon_centre(ui, "route"), host.frame());
+  EXPECT_TRUE(s.analysis.minimap.open);
+  ui.frames(1, host.frame());
+  EXPECT_FALSE(host.open());
 
   const auto shown = [&] {
     minimap_step(s.analysis.minimap, s.loaded, s.compare, s.view, kMinistepArea);
