@@ -3,8 +3,6 @@
 #include <imgui.h>
 #include <misc/cpp/imgui_stdlib.h>
 
-#include "VexoFramework/dialog_stack.h"
-#include "VexoFramework/theme.h"
 #include "i18n/i18n.h"
 
 namespace vexo {
@@ -29,19 +27,6 @@ void maptiler_key_body(std::string& maptiler_key) {
   // clipboard too (ImGui refuses to copy or cut a password field).
   ImGui::InputTextWithHint("##maptiler_key", translate("coller la clé ici", "paste the key here"),
                            &maptiler_key, ImGuiInputTextFlags_Password);
-}
-
-void maptiler_key_window(DialogStates& dialogs, AnalysisSettings& analysis) {
-  if (!dialogs.maptiler_key_open) return;
-  bool open = true;
-  // A zero height fits the contents once, at the width the note wraps to.
-  ImGui::SetNextWindowSize(ImVec2(fw::pt(440), 0.0f), ImGuiCond_FirstUseEver);
-  if (fw::begin_dialog(translate("Clé MapTiler", "MapTiler key"), &open,
-                       ImGuiWindowFlags_NoResize)) {
-    maptiler_key_body(analysis.maptiler_key);
-  }
-  ImGui::End();
-  dialogs.maptiler_key_open = open;
 }
 
 }  // namespace vexo

@@ -12,8 +12,4 @@ namespace vexo {
 // services that send the key report a refusal.
 void maptiler_key_body(std::string& maptiler_key);
 
-// The frame's step: the window while `dialogs.maptiler_key_open` is set; its close button clears
-// it.
-void maptiler_key_window(DialogStates& dialogs, AnalysisSettings& analysis);
-
 }  // namespace vexo

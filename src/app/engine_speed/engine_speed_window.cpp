@@ -6,23 +6,13 @@
 #include <variant>
 
 #include "VexoFramework/context.h"
-#include "VexoFramework/dialog_stack.h"
-#include "VexoFramework/kept_inside.h"
 #include "app/engine_speed/engine_speed_parts.h"
-#include "app/shell/ui_state.h"
 #include "i18n/i18n.h"
 #include "session/layout/central_panes.h"
 #include "video_window/video_clocks.h"
 #include "video_window/video_window_update.h"
 
 namespace vexo {
-
-namespace {
-
-constexpr const char* kWindowId = "analyseur_spectre_son";
-const ImVec2 kWindowSize{520.0f, 320.0f};
-
-}  // namespace
 
 std::optional<EngineSpeedVideo> engine_speed_window_video(const LoadedSession& loaded,
                                                           const Comparison& compare,
@@ -79,32 +69,6 @@ EngineSpeedBody engine_speed_window_contents(EngineSpeedAnalyser& analyser, Anal
         }
       },
       analyser.sound);
-}
-
-void show_engine_speed_window(EngineSpeedAnalyser& analyser, AnalyseurConfig& config,
-                              RainfallTexture& texture,
-                              const std::optional<EngineSpeedVideo>& video, const ImRect& area) {
-  if (!config.open) return;
-  const std::string name = fmt::format(
-      "{}###{}", translate("Estimateur de régime", "Engine speed estimator"), kWindowId);
-  ImGui::SetNextWindowSize(kWindowSize, ImGuiCond_FirstUseEver);
-  fw::keep_window_inside(name.c_str(), area);
-  bool open = true;
-  const bool shown = ImGui::Begin(name.c_str(), &open, ImGuiWindowFlags_NoCollapse);
-  fw::note_floating_window();
-  if (shown) {
-    engine_speed_window_contents(analyser, config, texture, video.has_value(),
-                                 video ? video->time_s : 0.0);
-  }
-  ImGui::End();
-  if (!open) config.open = false;
-}
-
-void engine_speed_window_step(AppState& state, const ImRect& area) {
-  if (!state.analysis.analyseur.open) return;
-  show_engine_speed_window(
-      state.media.engine_speed, state.analysis.analyseur, state.ui->engine_rainfall,
-      engine_speed_window_video(state.loaded, state.compare, state.media), area);
 }
 
 }  // namespace vexo

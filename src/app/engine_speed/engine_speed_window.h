@@ -34,17 +34,8 @@ std::optional<EngineSpeedVideo> engine_speed_window_video(const LoadedSession& l
                                                           const Comparison& compare,
                                                           const AttachedMedia& media);
 
-// Nothing while the window is closed; its close box clears `config.open`. The sound it shows
-// is extracted by the frame's engine-speed step while the window is open.
-void show_engine_speed_window(EngineSpeedAnalyser& analyser, AnalyseurConfig& config,
-                              RainfallTexture& texture,
-                              const std::optional<EngineSpeedVideo>& video, const ImRect& area);
-
 EngineSpeedBody engine_speed_window_contents(EngineSpeedAnalyser& analyser, AnalyseurConfig& config,
                                              RainfallTexture& texture, bool video_present,
                                              double cursor_s);
-
-// The frame's step: the window for the state's video, kept inside `area`.
-void engine_speed_window_step(AppState& state, const ImRect& area);
 
 }  // namespace vexo

@@ -16,6 +16,7 @@
 #include "VexoFramework/tiling/tile_rects.h"
 #include "VexoFramework/tiling/tiles.h"
 #include "app/layout/central_placeholder.h"
+#include "app/layout/kind_windows.h"
 #include "app/layout/plot_panes.h"
 #include "i18n/i18n.h"
 #include "map_window/gps_map_window.h"
@@ -87,9 +88,10 @@ std::optional<fw::TileTree> tree_from_saved_places(const WindowKinds& kinds,
   return fw::tree_from_pane_rects(id, placed);
 }
 
-void show_tiles(ViewState& view, LoadedSession& loaded, AttachedMedia& media,
-                const Comparison& compare, const WindowKinds& kinds,
-                std::span<const TilePane> tiles, const ImRect& area, const FrameContext& frame) {
+void show_tiles(AppState& state, std::span<const TilePane> tiles, const ImRect& area,
+                const FrameContext& frame) {
+  ViewState& view = state.view;
+  const WindowKinds& kinds = state.kinds;
   std::vector<PaneRef> panes;
   for (const TilePane& t : tiles) panes.push_back(t.pane);
   std::optional<PaneRef> alone;
@@ -127,7 +129,7 @@ void show_tiles(ViewState& view, LoadedSession& loaded, AttachedMedia& media,
   behavior.tile_pane_ui = [&](const ImRect& region, fw::TileId, const fw::PaneKey& k) {
     const PaneRef pane = to_ref(k);
     if (const WindowKind* kind = kinds.find(pane.kind); kind && kind->draw) {
-      kind->draw(view, loaded, media, compare, live, pane.id, actions);
+      kind->draw(state, live, pane.id, actions);
       if (actions.cursor) live.timeline.cursor_s = *actions.cursor;
     }
     // The pane windows lie above the host, so the focus outline is drawn from inside.
@@ -147,7 +149,8 @@ void show_tiles(ViewState& view, LoadedSession& loaded, AttachedMedia& media,
   // Keyboard focus between the visible panes.
   std::vector<PaneRect> visible;
   for (const fw::VisiblePane& v : fw::visible_panes(tree)) {
-    visible.push_back(PaneRect{to_ref(v.key), v.rect.Min.x, v.rect.Min.y, v.rect.Max.x, v.rect.Max.y});
+    visible.push_back(
+        PaneRect{to_ref(v.key), v.rect.Min.x, v.rect.Min.y, v.rect.Max.x, v.rect.Max.y});
   }
   auto& focus = view.central.focused_pane;
   if (focus && std::none_of(visible.begin(), visible.end(),
@@ -160,8 +163,10 @@ void show_tiles(ViewState& view, LoadedSession& loaded, AttachedMedia& media,
     if (keys.consume_key(fw::Key::Enter, fw::kAlt)) {
       if (focus) toggle_maximized_pane(view.maximized_pane, *focus);
     } else {
-      const std::pair<fw::Key, std::pair<int, int>> moves[] = {
-          {fw::Key::Right, {1, 0}}, {fw::Key::Left, {-1, 0}}, {fw::Key::Down, {0, 1}}, {fw::Key::Up, {0, -1}}};
+      const std::pair<fw::Key, std::pair<int, int>> moves[] = {{fw::Key::Right, {1, 0}},
+                                                               {fw::Key::Left, {-1, 0}},
+                                                               {fw::Key::Down, {0, 1}},
+                                                               {fw::Key::Up, {0, -1}}};
       for (const auto& [key, d] : moves) {
         if (!keys.consume_key(key, fw::kAlt)) continue;
         if (focus) {
@@ -172,18 +177,12 @@ void show_tiles(ViewState& view, LoadedSession& loaded, AttachedMedia& media,
     }
   }
   if (!alone) tab.tile_tree = std::move(tree);
-  if (actions.cursor) loaded.cursor_time = *actions.cursor;
+  if (actions.cursor) state.loaded.cursor_time = *actions.cursor;
   if (actions.maximize) {
     toggle_maximized_pane(view.maximized_pane, *actions.maximize);
     fw::context().request_repaint();
   }
-
-  for (const PaneRef& pane : actions.close) {
-    if (const WindowKind* kind = kinds.find(pane.kind); kind && kind->close) {
-      kind->close(view, media, pane.id);
-    }
-  }
-  if (actions.add_video_view && media.video) add_video_view(*media.video);
+  apply_pane_closes(state, actions);
   std::erase_if(view.windows, [](const PlotWindow& w) { return !w.open; });
 }
 
@@ -311,21 +310,21 @@ void show_floating(ViewState& view, LoadedSession& loaded, const Comparison& com
 
 ImRect show_central_area(AppState& state, fw::PanelStack& panels, const FrameContext& frame) {
   ScreenRect area;
-  const ImRect inner = panels.central("vexo_central", fw::PanelStyle{.fill = fw::current_palette().window_fill}, [&] {
-    const ImRect whole = ImGui::GetCurrentWindow()->Rect();
-    const ImRect content(ImGui::GetCursorScreenPos(),
-                         ImVec2(whole.Max.x - ImGui::GetStyle().WindowPadding.x,
-                                whole.Max.y - ImGui::GetStyle().WindowPadding.y));
-    if (state.view.arrangement == WindowArrangement::Floating) {
-      central_placeholder(state.loaded.session, whole);
-    } else if (!state.loaded.session) {
-      // The tree of panes needs a session; without one the panel tells where to open a file.
-      empty_workspace_hint(whole);
-    } else {
-      show_tiles(state.view, state.loaded, state.media, state.compare, state.kinds,
-                 tile_panes(state), content, frame);
-    }
-  });
+  const ImRect inner = panels.central(
+      "vexo_central", fw::PanelStyle{.fill = fw::current_palette().window_fill}, [&] {
+        const ImRect whole = ImGui::GetCurrentWindow()->Rect();
+        const ImRect content(ImGui::GetCursorScreenPos(),
+                             ImVec2(whole.Max.x - ImGui::GetStyle().WindowPadding.x,
+                                    whole.Max.y - ImGui::GetStyle().WindowPadding.y));
+        if (state.view.arrangement == WindowArrangement::Floating) {
+          central_placeholder(state.loaded.session, whole);
+        } else if (!state.loaded.session) {
+          // The tree of panes needs a session; without one the panel tells where to open a file.
+          empty_workspace_hint(whole);
+        } else {
+          show_tiles(state, tile_panes(state), content, frame);
+        }
+      });
   area = ScreenRect{inner.Min.x, inner.Min.y, inner.GetWidth(), inner.GetHeight()};
   // Floating windows are windows of their own, above the central panel.
   if (state.view.arrangement == WindowArrangement::Floating) {

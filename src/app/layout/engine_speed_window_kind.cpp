@@ -1,13 +1,53 @@
-// The engine-speed estimator: a floating window of its own, opened from the Channels menu and
-// the command palette, with no pane and no Windows-menu row.
+// The engine-speed estimator: a window of its own in either arrangement, opened from the
+// Channels menu and the command palette, with no pane and no Windows-menu row.
 
+#include <fmt/format.h>
+
+#include "app/engine_speed/engine_speed_window.h"
+#include "app/shell/ui_state.h"
+#include "i18n/i18n.h"
 #include "session/layout/window_kinds.h"
 
 namespace vexo {
 
+namespace {
+
+void engine_speed_windows(const AppState& state, std::vector<PaneRef>& out) {
+  if (state.analysis.analyseur.open) out.push_back(PaneRef{kPaneEngineSpeed, 0});
+}
+
+std::string engine_speed_title(const AppState&, std::uint64_t) {
+  return translate("Estimateur de régime", "Engine speed estimator");
+}
+
+std::string engine_speed_window_name(const AppState& state, std::uint64_t id) {
+  return fmt::format("{}###analyseur_spectre_son", engine_speed_title(state, id));
+}
+
+void engine_speed_draw(AppState& state, const FrameContext&, std::uint64_t, PaneActions&) {
+  if (!state.ui) return;
+  const auto video = engine_speed_window_video(state.loaded, state.compare, state.media);
+  engine_speed_window_contents(state.media.engine_speed, state.analysis.analyseur,
+                               state.ui->engine_rainfall, video.has_value(),
+                               video ? video->time_s : 0.0);
+}
+
+void engine_speed_close(AppState& state, std::uint64_t) {
+  state.analysis.analyseur.open = false;
+}
+
+}  // namespace
+
 WindowKind engine_speed_window_kind() {
   WindowKind k;
   k.id = kPaneEngineSpeed;
+  k.arrangements = kArrangeFloatingOnly;
+  k.floating = FloatingFrame{.width = 520.0f, .height = 320.0f};
+  k.list_panes = engine_speed_windows;
+  k.title = engine_speed_title;
+  k.window_name = engine_speed_window_name;
+  k.draw = engine_speed_draw;
+  k.close = engine_speed_close;
   return k;
 }
 

@@ -23,11 +23,13 @@ std::string map_title(const AppState&, std::uint64_t) {
 }
 
 // Empty without a map or a data set to show.
-void map_draw(ViewState& view, LoadedSession& loaded, AttachedMedia&, const Comparison& compare,
-              const FrameContext& frame, std::uint64_t, PaneActions& actions) {
+void map_draw(AppState& state, const FrameContext& frame, std::uint64_t, PaneActions& actions) {
+  ViewState& view = state.view;
+  const LoadedSession& loaded = state.loaded;
   const Dataset* ds = shown_dataset(loaded);
   if (!view.map_state || !ds) return;
-  map_view_ui(*view.map_state, frame, *ds, map_time(loaded, compare, frame.timeline.cursor_s));
+  map_view_ui(*view.map_state, frame, *ds,
+              map_time(loaded, state.compare, frame.timeline.cursor_s));
   // The map's own Maximise is the pane's here, never left over for a later floating window.
   if (std::exchange(view.map_state->maximize_request, false)) {
     actions.maximize = PaneRef{kPaneMap, 0};
@@ -57,6 +59,7 @@ WindowKind map_window_kind() {
   k.id = kPaneMap;
   k.one_per_tab = true;
   k.presets = preset_bit(LayoutPreset::Map);
+  k.arrangements = kArrangeTile | kArrangeFloating;  // floating, it places itself
   k.list_panes = map_list_panes;
   k.title = map_title;
   k.draw = map_draw;

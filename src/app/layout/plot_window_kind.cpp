@@ -31,13 +31,13 @@ std::string plot_title(const AppState& state, std::uint64_t id) {
   return w ? w->title : std::string();
 }
 
-void plot_draw(ViewState& view, LoadedSession& loaded, AttachedMedia&, const Comparison&,
-               const FrameContext& frame, std::uint64_t id, PaneActions& actions) {
+void plot_draw(AppState& state, const FrameContext& frame, std::uint64_t id, PaneActions& actions) {
+  ViewState& view = state.view;
   bool close = false;
   tile_plot_title_row(view.windows, id, close);
   ImGui::Separator();
   if (PlotWindow* w = find_window(view.windows, id)) {
-    if (const Dataset* ds = shown_dataset(loaded)) {
+    if (const Dataset* ds = shown_dataset(state.loaded)) {
       if (auto moved = plot_tile_body(*w, frame, *ds, view.decimation_share, view.frame_copies))
         actions.cursor = moved;
     }
@@ -45,8 +45,8 @@ void plot_draw(ViewState& view, LoadedSession& loaded, AttachedMedia&, const Com
   if (close) actions.close.push_back(PaneRef{kPanePlot, id});
 }
 
-void plot_close(ViewState& view, AttachedMedia&, std::uint64_t id) {
-  if (PlotWindow* w = find_window(view.windows, id)) w->open = false;
+void plot_close(AppState& state, std::uint64_t id) {
+  if (PlotWindow* w = find_window(state.view.windows, id)) w->open = false;
 }
 
 std::optional<RelativeRect> plot_saved_place(const AppState& state, std::uint64_t id) {
@@ -81,6 +81,7 @@ WindowKind plot_window_kind() {
   WindowKind k;
   k.id = kPanePlot;
   k.presets = preset_bit(LayoutPreset::Graphs) | preset_bit(LayoutPreset::VideoGraphs);
+  k.arrangements = kArrangeTile | kArrangeFloating;  // floating, they place themselves
   k.list_panes = plot_list_panes;
   k.title = plot_title;
   k.draw = plot_draw;

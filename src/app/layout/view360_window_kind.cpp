@@ -1,5 +1,7 @@
 // The views of the attached video: one pane per view, whatever the tab.
 
+#include <fmt/format.h>
+
 #include "app/video/video_view_body.h"
 #include "plot_model/common/frame_context.h"
 #include "session/layout/window_kinds.h"
@@ -22,18 +24,23 @@ std::string view360_title(const AppState& state, std::uint64_t id) {
 }
 
 // Empty while no video is attached.
-void view360_draw(ViewState&, LoadedSession& loaded, AttachedMedia& media, const Comparison&,
-                  const FrameContext& frame, std::uint64_t id, PaneActions& actions) {
-  if (!media.video) return;
-  const VideoViewResult r = video_view_body(*media.video, loaded, frame.timeline.cursor_s, id);
+std::string view360_window_name(const AppState& state, std::uint64_t id) {
+  return fmt::format("{}###video_view{}", view360_title(state, id), id);
+}
+
+void view360_draw(AppState& state, const FrameContext& frame, std::uint64_t id,
+                  PaneActions& actions) {
+  if (!state.media.video) return;
+  const VideoViewResult r =
+      video_view_body(*state.media.video, state.loaded, frame.timeline.cursor_s, id);
   if (r.cursor) actions.cursor = r.cursor;
   if (r.action == VideoPaneAction::CloseView) actions.close.push_back(PaneRef{kPaneView360, id});
   if (r.action == VideoPaneAction::AddView) actions.add_video_view = true;
 }
 
-void view360_close(ViewState&, AttachedMedia& media, std::uint64_t id) {
+void view360_close(AppState& state, std::uint64_t id) {
   const std::uint64_t ids[] = {id};
-  if (media.video) remove_video_views(*media.video, ids);
+  if (state.media.video) remove_video_views(*state.media.video, ids);
 }
 
 }  // namespace
@@ -42,8 +49,11 @@ WindowKind view360_window_kind() {
   WindowKind k;
   k.id = kPaneView360;
   k.presets = preset_bit(LayoutPreset::Video) | preset_bit(LayoutPreset::VideoGraphs);
+  k.arrangements = kArrangeTile | kArrangeFloating;
+  k.floating = FloatingFrame{.width = 640.0f, .height = 420.0f};
   k.list_panes = view360_panes;
   k.title = view360_title;
+  k.window_name = view360_window_name;
   k.draw = view360_draw;
   k.close = view360_close;
   k.menu = video_view_menu_items();

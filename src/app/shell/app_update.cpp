@@ -22,12 +22,11 @@
 #include "app/comparison/comparison_window.h"
 #include "app/dialogs/about_window.h"
 #include "app/dialogs/close_session_window.h"
-#include "app/dialogs/maptiler_key_window.h"
 #include "app/dialogs/quit_confirm_window.h"
-#include "app/engine_speed/engine_speed_window.h"
 #include "app/laps/lap_split_windows.h"
 #include "app/laps/lap_strip_step.h"
 #include "app/layout/central_area.h"
+#include "app/layout/kind_windows.h"
 #include "app/layout/layout_autosave_step.h"
 #include "app/layout/tab_bar.h"
 #include "app/merge/browse_folder_step.h"
@@ -38,7 +37,6 @@
 #include "app/shell/main_panels.h"
 #include "app/shell/ui_state.h"
 #include "app/video/disjoint_video_dialog.h"
-#include "app/video/video_view_windows.h"
 #include "app/video/video_window_frame.h"
 #include "data/position_source.h"
 #include "i18n/i18n.h"
@@ -168,11 +166,10 @@ void app_update(AppState& state) {
   decimate_stale_time_windows(state.view, state.loaded, state.compare);
 
   // 31–32: the central area and what its windows asked for.
+  show_kind_panels(panels, state, frame);
   const ImRect central = show_central_area(state, panels, frame);
-  show_video_view_windows(state.media, state.loaded, state.view.arrangement, central);
-  engine_speed_window_step(state, central);
+  show_kind_windows(state, frame, central);
   minimap_step(state.analysis.minimap, state.loaded, state.compare, state.view, central);
-  maptiler_key_window(state.dialogs, state.analysis);
   apply_window_requests(state);
 
   // 33: the lap-split window and the split confirmation.

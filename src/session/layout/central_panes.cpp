@@ -7,13 +7,17 @@
 
 namespace vexo {
 
+void kind_panes(const AppState& state, const WindowKind& kind, std::vector<PaneRef>& out) {
+  if (kind.list_panes) kind.list_panes(state, out);
+  for (const KindPane& p : state.view.panes) {
+    if (p.pane.kind == kind.id) out.push_back(p.pane);
+  }
+}
+
 std::vector<PaneRef> tab_panes(const AppState& state) {
   std::vector<PaneRef> panes;
   for (const WindowKind& kind : state.kinds.all()) {
-    if (kind.list_panes) kind.list_panes(state, panes);
-    for (const KindPane& p : state.view.panes) {
-      if (p.pane.kind == kind.id) panes.push_back(p.pane);
-    }
+    if (kind.arrangements & kArrangeTile) kind_panes(state, kind, panes);
   }
   return panes;
 }

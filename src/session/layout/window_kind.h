@@ -41,6 +41,37 @@ inline constexpr std::uint8_t kPaneView3d = 3;       // no pane yet: the menu ro
 inline constexpr std::uint8_t kPaneEngineSpeed = 4;  // a floating window, never a pane
 inline constexpr std::uint8_t kPaneMapKey = 5;       // a floating window, never a pane
 
+// The arrangements a kind's panes may take, as bits of `WindowKind::arrangements`: a tile of
+// the central area while the windows are tiled, a window of its own while they float, a
+// window of its own in either arrangement, or a panel at an edge of the main window.
+inline constexpr unsigned kArrangeTile = 1u << 0;
+inline constexpr unsigned kArrangeFloating = 1u << 1;
+inline constexpr unsigned kArrangeFloatingOnly = 1u << 2;
+inline constexpr unsigned kArrangeSidePanel = 1u << 3;
+
+// How the host frames a kind's window of its own. Sizes are the toolkit's pixels unless
+// `in_points`; a zero height fits the contents once.
+struct FloatingFrame {
+  float width = 0, height = 0;
+  bool in_points = false;
+  bool resizable = true;
+  bool collapsible = false;
+  // Kept over the central area when it strays out of it.
+  bool kept_inside = true;
+  // A dialog: Escape closes it, and it lies above the floating windows.
+  bool dialog = false;
+};
+
+// Where the host stacks a kind's panel: its edge, its toolkit id and its width (height for
+// the top and bottom edges) in points.
+struct PanelPlace {
+  enum class Edge : std::uint8_t { Left, Right, Top, Bottom };
+  Edge edge = Edge::Left;
+  const char* id = "";
+  float size = 0, min_size = 0;
+  bool resizable = false;
+};
+
 // A pane whose kind keeps no record of its own in the state: its id and its place.
 struct KindPane {
   PaneRef pane;
@@ -75,17 +106,24 @@ struct WindowKind {
   bool one_per_tab = false;
   // The layout presets that keep the kind's panes, one bit per `LayoutPreset` value.
   unsigned presets = 0;
-  // The panes the kind adds to the active tab, in their order.
+  // The `kArrange…` bits the kind's panes may take; the host switches them.
+  unsigned arrangements = kArrangeTile;
+  // The frame of its windows of their own (floating, or floating only); none while the kind
+  // places its floating windows itself.
+  std::optional<FloatingFrame> floating;
+  std::optional<PanelPlace> panel;  // for a kind shown as a panel
+  // The panes the kind adds to the active tab (or the windows it has open), in their order.
   void (*list_panes)(const AppState& state, std::vector<PaneRef>& out) = nullptr;
   std::string (*title)(const AppState& state, std::uint64_t id) = nullptr;
-  // The pane's body below its title row. The live tab's records are in `view`, the attached
-  // video in `media`; a pane moves the cursor through `actions`, and the panes drawn after it
-  // see the cursor it left in `frame`.
-  void (*draw)(ViewState& view, LoadedSession& loaded, AttachedMedia& media,
-               const Comparison& compare, const FrameContext& frame, std::uint64_t id,
+  // The toolkit's name of the pane's window of its own, which its saved place is kept
+  // under; the title and "###" with the kind's and the pane's ids when none.
+  std::string (*window_name)(const AppState& state, std::uint64_t id) = nullptr;
+  // The pane's body, below its title row when tiled. A pane moves the cursor through
+  // `actions`, and the panes drawn after it see the cursor it left in `frame`.
+  void (*draw)(AppState& state, const FrameContext& frame, std::uint64_t id,
                PaneActions& actions) = nullptr;
-  // Closes the pane of the live tab (its records are in `view`, or the video's in `media`).
-  void (*close)(ViewState& view, AttachedMedia& media, std::uint64_t id) = nullptr;
+  // Closes the pane of the live tab, or the kind's window.
+  void (*close)(AppState& state, std::uint64_t id) = nullptr;
   // Where a layout put the pane, for a tab fresh from it.
   std::optional<std::array<float, 4>> (*saved_place)(const AppState& state,
                                                      std::uint64_t id) = nullptr;

@@ -125,6 +125,8 @@ struct ScreenRect {
 struct CentralAreaState {
   std::optional<PaneRef> focused_pane;
   std::optional<ScreenRect> last_central_rect;
+  // The area the kinds' own windows were last placed over.
+  std::optional<ScreenRect> kind_windows_area;
   unsigned arrange_grid_request = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/frame_lookup_support.h"
+#include "app/layout/kind_windows.h"
 #include "app/shell/app_update.h"
 #include "app/shell_test_support.h"
 #include "maps3d/map_key.h"
@@ -22,7 +23,9 @@ constexpr const char* kWindowName = "Clé MapTiler";
 
 struct MapKeyHost : ::testing::Test, testing::HeadlessFrame {
   MapKeyHost() : HeadlessFrame(std::nullopt) { state.dialogs.maptiler_key_open = true; }
-  void view() override { maptiler_key_window(state.dialogs, state.analysis); }
+  void view() override {
+    show_kind_window(*state.kinds.find(kPaneMapKey), state, FrameContext{}, ImRect{});
+  }
   bool drawn(std::string_view text) const { return !testing::text_rects(ui, text).empty(); }
   // The field lies below the console hint, across the window.
   ImVec2 key_field() const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <numbers>
 
+#include "app/layout/kind_windows.h"
 #include "app/shell_test_support.h"
 #include "testing/headless_frame.h"
 
@@ -99,12 +100,11 @@ TEST(EngineSpeedWindow, RainfallPictureIsMadeOnceAndUpdatedInPlace) {
 
 TEST(EngineSpeedWindow, WindowShowsOnlyWhileOpenInsideItsArea) {
   fw::testing::HeadlessUi ui;
-  EngineSpeedAnalyser analyser;
-  AnalyseurConfig config;
-  RainfallTexture texture;
+  AppState s;
+  AnalyseurConfig& config = s.analysis.analyseur;
   const ImRect area{100, 100, 900, 700};
   const auto frame = [&] {
-    show_engine_speed_window(analyser, config, texture, std::nullopt, area);
+    show_kind_window(*s.kinds.find(kPaneEngineSpeed), s, FrameContext{}, area);
   };
   const char* name = "Estimateur de régime###analyseur_spectre_son";
   ui.frames(2, frame);

@@ -104,15 +104,15 @@ TEST_F(VideoWindowFrame, TheVideoKindTitlesClosesAndDrawsByViewId) {
   const WindowKind* kind = s.kinds.find(kPaneView360);
   ASSERT_TRUE(kind && kind->title && kind->close && kind->draw);
   EXPECT_EQ(kind->title(s, 99), "Vidéo · ");  // a view that is gone
-  kind->close(s.view, s.media, 1);
+  kind->close(s, 1);
   ASSERT_EQ(s.media.video->views.size(), 2u);
   EXPECT_EQ(s.media.video->views[0].view_id, 0u);
   EXPECT_EQ(s.media.video->views[1].view_id, 2u);
-  kind->close(s.view, s.media, 7);  // an id no view has changes nothing
+  kind->close(s, 7);  // an id no view has changes nothing
   EXPECT_EQ(s.media.video->views.size(), 2u);
   s.media.video.reset();
   EXPECT_EQ(kind->title(s, 0), "Vidéo · ");
-  kind->close(s.view, s.media, 0);
+  kind->close(s, 0);
 }
 
 TEST_F(VideoWindowFrame, FloatingViewsAreWindowsOfTheirOwnOnlyInTheFloatingArrangement) {

@@ -29,13 +29,12 @@ std::string dummy_title(const AppState&, std::uint64_t id) {
   return "Dummy " + std::to_string(id);
 }
 
-void dummy_draw(ViewState&, LoadedSession&, AttachedMedia&, const Comparison&, const FrameContext&,
-                std::uint64_t id, PaneActions& actions) {
+void dummy_draw(AppState&, const FrameContext&, std::uint64_t id, PaneActions& actions) {
   if (id == kClosingPane) actions.close.push_back(PaneRef{kDummy, id});
 }
 
-void dummy_close(ViewState& view, AttachedMedia&, std::uint64_t id) {
-  std::erase_if(view.panes, [&](const KindPane& p) { return p.pane == PaneRef{kDummy, id}; });
+void dummy_close(AppState& state, std::uint64_t id) {
+  std::erase_if(state.view.panes, [&](const KindPane& p) { return p.pane == PaneRef{kDummy, id}; });
 }
 
 WindowKind dummy_window_kind() {

@@ -1,0 +1,28 @@
+#pragma once
+// The host of every kind's windows of their own and of its panels: the toolkit window with
+// its default size, its close button and its place kept over the central area, or the panel
+// at its edge, around the body the kind draws, in the arrangement the kind may take now.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "VexoFramework/panels.h"
+#include "plot_model/common/frame_context.h"
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+// The panes a body asked to close, through their kinds, then the video view it asked for.
+void apply_pane_closes(AppState& state, const PaneActions& actions);
+
+// One kind's open windows, when its windows float in the view's arrangement; those of a kind
+// that also tiles float over a session only, as its tiles do.
+void show_kind_window(const WindowKind& kind, AppState& state, const FrameContext& frame,
+                      const ImRect& central);
+// Every kind's windows of their own, in the order of the kinds. After the central area.
+void show_kind_windows(AppState& state, const FrameContext& frame, const ImRect& central);
+
+// The open panes of the kinds shown as panels, inside the panels already stacked.
+void show_kind_panels(fw::PanelStack& panels, AppState& state, const FrameContext& frame);
+
+}  // namespace vexo

@@ -1,0 +1,150 @@
+// Two kinds the program does not know, each added by its own entry and one line of the table:
+// framed by the host in the arrangements they may take, and carried through a layout's
+// capture, its file text and an apply.
+
+#include "app/layout/dummy_kinds/dummy_kinds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "VexoFramework/testing/headless.h"
+#include "app/frame_lookup_support.h"
+#include "app/shell/app_update.h"
+#include "app/shell_test_support.h"
+#include "session/layout/layout_apply.h"
+#include "session/layout/layout_capture.h"
+#include "settings/layout_config_json.h"
+#include "testing/scoped_lang.h"
+
+namespace vexo {
+namespace {
+
+using fw::testing::HeadlessUi;
+
+constexpr const char* kNoteWindow = "Note 1###kind200_1";
+
+class DummyKinds : public ::testing::Test {
+ protected:
+  ScopedLang lang_{Lang::Fr};
+  testing::TempHome home_;
+  HeadlessUi ui_;
+
+  void SetUp() override { testing::forget_dummy_draws(); }
+
+  // The program's table and the two kinds, one line each.
+  static AppState start(WindowArrangement arrangement) {
+    AppState s = testing::started_app();
+    s.loaded.session = testing::north_east_session();
+    s.view.arrangement = arrangement;
+    EXPECT_TRUE(s.kinds.add(testing::dummy_note_kind()));
+    EXPECT_TRUE(s.kinds.add(testing::dummy_panel_kind()));
+    return s;
+  }
+  void run(AppState& s, int frames = 2) {
+    ui_.frames(frames, [&] { app_update(s); });
+  }
+  const ImGuiWindow* window(const char* name) const {
+    const ImGuiWindow* w = ImGui::FindWindowByName(name);
+    return w && w->WasActive ? w : nullptr;
+  }
+};
+
+TEST_F(DummyKinds, TheNoteSwitchesBetweenTileAndWindowAndClosesByItsButton) {
+  AppState s = start(WindowArrangement::Tiles);
+  s.view.windows.push_back(new_plot_window(1, "W1", {}, YLayoutSharedAuto{}));
+  s.view.panes.push_back(KindPane{PaneRef{testing::kDummyNote, 1}, std::nullopt});
+  run(s);
+  EXPECT_EQ(s.view.tabs[0].pane_keys,
+            (std::vector<PaneRef>{{kPanePlot, 1}, {testing::kDummyNote, 1}}));
+  EXPECT_EQ(window(kNoteWindow), nullptr);
+  EXPECT_GT(testing::dummy_draws(testing::kDummyNote, 1), 0);
+  EXPECT_DOUBLE_EQ(s.loaded.cursor_time, testing::kDummyNoteCursor);
+
+  s.view.arrangement = WindowArrangement::Floating;
+  s.loaded.cursor_time = 0.0;
+  testing::forget_dummy_draws();
+  run(s);
+  const ImGuiWindow* w = window(kNoteWindow);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Size.x, 300.0f);
+  EXPECT_EQ(w->Size.y, 200.0f);
+  EXPECT_GT(testing::dummy_draws(testing::kDummyNote, 1), 0);
+  EXPECT_DOUBLE_EQ(s.loaded.cursor_time, testing::kDummyNoteCursor);
+  // The window's place is the pane's, as fractions of the central area.
+  ASSERT_TRUE(s.view.panes[0].rect);
+  EXPECT_GT((*s.view.panes[0].rect)[2], 0.0f);
+
+  // Without a session it floats no more than it tiles.
+  std::optional<Dataset> session = std::move(s.loaded.session);
+  s.loaded.session.reset();
+  run(s);
+  EXPECT_EQ(window(kNoteWindow), nullptr);
+  s.loaded.session = std::move(session);
+  run(s);
+  ASSERT_NE(window(kNoteWindow), nullptr);
+
+  ui_.click(testing::close_button_centre(ui_, kNoteWindow), [&] { app_update(s); });
+  run(s);
+  EXPECT_TRUE(s.view.panes.empty());
+  EXPECT_EQ(window(kNoteWindow), nullptr);
+}
+
+TEST_F(DummyKinds, TheSidePanelStandsAtItsEdgeInEitherArrangementAndNeverTiles) {
+  for (const WindowArrangement arrangement :
+       {WindowArrangement::Tiles, WindowArrangement::Floating}) {
+    SCOPED_TRACE(static_cast<int>(arrangement));
+    AppState s = start(arrangement);
+    s.view.windows.push_back(new_plot_window(1, "W1", {}, YLayoutSharedAuto{}));
+    s.view.panes.push_back(KindPane{PaneRef{testing::kDummyPanel, 0}, std::nullopt});
+    testing::forget_dummy_draws();
+    run(s);
+    const ImRect panel = ui_.window_rect("dummy_side0");
+    ASSERT_GT(panel.GetWidth(), 0.0f);
+    EXPECT_EQ(panel.GetWidth(), 180.0f);
+    // Inside the channel list and above the tab bar, right of the central area.
+    const ImRect central = ui_.window_rect("vexo_central");
+    EXPECT_FLOAT_EQ(panel.Min.x, central.Max.x);
+    EXPECT_FALSE(testing::text_rects(ui_, "side panel body").empty());
+    EXPECT_GT(testing::dummy_draws(testing::kDummyPanel, 0), 0);
+    if (arrangement == WindowArrangement::Tiles) {
+      EXPECT_EQ(s.view.tabs[0].pane_keys, (std::vector<PaneRef>{{kPanePlot, 1}}));
+    }
+  }
+}
+
+TEST_F(DummyKinds, BothKindsRoundTripThroughALayout) {
+  AppState s = start(WindowArrangement::Floating);
+  s.view.windows.push_back(testing::window_of_channels(*s.loaded.session, {2}));
+  s.view.panes.push_back(KindPane{PaneRef{testing::kDummyNote, 1}, std::nullopt});
+  s.view.panes.push_back(KindPane{PaneRef{testing::kDummyPanel, 0}, std::nullopt});
+  run(s);
+  const LayoutConfig captured = capture_layout(s);
+  ASSERT_EQ(captured.tabs.size(), 1u);
+  ASSERT_EQ(captured.tabs[0].panes.size(), 2u);
+  const PaneConfig& note = captured.tabs[0].panes[0];
+  EXPECT_EQ(note.kind, testing::kDummyNote);
+  ASSERT_TRUE(note.rect);  // the floating window's place
+  EXPECT_EQ(captured.tabs[0].panes[1].kind, testing::kDummyPanel);
+
+  const auto read = read_layout_document(write_layout_config_compact(captured));
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(*read, captured);
+
+  HeadlessUi fresh_ui;
+  AppState restored = start(WindowArrangement::Tiles);
+  apply_layout(restored, *read);
+  EXPECT_EQ(restored.view.arrangement, WindowArrangement::Floating);
+  ASSERT_EQ(restored.view.panes.size(), 2u);
+  fresh_ui.frames(2, [&] { app_update(restored); });
+  // The note's window stands where it was saved, to the pixel the toolkit rounds it to.
+  const LayoutConfig again = capture_layout(restored);
+  ASSERT_EQ(again.tabs[0].panes.size(), 2u);
+  ASSERT_TRUE(again.tabs[0].panes[0].rect);
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_NEAR((*again.tabs[0].panes[0].rect)[i], (*note.rect)[i], 2.5e-3);
+  EXPECT_GT(fresh_ui.window_rect("dummy_side0").GetWidth(), 0.0f);
+}
+
+}  // namespace
+}  // namespace vexo

@@ -1,0 +1,46 @@
+// The note kind: a tile while the windows are tiled, a window of its own while they float.
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/layout/dummy_kinds/dummy_kinds.h"
+#include "session/shell/app_state.h"
+
+namespace vexo::testing {
+
+void count_dummy_draw(std::uint8_t kind, std::uint64_t id);
+
+namespace {
+
+std::string note_title(const AppState&, std::uint64_t id) {
+  return "Note " + std::to_string(id);
+}
+
+void note_draw(AppState&, const FrameContext&, std::uint64_t id, PaneActions& actions) {
+  count_dummy_draw(kDummyNote, id);
+  ImGui::TextUnformatted("note body");
+  actions.cursor = kDummyNoteCursor;
+}
+
+void note_close(AppState& state, std::uint64_t id) {
+  std::erase_if(state.view.panes, [&](const KindPane& p) {
+    return p.pane == PaneRef{kDummyNote, id};
+  });
+}
+
+}  // namespace
+
+WindowKind dummy_note_kind() {
+  WindowKind k;
+  k.id = kDummyNote;
+  k.arrangements = kArrangeTile | kArrangeFloating;
+  k.floating = FloatingFrame{.width = 300.0f, .height = 200.0f};
+  k.title = note_title;
+  k.draw = note_draw;
+  k.close = note_close;
+  return k;
+}
+
+}  // namespace vexo::testing
