@@ -1,8 +1,6 @@
 // The session layer on its own: a file opened, read on a worker and installed as the program
 // does it, with no window and no interface record.
 
-#include "session/loading/session_install.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,9 +10,19 @@
 #include <vector>
 
 #include "data/v3d_writer.h"
+#include "session/dialogs/maptiler_key_records.h"
+#include "session/layout/central_panes.h"
+#include "session/layout/layout_apply.h"
+#include "session/layout/layout_capture.h"
 #include "session/layout/layout_file.h"
+#include "session/loading/session_install.h"
 #include "session/loading/session_open.h"
+#include "session/map/map_window_records.h"
+#include "session/plots/plot_window_records.h"
 #include "session/shell/app_state.h"
+#include "session/video/engine_speed_records.h"
+#include "session/video/view360_records.h"
+#include "settings/layout_config_json.h"
 #include "testing/scoped_env_var.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
@@ -91,6 +99,60 @@ TEST(SessionLayer, OpensAV3dWithItsLapsAndClosesIt) {
   close_session(state, true);
   ASSERT_EQ(state.view.tabs.size(), 1u);
   EXPECT_EQ(state.view.tabs[0].name, "Panel 1");
+}
+
+// The kinds' records alone, with no drawing: the session layer restores the plot windows, the
+// map and the video views' arrangement from a layout and captures them back alike.
+TEST(SessionLayer, RestoresEveryKindsRecordsFromALayoutWithoutAWindow) {
+  ScopedLang lang(Lang::En);
+  const auto state_with_records = [] {
+    WindowKinds kinds;
+    for (const WindowKind& k : {plot_window_records(), map_window_records(), view360_records(),
+                                engine_speed_records(), maptiler_key_records()}) {
+      EXPECT_TRUE(kinds.add(k));
+    }
+    AppState state{std::move(kinds)};
+    Dataset ds = speed_and_rpm();
+    for (const char* name : {"gps_lat", "gps_lng"}) {
+      Channel ch;
+      ch.name = name;
+      for (std::size_t i = 0; i < ds.time.size(); ++i) ch.values.push_back(45.0 + 1e-4 * i);
+      ds.channels.push_back(std::move(ch));
+    }
+    state.loaded.session = std::move(ds);
+    return state;
+  };
+  LayoutConfig layout;
+  TabConfig tab{.name = "Track"};
+  tab.windows.push_back(
+      WindowConfig{.title = "Speed", .curves = {CurveConfig{.channel = "speed"}}});
+  tab.map_open = true;
+  tab.map.map_rect = StoredRect{0.5f, 0.0f, 0.5f, 1.0f};
+  layout.tabs = {tab};
+  layout.mode = WindowArrangement::Floating;
+  layout.analyseur_son = AnalyseurConfig{.open = true};
+
+  AppState state = state_with_records();
+  apply_layout(state, layout);
+  ASSERT_EQ(state.view.windows.size(), 1u);
+  EXPECT_EQ(state.view.windows[0].title, "Speed");
+  ASSERT_TRUE(state.view.map_state);
+  EXPECT_EQ(state.view.arrangement, WindowArrangement::Floating);
+  EXPECT_TRUE(state.analysis.analyseur.open);
+  const WindowKind* map = state.kinds.find(kPaneMap);
+  ASSERT_TRUE(map && map->saved_place && map->title);
+  EXPECT_EQ(map->saved_place(state, 0), tab.map.map_rect);
+  EXPECT_EQ(map->title(state, 0), "GPS map");
+  EXPECT_EQ(tab_panes(state), (std::vector<PaneRef>{{kPanePlot, 0}, {kPaneMap, 0}}));
+
+  const auto read = read_layout_document(write_layout_config_compact(capture_layout(state)));
+  ASSERT_TRUE(read) << read.error();
+  AppState again = state_with_records();
+  apply_layout(again, *read);
+  EXPECT_EQ(capture_layout(again), capture_layout(state));
+  // The estimator's window closes through its kind, into what the next layout carries.
+  state.kinds.find(kPaneEngineSpeed)->close(state, 0);
+  EXPECT_FALSE(capture_layout(state).analyseur_son->open);
 }
 
 }  // namespace

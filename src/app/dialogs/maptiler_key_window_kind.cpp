@@ -3,15 +3,12 @@
 
 #include "app/dialogs/maptiler_key_window.h"
 #include "i18n/i18n.h"
+#include "session/dialogs/maptiler_key_records.h"
 #include "session/layout/window_kinds.h"
 
 namespace vexo {
 
 namespace {
-
-void maptiler_key_windows(const AppState& state, std::vector<PaneRef>& out) {
-  if (state.dialogs.maptiler_key_open) out.push_back(PaneRef{kPaneMapKey, 0});
-}
 
 // The toolkit's name is the title alone, as the window has always been known.
 std::string maptiler_key_title(const AppState&, std::uint64_t) {
@@ -22,16 +19,10 @@ void maptiler_key_draw(AppState& state, const FrameContext&, std::uint64_t, Pane
   maptiler_key_body(state.analysis.maptiler_key);
 }
 
-void maptiler_key_close(AppState& state, std::uint64_t) {
-  state.dialogs.maptiler_key_open = false;
-}
-
 }  // namespace
 
 WindowKind maptiler_key_window_kind() {
-  WindowKind k;
-  k.id = kPaneMapKey;
-  k.arrangements = kArrangeFloatingOnly;
+  WindowKind k = maptiler_key_records();
   // A zero height fits the contents once, at the width the note wraps to.
   k.floating = FloatingFrame{.width = 440.0f,
                              .height = 0.0f,
@@ -40,11 +31,9 @@ WindowKind maptiler_key_window_kind() {
                              .collapsible = true,
                              .kept_inside = false,
                              .dialog = true};
-  k.list_panes = maptiler_key_windows;
   k.title = maptiler_key_title;
   k.window_name = maptiler_key_title;
   k.draw = maptiler_key_draw;
-  k.close = maptiler_key_close;
   return k;
 }
 

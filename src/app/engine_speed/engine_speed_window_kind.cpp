@@ -7,14 +7,11 @@
 #include "app/shell/ui_state.h"
 #include "i18n/i18n.h"
 #include "session/layout/window_kinds.h"
+#include "session/video/engine_speed_records.h"
 
 namespace vexo {
 
 namespace {
-
-void engine_speed_windows(const AppState& state, std::vector<PaneRef>& out) {
-  if (state.analysis.analyseur.open) out.push_back(PaneRef{kPaneEngineSpeed, 0});
-}
 
 std::string engine_speed_title(const AppState&, std::uint64_t) {
   return translate("Estimateur de régime", "Engine speed estimator");
@@ -32,22 +29,14 @@ void engine_speed_draw(AppState& state, const FrameContext&, std::uint64_t, Pane
                                video ? video->time_s : 0.0);
 }
 
-void engine_speed_close(AppState& state, std::uint64_t) {
-  state.analysis.analyseur.open = false;
-}
-
 }  // namespace
 
 WindowKind engine_speed_window_kind() {
-  WindowKind k;
-  k.id = kPaneEngineSpeed;
-  k.arrangements = kArrangeFloatingOnly;
+  WindowKind k = engine_speed_records();
   k.floating = FloatingFrame{.width = 520.0f, .height = 320.0f};
-  k.list_panes = engine_speed_windows;
   k.title = engine_speed_title;
   k.window_name = engine_speed_window_name;
   k.draw = engine_speed_draw;
-  k.close = engine_speed_close;
   return k;
 }
 

@@ -1,4 +1,4 @@
-// The plot windows as panes: one per window of the active tab, named by its title.
+// The plot windows as panes: one per window of the active tab, under its title row.
 
 #include <imgui.h>
 
@@ -6,89 +6,35 @@
 
 #include "app/layout/plot_panes.h"
 #include "plot_window/common/title_rows.h"
-#include "session/layout/layout_apply.h"
-#include "session/layout/layout_capture.h"
 #include "session/layout/window_kinds.h"
+#include "session/plots/plot_window_records.h"
 #include "session/shell/app_state.h"
 
 namespace vexo {
 
 namespace {
 
-template <class Windows>
-auto find_window(Windows& windows, std::uint64_t id) -> decltype(&windows.front()) {
-  const auto it =
-      std::find_if(windows.begin(), windows.end(), [&](const PlotWindow& w) { return w.id == id; });
-  return it == windows.end() ? nullptr : &*it;
-}
-
-void plot_list_panes(const AppState& state, std::vector<PaneRef>& out) {
-  for (const PlotWindow& w : state.view.windows) out.push_back(PaneRef{kPanePlot, w.id});
-}
-
-std::string plot_title(const AppState& state, std::uint64_t id) {
-  const PlotWindow* w = find_window(state.view.windows, id);
-  return w ? w->title : std::string();
-}
-
 void plot_draw(AppState& state, const FrameContext& frame, std::uint64_t id, PaneActions& actions) {
   ViewState& view = state.view;
   bool close = false;
   tile_plot_title_row(view.windows, id, close);
   ImGui::Separator();
-  if (PlotWindow* w = find_window(view.windows, id)) {
+  const auto it = std::find_if(view.windows.begin(), view.windows.end(),
+                               [&](const PlotWindow& w) { return w.id == id; });
+  if (it != view.windows.end()) {
     if (const Dataset* ds = shown_dataset(state.loaded)) {
-      if (auto moved = plot_tile_body(*w, frame, *ds, view.decimation_share, view.frame_copies))
+      if (auto moved = plot_tile_body(*it, frame, *ds, view.decimation_share, view.frame_copies))
         actions.cursor = moved;
     }
   }
   if (close) actions.close.push_back(PaneRef{kPanePlot, id});
 }
 
-void plot_close(AppState& state, std::uint64_t id) {
-  if (PlotWindow* w = find_window(state.view.windows, id)) w->open = false;
-}
-
-std::optional<RelativeRect> plot_saved_place(const AppState& state, std::uint64_t id) {
-  const PlotWindow* w = find_window(state.view.windows, id);
-  return w ? w->current_rect : std::nullopt;
-}
-
-// Tiled, the rectangles saved are the panes' shares of the area, so a dragged separator
-// changes what is saved.
-void plot_capture(const Dataset& session, const TabPanesOf& tab, const TilePlaceOf& place,
-                  TabConfig& out) {
-  out.windows.resize(tab.windows.size());
-  for (std::size_t i = 0; i < tab.windows.size(); ++i) {
-    window_config_into(out.windows[i], session, tab.windows[i]);
-    if (!place) continue;
-    if (auto r = place(PaneRef{kPanePlot, tab.windows[i].id})) out.windows[i].rect = r;
-  }
-}
-
-void plot_apply(const Dataset& session, const TabConfig& config, std::uint64_t& counter,
-                PanelTab& out) {
-  for (const WindowConfig& c : config.windows) {
-    if (auto window = plot_window_from_config(session, counter, c)) {
-      out.windows.push_back(std::move(*window));
-    }
-  }
-}
-
 }  // namespace
 
 WindowKind plot_window_kind() {
-  WindowKind k;
-  k.id = kPanePlot;
-  k.presets = preset_bit(LayoutPreset::Graphs) | preset_bit(LayoutPreset::VideoGraphs);
-  k.arrangements = kArrangeTile | kArrangeFloating;  // floating, they place themselves
-  k.list_panes = plot_list_panes;
-  k.title = plot_title;
+  WindowKind k = plot_window_records();
   k.draw = plot_draw;
-  k.close = plot_close;
-  k.saved_place = plot_saved_place;
-  k.capture = plot_capture;
-  k.apply = plot_apply;
   k.menu = plot_window_menu_items();
   return k;
 }

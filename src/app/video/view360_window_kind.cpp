@@ -1,4 +1,5 @@
-// The views of the attached video: one pane per view, whatever the tab.
+// The views of the attached video: one pane per view, whatever the tab, or one window each
+// while the windows float.
 
 #include <fmt/format.h>
 
@@ -6,28 +7,21 @@
 #include "plot_model/common/frame_context.h"
 #include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
-#include "session/video/video_views.h"
+#include "session/video/view360_records.h"
 
 namespace vexo {
 
 namespace {
 
-void view360_panes(const AppState& state, std::vector<PaneRef>& out) {
-  if (!state.media.video) return;
-  for (const VideoView& v : state.media.video->views) {
-    out.push_back(PaneRef{kPaneView360, v.view_id});
-  }
-}
-
 std::string view360_title(const AppState& state, std::uint64_t id) {
   return video_view_title(state.media.video ? &*state.media.video : nullptr, id);
 }
 
-// Empty while no video is attached.
 std::string view360_window_name(const AppState& state, std::uint64_t id) {
   return fmt::format("{}###video_view{}", view360_title(state, id), id);
 }
 
+// Empty while no video is attached.
 void view360_draw(AppState& state, const FrameContext& frame, std::uint64_t id,
                   PaneActions& actions) {
   if (!state.media.video) return;
@@ -38,24 +32,14 @@ void view360_draw(AppState& state, const FrameContext& frame, std::uint64_t id,
   if (r.action == VideoPaneAction::AddView) actions.add_video_view = true;
 }
 
-void view360_close(AppState& state, std::uint64_t id) {
-  const std::uint64_t ids[] = {id};
-  if (state.media.video) remove_video_views(*state.media.video, ids);
-}
-
 }  // namespace
 
 WindowKind view360_window_kind() {
-  WindowKind k;
-  k.id = kPaneView360;
-  k.presets = preset_bit(LayoutPreset::Video) | preset_bit(LayoutPreset::VideoGraphs);
-  k.arrangements = kArrangeTile | kArrangeFloating;
+  WindowKind k = view360_records();
   k.floating = FloatingFrame{.width = 640.0f, .height = 420.0f};
-  k.list_panes = view360_panes;
   k.title = view360_title;
   k.window_name = view360_window_name;
   k.draw = view360_draw;
-  k.close = view360_close;
   k.menu = video_view_menu_items();
   return k;
 }

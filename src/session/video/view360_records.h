@@ -1,0 +1,10 @@
+#pragma once
+// The attached video's views as a kind, without their drawing: one pane per view.
+
+#include "session/layout/window_kind.h"
+
+namespace vexo {
+
+WindowKind view360_records();
+
+}  // namespace vexo
