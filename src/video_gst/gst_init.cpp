@@ -30,6 +30,10 @@ std::optional<std::string> ensure_gstreamer_init() {
 // of that block stops in GLib itself: only allocations made inside GLib are exempt. The
 // sanitizer alone calls this; it lives beside the initialisation so that every executable
 // that starts GStreamer links it.
+// The SRT library, loaded with GStreamer's srt plug-in when the registry is scanned or a
+// pipeline looks for an element, keeps an object of its own start-up for the life of the
+// process; its stack, like GLib's, ends inside the library.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libglib-2.0.so\n";
+  return "leak:libglib-2.0.so\n"
+         "leak:libsrt-gnutls.so\n";
 }
