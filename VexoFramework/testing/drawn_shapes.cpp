@@ -134,4 +134,32 @@ std::vector<ImU32> glyph_colors(HeadlessUi& ui, ImRect within) {
   return colors;
 }
 
+std::vector<float> glyph_baselines(HeadlessUi& ui, ImU32 color, ImRect within) {
+  ui.fw().make_current();
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  const bool anywhere = within.GetWidth() <= 0 || within.GetHeight() <= 0;
+  std::vector<float> baselines;
+  for (const DrawnCommand& d : ui.draws()) {
+    // A glyph is two triangles that both start at its top-left corner.
+    for (std::size_t i = 0; i + 2 < d.vertices.size(); i += 3) {
+      const ImDrawVert& corner = d.vertices[i];
+      if (corner.col != color || !is_glyph(corner, atlas)) continue;
+      if (!anywhere && !within.Contains(corner.pos)) continue;
+      for (const ImFont* font : atlas.Fonts) {
+        for (const ImFontGlyph& g : font->Glyphs) {
+          if (g.U0 != corner.uv.x || g.V0 != corner.uv.y) continue;
+          // The atlas places every glyph's top this far below its line's top and the
+          // baseline at the font's rounded ascent.
+          const float baseline = corner.pos.y - g.Y0 + IM_ROUND(font->Ascent);
+          if (std::none_of(baselines.begin(), baselines.end(),
+                           [&](float b) { return std::fabs(b - baseline) < 0.01f; }))
+            baselines.push_back(baseline);
+        }
+      }
+    }
+  }
+  std::sort(baselines.begin(), baselines.end());
+  return baselines;
+}
+
 }  // namespace vexo::fw::testing

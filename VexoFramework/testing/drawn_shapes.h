@@ -43,4 +43,10 @@ std::vector<std::vector<CoveredSpan>> column_coverage(HeadlessUi& ui, ImU32 colo
 // The colours of the glyphs drawn inside a rectangle in the last frame, each once.
 std::vector<ImU32> glyph_colors(HeadlessUi& ui, ImRect within);
 
+// The baselines of the glyphs of one colour in the last frame (inside a rectangle when one is
+// given), each once, top down. Each glyph's is read from its place in its font, so texts of
+// other letters and sizes tell whether they stand on one line, which their extents cannot:
+// a smaller font's letters or a descender move the extents, not the baseline.
+std::vector<float> glyph_baselines(HeadlessUi& ui, ImU32 color, ImRect within = {});
+
 }  // namespace vexo::fw::testing

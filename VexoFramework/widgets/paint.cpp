@@ -41,8 +41,12 @@ void label(std::string_view text, FontId font_id, Color color) {
   if (window->SkipItems) return;
   ImFont* f = font(font_id);
   const ImVec2 size = text_size(f, text);
-  const ImRect bb(window->DC.CursorPos, window->DC.CursorPos + size);
-  ImGui::ItemSize(size);
+  // On the line's text baseline like the toolkit's own text, so that a label beside a field
+  // (or after AlignTextToFramePadding) reads on the same line as the field's text.
+  const ImVec2 at{window->DC.CursorPos.x,
+                  window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset};
+  const ImRect bb(at, at + size);
+  ImGui::ItemSize(size, 0.0f);
   if (!ImGui::ItemAdd(bb, 0)) return;
   draw_text(window->DrawList, f, bb.Min, widget_color(color), text);
 }

@@ -24,7 +24,8 @@ void draw_text(ImDrawList* list, ImFont* font, ImVec2 pos, ImU32 color, std::str
 // ellipsis, and the ellipsis (the ellipsis alone when nothing else fits).
 std::string cut_to_width(ImFont* font, std::string_view text, float width);
 
-// Text as a non-interactive item in a font and colour (labels are not selectable).
+// Text as a non-interactive item in a font and colour (labels are not selectable), on the
+// line's text baseline.
 void label(std::string_view text, FontId font, Color color);
 
 // ImGui's button behaviour on an item already added at `bb`: the click, hover and hold of

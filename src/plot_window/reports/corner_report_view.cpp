@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "VexoFramework/context.h"
 #include "VexoFramework/palette.h"
+#include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/labels.h"
+#include "VexoFramework/widgets/paint.h"
 #include "i18n/i18n.h"
 #include "plot_model/reports/corner_report_model.h"
 #include "plot_model/reports/report_laps.h"
@@ -38,6 +41,20 @@ fw::Color cell_colour(const fw::Palette& pal, CornerTone tone, const CornerRow& 
 
 // [SECTION] Settings bar
 
+// Starts the next item of the bar beside the last one, or under it when the line has less
+// than `width` pixels left; either way on the baseline of the fields' texts. True beside.
+bool next_in_bar(float width) {
+  ImGui::SameLine();
+  const bool beside = ImGui::GetContentRegionAvail().x >= width;
+  if (!beside) ImGui::NewLine();
+  ImGui::AlignTextToFramePadding();
+  return beside;
+}
+
+float weak_label_width(std::string_view text) {
+  return fw::text_size(fw::font(fw::context().text_styles.body), text).x;
+}
+
 // A weak label, then a drag value on the same line with its hover text.
 void threshold_field(std::string_view label, std::string_view id, double& value,
                      const DragOptions& options, std::string_view hover) {
@@ -48,20 +65,28 @@ void threshold_field(std::string_view label, std::string_view id, double& value,
 }
 
 void detection_bar(PlotWindow& w, int corners) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const DragOptions radius{.speed = 5.0, .min = 20.0, .max = 1000.0, .suffix = " m", .decimals = 0};
+  const DragOptions angle{
+      .speed = 1.0, .min = 5.0, .max = 180.0, .suffix = " \u00b0", .decimals = 0};
   CornerConfig cfg = corner_config(w.settings.time);
-  threshold_field(translate("Rayon max", "Max radius"), "##r_enter", cfg.r_enter,
-                  {.speed = 5.0, .min = 20.0, .max = 1000.0, .suffix = " m", .decimals = 0},
+  ImGui::AlignTextToFramePadding();
+  threshold_field(translate("Rayon max", "Max radius"), "##r_enter", cfg.r_enter, radius,
                   translate("Au-dessous de ce rayon de courbure, on est en virage",
                             "Below this curvature radius, the car is cornering"));
-  ImGui::SameLine();
-  threshold_field(translate("Angle min", "Min angle"), "##min_angle", cfg.min_angle_deg,
-                  {.speed = 1.0, .min = 5.0, .max = 180.0, .suffix = " \u00b0", .decimals = 0},
+  const char* min_angle = translate("Angle min", "Min angle");
+  next_in_bar(weak_label_width(min_angle) + spacing + fw::pt(angle.width));
+  threshold_field(min_angle, "##min_angle", cfg.min_angle_deg, angle,
                   translate("Changement de cap minimal pour retenir un virage",
                             "Minimum heading change to keep a corner"));
-  ImGui::SameLine();
-  fw::thin_separator();
-  ImGui::SameLine();
-  fw::weak_label(localize_numbers(fmt::format("{} {}", corners, translate("virages", "corners"))));
+  const std::string count =
+      localize_numbers(fmt::format("{} {}", corners, translate("virages", "corners")));
+  // The separator parts the count from the fields beside it; under them it has nothing to part.
+  if (next_in_bar(fw::pt(9.0f) + spacing + weak_label_width(count))) {
+    fw::thin_separator();
+    ImGui::SameLine();
+  }
+  fw::weak_label(count);
   if (cfg != corner_config(w.settings.time)) w.settings.time.corner_cfg = cfg;
 }
 

@@ -55,7 +55,7 @@ void cutting_row(PlotWindow& w) {
   }};
   SegMode mode = seg_mode(w.settings.time);
   double step = seg_step_m(w.settings.time);
-  small_weak_text(translate("Découpage", "Split by"));
+  small_weak_row_label(translate("Découpage", "Split by"));
   for (const Choice& c : kChoices) {
     ImGui::SameLine();
     const std::string label = std::string(translate(c.fr, c.en)) + c.id;

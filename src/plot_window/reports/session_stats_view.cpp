@@ -39,6 +39,7 @@ void no_data_label() {
 }
 
 void threshold_bar(PlotWindow& w, const SessionStatsSheet& sheet) {
+  ImGui::AlignTextToFramePadding();
   fw::weak_label(translate("Tours retenus ≤", "Laps kept ≤"));
   ImGui::SameLine();
   double keep = keep_pct(w.settings.time);

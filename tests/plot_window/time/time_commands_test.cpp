@@ -14,7 +14,7 @@
 namespace vexo {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kCommandsNaN = std::numeric_limits<double>::quiet_NaN();
 
 TimeCommandFrame frame_at(double cursor, XRange bounds = {20, 40}, XRange extent = {0, 100}) {
   return {cursor, 0.01, bounds, extent, std::nullopt};
@@ -31,7 +31,7 @@ TEST(ZoomArithmetic, CentresOnTheCursorInsideTheBoundsAndStaysInTheExtent) {
       {"in about the cursor", {20, 40}, 30, 0.6, {24, 36}},
       {"cursor left of the view: about the left edge", {20, 40}, 5, 0.6, {20, 32}},
       {"out never leaves the extent", {2, 98}, 50, 1.0 / 0.6, {0, 100}},
-      {"NaN centre keeps NaN ends away", {20, 40}, kNaN, 0.6, {0, 100}},
+      {"NaN centre keeps NaN ends away", {20, 40}, kCommandsNaN, 0.6, {0, 100}},
   };
   for (const Case& c : cases) {
     const XRange r = zoomed_range(c.bounds, {0, 100}, c.centre, c.factor);
@@ -172,7 +172,7 @@ TEST(TimeKeys, SelectionHideAndEscape) {
 TEST(CursorStep, MillisecondsWithAFloor) {
   EXPECT_DOUBLE_EQ(cursor_step_seconds(10), 0.01);
   EXPECT_DOUBLE_EQ(cursor_step_seconds(0), 0.0001);
-  EXPECT_DOUBLE_EQ(cursor_step_seconds(kNaN), 0.0001);
+  EXPECT_DOUBLE_EQ(cursor_step_seconds(kCommandsNaN), 0.0001);
 }
 
 }  // namespace
