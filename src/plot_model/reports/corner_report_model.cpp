@@ -100,6 +100,39 @@ std::vector<CornerColumnInfo> corner_columns(bool comparing) {
   return out;
 }
 
+std::vector<CornerColumnInfo> fitted_corner_columns(bool comparing, float available) {
+  std::vector<CornerColumnInfo> shown = corner_columns(comparing);
+  if (available <= 0.0f) return shown;
+  const auto total = [&shown] {
+    float w = 0.0f;
+    for (const CornerColumnInfo& c : shown) w += c.width;
+    return w;
+  };
+  const float lap_width =
+      std::ranges::find(kCornerColumns, CornerColumn::Lap, &CornerColumnInfo::column)->width;
+  // The lap column takes what the others leave, between its least and its own width.
+  const auto fit_lap = [&] {
+    const auto it = std::ranges::find(shown, CornerColumn::Lap, &CornerColumnInfo::column);
+    if (it == shown.end()) return;
+    const float others = total() - it->width;
+    it->width = std::clamp(available - others, kCornerLapMinWidth, lap_width);
+  };
+  fit_lap();
+  const int last_rank =
+      std::ranges::max(kCornerColumns, {}, &CornerColumnInfo::drop_rank).drop_rank;
+  for (int rank = 1; rank <= last_rank && total() > available; ++rank) {
+    const auto next = std::ranges::find(shown, rank, &CornerColumnInfo::drop_rank);
+    if (next == shown.end()) continue;
+    shown.erase(next);
+    fit_lap();
+  }
+  const float scale = available / total();
+  if (scale < 1.0f) {
+    for (CornerColumnInfo& c : shown) c.width *= scale;
+  }
+  return shown;
+}
+
 CornerCell corner_cell(const CornerRow& row, CornerColumn column, bool comparing) {
   const CornerMetrics& m = row.metrics;
   switch (column) {

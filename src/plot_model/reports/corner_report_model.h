@@ -79,24 +79,36 @@ struct CornerColumnInfo {
   const char* title_en;
   float width;  // points
   bool comparison_only;
+  // In a narrow pane the columns of rank 1 go first, then those of rank 2, …; 0 stays.
+  int drop_rank;
 };
 
 inline constexpr std::array<CornerColumnInfo, 11> kCornerColumns{{
-    {CornerColumn::Corner, "Virage", "Corner", 52, false},
-    {CornerColumn::Lap, "tour", "lap", 150, true},
-    {CornerColumn::Entry, "entrée m", "entry m", 58, false},
-    {CornerColumn::SpeedEntry, "V ent.", "V entry", 62, false},
-    {CornerColumn::SpeedApex, "V apex", "V apex", 62, false},
-    {CornerColumn::SpeedExit, "V sort.", "V exit", 62, false},
-    {CornerColumn::Brake, "frein. m", "brake m", 66, false},
-    {CornerColumn::BrakeLength, "long. fr.", "brake len", 66, false},
-    {CornerColumn::LateralG, "ay g", "ay g", 52, false},
-    {CornerColumn::Time, "temps s", "time s", 58, false},
-    {CornerColumn::Delta, "\u0394 s", "\u0394 s", 62, true},
+    {CornerColumn::Corner, "Virage", "Corner", 52, false, 0},
+    {CornerColumn::Lap, "tour", "lap", 150, true, 0},
+    {CornerColumn::Entry, "entrée m", "entry m", 58, false, 2},
+    {CornerColumn::SpeedEntry, "V ent.", "V entry", 62, false, 6},
+    {CornerColumn::SpeedApex, "V apex", "V apex", 62, false, 0},
+    {CornerColumn::SpeedExit, "V sort.", "V exit", 62, false, 5},
+    {CornerColumn::Brake, "frein. m", "brake m", 66, false, 3},
+    {CornerColumn::BrakeLength, "long. fr.", "brake len", 66, false, 1},
+    {CornerColumn::LateralG, "ay g", "ay g", 52, false, 4},
+    {CornerColumn::Time, "temps s", "time s", 58, false, 0},
+    {CornerColumn::Delta, "\u0394 s", "\u0394 s", 62, true, 0},
 }};
+
+// The narrowest the lap labels' column gets before other columns give way, in points.
+inline constexpr float kCornerLapMinWidth = 72.0f;
 
 // The columns shown, in order.
 std::vector<CornerColumnInfo> corner_columns(bool comparing);
+
+// The columns shown in a table `available` points wide, so that it never has to scroll
+// sideways: all of them at their widths when they fit; else the lap labels' column narrows
+// (its labels end in an ellipsis), then the least telling columns go by rank (braking
+// length, entry position, braking distance, lateral g, exit and entry speeds) and, should
+// the rest still be too wide, every column narrows alike. No width limit: `available` ≤ 0.
+std::vector<CornerColumnInfo> fitted_corner_columns(bool comparing, float available);
 
 // Which colour a cell takes: the highlight, the table text, the lap's own, time lost or
 // gained.

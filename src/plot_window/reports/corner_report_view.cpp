@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,9 +123,26 @@ void corner_rows(const fw::Palette& pal, PlotWindow& w, std::span<const CornerRo
   }
 }
 
+// The table's width in points: the content area's, less the rows' scrollbar when they
+// overflow the height left under the header.
+float table_width(std::span<const CornerRow> rows, bool comparing) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const float separator = style.ItemSpacing.y;  // a separator takes no height of its own
+  const float header = 2.0f * separator + fw::pt(kReportRowHeight) + style.ItemSpacing.y;
+  float body = fw::pt(kReportRowHeight) * static_cast<float>(rows.size());
+  if (comparing) {
+    for (std::size_t i = 1; i < rows.size(); ++i) body += rows[i].starts_group ? separator : 0.0f;
+  }
+  const float scrollbar = body > avail.y - header ? style.ScrollbarSize : 0.0f;
+  return std::max(0.0f, avail.x - scrollbar) / fw::pt(1.0f);
+}
+
 void corner_table(const fw::Palette& pal, PlotWindow& w, std::span<const CornerRow> rows,
                   bool comparing) {
-  const std::vector<CornerColumnInfo> columns = corner_columns(comparing);
+  // Fitted to the pane, so that the rows never scroll sideways away from their header.
+  const std::vector<CornerColumnInfo> columns =
+      fitted_corner_columns(comparing, table_width(rows, comparing));
   std::vector<ReportCell> header;
   for (const CornerColumnInfo& c : columns)
     header.push_back({translate(c.title_fr, c.title_en), c.width, pal.plot_text, true});
@@ -132,7 +150,7 @@ void corner_table(const fw::Palette& pal, PlotWindow& w, std::span<const CornerR
   report_cell_row(header, report_body_fonts());
   ImGui::Separator();
   const std::string child = fmt::format("corner_rep_{}", w.id);
-  if (ImGui::BeginChild(child.c_str(), {0, 0}, false, ImGuiWindowFlags_HorizontalScrollbar)) {
+  if (ImGui::BeginChild(child.c_str(), {0, 0}, false)) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 0});
     corner_rows(pal, w, rows, columns, comparing);
     ImGui::PopStyleVar();

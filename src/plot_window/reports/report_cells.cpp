@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <string>
 
 #include "VexoFramework/context.h"
 #include "VexoFramework/palette.h"
@@ -24,11 +25,20 @@ void paint_cells(ImDrawList* list, ImVec2 origin, std::span<const ReportCell> ce
     const float w = fw::pt(c.width);
     ImFont* font = c.strong ? strong : regular;
     if (font && !c.text.empty()) {
-      const ImVec2 size = fw::text_size(font, c.text);
+      // A text wider than its cell ends in an ellipsis rather than losing letters to the
+      // cell's edge.
+      std::string cut;
+      std::string_view text = c.text;
+      ImVec2 size = fw::text_size(font, text);
+      if (size.x > w) {
+        cut = fw::cut_to_width(font, text, w);
+        text = cut;
+        size = fw::text_size(font, text);
+      }
       const ImVec2 at{x + std::max(0.0f, (w - size.x) * 0.5f), origin.y + (height - size.y) * 0.5f};
       const ImVec4 clip{x, origin.y, x + w, origin.y + height};
-      list->AddText(font, font->FontSize, at, fw::widget_color(c.colour), c.text.data(),
-                    c.text.data() + c.text.size(), 0.0f, &clip);
+      list->AddText(font, font->FontSize, at, fw::widget_color(c.colour), text.data(),
+                    text.data() + text.size(), 0.0f, &clip);
     }
     x += w;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The fixed-width cells of the delta and corner report tables: each a box of exactly its
-// width and the row height with its text centred, laid out left to right as one item per row.
+// width and the row height with its text centred (ending in an ellipsis when wider than the
+// box), laid out left to right as one item per row.
 
 #include <imgui.h>
 

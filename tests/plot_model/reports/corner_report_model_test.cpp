@@ -1,7 +1,7 @@
 // The corner report's rows on generated circuits: one row per corner for one lap, groups per
 // corner when comparing (the reference first, laps without a path or too short left out),
 // the cache and what rebuilds it (including a change of the speed or position channels), and
-// the cells' texts, tones and hover text.
+// the cells' texts, tones and hover text, and the columns that fit a narrow pane.
 
 #include "plot_model/reports/corner_report_model.h"
 
@@ -295,6 +295,56 @@ TEST(CornerCells, ColumnsAndHoverText) {
   EXPECT_EQ(corner_hover_text(r),
             "T3 D \u2014 right \u00b7 radius \u2014 m \u00b7 92\u00b0 \u00b7 length 120 m\n"
             "Click: zoom the plots on this corner");
+}
+
+// A pane narrower than the table: the lap labels narrow first, then the columns go from the
+// least telling on, and only once nothing else can go do all narrow alike; never wider than
+// the pane, the order kept, the corner, the apex speed and the time always there.
+TEST(CornerColumnsFit, NarrowPanesKeepWhatMattersMost) {
+  using C = CornerColumn;
+  struct Case {
+    bool comparing;
+    float available;
+    std::vector<C> shown;
+    float lap_width;  // 0: no lap column
+  };
+  const std::vector<C> all{C::Corner,    C::Lap,       C::Entry, C::SpeedEntry,
+                           C::SpeedApex, C::SpeedExit, C::Brake, C::BrakeLength,
+                           C::LateralG,  C::Time,      C::Delta};
+  const std::vector<Case> cases{
+      {false,
+       1000,
+       {C::Corner, C::Entry, C::SpeedEntry, C::SpeedApex, C::SpeedExit, C::Brake, C::BrakeLength,
+        C::LateralG, C::Time},
+       0},
+      {true, 750, all, 150},
+      {true, 0, all, 150},  // no limit known yet
+      {true, 700, all, 100},
+      // 672 with the narrowest labels: the braking length and the entry go, the labels widen.
+      {true,
+       600,
+       {C::Corner, C::Lap, C::SpeedEntry, C::SpeedApex, C::SpeedExit, C::Brake, C::LateralG,
+        C::Time, C::Delta},
+       124},
+      {false, 380, {C::Corner, C::SpeedEntry, C::SpeedApex, C::SpeedExit, C::LateralG, C::Time}, 0},
+      {false, 300, {C::Corner, C::SpeedEntry, C::SpeedApex, C::SpeedExit, C::Time}, 0},
+      // 306 even with nothing else left to drop: all narrow by 300 / 306.
+      {true, 300, {C::Corner, C::Lap, C::SpeedApex, C::Time, C::Delta}, 72.0f * 300 / 306},
+  };
+  for (const Case& c : cases) {
+    const std::vector<CornerColumnInfo> fitted = fitted_corner_columns(c.comparing, c.available);
+    std::vector<C> shown;
+    float total = 0.0f;
+    float lap = 0.0f;
+    for (const CornerColumnInfo& f : fitted) {
+      shown.push_back(f.column);
+      total += f.width;
+      if (f.column == C::Lap) lap = f.width;
+    }
+    EXPECT_EQ(shown, c.shown) << c.available;
+    EXPECT_NEAR(lap, c.lap_width, 1e-3) << c.available;
+    if (c.available > 0) EXPECT_LE(total, c.available + 1e-3f) << c.available;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The corner report in headless frames: the rows rebuilt when the cursor moves into another
 // lap and kept inside the same lap, a click on a row posting the corner's span widened by a
-// second, the groups of a comparison with each compared lap zoomed on its own times, and the
-// message without corners.
+// second, the groups of a comparison with each compared lap zoomed on its own times, the
+// message without corners, and the table fitted to a pane a third of the window wide.
 
 #include "plot_window/reports/corner_report_view.h"
 
 #include <gtest/gtest.h>
 
+#include "VexoFramework/testing/drawn_shapes.h"
 #include "plot_model/common/plot_window.h"
 #include "plot_window/report_tracks.h"
 #include "plot_window/report_view_testing.h"
@@ -31,7 +32,8 @@ struct CornerViewFixture : ::testing::Test, testing::HeadlessFrame {
     ctx.compared = compared;
     corner_report(w, ctx, s.ds, cursor);
   }
-  CornerViewFixture() : HeadlessFrame(testing::report_host_window(), Lang::En) {
+  explicit CornerViewFixture(testing::HostWindow host = testing::report_host_window())
+      : HeadlessFrame(host, Lang::En) {
     w.kind = PlotKind::CornerReport;
     // The flying laps 2 and 3 of four ("Lap 1" and "Lap 2").
     for (Lap& lap : s.laps) ++lap.number;
@@ -39,6 +41,12 @@ struct CornerViewFixture : ::testing::Test, testing::HeadlessFrame {
     ctx.lap_count = 4;
   }
   const CornerReportCache& cache() const { return *w.view_caches.corner_report; }
+};
+
+struct NarrowCornerView : CornerViewFixture {
+  NarrowCornerView()
+      : CornerViewFixture(
+            {.name = testing::kReportHostName, .pos = {10, 10}, .size = ImVec2{330, 400}}) {}
 };
 
 TEST_F(CornerViewFixture, RowsFollowTheLapUnderTheCursor) {
@@ -109,6 +117,46 @@ TEST_F(CornerViewFixture, NoCornerKeepsTheEmptyRowsAndTheBar) {
   // The thresholds stay editable above the message.
   EXPECT_TRUE(testing::report_widget_point(ui, body, {"corner_report", "##min_angle"}));
   EXPECT_EQ(w.settings.time.corner_cfg->min_angle_deg, 175);
+}
+
+// A third of the window wide the table fits the pane: every text inside it, no sideways
+// scroll that would take the rows away from their header, the rows still answering a click;
+// alone and comparing (lap labels too long for their column), in both languages.
+TEST_F(NarrowCornerView, TheTableFitsAThirdOfTheWindow) {
+  testing::ReportSession other =
+      testing::report_session({testing::drive_circuit(cv_circuit(90))}, true, "other.v3d");
+  const std::vector<ComparedTrace> entries{
+      {.label = "main.v3d \u00b7 Lap 1 (reference)",
+       .dataset = &s.ds,
+       .start = s.laps[0].start,
+       .end = s.laps[0].end},
+      {.label = "other.v3d \u00b7 Lap 1",
+       .dataset = &other.ds,
+       .start = other.laps[0].start,
+       .end = other.laps[0].end},
+  };
+  for (const bool comparing : {false, true}) {
+    for (const Lang lang : {Lang::Fr, Lang::En}) {
+      ScopedLang scoped(lang);
+      compared = comparing ? entries : std::vector<ComparedTrace>{};
+      ui.frames(3, body);
+      ASSERT_FALSE(cache().rows.empty());
+      for (const ImU32 colour : fw::testing::glyph_colors(ui, {0, 0, 1280, 800})) {
+        const ImRect text = glyphs(colour).bounds;
+        EXPECT_GE(text.Min.x, area.Min.x - 0.5f) << comparing;
+        EXPECT_LE(text.Max.x, area.Max.x + 0.5f) << comparing;
+      }
+      ImGuiWindow* rows = testing::find_window_by_part("corner_rep_4");
+      ASSERT_TRUE(rows);
+      EXPECT_EQ(rows->ScrollMax.x, 0.0f) << comparing;
+      const auto at = testing::report_row_point(ui, body, "corner_rep_4", 1);
+      ASSERT_TRUE(at) << comparing;
+      w.pending_time_range.reset();
+      ui.click(*at, body);
+      const CornerMetrics& m = cache().rows[1].metrics;
+      EXPECT_EQ(w.pending_time_range, (XRange{m.t_entry - 1.0, m.t_exit + 1.0})) << comparing;
+    }
+  }
 }
 
 }  // namespace
