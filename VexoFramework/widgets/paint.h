@@ -24,6 +24,12 @@ void draw_text(ImDrawList* list, ImFont* font, ImVec2 pos, ImU32 color, std::str
 // ellipsis, and the ellipsis (the ellipsis alone when nothing else fits).
 std::string cut_to_width(ImFont* font, std::string_view text, float width);
 
+// A text centred in `area`: wrapped between words at the area's width less `margin` on each
+// side (a word longer than that is broken between letters), each line centred on its own and
+// the lines together centred in height, never above the area's top. Returns what they cover.
+ImRect paint_centred_wrapped(ImDrawList* list, ImFont* font, const ImRect& area, float margin,
+                             ImU32 color, std::string_view text);
+
 // Text as a non-interactive item in a font and colour (labels are not selectable), on the
 // line's text baseline.
 void label(std::string_view text, FontId font, Color color);

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 
+#include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/paint.h"
+
 namespace vexo {
 
 namespace {
 
-constexpr float kClickSlop = 3.0f;  // points the pointer may move for a press to stay a click
+constexpr float kClickSlop = 3.0f;   // points the pointer may move for a press to stay a click
+constexpr float kHintMargin = 8.0f;  // points kept free on each side of a centred hint
 
 void popup_name(char (&out)[64], std::string_view prefix, std::uint64_t window_id) {
   const auto end = fmt::format_to_n(out, sizeof out - 1, "{}{}", prefix, window_id).out;
@@ -30,10 +34,10 @@ ViewRegion take_view_region(std::string_view prefix, std::uint64_t window_id) {
   r.id = window->GetID(name);
   if (!ImGui::ItemAdd(r.rect, r.id)) return r;
   bool hovered = false, held = false;
-  const bool released = ImGui::ButtonBehavior(
-      r.rect, r.id, &hovered, &held,
-      ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
-          ImGuiButtonFlags_PressedOnClickRelease);
+  const bool released =
+      ImGui::ButtonBehavior(r.rect, r.id, &hovered, &held,
+                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
+                                ImGuiButtonFlags_PressedOnClickRelease);
   r.hovered = hovered;
   const ImGuiIO& io = ImGui::GetIO();
   r.active = held && io.MouseDown[ImGuiMouseButton_Left];
@@ -58,17 +62,24 @@ bool begin_view_popup(std::string_view prefix, std::uint64_t window_id, bool ope
   return ImGui::BeginPopup(popup);
 }
 
-void end_view_popup() { ImGui::EndPopup(); }
+void end_view_popup() {
+  ImGui::EndPopup();
+}
+
+void show_centred_hint(std::string_view text, ImFont* font, ImU32 colour) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return;
+  const ImVec2 from = window->DC.CursorPos;
+  const ImVec2 space = ImMax(ImGui::GetContentRegionAvail(), ImVec2{0.0f, 0.0f});
+  const ImRect lines = fw::paint_centred_wrapped(window->DrawList, font, {from, from + space},
+                                                 fw::pt(kHintMargin), colour, text);
+  ImGui::SetCursorScreenPos(lines.Min);
+  ImGui::ItemSize(lines.GetSize());
+  ImGui::ItemAdd(lines, 0);
+}
 
 void show_drop_hint(std::string_view text) {
-  const ImVec2 space = ImGui::GetContentRegionAvail();
-  const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
-  const ImVec2 from = ImGui::GetCursorScreenPos();
-  ImGui::SetCursorScreenPos({from.x + std::max(0.0f, 0.5f * (space.x - size.x)),
-                             from.y + std::max(0.0f, 0.5f * (space.y - size.y))});
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopStyleColor();
+  show_centred_hint(text, ImGui::GetFont(), ImGui::GetColorU32(ImGuiCol_TextDisabled));
 }
 
 }  // namespace vexo

@@ -31,6 +31,10 @@ ViewRegion take_view_region(std::string_view prefix, std::uint64_t window_id);
 bool begin_view_popup(std::string_view prefix, std::uint64_t window_id, bool open);
 void end_view_popup();
 
+// A text centred in the space left, wrapped to its width so that a narrow pane shows all of
+// it, in a font and colour; an item as large as its lines.
+void show_centred_hint(std::string_view text, ImFont* font, ImU32 colour);
+
 // The hint of an empty window: a weak label centred in the space left.
 void show_drop_hint(std::string_view text);
 

@@ -11,6 +11,7 @@
 #include "VexoFramework/widgets/paint.h"
 #include "i18n/i18n.h"
 #include "plot_window/common/frame_palette.h"
+#include "plot_window/common/view_region.h"
 
 namespace vexo {
 namespace {
@@ -96,13 +97,8 @@ void report_skip_row(float width) {
 }
 
 void report_centred_weak_text(std::string_view text) {
-  const fw::FontId font = fw::context().text_styles.body;
-  const ImVec2 size = fw::text_size(fw::font(font), text);
-  const ImVec2 avail = ImGui::GetContentRegionAvail();
-  const ImVec2 at = ImGui::GetCursorPos();
-  ImGui::SetCursorPos({at.x + std::max(0.0f, (avail.x - size.x) * 0.5f),
-                       at.y + std::max(0.0f, (avail.y - size.y) * 0.5f)});
-  fw::label(text, font, fw::current_palette().text_muted);
+  show_centred_hint(text, fw::font(fw::context().text_styles.body),
+                    fw::widget_color(fw::current_palette().text_muted));
 }
 
 std::vector<ReportLap> shown_report_laps(const FrameContext& ctx, const Dataset& session,

@@ -63,7 +63,7 @@ float report_row_width(std::span<const ReportCell> cells);
 std::vector<ReportLap> shown_report_laps(const FrameContext& ctx, const Dataset& session,
                                          double cursor_time, bool add_best);
 
-// A weak text centred in what is left of the window's content area.
+// A weak text centred in what is left of the window's content area, wrapped to its width.
 void report_centred_weak_text(std::string_view text);
 
 }  // namespace vexo

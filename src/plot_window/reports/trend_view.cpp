@@ -37,11 +37,8 @@ void tr_text_right(ImDrawList* dl, ImFont* font, ImVec2 corner, ImU32 colour,
 }
 
 void tr_message(const fw::Palette& pal, ImDrawList* dl, const ImRect& area, const char* text) {
-  ImFont* font = fw::font(fw::context().text_styles.body);
-  const ImVec2 size = fw::text_size(font, text);
-  const ImVec2 at{std::max(area.Min.x, area.GetCenter().x - size.x * 0.5f),
-                  std::max(area.Min.y, area.GetCenter().y - size.y * 0.5f)};
-  fw::draw_text(dl, font, at, fw::widget_color(pal.text_muted), text);
+  fw::paint_centred_wrapped(dl, fw::font(fw::context().text_styles.body), area, fw::pt(8.0f),
+                            fw::widget_color(pal.text_muted), text);
 }
 
 struct TrendFrame {

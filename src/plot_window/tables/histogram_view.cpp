@@ -18,6 +18,7 @@
 #include "plot_model/common/curve_display.h"
 #include "plot_model/tables/histogram_model.h"
 #include "plot_window/common/frame_palette.h"
+#include "plot_window/common/view_region.h"
 #include "plot_window/tables/histogram_menus.h"
 
 namespace vexo {
@@ -163,12 +164,7 @@ void histogram_context_menu(PlotWindow& w, const Dataset& session, const ImRect&
 void drop_channels_hint() {
   const char* text = translate("Glissez des canaux ici (depuis le panneau Canaux).",
                                "Drop channels here (from the channel panel).");
-  const ImVec2 space = ImGui::GetContentRegionAvail();
-  const ImVec2 size = ImGui::CalcTextSize(text);
-  const ImVec2 from = ImGui::GetCursorScreenPos();
-  ImGui::SetCursorScreenPos({from.x + std::max(0.0f, 0.5f * (space.x - size.x)),
-                             from.y + std::max(0.0f, 0.5f * (space.y - size.y))});
-  ImGui::TextUnformatted(text);
+  show_centred_hint(text, ImGui::GetFont(), ImGui::GetColorU32(ImGuiCol_Text));
 }
 
 void histogram_plot(PlotWindow& w, const FrameContext& ctx, const Dataset& session,

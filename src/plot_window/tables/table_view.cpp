@@ -20,6 +20,7 @@
 #include "VexoFramework/theme.h"
 #include "i18n/i18n.h"
 #include "plot_window/common/frame_palette.h"
+#include "plot_window/common/view_region.h"
 
 namespace vexo {
 namespace {
@@ -107,15 +108,8 @@ std::optional<double> table_rows_area(PlotWindow& w, const Dataset& session, con
 }  // namespace
 
 void table_empty_hint() {
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const ImVec2 origin = window->DC.CursorPos;
-  const ImVec2 avail = ImGui::GetContentRegionAvail();
-  const char* hint = translate("Glissez des canaux ici (ou clic droit sur un canal du panneau).",
-                               "Drop channels here (from the channel panel).");
-  const ImVec2 size = ImGui::CalcTextSize(hint);
-  ImGui::SetCursorScreenPos({origin.x + std::max((avail.x - size.x) * 0.5f, 0.0f),
-                             origin.y + std::max((avail.y - size.y) * 0.5f, 0.0f)});
-  ImGui::TextDisabled("%s", hint);
+  show_drop_hint(translate("Glissez des canaux ici (ou clic droit sur un canal du panneau).",
+                           "Drop channels here (from the channel panel)."));
 }
 
 float table_time_width(const TableGrid& grid, fw::FontId font) {

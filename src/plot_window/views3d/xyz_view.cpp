@@ -11,6 +11,8 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/plot/plot.h"
 #include "VexoFramework/plot_background.h"
+#include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/paint.h"
 #include "analysis/heat_color.h"
 #include "i18n/i18n.h"
 #include "plot_model/views3d/xyz_model.h"
@@ -164,11 +166,11 @@ void xyz_paint_info(const XyzFrame& f) {
 }
 
 void xyz_paint_empty(const fw::Palette& pal, const ImRect& rect, ImDrawList* painter) {
-  fw::paint_localized_text(painter, rect.GetCenter(), {Align::Center, Align::Center},
-                           translate("Choisissez les axes X, Y (et Z) — clic droit, ou glissez "
-                                     "des canaux.",
-                                     "Pick the X, Y (and Z) axes — right-click, or drop channels."),
-                           kXyzViewFont, fw::to_im_u32(pal.plot_text));
+  fw::paint_centred_wrapped(
+      painter, fw::font(kXyzViewFont), rect, fw::pt(8.0f), fw::to_im_u32(pal.plot_text),
+      translate("Choisissez les axes X, Y (et Z) — clic droit, ou glissez "
+                "des canaux.",
+                "Pick the X, Y (and Z) axes — right-click, or drop channels."));
 }
 
 }  // namespace
