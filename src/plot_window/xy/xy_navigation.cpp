@@ -3,7 +3,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "VexoFramework/color.h"
@@ -11,6 +13,7 @@
 #include "VexoFramework/keyboard.h"
 #include "VexoFramework/localized_text.h"
 #include "VexoFramework/palette.h"
+#include "VexoFramework/widgets/paint.h"
 #include "i18n/i18n.h"
 #include "plot_window/common/letter_keys.h"
 
@@ -111,12 +114,16 @@ void xy_hover(XyFrame& f) {
 
 void paint_xy_hint(const XyFrame& f) {
   const ImRect& pr = f.r.plot_rect;
-  fw::paint_localized_text(
-      ImGui::GetWindowDrawList(), {pr.Min.x + 8.0f, pr.Max.y - 6.0f},
-      {fw::Align::Min, fw::Align::Max},
+  // A narrow plot cuts the hint with an ellipsis, 8 points short of its right edge as of
+  // its left, rather than mid-letter at the edge.
+  const std::string hint = fw::cut_to_width(
+      fw::font(kHintFont),
       translate("clic droit : options — ←/→ : canal unique — cadre : glisser droit",
                 "right-click: options — ←/→: single channel — box: right-drag"),
-      kHintFont, fw::to_im_u32(kHintColour));
+      std::max(pr.GetWidth() - 16.0f, 0.0f));
+  fw::paint_localized_text(ImGui::GetWindowDrawList(), {pr.Min.x + 8.0f, pr.Max.y - 6.0f},
+                           {fw::Align::Min, fw::Align::Max}, hint, kHintFont,
+                           fw::to_im_u32(kHintColour));
 }
 
 }  // namespace vexo

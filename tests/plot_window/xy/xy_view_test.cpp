@@ -1,6 +1,7 @@
 // X/Y windows in headless frames: the empty hint until two curves exist, the view keys and
 // their history through real key presses over the plot, the right-button box, the hover that
-// snaps the cursor to a drawn sample, clicks on the readout lines and the single-curve arrows.
+// snaps the cursor to a drawn sample, clicks on the readout lines and the single-curve arrows,
+// and the help hint cut short inside a narrow plot.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "plot_window/xy/xy_line_coverage.h"
 #include "testing/headless_item_lookup.h"
 #include "testing/plot_window_cursor.h"
+#include "testing/scoped_lang.h"
 
 namespace vexo {
 namespace {
@@ -520,6 +522,28 @@ TEST(XyViewFrames, ArrowsWalkTheSingleCurveAndTabAndHHideTheSelected) {
   press(static_cast<fw::Key>('H'));
   EXPECT_TRUE(w.curves[1].hidden);
   EXPECT_FALSE(w.curves[0].hidden);
+}
+
+// A plot narrower than the help hint ends it in an ellipsis 8 points inside its right edge,
+// as it starts 8 points inside its left one, instead of running to the edge and past it.
+TEST(XyViewFrames, TheHelpHintEndsInsideANarrowPlot) {
+  for (const Lang lang : {Lang::Fr, Lang::En}) {
+    ScopedLang scoped(lang);
+    TimeWindows t(xyv_session());
+    PlotWindow& w = xyv_add(t, 0, {1});
+    w.placement = PlotWindowPlacement{{kXyvOrigin.x, kXyvOrigin.y}, true, {300.0f, 300.0f}};
+    t.ui.mouse_move({kXyvOrigin.x + 150.0f, kXyvOrigin.y + 150.0f});
+    t.frames(3);
+    const ImU32 hair = fw::to_im_u32(fw::scaled(fw::current_palette().cursor, 110.0f / 255.0f));
+    const ImRect plot_rect =
+        fw::testing::drawn_extent(t.ui, hair, fw::testing::Drawn::Shapes).bounds;
+    ASSERT_GT(plot_rect.GetWidth(), 100.0f);
+    const fw::testing::DrawnExtent hint = fw::testing::drawn_extent(
+        t.ui, fw::to_im_u32(fw::opaque(93, 102, 117)), fw::testing::Drawn::Glyphs);
+    ASSERT_GT(hint.count, 0u);
+    EXPECT_GE(hint.bounds.Min.x, plot_rect.Min.x + 8.0f - 0.5f);
+    EXPECT_LE(hint.bounds.Max.x, plot_rect.Max.x - 8.0f + 0.5f);
+  }
 }
 
 }  // namespace
