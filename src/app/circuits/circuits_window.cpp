@@ -11,6 +11,8 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/labels.h"
+#include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/row_flow.h"
 #include "i18n/i18n.h"
 #include "session/circuits/circuits_actions.h"
 #include "session/loading/session_install.h"
@@ -21,6 +23,13 @@ namespace {
 
 void text_line(std::string_view text) {
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
+}
+
+// A note wrapped at the window's edge, which a narrow window would otherwise cut.
+void wrapped_line(std::string_view text) {
+  ImGui::PushTextWrapPos(0.0f);
+  text_line(text);
+  ImGui::PopTextWrapPos();
 }
 
 void library_list(const Library& library, CircuitsRequests& requests) {
@@ -44,7 +53,9 @@ void library_list(const Library& library, CircuitsRequests& requests) {
       }
       ImGui::SameLine();
       ImGui::AlignTextToFramePadding();
-      text_line(circuit_row_text(library.circuits[i]));
+      // A long name ends in an ellipsis at the list's edge rather than mid-letter.
+      text_line(fw::cut_to_width(ImGui::GetFont(), circuit_row_text(library.circuits[i]),
+                                 ImGui::GetContentRegionAvail().x));
       ImGui::PopID();
     }
   }
@@ -74,14 +85,15 @@ void split_rows(const LoadedSession& loaded, const ViewState& view, CircuitsRequ
     requests.add_split_request = true;
   }
   ImGui::EndDisabled();
-  ImGui::SameLine();
+  // Under the add button when the line has no room left for it.
+  const char* clear = translate("Effacer les splits", "Clear splits");
+  fw::same_line_if_fits(fw::text_size(fw::font(fw::TextStyle::Button), clear).x +
+                        2.0f * ImGui::GetStyle().FramePadding.x);
   ImGui::BeginDisabled(splits == 0);
-  if (fw::icon_button(std::nullopt, translate("Effacer les splits", "Clear splits")).clicked) {
-    requests.clear_splits_request = true;
-  }
+  if (fw::icon_button(std::nullopt, clear).clicked) requests.clear_splits_request = true;
   ImGui::EndDisabled();
-  text_line(translate("La ligne d'arrivée se trace via Séance → Laps (porte GPS).",
-                      "Draw the finish line via Session → Laps (GPS gate)."));
+  wrapped_line(translate("La ligne d'arrivée se trace via Séance → Laps (porte GPS).",
+                         "Draw the finish line via Session → Laps (GPS gate)."));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/row_flow.h"
 #include "i18n/i18n.h"
 #include "plot_model/reports/corner_report_model.h"
 #include "plot_model/reports/report_laps.h"
@@ -45,9 +46,7 @@ fw::Color cell_colour(const fw::Palette& pal, CornerTone tone, const CornerRow& 
 // Starts the next item of the bar beside the last one, or under it when the line has less
 // than `width` pixels left; either way on the baseline of the fields' texts. True beside.
 bool next_in_bar(float width) {
-  ImGui::SameLine();
-  const bool beside = ImGui::GetContentRegionAvail().x >= width;
-  if (!beside) ImGui::NewLine();
+  const bool beside = fw::same_line_if_fits(width);
   ImGui::AlignTextToFramePadding();
   return beside;
 }

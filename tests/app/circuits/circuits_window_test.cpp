@@ -1,6 +1,7 @@
 // The circuits window in headless frames: its list, the save, apply and delete buttons and
 // what they leave in the library and in "circuits.json", the split buttons and when they are
-// enabled, the "Circuits…" command that opens it, and recognition at install.
+// enabled, the "Circuits…" command that opens it, recognition at install, and a window made
+// narrow.
 #include "app/circuits/circuits_window.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,32 @@ TEST_F(CircuitsWindow, EnglishTextsAndTheCloseButton) {
   EXPECT_FALSE(s.dialogs.circuits_window_open);
   ui.frame(body());
   EXPECT_FALSE(drawn("Library"));
+}
+
+// Made narrow by the user, the window keeps every text inside it: the clear button goes
+// under the add one, the finish note wraps and a long circuit row ends in an ellipsis.
+TEST_F(CircuitsWindow, ANarrowWindowKeepsItsTextsInside) {
+  s.loaded.session = gps_session(45.0, 3.0);
+  s.loaded.sector_lines = {Seg{{1, 2}, {3, 4}}};
+  s.analysis.circuits.circuits = {box_circuit("Circuit de Nevers Magny-Cours", 44, 46, 2, 4)};
+  for (const Lang lang : {Lang::Fr, Lang::En}) {
+    ScopedLang scoped(lang);
+    show();
+    ImGui::SetWindowSize("Circuits###vexo_circuits", {260.0f, 0.0f});
+    show();
+    const ImRect window = ui.window_rect("Circuits###vexo_circuits");
+    ASSERT_LT(window.GetWidth(), 270.0f);
+    for (const ImU32 colour : fw::testing::glyph_colors(ui, {0, 0, 1280, 800})) {
+      const ImRect text =
+          fw::testing::drawn_extent(ui, colour, fw::testing::Drawn::Glyphs, window).bounds;
+      EXPECT_LE(text.Max.x, window.Max.x - ImGui::GetStyle().WindowPadding.x + 0.5f);
+    }
+    const char* clear = lang == Lang::Fr ? "Effacer les splits" : "Clear splits";
+    ASSERT_TRUE(drawn(clear));
+    click_text(clear);
+    EXPECT_TRUE(s.loaded.sector_lines.empty());
+    s.loaded.sector_lines = {Seg{{1, 2}, {3, 4}}};
+  }
 }
 
 TEST(CircuitsCommand, OpensTheWindowAndFillsABlankNameWithTheTrack) {
