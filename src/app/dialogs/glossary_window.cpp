@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "VexoFramework/theme.h"
+#include "VexoFramework/widgets/row_flow.h"
 #include "VexoFramework/widgets/tooltip.h"
 #include "base/atomic_file.h"
 #include "base/unicode.h"
@@ -24,10 +25,13 @@ std::vector<fw::FileFilter> glossary_file_filters() {
 }
 
 // The channel name clipped to its box with an ellipsis; the whole name shows when hovered.
+// The box starts the frame padding down, as the description field's text does, so that the
+// name reads on the line of the field beside it; it leaves the field half a narrow window.
 void glossary_name_box(const std::string& name) {
-  const ImVec2 size{fw::pt(230), fw::pt(18)};
-  const ImVec2 min = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(size);
+  const ImVec2 size{std::min(fw::pt(230), 0.5f * ImGui::GetContentRegionAvail().x), fw::pt(18)};
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy({size.x, std::max(ImGui::GetFrameHeight(), size.y)});
+  const ImVec2 min{at.x, at.y + ImGui::GetStyle().FramePadding.y};
   const ImVec2 max{min.x + size.x, min.y + size.y};
   const char* begin = name.data();
   const char* end = begin + name.size();
@@ -37,6 +41,11 @@ void glossary_name_box(const std::string& name) {
   if (text_size.x > size.x && ImGui::IsItemHovered()) {
     fw::tooltip(std::string_view(begin, static_cast<std::size_t>(end - begin)));
   }
+}
+
+// Beside the last item, or under it when the row has no room left for a button of `text`.
+void next_button_in_row(const char* text) {
+  fw::same_line_if_fits(ImGui::CalcTextSize(text).x + 2.0f * ImGui::GetStyle().FramePadding.x);
 }
 
 }  // namespace
@@ -108,12 +117,14 @@ void glossary_toolbar(Glossary& glossary, std::string& search, fw::FileDialogs* 
                       std::optional<std::string>& error_text) {
   ImGui::SetNextItemWidth(fw::pt(200));
   ImGui::InputTextWithHint("##glossary_search", translate("Rechercher…", "Search…"), &search);
-  ImGui::SameLine();
-  if (ImGui::Button(translate("Exporter JSON…", "Export JSON…"))) {
+  const char* export_text = translate("Exporter JSON…", "Export JSON…");
+  const char* import_text = translate("Importer JSON…", "Import JSON…");
+  next_button_in_row(export_text);
+  if (ImGui::Button(export_text)) {
     export_glossary(glossary, dialogs, error_text);
   }
-  ImGui::SameLine();
-  if (ImGui::Button(translate("Importer JSON…", "Import JSON…"))) {
+  next_button_in_row(import_text);
+  if (ImGui::Button(import_text)) {
     import_glossary(glossary, dialogs, error_text);
   }
 }

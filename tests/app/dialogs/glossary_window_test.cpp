@@ -1,7 +1,7 @@
 // The channel glossary window in headless frames, hosted by its frame step: the rows (the
 // session's channels and the glossary's own names, in byte order), the search over names,
-// descriptions edited in place (blank removes the entry), and the JSON export and import
-// through scripted file dialogs.
+// descriptions edited in place (blank removes the entry), the JSON export and import
+// through scripted file dialogs, and each name on the line of its field in a narrow window.
 #include "app/dialogs/glossary_window.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/dialogs/alias_glossary_windows.h"
@@ -103,6 +104,39 @@ TEST_F(GlossaryWindowHost, RowsJoinSessionAndGlossaryNamesOnceInByteOrder) {
   ui.frames(2, body);
   EXPECT_EQ(listed({"Brake", "GPS_Lat", "gps_lat", "speed", "zz"}),
             (std::vector<std::string>{"Brake", "speed", "zz"}));
+}
+
+// Each name reads on the line of its description, and a window made narrow keeps the
+// toolbar's buttons and the descriptions' fields inside it, in both languages.
+TEST_F(GlossaryWindowHost, NamesStandOnTheLineOfTheirFieldsAndANarrowWindowKeepsItsButtons) {
+  state.channel_list.glossary = {{"speed", "vitesse"}};
+  for (const Lang lang : {Lang::Fr, Lang::En}) {
+    ScopedLang scoped(lang);
+    for (const float width : {560.0f, 300.0f}) {
+      ui.frame(body);
+      ImGuiWindow* window =
+          ImGui::FindWindowByName(lang == Lang::Fr ? "Glossaire des canaux" : "Channel glossary");
+      ASSERT_TRUE(window);
+      ImGui::SetWindowSize(window, {width, 460.0f});
+      ui.frames(2, body);
+      const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+      const std::vector<ImRect> name = testing::text_rects(ui, "speed");
+      const std::vector<ImRect> description = testing::text_rects(ui, "vitesse");
+      ASSERT_EQ(name.size(), 1u);
+      ASSERT_EQ(description.size(), 1u);
+      const std::vector<float> row = fw::testing::glyph_baselines(
+          ui, text, {name[0].Min.x, name[0].Min.y - 4, description[0].Max.x, name[0].Max.y + 4});
+      ASSERT_FALSE(row.empty());
+      EXPECT_LE(row.back() - row.front(), 1.0f) << width;  // whole pixels
+      for (const char* button : {lang == Lang::Fr ? "Exporter JSON…" : "Export JSON…",
+                                 lang == Lang::Fr ? "Importer JSON…" : "Import JSON…"}) {
+        const std::vector<ImRect> at = testing::text_rects(ui, button);
+        ASSERT_EQ(at.size(), 1u) << button;
+        EXPECT_LE(at[0].Max.x, window->InnerClipRect.Max.x) << button << " " << width;
+      }
+      EXPECT_LE(description[0].Max.x, window->InnerClipRect.Max.x) << width;
+    }
+  }
 }
 
 TEST_F(GlossaryWindowHost, SearchIgnoresCaseAndSurroundingSpacesButNotDescriptions) {
