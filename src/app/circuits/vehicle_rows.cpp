@@ -16,8 +16,10 @@ namespace vexo {
 
 namespace {
 
-// A label in a box of its own size, so the values of every row line up.
-void label_box(std::string_view text, ImVec2 box) {
+// A label in a box of its own width, so the values of every row line up, and of the field's
+// height, so that the label, centred in it, reads on the line of the field's own text.
+void label_box(std::string_view text, float width) {
+  const ImVec2 box{width, ImGui::GetFrameHeight()};
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
   const ImRect bb(window->DC.CursorPos, window->DC.CursorPos + box);
@@ -45,7 +47,7 @@ void vehicle_name_row(std::string& name) {
 void vehicle_number_row(const VehicleNumberRow& row, double& value) {
   // By the field, not the translated label: a language switch keeps a typing under way.
   ImGui::PushID(&value);
-  label_box(row.label, {fw::pt(190), fw::pt(18)});
+  label_box(row.label, fw::pt(190));
   ImGui::SameLine();
   const DragOptions drag{.speed = row.speed,
                          .min = row.min,

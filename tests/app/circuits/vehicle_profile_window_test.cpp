@@ -1,6 +1,7 @@
 // The vehicle profile window in headless frames: the values of a new run, edits that land in
 // the profile at once and stay inside their ranges, the compute button run once and leaving
-// the window open, the close button, and the Session menu row that opens it.
+// the window open, the close button, the Session menu row that opens it, and the labels on
+// the line of their fields' texts.
 #include "app/circuits/vehicle_profile_window.h"
 
 #include <fmt/format.h>
@@ -10,7 +11,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/commands/command_run.h"
@@ -177,6 +181,30 @@ TEST(VehicleProfileFrame, ShownByTheFrameWithoutASession) {
   for (const char* shown : {"1300 kg", "2,60 m", "1,55 m", "0,50 m", "52,0 %", "1,20 g"})
     EXPECT_FALSE(testing::text_rects(ui, shown).empty()) << shown;
   EXPECT_TRUE(s.dialogs.vehicle_open);
+}
+
+TEST_F(VehicleProfileWindow, EachLabelStandsOnTheBaselineOfItsValue) {
+  for (const Lang shown : {Lang::Fr, Lang::En}) {
+    lang.set(shown);
+    ui.frames(3, body());
+    const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+    const auto baseline = [&](std::string_view t) {
+      const std::vector<ImRect> at = testing::text_rects(ui, t);
+      EXPECT_EQ(at.size(), 1u) << t;
+      const std::vector<float> b =
+          at.empty() ? std::vector<float>{} : fw::testing::glyph_baselines(ui, text, at[0]);
+      EXPECT_EQ(b.size(), 1u) << t;
+      return b.empty() ? 0.0f : b[0];
+    };
+    const bool fr = shown == Lang::Fr;
+    for (const auto& [label, value] :
+         {std::pair{fr ? "Masse en ordre de marche" : "Running mass", "1300 kg"},
+          std::pair{fr ? "Empattement" : "Wheelbase", fr ? "2,60 m" : "2.60 m"},
+          std::pair{fr ? "Adhérence de référence" : "Reference grip", fr ? "1,20 g" : "1.20 g"}}) {
+      // Glyphs are placed on whole pixels.
+      EXPECT_NEAR(baseline(label), baseline(value), 1.0f) << label;
+    }
+  }
 }
 
 }  // namespace
