@@ -12,9 +12,11 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/paint.h"
+#include "VexoFramework/widgets/row_flow.h"
 #include "VexoFramework/widgets/tooltip.h"
 #include "base/platform.h"
 #include "i18n/i18n.h"
+#include "plot_window/common/weak_text.h"
 
 namespace vexo {
 
@@ -91,10 +93,13 @@ void folder_choice_row(bool& pick_request, std::string_view header_text, bool sc
   if (choose_button(translate("Choisir…", "Choose…"))) pick_request = true;
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
-  fw::weak_label(header_text);
+  // A long path wraps at the window's edge, its further lines beside the button, rather than
+  // being cut there.
+  weak_wrapped(header_text, fw::context().text_styles.body);
   if (scanning) {
-    ImGui::SameLine();
-    fw::weak_label(translate("Lecture du dossier…", "Reading the folder…"));
+    const char* reading = translate("Lecture du dossier…", "Reading the folder…");
+    fw::same_line_if_fits(ImGui::CalcTextSize(reading).x);
+    fw::weak_label(reading);
   }
 }
 

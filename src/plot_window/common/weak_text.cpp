@@ -29,7 +29,11 @@ void small_weak_row_label(std::string_view text) {
 }
 
 void small_weak_wrapped(std::string_view text) {
-  ImGui::PushFont(fw::font(fw::context().text_styles.small));
+  weak_wrapped(text, fw::context().text_styles.small);
+}
+
+void weak_wrapped(std::string_view text, fw::FontId font) {
+  ImGui::PushFont(fw::font(font));
   ImGui::PushStyleColor(ImGuiCol_Text, fw::widget_color(fw::current_palette().text_muted));
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "VexoFramework/fonts.h"
+
 namespace vexo {
 
 // One line in the small font and the muted text colour.
@@ -12,5 +14,7 @@ void small_weak_text(std::string_view text);
 void small_weak_row_label(std::string_view text);
 // The same, wrapped at the right edge of the window.
 void small_weak_wrapped(std::string_view text);
+// Muted text in a font, wrapped at the right edge of the window.
+void weak_wrapped(std::string_view text, fw::FontId font);
 
 }  // namespace vexo

@@ -136,6 +136,23 @@ TEST_F(FolderBrowser, TheChosenFolderListsItsRecordingsWithTheirDetails) {
   EXPECT_NEAR(name.GetCenter().y, tool.GetCenter().y, 1.0f);
 }
 
+// Made narrow, the window wraps a long folder path at its edge instead of cutting it.
+TEST_F(FolderBrowser, ALongPathWrapsInsideANarrowWindow) {
+  TempDir deep{"vexo_browse_window_with_a_rather_long_folder_name_for_the_path"};
+  browser_write(deep.path() / "A.ld");
+  dialogs->answer(deep.path());
+  open_folder_browser(s.dialogs.browse, *s.ui);
+  frames_until_scanned();
+  ImGui::SetWindowSize(ImGui::FindWindowByName(kBrowserWindow), {fw::pt(320), fw::pt(460)});
+  ui.frames(2, body());
+  const ImRect window = ui.window_rect(kBrowserWindow);
+  ASSERT_LT(window.GetWidth(), fw::pt(330));
+  const std::vector<ImRect> path = testing::text_rects(ui, platform::path_display(deep.path()));
+  ASSERT_EQ(path.size(), 1u);
+  EXPECT_LE(path[0].Max.x, window.Max.x - ImGui::GetStyle().WindowPadding.x + 0.5f);
+  EXPECT_GT(path[0].GetHeight(), 1.5f * ImGui::GetTextLineHeight());  // on two lines at least
+}
+
 TEST_F(FolderBrowser, ReopeningShowsTheSameLinesWithoutReadingTheFolderAgain) {
   dialogs->answer(folder.path());
   open_folder_browser(s.dialogs.browse, *s.ui);
