@@ -23,6 +23,11 @@ inline HostWindow report_host_window() {
   return {.name = kReportHostName, .pos = {10, 10}, .size = ImVec2{1100, 600}};
 }
 
+// The same host as narrow as a pane of `width` pixels, 400 high.
+inline HostWindow report_host_window(float width) {
+  return {.name = kReportHostName, .pos = {10, 10}, .size = ImVec2{width, 400}};
+}
+
 // The centre of table row `row` of the scroll area whose name holds `child_part`, checked to
 // hover the row's item; none when the area or the row is not there.
 inline std::optional<ImVec2> report_row_point(fw::testing::HeadlessUi& ui,

@@ -76,7 +76,8 @@ void cutting_row(PlotWindow& w) {
 
 // [SECTION] Table
 
-void header_rows(const fw::Palette& pal, std::span<const ReportLap> laps, std::size_t reference) {
+void header_rows(const fw::Palette& pal, std::span<const ReportLap> laps, std::size_t reference,
+                 float scroll_x) {
   const fw::FontId small = fw::context().text_styles.small;
   const std::string ref_label = laps[reference].label + " (s)";
   std::vector<ReportCell> first{
@@ -90,8 +91,8 @@ void header_rows(const fw::Palette& pal, std::span<const ReportLap> laps, std::s
     second.push_back({translate("cumul", "cum."), kDeltaWidth, pal.text_muted});
   }
   const fw::FontId strong = fw::medium_font(small.size);
-  report_cell_row(first, {strong, strong});
-  report_cell_row(second, {small, small});
+  report_cell_row(first, {strong, strong}, scroll_x);
+  report_cell_row(second, {small, small}, scroll_x);
 }
 
 void segment_rows(const fw::Palette& pal, PlotWindow& w, const DeltaReportCache& cache,
@@ -149,10 +150,11 @@ void delta_table(const fw::Palette& pal, PlotWindow& w, std::span<const ReportLa
                  const DeltaReportCache& cache) {
   const std::size_t reference = cache.reference.value_or(0);
   const std::size_t others = laps.size() - 1;
-  ImGui::Separator();
-  header_rows(pal, laps, reference);
-  ImGui::Separator();
   const std::string child = fmt::format("delta_rep_{}", w.id);
+  ImGui::Separator();
+  // The header follows the rows when a narrow pane scrolls them sideways.
+  header_rows(pal, laps, reference, report_child_scroll_x(child));
+  ImGui::Separator();
   if (ImGui::BeginChild(child.c_str(), {0, 0}, false, ImGuiWindowFlags_HorizontalScrollbar)) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 0});
     segment_rows(pal, w, cache, others);

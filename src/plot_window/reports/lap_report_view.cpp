@@ -50,11 +50,11 @@ class LrRow {
     texts_.push_back(std::move(text));
     specs_.push_back({width, colour, strong});
   }
-  void draw(const ReportRowFonts& fonts) {
+  void draw(const ReportRowFonts& fonts, float scroll_x = 0.0f) {
     cells_.clear();
     for (std::size_t i = 0; i < texts_.size(); ++i)
       cells_.push_back({texts_[i], specs_[i].width, specs_[i].colour, specs_[i].strong});
-    report_cell_row(cells_, fonts);
+    report_cell_row(cells_, fonts, scroll_x);
   }
 
  private:
@@ -68,9 +68,10 @@ class LrRow {
   std::vector<ReportCell> cells_;
 };
 
-// The channel names over their statistics, then the column titles.
+// The channel names over their statistics, then the column titles, moved with the rows'
+// sideways scroll.
 void lr_headers(const fw::Palette& p, const PlotWindow& w, const Dataset& session,
-                std::size_t sectors) {
+                std::size_t sectors, float scroll_x) {
   const fw::FontId small = fw::context().text_styles.small;
   const ReportRowFonts fonts{small, fw::semibold_font(small.size)};
   LrRow names;
@@ -78,7 +79,7 @@ void lr_headers(const fw::Palette& p, const PlotWindow& w, const Dataset& sessio
             p.text);
   for (const PlotCurve& c : w.curves)
     names.add(curve_label(session, c), 3.0f * kLrStatWidth, report_colour(c.color));
-  names.draw(fonts);
+  names.draw(fonts, scroll_x);
   LrRow titles;
   titles.add("Lap", kLrLapWidth, p.text, true);
   titles.add(translate("début (s)", "start (s)"), kLrTimeWidth, p.text, true);
@@ -90,7 +91,7 @@ void lr_headers(const fw::Palette& p, const PlotWindow& w, const Dataset& sessio
     titles.add("max", kLrStatWidth, p.text_muted);
     titles.add(translate("moy", "avg"), kLrStatWidth, p.text_muted);
   }
-  titles.draw(fonts);
+  titles.draw(fonts, scroll_x);
 }
 
 struct LrTable {
@@ -191,8 +192,10 @@ void lap_report(PlotWindow& w, const FrameContext& ctx, const Dataset& session) 
             frame_palette(ctx).text_muted);
   }
 
+  char child_id[48];
+  *fmt::format_to_n(child_id, sizeof child_id - 1, "lap_rep{}", w.id).out = '\0';
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0.0f, 0.0f});
-  lr_headers(frame_palette(ctx), w, session, columns);
+  lr_headers(frame_palette(ctx), w, session, columns, report_child_scroll_x(child_id));
   ImGui::PopStyleVar();
   ImGui::Separator();
 
@@ -200,8 +203,6 @@ void lap_report(PlotWindow& w, const FrameContext& ctx, const Dataset& session) 
       fw::pt(kLrLapWidth + 2.0f * kLrTimeWidth + static_cast<float>(columns) * kLrSectorWidth +
              static_cast<float>(std::min(w.curves.size(), stats.size())) * 3.0f * kLrStatWidth);
   std::optional<XRange> clicked;
-  char child_id[48];
-  *fmt::format_to_n(child_id, sizeof child_id - 1, "lap_rep{}", w.id).out = '\0';
   if (ImGui::BeginChild(child_id, {0.0f, 0.0f}, false, ImGuiWindowFlags_HorizontalScrollbar)) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0.0f, 0.0f});
     ImGuiListClipper clipper;

@@ -1,5 +1,6 @@
 #include "plot_window/reports/report_cells.h"
 
+#include <fmt/format.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -61,14 +62,28 @@ fw::Color report_colour(CurveColor c) {
   return {c.r, c.g, c.b, c.a};
 }
 
-void report_cell_row(std::span<const ReportCell> cells, const ReportRowFonts& fonts) {
+void report_cell_row(std::span<const ReportCell> cells, const ReportRowFonts& fonts,
+                     float scroll_x) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return;
   const ImVec2 size{fw::pt(report_row_width(cells)), fw::pt(kReportRowHeight)};
-  const ImRect bb(window->DC.CursorPos, window->DC.CursorPos + size);
+  const ImVec2 at{window->DC.CursorPos.x - scroll_x, window->DC.CursorPos.y};
+  const ImRect bb(at, at + size);
   ImGui::ItemSize(size);
   if (!ImGui::ItemAdd(bb, 0)) return;
+  window->DrawList->PushClipRect({window->WorkRect.Min.x, bb.Min.y},
+                                 {window->WorkRect.Max.x, bb.Max.y}, true);
   paint_cells(window->DrawList, bb.Min, cells, fonts);
+  window->DrawList->PopClipRect();
+}
+
+float report_child_scroll_x(std::string_view child) {
+  ImGuiWindow* parent = ImGui::GetCurrentWindow();
+  // Named as BeginChild names it: the parent's name, the child's and the child's id.
+  const ImGuiID id = parent->GetID(child.data(), child.data() + child.size());
+  const std::string name = fmt::format("{}/{}_{:08X}", parent->Name, child, id);
+  const ImGuiWindow* area = ImGui::FindWindowByName(name.c_str());
+  return area ? area->Scroll.x : 0.0f;
 }
 
 fw::Response report_clickable_row(ImGuiID id, std::span<const ReportCell> cells,

@@ -40,8 +40,14 @@ struct ReportRowFonts {
 // The body rows' fonts.
 ReportRowFonts report_body_fonts();
 
-// A row of cells as one non-interactive item.
-void report_cell_row(std::span<const ReportCell> cells, const ReportRowFonts& fonts);
+// A row of cells as one non-interactive item, moved `scroll_x` pixels left (a header over a
+// scroll area that has scrolled sideways) and then cut at the window's work area.
+void report_cell_row(std::span<const ReportCell> cells, const ReportRowFonts& fonts,
+                     float scroll_x = 0.0f);
+
+// How far the scroll area `child` of the current window had scrolled sideways in the last
+// frame (0 before it first showed), for the header above it to follow its columns.
+float report_child_scroll_x(std::string_view child);
 
 // A row of cells as one clickable item with its own id; the response tells a primary click
 // and the hover.

@@ -44,9 +44,7 @@ struct CornerViewFixture : ::testing::Test, testing::HeadlessFrame {
 };
 
 struct NarrowCornerView : CornerViewFixture {
-  NarrowCornerView()
-      : CornerViewFixture(
-            {.name = testing::kReportHostName, .pos = {10, 10}, .size = ImVec2{330, 400}}) {}
+  NarrowCornerView() : CornerViewFixture(testing::report_host_window(330)) {}
 };
 
 TEST_F(CornerViewFixture, RowsFollowTheLapUnderTheCursor) {

@@ -1,11 +1,15 @@
 // The delta report in headless frames: no data, the rows rebuilt when the cursor moves into
 // another lap and kept inside the same lap, the mode buttons and the step field, a click on
-// a segment posting the zoom request, and comparison entries read on their own sessions.
+// a segment posting the zoom request, comparison entries read on their own sessions, and the
+// header that follows the rows scrolled sideways in a narrow pane.
 
 #include "plot_window/reports/delta_report_view.h"
 
 #include <gtest/gtest.h>
 
+#include "VexoFramework/palette.h"
+#include "VexoFramework/testing/drawn_shapes.h"
+#include "VexoFramework/theme.h"
 #include "plot_model/common/plot_window.h"
 #include "plot_window/report_tracks.h"
 #include "plot_window/report_view_testing.h"
@@ -28,7 +32,8 @@ struct DeltaViewFixture : ::testing::Test, testing::HeadlessFrame {
     ctx.compared = compared;
     delta_report(w, ctx, s.ds, cursor);
   }
-  DeltaViewFixture() : HeadlessFrame(testing::report_host_window()) {
+  explicit DeltaViewFixture(testing::HostWindow host = testing::report_host_window())
+      : HeadlessFrame(host) {
     w.kind = PlotKind::DeltaReport;
     // The flying laps 2 to 4 of five ("Lap 1" to "Lap 3"), so that each of them counts.
     for (Lap& lap : s.laps) ++lap.number;
@@ -142,6 +147,27 @@ TEST_F(DeltaViewFixture, ComparisonEntriesOnTheirOwnSessions) {
   EXPECT_NEAR(cache().rows[0].deltas[1].segment_delta, -20.0, 1e-6);
   EXPECT_NEAR(cache().rows[4].deltas[1].cumulative_delta, -100.0, 1e-6);
   EXPECT_NEAR(cache().total, 200.0, 1e-6);
+}
+
+struct NarrowDeltaView : DeltaViewFixture {
+  NarrowDeltaView() : DeltaViewFixture(testing::report_host_window(250)) {}
+};
+
+// Wider than the pane, the rows scroll sideways; the header over them moves with them, so
+// that every title stays over its column.
+TEST_F(NarrowDeltaView, TheHeaderFollowsTheRowsScrolledSideways) {
+  ui.frames(3, body);
+  ImGuiWindow* rows = testing::find_window_by_part("delta_rep_7");
+  ASSERT_TRUE(rows);
+  ASSERT_GT(rows->ScrollMax.x, 40.0f);
+  // The second header row, "Δ" and "cumul", just above the rows.
+  const ImRect titles{0, rows->Pos.y - fw::pt(18.0f) - 8.0f, 1280, rows->Pos.y};
+  const ImU32 muted = fw::to_im_u32(fw::current_palette().text_muted);
+  const float before = glyphs(muted, titles).bounds.Min.x;
+  ImGui::SetScrollX(rows, 40.0f);
+  ui.frames(2, body);
+  ASSERT_EQ(rows->Scroll.x, 40.0f);
+  EXPECT_NEAR(glyphs(muted, titles).bounds.Min.x, before - 40.0f, 1.0f);
 }
 
 }  // namespace

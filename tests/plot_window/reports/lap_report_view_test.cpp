@@ -1,7 +1,7 @@
 // Lap report windows in headless frames: the highlighted best lap and sectors, the statistic
 // colours, a click on a row asking every time window for its lap, the settings popup where a
-// curve is removed, the whole-file row, a channel dropped in and a value change refreshing
-// the statistics.
+// curve is removed, the whole-file row, a channel dropped in, a value change refreshing the
+// statistics, and the header that follows the rows scrolled sideways in a narrow pane.
 
 #include <gtest/gtest.h>
 
@@ -95,6 +95,31 @@ TEST(LapReportFrames, BestLapAndSectorsInTheHighlightAndStatisticsInTheCurveColo
   EXPECT_EQ((*w.lap_stats)[1][0].count, 0u);
   EXPECT_EQ((*w.lap_stats)[0][1].min, 300.0);
   EXPECT_EQ((*w.lap_stats)[0][1].max, 550.0);
+}
+
+// Wider than a narrow pane, the rows scroll sideways; a channel's name moves with them and
+// stays over its statistics.
+TEST(LapReportFrames, TheHeaderFollowsTheRowsScrolledSideways) {
+  TimeWindows t(testing::report_session());
+  PlotWindow& w = lrt_report(t, {0, 2});
+  w.placement = PlotWindowPlacement{
+      {testing::kReportOrigin.x, testing::kReportOrigin.y}, true, {300.0f, 420.0f}};
+  t.frames(3);
+  ImGuiWindow* body = lrt_body(w);
+  ASSERT_NE(body, nullptr);
+  ASSERT_GT(body->ScrollMax.x, 300.0f);
+  ImGui::SetScrollX(body, 300.0f);
+  t.frames(2);
+  const CurveColor c0 = w.curves[0].color;
+  const ImRect header{0, body->Pos.y - 80.0f, 1280, body->Pos.y};
+  const fw::testing::DrawnExtent name =
+      drawn_extent(t.ui, fw::to_im_u32({c0.r, c0.g, c0.b, c0.a}), Drawn::Glyphs, header);
+  const CurveColor s0 = scaled_curve_colour(c0, 0.85);
+  const fw::testing::DrawnExtent stats =
+      drawn_extent(t.ui, fw::to_im_u32({s0.r, s0.g, s0.b, s0.a}), Drawn::Glyphs, body->Rect());
+  ASSERT_GT(name.count, 0u);
+  ASSERT_GT(stats.count, 0u);
+  EXPECT_NEAR(name.bounds.GetCenter().x, stats.bounds.GetCenter().x, 12.0f);
 }
 
 TEST(LapReportFrames, ARowClickRequestsItsLapAndARightClickOpensTheChannelList) {

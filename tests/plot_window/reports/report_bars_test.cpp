@@ -25,11 +25,7 @@ enum class BarView { Corner, Delta, Session };
 
 struct BarHost : testing::HeadlessFrame {
   BarHost(BarView shown, float width)
-      : HeadlessFrame(
-            testing::HostWindow{
-                .name = testing::kReportHostName, .pos = {10, 10}, .size = ImVec2{width, 400}},
-            std::nullopt),
-        shown(shown) {
+      : HeadlessFrame(testing::report_host_window(width), std::nullopt), shown(shown) {
     w.kind = shown == BarView::Corner  ? PlotKind::CornerReport
              : shown == BarView::Delta ? PlotKind::DeltaReport
                                        : PlotKind::SessionStats;
