@@ -12,8 +12,10 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "oval_track.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/comparison/comparison.h"
 #include "session/comparison/comparison_rebuild.h"
 #include "session/shell/app_state.h"
@@ -82,15 +84,15 @@ void BM_TickOneMoreLap(benchmark::State& st) {
   const auto poll_and_install = [&] {
     auto channels = vexo::poll_comparison_rebuild(s.compare.rebuild);
     if (!channels) return false;
-    vexo::install_comparison_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute,
-                                      s.status, s.analysis.lap_config, std::move(*channels));
+    vexo::install_comparison_channels(s.loaded, s.compare, std::move(*channels));
+    vexo::apply_channel_changes(vexo::channel_change_targets(s),
+                                std::exchange(s.loaded.channel_changes, {}));
     return true;
   };
   const auto settle = [&] {
     vexo::comparison_refresh(s);
     while (s.compare.rebuild.job) {
-      if (!poll_and_install())
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      if (!poll_and_install()) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   };
   settle();

@@ -91,7 +91,8 @@ TrackPairing pair_by_time(const Dataset& ds, const Channel& x, const Channel& y)
 
 }  // namespace
 
-std::optional<TrackGeoreference> georeference_track(Dataset& ds, const GeoTransform& transform) {
+std::optional<GeoreferencedTrack> georeference_track(const Dataset& ds,
+                                                     const GeoTransform& transform) {
   const auto xi = find_channel_exact(ds, "pos_x");
   const auto yi = find_channel_exact(ds, "pos_y");
   if (!xi || !yi) return std::nullopt;
@@ -132,13 +133,8 @@ std::optional<TrackGeoreference> georeference_track(Dataset& ds, const GeoTransf
     lng[k] = transform.lon0 + (east / parallel_radius) * kRadToDeg;
   }
 
-  // `x` and `y` refer into the channel list, which the first store may grow.
-  // One time base for both channels: a copy of a SharedTime shares its times.
-  SharedTime times = pairing.times;
-  const TrackGeoreference outcome{n, pairing.left_out};
-  set_computed_channel(ds, "gps_lat", std::move(lat), times, "°");
-  set_computed_channel(ds, "gps_lng", std::move(lng), std::move(times), "°");
-  return outcome;
+  return GeoreferencedTrack{std::move(lat), std::move(lng), pairing.times,
+                            TrackGeoreference{n, pairing.left_out}};
 }
 
 }  // namespace vexo

@@ -20,9 +20,15 @@ struct TrackGeoreference {
   bool operator==(const TrackGeoreference&) const = default;
 };
 
-// Writes the computed channels "gps_lat" and "gps_lng" (unit "°") from the first channels
-// named exactly "pos_x" and "pos_y".
-//
+// The computed channels "gps_lat" and "gps_lng" (unit "°") made from the first channels
+// named exactly "pos_x" and "pos_y", sharing one time base (none: the dataset's).
+struct GeoreferencedTrack {
+  Samples lat;
+  Samples lng;
+  SharedTime times;
+  TrackGeoreference outcome;
+};
+
 // The two are built independently by some sources (a row may give x without y), so sample k
 // of one is not always the instant of sample k of the other. When both lie on the same
 // times (one storage, or equal times over the shorter length) they are paired by index over
@@ -30,7 +36,8 @@ struct TrackGeoreference {
 // dataset's). Otherwise the samples at equal times are paired, and the result carries those
 // common times as its own time base.
 //
-// None, with nothing written, without both channels or without a pair.
-std::optional<TrackGeoreference> georeference_track(Dataset& ds, const GeoTransform& transform);
+// None without both channels or without a pair.
+std::optional<GeoreferencedTrack> georeference_track(const Dataset& ds,
+                                                     const GeoTransform& transform);
 
 }  // namespace vexo

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/samples_compare.h"
@@ -26,6 +27,15 @@ Channel tgeo_channel(std::string name, std::vector<double> values,
   ch.values = to_samples(values);
   if (time) ch.time = to_samples(*time);
   return ch;
+}
+
+// Stores the georeferenced channels as the session does with them.
+std::optional<TrackGeoreference> tgeo_store(Dataset& ds, const GeoTransform& transform) {
+  std::optional<GeoreferencedTrack> track = georeference_track(ds, transform);
+  if (!track) return std::nullopt;
+  set_computed_channel(ds, "gps_lat", std::move(track->lat), track->times, "°");
+  set_computed_channel(ds, "gps_lng", std::move(track->lng), std::move(track->times), "°");
+  return track->outcome;
 }
 
 // A track frame session on the dataset's time base (0.1 s a sample).
@@ -82,7 +92,7 @@ TEST(TrackGeoreference, PointsLandWhereTheTransformPutsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Dataset ds = tgeo_session({c.x, -c.x}, {c.y, -c.y});
-    const auto done = georeference_track(ds, c.transform);
+    const auto done = tgeo_store(ds, c.transform);
     ASSERT_TRUE(done);
     EXPECT_EQ(*done, (TrackGeoreference{2, false}));
     const Channel* lat = tgeo_computed(ds, "gps_lat");
@@ -101,7 +111,7 @@ TEST(TrackGeoreference, PointsLandWhereTheTransformPutsThem) {
 TEST(TrackGeoreference, TheTrackIsCentredOnItsMeanPoint) {
   // Track units of 0.5 m; the mean (110, −40) lands on the origin.
   Dataset ds = tgeo_session({100, 110, 120}, {-40, -40, -40});
-  ASSERT_TRUE(georeference_track(ds, GeoTransform{0, 0, 0, 0.5}));
+  ASSERT_TRUE(tgeo_store(ds, GeoTransform{0, 0, 0, 0.5}));
   const Channel& lng = *tgeo_computed(ds, "gps_lng");
   const Channel& lat = *tgeo_computed(ds, "gps_lat");
   const double five_m = 5.0 / kTgeoA * 180.0 / std::numbers::pi;
@@ -116,7 +126,7 @@ TEST(TrackGeoreference, PolesGiveFiniteHugeLongitudes) {
   for (const double lat0 : {90.0, -90.0}) {
     SCOPED_TRACE(lat0);
     Dataset ds = tgeo_session({1, -1}, {0, 0});
-    ASSERT_TRUE(georeference_track(ds, GeoTransform{lat0, 5, 0, 1}));
+    ASSERT_TRUE(tgeo_store(ds, GeoTransform{lat0, 5, 0, 1}));
     const Channel& lng = *tgeo_computed(ds, "gps_lng");
     const Channel& lat = *tgeo_computed(ds, "gps_lat");
     // 1 m over a parallel radius of 1e-9 · a / √(1 − e²).
@@ -136,7 +146,7 @@ TEST(TrackGeoreference, ChannelsAreComputedInDegreesOnPosXsTimeBase) {
   own.channels.push_back(tgeo_channel("pos_x", {0, 1, 2}, std::vector<double>{5, 6, 7}));
   own.channels.push_back(tgeo_channel("pos_y", {0, 1}, std::vector<double>{5, 6}));
   const std::uint64_t version = own.data_version;
-  ASSERT_EQ(georeference_track(own, GeoTransform{}), (TrackGeoreference{2, true}));
+  ASSERT_EQ(tgeo_store(own, GeoTransform{}), (TrackGeoreference{2, true}));
   EXPECT_GT(own.data_version, version);
   for (const char* name : {"gps_lat", "gps_lng"}) {
     SCOPED_TRACE(name);
@@ -154,7 +164,7 @@ TEST(TrackGeoreference, ChannelsAreComputedInDegreesOnPosXsTimeBase) {
 
   // pos_x on the dataset's times: the result too.
   Dataset shared = tgeo_session({0, 1, 2}, {0, 1, 2});
-  ASSERT_EQ(georeference_track(shared, GeoTransform{}), (TrackGeoreference{3, false}));
+  ASSERT_EQ(tgeo_store(shared, GeoTransform{}), (TrackGeoreference{3, false}));
   EXPECT_FALSE(tgeo_computed(shared, "gps_lat")->time);
   EXPECT_FALSE(tgeo_computed(shared, "gps_lng")->time);
 }
@@ -188,15 +198,15 @@ TEST(TrackGeoreference, NothingWithoutBothExactChannelsOrSamples) {
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Dataset before = c.ds;
-    EXPECT_FALSE(georeference_track(c.ds, GeoTransform{45, 3, 10, 0.5}));
+    EXPECT_FALSE(tgeo_store(c.ds, GeoTransform{45, 3, 10, 0.5}));
     EXPECT_EQ(c.ds, before);
   }
 }
 
 TEST(TrackGeoreference, ApplyingAgainReplacesThePair) {
   Dataset ds = tgeo_session({-1, 1}, {0, 0});
-  ASSERT_TRUE(georeference_track(ds, GeoTransform{10, 20, 0, 1}));
-  ASSERT_TRUE(georeference_track(ds, GeoTransform{-30, 40, 0, 1}));
+  ASSERT_TRUE(tgeo_store(ds, GeoTransform{10, 20, 0, 1}));
+  ASSERT_TRUE(tgeo_store(ds, GeoTransform{-30, 40, 0, 1}));
   EXPECT_EQ(ds.channels.size(), 4u);
   const Channel& lat = *tgeo_computed(ds, "gps_lat");
   const Channel& lng = *tgeo_computed(ds, "gps_lng");
@@ -210,7 +220,7 @@ TEST(TrackGeoreference, ARecordedPairGetsAComputedPairBesideIt) {
   Dataset ds = tgeo_session({-1, 1}, {0, 0});
   ds.channels.push_back(tgeo_channel("gps_lat", {50, 50}));
   ds.channels.push_back(tgeo_channel("gps_lng", {6, 6}));
-  ASSERT_TRUE(georeference_track(ds, GeoTransform{10, 20, 0, 1}));
+  ASSERT_TRUE(tgeo_store(ds, GeoTransform{10, 20, 0, 1}));
   ASSERT_EQ(ds.channels.size(), 6u);
   EXPECT_EQ(ds.channels[4].name, "gps_lat");
   EXPECT_TRUE(ds.channels[4].is_virtual);
@@ -230,7 +240,7 @@ TEST(TrackGeoreference, ChannelsOnDifferentTimesArePairedByInstant) {
   // y missing at 0.1 and 0.4; an extra y at 0.5 and a NaN time that pairs with nothing.
   ds.channels.push_back(
       tgeo_channel("pos_y", {1, 3, 4, 9, 6}, std::vector<double>{0.0, 0.2, 0.3, NAN, 0.5}));
-  const auto done = georeference_track(ds, GeoTransform{0, 0, 0, 1});
+  const auto done = tgeo_store(ds, GeoTransform{0, 0, 0, 1});
   ASSERT_EQ(done, (TrackGeoreference{3, true}));
   const Channel& lat = *tgeo_computed(ds, "gps_lat");
   const Channel& lng = *tgeo_computed(ds, "gps_lng");
@@ -274,7 +284,7 @@ TEST(TrackGeoreference, ChannelsOnTheSameTimesArePairedByIndex) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(georeference_track(c.ds, GeoTransform{}), c.expected);
+    EXPECT_EQ(tgeo_store(c.ds, GeoTransform{}), c.expected);
     const Channel& lat = *tgeo_computed(c.ds, "gps_lat");
     EXPECT_EQ(lat.values.size(), c.expected.paired);
     EXPECT_EQ(lat.time, c.times ? SharedTime(to_samples(*c.times)) : SharedTime());

@@ -6,6 +6,7 @@
 #include "app/commands/command_run.h"
 #include "app/menus/menu_bar.h"
 #include "app/menus/menu_bodies.h"
+#include "app/shell_test_support.h"
 #include "session/commands/command_state.h"
 
 namespace vexo::testing {
@@ -39,6 +40,7 @@ std::function<void()> menu_bar_frame(AppState& state) {
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
     menu_bar(state, state.loaded.session.has_value(), false);
     ImGui::End();
+    testing::apply_channel_step(state);  // what the bar asked for, later in the frame
   };
 }
 

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/shell/new_app_state.h"
 #include "map_window/gps_map_window.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/loading/session_open.h"
 
 namespace vexo::testing {
@@ -64,6 +66,18 @@ void open_live_map(AppState& state) {
 
 void finish_opening(AppState& state) {
   while (poll_session_open(state)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+PlotCurve waiting_curve(const char* name) {
+  PlotCurve c;
+  c.channel = kAbsentChannel;
+  c.absent_channel = name;
+  return c;
+}
+
+void apply_channel_step(AppState& state) {
+  apply_channel_changes(channel_change_targets(state),
+                        std::exchange(state.loaded.channel_changes, {}));
 }
 
 PlotWindow window_of_channels(const Dataset& ds, const std::vector<std::size_t>& channels,

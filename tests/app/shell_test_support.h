@@ -49,6 +49,13 @@ void open_live_map(AppState& state);
 // error shown): the open itself only starts the read.
 void finish_opening(AppState& state);
 
+// A curve waiting for a channel of that name, as a layout leaves it on a file without one.
+PlotCurve waiting_curve(const char* name);
+
+// The frame's channel step on the requests the state holds, as the frame makes them once its
+// windows have drawn.
+void apply_channel_step(AppState& state);
+
 // A plot window (id 1) with one curve per channel, in order, and an X curve on `x` when given.
 PlotWindow window_of_channels(const Dataset& ds, const std::vector<std::size_t>& channels,
                               std::optional<std::size_t> x = {});

@@ -119,8 +119,8 @@ void circuits_window(AppState& state) {
   }
   ImGui::End();
   if (requests.apply_request) {
-    apply_circuit(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                  state.status, state.analysis, *requests.apply_request);
+    apply_circuit(state.loaded, state.compare, state.view, state.status, state.analysis,
+                  *requests.apply_request);
   }
   perform_circuits_requests(state.loaded, state.dialogs, state.analysis, state.view, state.status,
                             requests);

@@ -98,7 +98,7 @@ void run_table_command(AppState& s, CommandId key) {
       break;
     }
     case CommandId::CompareMode:
-      set_compare_mode(s.loaded, s.compare, s.view, true);
+      set_compare_mode(s.loaded, s.compare, true);
       break;
     case CommandId::Circuits:
       open_circuits_window(s.loaded, dialogs);
@@ -255,7 +255,7 @@ void run_table_command(AppState& s, CommandId key) {
       dialogs.about.open = true;
       break;
     case CommandId::ToggleCompareMode:
-      set_compare_mode(s.loaded, s.compare, s.view, !s.compare.compare_mode);
+      set_compare_mode(s.loaded, s.compare, !s.compare.compare_mode);
       break;
     case CommandId::VehicleLoadChannels:
       s.loaded.channel_changes.append(
@@ -289,7 +289,7 @@ void run_command(AppState& s, const std::optional<CommandRequest>& request) {
       // drops the joined-laps view, which only the raw view has), then the file is ticked or
       // unticked.
       [&](const cr::CompareFile& r) {
-        if (!s.compare.compare_mode) set_compare_mode(s.loaded, s.compare, s.view, true);
+        if (!s.compare.compare_mode) set_compare_mode(s.loaded, s.compare, true);
         toggle_compared_entry(s.compare, compare_source_of(r.file), std::nullopt);
       },
       [&](const cr::StorePrefs&) { store_prefs(s); }};

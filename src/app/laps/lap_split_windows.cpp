@@ -18,7 +18,7 @@
 #include "app/shell/ui_state.h"
 #include "i18n/i18n.h"
 #include "maps3d/gps_map_state.h"
-#include "session/laps/lap_selection_view.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/laps/laps.h"
 #include "session/laps/split_cuts.h"
 #include "session/laps/time_windows_range.h"
@@ -132,7 +132,7 @@ void show_lap_split_windows(AppState& state) {
     if (requests.draw_gate) start_gate_drawing(state.view, state.loaded);
     if (const auto removed = apply_lap_edits(state.loaded, requests.lap_edits)) {
       remove_compared_lap(state.compare, *removed);
-      rebuild_lap_selection_view(state.loaded, state.compare, state.view);
+      state.loaded.channel_changes.add(LapViewChanged{});
     }
     if (config.lap0 != lap0_before) store_prefs(state);
     if (const std::optional<double>& cut = requests.cut) {

@@ -116,7 +116,7 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
     if (!starts_row(separator_width() + fw::segmented_choice_width(mode_options())))
       ImGui::Separator();
     if (const auto compare = mode_selector(state.compare)) {
-      set_compare_mode(state.loaded, state.compare, state.view, *compare);
+      set_compare_mode(state.loaded, state.compare, *compare);
     }
     // Read after the mode selector, so a switch to Raw shows the laps in the same frame.
     const LoadedSession& loaded = state.loaded;
@@ -128,7 +128,7 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
       ImGui::TextUnformatted(label);
       const LapSelectorOutcome outcome =
           lap_selector(loaded.session_laps, loaded.selected_laps, loaded.lap_marks);
-      apply_lap_selector_outcome(state.loaded, state.compare, state.view, outcome);
+      apply_lap_selector_outcome(state.loaded, outcome);
     }
   }
 

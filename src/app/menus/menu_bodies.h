@@ -31,7 +31,8 @@ MenuAsk interface_scale_menu(fw::Settings& settings);
 MenuAsk help_menu(const CommandState& state);
 
 // The Session menu's comparison command and the mode selector's switch: the joined-laps view
-// exists only in the Raw view, so entering Compare drops it and the curves follow.
-void set_compare_mode(LoadedSession& loaded, Comparison& compare, ViewState& view, bool on);
+// exists only in the Raw view, so the switch asks for it to be built again (entering Compare
+// drops it) and the curves follow.
+void set_compare_mode(LoadedSession& loaded, Comparison& compare, bool on);
 
 }  // namespace vexo

@@ -1,13 +1,14 @@
 #include "app/menus/menu_bodies.h"
 #include "app/menus/menu_rows.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/commands/menu_items.h"
-#include "session/laps/lap_selection_view.h"
 
 namespace vexo {
 
-void set_compare_mode(LoadedSession& loaded, Comparison& compare, ViewState& view, bool on) {
+void set_compare_mode(LoadedSession& loaded, Comparison& compare, bool on) {
   compare.compare_mode = on;
-  rebuild_lap_selection_view(loaded, compare, view);
+  // The joined laps are shown only outside the comparison.
+  loaded.channel_changes.add(LapViewChanged{});
 }
 
 MenuAsk session_menu(const CommandState& state) {

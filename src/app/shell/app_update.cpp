@@ -101,9 +101,10 @@ void app_update(AppState& state) {
   if (state.dialogs.openf1.open)
     openf1_dialog_step(state.dialogs.openf1, state.prefs, state.loaded.serial);
   poll_openf1_jobs(state);
-  if (georeference_step(state.dialogs.georef_open, state.analysis.track_georef, state.loaded))
-    apply_track_georeference(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                             state.status, state.analysis.track_georef);
+  if (georeference_step(state.dialogs.georef_open, state.analysis.track_georef, state.loaded)) {
+    state.loaded.channel_changes.append(
+        track_georeference_changes(state.loaded, state.status, state.analysis.track_georef));
+  }
   circuits_window(state);
   // After the window, and once: the command reads the profile as this frame left it.
   if (vehicle_profile_step(state.dialogs.vehicle_open, state.analysis.vehicle))
@@ -118,8 +119,9 @@ void app_update(AppState& state) {
   run_command(state, command_palette_step(state.loaded, state.compare, command_state(state),
                                           state.ui->command_palette));
   comparison_refresh(state);
-  poll_formula_recompute(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                         state.status);
+  if (auto answer = poll_formula_recompute(state.jobs.formula_recompute)) {
+    state.loaded.channel_changes.add(InstallFormulaValues{std::move(*answer)});
+  }
   if (auto n = tab_key_request()) {
     TabRequests switch_request;
     switch_request.switch_to = *n;
@@ -184,6 +186,8 @@ void app_update(AppState& state) {
   if (poll_elevation_result(state.loaded, state.status, state.jobs)) {
     fw::context().request_repaint(0.15);
   }
+  // Asked for after the channel step ran (the altitude): the next frame makes it at once.
+  if (!state.loaded.channel_changes.empty()) fw::context().request_repaint(0.0);
   autosave_layout(state);
   fw::end_dialog_frame();
 

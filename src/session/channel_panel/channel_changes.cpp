@@ -4,13 +4,17 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "session/channel_panel/automatic_ranges.h"
 #include "session/channel_panel/curve_remap.h"
+#include "session/circuits/track_georeference.h"
 #include "session/computed_channels/formula_refresh.h"
 #include "session/computed_channels/virtual_channel_actions.h"
 #include "session/laps/lap_selection_view.h"
+#include "session/loading/session_changes.h"
 #include "session/loading/session_install.h"
 #include "session/shell/app_state.h"
 #include "session/shell/shell_helpers.h"
@@ -19,12 +23,21 @@ namespace vexo {
 
 namespace {
 
-// What the requests did to the table, for the one refresh after them.
+// What the requests did, for the one refresh after them.
 struct TableChange {
-  std::set<std::size_t> edited;  // values or calibration changed in place
-  bool rebuilt = false;          // a channel stored, removed or given another formula
-  bool formulas_edited = false;  // a formula channel added, changed or deleted
-  bool any() const { return !edited.empty() || rebuilt || formulas_edited; }
+  std::set<std::size_t> edited;     // values or calibration changed in place
+  std::set<std::size_t> installed;  // a worker's formula values put in place
+  bool rebuilt = false;             // a channel stored, removed or given another formula
+  bool formulas_edited = false;     // a formula channel added, changed or deleted
+  bool lap_view = false;            // the laps or their choice changed
+  bool frame_windows = false;
+  bool georeferenced = false;
+  bool cut_laps = false;                    // after the georeference
+  std::vector<std::string_view> automatic;  // automatic channels stored or removed
+  std::vector<std::string> drop_waiting;    // names whose waiting curves may go
+  bool drop_waiting_due = false;            // one of those names was taken out
+  bool table() const { return !edited.empty() || rebuilt || formulas_edited; }
+  bool any() const { return table() || !installed.empty() || lap_view || georeferenced; }
 };
 
 void apply_edit(LoadedSession& loaded, const ChannelEdit& edit, TableChange& change) {
@@ -41,21 +54,51 @@ void apply_edit(LoadedSession& loaded, const ChannelEdit& edit, TableChange& cha
   change.edited.insert(edit.channel);
 }
 
-void apply_named(LoadedSession& loaded, VirtualChannelEditor& editor, ChannelRequest& request,
-                 TableChange& change) {
-  Dataset& ds = *loaded.session;
+void apply_named(ChannelChangeTargets& t, ChannelRequest& request, TableChange& change) {
+  Dataset& ds = *t.loaded.session;
   if (auto* store = std::get_if<StoreComputedChannel>(&request)) {
     set_computed_channel(ds, store->name, std::move(store->values), std::move(store->time),
                          store->unit);
     if (const auto index = find_channel_exact(ds, store->name)) change.edited.insert(*index);
+    if (store->automatic) change.automatic.push_back(store->name);
     change.rebuilt = true;
   } else if (const auto* remove = std::get_if<RemoveComputedChannel>(&request)) {
     const std::size_t before = ds.channels.size();
     remove_computed_channel(ds.channels, remove->name);
-    if (ds.channels.size() != before) change.rebuilt = true;
-  } else if (apply_formula_channel_request(editor, ds, request)) {
+    const bool removed = ds.channels.size() != before;
+    if (remove->drop_waiting_curves) {
+      change.drop_waiting.push_back(remove->name);
+      change.drop_waiting_due = change.drop_waiting_due || removed;
+    }
+    if (!removed) return;
+    change.rebuilt = true;
+    if (remove->automatic) change.automatic.push_back(remove->name);
+  } else if (const auto* lap = std::get_if<LapViewChanged>(&request)) {
+    change.lap_view = true;
+    change.frame_windows = change.frame_windows || lap->frame_windows;
+  } else if (const auto* geo = std::get_if<TrackGeoreferenced>(&request)) {
+    change.georeferenced = true;
+    change.cut_laps = change.cut_laps || geo->cut_laps;
+  } else if (auto* values = std::get_if<InstallFormulaValues>(&request)) {
+    change.installed.merge(install_formula_values(t.loaded, t.formulas, t.status, values->result));
+  } else if (apply_formula_channel_request(t.editor, ds, request)) {
     change.formulas_edited = true;
     change.rebuilt = true;
+  }
+}
+
+// Curves kept waiting for a channel that was taken out on purpose would come back on the
+// next channel of that name; they go with it.
+void drop_waiting_curves(ViewState& view, const std::vector<std::string>& names) {
+  const auto drop = [&](PlotWindow& w) {
+    erase_curves_if(w, [&](const PlotCurve& c) {
+      return c.absent_channel &&
+             std::find(names.begin(), names.end(), *c.absent_channel) != names.end();
+    });
+  };
+  for (PlotWindow& w : view.windows) drop(w);
+  for (PanelTab& tab : view.tabs) {
+    for (PlotWindow& w : tab.windows) drop(w);
   }
 }
 
@@ -72,9 +115,13 @@ void ChannelChanges::append(ChannelChanges more) {
 }
 
 ChannelChangeTargets channel_change_targets(AppState& state) {
-  return {state.loaded, state.compare,
-          state.view,   state.jobs.formula_recompute,
-          state.status, state.dialogs.virtual_channels};
+  return {state.loaded,
+          state.compare,
+          state.view,
+          state.jobs.formula_recompute,
+          state.status,
+          state.dialogs.virtual_channels,
+          state.analysis.lap_config};
 }
 
 bool apply_formula_channel_request(VirtualChannelEditor& editor, Dataset& ds,
@@ -102,7 +149,7 @@ bool apply_channel_changes(ChannelChangeTargets t, ChannelChanges changes) {
     if (const auto* edit = std::get_if<ChannelEdit>(&request)) {
       apply_edit(t.loaded, *edit, change);
     } else {
-      apply_named(t.loaded, t.editor, request, change);
+      apply_named(t, request, change);
     }
   }
   if (!change.any()) return false;
@@ -110,22 +157,36 @@ bool apply_channel_changes(ChannelChangeTargets t, ChannelChanges changes) {
   // Every request of the frame is in: the formulas are computed once for all of them (in the
   // frame after an edit of a formula, whose window shows the outcome at once).
   const std::vector<std::size_t> recomputed =
-      recompute_formulas(t.loaded, t.formulas, t.status, change.formulas_edited);
+      change.table() ? recompute_formulas(t.loaded, t.formulas, t.status, change.formulas_edited)
+                     : std::vector<std::size_t>{};
+  // The map and the laps read the georeferenced positions only once they are stored.
+  if (change.georeferenced) {
+    follow_track_georeference(t.loaded, t.compare, t.view, t.lap_config, change.cut_laps);
+    change.lap_view = change.lap_view || change.cut_laps;
+  }
   // The joined-laps view copies the session's channels: it is made again from them.
-  const bool rebuild_view = t.loaded.lap_view && (change.rebuilt || !recomputed.empty());
+  const bool rebuild_view =
+      change.lap_view ||
+      (t.loaded.lap_view && (change.rebuilt || !recomputed.empty() || !change.installed.empty()));
   if (rebuild_view) build_lap_selection_view(t.loaded, t.compare);
   const Dataset& shown = *shown_dataset(t.loaded);
   // Curves name their channel by its place: after a removal every curve of every tab is
   // pointed back at the channel of its name.
   const bool moved = remap_all_curves(t.view, names_before, collect_channel_names(shown));
+  if (change.drop_waiting_due) drop_waiting_curves(t.view, change.drop_waiting);
   if (rebuild_view || moved) {
     refresh_all_curve_caches(t.view, t.loaded);
   } else {
     std::set<std::size_t> refresh = std::move(change.edited);
     refresh.insert(recomputed.begin(), recomputed.end());
+    refresh.merge(change.installed);
     refresh_channel_curves(t.loaded, t.view, refresh);
   }
   if (change.formulas_edited) fit_formula_windows(t.view, shown);
+  if (change.frame_windows) frame_time_windows_on_shown_data(t.loaded, t.view);
+  if (!change.automatic.empty()) {
+    mark_automatic_channels_saved(t.loaded, t.lap_config, change.automatic);
+  }
   return true;
 }
 

@@ -12,29 +12,37 @@
 
 #include "data/dataset.h"
 #include "session/channel_panel/channel_edits.h"
+#include "session/computed_channels/formula_refresh.h"
 
 namespace vexo {
 
 struct AppState;
 struct Comparison;
-struct FormulaRecompute;
+struct LapConfig;
 struct LoadedSession;
 struct StatusLine;
 struct ViewState;
 struct VirtualChannelEditor;
 
 // A computed channel stored under `name` (replacing one of that name, keeping its
-// calibration and filter); `time` empty for the session's own time base.
+// calibration and filter); `time` empty for the session's own time base. An `automatic`
+// channel is one the program makes by itself (a comparison's distance and deltas): no work
+// of the user's that a session file would have to keep.
 struct StoreComputedChannel {
   std::string name;
   Samples values;
   SharedTime time;
   std::string unit;
+  bool automatic = false;
 };
 
-// The computed channel of that name taken out of the table, if there is one.
+// The computed channel of that name taken out of the table, if there is one. Removals with
+// `drop_waiting_curves` go together (a comparison's deltas): once one of them took its
+// channel out, the curves waiting for any of their names go too.
 struct RemoveComputedChannel {
   std::string name;
+  bool automatic = false;
+  bool drop_waiting_curves = false;
 };
 
 // The virtual-channel editor's Add or Update button, with the editor's fields as they stand
@@ -46,8 +54,28 @@ struct DeleteFormulaChannel {
   std::string name;
 };
 
-using ChannelRequest = std::variant<ChannelEdit, StoreComputedChannel, RemoveComputedChannel,
-                                    SubmitFormulaChannel, DeleteFormulaChannel>;
+// The laps or the choice of laps changed: the joined-laps view is built again from the
+// chosen laps; with `frame_windows` the active tab's time windows are then framed on what is
+// shown, the cursor at its start.
+struct LapViewChanged {
+  bool frame_windows = false;
+};
+
+// The georeference's position channels are among the requests: once they are stored, the
+// live map is rebuilt on them (a map opened on the session without one) and, with
+// `cut_laps`, the laps are cut again on them.
+struct TrackGeoreferenced {
+  bool cut_laps = false;
+};
+
+// A formula worker's answer, installed where the same formula channel still stands.
+struct InstallFormulaValues {
+  FormulaRecomputeResult result;
+};
+
+using ChannelRequest =
+    std::variant<ChannelEdit, StoreComputedChannel, RemoveComputedChannel, SubmitFormulaChannel,
+                 DeleteFormulaChannel, LapViewChanged, TrackGeoreferenced, InstallFormulaValues>;
 
 // The requests of one frame, in the order they were made.
 struct ChannelChanges {
@@ -61,11 +89,12 @@ struct ChannelChanges {
 // What the step changes besides the table.
 struct ChannelChangeTargets {
   LoadedSession& loaded;
-  const Comparison& compare;
+  Comparison& compare;
   ViewState& view;
   FormulaRecompute& formulas;
   StatusLine& status;
   VirtualChannelEditor& editor;
+  const LapConfig& lap_config;
 };
 
 // The state's records the step changes.
@@ -74,12 +103,15 @@ ChannelChangeTargets channel_change_targets(AppState& state);
 // Makes the requests: first the calibration and filter edits, whose indices name the table
 // as the frame's windows saw it (an index outside it is ignored; the joined-laps view gets
 // the same edit), then the others in order. Then, once for all of them: the formula
-// channels are computed again; the joined-laps view is built again when the table changed
-// otherwise than by an edit; when channel names moved, every curve of every tab is bound
-// again by name (a curve whose channel went is removed) and every curve is refreshed, else
-// only the curves that show a changed or recomputed channel are; after a formula channel
-// changed, the active windows that show one get their fixed scales fitted. Without a
-// session the requests are dropped. True when the table changed.
+// channels are computed again when the table changed (a worker's installed values need
+// none); after a georeference the map and, if asked, the laps follow the new positions; the
+// joined-laps view is built again when the laps asked for it or the table changed otherwise
+// than by an edit; when channel names moved, every curve of every tab is bound again by name
+// (a curve whose channel went is removed) and every curve is refreshed, else only the curves
+// that show a changed or recomputed channel are; after a formula channel changed, the active
+// windows that show one get their fixed scales fitted; the time windows are framed when a
+// lap request asked for it; the saved mark takes in the automatic channels. Without a
+// session the requests are dropped. True when something changed.
 bool apply_channel_changes(ChannelChangeTargets targets, ChannelChanges changes);
 
 // Makes a formula channel request on `ds` alone (the editor's refusal in `editor.error`);

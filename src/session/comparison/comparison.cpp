@@ -5,7 +5,6 @@
 #include <set>
 
 #include "VexoFramework/palette.h"
-#include "session/channel_panel/curve_remap.h"
 #include "session/comparison/comparison_rebuild.h"
 #include "session/comparison/comparison_signature.h"
 
@@ -188,24 +187,11 @@ std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const Loaded
   return fastest_of(full);
 }
 
-void add_comparison_distance_channels(LoadedSession& loaded, Comparison& compare, ViewState& view,
-                                      FormulaRecompute& formulas, StatusLine& status,
-                                      const LapConfig& lap_config) {
+void add_comparison_distance_channels(LoadedSession& loaded, Comparison& compare) {
   RebuildInputs in = plain_inputs(loaded, compare);
   if (auto channels = compute_comparison_channels(in)) {
-    install_comparison_channels(loaded, compare, view, formulas, status, lap_config,
-                                std::move(*channels));
+    install_comparison_channels(loaded, compare, std::move(*channels));
   }
-}
-
-void drop_delta_curves(PlotWindow& window, const std::vector<std::string>& channel_names,
-                       std::string_view first, std::string_view second) {
-  erase_curves_if(window, [&](const PlotCurve& c) {
-    if (c.absent_channel) return *c.absent_channel == first || *c.absent_channel == second;
-    if (c.channel >= channel_names.size()) return true;
-    const std::string& name = channel_names[c.channel];
-    return name == first || name == second;
-  });
 }
 
 double longest_compared_lap(const LoadedSession& loaded, const Comparison& compare) {
@@ -234,9 +220,7 @@ bool comparison_playback_running(const ViewState& view) {
 void comparison_refresh(AppState& state) {
   const auto install = [&state](std::optional<ComparisonChannels> channels) {
     if (!channels) return;
-    install_comparison_channels(state.loaded, state.compare, state.view,
-                                state.jobs.formula_recompute, state.status,
-                                state.analysis.lap_config, std::move(*channels));
+    install_comparison_channels(state.loaded, state.compare, std::move(*channels));
   };
   loop_cursor_over_compared_laps(state.loaded, state.compare, state.view.timeline);
   install(poll_comparison_rebuild(state.compare.rebuild));

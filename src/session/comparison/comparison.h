@@ -41,14 +41,7 @@ std::optional<std::pair<std::size_t, Lap>> comparison_reference_lap(const Loaded
 
 // Every session gets its cumulative "distance" back; stale delta channels go, and so do the
 // curves that showed them.
-void add_comparison_distance_channels(LoadedSession& loaded, Comparison& compare, ViewState& view,
-                                      FormulaRecompute& formulas, StatusLine& status,
-                                      const LapConfig& lap_config);
-
-// Removes the curves of `window` whose channel index is not below the number of names or
-// whose channel is one of the two named.
-void drop_delta_curves(PlotWindow& window, const std::vector<std::string>& channel_names,
-                       std::string_view first, std::string_view second);
+void add_comparison_distance_channels(LoadedSession& loaded, Comparison& compare);
 
 // The longest duration of the compared laps that exist (0 without one, NaN ignored).
 double longest_compared_lap(const LoadedSession& loaded, const Comparison& compare);

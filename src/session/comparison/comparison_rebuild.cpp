@@ -9,14 +9,10 @@
 #include "analysis/resample.h"
 #include "analysis/virtual_channels.h"
 #include "data/position_source.h"
-#include "session/channel_panel/curve_remap.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/comparison/comparison.h"
-#include "session/computed_channels/formula_refresh.h"
-#include "session/laps/lap_selection_view.h"
-#include "session/loading/session_changes.h"
 #include "session/loading/session_install.h"
 #include "session/shell/app_state.h"
-#include "session/shell/shell_helpers.h"
 
 namespace vexo {
 
@@ -30,13 +26,9 @@ RebuiltChannel channel_of(DeltaSeries&& d) {
   return RebuiltChannel{std::move(d.times), std::move(d.values)};
 }
 
-Dataset* target_dataset(LoadedSession& loaded, Comparison& compare,
-                        std::optional<std::size_t> file) {
-  if (file) {
-    auto& files = compare.compared_files;
-    return *file < files.size() ? &files[*file].dataset : nullptr;
-  }
-  return loaded.session ? &*loaded.session : nullptr;
+Dataset* compared_dataset(Comparison& compare, std::size_t file) {
+  auto& files = compare.compared_files;
+  return file < files.size() ? &files[file].dataset : nullptr;
 }
 
 void store(Dataset& ds, const char* name, std::optional<RebuiltChannel>& channel,
@@ -45,16 +37,16 @@ void store(Dataset& ds, const char* name, std::optional<RebuiltChannel>& channel
   set_computed_channel(ds, name, to_samples(channel->values), to_samples(channel->times), unit);
 }
 
-bool remove_delta_channels(Dataset& ds) {
-  const std::size_t before = ds.channels.size();
-  remove_computed_channel(ds.channels, "delta_t");
-  remove_computed_channel(ds.channels, "delta_gps");
-  return ds.channels.size() != before;
+void ask_store(ChannelChanges& changes, const char* name, std::optional<RebuiltChannel>& channel,
+               const char* unit) {
+  if (!channel) return;
+  changes.add(StoreComputedChannel{name, to_samples(channel->values), to_samples(channel->times),
+                                   unit, /*automatic=*/true});
 }
 
-std::vector<std::string> shown_names(const LoadedSession& loaded) {
-  const Dataset* ds = shown_dataset(loaded);
-  return ds ? collect_channel_names(*ds) : std::vector<std::string>{};
+void remove_delta_channels(Dataset& ds) {
+  remove_computed_channel(ds.channels, "delta_t");
+  remove_computed_channel(ds.channels, "delta_gps");
 }
 
 }  // namespace
@@ -185,49 +177,40 @@ std::optional<ComparisonChannels> compute_comparison_channels(const RebuildInput
   return out;
 }
 
-void install_comparison_channels(LoadedSession& loaded, Comparison& compare, ViewState& view,
-                                 FormulaRecompute& formulas, StatusLine& status,
-                                 const LapConfig& lap_config, ComparisonChannels channels) {
-  const std::vector<std::string> names_before = shown_names(loaded);
-  bool main_changed = false;
+void install_comparison_channels(LoadedSession& loaded, Comparison& compare,
+                                 ComparisonChannels channels) {
+  // The compared files' tables are no plot's: they are written here. Formulas may read the
+  // distance and delta channels, so theirs are computed again at once.
   for (SessionDeltaChannels& s : channels.sessions) {
-    Dataset* ds = target_dataset(loaded, compare, s.file);
+    if (!s.file) continue;
+    Dataset* ds = compared_dataset(compare, *s.file);
     if (!ds) continue;
     store(*ds, "distance", s.distance, "m");
     store(*ds, "delta_t", s.delta_t, "s");
     store(*ds, "delta_gps", s.delta_gps, "s");
-    main_changed = main_changed || !s.file;
   }
-  bool deltas_removed = false;
   if (!channels.with_deltas) {
-    if (loaded.session) deltas_removed = remove_delta_channels(*loaded.session);
     for (ComparedFile& f : compare.compared_files) remove_delta_channels(f.dataset);
   }
-  // Formulas may read the distance and delta channels: a compared file's are computed again
-  // here, the session's below with its curves.
   for (const SessionDeltaChannels& s : channels.sessions) {
     if (!s.file) continue;
-    if (Dataset* ds = target_dataset(loaded, compare, s.file)) recompute_virtual_channels(*ds);
+    if (Dataset* ds = compared_dataset(compare, *s.file)) recompute_virtual_channels(*ds);
   }
-  if (!main_changed && !deltas_removed) return;
-  constexpr std::string_view kAutomatic[] = {"distance", "delta_t", "delta_gps"};
-  mark_automatic_channels_saved(loaded, lap_config, kAutomatic);
-
-  // The joined-laps view copies the session's channels: it is made again from them.
-  if (loaded.lap_view) rebuild_lap_selection_view(loaded, compare, view);
-  const std::vector<std::string> names_after = shown_names(loaded);
-  remap_all_curves(view, names_before, names_after);
-  if (deltas_removed) {
-    const auto drop = [&](PlotWindow& w) {
-      drop_delta_curves(w, names_after, "delta_t", "delta_gps");
-    };
-    for (PlotWindow& w : view.windows) drop(w);
-    for (PanelTab& tab : view.tabs) {
-      for (PlotWindow& w : tab.windows) drop(w);
+  // The session's are asked of the channel step, which brings its curves in step.
+  if (!loaded.session) return;
+  ChannelChanges& changes = loaded.channel_changes;
+  for (SessionDeltaChannels& s : channels.sessions) {
+    if (s.file) continue;
+    ask_store(changes, "distance", s.distance, "m");
+    ask_store(changes, "delta_t", s.delta_t, "s");
+    ask_store(changes, "delta_gps", s.delta_gps, "s");
+  }
+  if (!channels.with_deltas) {
+    // Without deltas, the curves that showed them, or waited for them, go too.
+    for (const char* name : {"delta_t", "delta_gps"}) {
+      changes.add(RemoveComputedChannel{name, /*automatic=*/true, /*drop_waiting_curves=*/true});
     }
   }
-  refresh_all_curve_caches(view, loaded);
-  recompute_formulas_and_refresh(loaded, compare, view, formulas, status);
 }
 
 std::optional<ComparisonChannels> start_comparison_rebuild(ComparisonRebuild& rebuild,

@@ -99,12 +99,13 @@ std::size_t rebuild_sample_count(const RebuildInputs& inputs);
 std::optional<ComparisonChannels> compute_comparison_channels(const RebuildInputs& inputs,
                                                               std::stop_token stop = {});
 
-// Writes the channels into the sessions that still exist; without deltas, removes the
-// computed delta channels everywhere. Curves follow their channels by name; those whose
-// channel went, and without deltas those on a delta channel, are removed.
-void install_comparison_channels(LoadedSession& loaded, Comparison& compare, ViewState& view,
-                                 FormulaRecompute& formulas, StatusLine& status,
-                                 const LapConfig& lap_config, ComparisonChannels channels);
+// Writes the channels into the compared files that still exist and asks the channel step to
+// store the session's (as automatic channels, which the saved mark takes in); without
+// deltas, removes the computed delta channels everywhere, the session's with the curves that
+// showed or waited for them. Curves follow their channels by name; those whose channel went
+// are removed.
+void install_comparison_channels(LoadedSession& loaded, Comparison& compare,
+                                 ComparisonChannels channels);
 
 // Runs the rebuild in the frame when small, else starts it on a worker (dropping any older
 // one). The channels computed in the frame come back, for the caller to install.

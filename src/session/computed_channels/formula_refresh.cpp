@@ -12,6 +12,7 @@
 #include "plot_model/common/curve_display.h"
 #include "session/comparison/comparison_rebuild.h"
 #include "session/laps/lap_selection_view.h"
+#include "session/loading/session_install.h"
 #include "session/shell/app_state.h"
 
 namespace vexo {
@@ -35,7 +36,8 @@ void refresh_listed(std::vector<PlotWindow>& windows, const std::set<std::size_t
 void refresh_channels(LoadedSession& loaded, const Comparison& compare, ViewState& view,
                       const std::set<std::size_t>& channels, bool formulas_rewritten) {
   if (formulas_rewritten && loaded.lap_view) {
-    rebuild_lap_selection_view(loaded, compare, view);
+    build_lap_selection_view(loaded, compare);
+    refresh_all_curve_caches(view, loaded);
     return;
   }
   refresh_channel_curves(loaded, view, channels);
@@ -166,20 +168,25 @@ void recompute_formulas_and_refresh(LoadedSession& loaded, const Comparison& com
   refresh_channels(loaded, compare, view, refresh, !order.empty());
 }
 
-bool poll_formula_recompute(LoadedSession& loaded, const Comparison& compare, ViewState& view,
-                            FormulaRecompute& rec, StatusLine& status) {
-  if (!rec.current) return false;
+std::optional<FormulaRecomputeResult> poll_formula_recompute(FormulaRecompute& rec) {
+  if (!rec.current) return std::nullopt;
   auto received = rec.current->try_receive();
-  if (!received.value && !received.closed) return false;
+  if (!received.value && !received.closed) return std::nullopt;
   rec.current.reset();
-  if (!received.value || !received.value->ok() || !loaded.session) return false;
+  if (!received.value || !received.value->ok()) return std::nullopt;
   FormulaRecomputeResult& result = received.value->value();
-  if (result.generation != rec.generation || !result.data) return false;  // a stale answer
+  if (result.generation != rec.generation || !result.data) return std::nullopt;  // stale
+  return std::move(result);
+}
 
+std::set<std::size_t> install_formula_values(LoadedSession& loaded, const FormulaRecompute& rec,
+                                             StatusLine& status, FormulaRecomputeResult& result) {
+  std::set<std::size_t> installed;
+  // A recomputation asked for since the answer was collected makes it stale.
+  if (!loaded.session || result.generation != rec.generation || !result.data) return installed;
   // The table may have changed since the copy was made without a new recomputation being
   // asked for: a channel is installed only where the same formula channel still stands.
   Dataset& ds = *loaded.session;
-  std::set<std::size_t> installed;
   for (const std::size_t i : result.order) {
     if (i >= ds.channels.size() || i >= result.data->channels.size()) continue;
     Channel& to = ds.channels[i];
@@ -193,8 +200,7 @@ bool poll_formula_recompute(LoadedSession& loaded, const Comparison& compare, Vi
   // see them.
   if (!installed.empty()) ++ds.data_version;
   report_formula_refusals(status, loaded, result.refusals);
-  refresh_channels(loaded, compare, view, installed, !installed.empty());
-  return !installed.empty();
+  return installed;
 }
 
 }  // namespace vexo

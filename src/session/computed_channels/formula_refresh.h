@@ -1,11 +1,10 @@
 #pragma once
-// Keeps the formula channels of the session in step with the channels they read. Whoever
-// changes the session's channels (stores computed channels, edits a calibration or a filter,
-// adds or removes a formula) calls `recompute_formulas_and_refresh` once after the change:
-// the formula channels are computed again and every curve that shows a changed or recomputed
-// channel is refreshed, in every tab. A large session is recomputed on a worker from copies of
-// the channels the formulas read; a later frame installs the result (`poll_formula_recompute`)
-// unless a newer call made it stale.
+// Keeps the formula channels of the session in step with the channels they read. The frame's
+// channel step recomputes them once after the table changed (installing and closing a session
+// call `recompute_formulas_and_refresh`). A large session is recomputed on a worker from copies
+// of the channels the formulas read; a later frame collects the answer
+// (`poll_formula_recompute`) and the channel step installs it unless a newer recomputation
+// made it stale.
 
 #include <cstddef>
 #include <cstdint>
@@ -81,9 +80,13 @@ void recompute_formulas_and_refresh(LoadedSession& loaded, const Comparison& com
 void report_formula_refusals(StatusLine& status, const LoadedSession& loaded,
                              const std::vector<FormulaRefusal>& refusals);
 
-// Once per frame: installs a finished worker's channels when they are of the current
-// generation; true when channels were installed.
-bool poll_formula_recompute(LoadedSession& loaded, const Comparison& compare, ViewState& view,
-                            FormulaRecompute& rec, StatusLine& status);
+// Once per frame: a finished worker's answer when it is of the current generation.
+std::optional<FormulaRecomputeResult> poll_formula_recompute(FormulaRecompute& rec);
+
+// Installs the answer's channels where the same formula channel still stands (nothing when a
+// newer recomputation made it stale), with its refusals in the status line; the indices
+// installed. The curves are left to the caller.
+std::set<std::size_t> install_formula_values(LoadedSession& loaded, const FormulaRecompute& rec,
+                                             StatusLine& status, FormulaRecomputeResult& result);
 
 }  // namespace vexo

@@ -46,10 +46,6 @@ std::vector<double> values_on(const Dataset& ds, const Channel& of, const Channe
   return out;
 }
 
-void store_altitude(Dataset& ds, const std::vector<double>& values, const SharedTime& time) {
-  set_computed_channel(ds, "altitude", Samples(values.begin(), values.end()), time, "");
-}
-
 }  // namespace
 
 ElevationService elevation_service_from(const PreferenceState& prefs) {
@@ -124,14 +120,15 @@ bool poll_elevation_result(LoadedSession& loaded, StatusLine& status, SessionJob
   }
   jobs.elevation_values = std::move(result->values);
   jobs.elevation_time = std::move(result->time);
-  store_kept_elevation(loaded, jobs);
+  // Through the channel step, as every store: a curve already showing "altitude" (from an
+  // earlier run) gets the new values, and so do the formulas that read it.
+  if (loaded.session && !jobs.elevation_values.empty()) {
+    loaded.channel_changes.add(StoreComputedChannel{
+        "altitude", Samples(jobs.elevation_values.begin(), jobs.elevation_values.end()),
+        jobs.elevation_time, ""});
+  }
   status.error_text.reset();
   return false;
-}
-
-void store_kept_elevation(LoadedSession& loaded, const SessionJobs& jobs) {
-  if (!loaded.session || jobs.elevation_values.empty()) return;
-  store_altitude(*loaded.session, jobs.elevation_values, jobs.elevation_time);
 }
 
 }  // namespace vexo

@@ -1,8 +1,8 @@
 #pragma once
 // The track's altitude as a job of the session: started from the Channels menu with the
 // chosen source, run on the job's own thread, and stored as the computed channel "altitude"
-// by the frame that collects it. Dropping the job (a closed or replaced session) stops its
-// waits and its request at once and installs nothing.
+// by the channel step once a frame collected it. Dropping the job (a closed or replaced session)
+// stops its waits and its request at once and installs nothing.
 
 #include "maps3d/elevation_service.h"
 #include "maps3d/elevation_source.h"
@@ -25,10 +25,8 @@ void start_elevation_fetch(const LoadedSession& loaded, ElevationService service
 void start_elevation_fetch(AppState& state, ElevationSource source);
 
 // The frame's step: true while the job is still running (the frame asks to be drawn again
-// in 150 ms).
+// in 150 ms). The altitudes that arrive are kept and, with a session, asked of the channel
+// step as the computed channel "altitude" on their time base.
 bool poll_elevation_result(LoadedSession& loaded, StatusLine& status, SessionJobs& jobs);
-
-// Stores the kept altitude again (after the fused channels were rebuilt); nothing when none.
-void store_kept_elevation(LoadedSession& loaded, const SessionJobs& jobs);
 
 }  // namespace vexo

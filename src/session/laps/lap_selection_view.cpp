@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "analysis/joined_laps.h"
-#include "session/loading/session_install.h"
+#include "session/laps/time_windows_range.h"
 
 namespace vexo {
 
@@ -43,11 +43,15 @@ void build_lap_selection_view(LoadedSession& loaded, const Comparison& compare) 
   }
 }
 
-void rebuild_lap_selection_view(LoadedSession& loaded, const Comparison& compare, ViewState& view) {
-  build_lap_selection_view(loaded, compare);
-  refresh_all_curve_caches(view, loaded);
-  // The map track would be rebuilt here from the shown data set; the map views that draw
-  // one are not part of this program yet, so there is no track to rebuild.
+void frame_time_windows_on_shown_data(LoadedSession& loaded, ViewState& view) {
+  if (loaded.lap_view) {
+    set_time_windows_range(view, loaded, 0.0, loaded.joined_total_s);
+    return;
+  }
+  if (!loaded.session || loaded.session->time.empty()) return;
+  const double first = loaded.session->time.front();
+  const double last = loaded.session->time.back();
+  if (last > first) set_time_windows_range(view, loaded, first, last);
 }
 
 }  // namespace vexo

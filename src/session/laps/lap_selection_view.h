@@ -1,6 +1,7 @@
 #pragma once
 // The joined-laps view of the laps chosen in the lap selector: built from scratch after every
-// lap recomputation, selection change, comparison switch, erase or merge.
+// lap recomputation, selection change, comparison switch, erase or merge. Those ask for it
+// with a `LapViewChanged` request, which the frame's channel step makes once.
 
 #include "session/shell/app_state.h"
 
@@ -11,8 +12,8 @@ namespace vexo {
 // which refreshes them once with whatever else it changed.
 void build_lap_selection_view(LoadedSession& loaded, const Comparison& compare);
 
-// Drops the joined view, builds it again from `selected_laps` when the comparison is off and a
-// session is loaded (clamping the cursor into it), and refreshes the curves of every window.
-void rebuild_lap_selection_view(LoadedSession& loaded, const Comparison& compare, ViewState& view);
+// Frames the active tab's time windows on what the views show: the joined laps from 0, else
+// the whole file; a file without a span to show moves nothing.
+void frame_time_windows_on_shown_data(LoadedSession& loaded, ViewState& view);
 
 }  // namespace vexo

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "session/laps/lap_selection_view.h"
+#include "session/channel_panel/channel_changes.h"
 
 namespace vexo {
 
@@ -51,31 +51,16 @@ void change_selection(std::vector<std::size_t>& selected, const LapClick& click)
   }
 }
 
-// Frames the time windows on what the views now show: the joined laps from 0, else the
-// whole file; a file without a span to show moves nothing.
-void frame_shown_data(LoadedSession& loaded, ViewState& view) {
-  if (loaded.lap_view) {
-    set_time_windows_range(view, loaded, 0.0, loaded.joined_total_s);
-    return;
-  }
-  if (!loaded.session || loaded.session->time.empty()) return;
-  const double first = loaded.session->time.front();
-  const double last = loaded.session->time.back();
-  if (last > first) set_time_windows_range(view, loaded, first, last);
-}
-
 }  // namespace
 
-void apply_lap_selector_outcome(LoadedSession& loaded, const Comparison& compare, ViewState& view,
-                                const LapSelectorOutcome& outcome) {
+void apply_lap_selector_outcome(LoadedSession& loaded, const LapSelectorOutcome& outcome) {
   if (const auto& change = outcome.marker_change) {
     std::vector<std::uint8_t>& marks = loaded.lap_marks;
     if (change->lap < marks.size()) marks[change->lap] = change->marker;
   }
   if (!outcome.click) return;
   change_selection(loaded.selected_laps, *outcome.click);
-  rebuild_lap_selection_view(loaded, compare, view);
-  frame_shown_data(loaded, view);
+  loaded.channel_changes.add(LapViewChanged{.frame_windows = true});
 }
 
 }  // namespace vexo

@@ -50,9 +50,8 @@ struct LapSelectorOutcome {
 };
 
 // The marker change first (alone it moves nothing else), then, on a click, the new choice of
-// laps, the joined-laps view rebuilt from it and every time window of the active tab framed
-// on what is now shown, the cursor at its start.
-void apply_lap_selector_outcome(LoadedSession& loaded, const Comparison& compare, ViewState& view,
-                                const LapSelectorOutcome& outcome);
+// laps, with a request for the joined-laps view built from it and every time window of the
+// active tab framed on what is then shown, the cursor at its start.
+void apply_lap_selector_outcome(LoadedSession& loaded, const LapSelectorOutcome& outcome);
 
 }  // namespace vexo

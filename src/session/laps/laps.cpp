@@ -6,7 +6,6 @@
 #include "analysis/track_crossings.h"
 #include "data/position_source.h"
 #include "maps3d/gps_map_state.h"
-#include "session/laps/lap_selection_view.h"
 
 namespace vexo {
 
@@ -48,16 +47,22 @@ std::pair<std::string, std::string> lap_position_channel_names(const LoadedSessi
   return best_position_channel_names(*loaded.session);
 }
 
-bool recompute_laps_on_new_positions(LoadedSession& loaded, Comparison& compare, ViewState& view,
-                                     const LapConfig& config) {
+bool recompute_laps_on_new_positions(LoadedSession& loaded, Comparison& compare,
+                                     const ViewState& view, const LapConfig& config) {
   if (!loaded.session || !view.map_state) return false;
   if (lap_position_channel_names(loaded, view) == loaded.lap_positions) return false;
   recompute_laps(loaded, compare, view, config);
   return true;
 }
 
-void recompute_laps(LoadedSession& loaded, Comparison& compare, ViewState& view,
+void recompute_laps(LoadedSession& loaded, Comparison& compare, const ViewState& view,
                     const LapConfig& config) {
+  cut_laps(loaded, compare, view, config);
+  loaded.channel_changes.add(LapViewChanged{});
+}
+
+void cut_laps(LoadedSession& loaded, Comparison& compare, const ViewState& view,
+              const LapConfig& config) {
   const auto [lat_name, lng_name] = lap_position_channel_names(loaded, view);
   loaded.lap_positions = {lat_name, lng_name};
 
@@ -94,7 +99,6 @@ void recompute_laps(LoadedSession& loaded, Comparison& compare, ViewState& view,
   }
 
   prune_lap_indices(loaded, compare);
-  rebuild_lap_selection_view(loaded, compare, view);
 }
 
 }  // namespace vexo

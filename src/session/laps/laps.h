@@ -18,15 +18,19 @@ std::pair<std::string, std::string> lap_position_channel_names(const LoadedSessi
 
 // Recomputes the session's laps (kept when the source gave them), their sectors and top
 // speeds, the laps of the compared files (those the source gave excepted), prunes the lap
-// selection, the lap marks and the comparison entries of vanished laps, clears
-// `laps_edited`, and rebuilds the joined-laps view.
-void recompute_laps(LoadedSession& loaded, Comparison& compare, ViewState& view,
+// selection, the lap marks and the comparison entries of vanished laps, and clears
+// `laps_edited`.
+void cut_laps(LoadedSession& loaded, Comparison& compare, const ViewState& view,
+              const LapConfig& config);
+
+// `cut_laps`, then asks the channel step for the joined-laps view built again.
+void recompute_laps(LoadedSession& loaded, Comparison& compare, const ViewState& view,
                     const LapConfig& config);
 
 // Recomputes the laps when the pair the live map draws from is no longer the one they were
 // cut on (a channel picked, the automatic choice set back, another tab's map); true when it
 // did.
-bool recompute_laps_on_new_positions(LoadedSession& loaded, Comparison& compare, ViewState& view,
-                                     const LapConfig& config);
+bool recompute_laps_on_new_positions(LoadedSession& loaded, Comparison& compare,
+                                     const ViewState& view, const LapConfig& config);
 
 }  // namespace vexo

@@ -11,9 +11,9 @@
 #include "session/layout/layout_tabs_apply.h"
 #include "session/layout/map_key_store.h"
 #include "session/layout/tabs.h"
-#include "video_window/video_config.h"
 #include "session/loading/session_install.h"
 #include "session/menus/window_builders.h"
+#include "video_window/video_config.h"
 
 namespace vexo {
 
@@ -226,8 +226,9 @@ void apply_layout(AppState& state, const LayoutConfig& layout, ApplyLayoutOption
     tab.panes.clear();
   }
   apply_channel_settings(*state.loaded.session, layout, options.keep_session_channel_settings);
-  recompute_formulas_and_refresh(state.loaded, state.compare, state.view,
-                                 state.jobs.formula_recompute, state.status);
+  // No curve is left to refresh, and the joined-laps view the laps ask for below is made
+  // from the channels as they are now.
+  recompute_formulas(state.loaded, state.jobs.formula_recompute, state.status);
 
   apply_tabs(state.view, state.kinds, *state.loaded.session, layout);
   state.view.arrangement = layout.mode;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 #include "analysis/fusion_setup.h"
 #include "base/platform.h"
@@ -16,6 +17,7 @@
 #include "data/v3d_reader.h"
 #include "i18n/i18n.h"
 #include "plot_model/common/curve_display.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/circuits/neighbours.h"
 #include "session/circuits/track_georeference.h"
 #include "session/computed_channels/formula_refresh.h"
@@ -75,9 +77,8 @@ const char* recognition_text(FinishTaken finish, bool splits) {
 }
 
 // `file_gate`: the file brings a finish line of its own, which the circuit's does not replace.
-void recognise_circuit(LoadedSession& loaded, Comparison& compare, ViewState& view,
-                       FormulaRecompute& formulas, StatusLine& status, AnalysisSettings& analysis,
-                       bool file_gate) {
+void recognise_circuit(LoadedSession& loaded, Comparison& compare, const ViewState& view,
+                       StatusLine& status, AnalysisSettings& analysis, bool file_gate) {
   if (!loaded.session) return;
   const auto fixes = position_fixes(*loaded.session);
   if (!fixes) return;
@@ -89,7 +90,7 @@ void recognise_circuit(LoadedSession& loaded, Comparison& compare, ViewState& vi
                              : circuit.finish ? FinishTaken::Applied
                                               : FinishTaken::None;
   const bool splits = !circuit.splits.empty();
-  apply_circuit(loaded, compare, view, formulas, status, analysis, *index);
+  apply_circuit(loaded, compare, view, status, analysis, *index);
   std::string text = fmt::format(fmt::runtime(recognition_text(finish, splits)), name);
   // The import's warnings stay in front of the recognition, with their warning mark: the
   // message alone would hide that rows of the file were skipped.
@@ -107,6 +108,14 @@ bool has_v3d_extension(const std::filesystem::path& path) {
 }
 
 namespace {
+
+// The install makes the channel changes it asked for (the laps' joined view, a circuit's
+// georeference) at once: the session it leaves is whole, before any window draws it, and the
+// saved mark sees the channels the install made.
+void apply_install_changes(AppState& state) {
+  apply_channel_changes(channel_change_targets(state),
+                        std::exchange(state.loaded.channel_changes, {}));
+}
 
 void install_steps(AppState& state, SessionFile file) {
   Dataset& dataset = file.dataset;
@@ -191,13 +200,15 @@ void install_steps(AppState& state, SessionFile file) {
   // 16–18.
   recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
   const bool file_gate = extras && extras->laps && extras->laps->gate;
-  recognise_circuit(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                    state.status, state.analysis, file_gate);
+  recognise_circuit(state.loaded, state.compare, state.view, state.status, state.analysis,
+                    file_gate);
+  apply_install_changes(state);
   // A file saved with its own gate opens to the laps it was saved with: a library circuit
   // around the track still brings its splits, not its finish line.
   if (file_gate && state.analysis.lap_config.gate != extras->laps->gate) {
     state.analysis.lap_config.gate = extras->laps->gate;
     recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
+    apply_install_changes(state);
   }
   mark_session_saved(state.loaded, state.analysis.lap_config);
 }
@@ -257,17 +268,22 @@ void close_session(AppState& state, bool reset_layout) {
   refresh_all_curve_caches(state.view, state.loaded);
 }
 
-void apply_circuit(LoadedSession& loaded, Comparison& compare, ViewState& view,
-                   FormulaRecompute& formulas, StatusLine& status, AnalysisSettings& analysis,
-                   std::size_t index) {
+void apply_circuit(LoadedSession& loaded, Comparison& compare, const ViewState& view,
+                   StatusLine& status, AnalysisSettings& analysis, std::size_t index) {
   if (index >= analysis.circuits.circuits.size()) return;
   const Circuit circuit = analysis.circuits.circuits[index];
-  if (circuit.georef && loaded.session && find_channel_exact(*loaded.session, "pos_x")) {
-    analysis.track_georef = *circuit.georef;
-    apply_track_georeference(loaded, compare, view, formulas, status, analysis.track_georef);
-  }
   if (circuit.finish) analysis.lap_config.gate = GateConfig{circuit.finish->a, circuit.finish->b};
   loaded.sector_lines = circuit.splits;
+  if (circuit.georef && loaded.session && find_channel_exact(*loaded.session, "pos_x")) {
+    analysis.track_georef = *circuit.georef;
+    ChannelChanges placed =
+        track_georeference_changes(loaded, status, analysis.track_georef, /*cut_laps=*/true);
+    // The laps are cut on the placed track, once its channels are stored.
+    if (!placed.empty()) {
+      loaded.channel_changes.append(std::move(placed));
+      return;
+    }
+  }
   recompute_laps(loaded, compare, view, analysis.lap_config);
 }
 

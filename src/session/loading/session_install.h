@@ -23,11 +23,11 @@ bool install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderEx
 bool install_session_file(AppState& state, SessionFile file);
 void close_session(AppState& state, bool reset_layout);
 
-// The library circuit at `index`: its georeference (on a session with track coordinates), its
-// finish line and its splits, then the laps again.
-void apply_circuit(LoadedSession& loaded, Comparison& compare, ViewState& view,
-                   FormulaRecompute& formulas, StatusLine& status, AnalysisSettings& analysis,
-                   std::size_t index);
+// The library circuit at `index`: its finish line and its splits, then the laps again; on a
+// session with track coordinates its georeference comes first, asked of the channel step,
+// which cuts the laps on the placed track.
+void apply_circuit(LoadedSession& loaded, Comparison& compare, const ViewState& view,
+                   StatusLine& status, AnalysisSettings& analysis, std::size_t index);
 void apply_channel_aliases(LoadedSession& loaded, const std::vector<AliasConfig>& aliases);
 // Rebuilds every curve's displayed values against the shown data set.
 void refresh_all_curve_caches(ViewState& view, const LoadedSession& loaded);

@@ -52,8 +52,7 @@ bool deliver_openf1_car(AppState& state, DriverLoad car) {
   // Applying the circuit recomputes the laps and places the track by its georeference.
   if (const auto circuit =
           find_circuit_by_name(state.analysis.circuits, state.loaded.file_meta.track_name)) {
-    apply_circuit(state.loaded, state.compare, state.view, state.jobs.formula_recompute,
-                  state.status, state.analysis, *circuit);
+    apply_circuit(state.loaded, state.compare, state.view, state.status, state.analysis, *circuit);
   } else {
     recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
   }

@@ -198,7 +198,7 @@ struct LoadedSession {
   // session" checks that it is still the one it started with.
   std::uint64_t serial = 0;
   // The joined-laps view of `selected_laps`, rebuilt from scratch by
-  // `rebuild_lap_selection_view`; while `lap_view` is set it is what the views draw, and
+  // `build_lap_selection_view`; while `lap_view` is set it is what the views draw, and
   // `cursor_time` counts on its axis.
   std::optional<Dataset> lap_view;
   std::vector<JoinSegment> joined_segments;  // empty without a joined view

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "VexoFramework/testing/headless.h"
+#include "analysis/track_georeference.h"
 #include "app/frame_lookup_support.h"
 #include "app/shell_test_support.h"
 #include "session/circuits/track_georeference.h"
@@ -44,9 +46,10 @@ class GeoreferenceWindow : public ::testing::Test {
   std::function<void()> body() {
     return [this] {
       if (georeference_step(s.dialogs.georef_open, s.analysis.track_georef, s.loaded)) {
-        apply_track_georeference(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
-                                 s.analysis.track_georef);
+        s.loaded.channel_changes.append(
+            track_georeference_changes(s.loaded, s.status, s.analysis.track_georef));
       }
+      testing::apply_channel_step(s);
     };
   }
   void show() { ui.frames(3, body()); }
@@ -234,7 +237,8 @@ TEST(GeoreferenceCircuit, ApplyingACircuitWithAGeoreferencePlacesTheTrack) {
   circuit.bbox = {45.6, 45.64, 9.27, 9.3};
   circuit.georef = GeoTransform{45.62, 9.28, 15.0, 0.1};
   s.analysis.circuits.circuits = {circuit};
-  apply_circuit(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status, s.analysis, 0);
+  apply_circuit(s.loaded, s.compare, s.view, s.status, s.analysis, 0);
+  testing::apply_channel_step(s);
   EXPECT_EQ(s.analysis.track_georef, (GeoTransform{45.62, 9.28, 15.0, 0.1}));
   ASSERT_TRUE(find_channel(*s.loaded.session, "gps_lat"));
   ASSERT_EQ(s.view.map_state->track_latlon.size(), 50u);
@@ -244,11 +248,38 @@ TEST(GeoreferenceCircuit, ApplyingACircuitWithAGeoreferencePlacesTheTrack) {
   AppState other;
   other.loaded.session = testing::small_session(50, {"rpm", "pos_y"});
   other.analysis.circuits.circuits = {circuit};
-  apply_circuit(other.loaded, other.compare, other.view, other.jobs.formula_recompute, other.status,
-                other.analysis, 0);
+  apply_circuit(other.loaded, other.compare, other.view, other.status, other.analysis, 0);
+  testing::apply_channel_step(other);
   EXPECT_EQ(other.analysis.track_georef, (GeoTransform{0.0, 0.0, 0.0, 0.1}));
   EXPECT_FALSE(find_channel(*other.loaded.session, "gps_lat"));
   EXPECT_FALSE(other.view.map_state);
+}
+
+// The circuit's finish line lies on the placed track only: its laps are cut once the
+// georeference's channels are stored, not on the track-frame session before them.
+TEST(GeoreferenceCircuit, TheLapsAreCutOnThePlacedTrack) {
+  testing::TempHome home;
+  AppState s;
+  s.loaded.session = testing::small_session(50, {"pos_x", "pos_y"});
+  const GeoTransform georef{45.62, 9.28, 15.0, 0.1};
+  const std::optional<GeoreferencedTrack> placed = georeference_track(*s.loaded.session, georef);
+  ASSERT_TRUE(placed);
+  // Across the placed track at its sample 25 (2.5 s).
+  const double lat = placed->lat[25];
+  const double lng = placed->lng[25];
+  const double dlat = placed->lat[26] - placed->lat[24];
+  const double dlng = placed->lng[26] - placed->lng[24];
+  Circuit circuit;
+  circuit.name = "Monza";
+  circuit.finish = Seg{{lat - dlng, lng + dlat}, {lat + dlng, lng - dlat}};
+  circuit.georef = georef;
+  s.analysis.circuits.circuits = {circuit};
+  s.analysis.lap_config.min_lap_s = 1.0;
+  apply_circuit(s.loaded, s.compare, s.view, s.status, s.analysis, 0);
+  EXPECT_TRUE(s.loaded.session_laps.empty());  // not before the channel step
+  testing::apply_channel_step(s);
+  ASSERT_FALSE(s.loaded.session_laps.empty());
+  EXPECT_NEAR(s.loaded.session_laps.front().end, 2.5, 0.1);
 }
 
 }  // namespace

@@ -98,13 +98,13 @@ TEST_F(QuitTest, ChannelsTheProgramComputesByItselfAreNoUnsavedWork) {
                           RebuiltChannel{times, std::vector<double>(n, 0.1)}, std::nullopt});
     return c;
   };
-  install_comparison_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
-                              s.analysis.lap_config, deltas());
+  install_comparison_channels(s.loaded, s.compare, deltas());
+  testing::apply_channel_step(s);
   ASSERT_TRUE(find_channel(*s.loaded.session, "delta_t"));
   EXPECT_TRUE(quit_requested(s));
   set_computed_channel(*s.loaded.session, "altitude", Samples(n, 250.0), {}, "");
-  install_comparison_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
-                              s.analysis.lap_config, deltas());
+  install_comparison_channels(s.loaded, s.compare, deltas());
+  testing::apply_channel_step(s);
   EXPECT_FALSE(quit_requested(s));
 }
 

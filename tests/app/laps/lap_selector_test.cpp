@@ -89,9 +89,12 @@ struct LapSelectorFixture {
     return w;
   }
 
-  void click(LapClick c) {
-    apply_lap_selector_outcome(s.loaded, s.compare, s.view, {c, std::nullopt});
+  // What the frame does with the outcome: applied, then the channel step makes the view.
+  void apply(const LapSelectorOutcome& outcome) {
+    apply_lap_selector_outcome(s.loaded, outcome);
+    testing::apply_channel_step(s);
   }
+  void click(LapClick c) { apply({c, std::nullopt}); }
 };
 
 void expect_untouched(const PlotWindow& w) {
@@ -156,13 +159,10 @@ TEST(LapSelectorOutcome, ZoomHistoryKeepsTheNewestFifty) {
 TEST(LapSelectorOutcome, MarkerChangeAloneMovesNothingElse) {
   LapSelectorFixture f;
   f.s.loaded.selected_laps = {1};
-  apply_lap_selector_outcome(f.s.loaded, f.s.compare, f.s.view,
-                             {std::nullopt, LapMarkerChange{3, 3}});
+  f.apply({std::nullopt, LapMarkerChange{3, 3}});
   EXPECT_EQ(f.s.loaded.lap_marks, (std::vector<std::uint8_t>{255, 255, 255, 3, 255}));
-  apply_lap_selector_outcome(f.s.loaded, f.s.compare, f.s.view,
-                             {std::nullopt, LapMarkerChange{5, 0}});  // beyond the list
-  apply_lap_selector_outcome(f.s.loaded, f.s.compare, f.s.view,
-                             {std::nullopt, LapMarkerChange{3, kNoLapMarker}});
+  f.apply({std::nullopt, LapMarkerChange{5, 0}});  // beyond the list
+  f.apply({std::nullopt, LapMarkerChange{3, kNoLapMarker}});
   EXPECT_EQ(f.s.loaded.lap_marks, std::vector<std::uint8_t>(5, kNoLapMarker));
   EXPECT_EQ(f.s.loaded.selected_laps, std::vector<std::size_t>{1});
   EXPECT_FALSE(f.s.loaded.lap_view);  // not rebuilt
@@ -170,8 +170,7 @@ TEST(LapSelectorOutcome, MarkerChangeAloneMovesNothingElse) {
   for (const PlotWindow& w : f.s.view.windows) expect_untouched(w);
 
   // With a click in the same frame both apply.
-  apply_lap_selector_outcome(f.s.loaded, f.s.compare, f.s.view,
-                             {ToggleLap{0}, LapMarkerChange{0, 2}});
+  f.apply({ToggleLap{0}, LapMarkerChange{0, 2}});
   EXPECT_EQ(f.s.loaded.lap_marks[0], 2);
   EXPECT_EQ(f.s.loaded.selected_laps, (std::vector<std::size_t>{1, 0}));
 }

@@ -97,7 +97,7 @@ TEST(ChannelsMenu, CommandAndWindowRowsAct) {
     // The menu, then the frame's channel step that stores what a command computed.
     MenuHost host([&] {
       testing::run_channels_menu(s, true, false);
-      apply_channel_changes(channel_change_targets(s), std::exchange(s.loaded.channel_changes, {}));
+      testing::apply_channel_step(s);
     });
     ui.frames(2, host.frame());
     const std::vector<ImRect> drawn = testing::icon_rects(ui, c.icon);
@@ -347,6 +347,7 @@ TEST_F(ChannelsMenuElevation, ChoosingASourceRunsTheJobThenTheRowComesBack) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_FALSE(s.jobs.elevation_receiver);
+  testing::apply_channel_step(s);
   EXPECT_FALSE(s.status.error_text) << *s.status.error_text;
   EXPECT_TRUE(chm_has_channel(s, "altitude"));
   {

@@ -161,7 +161,10 @@ TEST(SessionMenu, RowsWithASessionActAndCloseTheMenu) {
     s.loaded.lap_view = testing::small_session(5, {"rpm"});
     s.loaded.joined_segments = {{0.5, 0.9, 0.0}};
     s.compare.compare_mode = c.comparing;
-    MenuHost host([&] { run_command(s, session_menu(testing::menu_state(s, true))); });
+    MenuHost host([&] {
+      run_command(s, session_menu(testing::menu_state(s, true)));
+      testing::apply_channel_step(s);
+    });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, c.icon), host.frame());
     ui.frame(host.frame());

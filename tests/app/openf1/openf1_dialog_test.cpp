@@ -42,6 +42,7 @@ class OpenF1DialogFrames {
     return [this] {
       if (s.dialogs.openf1.open) openf1_dialog_step(s.dialogs.openf1, s.prefs, s.loaded.serial);
       poll_openf1_jobs(s);
+      testing::apply_channel_step(s);
     };
   }
   void show() { ui.frames(2, body()); }

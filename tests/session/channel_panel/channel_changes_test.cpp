@@ -157,6 +157,61 @@ TEST(ChannelChanges, InPlaceEditsRefreshOnlyTheCurvesTheyReach) {
   EXPECT_EQ(f.live(2).full_max, 36.0);
 }
 
+// The lap changes of a frame build the joined-laps view once, however many asked for it: the
+// curves follow it, the time windows are framed on it once, and no formula is recomputed.
+TEST(ChannelChanges, LapChangesOfAFrameBuildTheJoinedViewOnce) {
+  Fixture f;
+  LoadedSession& loaded = f.state.loaded;
+  loaded.session_laps = {Lap{1, 0.0, 0.4, false}, Lap{2, 0.4, 0.9, false}};
+  loaded.selected_laps = {0};
+  const std::uint64_t generation = f.state.jobs.formula_recompute.generation;
+  EXPECT_TRUE(
+      apply_channel_changes(channel_change_targets(f.state),
+                            ChannelChanges{{LapViewChanged{.frame_windows = true}, LapViewChanged{},
+                                            LapViewChanged{.frame_windows = true}}}));
+  ASSERT_TRUE(loaded.lap_view);
+  EXPECT_DOUBLE_EQ(loaded.joined_total_s, 0.4);
+  EXPECT_EQ(f.live(0).full_max, 4.0);  // a over the first lap alone
+  EXPECT_EQ(f.parked_x().full_max, 4.0);
+  const PlotWindow& w = f.state.view.windows[0];
+  ASSERT_TRUE(w.pending_x_range);
+  EXPECT_DOUBLE_EQ(w.pending_x_range->hi, 0.4);
+  EXPECT_EQ(w.zoom_undo.size(), 1u);
+  EXPECT_EQ(f.state.jobs.formula_recompute.generation, generation);
+
+  loaded.selected_laps.clear();
+  EXPECT_TRUE(
+      apply_channel_changes(channel_change_targets(f.state), ChannelChanges{{LapViewChanged{}}}));
+  EXPECT_FALSE(loaded.lap_view);
+  EXPECT_EQ(f.live(0).full_max, 9.0);
+}
+
+// The comparison's deltas go together with the curves waiting for either of them; a
+// removal that does not ask for it leaves its waiting curves to take the channel back.
+TEST(ChannelChanges, RemovedDeltasTakeTheCurvesWaitingForThem) {
+  const struct {
+    const char* what;
+    bool drop;
+    std::size_t curves_left;
+  } cases[] = {{"deltas", true, 1}, {"a plain removal", false, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    set_computed_channel(*f.state.loaded.session, "delta_t", Samples(10, 1.0), std::nullopt, "s");
+    PlotWindow& w = f.state.view.windows[0];
+    w.curves = {w.curves[0], testing::waiting_curve("delta_gps"),
+                testing::waiting_curve("delta_t")};
+    ChannelChanges changes;
+    for (const char* name : {"delta_t", "delta_gps"}) {
+      changes.add(RemoveComputedChannel{name, c.drop, c.drop});
+    }
+    EXPECT_TRUE(apply_channel_changes(channel_change_targets(f.state), std::move(changes)));
+    EXPECT_FALSE(find_channel_exact(*f.state.loaded.session, "delta_t"));
+    ASSERT_EQ(f.state.view.windows[0].curves.size(), c.curves_left);
+    EXPECT_EQ(f.live(0).full_max, 9.0);
+  }
+}
+
 // A request made while a session was open goes with it: the next session never sees it.
 TEST(ChannelChanges, PendingRequestsGoWithTheirSession) {
   testing::TempHome home;

@@ -12,14 +12,16 @@
 #include <limits>
 #include <numbers>
 #include <thread>
+#include <utility>
 
 #include "VexoFramework/palette.h"
-#include "session/comparison/compared_labels.h"
+#include "app/shell_test_support.h"
+#include "plot_model/common/plot_window.h"
 #include "plot_model/instruments/instrument_model.h"
+#include "session/channel_panel/curve_remap.h"
+#include "session/comparison/compared_labels.h"
 #include "session/comparison/comparison_rebuild.h"
 #include "session/comparison/comparison_signature.h"
-#include "session/channel_panel/curve_remap.h"
-#include "plot_model/common/plot_window.h"
 
 namespace vexo {
 namespace {
@@ -32,8 +34,8 @@ struct ComparisonCircuit {
   Dataset data;
   std::vector<Lap> laps;
 };
-ComparisonCircuit circuit(const std::vector<double>& durations, std::string source = "/logs/run.csv",
-                double hz = 10.0) {
+ComparisonCircuit circuit(const std::vector<double>& durations,
+                          std::string source = "/logs/run.csv", double hz = 10.0) {
   constexpr double kRadius = 100.0;
   const double circumference = 2.0 * std::numbers::pi * kRadius;
   ComparisonCircuit c;
@@ -94,11 +96,17 @@ PlotCurve curve_on(const AppState& s, const std::string& name) {
   return c;
 }
 
+// The comparison's bookkeeping of a frame, then its channel step.
+void comparison_frame(AppState& s) {
+  comparison_refresh(s);
+  testing::apply_channel_step(s);
+}
+
 void wait_for_rebuild(AppState& s) {
   while (s.compare.rebuild.job) {
     if (auto channels = poll_comparison_rebuild(s.compare.rebuild)) {
-      install_comparison_channels(s.loaded, s.compare, s.view, s.jobs.formula_recompute, s.status,
-                                  s.analysis.lap_config, std::move(*channels));
+      install_comparison_channels(s.loaded, s.compare, std::move(*channels));
+      testing::apply_channel_step(s);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -227,9 +235,11 @@ TEST(ComparisonReference, ANaNDurationNeverWins) {
   s.loaded.session_laps[1].end = kNaN;
   // A lap whose duration is no number does not count.
   s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2)};
-  EXPECT_EQ(comparison_reference_lap(s.loaded, s.compare, s.analysis.lap_config.min_lap_s)->first, 1u);
+  EXPECT_EQ(comparison_reference_lap(s.loaded, s.compare, s.analysis.lap_config.min_lap_s)->first,
+            1u);
   s.compare.compared_entries = {comparison_entry({}, 2), comparison_entry({}, 1)};
-  EXPECT_EQ(comparison_reference_lap(s.loaded, s.compare, s.analysis.lap_config.min_lap_s)->first, 0u);
+  EXPECT_EQ(comparison_reference_lap(s.loaded, s.compare, s.analysis.lap_config.min_lap_s)->first,
+            0u);
 }
 
 TEST(ComparisonSignature, Text) {
@@ -237,7 +247,8 @@ TEST(ComparisonSignature, Text) {
   add_file(s, {10, 12}, "b.csv");
   EXPECT_EQ(comparison_signature_text(s.loaded, s.compare), "0");
   s.compare.delta_ref_mode = DeltaRefMode::Chosen;
-  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({0}, std::nullopt), comparison_entry({3}, 0), comparison_entry({}, 7),
+  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({0}, std::nullopt),
+                                comparison_entry({3}, 0), comparison_entry({}, 7),
                                 comparison_entry({0}, 0)};
   s.compare.compared_entries[0].time_offset = 4.0;  // offsets are not part of it
   EXPECT_EQ(comparison_signature_text(s.loaded, s.compare),
@@ -253,8 +264,9 @@ TEST(ComparisonRefresh, DeltasOfEverySessionAgainstTheReference) {
   AppState s = session_state({30, 20, 22, 15});
   add_file(s, {25, 21, 18}, "b.csv");
   add_file(s, {25, 19}, "c.csv");  // named by no entry
-  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2), comparison_entry({0}, 1)};
-  comparison_refresh(s);
+  s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2),
+                                comparison_entry({0}, 1)};
+  comparison_frame(s);
   EXPECT_FALSE(s.compare.rebuild.job);  // small sessions: in the frame
 
   const Dataset& main = *s.loaded.session;
@@ -295,10 +307,10 @@ TEST(ComparisonRefresh, DeltasOfEverySessionAgainstTheReference) {
   // An offset edit changes nothing; leaving compare mode gives cumulative distances back.
   s.compare.compared_entries[0].time_offset = 3.0;
   const std::string before = s.compare.comparison_signature;
-  comparison_refresh(s);
+  comparison_frame(s);
   EXPECT_EQ(s.compare.comparison_signature, before);
   s.compare.compare_mode = false;
-  comparison_refresh(s);
+  comparison_frame(s);
   EXPECT_FALSE(channel(*s.loaded.session, "delta_t"));
   EXPECT_FALSE(channel(s.compare.compared_files[0].dataset, "delta_gps"));
   const Channel* plain = channel(*s.loaded.session, "distance");
@@ -312,7 +324,7 @@ TEST(ComparisonRefresh, SessionWithoutLapsIsLeftAloneTheFilesAreNot) {
   s.loaded.session_laps.clear();
   add_file(s, {25, 21, 18}, "b.csv");
   s.compare.compared_entries = {comparison_entry({0}, 1), comparison_entry({0}, 2)};
-  comparison_refresh(s);
+  comparison_frame(s);
   EXPECT_FALSE(channel(*s.loaded.session, "distance"));
   EXPECT_FALSE(channel(*s.loaded.session, "delta_t"));
   const Dataset& file = s.compare.compared_files[0].dataset;
@@ -328,7 +340,7 @@ TEST(ComparisonRefresh, SessionWithoutLapsIsLeftAloneTheFilesAreNot) {
 TEST(ComparisonRefresh, CurvesFollowTheirChannelsByName) {
   AppState s = session_state({30, 20, 22, 15});
   s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2)};
-  comparison_refresh(s);
+  comparison_frame(s);
   set_computed_channel(*s.loaded.session, "extra", Samples(10, 1.0), std::nullopt, "");
   PlotWindow w;
   w.curves = {curve_on(s, "speed"), curve_on(s, "delta_t"), curve_on(s, "extra")};
@@ -339,7 +351,7 @@ TEST(ComparisonRefresh, CurvesFollowTheirChannelsByName) {
   s.view.tabs.push_back(tab);
 
   s.compare.compared_entries.clear();  // no reference: the delta channels go
-  comparison_refresh(s);
+  comparison_frame(s);
   for (const PlotWindow* pw : {&s.view.windows[0], &s.view.tabs[0].windows[0]}) {
     ASSERT_EQ(pw->curves.size(), 2u);
     EXPECT_EQ(curve_channel_name(s, pw->curves[0]), "speed");
@@ -347,7 +359,7 @@ TEST(ComparisonRefresh, CurvesFollowTheirChannelsByName) {
     EXPECT_EQ(pw->selected_curve, 1u);
   }
   s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({}, 2)};
-  comparison_refresh(s);
+  comparison_frame(s);
   ASSERT_TRUE(channel(*s.loaded.session, "delta_t"));
   EXPECT_EQ(curve_channel_name(s, s.view.windows[0].curves[1]), "extra");
 }
@@ -388,7 +400,7 @@ AppState large_comparison_started() {
   s.compare.compared_files.push_back(ComparedFile{
       .dataset = std::move(big.data), .display_name = "big.csv", .laps = std::move(big.laps)});
   s.compare.compared_entries = {comparison_entry({}, 1), comparison_entry({0}, 1)};
-  comparison_refresh(s);
+  comparison_frame(s);
   return s;
 }
 
@@ -420,7 +432,7 @@ TEST(ComparisonRefresh, AStaleGenerationIsDropped) {
   // A change while a worker runs abandons it; the newer rebuild is the one installed.
   AppState t = large_comparison_started();
   t.compare.compared_entries = {comparison_entry({}, 1)};
-  comparison_refresh(t);
+  comparison_frame(t);
   wait_for_rebuild(t);
   EXPECT_TRUE(channel(*t.loaded.session, "delta_t"));
   EXPECT_FALSE(channel(t.compare.compared_files[0].dataset, "delta_gps"));
@@ -441,7 +453,8 @@ TEST(ComparisonPlayback, CursorLoopsOverTheLongestComparedLap) {
   };
   for (const Case& c : cases) {
     AppState s = session_state({60, 75});
-    s.compare.compared_entries = {comparison_entry({}, 0), comparison_entry({}, 1), comparison_entry({}, 9)};
+    s.compare.compared_entries = {comparison_entry({}, 0), comparison_entry({}, 1),
+                                  comparison_entry({}, 9)};
     s.loaded.cursor_time = c.cursor;
     Timeline timeline;
     timeline.playing = c.playing;
@@ -462,8 +475,9 @@ TEST(ComparedLabels, EntriesThatNoLongerResolveAreLeftOut) {
   AppState s = session_state({30, 20, 22});
   add_file(s, {25, 21}, "b.csv");
   s.compare.compared_files.push_back(ComparedFile{.display_name = "empty.csv"});
-  s.compare.compared_entries = {comparison_entry({}, 7), comparison_entry({3}, 0), comparison_entry({1}, std::nullopt),
-                                comparison_entry({0}, 1), comparison_entry({}, std::nullopt)};
+  s.compare.compared_entries = {comparison_entry({}, 7), comparison_entry({3}, 0),
+                                comparison_entry({1}, std::nullopt), comparison_entry({0}, 1),
+                                comparison_entry({}, std::nullopt)};
   s.compare.compared_entries[3].time_offset = 1.5;
   s.compare.delta_ref_choice = DeltaRefChoice{CompareFile{0}, 1};
   const auto labels = compared_entry_labels(s);

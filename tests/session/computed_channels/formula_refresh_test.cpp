@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "app/shell_test_support.h"
 #include "session/channel_panel/calibration_requests.h"
@@ -29,10 +30,13 @@ AppState fr_state(std::size_t n) {
   return state;
 }
 
+// The frames until the worker answers: the answer collected, then installed by the step.
 void fr_wait(AppState& state) {
   while (state.jobs.formula_recompute.current) {
-    if (!poll_formula_recompute(state.loaded, state.compare, state.view,
-                                state.jobs.formula_recompute, state.status)) {
+    if (auto answer = poll_formula_recompute(state.jobs.formula_recompute)) {
+      apply_channel_changes(channel_change_targets(state),
+                            ChannelChanges{{InstallFormulaValues{std::move(*answer)}}});
+    } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }

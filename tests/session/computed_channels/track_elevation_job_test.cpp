@@ -10,9 +10,14 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <utility>
 
+#include "analysis/virtual_channels.h"
+#include "app/shell_test_support.h"
+#include "base/background_job.h"
 #include "data/video_telemetry.h"
 #include "maps3d/elevation_test_server.h"
+#include "session/layout/tabs.h"
 #include "session/video/camera_files_support.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
@@ -22,12 +27,13 @@ namespace {
 
 class TrackElevationJob : public testing::ElevationServerSuite {
  protected:
-  // Polls as the frame does until the job is over.
+  // Polls as the frame does until the job is over; the channel step stores what came.
   void finish(AppState& s) {
     for (int i = 0; i < 2000 && poll_elevation_result(s.loaded, s.status, s.jobs); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_FALSE(s.jobs.elevation_receiver);
+    testing::apply_channel_step(s);
   }
 };
 
@@ -122,6 +128,43 @@ TEST_F(TrackElevationJob, NoPositionPairIsSaid) {
   start_elevation_fetch(s.loaded, service("plane"), ElevationSource::OpenMeteo, s.status, s.jobs);
   EXPECT_FALSE(s.jobs.elevation_receiver);
   EXPECT_EQ(s.status.error_text, "Canaux gps_lat / gps_lng absents.");
+}
+
+// A second run's altitude reaches the curves that already show "altitude", in every tab,
+// and the formula channels that read it.
+TEST(TrackElevationResult, ANewAltitudeReachesTheCurvesAlreadyShowingIt) {
+  AppState s;
+  s.loaded.session = testing::small_session(4, {"gps_lat", "gps_lng"});
+  Dataset& ds = *s.loaded.session;
+  set_computed_channel(ds, "altitude", Samples{100.0, 101.0, 102.0, 103.0}, std::nullopt, "");
+  Channel twice;
+  twice.name = "twice";
+  twice.formula = "altitude * 2";
+  twice.is_virtual = true;
+  ds.channels.push_back(std::move(twice));
+  recompute_virtual_channels(ds);
+  s.view.windows.push_back(testing::window_of_channels(ds, {2, 3}));
+  s.view.tabs.push_back(new_panel_tab("live"));
+  PanelTab parked = new_panel_tab("parked");
+  parked.windows.push_back(testing::window_of_channels(ds, {2}));
+  s.view.tabs.push_back(std::move(parked));
+  ASSERT_EQ(s.view.windows[0].curves[0].full_max, 103.0);
+
+  s.jobs.elevation_receiver =
+      start_job<ElevationResult>([](std::stop_token) -> Result<ElevationResult> {
+        return ElevationResult{{200.0, 210.0, 220.0, 230.0}, {}};
+      });
+  for (int i = 0; i < 2000 && poll_elevation_result(s.loaded, s.status, s.jobs); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(s.jobs.elevation_receiver);
+  testing::apply_channel_step(s);
+
+  EXPECT_EQ(ds.channels[2].values.back(), 230.0);
+  EXPECT_EQ(ds.channels[3].values.back(), 460.0);
+  EXPECT_EQ(s.view.windows[0].curves[0].full_max, 230.0);
+  EXPECT_EQ(s.view.windows[0].curves[1].full_max, 460.0);
+  EXPECT_EQ(s.view.tabs[1].windows[0].curves[0].full_max, 230.0);
 }
 
 TEST(TrackElevationInput, ValidityAndLongitudeOnTheLatitudeTimes) {

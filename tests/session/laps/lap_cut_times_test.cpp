@@ -66,11 +66,13 @@ TEST(LapCutTimes, ACutInTheJoinedViewSplitsTheSessionLapItPointsAt) {
   AppState s = four_laps_state();
   s.loaded.selected_laps = {2, 0};
   recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
+  testing::apply_channel_step(s);
   ASSERT_EQ(s.loaded.joined_segments, (std::vector<JoinSegment>{{0, 10, 0}, {20, 30, 10}}));
   PlotWindow w;
   w.pending_lap_cut = 15.0;  // halfway through the session's third lap
   s.view.windows.push_back(w);
   apply_window_requests(s);
+  testing::apply_channel_step(s);
   EXPECT_EQ(s.analysis.lap_config.manual, (std::vector<double>{10, 20, 25, 30}));
   ASSERT_EQ(s.loaded.session_laps.size(), 5u);
   EXPECT_EQ(s.loaded.session_laps[2], (Lap{3, 20, 25, false}));

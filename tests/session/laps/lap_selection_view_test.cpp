@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell_test_support.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/layout/window_refresh.h"
 
 namespace vexo {
@@ -22,6 +23,11 @@ AppState three_laps_state() {
   s.loaded.session_laps = {Lap{1, 0, 10, false}, Lap{2, 10, 20, false}, Lap{3, 20, 30, false}};
   s.loaded.sector_times = {{4, 6}, {10}, {3, 3, 4}};
   return s;
+}
+
+// The view asked for as the lap changes ask for it, and made by the channel step.
+void ask_lap_view(AppState& s) {
+  apply_channel_changes(channel_change_targets(s), ChannelChanges{{LapViewChanged{}}});
 }
 
 TEST(JoinedLapsView, ChosenLapsInStartOrderWithTheirSectorsAndTheCursorInside) {
@@ -45,7 +51,7 @@ TEST(JoinedLapsView, ChosenLapsInStartOrderWithTheirSectorsAndTheCursorInside) {
     s.loaded.selected_laps = c.selected;
     s.loaded.sector_times = c.sector_times;
     s.loaded.cursor_time = 25.0;
-    rebuild_lap_selection_view(s.loaded, s.compare, s.view);
+    build_lap_selection_view(s.loaded, s.compare);
     ASSERT_TRUE(s.loaded.lap_view);
     EXPECT_EQ(s.loaded.joined_segments, (std::vector<JoinSegment>{{0, 10, 0}, {20, 30, 10}}));
     EXPECT_DOUBLE_EQ(s.loaded.joined_total_s, 20.0);
@@ -85,7 +91,7 @@ TEST(JoinedLapsView, NoViewWithoutChosenLapsInCompareModeOrWithoutSession) {
     s.compare.compare_mode = c.compare;
     if (!c.session) s.loaded.session.reset();
     s.loaded.cursor_time = 25.0;
-    rebuild_lap_selection_view(s.loaded, s.compare, s.view);
+    build_lap_selection_view(s.loaded, s.compare);
     EXPECT_FALSE(s.loaded.lap_view);
     EXPECT_TRUE(s.loaded.joined_segments.empty());
     EXPECT_TRUE(s.loaded.joined_laps.empty());
@@ -101,17 +107,17 @@ TEST(JoinedLapsView, LeavingCompareModeBuildsItAgainAndCurvesFollowTheShownData)
   w.curves.push_back(PlotCurve{.channel = 0});
   s.view.windows.push_back(w);
   s.loaded.selected_laps = {0};
-  rebuild_lap_selection_view(s.loaded, s.compare, s.view);
+  ask_lap_view(s);
   ASSERT_TRUE(s.loaded.lap_view);
   EXPECT_EQ(s.view.windows[0].curves[0].full_max, 10.0);  // the values of lap 1 alone
 
   s.compare.compare_mode = true;
-  rebuild_lap_selection_view(s.loaded, s.compare, s.view);
+  ask_lap_view(s);
   EXPECT_FALSE(s.loaded.lap_view);
   EXPECT_EQ(s.view.windows[0].curves[0].full_max, 30.0);  // the whole session again
 
   s.compare.compare_mode = false;
-  rebuild_lap_selection_view(s.loaded, s.compare, s.view);
+  ask_lap_view(s);
   ASSERT_TRUE(s.loaded.lap_view);
   EXPECT_EQ(s.loaded.joined_segments, (std::vector<JoinSegment>{{0, 10, 0}}));
   EXPECT_EQ(s.view.windows[0].curves[0].full_max, 10.0);
@@ -138,7 +144,7 @@ TEST(WindowLapData, WindowsGetTheLapsOfTheShownAxis) {
   EXPECT_EQ(session.lap_count, 3u);
 
   s.loaded.selected_laps = {2};
-  rebuild_lap_selection_view(s.loaded, s.compare, s.view);
+  ask_lap_view(s);
   const FrameContext joined = context_of_state(s);
   EXPECT_EQ(joined.shown, &*s.loaded.lap_view);
   EXPECT_EQ(joined.laps.data(), s.loaded.joined_laps.data());

@@ -309,6 +309,7 @@ TEST(RecomputeLaps, EndsWithTheJoinedViewOfTheChosenLaps) {
   s.loaded.selected_laps = {2, 7};
   s.loaded.cursor_time = 35.0;
   recompute_laps(s.loaded, s.compare, s.view, s.analysis.lap_config);
+  testing::apply_channel_step(s);
   ASSERT_TRUE(s.loaded.lap_view);
   EXPECT_EQ(s.loaded.joined_segments, (std::vector<JoinSegment>{{20.0, 30.0, 0.0}}));
   EXPECT_DOUBLE_EQ(s.loaded.joined_total_s, 10.0);

@@ -86,16 +86,11 @@ TEST(ShellHelpers, RebindKeepsSurvivingCurvesWithTheirNewIndices) {
 // every change of the channel table (an alias edit rebinds by name, a computed-channel edit
 // remaps by position), and takes the channel once one of that name appears.
 TEST(ShellHelpers, AbsentCurvesWaitThroughTableChangesAndTakeTheirChannelWhenItComes) {
-  const auto waiting = [](const char* name) {
-    PlotCurve c;
-    c.channel = kAbsentChannel;
-    c.absent_channel = name;
-    return c;
-  };
   Dataset before = testing::small_session(5, {"A", "B"});
   std::vector<PlotWindow> windows(1);
-  windows[0].curves = {new_plot_curve(0, {}, before), waiting("rpm"), waiting("gear")};
-  windows[0].xy_x_curves = {waiting("speed")};
+  windows[0].curves = {new_plot_curve(0, {}, before), testing::waiting_curve("rpm"),
+                       testing::waiting_curve("gear")};
+  windows[0].xy_x_curves = {testing::waiting_curve("speed")};
   const auto names = collect_window_channel_names(windows, before);
   EXPECT_EQ(names[0].curves, (std::vector<std::string>{"A", "rpm", "gear"}));
   Dataset after = testing::small_session(5, {"gear", "A"});

@@ -234,7 +234,7 @@ TEST_F(EngineSpeedFrame, TheCylinderCountRescalesWithoutAComputation) {
 TEST_F(EngineSpeedFrame, TheJoinedLapsShowTheNewChannel) {
   s.loaded.session_laps = {Lap{1, 0.5, 2.0}, Lap{2, 2.0, 4.5}};
   s.loaded.selected_laps = {0, 1};
-  rebuild_lap_selection_view(s.loaded, s.compare, s.view);
+  build_lap_selection_view(s.loaded, s.compare);
   ASSERT_TRUE(s.loaded.lap_view);
   ASSERT_FALSE(find_channel_exact(*s.loaded.lap_view, "RPM_VIDEO"));
   frame(0ms);
