@@ -16,6 +16,7 @@
 #include "app/frame_lookup_support.h"
 #include "app/shell_test_support.h"
 #include "session/circuits/track_georeference.h"
+#include "session/laps/lap_selection_view.h"
 #include "session/loading/session_install.h"
 #include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
@@ -253,6 +254,24 @@ TEST(GeoreferenceCircuit, ApplyingACircuitWithAGeoreferencePlacesTheTrack) {
   EXPECT_EQ(other.analysis.track_georef, (GeoTransform{0.0, 0.0, 0.0, 0.1}));
   EXPECT_FALSE(find_channel(*other.loaded.session, "gps_lat"));
   EXPECT_FALSE(other.view.map_state);
+}
+
+// While joined laps are shown the plots draw the view's copy of the channels: the placed
+// track reaches it, and the curves on the view show the new positions.
+TEST(GeoreferenceCircuit, TheJoinedLapsShowThePlacedTrack) {
+  AppState s;
+  s.loaded.session = testing::small_session(50, {"pos_x", "pos_y"});
+  s.loaded.session_laps = {Lap{1, 0.0, 2.5, false}, Lap{2, 2.5, 4.9, false}};
+  s.loaded.selected_laps = {1};
+  build_lap_selection_view(s.loaded, s.compare);
+  ASSERT_TRUE(s.loaded.lap_view);
+  s.loaded.channel_changes.append(
+      track_georeference_changes(s.loaded, s.status, GeoTransform{45.62, 9.28, 15.0, 0.1}));
+  testing::apply_channel_step(s);
+  ASSERT_TRUE(s.loaded.lap_view);
+  const auto lat = find_channel_exact(*s.loaded.lap_view, "gps_lat");
+  ASSERT_TRUE(lat);
+  EXPECT_FALSE(s.loaded.lap_view->channels[*lat].values.empty());
 }
 
 // The circuit's finish line lies on the placed track only: its laps are cut once the
