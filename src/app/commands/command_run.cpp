@@ -292,7 +292,10 @@ void run_command(AppState& s, const std::optional<CommandRequest>& request) {
         if (!s.compare.compare_mode) set_compare_mode(s.loaded, s.compare, true);
         toggle_compared_entry(s.compare, compare_source_of(r.file), std::nullopt);
       },
-      [&](const cr::StorePrefs&) { store_prefs(s); }};
+      [&](const cr::StorePrefs&) { store_prefs(s); },
+      [&](const cr::Own& r) {
+        if (r.command && r.command->run) r.command->run(s);
+      }};
   std::visit(runner, *request);
 }
 

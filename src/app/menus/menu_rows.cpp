@@ -88,8 +88,7 @@ void close_menu() {
   ImGui::CloseCurrentPopup();
 }
 
-bool command_row(CommandId key, const CommandState& state) {
-  const Command& c = command(key);
+bool command_row(const Command& c, const CommandState& state) {
   const bool enabled = c.enabled(state);
   const MenuRowHover hover{c.hover.now(), c.disabled_hover.now()};
   const bool clicked = c.checked
@@ -97,6 +96,10 @@ bool command_row(CommandId key, const CommandState& state) {
                            : menu_row(c.icon, c.label.now(), enabled, hover);
   if (clicked && !c.keeps_menu_open) close_menu();
   return clicked;
+}
+
+bool command_row(CommandId key, const CommandState& state) {
+  return command_row(command(key), state);
 }
 
 bool command_selectable(CommandId key, std::string_view name, const CommandState& state) {
@@ -110,12 +113,16 @@ bool command_selectable(CommandId key, std::string_view name, const CommandState
   return clicked;
 }
 
-std::optional<CommandId> menu_items(std::span<const MenuItem> items, const CommandState& state) {
-  std::optional<CommandId> asked;
+std::optional<CommandRequest> menu_items(std::span<const MenuItem> items,
+                                         const CommandState& state) {
+  std::optional<CommandRequest> asked;
   for (const MenuItem& item : items) {
     switch (item.kind) {
       case MenuItem::Kind::Row:
         if (command_row(item.command, state)) asked = item.command;
+        break;
+      case MenuItem::Kind::Own:
+        if (command_row(item.own->row, state)) asked = command_request::Own{item.own};
         break;
       case MenuItem::Kind::Separator:
         ImGui::Separator();

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "session/commands/command_request.h"
 #include "session/commands/menu_items.h"
 
 namespace vexo {
@@ -38,13 +39,15 @@ void close_menu();
 // A command's row as the table declares it: its icon, text and hover texts, dimmed and inert
 // while its rule does not hold, ticked while its check rule holds. A click closes the menu
 // unless the command keeps it open; true when clicked.
+bool command_row(const Command& command, const CommandState& state);
 bool command_row(CommandId command, const CommandState& state);
 
 // A command whose row shows a name of its own (a theme's, a language's) as a selectable
 // line, selected while its check rule holds; a click closes the menu.
 bool command_selectable(CommandId command, std::string_view name, const CommandState& state);
 
-// The rows, separators and submenus of a list, in order; the command clicked, if any.
-std::optional<CommandId> menu_items(std::span<const MenuItem> items, const CommandState& state);
+// The rows, separators and submenus of a list, in order; what the row clicked asks, if any.
+std::optional<CommandRequest> menu_items(std::span<const MenuItem> items,
+                                         const CommandState& state);
 
 }  // namespace vexo

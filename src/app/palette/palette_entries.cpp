@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -42,6 +43,26 @@ std::string session_file_label(const std::string& source) {
     return source;
   }
   return name;
+}
+
+void push_command(PaletteEntries& out, const Command& row, const std::string& category,
+                  const CommandState& state, CommandRequest action) {
+  fw::PaletteCommand c = palette_entry(row.icon, command_palette_label(row), category);
+  c.shortcut = row.shortcut;
+  c.enabled = row.enabled(state);
+  push_palette_command(out, std::move(c), std::move(action));
+}
+
+// A kind's own rows, those of its submenus included.
+void push_own_commands(PaletteEntries& out, std::span<const MenuItem> items,
+                       const std::string& category, const CommandState& state) {
+  for (const MenuItem& item : items) {
+    if (item.kind == MenuItem::Kind::Own) {
+      push_command(out, item.own->row, category, state, command_request::Own{item.own});
+    } else if (item.kind == MenuItem::Kind::Submenu) {
+      push_own_commands(out, item.submenu->items, category, state);
+    }
+  }
 }
 
 void push_laps(PaletteEntries& out, const std::vector<Lap>& laps) {
@@ -106,16 +127,13 @@ std::string palette_channel_detail(double rate_hz, std::string_view unit) {
 }
 
 PaletteEntries build_palette_entries(const LoadedSession& loaded, const Comparison& compare,
-                                     const CommandState& state) {
+                                     const WindowKinds& kinds, const CommandState& state) {
   PaletteEntries out;
   const std::string actions = translate("Actions", "Actions");
   for (const CommandId key : palette_command_list()) {
-    const Command& row = command(key);
-    fw::PaletteCommand c = palette_entry(row.icon, command_palette_label(row), actions);
-    c.shortcut = row.shortcut;
-    c.enabled = row.enabled(state);
-    push_palette_command(out, std::move(c), key);
+    push_command(out, command(key), actions, state, key);
   }
+  for (const WindowKind& kind : kinds.all()) push_own_commands(out, kind.menu, actions, state);
   push_laps(out, loaded.session_laps);
   push_files(out, loaded, compare);
   if (loaded.session) push_channels(out, *loaded.session);

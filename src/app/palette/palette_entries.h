@@ -9,6 +9,7 @@
 
 #include "VexoFramework/widgets/command_palette.h"
 #include "session/commands/command_request.h"
+#include "session/layout/window_kind.h"
 #include "session/shell/app_state.h"
 
 namespace vexo {
@@ -23,10 +24,11 @@ struct PaletteEntries {
 void push_palette_command(PaletteEntries& entries, fw::PaletteCommand command,
                           CommandRequest action);
 
-// Fixed commands, zoom commands, laps (#), files (@) and channels, in this order, in the
-// current language; each command enabled by its rule on `state`.
+// Fixed commands, zoom commands, the window kinds' own commands (in the order of the kinds
+// and of their menu rows), laps (#), files (@) and channels, in this order, in the current
+// language; each command enabled by its rule on `state`.
 PaletteEntries build_palette_entries(const LoadedSession& loaded, const Comparison& compare,
-                                     const CommandState& state);
+                                     const WindowKinds& kinds, const CommandState& state);
 
 // The rate and unit text shown beside a channel entry: "{rate}  {unit}" without trailing
 // spaces; the rate with no decimals from 1 Hz, two below, none when it cannot be told.

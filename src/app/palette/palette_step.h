@@ -1,7 +1,8 @@
 #pragma once
-// The command palette of the running session: while it is open, its entries (commands,
-// laps, files, channels) are built every frame from the session, the comparison and the
-// commands' rules, and the chosen one's request is handed back for the frame to run at once.
+// The command palette of the running session: while it is open, its entries (commands, the
+// window kinds' own commands, laps, files, channels) are built every frame from the session,
+// the comparison, the kinds and the commands' rules, and the chosen one's request is handed
+// back for the frame to run at once.
 
 #include <optional>
 
@@ -13,6 +14,7 @@ namespace vexo {
 
 std::optional<CommandRequest> command_palette_step(const LoadedSession& loaded,
                                                    const Comparison& compare,
+                                                   const WindowKinds& kinds,
                                                    const CommandState& state,
                                                    fw::CommandPaletteState& palette);
 

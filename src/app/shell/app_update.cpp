@@ -116,8 +116,8 @@ void app_update(AppState& state) {
                      state.analysis.aliases);
 
   // 18–21: command palette, tab keys, layout presets.
-  run_command(state, command_palette_step(state.loaded, state.compare, command_state(state),
-                                          state.ui->command_palette));
+  run_command(state, command_palette_step(state.loaded, state.compare, state.kinds,
+                                          command_state(state), state.ui->command_palette));
   comparison_refresh(state);
   if (auto answer = poll_formula_recompute(state.jobs.formula_recompute)) {
     state.loaded.channel_changes.add(InstallFormulaValues{std::move(*answer)});

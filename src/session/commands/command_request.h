@@ -1,13 +1,14 @@
 #pragma once
 // What a menu row, a palette entry or a shortcut asks for this frame: a command of the table,
-// or one of the palette's entries made from the session (a channel, a lap, a file). One
-// step of the shell carries it out.
+// a window kind's own command, or one of the palette's entries made from the session (a
+// channel, a lap, a file). One step of the shell carries it out.
 
 #include <cstddef>
 #include <optional>
 #include <variant>
 
 #include "session/commands/command_table.h"
+#include "session/commands/own_command.h"
 
 namespace vexo {
 
@@ -30,10 +31,16 @@ struct StorePrefs {
   bool operator==(const StorePrefs&) const = default;
 };
 
+// A window kind's own command.
+struct Own {
+  const OwnCommand* command = nullptr;
+  bool operator==(const Own&) const = default;
+};
+
 }  // namespace command_request
 
 using CommandRequest =
     std::variant<CommandId, command_request::OpenChannel, command_request::GoToTime,
-                 command_request::CompareFile, command_request::StorePrefs>;
+                 command_request::CompareFile, command_request::StorePrefs, command_request::Own>;
 
 }  // namespace vexo

@@ -581,7 +581,7 @@ constexpr Command kTable[] = {
 
 constexpr bool rows_in_key_order() {
   for (std::size_t i = 0; i < std::size(kTable); ++i) {
-    if (static_cast<std::size_t>(kTable[i].key) != i) return false;
+    if (!kTable[i].key || static_cast<std::size_t>(*kTable[i].key) != i) return false;
   }
   return static_cast<std::size_t>(CommandId::ZoomReset) + 1 == std::size(kTable);
 }

@@ -5,7 +5,8 @@
 // the same reason; one dispatch of the shell (app/commands/command_run) carries it out.
 //
 // Adding a command: a `CommandId`, its row in command_table.cpp (same order), its case in
-// the dispatch, and its place in a menu or in the palette's list.
+// the dispatch, and its place in a menu or in the palette's list. A window kind's own
+// commands are rows of the same form that its entry declares and runs (own_command.h).
 
 #include <cstdint>
 #include <optional>
@@ -126,7 +127,8 @@ struct CommandText {
 };
 
 struct Command {
-  CommandId key;
+  // None for a window kind's own command, which is not the table's to run.
+  std::optional<CommandId> key;
   const char* id;  // dotted, stable: "vexo.file.open"
   const char* icon;
   // The row's text; empty where the row shows a name owned elsewhere (a theme's, an

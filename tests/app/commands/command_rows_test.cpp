@@ -210,7 +210,7 @@ TEST(CommandRows, MenusAndPaletteDrawTheTableWithTheSameEnabledState) {
     const CommandState cs = command_state(s);
 
     // The palette: its fixed entries are the table's commands, worded and enabled by it.
-    const PaletteEntries palette = build_palette_entries(s.loaded, s.compare, cs);
+    const PaletteEntries palette = build_palette_entries(s.loaded, s.compare, s.kinds, cs);
     std::map<CommandId, bool> palette_enabled;
     for (std::size_t i = 0; i < palette.commands.size(); ++i) {
       const auto* key = std::get_if<CommandId>(&palette.actions[i]);

@@ -102,7 +102,7 @@ TEST(PaletteEntries, WithoutASessionListsCommandsLapsAndComparedFilesOnly) {
   AppState s;
   s.loaded.session_laps = {Lap{1, 0.0, 10.0}, Lap{2, 10.0, 20.0}};
   s.compare.compared_files.push_back(ComparedFile{.display_name = "other.csv"});
-  const PaletteEntries e = build_palette_entries(s.loaded, s.compare, command_state(s));
+  const PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.kinds, command_state(s));
   ASSERT_EQ(e.commands.size(), kPeFixedCount + kPeZoomCount + 2 + 1);
   ASSERT_EQ(e.actions.size(), e.commands.size());
   for (std::size_t i = 0; i < e.commands.size(); ++i) {
@@ -139,7 +139,7 @@ TEST(PaletteEntries, WithoutASessionListsCommandsLapsAndComparedFilesOnly) {
 TEST(PaletteEntries, FixedCommandsReadInFrench) {
   ScopedLang lang(Lang::Fr);
   const AppState s;
-  const PaletteEntries e = build_palette_entries(s.loaded, s.compare, command_state(s));
+  const PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.kinds, command_state(s));
   EXPECT_EQ(e.commands[0].label, "Ouvrir un fichier…");
   EXPECT_EQ(e.commands[13].label, "Accélérations GPS (repère véhicule)");
   EXPECT_EQ(e.commands[21].label, "Thème Veltrane Nuit");
@@ -165,7 +165,7 @@ TEST(PaletteEntries, EntriesAreEnabledAsTheirMenuRows) {
     if (!c.session) s.loaded.session.reset();
     s.compare.compare_mode = c.compare;
     s.compare.compared_files.push_back(ComparedFile{.display_name = "other.csv"});
-    const PaletteEntries e = build_palette_entries(s.loaded, s.compare, command_state(s));
+    const PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.kinds, command_state(s));
     ASSERT_EQ(c.enabled.size(), kPeFixedCount);
     std::string enabled;
     for (std::size_t i = 0; i < kPeFixedCount; ++i) enabled += e.commands[i].enabled ? '1' : '0';
@@ -181,7 +181,7 @@ TEST(PaletteEntries, LapEntriesNameTheOutAndInLapsAndNumberTheOthers) {
   AppState s;
   s.loaded.session_laps = {Lap{1, 0.0, 10.0}, Lap{2, 10.0, 20.0}, Lap{3, 20.0, 30.0},
                            Lap{4, 30.0, 40.0}};
-  PaletteEntries e = build_palette_entries(s.loaded, s.compare, command_state(s));
+  PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.kinds, command_state(s));
   EXPECT_EQ(pe_labels_of(e, "Laps"), (std::vector<std::string>{"OUT", "Lap 1", "Lap 2", "IN"}));
   const std::size_t first = kPeFixedCount + kPeZoomCount;
   const fw::PaletteCommand& lap2 = e.commands[first + 1];
@@ -191,11 +191,13 @@ TEST(PaletteEntries, LapEntriesNameTheOutAndInLapsAndNumberTheOthers) {
   EXPECT_EQ(e.actions[first + 1], CommandRequest{cr::GoToTime{10.0}});
 
   s.loaded.session_laps = {Lap{1, 0.0, 10.0, true}, Lap{2, 10.0, 20.0}};
-  EXPECT_EQ(pe_labels_of(build_palette_entries(s.loaded, s.compare, command_state(s)), "Laps"),
-            (std::vector<std::string>{"Lap 0", "IN"}));
+  EXPECT_EQ(
+      pe_labels_of(build_palette_entries(s.loaded, s.compare, s.kinds, command_state(s)), "Laps"),
+      (std::vector<std::string>{"Lap 0", "IN"}));
   lang.set(Lang::Fr);
-  EXPECT_EQ(pe_labels_of(build_palette_entries(s.loaded, s.compare, command_state(s)), "Tours"),
-            (std::vector<std::string>{"Tour 0", "IN"}));
+  EXPECT_EQ(
+      pe_labels_of(build_palette_entries(s.loaded, s.compare, s.kinds, command_state(s)), "Tours"),
+      (std::vector<std::string>{"Tour 0", "IN"}));
 }
 
 TEST(PaletteEntries, LapStartShowsOneDecimalInTheLanguagesNumberForm) {
@@ -203,11 +205,13 @@ TEST(PaletteEntries, LapStartShowsOneDecimalInTheLanguagesNumberForm) {
   AppState s;
   s.loaded.session_laps = {Lap{1, 12.34, 20.0}};
   const std::size_t lap = kPeFixedCount + kPeZoomCount;
-  EXPECT_EQ(build_palette_entries(s.loaded, s.compare, command_state(s)).commands[lap].shortcut,
-            "t = 12,3 s");
+  EXPECT_EQ(
+      build_palette_entries(s.loaded, s.compare, s.kinds, command_state(s)).commands[lap].shortcut,
+      "t = 12,3 s");
   lang.set(Lang::En);
-  EXPECT_EQ(build_palette_entries(s.loaded, s.compare, command_state(s)).commands[lap].shortcut,
-            "t = 12.3 s");
+  EXPECT_EQ(
+      build_palette_entries(s.loaded, s.compare, s.kinds, command_state(s)).commands[lap].shortcut,
+      "t = 12.3 s");
 }
 
 TEST(PaletteEntries, ChannelDetailJoinsRateAndUnit) {
@@ -245,7 +249,7 @@ TEST(PaletteEntries, ChannelEntriesCarryIconRateUnitAndIndex) {
   ds.channels = {slow, fast, single};
   s.loaded.session = std::move(ds);
 
-  const PaletteEntries e = build_palette_entries(s.loaded, s.compare, command_state(s));
+  const PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.kinds, command_state(s));
   const std::size_t first = kPeFixedCount + kPeZoomCount + 1;  // after the session file
   ASSERT_EQ(e.commands.size(), first + 3);
   const char* icons[] = {"chart-line", "sigma", "square-function"};
@@ -277,7 +281,7 @@ TEST(PaletteEntries, SessionFileEntryShowsTheFileNameOrTheWholePath) {
     AppState s;
     s.loaded.session = Dataset{.source = c.source};
     s.compare.compared_files.push_back(ComparedFile{.display_name = "B"});
-    const PaletteEntries e = build_palette_entries(s.loaded, s.compare, command_state(s));
+    const PaletteEntries e = build_palette_entries(s.loaded, s.compare, s.kinds, command_state(s));
     EXPECT_EQ(pe_labels_of(e, "Fichiers"), (std::vector<std::string>{c.label, "B"}));
     const std::size_t file = kPeFixedCount + kPeZoomCount;
     EXPECT_EQ(e.commands[file].shortcut, "courant");
@@ -516,7 +520,7 @@ TEST(PaletteActions, EveryEnabledEntryChangesSomethingObservable) {
   testing::TempHome home;
   const AppState shown = pe_circuit_state({30, 28, 31});
   const PaletteEntries listed =
-      build_palette_entries(shown.loaded, shown.compare, command_state(shown));
+      build_palette_entries(shown.loaded, shown.compare, shown.kinds, command_state(shown));
   ASSERT_EQ(listed.commands.size(), listed.actions.size());
   std::size_t ran = 0;
   for (std::size_t i = 0; i < listed.commands.size(); ++i) {

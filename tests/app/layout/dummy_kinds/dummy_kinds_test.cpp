@@ -8,10 +8,15 @@
 
 #include <algorithm>
 
+#include "VexoFramework/keyboard.h"
 #include "VexoFramework/testing/headless.h"
 #include "app/frame_lookup_support.h"
+#include "app/menus_test_support.h"
+#include "app/palette/palette_entries.h"
 #include "app/shell/app_update.h"
+#include "app/shell/ui_state.h"
 #include "app/shell_test_support.h"
+#include "session/commands/command_state.h"
 #include "session/layout/layout_apply.h"
 #include "session/layout/layout_capture.h"
 #include "settings/layout_config_json.h"
@@ -144,6 +149,70 @@ TEST_F(DummyKinds, BothKindsRoundTripThroughALayout) {
   for (std::size_t i = 0; i < 4; ++i)
     EXPECT_NEAR((*again.tabs[0].panes[0].rect)[i], (*note.rect)[i], 2.5e-3);
   EXPECT_GT(fresh_ui.window_rect("dummy_side0").GetWidth(), 0.0f);
+}
+
+// Each kind's own rows stand in the Windows menu after the program's and in the palette after
+// its fixed entries, enabled alike, and open the kind's pane from either.
+TEST_F(DummyKinds, EachKindOpensFromItsOwnWindowsMenuRowAndPaletteEntry) {
+  AppState s = start(WindowArrangement::Floating);
+  const auto has_pane = [&](PaneRef pane) {
+    return std::any_of(s.view.panes.begin(), s.view.panes.end(),
+                       [&](const KindPane& p) { return p.pane == pane; });
+  };
+  for (const char* row : {"Nouvelle note", "Notes latérales"}) {
+    SCOPED_TRACE(row);
+    testing::MenuHost host([&] { testing::run_windows_menu(s, true); });
+    ui_.frames(2, host.frame());
+    const std::vector<ImRect> drawn = testing::text_rects(ui_, row);
+    ASSERT_EQ(drawn.size(), 1u);
+    // Below the program's own last row.
+    EXPECT_GT(drawn[0].Min.y, testing::text_rects(ui_, "Vue vidéo").at(0).Max.y);
+    ui_.click(drawn[0].GetCenter(), host.frame());
+    ui_.frame(host.frame());
+    EXPECT_FALSE(host.open());
+  }
+  EXPECT_TRUE(has_pane({testing::kDummyNote, 1}));
+  EXPECT_TRUE(has_pane({testing::kDummyPanel, 0}));
+
+  // The palette lists them after its fixed entries; choosing one runs it.
+  const CommandState state = command_state(s);
+  const PaletteEntries entries = build_palette_entries(s.loaded, s.compare, s.kinds, state);
+  const std::size_t fixed = palette_command_list().size();
+  ASSERT_GE(entries.commands.size(), fixed + 2);
+  EXPECT_EQ(entries.commands[fixed].label, "Ajouter une note");
+  EXPECT_EQ(entries.commands[fixed + 1].label, "Notes latérales");
+  ui_.press(fw::Key::K, fw::command_modifier());
+  run(s, 1);
+  ASSERT_TRUE(s.ui->command_palette.open);
+  run(s, 2);  // the search field takes the focus
+  ui_.type("ajouter une note");
+  run(s, 1);
+  ui_.press(fw::Key::Enter);
+  run(s, 1);
+  EXPECT_FALSE(s.ui->command_palette.open);
+  EXPECT_TRUE(has_pane({testing::kDummyNote, 2}));
+}
+
+// Without a session the note's row is dimmed in the menu, where a click does nothing, and its
+// palette entry is disabled by the same rule.
+TEST_F(DummyKinds, AKindsOwnRuleDimsItsRowAndItsPaletteEntryAlike) {
+  AppState s = start(WindowArrangement::Floating);
+  s.loaded.session.reset();
+  testing::MenuHost host([&] { testing::run_windows_menu(s, false); });
+  ui_.frames(2, host.frame());
+  const std::vector<ImRect> drawn = testing::text_rects(ui_, "Nouvelle note");
+  ASSERT_EQ(drawn.size(), 1u);
+  ui_.click(drawn[0].GetCenter(), host.frame());
+  ui_.frame(host.frame());
+  EXPECT_TRUE(host.open());
+  EXPECT_TRUE(s.view.panes.empty());
+
+  const PaletteEntries entries =
+      build_palette_entries(s.loaded, s.compare, s.kinds, command_state(s));
+  const std::size_t fixed = palette_command_list().size();
+  ASSERT_GE(entries.commands.size(), fixed + 2);
+  EXPECT_FALSE(entries.commands[fixed].enabled);
+  EXPECT_TRUE(entries.commands[fixed + 1].enabled);
 }
 
 }  // namespace

@@ -30,6 +30,29 @@ void note_close(AppState& state, std::uint64_t id) {
   });
 }
 
+// A new note, numbered after the highest open one.
+void new_note(AppState& state) {
+  std::uint64_t id = 0;
+  for (const KindPane& p : state.view.panes) {
+    if (p.pane.kind == kDummyNote) id = std::max(id, p.pane.id);
+  }
+  state.view.panes.push_back(KindPane{PaneRef{kDummyNote, id + 1}, std::nullopt});
+}
+
+bool with_session(const CommandState& s) {
+  return s.session_loaded;
+}
+
+constexpr OwnCommand kNewNote{
+    .row = {.id = "test.note.new",
+            .icon = "pin",
+            .label = {"Nouvelle note", "New note"},
+            .palette_label = {"Ajouter une note", "Add a note"},
+            .disabled_hover = {"Ouvrez d'abord une séance", "Open a session first"},
+            .enabled = with_session},
+    .run = new_note};
+constexpr MenuItem kNoteMenu[] = {menu_own_row(kNewNote)};
+
 }  // namespace
 
 WindowKind dummy_note_kind() {
@@ -40,6 +63,7 @@ WindowKind dummy_note_kind() {
   k.title = note_title;
   k.draw = note_draw;
   k.close = note_close;
+  k.menu = kNoteMenu;
   return k;
 }
 

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/layout/dummy_kinds/dummy_kinds.h"
 #include "session/shell/app_state.h"
 
@@ -20,6 +22,30 @@ void panel_draw(AppState&, const FrameContext&, std::uint64_t id, PaneActions&) 
   ImGui::TextUnformatted("side panel body");
 }
 
+bool panel_open(const AppState& state) {
+  return std::any_of(state.view.panes.begin(), state.view.panes.end(),
+                     [](const KindPane& p) { return p.pane.kind == kDummyPanel; });
+}
+
+void toggle_panel(AppState& state) {
+  if (panel_open(state)) {
+    std::erase_if(state.view.panes, [](const KindPane& p) { return p.pane.kind == kDummyPanel; });
+  } else {
+    state.view.panes.push_back(KindPane{PaneRef{kDummyPanel, 0}, std::nullopt});
+  }
+}
+
+bool always(const CommandState&) {
+  return true;
+}
+
+constexpr OwnCommand kSideNotes{.row = {.id = "test.side_notes",
+                                        .icon = "book-a",
+                                        .label = {"Notes latérales", "Side notes"},
+                                        .enabled = always},
+                                .run = toggle_panel};
+constexpr MenuItem kPanelMenu[] = {kMenuSeparator, menu_own_row(kSideNotes)};
+
 }  // namespace
 
 WindowKind dummy_panel_kind() {
@@ -29,6 +55,7 @@ WindowKind dummy_panel_kind() {
   k.panel = PanelPlace{.edge = PanelPlace::Edge::Right, .id = "dummy_side", .size = 180.0f};
   k.title = panel_title;
   k.draw = panel_draw;
+  k.menu = kPanelMenu;
   return k;
 }
 
