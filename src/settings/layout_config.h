@@ -22,6 +22,7 @@
 #include "data/lap_config.h"
 #include "data/map_settings.h"
 #include "data/vehicle_config.h"
+#include "data/video_settings.h"
 #include "i18n/i18n.h"
 #include "plot_model/common/kind_settings.h"
 #include "plot_model/common/plot_curve.h"  // CurveColor
@@ -30,9 +31,6 @@
 namespace vexo {
 
 enum class WindowArrangement : std::uint8_t { Floating, Tiles };
-
-enum class DecodeQuality : std::uint8_t { Auto, Max, Balanced, Smooth };
-enum class LaneDetail : std::uint8_t { Auto, Full, Light };
 
 // [left, top, width, height] as fractions of the central area (plot windows, maps).
 using StoredRect = std::array<float, 4>;
@@ -113,12 +111,7 @@ struct VideoConfig {
   bool open = false;
   std::vector<VideoViewConfig> views;
   std::optional<double> duration_s;
-  bool linked = true;
-  std::optional<DecodeQuality> quality;
-  std::optional<bool> level;
-  std::optional<float> mount_deg;
-  std::optional<LaneDetail> lane_detail;
-  bool angle_locked = false;
+  VideoSettings settings;
   bool operator==(const VideoConfig&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "settings/video_config_json.h"
 
+#include <tuple>
+
 #include "json/json_record.h"
 #include "settings/plot_settings_json.h"  // the rectangle, stored as a window's is
 
@@ -12,24 +14,35 @@ constexpr std::array<std::string_view, 3> kLaneDetailNames = {"Auto", "Full", "L
 using DecodeQualityCodec = json::UnitEnum<DecodeQuality, kDecodeQualityNames>;
 using LaneDetailCodec = json::UnitEnum<LaneDetail, kLaneDetailNames>;
 
+// The settings are members of the video's own flat object: their table is spliced into the
+// video's.
+template <class Self>
+auto video_settings_table(Self& v) {
+  using json::Bool;
+  using json::Optional;
+  using json::with_default;
+  return json::table(with_default<Bool>("linked", v.linked),
+                     with_default<Optional<DecodeQualityCodec>>("quality", v.quality),
+                     with_default<Optional<Bool>>("level", v.level),
+                     with_default<Optional<json::F32>>("mount_deg", v.mount_deg),
+                     with_default<Optional<LaneDetailCodec>>("lane_detail", v.lane_detail),
+                     with_default<Bool>("angle_locked", v.angle_locked));
+}
+
 template <class Self>
 auto video_config_table(Self& v) {
   using json::Bool;
   using json::Optional;
   using json::with_default;
   using Views = json::List<json::Codec<read_video_view_config, write_video_view_config>>;
-  return json::table(json::required<json::Text>("path", v.path),
-                     with_default<Bool>("spherical", v.spherical),
-                     with_default<json::NullAsDefault<json::F64>>("offset_s", v.offset_s),
-                     with_default<Optional<json::F64>>("epoch_utc", v.epoch_utc),
-                     with_default<Bool>("open", v.open), with_default<Views>("views", v.views),
-                     with_default<Optional<json::F64>>("duration_s", v.duration_s),
-                     with_default<Bool>("linked", v.linked),
-                     with_default<Optional<DecodeQualityCodec>>("quality", v.quality),
-                     with_default<Optional<Bool>>("level", v.level),
-                     with_default<Optional<json::F32>>("mount_deg", v.mount_deg),
-                     with_default<Optional<LaneDetailCodec>>("lane_detail", v.lane_detail),
-                     with_default<Bool>("angle_locked", v.angle_locked));
+  return std::tuple_cat(
+      json::table(json::required<json::Text>("path", v.path),
+                  with_default<Bool>("spherical", v.spherical),
+                  with_default<json::NullAsDefault<json::F64>>("offset_s", v.offset_s),
+                  with_default<Optional<json::F64>>("epoch_utc", v.epoch_utc),
+                  with_default<Bool>("open", v.open), with_default<Views>("views", v.views),
+                  with_default<Optional<json::F64>>("duration_s", v.duration_s)),
+      video_settings_table(v.settings));
 }
 
 template <class Self>

@@ -53,7 +53,7 @@ void play_pause(const TransportInputs& in, VideoWindow& window, double& cursor,
 }
 
 void link_button(VideoWindow& window, double& cursor, const Dataset& session) {
-  const bool linked = window.linked;
+  const bool linked = window.settings.linked;
   const bool clicked = bar_button("video_link", "link", {}, linked, fw::current_palette().icon);
   bar_hover_text(
       linked
@@ -79,9 +79,8 @@ void link_button(VideoWindow& window, double& cursor, const Dataset& session) {
 // [SECTION] Rows 4 to 8: the 360 options and sound
 
 std::string mount_text(const VideoWindow& window) {
-  return std::abs(window.mount_deg) < 0.001f
-             ? std::string()
-             : localize_numbers(fmt::format("{:.0f}°", window.mount_deg));
+  const float mount = video_mount_deg(window.settings);
+  return std::abs(mount) < 0.001f ? std::string() : localize_numbers(fmt::format("{:.0f}°", mount));
 }
 
 void mount_button(VideoWindow& window) {
@@ -98,11 +97,11 @@ void mount_button(VideoWindow& window) {
       "the layout. Horizon levelling is applied after it, and so works again even on a film shot "
       "upside down."));
   if (popup_under_last_item(clicked, "video_mount_menu")) {
-    float copy = window.mount_deg;
+    float copy = video_mount_deg(window.settings);
     camera_mount_menu(copy);
     ImGui::EndPopup();
-    if (std::abs(copy - window.mount_deg) > 0.001f) {
-      window.mount_deg = copy;
+    if (std::abs(copy - video_mount_deg(window.settings)) > 0.001f) {
+      window.settings.mount_deg = copy;
       drop_view_pictures(window);
     }
   }
@@ -120,7 +119,7 @@ void sound_button(VideoWindow& window) {
 }
 
 void level_button(VideoWindow& window) {
-  const bool on = window.level;
+  const bool on = video_level(window.settings);
   const bool clicked = bar_button("video_level", "sunrise", {}, on, fw::current_palette().icon);
   bar_hover_text(
       on ? translate("Horizon à plat : la vue se redresse d'après la verticale mesurée par la "
@@ -136,13 +135,13 @@ void level_button(VideoWindow& window) {
                      "Picture as the camera took it, leaning with it. Click to level the "
                      "horizon."));
   if (!clicked) return;
-  window.level = !window.level;
+  window.settings.level = !on;
   drop_view_pictures(window);
-  if (window.level) window.user_view_choice = true;
+  if (!on) window.user_view_choice = true;
 }
 
 void freeze_button(VideoWindow& window) {
-  const bool locked = window.angle_locked;
+  const bool locked = window.settings.angle_locked;
   const bool clicked = bar_button("video_freeze", locked ? "lock" : "unlock", {}, locked,
                                   fw::current_palette().icon);
   bar_hover_text(locked
@@ -158,10 +157,10 @@ void freeze_button(VideoWindow& window) {
                                  "the view."));
   if (!clicked) return;
   if (locked) {
-    window.angle_locked = false;
+    window.settings.angle_locked = false;
     window.user_view_choice = true;
   } else {
-    window.angle_locked = true;
+    window.settings.angle_locked = true;
   }
 }
 
@@ -225,12 +224,14 @@ void readout_button(VideoWindow& window, const Readout& readout) {
   const std::optional<std::string> label =
       window.player ? decoder_status(window.player->status).backend_label : std::nullopt;
   const std::optional<GpuAdapter> adapter = gpu_for_backend(monitor.adapters, label);
-  EngineChoices copies{video_engine_from_env(), window.quality, window.lane_detail};
+  EngineChoices copies{video_engine_from_env(), video_quality(window.settings),
+                       video_lane_detail(window.settings)};
   playback_engine_menu(copies, adapter, window, note);
   ImGui::EndPopup();
-  if (copies.quality != window.quality) apply_quality_choice(window, copies.quality);
+  if (copies.quality != video_quality(window.settings))
+    apply_quality_choice(window, copies.quality);
   if (copies.engine != video_engine_from_env()) apply_engine_choice(window, copies.engine);
-  if (copies.lane != window.lane_detail) window.lane_detail = copies.lane;
+  if (copies.lane != video_lane_detail(window.settings)) window.settings.lane_detail = copies.lane;
 }
 
 void eased_mark() {
@@ -332,7 +333,7 @@ std::vector<BarEntry> bar_entries(const TransportInputs& in, VideoWindow& window
   out.push_back(
       {{text_width(readout->text) + ImGui::GetStyle().FramePadding.x * 2.0f, kKeepReadout},
        [&window, readout] { readout_button(window, *readout); }});
-  if (window.eased && window.quality == DecodeQuality::Auto) {
+  if (window.eased && video_quality(window.settings) == DecodeQuality::Auto) {
     out.push_back({{text_width(translate("↓ allégé", "↓ eased")), kKeepEased}, eased_mark});
   }
   return out;

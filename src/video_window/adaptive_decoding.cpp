@@ -42,14 +42,14 @@ std::uint32_t step_up(std::uint32_t cap) {
 
 // The next cap up, when there is one within the quality's ceiling.
 std::optional<std::uint32_t> raised_cap(const VideoWindow& w) {
-  const auto ceiling = cap_ceiling(w.quality);
+  const auto ceiling = cap_ceiling(video_quality(w.settings));
   const std::uint32_t up = step_up(w.decode_cap);
   if (!ceiling || up <= w.decode_cap || up > *ceiling) return std::nullopt;
   return up;
 }
 
 void update_eased(VideoWindow& w) {
-  w.eased = w.half_rate || w.decode_cap < decode_cap_for(w.quality);
+  w.eased = w.half_rate || w.decode_cap < decode_cap_for(video_quality(w.settings));
 }
 
 // The shown pace against the wanted one, 1 when it cannot be told or the rate is fast.
@@ -121,7 +121,7 @@ void check_playback_speed(VideoWindow& w, VideoInstant now) {
   const float ratio = speed_ratio(w, f);
   const bool slow = ratio < kSlowRatio || t - w.speed_check_clock_s < kSlowProgress * e * w.rate;
   if (slow && w.spherical) ease_view_for_speed(w);
-  if (w.quality == DecodeQuality::Auto) adapt(w, ratio, slow);
+  if (video_quality(w.settings) == DecodeQuality::Auto) adapt(w, ratio, slow);
   w.speed_check_since = now;
   w.speed_check_clock_s = t;
 }
@@ -193,10 +193,10 @@ void ease_view_for_speed(VideoWindow& w) {
       w.spherical || std::any_of(w.places.begin(), w.places.end(),
                                  [](const VideoPlace& p) { return p.source.spherical; });
   if (!spherical || w.user_view_choice) return;
-  if (w.angle_locked && !w.level) return;
-  w.angle_locked = true;
-  if (w.level) {
-    w.level = false;
+  if (w.settings.angle_locked && !video_level(w.settings)) return;
+  w.settings.angle_locked = true;
+  if (video_level(w.settings)) {
+    w.settings.level = false;
     drop_view_pictures(w);
   }
 }

@@ -148,9 +148,9 @@ std::string playback_report_for(const VideoWindow& window, const ReportInputs& i
   }
   if (!window.places.empty()) {
     put(out, "comparaison     : {} piste(s), {} en .LRV ({})\n", window.places.size(),
-        places_on_proxy(window), lane_name(window.lane_detail));
+        places_on_proxy(window), lane_name(video_lane_detail(window.settings)));
   }
-  put(out, "angle figé      : {}\n", window.angle_locked ? "oui" : "non");
+  put(out, "angle figé      : {}\n", window.settings.angle_locked ? "oui" : "non");
   put(out, "interface       : {:.1f} ms entre deux affichages\n", window.update_interval_ms);
   put(out, "transfert carte : {:.2f} ms par image\n", window.render_ms);
   put(out, "ffmpeg en cours : {} processus, {:.0f} Mo\n", machine.ffmpeg.count,

@@ -15,11 +15,11 @@ void set_player_masks(VideoWindow& window, VideoInstant now) {
 
 std::optional<Quat> view_orientation(const VideoWindow& window, const VideoPlayer* player) {
   std::optional<Vec3> gravity;
-  if (window.level && player && player->gravity.valid) {
+  if (video_level(window.settings) && player && player->gravity.valid) {
     const auto& g = player->gravity.mean;
     gravity = Vec3{g[0], g[1], g[2]};
   }
-  return mount_level_orientation(window.mount_deg, gravity);
+  return mount_level_orientation(video_mount_deg(window.settings), gravity);
 }
 
 std::array<bool, 2> views_track_need(const VideoWindow& window,
@@ -28,8 +28,8 @@ std::array<bool, 2> views_track_need(const VideoWindow& window,
   std::array<bool, 2> need{false, false};
   for (const VideoView& view : window.views) {
     const std::array<bool, 2> one =
-        tracks_for_view(layout, ViewAngles{view.yaw, view.pitch, view.fov},
-                        view.display_size.width, view.display_size.height, orientation);
+        tracks_for_view(layout, ViewAngles{view.yaw, view.pitch, view.fov}, view.display_size.width,
+                        view.display_size.height, orientation);
     need[0] = need[0] || one[0];
     need[1] = need[1] || one[1];
   }
@@ -51,8 +51,7 @@ void apply_track_need(VideoWindow& window, std::array<bool, 2> need, VideoInstan
 void update_track_need(VideoWindow& window, VideoInstant now) {
   if (!window.player || !window.player->eac_layout || window.views.empty()) return;
   const std::optional<Quat> orientation = view_orientation(window, &*window.player);
-  apply_track_need(window, views_track_need(window, *window.player->eac_layout, orientation),
-                   now);
+  apply_track_need(window, views_track_need(window, *window.player->eac_layout, orientation), now);
 }
 
 }  // namespace vexo

@@ -67,7 +67,7 @@ std::string whole_degrees(float deg) {
 void toggle_playback(VideoWindow& window, double& cursor, const Dataset& session) {
   if (!window.playing) {
     const SessionSpan span = session_span(session);
-    if (window.linked) {
+    if (window.settings.linked) {
       if (cursor >= span.end) cursor = span.start;
     } else if (window.player && window.player->duration_s > 0 &&
                window.clock_s >= window.player->duration_s - kSeekTolerance) {
@@ -80,8 +80,8 @@ void toggle_playback(VideoWindow& window, double& cursor, const Dataset& session
 }
 
 void toggle_link(VideoWindow& window, double& cursor, const Dataset& session) {
-  window.linked = !window.linked;
-  if (window.linked) cursor = session_time_of(window, session, window.clock_s);
+  window.settings.linked = !window.settings.linked;
+  if (window.settings.linked) cursor = session_time_of(window, session, window.clock_s);
 }
 
 void toggle_sound(VideoWindow& window) {
@@ -114,8 +114,9 @@ void seek_video_to(VideoWindow& window, double& cursor, const Dataset& session, 
 
 double timeline_shown_time(const VideoWindow& window, const Dataset& session, double cursor,
                            double duration_s) {
-  const double video_t =
-      window.playing && !window.linked ? window.clock_s : video_time_of(window, session, cursor);
+  const double video_t = window.playing && !window.settings.linked
+                             ? window.clock_s
+                             : video_time_of(window, session, cursor);
   return std::max(0.0, std::min(video_t, duration_s));
 }
 
@@ -136,15 +137,15 @@ bool light_proxy_known(VideoWindow& window) {
 }
 
 void toggle_light_proxy(VideoWindow& window) {
-  switch (window.lane_detail) {
+  switch (video_lane_detail(window.settings)) {
     case LaneDetail::Light:
-      window.lane_detail = LaneDetail::Full;
+      window.settings.lane_detail = LaneDetail::Full;
       break;
     case LaneDetail::Full:
-      window.lane_detail = LaneDetail::Light;
+      window.settings.lane_detail = LaneDetail::Light;
       break;
     case LaneDetail::Auto:
-      window.lane_detail = light_mode(window) ? LaneDetail::Full : LaneDetail::Light;
+      window.settings.lane_detail = light_mode(window) ? LaneDetail::Full : LaneDetail::Light;
       break;
   }
 }
@@ -156,8 +157,8 @@ std::string rate_text(double rate) {
 // [SECTION] Engine panel choices
 
 void apply_quality_choice(VideoWindow& window, DecodeQuality quality) {
-  if (quality == window.quality) return;
-  window.quality = quality;
+  if (quality == video_quality(window.settings)) return;
+  window.settings.quality = quality;
   window.eased = false;
   window.downgrades = 0;
   window.adapt_step = AdaptStep{};

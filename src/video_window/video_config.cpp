@@ -46,13 +46,9 @@ std::optional<VideoWindow> restore_video_window(const VideoConfig& config, Video
   VideoWindow window = new_video_window(
       VideoSource{*path, config.epoch_utc, config.offset_s, config.spherical}, now);
   window.duration_s = config.duration_s;
-  window.linked = config.linked;
-  window.angle_locked = config.angle_locked;
-  window.level = config.level.value_or(true);
-  window.mount_deg = config.mount_deg.value_or(0.0f);
-  window.lane_detail = config.lane_detail.value_or(LaneDetail::Auto);
-  window.quality = config.quality.value_or(DecodeQuality::Auto);
-  window.decode_cap = decode_cap_for(window.quality);
+  window.settings = config.settings;
+  fill_unset(window.settings);
+  window.decode_cap = decode_cap_for(video_quality(window.settings));
   window.views.clear();
   window.next_view_id = 0;
   for (const VideoViewConfig& saved : config.views) {
@@ -87,12 +83,7 @@ VideoConfig video_window_to_config(const VideoWindow& window) {
   for (const VideoView& v : window.views)
     out.views.push_back(VideoViewConfig{v.yaw, v.pitch, v.fov});
   out.duration_s = window.duration_s;
-  out.linked = window.linked;
-  out.quality = window.quality;
-  out.level = window.level;
-  out.mount_deg = window.mount_deg;
-  out.lane_detail = window.lane_detail;
-  out.angle_locked = window.angle_locked;
+  out.settings = window.settings;
   return out;
 }
 

@@ -107,7 +107,7 @@ void apply_video_sidecar(VideoWindow& window) {
       view.pitch = sidecar_pitch(regard.tangage);
       view.fov = sidecar_fov(regard.champ);
     }
-    if (std::isfinite(angles->montage_deg)) window.mount_deg = angles->montage_deg;
+    if (std::isfinite(angles->montage_deg)) window.settings.mount_deg = angles->montage_deg;
   }
   window.saved_angles = angles_snapshot(window);
 }
@@ -117,7 +117,7 @@ AnglesSnapshot angles_snapshot(const VideoWindow& window) {
   snapshot.views.reserve(window.views.size());
   for (const VideoView& view : window.views)
     snapshot.views.push_back({view.yaw, view.pitch, view.fov});
-  snapshot.mount_deg = window.mount_deg;
+  snapshot.mount_deg = video_mount_deg(window.settings);
   return snapshot;
 }
 

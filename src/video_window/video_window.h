@@ -19,8 +19,8 @@
 
 #include "VexoFramework/gl/render_handles.h"
 #include "base/channel.h"
+#include "data/video_settings.h"
 #include "data/video_source.h"
-#include "settings/layout_config.h"  // DecodeQuality, LaneDetail
 #include "stitch/seam.h"
 #include "video360/view_cache.h"
 #include "video_player/video_player.h"
@@ -32,6 +32,13 @@ using VideoClock = std::chrono::steady_clock;
 using VideoInstant = VideoClock::time_point;
 
 inline constexpr double kNoTime = std::numeric_limits<double>::quiet_NaN();
+
+// A new window's settings, every one set.
+inline VideoSettings new_video_settings() {
+  VideoSettings settings;
+  fill_unset(settings);
+  return settings;
+}
 
 // The largest picture side the decoder may deliver for a quality.
 std::uint32_t decode_cap_for(DecodeQuality quality);
@@ -137,17 +144,12 @@ struct VideoWindow {
   std::optional<VideoInstant> last_tick;
   std::optional<double> outside_by_s;  // how far the asked time lies outside the video
 
-  // Link and view options.
-  bool linked = true;
-  bool level = true;
-  bool angle_locked = false;
-  bool user_view_choice = false;
-  float mount_deg = 0.0f;
-  bool sound_on = false;
+  // Saved settings (the layout's video keys), every one set.
+  VideoSettings settings = new_video_settings();
 
-  // Decoding choices.
-  DecodeQuality quality = DecodeQuality::Auto;
-  LaneDetail lane_detail = LaneDetail::Auto;
+  // View options and decoding.
+  bool user_view_choice = false;
+  bool sound_on = false;
   std::uint32_t decode_cap = 4096;
 
   // Player and opening.

@@ -152,7 +152,7 @@ void loop_compared_laps(VideoWindow& w, double& cursor, double clock_offset) {
 double playback_step(VideoWindow& w, const VideoUpdateInputs& in, double& cursor,
                      double clock_offset) {
   const double e = (w.last_tick ? seconds_between(*w.last_tick, in.now) : 0.0) * w.rate;
-  if (w.linked) {
+  if (w.settings.linked) {
     if (std::abs(cursor - w.last_cursor_s) > kCursorMoved) {
       w.clock_s = cursor + clock_offset + w.offset_s + e;
     } else {
@@ -312,8 +312,9 @@ Result<OpeningReceiver> spawn_video_open_thread(const std::filesystem::path& pat
 }
 
 bool light_mode(const VideoWindow& window) {
-  if (window.lane_detail == LaneDetail::Light) return true;
-  if (window.lane_detail != LaneDetail::Auto) return false;
+  const LaneDetail detail = video_lane_detail(window.settings);
+  if (detail == LaneDetail::Light) return true;
+  if (detail != LaneDetail::Auto) return false;
   const auto spherical = std::count_if(window.places.begin(), window.places.end(),
                                        [](const VideoPlace& p) { return p.source.spherical; });
   return spherical >= 2;

@@ -7,7 +7,7 @@ namespace vexo {
 
 void apply_view_gestures(const VideoWindow& window, VideoView& view, const ViewGestures& gestures,
                          float picture_width, std::size_t view_index) {
-  if (window.angle_locked) return;
+  if (window.settings.angle_locked) return;
   if (gestures.dragged) {
     const float k = view.fov / std::max(picture_width, 1.0f);
     float yaw = std::fmod(view.yaw - gestures.dx * k, 360.0f);

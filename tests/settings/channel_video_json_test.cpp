@@ -42,12 +42,12 @@ VideoConfig chvid_full_video() {
   v.open = true;
   v.views = {VideoViewConfig{-30.5f, 12.0f, 90.0f}, VideoViewConfig{0.55f, 0.0f, 100.0f}};
   v.duration_s = 612.0;
-  v.linked = false;
-  v.quality = DecodeQuality::Balanced;
-  v.level = false;
-  v.mount_deg = 7.5f;
-  v.lane_detail = LaneDetail::Light;
-  v.angle_locked = true;
+  v.settings.linked = false;
+  v.settings.quality = DecodeQuality::Balanced;
+  v.settings.level = false;
+  v.settings.mount_deg = 7.5f;
+  v.settings.lane_detail = LaneDetail::Light;
+  v.settings.angle_locked = true;
   return v;
 }
 
@@ -189,7 +189,7 @@ TEST(ChannelSettingsJson, AbsentKeysTakeTheirDefaultsInBothShapes) {
 TEST(VideoConfigJson, AbsentKeysTakeTheirDefaultsInBothShapes) {
   VideoConfig only_path;
   only_path.path = "p.mp4";
-  ASSERT_TRUE(only_path.linked);
+  ASSERT_TRUE(only_path.settings.linked);
   const struct {
     const char* doc;
     VideoConfig want;
@@ -207,7 +207,7 @@ TEST(VideoConfigJson, AbsentKeysTakeTheirDefaultsInBothShapes) {
   }
   auto level_false = json::read_document(R"({"path":"p","level":false})", read_video_config);
   ASSERT_TRUE(level_false.ok()) << level_false.error();
-  EXPECT_EQ(level_false->level, std::optional<bool>(false));
+  EXPECT_EQ(level_false->settings.level, std::optional<bool>(false));
   auto absent = json::read_document("null", read_optional_video_config);
   ASSERT_TRUE(absent.ok()) << absent.error();
   EXPECT_FALSE(absent->has_value());
@@ -242,13 +242,13 @@ TEST(ChannelSettingsJson, NonFiniteNumbersWrittenAsNullReadBackWithoutVoidingThe
   v.offset_s = nan;
   v.epoch_utc = nan;
   v.views = {VideoViewConfig{NAN, -INFINITY, NAN}};
-  v.mount_deg = nan;
+  v.settings.mount_deg = nan;
   const std::string video_text = json::write_document(v, json::Form::Compact, write_video_config);
   auto video = json::read_document(video_text, read_video_config);
   ASSERT_TRUE(video.ok()) << video.error();
   EXPECT_EQ(video->offset_s, 0.0);
   EXPECT_FALSE(video->epoch_utc);
-  EXPECT_FALSE(video->mount_deg);
+  EXPECT_FALSE(video->settings.mount_deg);
   ASSERT_EQ(video->views.size(), 1u);
   EXPECT_EQ(video->views[0], (VideoViewConfig{0.0f, 0.0f, 100.0f}));
 

@@ -200,12 +200,12 @@ VideoConfig video() {
   v.open = true;
   v.views = {VideoViewConfig{10.0f, -5.0f, 90.0f}, VideoViewConfig{180.0f, 12.5f, 120.0f}};
   v.duration_s = 654.5;
-  v.linked = false;
-  v.quality = DecodeQuality::Smooth;
-  v.level = true;
-  v.mount_deg = -12.5f;
-  v.lane_detail = LaneDetail::Light;
-  v.angle_locked = true;
+  v.settings.linked = false;
+  v.settings.quality = DecodeQuality::Smooth;
+  v.settings.level = true;
+  v.settings.mount_deg = -12.5f;
+  v.settings.lane_detail = LaneDetail::Light;
+  v.settings.angle_locked = true;
   return v;
 }
 
@@ -285,8 +285,8 @@ LayoutConfig auto_layout() {
   // The other variants of the layout's own enumerations, so the two files hold more names.
   l.lang = Lang::Fr;
   l.fusion->mode = FusionMode::Orientation;
-  l.video->quality = DecodeQuality::Balanced;
-  l.video->lane_detail = LaneDetail::Full;
+  l.video->settings.quality = DecodeQuality::Balanced;
+  l.video->settings.lane_detail = LaneDetail::Full;
   l.laps.trigger->edge = TriggerEdge::Falling;
   l.analyseur_son->mode = AnalyseurMode::Instantane;
   return l;

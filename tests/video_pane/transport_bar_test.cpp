@@ -34,7 +34,7 @@ TEST(TransportBar, PlayStartsAndOnlyPauseStopsWhilePlaying) {
 
 TEST(TransportBar, PlayOnAnUnlinkedWindowAtTheVideoEndRestartsAtZero) {
   PaneHost h;
-  h.window.linked = false;
+  h.window.settings.linked = false;
   h.window.player.emplace(still_player(30.0));
   h.window.clock_s = 30.0;
   h.window.offset_s = 2.0;
@@ -48,12 +48,12 @@ TEST(TransportBar, PlayOnAnUnlinkedWindowAtTheVideoEndRestartsAtZero) {
 
 TEST(TransportBar, LinkingMovesTheCursorToTheVideosInstant) {
   PaneHost h;
-  h.window.linked = false;
+  h.window.settings.linked = false;
   h.window.offset_s = 2.0;
   h.window.clock_s = 10.0;
   h.ui.frame(h.body);
   ASSERT_TRUE(h.click_on_row(0, h.pane_item("video_link")));
-  EXPECT_TRUE(h.window.linked);
+  EXPECT_TRUE(h.window.settings.linked);
   EXPECT_EQ(h.cursor, 8.0);
 }
 
@@ -118,10 +118,10 @@ TEST(TransportBar, FreezingLocksTheAngleAndReleasingMarksTheUsersChoice) {
   h.window.spherical = true;
   h.ui.frame(h.body);
   ASSERT_TRUE(h.click_on_row(0, h.pane_item("video_freeze")));
-  EXPECT_TRUE(h.window.angle_locked);
+  EXPECT_TRUE(h.window.settings.angle_locked);
   EXPECT_FALSE(h.window.user_view_choice);
   ASSERT_TRUE(h.click_on_row(0, h.pane_item("video_freeze")));
-  EXPECT_FALSE(h.window.angle_locked);
+  EXPECT_FALSE(h.window.settings.angle_locked);
   EXPECT_TRUE(h.window.user_view_choice);
 }
 
@@ -170,7 +170,7 @@ TEST(TransportBar, AMountChosenInItsMenuTurnsThePicture) {
   h.ui.frame(h.body);
   ASSERT_TRUE(h.menu_open());
   ASSERT_TRUE(h.click(0, {"Quart de tour à droite — 90°"}));
-  EXPECT_EQ(h.window.mount_deg, 90.0f);
+  EXPECT_EQ(h.window.settings.mount_deg, 90.0f);
 }
 
 TEST(TransportBar, AQualityChosenInTheEnginePanelSetsTheCap) {
@@ -179,7 +179,7 @@ TEST(TransportBar, AQualityChosenInTheEnginePanelSetsTheCap) {
   ASSERT_TRUE(h.click_on_row(0, h.pane_item("###video_readout")));
   h.ui.frame(h.body);
   ASSERT_TRUE(h.click(0, {"Fluide — 1024 px"}));
-  EXPECT_EQ(h.window.quality, DecodeQuality::Smooth);
+  EXPECT_EQ(h.window.settings.quality, DecodeQuality::Smooth);
   EXPECT_EQ(h.window.decode_cap, 1024u);
   EXPECT_TRUE(h.menu_open());  // several choices can follow
 }

@@ -90,7 +90,7 @@ TEST(ViewGesturesUi, ADoubleClickOnTheThirdViewFacesLeft) {
 
 TEST(ViewGesturesUi, AFrozenAngleTurnsNothing) {
   SphereHost h(2);
-  h.window.angle_locked = true;
+  h.window.settings.angle_locked = true;
   const ImRect r = h.picture();
   double_click(h, r.GetCenter());
   h.ui.wheel(2.0f);

@@ -104,7 +104,7 @@ TEST(CheckPlaybackSpeed, TriesEasingStepsAndKeepsOnlyThoseThatHelp) {
     SCOPED_TRACE(s.name);
     auto rig = make_player_rig(60.0);
     VideoWindow w;
-    w.quality = s.quality;
+    w.settings.quality = s.quality;
     w.rate = s.rate;
     w.half_rate = s.half_rate;
     w.player = std::move(rig.player);
@@ -176,15 +176,15 @@ TEST(EaseViewForSpeed, FreezesAndUnlevelsOnlyWhatTheUserLeftToIt) {
     w.spherical = c.spherical;
     if (c.spherical_place) w.places.emplace_back().source.spherical = true;
     w.user_view_choice = c.user_choice;
-    w.angle_locked = c.locked;
-    w.level = c.level;
+    w.settings.angle_locked = c.locked;
+    w.settings.level = c.level;
     VideoView& view = add_video_view(w);
     view.view_frame_time_s = 4.0;
     view.texture = ViewPicture{};
     view.view_textures.emplace_back(ViewPicture{});
     ease_view_for_speed(w);
-    EXPECT_EQ(w.angle_locked, c.want_locked);
-    EXPECT_EQ(w.level, c.want_level);
+    EXPECT_EQ(w.settings.angle_locked, c.want_locked);
+    EXPECT_EQ(w.settings.level, c.want_level);
     const VideoView& after = w.views[0];
     EXPECT_EQ(std::isnan(after.view_frame_time_s), c.pictures_dropped);
     EXPECT_EQ(!after.texture, c.pictures_dropped);
@@ -220,7 +220,7 @@ TEST(DecodeCapSteps, RaiseAndUndoStayWithinTheQualitysCeiling) {
     SCOPED_TRACE(c.name);
     auto rig = make_player_rig(60.0);
     VideoWindow w;
-    w.quality = c.quality;
+    w.settings.quality = c.quality;
     w.decode_cap = c.cap;
     w.half_rate = c.half_rate;
     w.downgrades = 1;
@@ -303,7 +303,7 @@ TEST(CheckPlaceStalls, APlaceWhosePictureLagsItsTimeEasesTheViews) {
 
     show(10.0 + 3.0 * c.rate, 20.0 + c.place_moved, 20.0 + c.frame_moved);
     check_place_stalls(w, at(first.t0, 3.0));
-    EXPECT_EQ(w.angle_locked, c.stalled);
+    EXPECT_EQ(w.settings.angle_locked, c.stalled);
     EXPECT_EQ(w.places_sampled_at, at(first.t0, 3.0));
     EXPECT_EQ((*w.places_progress)[1].place_time_s, 20.0 + c.place_moved);
   }

@@ -76,7 +76,7 @@ TEST(PlaybackReport, EveryLineInOrder) {
   window.update_interval_ms = 16.7f;
   window.render_ms = 3.25f;
   window.opens = 3;
-  window.angle_locked = true;
+  window.settings.angle_locked = true;
   window.views[0].fov = 90.0f;
 
   ReportInputs inputs = report_inputs(window);
@@ -162,7 +162,7 @@ TEST(PlaybackReport, ThreePlacesTwoOnTheProxy) {
   EXPECT_TRUE(report_has_line(report, "cadres comparés : 3"));
 
   window.places.push_back(controls_place(true));  // without a player yet
-  window.lane_detail = LaneDetail::Light;
+  window.settings.lane_detail = LaneDetail::Light;
   EXPECT_EQ(places_on_proxy(window), 2u);
   EXPECT_TRUE(
       report_has_line(playback_report_for(window, report_inputs(window), report_native_machine()),

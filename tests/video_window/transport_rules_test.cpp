@@ -58,7 +58,7 @@ TEST(TransportRules, PlayFromTheEndStartsOver) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     VideoWindow window = controls_window();
-    window.linked = c.linked;
+    window.settings.linked = c.linked;
     window.playing = c.playing;
     window.offset_s = 3.0;
     window.clock_s = c.clock_s;
@@ -77,7 +77,7 @@ TEST(TransportRules, PlayFromTheEndStartsOver) {
 TEST(TransportRules, RestartAtZeroUsesBothClocks) {
   // The session's clock starts 10 s after the video's: video 0 is session −10 − offset.
   VideoWindow window = controls_window();
-  window.linked = false;
+  window.settings.linked = false;
   window.offset_s = 2.0;
   window.epoch_utc = 1000.0;
   window.clock_s = 30.0;
@@ -92,18 +92,18 @@ TEST(TransportRules, RestartAtZeroUsesBothClocks) {
 
 TEST(TransportRules, LinkingMovesTheCursorToTheShownInstant) {
   VideoWindow window = controls_window();
-  window.linked = false;
+  window.settings.linked = false;
   window.offset_s = 2.0;
   window.clock_s = 10.0;
   const Dataset session = session_with_times({0.0, 100.0});
   double cursor = 55.0;
   toggle_link(window, cursor, session);
-  EXPECT_TRUE(window.linked);
+  EXPECT_TRUE(window.settings.linked);
   EXPECT_DOUBLE_EQ(cursor, 8.0);
   // Unlinking leaves the cursor where it is.
   cursor = 55.0;
   toggle_link(window, cursor, session);
-  EXPECT_FALSE(window.linked);
+  EXPECT_FALSE(window.settings.linked);
   EXPECT_DOUBLE_EQ(cursor, 55.0);
 }
 
@@ -163,7 +163,7 @@ TEST(TransportRules, TimelineShowsTheVideoLeadingOrTheCursor) {
     SCOPED_TRACE(c.why);
     VideoWindow window = controls_window();
     window.playing = c.playing;
-    window.linked = c.linked;
+    window.settings.linked = c.linked;
     window.offset_s = 2.0;
     window.clock_s = 12.0;
     window.epoch_utc = 500.0;
@@ -292,9 +292,9 @@ TEST(TransportRules, LightProxyClickFixesTheOppositeOfWhatIsShown) {
     VideoWindow window = controls_window(true);
     for (int i = 0; i < c.spherical_places; ++i) window.places.push_back(controls_place(true));
     window.places.push_back(controls_place(false));
-    window.lane_detail = c.lane;
+    window.settings.lane_detail = c.lane;
     toggle_light_proxy(window);
-    EXPECT_EQ(window.lane_detail, c.expect);
+    EXPECT_EQ(window.settings.lane_detail, c.expect);
   }
 }
 
@@ -353,7 +353,7 @@ TEST(TransportRules, AQualityChoiceResetsTheEasingAndReopensEverything) {
     window.downgrades = 2;
     window.adapt_step = AdaptStep{AdaptStep::Kind::Cap, 2048};
     apply_quality_choice(window, c.quality);
-    EXPECT_EQ(window.quality, c.quality);
+    EXPECT_EQ(window.settings.quality, c.quality);
     EXPECT_EQ(window.decode_cap, c.cap);
     EXPECT_FALSE(window.eased);
     EXPECT_EQ(window.downgrades, 0u);
@@ -364,7 +364,7 @@ TEST(TransportRules, AQualityChoiceResetsTheEasingAndReopensEverything) {
 
 TEST(TransportRules, TheSameQualityAgainChangesNothing) {
   VideoWindow window = rules_window_with_players();
-  window.quality = DecodeQuality::Smooth;
+  window.settings.quality = DecodeQuality::Smooth;
   window.decode_cap = 1024;
   window.eased = true;
   window.downgrades = 1;

@@ -73,13 +73,13 @@ TEST_F(RestoredWindow, TakesTheSavedChoicesAndTheirDefaults) {
     const auto window = restore_video_window(config_from(c.json));
     ASSERT_TRUE(window) << c.why;
     const Expect& e = c.expect;
-    EXPECT_EQ(window->linked, e.linked) << c.why;
-    EXPECT_EQ(window->level, e.level) << c.why;
-    EXPECT_EQ(window->angle_locked, e.angle_locked) << c.why;
-    EXPECT_EQ(window->mount_deg, e.mount_deg) << c.why;
-    EXPECT_EQ(window->quality, e.quality) << c.why;
+    EXPECT_EQ(window->settings.linked, e.linked) << c.why;
+    EXPECT_EQ(window->settings.level, e.level) << c.why;
+    EXPECT_EQ(window->settings.angle_locked, e.angle_locked) << c.why;
+    EXPECT_EQ(window->settings.mount_deg, e.mount_deg) << c.why;
+    EXPECT_EQ(window->settings.quality, e.quality) << c.why;
     EXPECT_EQ(window->decode_cap, e.decode_cap) << c.why;
-    EXPECT_EQ(window->lane_detail, e.lane_detail) << c.why;
+    EXPECT_EQ(window->settings.lane_detail, e.lane_detail) << c.why;
     EXPECT_EQ(window->duration_s, e.duration_s) << c.why;
     EXPECT_EQ(window->offset_s, e.offset_s) << c.why;
     EXPECT_EQ(window->epoch_utc, e.epoch_utc) << c.why;
@@ -190,7 +190,7 @@ TEST_F(RestoredWindow, ASphericalVideosSidecarOverridesTheLayoutsDirections) {
     std::vector<float> yaws;
     for (const VideoView& v : window->views) yaws.push_back(v.yaw);
     EXPECT_EQ(yaws, c.yaws) << c.why;
-    EXPECT_EQ(window->mount_deg, c.mount_deg) << c.why;
+    EXPECT_EQ(window->settings.mount_deg, c.mount_deg) << c.why;
     EXPECT_EQ(window->saved_angles.has_value(), c.saved) << c.why;
     if (window->saved_angles) EXPECT_EQ(*window->saved_angles, angles_snapshot(*window)) << c.why;
     EXPECT_FALSE(window->pending_angles) << c.why;
@@ -202,21 +202,21 @@ TEST_F(RestoredWindow, SavesEveryChoiceAndRestoresTheSameWindow) {
   add_video_view(window).pitch = 12.0f;
   window.views[0].fov = 70.0f;
   window.duration_s = 61.5;
-  window.linked = false;
-  window.level = false;
-  window.mount_deg = 180.0f;
-  window.quality = DecodeQuality::Balanced;
-  window.lane_detail = LaneDetail::Full;
-  window.angle_locked = true;
+  window.settings.linked = false;
+  window.settings.level = false;
+  window.settings.mount_deg = 180.0f;
+  window.settings.quality = DecodeQuality::Balanced;
+  window.settings.lane_detail = LaneDetail::Full;
+  window.settings.angle_locked = true;
 
   const VideoConfig config = video_window_to_config(window);
   EXPECT_EQ(config.path, video_.string());
   EXPECT_TRUE(config.open);
   EXPECT_EQ(config.views, (std::vector<VideoViewConfig>{{0, 0, 70}, {90, 12, 100}}));
-  EXPECT_EQ(config.quality, DecodeQuality::Balanced);
-  EXPECT_EQ(config.level, false);
-  EXPECT_EQ(config.mount_deg, 180.0f);
-  EXPECT_EQ(config.lane_detail, LaneDetail::Full);
+  EXPECT_EQ(config.settings.quality, DecodeQuality::Balanced);
+  EXPECT_EQ(config.settings.level, false);
+  EXPECT_EQ(config.settings.mount_deg, 180.0f);
+  EXPECT_EQ(config.settings.lane_detail, LaneDetail::Full);
 
   const auto back = restore_video_window(config);
   ASSERT_TRUE(back);
@@ -226,10 +226,10 @@ TEST_F(RestoredWindow, SavesEveryChoiceAndRestoresTheSameWindow) {
   // Defaults are written as values, not left out.
   const VideoConfig plain =
       video_window_to_config(new_video_window(VideoSource{video_, std::nullopt, 0.0, false}));
-  EXPECT_EQ(plain.quality, DecodeQuality::Auto);
-  EXPECT_EQ(plain.level, true);
-  EXPECT_EQ(plain.mount_deg, 0.0f);
-  EXPECT_EQ(plain.lane_detail, LaneDetail::Auto);
+  EXPECT_EQ(plain.settings.quality, DecodeQuality::Auto);
+  EXPECT_EQ(plain.settings.level, true);
+  EXPECT_EQ(plain.settings.mount_deg, 0.0f);
+  EXPECT_EQ(plain.settings.lane_detail, LaneDetail::Auto);
 
   window.views.clear();
   const VideoConfig closed = video_window_to_config(window);

@@ -182,7 +182,7 @@ TEST_F(SidecarFiles, ASphericalWindowTakesTheSidecarsDirectionsClamped) {
     EXPECT_EQ(window.views[0].yaw, c.yaw) << c.why;
     EXPECT_EQ(window.views[0].pitch, c.pitch) << c.why;
     EXPECT_EQ(window.views[0].fov, c.fov) << c.why;
-    EXPECT_EQ(window.mount_deg, 15.0f) << c.why;
+    EXPECT_EQ(window.settings.mount_deg, 15.0f) << c.why;
   }
 }
 
@@ -193,7 +193,7 @@ TEST_F(SidecarFiles, ReplacesTheViewsWithFreshIdentifiersAndRecordsThemAsSaved) 
   // Views from before: they go, and numbering starts over.
   add_video_view(window);
   add_video_view(window);
-  window.mount_deg = 3.0f;
+  window.settings.mount_deg = 3.0f;
   window.pending_angles = AnglesSnapshot{};
   apply_video_sidecar(window);
   ASSERT_EQ(window.views.size(), 3u);
@@ -201,7 +201,7 @@ TEST_F(SidecarFiles, ReplacesTheViewsWithFreshIdentifiersAndRecordsThemAsSaved) 
   EXPECT_EQ(window.next_view_id, 3u);
   EXPECT_EQ(window.views[1].yaw, 90.0f);
   EXPECT_EQ(window.views[2].fov, 70.0f);
-  EXPECT_EQ(window.mount_deg, 180.0f);
+  EXPECT_EQ(window.settings.mount_deg, 180.0f);
   EXPECT_FALSE(window.pending_angles);
   ASSERT_TRUE(window.saved_angles);
   EXPECT_EQ(*window.saved_angles, angles_snapshot(window));
@@ -224,12 +224,12 @@ TEST_F(SidecarFiles, WithoutUsableDirectionsTheViewsStayAndAreRecordedAsSaved) {
     VideoWindow window = new_video_window(VideoSource{video_, std::nullopt, 0.0, true});
     window.views[0].yaw = 33.0f;
     add_video_view(window);
-    window.mount_deg = 7.0f;
+    window.settings.mount_deg = 7.0f;
     apply_video_sidecar(window);
     ASSERT_EQ(window.views.size(), 2u) << c.why;
     EXPECT_EQ(window.views[0].yaw, 33.0f) << c.why;
     EXPECT_EQ(window.views[1].yaw, 90.0f) << c.why;
-    EXPECT_EQ(window.mount_deg, 7.0f) << c.why;
+    EXPECT_EQ(window.settings.mount_deg, 7.0f) << c.why;
     ASSERT_TRUE(window.saved_angles) << c.why;
     EXPECT_EQ(*window.saved_angles, angles_snapshot(window)) << c.why;
   }
@@ -240,7 +240,7 @@ TEST_F(SidecarFiles, AFlatWindowNeitherReadsItNorKeepsSavedAngles) {
   VideoWindow window = new_video_window(VideoSource{video_, std::nullopt, 0.0, false});
   ASSERT_EQ(window.views.size(), 1u);
   EXPECT_EQ(window.views[0].yaw, 0.0f);
-  EXPECT_EQ(window.mount_deg, 0.0f);
+  EXPECT_EQ(window.settings.mount_deg, 0.0f);
   window.saved_angles = AnglesSnapshot{};
   window.pending_angles = AnglesSnapshot{};
   apply_video_sidecar(window);
@@ -253,7 +253,7 @@ TEST_F(SidecarFiles, TheWindowsAnglesRoundTripThroughTheFile) {
   VideoWindow window = spherical_window();
   add_video_view(window).pitch = -20.0f;
   window.views[0].fov = 120.0f;
-  window.mount_deg = -90.0f;
+  window.settings.mount_deg = -90.0f;
   ASSERT_TRUE(write_video_sidecar(video_, angles_of(angles_snapshot(window))).ok());
   const VideoWindow again = spherical_window();
   EXPECT_EQ(angles_snapshot(again), angles_snapshot(window));

@@ -94,7 +94,7 @@ TEST(VideoWindowSound, PlaysTheCameraFileNeverItsProxy) {
   SoundRig rig;
   rig.window = new_video_window(VideoSource{dir / "run.360", std::nullopt, 0.0, true}, rig.t0);
   rig.window.sound_on = true;
-  rig.window.lane_detail = LaneDetail::Light;
+  rig.window.settings.lane_detail = LaneDetail::Light;
   rig.window.lrv_path = LrvSearch(std::optional<std::filesystem::path>(dir / "run.LRV"));
   rig.open_at(0.0);
   ASSERT_EQ(rig.openings->calls().size(), 1U);

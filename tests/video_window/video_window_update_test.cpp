@@ -42,7 +42,7 @@ TEST(VideoWindowPlayback, StopsAtTheSessionEndWhenLinkedAndAtTheVideoEndWhenNot)
     SCOPED_TRACE(c.name);
     WindowRig rig;
     rig.window.offset_s = 3.0;
-    rig.window.linked = c.linked;
+    rig.window.settings.linked = c.linked;
     rig.cursor = c.cursor;
     rig.open_at(0.0);
     ASSERT_TRUE(rig.window.player);
@@ -483,7 +483,7 @@ TEST(VideoWindowOpening, LightModeDecodesTheProxyAndAChangeOfFileReopens) {
 
   WindowRig rig;
   rig.window = new_video_window(VideoSource{video, std::nullopt, 0.0, true}, rig.t0);
-  rig.window.lane_detail = LaneDetail::Light;
+  rig.window.settings.lane_detail = LaneDetail::Light;
   rig.openings->script(proxy, FailsWith{"proxy illisible"});
   rig.cursor = 7.0;
   rig.open_at(0.0);
@@ -493,7 +493,7 @@ TEST(VideoWindowOpening, LightModeDecodesTheProxyAndAChangeOfFileReopens) {
   EXPECT_EQ(resolve_playback_path(rig.window), proxy);
 
   // Back to the full picture: the failure on the proxy is forgotten, the file opens.
-  rig.window.lane_detail = LaneDetail::Full;
+  rig.window.settings.lane_detail = LaneDetail::Full;
   rig.cursor = 9.0;
   rig.open_at(1.0);
   ASSERT_EQ(rig.openings->calls().size(), 2u);
@@ -520,7 +520,7 @@ TEST(VideoWindowOpening, LightModeIsLightOrAutoWithTwoSphericalPlaces) {
   };
   for (const auto& c : cases) {
     VideoWindow w;
-    w.lane_detail = c.detail;
+    w.settings.lane_detail = c.detail;
     for (int i = 0; i < 3; ++i) {
       VideoPlace& place = w.places.emplace_back();
       place.source.spherical = i < c.spherical_places;

@@ -65,7 +65,7 @@ TEST(ViewGestures, TurnResetAndZoom) {
 
 TEST(ViewGestures, AFrozenAngleIgnoresEveryGesture) {
   VideoWindow window;
-  window.angle_locked = true;
+  window.settings.angle_locked = true;
   VideoView view;
   view.yaw = 5;
   const ViewGestures all{

@@ -20,7 +20,7 @@ std::optional<EngineSpeedVideo> engine_speed_window_video(const LoadedSession& l
   if (!media.video || !loaded.session) return std::nullopt;
   const VideoWindow& video = *media.video;
   EngineSpeedVideo out{resolve_playback_path(video), video.clock_s};
-  if (video.playing && !video.linked) return out;
+  if (video.playing && !video.settings.linked) return out;
   const double session_t = loaded.lap_view
                                ? joined_to_session_time(loaded.joined_segments, loaded.cursor_time)
                                : cursor_in_session_time(loaded, compare);

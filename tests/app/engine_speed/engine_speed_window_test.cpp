@@ -134,7 +134,7 @@ TEST(EngineSpeedWindow, VideoTimeIsThePlayersWhileUnlinkedElseTheCursors) {
   EXPECT_DOUBLE_EQ(v->time_s, 5.5);
   video.playing = true;  // linked: still the cursor
   EXPECT_DOUBLE_EQ(engine_speed_window_video(s.loaded, s.compare, s.media)->time_s, 5.5);
-  video.linked = false;
+  video.settings.linked = false;
   EXPECT_DOUBLE_EQ(engine_speed_window_video(s.loaded, s.compare, s.media)->time_s, 40.0);
   // Both clocks known: the session's start counts against the video's.
   video.playing = false;
