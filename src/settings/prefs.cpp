@@ -27,8 +27,8 @@ std::optional<Prefs> read_prefs_file(const std::filesystem::path& file) {
 }
 
 void migrate_legacy_theme(Prefs& prefs) {
-  if (prefs.theme && same_settings(prefs.appearance, default_appearance())) {
-    prefs.appearance.theme = theme_from_name(*prefs.theme);
+  if (prefs.theme && same_settings(prefs.user.appearance, default_appearance())) {
+    prefs.user.appearance.theme = theme_from_name(*prefs.theme);
   }
   prefs.theme.reset();
 }
@@ -36,8 +36,9 @@ void migrate_legacy_theme(Prefs& prefs) {
 Prefs prefs_from_layout(const std::optional<LayoutPrefs>& layout) {
   Prefs prefs;
   if (layout) {
-    prefs.appearance.theme = layout->theme ? theme_from_name(*layout->theme) : fw::Theme::Night;
-    prefs.lang = layout->lang;
+    prefs.user.appearance.theme =
+        layout->theme ? theme_from_name(*layout->theme) : fw::Theme::Night;
+    prefs.user.lang = layout->lang;
   }
   return prefs;
 }
@@ -47,9 +48,10 @@ Prefs prefs_from_layout(const std::optional<LayoutPrefs>& layout) {
 // as their defaults instead.
 Prefs finite_for_writing(Prefs prefs) {
   const fw::Settings defaults = default_appearance();
-  if (!std::isfinite(prefs.appearance.font_size)) prefs.appearance.font_size = defaults.font_size;
-  if (!std::isfinite(prefs.appearance.scale)) prefs.appearance.scale = defaults.scale;
-  if (!std::isfinite(prefs.vbo_utc_offset_h)) prefs.vbo_utc_offset_h = 0.0;
+  fw::Settings& appearance = prefs.user.appearance;
+  if (!std::isfinite(appearance.font_size)) appearance.font_size = defaults.font_size;
+  if (!std::isfinite(appearance.scale)) appearance.scale = defaults.scale;
+  if (!std::isfinite(prefs.user.vbo_utc_offset_h)) prefs.user.vbo_utc_offset_h = 0.0;
   if (prefs.lap0 && !(std::isfinite(prefs.lap0->stop_kmh) && std::isfinite(prefs.lap0->go_kmh))) {
     prefs.lap0.reset();
   }

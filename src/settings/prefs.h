@@ -22,14 +22,14 @@ inline fw::Settings default_appearance() {
   return fw::Settings{fw::Theme::Night, 13.0f, fw::ButtonStyle::Filled, 1.0f};
 }
 
-struct Prefs {
+// What the preferences file keeps that the running program holds as its own, copied whole
+// between the file and the program's state.
+struct UserPrefs {
   fw::Settings appearance = default_appearance();
-  std::optional<std::string> theme;  // legacy theme name: read, migrated, never written
   Lang lang = Lang::Fr;
   std::optional<std::string> last_file;
   double vbo_utc_offset_h = 0.0;
   bool hide_about_on_startup = false;
-  std::optional<Lap0Config> lap0;
   // The map's tile servers, when the user points the map elsewhere than the services' own
   // addresses (a mirror, a local cache server); written only when set.
   std::optional<std::string> map_tiles_plan_url;
@@ -42,6 +42,13 @@ struct Prefs {
   std::optional<std::string> open_meteo_api_base;
   std::optional<std::string> opentopodata_api_base;
   std::optional<std::string> maptiler_api_base;
+};
+
+// The preferences file: the user's own preferences and what it keeps of others' records.
+struct Prefs {
+  UserPrefs user;
+  std::optional<std::string> theme;  // legacy theme name: read, migrated, never written
+  std::optional<Lap0Config> lap0;    // the lap settings' standing-start thresholds
 };
 
 // Legacy theme names, matched exactly ("Dark" was Night's old name, "Light" Paper's);

@@ -74,7 +74,7 @@ TEST(SessionLayer, OpensAV3dWithItsLapsAndClosesIt) {
   ASSERT_GE(session.channels.size(), 2u);
   EXPECT_EQ(session.channels[0].name, "speed");
   EXPECT_EQ(session.channels[1].name, "rpm");
-  EXPECT_EQ(state.prefs.last_file, file.string());
+  EXPECT_EQ(state.prefs.user.last_file, file.string());
   // The file's cuts split its 4.9 s into three laps.
   EXPECT_EQ(state.analysis.lap_config.manual, (std::vector<double>{1.5, 3.0}));
   ASSERT_EQ(state.loaded.session_laps.size(), 3u);

@@ -54,14 +54,16 @@ struct GoldenCase {
 };
 
 bool same_prefs(const Prefs& a, const Prefs& b) {
-  return same_settings(a.appearance, b.appearance) && a.theme == b.theme && a.lang == b.lang &&
-         a.last_file == b.last_file && a.vbo_utc_offset_h == b.vbo_utc_offset_h &&
-         a.hide_about_on_startup == b.hide_about_on_startup && a.lap0 == b.lap0 &&
-         a.map_tiles_plan_url == b.map_tiles_plan_url &&
-         a.map_tiles_satellite_url == b.map_tiles_satellite_url &&
-         a.openf1_api_base == b.openf1_api_base && a.open_meteo_api_base == b.open_meteo_api_base &&
-         a.opentopodata_api_base == b.opentopodata_api_base &&
-         a.maptiler_api_base == b.maptiler_api_base;
+  return same_settings(a.user.appearance, b.user.appearance) && a.theme == b.theme &&
+         a.user.lang == b.user.lang && a.user.last_file == b.user.last_file &&
+         a.user.vbo_utc_offset_h == b.user.vbo_utc_offset_h &&
+         a.user.hide_about_on_startup == b.user.hide_about_on_startup && a.lap0 == b.lap0 &&
+         a.user.map_tiles_plan_url == b.user.map_tiles_plan_url &&
+         a.user.map_tiles_satellite_url == b.user.map_tiles_satellite_url &&
+         a.user.openf1_api_base == b.user.openf1_api_base &&
+         a.user.open_meteo_api_base == b.user.open_meteo_api_base &&
+         a.user.opentopodata_api_base == b.user.opentopodata_api_base &&
+         a.user.maptiler_api_base == b.user.maptiler_api_base;
 }
 
 RoundTrip prefs_round_trip(const fs::path& golden, const fs::path& scratch) {

@@ -294,19 +294,19 @@ LayoutConfig auto_layout() {
 
 Prefs prefs() {
   Prefs p;
-  p.appearance = fw::Settings{fw::Theme::Lab, 15.5f, fw::ButtonStyle::Hairline, 1.25f};
+  p.user.appearance = fw::Settings{fw::Theme::Lab, 15.5f, fw::ButtonStyle::Hairline, 1.25f};
   // `theme` is the legacy name: read and migrated, never written.
-  p.lang = Lang::En;
-  p.last_file = "/home/pilote/sessions/Spa « course ».v3d";
-  p.vbo_utc_offset_h = -2.5;
-  p.hide_about_on_startup = true;
+  p.user.lang = Lang::En;
+  p.user.last_file = "/home/pilote/sessions/Spa « course ».v3d";
+  p.user.vbo_utc_offset_h = -2.5;
+  p.user.hide_about_on_startup = true;
   p.lap0 = Lap0Config{3.0, 12.5};
-  p.map_tiles_plan_url = "https://tuiles.example/plan/{z}/{x}/{y}.png";
-  p.map_tiles_satellite_url = "https://tuiles.example/sat/{z}/{x}/{y}.jpg";
-  p.openf1_api_base = "http://localhost:8000/v1";
-  p.open_meteo_api_base = "http://localhost:8001/v1";
-  p.opentopodata_api_base = "http://localhost:8002/v1";
-  p.maptiler_api_base = "http://localhost:8003";
+  p.user.map_tiles_plan_url = "https://tuiles.example/plan/{z}/{x}/{y}.png";
+  p.user.map_tiles_satellite_url = "https://tuiles.example/sat/{z}/{x}/{y}.jpg";
+  p.user.openf1_api_base = "http://localhost:8000/v1";
+  p.user.open_meteo_api_base = "http://localhost:8001/v1";
+  p.user.opentopodata_api_base = "http://localhost:8002/v1";
+  p.user.maptiler_api_base = "http://localhost:8003";
   return p;
 }
 

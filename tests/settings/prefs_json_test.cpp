@@ -18,12 +18,12 @@ Result<Prefs> read(std::string_view doc) {
 }
 
 void expect_defaults(const Prefs& p, std::string_view doc) {
-  EXPECT_TRUE(same_settings(p.appearance, default_appearance())) << doc;
+  EXPECT_TRUE(same_settings(p.user.appearance, default_appearance())) << doc;
   EXPECT_FALSE(p.theme) << doc;
-  EXPECT_EQ(p.lang, Lang::Fr) << doc;
-  EXPECT_FALSE(p.last_file) << doc;
-  EXPECT_EQ(p.vbo_utc_offset_h, 0.0) << doc;
-  EXPECT_FALSE(p.hide_about_on_startup) << doc;
+  EXPECT_EQ(p.user.lang, Lang::Fr) << doc;
+  EXPECT_FALSE(p.user.last_file) << doc;
+  EXPECT_EQ(p.user.vbo_utc_offset_h, 0.0) << doc;
+  EXPECT_FALSE(p.user.hide_about_on_startup) << doc;
   EXPECT_FALSE(p.lap0) << doc;
 }
 
@@ -43,21 +43,21 @@ TEST(PrefsJson, EmptyFormsAndUnknownKeysGiveTheDefaults) {
 TEST(PrefsJson, ArrayFormFollowsDeclarationOrderAndLegacyThemeIsKeptVerbatim) {
   auto v = read(R"([{"theme":"Lab"}, null])");
   ASSERT_TRUE(v.ok()) << v.error();
-  EXPECT_EQ(v->appearance.theme, fw::Theme::Lab);
+  EXPECT_EQ(v->user.appearance.theme, fw::Theme::Lab);
   EXPECT_FALSE(v->theme);
-  EXPECT_EQ(v->lang, Lang::Fr);
+  EXPECT_EQ(v->user.lang, Lang::Fr);
 
   auto named = read(R"({"theme":"not a theme at all","lang":"En"})");
   ASSERT_TRUE(named.ok()) << named.error();
   EXPECT_EQ(named->theme, "not a theme at all");
-  EXPECT_EQ(named->lang, Lang::En);
+  EXPECT_EQ(named->user.lang, Lang::En);
 
   auto full = read(R"([{}, "Dark", "En", "/data/a.vbo", -3, true, {"stop_kmh":2,"go_kmh":5}])");
   ASSERT_TRUE(full.ok()) << full.error();
   EXPECT_EQ(full->theme, "Dark");
-  EXPECT_EQ(full->last_file, "/data/a.vbo");
-  EXPECT_EQ(full->vbo_utc_offset_h, -3.0);
-  EXPECT_TRUE(full->hide_about_on_startup);
+  EXPECT_EQ(full->user.last_file, "/data/a.vbo");
+  EXPECT_EQ(full->user.vbo_utc_offset_h, -3.0);
+  EXPECT_TRUE(full->user.hide_about_on_startup);
   EXPECT_EQ(full->lap0, (Lap0Config{2.0, 5.0}));
 }
 
@@ -66,8 +66,8 @@ TEST(PrefsJson, ArrayFormFollowsDeclarationOrderAndLegacyThemeIsKeptVerbatim) {
 TEST(PrefsJson, ANullOffsetReadsAsTheDefault) {
   auto p = read(R"({"vbo_utc_offset_h":null,"hide_about_on_startup":true})");
   ASSERT_TRUE(p.ok()) << p.error();
-  EXPECT_EQ(p->vbo_utc_offset_h, 0.0);
-  EXPECT_TRUE(p->hide_about_on_startup);
+  EXPECT_EQ(p->user.vbo_utc_offset_h, 0.0);
+  EXPECT_TRUE(p->user.hide_about_on_startup);
 }
 
 TEST(PrefsJson, RefusesTheWholeDocument) {
@@ -113,19 +113,19 @@ TEST(PrefsJson, PrettyTextHasSixMembersAndNoLegacyTheme) {
 
 TEST(PrefsJson, RoundTripKeepsEveryMember) {
   Prefs p;
-  p.appearance = {fw::Theme::Draft, 14.0f, fw::ButtonStyle::Hairline, 1.25f};
-  p.lang = Lang::En;
-  p.last_file = "C:\\logs\\\"quoted\" é.vbo";
-  p.vbo_utc_offset_h = 5.5;
-  p.hide_about_on_startup = true;
+  p.user.appearance = {fw::Theme::Draft, 14.0f, fw::ButtonStyle::Hairline, 1.25f};
+  p.user.lang = Lang::En;
+  p.user.last_file = "C:\\logs\\\"quoted\" é.vbo";
+  p.user.vbo_utc_offset_h = 5.5;
+  p.user.hide_about_on_startup = true;
   p.lap0 = Lap0Config{3.0, 8.5};
   auto back = read(json::write_document(p, json::Form::Pretty, write_prefs));
   ASSERT_TRUE(back.ok()) << back.error();
-  EXPECT_TRUE(same_settings(back->appearance, p.appearance));
-  EXPECT_EQ(back->lang, p.lang);
-  EXPECT_EQ(back->last_file, p.last_file);
-  EXPECT_EQ(back->vbo_utc_offset_h, p.vbo_utc_offset_h);
-  EXPECT_TRUE(back->hide_about_on_startup);
+  EXPECT_TRUE(same_settings(back->user.appearance, p.user.appearance));
+  EXPECT_EQ(back->user.lang, p.user.lang);
+  EXPECT_EQ(back->user.last_file, p.user.last_file);
+  EXPECT_EQ(back->user.vbo_utc_offset_h, p.user.vbo_utc_offset_h);
+  EXPECT_TRUE(back->user.hide_about_on_startup);
   EXPECT_EQ(back->lap0, p.lap0);
   EXPECT_FALSE(back->theme);
 }

@@ -16,14 +16,14 @@ TEST(PrefsOpenF1Base, RoundTripKeepsTheAddressAndAnUnsetOneIsNotWritten) {
                                               "https://mirror.example/openf1?k=\"a\""};
   for (const auto& base : cases) {
     Prefs p;
-    p.map_tiles_plan_url = "https://tiles.example.org/plan";
-    p.openf1_api_base = base;
+    p.user.map_tiles_plan_url = "https://tiles.example.org/plan";
+    p.user.openf1_api_base = base;
     const std::string text = json::write_document(p, json::Form::Pretty, write_prefs);
     EXPECT_EQ(text.find("openf1_api_base") != std::string::npos, base.has_value()) << text;
     auto back = json::read_document(text, read_prefs);
     ASSERT_TRUE(back.ok()) << back.error();
-    EXPECT_EQ(back->openf1_api_base, base);
-    EXPECT_EQ(back->map_tiles_plan_url, p.map_tiles_plan_url);
+    EXPECT_EQ(back->user.openf1_api_base, base);
+    EXPECT_EQ(back->user.map_tiles_plan_url, p.user.map_tiles_plan_url);
   }
   auto refused = json::read_document(std::string_view(R"({"openf1_api_base":7})"), read_prefs);
   EXPECT_FALSE(refused.ok());

@@ -78,8 +78,8 @@ TEST_F(PrefsFile, PathPrefersUserProfileThenHomeThenThePasswordDatabase) {
 
 TEST_F(PrefsFile, AFileBeyondTheLimitIsTreatedAsAbsent) {
   Prefs chosen;
-  chosen.lang = Lang::En;
-  chosen.vbo_utc_offset_h = 2.0;
+  chosen.user.lang = Lang::En;
+  chosen.user.vbo_utc_offset_h = 2.0;
   save_prefs(chosen);
   const std::string text = saved_text();
   // Trailing white space keeps the document valid whatever its length.
@@ -87,11 +87,11 @@ TEST_F(PrefsFile, AFileBeyondTheLimitIsTreatedAsAbsent) {
     std::ofstream out(file(), std::ios::binary);
     out << text << std::string(kSettingsFileLimitBytes - text.size(), ' ');
   }
-  EXPECT_EQ(load_prefs(no_layout).lang, Lang::En);
+  EXPECT_EQ(load_prefs(no_layout).user.lang, Lang::En);
   std::ofstream(file(), std::ios::binary | std::ios::app) << ' ';
   const Prefs loaded = load_prefs(no_layout);
-  EXPECT_EQ(loaded.lang, Lang::Fr);
-  EXPECT_EQ(loaded.vbo_utc_offset_h, 0.0);
+  EXPECT_EQ(loaded.user.lang, Lang::Fr);
+  EXPECT_EQ(loaded.user.vbo_utc_offset_h, 0.0);
 }
 
 TEST(ThemeFromName, LegacyNamesAreMatchedExactly) {
@@ -128,11 +128,11 @@ TEST_F(PrefsFile, LegacyThemeMigratesOnlyIntoAnUntouchedAppearance) {
   for (const auto& c : cases) {
     write(c.doc);
     const Prefs p = load_prefs(no_layout);
-    EXPECT_EQ(p.appearance.theme, c.want) << c.doc;
-    EXPECT_EQ(p.appearance.font_size, c.font_size) << c.doc;
+    EXPECT_EQ(p.user.appearance.theme, c.want) << c.doc;
+    EXPECT_EQ(p.user.appearance.font_size, c.font_size) << c.doc;
     EXPECT_FALSE(p.theme) << c.doc;
-    EXPECT_EQ(p.lang, Lang::Fr) << c.doc;
-    EXPECT_FALSE(p.last_file) << c.doc;
+    EXPECT_EQ(p.user.lang, Lang::Fr) << c.doc;
+    EXPECT_FALSE(p.user.last_file) << c.doc;
   }
 }
 
@@ -164,15 +164,15 @@ TEST_F(PrefsFile, UnusableFileFallsBackToTheLayoutsThemeAndLanguage) {
     });
     const std::string label(c.file.value_or("<no file>"));
     EXPECT_EQ(reads, 1) << label;
-    EXPECT_EQ(p.appearance.theme, c.theme) << label;
-    EXPECT_EQ(p.lang, c.lang) << label;
-    EXPECT_EQ(p.appearance.font_size, 13.0f) << label;
-    EXPECT_EQ(p.appearance.buttons, fw::ButtonStyle::Filled) << label;
-    EXPECT_EQ(p.appearance.scale, 1.0f) << label;
+    EXPECT_EQ(p.user.appearance.theme, c.theme) << label;
+    EXPECT_EQ(p.user.lang, c.lang) << label;
+    EXPECT_EQ(p.user.appearance.font_size, 13.0f) << label;
+    EXPECT_EQ(p.user.appearance.buttons, fw::ButtonStyle::Filled) << label;
+    EXPECT_EQ(p.user.appearance.scale, 1.0f) << label;
     EXPECT_FALSE(p.theme) << label;
-    EXPECT_FALSE(p.last_file) << label;
-    EXPECT_EQ(p.vbo_utc_offset_h, 0.0) << label;
-    EXPECT_FALSE(p.hide_about_on_startup) << label;
+    EXPECT_FALSE(p.user.last_file) << label;
+    EXPECT_EQ(p.user.vbo_utc_offset_h, 0.0) << label;
+    EXPECT_FALSE(p.user.hide_about_on_startup) << label;
     EXPECT_FALSE(p.lap0) << label;
   }
 }
@@ -185,17 +185,17 @@ TEST_F(PrefsFile, ReadableFileNeverReadsTheLayout) {
     return LayoutPrefs{Lang::Fr, "Lab"};
   });
   EXPECT_EQ(reads, 0);
-  EXPECT_EQ(p.lang, Lang::En);
-  EXPECT_EQ(p.appearance.theme, fw::Theme::Night);
+  EXPECT_EQ(p.user.lang, Lang::En);
+  EXPECT_EQ(p.user.appearance.theme, fw::Theme::Night);
 }
 
 TEST_F(PrefsFile, SaveWritesSixMembersAndClosingClearsTheLastFile) {
   write(R"({"theme":"Light","last_file":"/old.vbo"})");
   Prefs p = load_prefs(no_layout);
-  ASSERT_EQ(p.appearance.theme, fw::Theme::Paper);
-  p.lang = Lang::En;
-  p.vbo_utc_offset_h = -2.5;
-  p.hide_about_on_startup = true;
+  ASSERT_EQ(p.user.appearance.theme, fw::Theme::Paper);
+  p.user.lang = Lang::En;
+  p.user.vbo_utc_offset_h = -2.5;
+  p.user.hide_about_on_startup = true;
   p.lap0 = Lap0Config{2.0, 6.0};
   save_prefs(p);
   EXPECT_EQ(saved_text(),
@@ -216,7 +216,7 @@ TEST_F(PrefsFile, SaveWritesSixMembersAndClosingClearsTheLastFile) {
             "  }\n"
             "}");
 
-  p.last_file.reset();  // the session was closed
+  p.user.last_file.reset();  // the session was closed
   p.lap0.reset();
   save_prefs(p);
   const std::string text = saved_text();
@@ -225,27 +225,27 @@ TEST_F(PrefsFile, SaveWritesSixMembersAndClosingClearsTheLastFile) {
   EXPECT_EQ(text.find("\"theme\": \"Light\""), std::string::npos) << text;
 
   const Prefs back = load_prefs(no_layout);
-  EXPECT_EQ(back.appearance.theme, fw::Theme::Paper);
-  EXPECT_EQ(back.lang, Lang::En);
-  EXPECT_FALSE(back.last_file);
-  EXPECT_EQ(back.vbo_utc_offset_h, -2.5);
-  EXPECT_TRUE(back.hide_about_on_startup);
+  EXPECT_EQ(back.user.appearance.theme, fw::Theme::Paper);
+  EXPECT_EQ(back.user.lang, Lang::En);
+  EXPECT_FALSE(back.user.last_file);
+  EXPECT_EQ(back.user.vbo_utc_offset_h, -2.5);
+  EXPECT_TRUE(back.user.hide_about_on_startup);
 }
 
 TEST_F(PrefsFile, NonFiniteNumbersAreSavedAsDefaultsSoTheFileStaysReadable) {
   Prefs p;
-  p.lang = Lang::En;
-  p.vbo_utc_offset_h = std::nan("");
-  p.appearance.scale = INFINITY;
+  p.user.lang = Lang::En;
+  p.user.vbo_utc_offset_h = std::nan("");
+  p.user.appearance.scale = INFINITY;
   p.lap0 = Lap0Config{std::nan(""), 5.0};
   save_prefs(p);
   const Prefs back = load_prefs([]() -> std::optional<LayoutPrefs> {
     ADD_FAILURE() << "the saved file did not read back";
     return std::nullopt;
   });
-  EXPECT_EQ(back.lang, Lang::En);
-  EXPECT_EQ(back.vbo_utc_offset_h, 0.0);
-  EXPECT_EQ(back.appearance.scale, 1.0f);
+  EXPECT_EQ(back.user.lang, Lang::En);
+  EXPECT_EQ(back.user.vbo_utc_offset_h, 0.0);
+  EXPECT_EQ(back.user.appearance.scale, 1.0f);
   EXPECT_FALSE(back.lap0);
 }
 

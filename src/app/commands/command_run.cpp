@@ -31,21 +31,21 @@ struct Overloaded : F... {
 };
 
 void set_theme(AppState& s, fw::Theme theme) {
-  s.prefs.settings.theme = theme;
+  s.prefs.user.appearance.theme = theme;
   store_prefs(s);
 }
 
 void set_lang(AppState& s, Lang lang) {
-  retitle_for_language(s.view, s.prefs.lang, lang);
-  s.prefs.lang = lang;
+  retitle_for_language(s.view, s.prefs.user.lang, lang);
+  s.prefs.user.lang = lang;
   set_language(lang);
   store_prefs(s);
 }
 
 void zoom(AppState& s, CommandId key) {
-  const float before = s.prefs.settings.scale;
-  fw::run_zoom_command(command(key).id, s.prefs.settings);
-  if (s.prefs.settings.scale != before) store_prefs(s);
+  const float before = s.prefs.user.appearance.scale;
+  fw::run_zoom_command(command(key).id, s.prefs.user.appearance);
+  if (s.prefs.user.appearance.scale != before) store_prefs(s);
 }
 
 void report(AppState& s, PlotKind kind, const char* fr, const char* en) {

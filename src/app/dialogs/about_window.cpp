@@ -137,7 +137,7 @@ bool about_window(DialogStates& dialogs, PreferenceState& prefs, fw::AboutLogo& 
     space(5);
     ImGui::Separator();
     toggled = ImGui::Checkbox(translate("Ne plus afficher au démarrage", "Do not show at startup"),
-                              &prefs.hide_about_on_startup);
+                              &prefs.user.hide_about_on_startup);
   }
   ImGui::End();
   dialogs.about.open = open;

@@ -67,7 +67,7 @@ void quit_confirm_step(QuitConfirmState& dialog, LoadedSession& loaded,
     // status line.
     if (auto path = save_v3d_file(file_dialogs, loaded, analysis, status)) {
       // The saved file, not the one it was read from, is what holds the work.
-      prefs.last_file = platform::path_display(*path);
+      prefs.user.last_file = platform::path_display(*path);
       store_prefs(prefs, analysis.lap_config);
       dialog = QuitConfirmState{.open = false, .confirmed = true};
       fw::context().request_close();

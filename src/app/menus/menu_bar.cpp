@@ -103,7 +103,7 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
   }
   if (bar_menu_in_row(translate("Affichage", "Display"))) {
     open = true;
-    run_command(state, display_menu(commands, state.prefs.settings));
+    run_command(state, display_menu(commands, state.prefs.user.appearance));
     ImGui::EndMenu();
   }
   if (bar_menu_in_row(translate("Aide", "Help"))) {

@@ -152,12 +152,12 @@ bool shift_clock(MergeEntry& entry, double hours, PreferenceState& prefs, Status
   if (!is_vbo_file_name(entry.file_name)) return false;
   // Later VBOX files open with the corrected offset, as long as it is one a logger's clock
   // can be set to: a shift across years would move every later log by as much.
-  const double remembered = prefs.vbo_utc_offset_h + hours;
+  const double remembered = prefs.user.vbo_utc_offset_h + hours;
   if (!is_clock_setting_offset(remembered)) {
     status.status_note->text += offset_not_remembered_note();
     return false;
   }
-  prefs.vbo_utc_offset_h = remembered;
+  prefs.user.vbo_utc_offset_h = remembered;
   return true;
 }
 

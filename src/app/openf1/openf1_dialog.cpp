@@ -203,7 +203,7 @@ void poll_lists(OpenF1Dialog& d) {
 }  // namespace
 
 OpenF1Service openf1_service_of(const PreferenceState& prefs, const OpenF1Dialog& dialog) {
-  OpenF1Service service = openf1_service(prefs.openf1_api_base.value_or(std::string()));
+  OpenF1Service service = openf1_service(prefs.user.openf1_api_base.value_or(std::string()));
   service.on_retry_wait = [notice = dialog.retry_notice](std::string text) {
     const std::lock_guard lock(notice->mutex);
     notice->text = std::move(text);

@@ -59,8 +59,8 @@ int app_main(int argc, char** argv) {
     options.icon =
         std::span<const unsigned char>(fw::assets::images[0].data, fw::assets::images[0].size);
   }
-  auto result = fw::launch_app(options, prefs.appearance, prefs.lang, std::move(startup_file),
-                               create_vexo_app());
+  auto result = fw::launch_app(options, prefs.user.appearance, prefs.user.lang,
+                               std::move(startup_file), create_vexo_app());
   // The program's state is gone: the work dropped with it, and the load monitor, end before
   // the program does.
   stop_video_monitor();

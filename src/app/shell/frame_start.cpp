@@ -39,8 +39,8 @@ void remap_windows(std::vector<PlotWindow>& windows, const fw::Palette& from,
 }  // namespace
 
 void frame_start_settings(PreferenceState& prefs) {
-  set_language(prefs.lang);
-  fw::apply_theme_if_changed(fw::context(), prefs.settings);
+  set_language(prefs.user.lang);
+  fw::apply_theme_if_changed(fw::context(), prefs.user.appearance);
 }
 
 void remap_curve_colours_between(ViewState& view, Comparison& compare, std::uint8_t old_index,

@@ -21,7 +21,8 @@ namespace vexo {
 void menu_bar_panel(fw::PanelStack& panels, AppState& state, bool session_loaded,
                     bool position_pair) {
   const fw::Palette& p = fw::current_palette();
-  panels.top("vexo_menu_bar", fw::PanelStyle{.min_size = 20, .fill = p.bar_fill, .margins = {8, 8, 3, 3}},
+  panels.top("vexo_menu_bar",
+             fw::PanelStyle{.min_size = 20, .fill = p.bar_fill, .margins = {8, 8, 3, 3}},
              [&] { menu_bar(state, session_loaded, position_pair); });
 }
 
@@ -33,7 +34,7 @@ bool status_bar_panel(fw::PanelStack& panels, const LoadedSession& loaded, const
   panels.bottom(
       "vexo_status_bar",
       fw::PanelStyle{.size = 26, .exact = true, .fill = p.bar_fill, .margins = {6, 6, 2, 2}},
-      [&] { requests = status_bar_body(loaded, view, opening, status, prefs.settings); });
+      [&] { requests = status_bar_body(loaded, view, opening, status, prefs.user.appearance); });
   if (requests.forget_vbo_offset) forget_vbox_offset(prefs, laps, status);
   if (requests.dismiss_note) status.status_note.reset();
   return requests.store_prefs;
@@ -58,7 +59,10 @@ void compare_tree_panel(fw::PanelStack& panels, const LoadedSession& loaded,
   if (!loaded.session || !compare.compare_mode) return;
   const fw::Palette& p = fw::current_palette();
   panels.right("compare_tree",
-               fw::PanelStyle{.size = 260, .min_size = 96, .resizable = true, .fill = p.panel_fill,
+               fw::PanelStyle{.size = 260,
+                              .min_size = 96,
+                              .resizable = true,
+                              .fill = p.panel_fill,
                               .margins = {8, 8, 8, 8}},
                tree);
 }

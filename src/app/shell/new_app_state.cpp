@@ -29,23 +29,17 @@ AppState new_app_state(std::optional<std::string> startup_file,
     if (!layout) return std::nullopt;
     return LayoutPrefs{layout->lang, layout->theme};
   });
-  set_language(prefs.lang);
+  set_language(prefs.user.lang);
   AppState state;
   state.view.tabs.push_back(new_panel_tab(default_tab_name(1)));
   state.view.active_tab = 0;
   state.view.arrangement = WindowArrangement::Tiles;
   state.analysis.lap_config.lap0 = prefs.lap0;
-  state.prefs.settings = prefs.appearance;
-  state.prefs.lang = prefs.lang;
-  state.prefs.vbo_utc_offset_h = prefs.vbo_utc_offset_h;
-  state.prefs.hide_about_on_startup = prefs.hide_about_on_startup;
-  state.prefs.map_tiles_plan_url = prefs.map_tiles_plan_url;
-  state.prefs.map_tiles_satellite_url = prefs.map_tiles_satellite_url;
-  state.prefs.openf1_api_base = prefs.openf1_api_base;
-  state.prefs.open_meteo_api_base = prefs.open_meteo_api_base;
-  state.prefs.opentopodata_api_base = prefs.opentopodata_api_base;
-  state.prefs.maptiler_api_base = prefs.maptiler_api_base;
-  state.dialogs.about.open = !prefs.hide_about_on_startup;
+  state.prefs.user = prefs.user;
+  // The state's last file is the one open: the remembered one becomes it again once its
+  // opening succeeds, and until then a save of the preferences forgets it.
+  state.prefs.user.last_file.reset();
+  state.dialogs.about.open = !prefs.user.hide_about_on_startup;
   state.view.lap_strip_shown = true;
   state.analysis.aliases = default_aliases();
   state.analysis.circuits = load_circuit_library();
@@ -57,9 +51,9 @@ AppState new_app_state(std::optional<std::string> startup_file,
   // Both opens read in the background: the first frame is drawn while the file is read.
   if (startup_file) {
     open_path(state.opening, state.analysis.aliases, std::filesystem::path(*startup_file));
-  } else if (prefs.last_file) {
+  } else if (prefs.user.last_file) {
     std::error_code ec;
-    const std::filesystem::path last(*prefs.last_file);
+    const std::filesystem::path last(*prefs.user.last_file);
     if (std::filesystem::exists(last, ec) && !ec)
       open_path(state.opening, state.analysis.aliases, last);
   }

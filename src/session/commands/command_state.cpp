@@ -18,8 +18,8 @@ CommandState command_state(const AppState& s) {
       .minimap_open = s.analysis.minimap.open,
       .lap_strip_shown = s.view.lap_strip_shown,
       .estimate_from_sound = s.analysis.analyseur.estimer_regime,
-      .theme = s.prefs.settings.theme,
-      .lang = s.prefs.lang,
+      .theme = s.prefs.user.appearance.theme,
+      .lang = s.prefs.user.lang,
   };
 }
 

@@ -49,8 +49,8 @@ std::vector<double> values_on(const Dataset& ds, const Channel& of, const Channe
 }  // namespace
 
 ElevationService elevation_service_from(const PreferenceState& prefs) {
-  return elevation_service(prefs.open_meteo_api_base.value_or(std::string()),
-                           prefs.opentopodata_api_base.value_or(std::string()));
+  return elevation_service(prefs.user.open_meteo_api_base.value_or(std::string()),
+                           prefs.user.opentopodata_api_base.value_or(std::string()));
 }
 
 std::optional<TrackElevationInput> track_elevation_input(const Dataset& ds,

@@ -198,7 +198,7 @@ void capture_layout_into(LayoutConfig& out, const AppState& state) {
   channel_lists_into(out, session);
   out.active_tab = state.view.active_tab;
   out.mode = state.view.arrangement;
-  out.lang = state.prefs.lang;
+  out.lang = state.prefs.user.lang;
   out.theme.reset();
   out.fusion = state.analysis.fusion;
   out.vehicle = state.analysis.vehicle;

@@ -223,7 +223,8 @@ bool same_feed_inputs(const MapFeedKey& k, const GpsMapState& map, const FrameCo
          k.gps_manual == map.settings.map_gps_manual && k.slip == map.settings.map_slip &&
          k.slip_sign == map_slip_sign(map.settings) && k.corners == map_corners(map.settings) &&
          k.corner_cfg == map_corner_config(map.settings) && k.palette == &palette_of(frame) &&
-         k.plan_url == prefs.map_tiles_plan_url && k.satellite_url == prefs.map_tiles_satellite_url;
+         k.plan_url == prefs.user.map_tiles_plan_url &&
+         k.satellite_url == prefs.user.map_tiles_satellite_url;
 }
 
 MapFeedKey feed_key_of(const GpsMapState& map, const FrameContext& frame,
@@ -259,8 +260,8 @@ MapFeedKey feed_key_of(const GpsMapState& map, const FrameContext& frame,
   k.corners = map_corners(map.settings);
   k.corner_cfg = map_corner_config(map.settings);
   k.palette = &palette_of(frame);
-  k.plan_url = prefs.map_tiles_plan_url;
-  k.satellite_url = prefs.map_tiles_satellite_url;
+  k.plan_url = prefs.user.map_tiles_plan_url;
+  k.satellite_url = prefs.user.map_tiles_satellite_url;
   return k;
 }
 
@@ -299,8 +300,8 @@ void map_pane_feed(GpsMapState& map, const FrameContext& frame, const LoadedSess
     map.corners_key.clear();
   }
 
-  map.tile_server_plan = prefs.map_tiles_plan_url.value_or(std::string());
-  map.tile_server_satellite = prefs.map_tiles_satellite_url.value_or(std::string());
+  map.tile_server_plan = prefs.user.map_tiles_plan_url.value_or(std::string());
+  map.tile_server_satellite = prefs.user.map_tiles_satellite_url.value_or(std::string());
   // Taken after the writes: the position channels may have moved to the best pair.
   map.feed_key =
       std::make_shared<const MapFeedKey>(feed_key_of(map, frame, loaded, compare, prefs));

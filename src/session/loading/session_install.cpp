@@ -263,7 +263,7 @@ void close_session(AppState& state, bool reset_layout) {
   state.dialogs.merge = MergeDialogState{};
   // A search typed for one file means nothing for the next.
   state.channel_list.channel_search.clear();
-  state.prefs.last_file.reset();
+  state.prefs.user.last_file.reset();
   store_prefs(state);
   refresh_all_curve_caches(state.view, state.loaded);
 }

@@ -68,7 +68,7 @@ bool poll_session_open(AppState& state) {
   }
   if (!install_session_file(state, std::move(*read))) return false;
   run_guarded(state.status, [&] {
-    state.prefs.last_file = platform::path_display(path);
+    state.prefs.user.last_file = platform::path_display(path);
     store_prefs(state);
   });
   return false;

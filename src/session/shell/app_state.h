@@ -64,6 +64,7 @@
 #include "session/video/disjoint_video.h"
 #include "session/video/engine_speed_estimate.h"
 #include "settings/layout_config.h"
+#include "settings/prefs.h"
 #include "spectre_son/engine_speed_analyser.h"
 #include "video_window/video_window.h"
 
@@ -293,21 +294,8 @@ struct ViewState {
 
 // Appearance and what the preferences file keeps.
 struct PreferenceState {
-  fw::Settings settings;
-  Lang lang = Lang::Fr;
+  UserPrefs user;  // what the preferences file keeps, written whole on each change
   std::optional<std::uint8_t> last_palette_index;
-  double vbo_utc_offset_h = 0.0;
-  bool hide_about_on_startup = false;
-  std::optional<std::string> last_file;
-  // The map's tile servers; none for the services' own addresses.
-  std::optional<std::string> map_tiles_plan_url;
-  std::optional<std::string> map_tiles_satellite_url;
-  // The OpenF1 service's address; none for the service's own.
-  std::optional<std::string> openf1_api_base;
-  // The elevation services' and MapTiler's addresses; none for the services' own.
-  std::optional<std::string> open_meteo_api_base;
-  std::optional<std::string> opentopodata_api_base;
-  std::optional<std::string> maptiler_api_base;
 };
 
 struct StatusLine {

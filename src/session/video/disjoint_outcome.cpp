@@ -25,7 +25,7 @@ void correct_and_merge(AppState& state, VideoInstant now) {
   // Moves the clocks only for a finite, non-zero shift.
   shift_time_by_hours(taken.import, taken.offset_h);
   if (taken.is_vbox && taken.remember) {
-    state.prefs.vbo_utc_offset_h = taken.offset_h;
+    state.prefs.user.vbo_utc_offset_h = taken.offset_h;
     store_prefs(state);
   }
   attach_session_video(state, std::move(taken.import), taken.camera_name, now);

@@ -33,7 +33,7 @@ std::string remembered_offset_cleared_note() {
 }
 
 void forget_vbox_offset(PreferenceState& prefs, const LapConfig& laps, StatusLine& status) {
-  prefs.vbo_utc_offset_h = 0.0;
+  prefs.user.vbo_utc_offset_h = 0.0;
   store_prefs(prefs, laps);
   const std::string text = remembered_offset_cleared_note();
   if (status.status_note && status.status_note->camera) {

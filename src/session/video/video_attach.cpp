@@ -143,7 +143,7 @@ void open_camera_recording(AppState& state, const std::filesystem::path& path, V
   if (!read) return;
   const bool is_vbox = logger_extension(path) == "vbo";
   // A logger's clock keeps its setting from one session to the next.
-  const double remembered_h = is_vbox ? state.prefs.vbo_utc_offset_h : 0.0;
+  const double remembered_h = is_vbox ? state.prefs.user.vbo_utc_offset_h : 0.0;
   if (remembered_h != 0) shift_time_by_hours(*read, remembered_h);
   place_camera_recording(state, std::move(*read), camera_file_name(path), is_vbox, remembered_h,
                          now);

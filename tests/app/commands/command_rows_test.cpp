@@ -165,7 +165,7 @@ std::vector<MenuCase> cr_menu_cases() {
        cr_rows({C::Bargraph, C::Gauges, C::DisplayValues}),
        {}},
       {"display",
-       [](AppState& s, const CommandState& cs) { display_menu(cs, s.prefs.settings); },
+       [](AppState& s, const CommandState& cs) { display_menu(cs, s.prefs.user.appearance); },
        cr_rows({C::LapBar, C::FloatingWindows, C::TiledWindows, C::TileWindows, C::SaveLayout,
                 C::LoadLayout}),
        {"Thème", "Langue", "Échelle de l'interface"}},

@@ -58,7 +58,7 @@ TEST(AboutWindow, GuideButtonAndStartupBox) {
             window.Max.y - style.WindowPadding.y - box * 0.5f},
            body);
   EXPECT_EQ(toggles, 1);
-  EXPECT_TRUE(s.prefs.hide_about_on_startup);
+  EXPECT_TRUE(s.prefs.user.hide_about_on_startup);
   EXPECT_TRUE(s.dialogs.about.open);
 }
 

@@ -252,8 +252,9 @@ TEST(DisplayMenu, LapBarRowShowsAndHidesTheStripAndLeavesTheMenuOpen) {
   ScopedLang lang(Lang::Fr);
   HeadlessUi ui;
   AppState s;
-  testing::MenuHost host(
-      [&] { run_command(s, display_menu(testing::menu_state(s, false), s.prefs.settings)); });
+  testing::MenuHost host([&] {
+    run_command(s, display_menu(testing::menu_state(s, false), s.prefs.user.appearance));
+  });
   ui.frames(2, host.frame());
   for (const bool shown : {false, true}) {
     const std::vector<ImRect> flag = testing::icon_rects(ui, "flag");

@@ -320,7 +320,7 @@ TEST_F(ChannelsMenuElevation, ChoosingASourceRunsTheJobThenTheRowComesBack) {
   ScopedLang lang(Lang::Fr);
   AppState s;
   s.loaded.session = chm_track();
-  s.prefs.open_meteo_api_base = server_->url("/plane/menu");
+  s.prefs.user.open_meteo_api_base = server_->url("/plane/menu");
   {
     HeadlessUi ui;
     MenuHost host([&] { testing::run_channels_menu(s, true, true); });

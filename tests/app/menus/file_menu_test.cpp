@@ -32,7 +32,7 @@ struct FileMenuFixture {
     state.ui->file_dialogs = std::move(d);
     if (loaded) state.loaded.session = testing::small_session(20, {"rpm", "speed"});
     // A closed local port: the OpenF1 row's fetch fails quietly, never reaching the network.
-    state.prefs.openf1_api_base = "http://127.0.0.1:9/v1";
+    state.prefs.user.openf1_api_base = "http://127.0.0.1:9/v1";
     state.dialogs.close_session_dialog.reset_layout = true;  // the close row must clear it
   }
 };

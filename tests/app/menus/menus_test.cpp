@@ -259,8 +259,9 @@ TEST(DisplayMenu, ArrangeInGridNeedsASessionAndFloatingWindows) {
     HeadlessUi ui;
     AppState s;
     s.view.arrangement = c.arrangement;
-    MenuHost host(
-        [&] { run_command(s, display_menu(testing::menu_state(s, c.loaded), s.prefs.settings)); });
+    MenuHost host([&] {
+      run_command(s, display_menu(testing::menu_state(s, c.loaded), s.prefs.user.appearance));
+    });
     ui.frames(2, host.frame());
     ui.click(testing::icon_centre(ui, "grid-2x2"), host.frame());
     ui.frame(host.frame());
@@ -283,7 +284,7 @@ TEST(DisplayMenu, LanguageChoiceSwitchesAtOnceAndIsStored) {
                        100 + style.WindowPadding.y + line * 1.5f + style.ItemSpacing.y};
   ui.click(english, host.frame());
   ui.frame(host.frame());
-  EXPECT_EQ(s.prefs.lang, Lang::En);
+  EXPECT_EQ(s.prefs.user.lang, Lang::En);
   EXPECT_TRUE(is_english());
   EXPECT_FALSE(host.open());
   EXPECT_TRUE(std::filesystem::exists(home.path() / ".vexo3d_viewer_prefs.json"));
@@ -316,7 +317,7 @@ TEST(DisplayMenu, LanguageChoiceRewritesTheProgramsOwnTitles) {
   ui.click({100 + style.WindowPadding.x + 20,
             100 + style.WindowPadding.y + line * 1.5f + style.ItemSpacing.y},
            host.frame());
-  ASSERT_EQ(s.prefs.lang, Lang::En);
+  ASSERT_EQ(s.prefs.user.lang, Lang::En);
   const auto titles = [](const std::vector<PlotWindow>& ws) {
     std::vector<std::string> out;
     for (const PlotWindow& w : ws) out.push_back(w.title);

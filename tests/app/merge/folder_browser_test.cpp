@@ -214,7 +214,7 @@ TEST_F(FolderBrowser, ADoubleClickOpensTheLineAndClosesTheWindowASingleClickDoes
   testing::finish_opening(s);
   EXPECT_FALSE(s.dialogs.browse.open);
   ASSERT_TRUE(s.loaded.session);
-  EXPECT_EQ(s.prefs.last_file, platform::path_display(folder / "b.CSV"));
+  EXPECT_EQ(s.prefs.user.last_file, platform::path_display(folder / "b.CSV"));
   EXPECT_FALSE(s.status.error_text);
   // Closing keeps the list for the next opening.
   EXPECT_EQ(names(), (std::vector<std::string>{"A.ld", "b.CSV", "run1"}));

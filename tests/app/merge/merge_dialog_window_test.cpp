@@ -179,7 +179,7 @@ TEST_F(MergeWindow, AlignmentCellsAndTheTimeZoneButton) {
   ASSERT_TRUE(s.status.status_note);
   EXPECT_EQ(s.status.status_note->text, "Horloge de « summer » décalée de -2 h.");
   EXPECT_FALSE(s.status.status_note->warning);
-  EXPECT_EQ(s.prefs.vbo_utc_offset_h, 0.0);  // not a VBOX log
+  EXPECT_EQ(s.prefs.user.vbo_utc_offset_h, 0.0);  // not a VBOX log
   ui.frames(2, body());
   EXPECT_EQ(drawings("UTC auto (+3,00 s)"), 1u);
   EXPECT_EQ(drawings("-2 h"), 1u);
@@ -196,7 +196,7 @@ TEST_F(MergeWindow, AlignmentCellsAndTheTimeZoneButton) {
 // goes down by one hour and the preferences file says so.
 TEST_F(MergeWindow, AVboxLogsShiftLowersTheRememberedOffset) {
   s.loaded.session->epoch_utc = kMergeNoon;
-  s.prefs.vbo_utc_offset_h = 2.0;
+  s.prefs.user.vbo_utc_offset_h = 2.0;
   add_entry("run", "run.VBO", kMergeNoon + 3601.0);
   s.dialogs.merge.entries[0].dataset.channels.push_back(
       Channel{.name = "gps_unix", .values = {kMergeNoon + 3601.0, kMergeNoon + 3602.0}});
@@ -208,8 +208,8 @@ TEST_F(MergeWindow, AVboxLogsShiftLowersTheRememberedOffset) {
             (std::vector<double>{kMergeNoon + 1.0, kMergeNoon + 2.0}));
   EXPECT_EQ(e.dataset.channels.front().values,
             testing::small_session(10, {"g"}).channels[0].values);
-  EXPECT_EQ(s.prefs.vbo_utc_offset_h, 1.0);
-  EXPECT_EQ(load_prefs().vbo_utc_offset_h, 1.0);
+  EXPECT_EQ(s.prefs.user.vbo_utc_offset_h, 1.0);
+  EXPECT_EQ(load_prefs().user.vbo_utc_offset_h, 1.0);
   EXPECT_EQ(s.status.status_note->text, "Horloge de « run » décalée de -1 h.");
 }
 
@@ -233,15 +233,15 @@ TEST_F(MergeWindow, AVboxShiftIsRememberedOnlyAsAClockSetting) {
   show();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
-    s.prefs.vbo_utc_offset_h = c.remembered_h;
+    s.prefs.user.vbo_utc_offset_h = c.remembered_h;
     store_prefs(s);
     s.dialogs.merge.entries.clear();
     add_entry("run", "run.vbo", kMergeNoon + c.gap_h * 3600.0);
     ui.frames(2, body());
     click_text(c.button);
     EXPECT_EQ(s.dialogs.merge.entries[0].dataset.epoch_utc, kMergeNoon);
-    EXPECT_EQ(s.prefs.vbo_utc_offset_h, c.kept_h);
-    EXPECT_EQ(load_prefs().vbo_utc_offset_h, c.kept_h);
+    EXPECT_EQ(s.prefs.user.vbo_utc_offset_h, c.kept_h);
+    EXPECT_EQ(load_prefs().user.vbo_utc_offset_h, c.kept_h);
     ASSERT_TRUE(s.status.status_note);
     EXPECT_EQ(s.status.status_note->text.ends_with(
                   " Décalage non retenu pour les prochains journaux VBOX : aucun réglage "

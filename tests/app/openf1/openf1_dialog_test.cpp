@@ -35,7 +35,7 @@ using namespace std::chrono_literals;
 class OpenF1DialogFrames {
  public:
   explicit OpenF1DialogFrames(std::string api_base) {
-    s.prefs.openf1_api_base = std::move(api_base);
+    s.prefs.user.openf1_api_base = std::move(api_base);
   }
 
   std::function<void()> body() {
@@ -266,18 +266,18 @@ TEST_F(OpenF1DialogService, ChoosingAgainAfterAFailedListAsksAgain) {
   EXPECT_TRUE(d.status.starts_with("Réponse OpenF1 illisible : ")) << d.status;
   EXPECT_TRUE(d.sessions.empty());
 
-  f.s.prefs.openf1_api_base = server_->api_base();
+  f.s.prefs.user.openf1_api_base = server_->api_base();
   f.choose("Grand Prix", "Chinese Grand Prix");
   EXPECT_EQ(d.status, "Chargement des sessions…");
   ASSERT_TRUE(f.frames_until([&] { return !d.sessions_rx; }));
   ASSERT_EQ(d.sessions.size(), 5u);
   EXPECT_EQ(d.status, "");
 
-  f.s.prefs.openf1_api_base = server_->fault_base("notjson");
+  f.s.prefs.user.openf1_api_base = server_->fault_base("notjson");
   f.choose("Session", "Race");
   ASSERT_TRUE(f.frames_until([&] { return !d.drivers_rx; }));
   EXPECT_TRUE(d.drivers.empty());
-  f.s.prefs.openf1_api_base = server_->api_base();
+  f.s.prefs.user.openf1_api_base = server_->api_base();
   f.choose("Session", "Race");
   EXPECT_EQ(d.status, "Chargement des pilotes…");
   ASSERT_TRUE(f.frames_until([&] { return !d.drivers_rx; }));

@@ -379,7 +379,7 @@ TEST(PaletteActions, EachActionHasItsEffect) {
        [](const AppState& s) { EXPECT_TRUE(s.dialogs.browse.open); }},
       // A closed local port: the Grands Prix asked for fail quietly into the dialog.
       {"DownloadF1", CommandId::DownloadF1,
-       [](AppState& s) { s.prefs.openf1_api_base = "http://127.0.0.1:9/v1"; },
+       [](AppState& s) { s.prefs.user.openf1_api_base = "http://127.0.0.1:9/v1"; },
        [](const AppState& s) {
          EXPECT_TRUE(s.dialogs.openf1.open);
          EXPECT_TRUE(s.dialogs.openf1.meetings_rx);
@@ -463,24 +463,25 @@ TEST(PaletteActions, EachActionHasItsEffect) {
        }},
       {"SetTheme Night", CommandId::ThemeNight, none,
        [](const AppState& s) {
-         EXPECT_EQ(s.prefs.settings.theme, fw::Theme::Night);
-         EXPECT_EQ(load_prefs().appearance.theme, fw::Theme::Night);
+         EXPECT_EQ(s.prefs.user.appearance.theme, fw::Theme::Night);
+         EXPECT_EQ(load_prefs().user.appearance.theme, fw::Theme::Night);
        }},
       {"SetTheme Paper", CommandId::ThemePaper,
-       [](AppState& s) { s.prefs.settings.theme = fw::Theme::Night; },
+       [](AppState& s) { s.prefs.user.appearance.theme = fw::Theme::Night; },
        [](const AppState& s) {
-         EXPECT_EQ(s.prefs.settings.theme, fw::Theme::Paper);
-         EXPECT_EQ(load_prefs().appearance.theme, fw::Theme::Paper);
+         EXPECT_EQ(s.prefs.user.appearance.theme, fw::Theme::Paper);
+         EXPECT_EQ(load_prefs().user.appearance.theme, fw::Theme::Paper);
        }},
       {"Zoom in", CommandId::ZoomIn, none,
        [](const AppState& s) {
-         EXPECT_FLOAT_EQ(s.prefs.settings.scale, 1.1f);
-         EXPECT_FLOAT_EQ(load_prefs().appearance.scale, 1.1f);
+         EXPECT_FLOAT_EQ(s.prefs.user.appearance.scale, 1.1f);
+         EXPECT_FLOAT_EQ(load_prefs().user.appearance.scale, 1.1f);
        }},
       {"Zoom out", CommandId::ZoomOut, none,
-       [](const AppState& s) { EXPECT_FLOAT_EQ(s.prefs.settings.scale, 0.9f); }},
-      {"Zoom reset", CommandId::ZoomReset, [](AppState& s) { s.prefs.settings.scale = 1.5f; },
-       [](const AppState& s) { EXPECT_FLOAT_EQ(s.prefs.settings.scale, 1.0f); }},
+       [](const AppState& s) { EXPECT_FLOAT_EQ(s.prefs.user.appearance.scale, 0.9f); }},
+      {"Zoom reset", CommandId::ZoomReset,
+       [](AppState& s) { s.prefs.user.appearance.scale = 1.5f; },
+       [](const AppState& s) { EXPECT_FLOAT_EQ(s.prefs.user.appearance.scale, 1.0f); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -505,7 +506,7 @@ std::string pe_observable(const AppState& s) {
       s.view.windows.size(), s.view.map_state.has_value(),
       s.loaded.session ? s.loaded.session->channels.size() : 0, s.loaded.cursor_time,
       s.compare.compare_mode, s.loaded.lap_view.has_value(),
-      static_cast<int>(s.prefs.settings.theme), s.prefs.settings.scale, asked.size(),
+      static_cast<int>(s.prefs.user.appearance.theme), s.prefs.user.appearance.scale, asked.size(),
       s.status.error_text.value_or(""),
       s.status.status_note ? s.status.status_note->text : std::string(), d.about.open,
       d.close_session_dialog.open, d.merge.open, d.browse.open, d.openf1.open,
@@ -527,16 +528,16 @@ TEST(PaletteActions, EveryEnabledEntryChangesSomethingObservable) {
     if (!listed.commands[i].enabled) continue;
     SCOPED_TRACE(listed.commands[i].label);
     AppState s = pe_circuit_state({30, 28, 31});
-    s.prefs.openf1_api_base = "http://127.0.0.1:9/v1";  // a closed port: fails quietly
+    s.prefs.user.openf1_api_base = "http://127.0.0.1:9/v1";  // a closed port: fails quietly
     pe_dialogs(s).answer(home.path() / "walk.v3d");
     // Away from every target an entry sets, so that an entry that acts shows it.
     s.loaded.cursor_time = 5.0;
     if (listed.actions[i] == CommandRequest{CommandId::ThemeNight}) {
-      s.prefs.settings.theme = fw::Theme::Paper;
+      s.prefs.user.appearance.theme = fw::Theme::Paper;
     } else if (listed.actions[i] == CommandRequest{CommandId::ThemePaper}) {
-      s.prefs.settings.theme = fw::Theme::Night;
+      s.prefs.user.appearance.theme = fw::Theme::Night;
     }
-    s.prefs.settings.scale = 1.5f;
+    s.prefs.user.appearance.scale = 1.5f;
     const std::string before = pe_observable(s);
     run_command(s, listed.actions[i]);
     EXPECT_NE(pe_observable(s), before);

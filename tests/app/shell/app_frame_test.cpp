@@ -26,7 +26,9 @@
 #include "session/layout/tabs.h"
 #include "session/loading/session_install.h"
 #include "session/loading/session_open.h"
+#include "session/shell/prefs_store.h"
 #include "settings/prefs.h"
+#include "testing/golden_file.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -116,7 +118,7 @@ TEST_F(AppFrame, FramesAreDrawnWhileAFileIsReadAndTheNewestOpenIsInstalled) {
   run_until_opened(ui, s);
   ASSERT_TRUE(s.loaded.session);
   EXPECT_EQ(s.loaded.session->source, "second");
-  EXPECT_EQ(s.prefs.last_file, (home.path() / "second.v3d").string());
+  EXPECT_EQ(s.prefs.user.last_file, (home.path() / "second.v3d").string());
   run(s);
   EXPECT_TRUE(testing::text_rects(ui, "Ouverture de").empty());
 
@@ -129,7 +131,7 @@ TEST_F(AppFrame, FramesAreDrawnWhileAFileIsReadAndTheNewestOpenIsInstalled) {
   ASSERT_TRUE(s.loaded.session);
   EXPECT_EQ(s.loaded.session->source, "second");
   EXPECT_EQ(s.status.error_text, "bad.v3d : lecture refusée");
-  EXPECT_EQ(s.prefs.last_file, (home.path() / "second.v3d").string());
+  EXPECT_EQ(s.prefs.user.last_file, (home.path() / "second.v3d").string());
 }
 
 // A long read, one piece a millisecond, that looks for a stop between pieces as the readers
@@ -296,7 +298,7 @@ TEST_F(AppFrame, TheStartupFileIsReadWhileTheFirstFrameIsDrawn) {
 
 TEST_F(AppFrame, StartsOnThePreferencesLastFileAndSurvivesAFailedOne) {
   Prefs prefs;
-  prefs.last_file = sample().string();
+  prefs.user.last_file = sample().string();
   save_prefs(prefs);
   AppState s = start();
   ASSERT_TRUE(s.loaded.session);
@@ -306,6 +308,36 @@ TEST_F(AppFrame, StartsOnThePreferencesLastFileAndSurvivesAFailedOne) {
   ASSERT_TRUE(bad.status.error_text);
   run(bad, 2);  // the status bar shows it; nothing else happens
   EXPECT_TRUE(bad.status.error_text);
+}
+
+// Every preference the file keeps goes through the state untouched: the file the state
+// writes back is the one it started from. The remembered last file is the state's again once
+// it is open; one that is gone is forgotten at the next save.
+TEST_F(AppFrame, ThePreferencesWrittenBackAreTheOnesReadAtStart) {
+  // The golden preferences hold every member off its default.
+  const auto no_layout = []() -> std::optional<LayoutPrefs> { return std::nullopt; };
+  Prefs saved = load_prefs_from(testing::golden_path("prefs.json"), no_layout);
+  ASSERT_EQ(saved.user.lang, Lang::En);
+  saved.user.last_file = sample().string();
+  save_prefs(saved);
+  const std::string written = testing::file_bytes(prefs_file_path());
+  {
+    AppState s = start();
+    ASSERT_TRUE(s.loaded.session);
+    store_prefs(s);
+    EXPECT_EQ(testing::file_bytes(prefs_file_path()), written);
+  }
+
+  std::filesystem::remove(sample());
+  AppState gone = start();
+  EXPECT_FALSE(gone.loaded.session);
+  EXPECT_FALSE(gone.prefs.user.last_file);
+  store_prefs(gone);
+  Prefs forgotten = saved;
+  forgotten.user.last_file.reset();
+  save_prefs_to(home.path() / "expected.json", forgotten);
+  EXPECT_EQ(testing::file_bytes(prefs_file_path()),
+            testing::file_bytes(home.path() / "expected.json"));
 }
 
 TEST_F(AppFrame, AltDigitSwitchesTabsOnlyWhenTheyExist) {
@@ -327,7 +359,7 @@ TEST_F(AppFrame, AltDigitSwitchesTabsOnlyWhenTheyExist) {
 TEST_F(AppFrame, FunctionKeysSetThePresetAndSayIt) {
   lang_.set(Lang::En);
   AppState s = start(sample().string());
-  s.prefs.lang = Lang::En;
+  s.prefs.user.lang = Lang::En;
   ui.press(Key::F9);
   run(s);
   EXPECT_EQ(s.view.layout_preset, LayoutPreset::Graphs);
@@ -380,7 +412,7 @@ TEST_F(AppFrame, CtrlKOpensTheCommandPaletteInItsFrameAndClosesIt) {
 
 TEST_F(AppFrame, PaletteChangeRemapsPaletteColoursOnly) {
   AppState s = start(sample().string());
-  s.prefs.settings.theme = fw::Theme::Paper;
+  s.prefs.user.appearance.theme = fw::Theme::Paper;
   run(s);  // records the palette
   const std::uint8_t before = fw::current_palette_index();
   const fw::Color third = fw::kPalettes[before].series[2];
@@ -389,7 +421,7 @@ TEST_F(AppFrame, PaletteChangeRemapsPaletteColoursOnly) {
   w.curves[0].color = CurveColor{third.r, third.g, third.b, third.a};
   w.curves[1].color = CurveColor{1, 2, 3, 255};
   s.view.windows.push_back(w);
-  s.prefs.settings.theme = fw::Theme::Night;
+  s.prefs.user.appearance.theme = fw::Theme::Night;
   run(s);
   const std::uint8_t after = fw::current_palette_index();
   ASSERT_NE(before, after);

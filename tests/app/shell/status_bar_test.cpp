@@ -69,7 +69,7 @@ TEST(StatusBar, RightGroupStaysAtTheRightEdgeWhenZoomed) {
     HeadlessUi ui(fw::Settings{}, {c.display_width, 800.0f});
     AppState s = state_with_session(
         "/data/runs/a_rather_long_folder/the_session_of_the_afternoon_run_3.v3d");
-    s.prefs.settings.scale = c.scale;
+    s.prefs.user.appearance.scale = c.scale;
     s.status.error_text = "Could not read the layout file next to the session";
     ui.frames(3, [&] { app_update(s); });
     const ImRect bar = ui.window_rect("vexo_status_bar");
@@ -119,7 +119,7 @@ TEST(StatusBar, LongWarningEndsBeforeTheVersionLabel) {
     ScopedLang lang(Lang::En);
     HeadlessUi ui(fw::Settings{}, {c.display_width, 800.0f});
     AppState s = state_with_session("/runs/a.v3d");
-    s.prefs.settings.scale = c.scale;
+    s.prefs.user.appearance.scale = c.scale;
     std::string warning;
     for (int i = 0; i < 6; ++i) {
       if (!warning.empty()) warning += " · ";
@@ -142,15 +142,15 @@ TEST(StatusBar, ARememberedVboxOffsetIsForgottenFromTheNote) {
   ScopedLang lang(Lang::Fr);
   HeadlessUi ui(fw::Settings{}, {1600.0f, 800.0f});
   AppState s = state_with_session("/runs/Lumbrer.VBO");
-  s.prefs.vbo_utc_offset_h = 38445.0;
+  s.prefs.user.vbo_utc_offset_h = 38445.0;
   s.status.status_note =
       StatusNote{"Horloge VBOX décalée de +38445 h (décalage retenu).", false, 38445.0};
   const auto frame = [&] { app_update(s); };
   ui.frames(3, frame);
   ui.click(testing::text_centre(ui, "Oublier ce décalage"), frame);
   ui.frames(2, frame);
-  EXPECT_EQ(s.prefs.vbo_utc_offset_h, 0.0);
-  EXPECT_EQ(load_prefs().vbo_utc_offset_h, 0.0);
+  EXPECT_EQ(s.prefs.user.vbo_utc_offset_h, 0.0);
+  EXPECT_EQ(load_prefs().user.vbo_utc_offset_h, 0.0);
   ASSERT_TRUE(s.status.status_note);
   EXPECT_TRUE(s.status.status_note->text.ends_with(
       "Décalage VBOX retenu effacé : les prochains journaux VBOX gardent leur propre horloge."))

@@ -98,7 +98,7 @@ TEST_F(DisjointVideoWindow, CorrectAndMergeShiftsTheVideoAndRemembersTheOffset) 
   EXPECT_EQ(s.dialogs.merge.entries[0].dataset.epoch_utc, kCameraStartUtc - 7200);
   ASSERT_TRUE(s.media.video);
   EXPECT_EQ(s.media.video->epoch_utc, kCameraStartUtc - 7200);
-  EXPECT_EQ(s.prefs.vbo_utc_offset_h, -2.0);
+  EXPECT_EQ(s.prefs.user.vbo_utc_offset_h, -2.0);
   EXPECT_TRUE(note().ends_with(" Horloge décalée de -2 h.")) << note();
 }
 
@@ -111,7 +111,7 @@ TEST_F(DisjointVideoWindow, TypedOffsetAndUntickedOptionAreWhatTheCorrectionUses
   click_text("Corriger et fusionner");
   ASSERT_EQ(s.dialogs.merge.entries.size(), 1u);
   EXPECT_EQ(s.dialogs.merge.entries[0].dataset.epoch_utc, kCameraStartUtc - 1800);
-  EXPECT_EQ(s.prefs.vbo_utc_offset_h, 0.0);
+  EXPECT_EQ(s.prefs.user.vbo_utc_offset_h, 0.0);
   EXPECT_TRUE(note().ends_with(" Horloge décalée de -0.5 h.")) << note();
 }
 
@@ -174,7 +174,7 @@ TEST_F(DisjointVideoWindow, HoverTextsSayWhatEachControlDoes) {
 // A log the remembered offset moved says by how much, and the window forgets it: the log is
 // back on its own clock (still apart from the session here, so held again) and the row goes.
 TEST_F(DisjointVideoWindow, ARememberedOffsetIsShownAndForgotten) {
-  s.prefs.vbo_utc_offset_h = 38445.0;
+  s.prefs.user.vbo_utc_offset_h = 38445.0;
   open_camera_recording(s, testing::write_camera_log(dir));
   ASSERT_TRUE(s.media.disjoint);
   show();
@@ -185,14 +185,14 @@ TEST_F(DisjointVideoWindow, ARememberedOffsetIsShownAndForgotten) {
   EXPECT_EQ(s.media.disjoint->remembered_h, 0.0);
   EXPECT_EQ(s.media.disjoint->offset_h, -2.0);
   EXPECT_EQ(s.media.disjoint->import.dataset.epoch_utc, kCameraStartUtc);
-  EXPECT_EQ(s.prefs.vbo_utc_offset_h, 0.0);
-  EXPECT_EQ(load_prefs().vbo_utc_offset_h, 0.0);
+  EXPECT_EQ(s.prefs.user.vbo_utc_offset_h, 0.0);
+  EXPECT_EQ(load_prefs().user.vbo_utc_offset_h, 0.0);
   ui.frames(2, body());
   EXPECT_FALSE(drawn("Décalage retenu déjà appliqué"));
   EXPECT_FALSE(drawn("Oublier ce décalage"));
 
   lang.set(Lang::En);
-  s.prefs.vbo_utc_offset_h = -0.5;
+  s.prefs.user.vbo_utc_offset_h = -0.5;
   open_camera_recording(s, testing::write_camera_log(dir));
   ui.frames(2, body());
   EXPECT_TRUE(drawn("Remembered offset already applied to this log: -0.5 h"));

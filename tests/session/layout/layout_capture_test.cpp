@@ -29,7 +29,7 @@ TEST(LayoutCapture, WithoutSessionTheResultIsTheDefaultLayout) {
   s.analysis.maptiler_key = "secret";
   s.analysis.minimap.open = true;
   s.view.arrangement = WindowArrangement::Floating;
-  s.prefs.lang = Lang::En;
+  s.prefs.user.lang = Lang::En;
   s.analysis.lap_config.min_lap_s = 12.0;
   EXPECT_EQ(capture_layout(s), LayoutConfig{});
 }
@@ -209,7 +209,7 @@ TEST(LayoutCapture, OtherWindowsSettings) {
   s.analysis.vehicle.name = "GT3";
   s.channel_list.channel_sort_az = true;
   s.view.arrangement = WindowArrangement::Floating;
-  s.prefs.lang = Lang::En;
+  s.prefs.user.lang = Lang::En;
   s.analysis.aliases = {AliasConfig{.target = "speed2"}};
   VideoWindow video = new_video_window(VideoSource{.path = "/videos/run.mp4", .offset_s = 1.5});
   video.views[0].yaw = 10.0f;

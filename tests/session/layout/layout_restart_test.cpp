@@ -121,7 +121,7 @@ TEST_F(LayoutRestart, DisplayMenuSavesALayoutAndLoadsItBack) {
   const fs::path chosen = home_.path() / "mine.json";
   dialogs_->answer(chosen);
   testing::MenuHost save_host(
-      [&] { run_command(s, display_menu(testing::menu_state(s, true), s.prefs.settings)); });
+      [&] { run_command(s, display_menu(testing::menu_state(s, true), s.prefs.user.appearance)); });
   ui_.frames(2, save_host.frame());
   ui_.click(testing::icon_centre(ui_, "save"), save_host.frame());
   ui_.frame(save_host.frame());
@@ -138,7 +138,7 @@ TEST_F(LayoutRestart, DisplayMenuSavesALayoutAndLoadsItBack) {
   reset_to_single_tab(s.view);
   dialogs_->answer(chosen);
   testing::MenuHost load_host(
-      [&] { run_command(s, display_menu(testing::menu_state(s, true), s.prefs.settings)); });
+      [&] { run_command(s, display_menu(testing::menu_state(s, true), s.prefs.user.appearance)); });
   ui_.frames(2, load_host.frame());
   ui_.click(testing::icon_centre(ui_, "folder-open"), load_host.frame());
   ui_.frame(load_host.frame());
@@ -176,8 +176,9 @@ TEST_F(LayoutRestart, WithoutASessionTheLayoutRowsAreDimmed) {
   AppState s = start();
   s.loaded.session.reset();
   dialogs_->answer(home_.path() / "never.json");
-  testing::MenuHost host(
-      [&] { run_command(s, display_menu(testing::menu_state(s, false), s.prefs.settings)); });
+  testing::MenuHost host([&] {
+    run_command(s, display_menu(testing::menu_state(s, false), s.prefs.user.appearance));
+  });
   ui_.frames(2, host.frame());
   ui_.click(testing::icon_centre(ui_, "save"), host.frame());
   ui_.click(testing::icon_centre(ui_, "folder-open"), host.frame());

@@ -230,7 +230,7 @@ TEST(MapPaneFeed, TheFrameGivesTheLinesAndTheSelectedLapTheFeedTheTileServers) {
   s.analysis.lap_config.gate = gate;
   s.loaded.sector_lines = {Seg{{45.0, 5.001}, {45.001, 5.001}}};
   s.loaded.selected_lap = 2;
-  s.prefs.map_tiles_plan_url = "https://127.0.0.1:8443/plan";
+  s.prefs.user.map_tiles_plan_url = "https://127.0.0.1:8443/plan";
   feed(s);
   FrameContext frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
   EXPECT_EQ(frame.palette, &fw::current_palette());  // the one the frame's views draw with
@@ -245,7 +245,7 @@ TEST(MapPaneFeed, TheFrameGivesTheLinesAndTheSelectedLapTheFeedTheTileServers) {
   s.analysis.lap_config.gate.reset();
   s.loaded.sector_lines.clear();
   s.loaded.selected_lap = 9;
-  s.prefs.map_tiles_plan_url.reset();
+  s.prefs.user.map_tiles_plan_url.reset();
   feed(s);
   frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
   EXPECT_FALSE(frame.gate);
@@ -271,7 +271,7 @@ TEST(MapPaneFeed, AnUnchangedFrameWritesNothingAndAnyInputItReadsFeedsAgain) {
       {"minimum lap", [](AppState& s) { s.analysis.lap_config.min_lap_s = 26.0; }},
       {"slip sign", [](AppState& s) { s.view.map_state->settings.map_slip_sign = -1.0; }},
       {"corners", [](AppState& s) { s.view.map_state->settings.map_corners = true; }},
-      {"tile server", [](AppState& s) { s.prefs.map_tiles_satellite_url = "https://sat"; }},
+      {"tile server", [](AppState& s) { s.prefs.user.map_tiles_satellite_url = "https://sat"; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -157,12 +157,12 @@ TEST(OpenPath, ExtensionDecidesTheReaderAndAFailureKeepsTheSession) {
   AppState s;
   s.view.tabs.push_back(new_panel_tab("Kept"));
   s.loaded.session = small_session(3, {"a"}, "previous");
-  s.prefs.last_file = "previous";
+  s.prefs.user.last_file = "previous";
   open_path(s.opening, s.analysis.aliases, dir / "RUN.V3D");
   testing::finish_opening(s);
   ASSERT_TRUE(s.status.error_text);
   EXPECT_EQ(s.loaded.session->source, "previous");
-  EXPECT_EQ(*s.prefs.last_file, "previous");
+  EXPECT_EQ(*s.prefs.user.last_file, "previous");
   EXPECT_EQ(s.view.tabs[0].name, "Kept");
 }
 
@@ -177,10 +177,10 @@ TEST(OpenPath, AV3dFileInstallsAndBecomesTheLastFile) {
   testing::finish_opening(s);
   ASSERT_TRUE(s.loaded.session) << s.status.error_text.value_or("");
   EXPECT_FALSE(s.status.error_text);
-  EXPECT_EQ(*s.prefs.last_file, path.string());
+  EXPECT_EQ(*s.prefs.user.last_file, path.string());
   EXPECT_TRUE(find_channel_exact(*s.loaded.session, "rpm"));
   // The preferences now remember it.
-  EXPECT_EQ(load_prefs().last_file, path.string());
+  EXPECT_EQ(load_prefs().user.last_file, path.string());
 }
 
 TEST(CloseSession, KeepsOrResetsTheLayout) {
@@ -191,10 +191,10 @@ TEST(CloseSession, KeepsOrResetsTheLayout) {
     install_session(s, small_session(10, {"a"}), std::nullopt);
     s.view.tabs.push_back(new_panel_tab("B"));
     s.view.windows.push_back(PlotWindow{});
-    s.prefs.last_file = "x";
+    s.prefs.user.last_file = "x";
     close_session(s, reset);
     EXPECT_FALSE(s.loaded.session);
-    EXPECT_FALSE(s.prefs.last_file);
+    EXPECT_FALSE(s.prefs.user.last_file);
     EXPECT_EQ(s.loaded.cursor_time, 0.0);
     if (reset) {
       EXPECT_EQ(s.view.tabs.size(), 1u);
@@ -260,8 +260,8 @@ AppState worked_on_state() {
   s.channel_list.channel_search = "v";
   s.channel_list.pins["v"] = true;
   s.channel_list.glossary["v"] = "speed";
-  s.prefs.vbo_utc_offset_h = 2.0;
-  s.prefs.last_file = "first";
+  s.prefs.user.vbo_utc_offset_h = 2.0;
+  s.prefs.user.last_file = "first";
   s.status.error_text = "old error";
   return s;
 }
@@ -307,7 +307,7 @@ void expect_nothing_derived_is_left(const AppState& s) {
   EXPECT_EQ(s.dialogs.vehicle_open, true);
   EXPECT_EQ(s.channel_list.pins.count("v"), 1u);
   EXPECT_EQ(s.channel_list.glossary.count("v"), 1u);
-  EXPECT_EQ(s.prefs.vbo_utc_offset_h, 2.0);
+  EXPECT_EQ(s.prefs.user.vbo_utc_offset_h, 2.0);
 }
 
 TEST(SessionInstall, ANewSessionLeavesNothingOfThePreviousOneButTheSettings) {
@@ -330,7 +330,7 @@ TEST(SessionInstall, ANewSessionLeavesNothingOfThePreviousOneButTheSettings) {
   EXPECT_TRUE(s.compare.compare_mode);
   EXPECT_TRUE(s.dialogs.merge.open);
   EXPECT_EQ(s.dialogs.merge.entries.size(), 1u);
-  EXPECT_EQ(s.prefs.last_file, "first");
+  EXPECT_EQ(s.prefs.user.last_file, "first");
   EXPECT_EQ(s.channel_list.channel_search, "v");
   EXPECT_EQ(s.analysis.aliases.size(), 1u);
 }
@@ -351,7 +351,7 @@ TEST(CloseSession, LeavesNothingOfTheSessionButTheSettings) {
     EXPECT_FALSE(s.media.video);
     EXPECT_FALSE(s.media.disjoint);
     EXPECT_FALSE(s.status.status_note);
-    EXPECT_FALSE(s.prefs.last_file);
+    EXPECT_FALSE(s.prefs.user.last_file);
     EXPECT_TRUE(s.channel_list.channel_search.empty());
     // A close keeps the lap settings and the aliases with what they made; the layout it
     // leaves is written for the next install, and its text is the last written one.
@@ -463,7 +463,7 @@ TEST(SessionGuard, AFailedInstallPutsThePreviousSessionBack) {
   EXPECT_TRUE(s.view.layout_save.failing);
   EXPECT_EQ(s.view.arrangement, WindowArrangement::Floating);
   EXPECT_FALSE(s.view.lap_strip_shown);
-  EXPECT_EQ(s.prefs.last_file, "first");
+  EXPECT_EQ(s.prefs.user.last_file, "first");
 
   // The state stays usable: the next install goes through.
   install_session(s, small_session(10, {"w"}, "second"), std::nullopt);
@@ -475,8 +475,8 @@ TEST(NewAppState, StartsWithOneTabPlaceholderAliasesAndTheAboutChoice) {
   ScopedLang lang(Lang::Fr);  // the saved preferences switch it to English
   TempHome home;
   Prefs prefs;
-  prefs.hide_about_on_startup = true;
-  prefs.lang = Lang::En;
+  prefs.user.hide_about_on_startup = true;
+  prefs.user.lang = Lang::En;
   save_prefs(prefs);
   AppState s = new_app_state(std::nullopt, nullptr);
   ASSERT_EQ(s.view.tabs.size(), 1u);
@@ -496,7 +496,7 @@ TEST(NewAppState, OpensTheStartupFileElseAnExistingLastFile) {
   ASSERT_TRUE(write_v3d_file(first, small_session(5, {"from_a"}), LapConfig{}, {}));
   ASSERT_TRUE(write_v3d_file(second, small_session(5, {"from_b"}), LapConfig{}, {}));
   Prefs prefs;
-  prefs.last_file = first.string();
+  prefs.user.last_file = first.string();
   save_prefs(prefs);
   {
     AppState s = new_app_state(second.string(), nullptr);
@@ -512,7 +512,7 @@ TEST(NewAppState, OpensTheStartupFileElseAnExistingLastFile) {
     EXPECT_TRUE(find_channel_exact(*s.loaded.session, "from_a"));
   }
   {
-    prefs.last_file = (home.path() / "gone.v3d").string();
+    prefs.user.last_file = (home.path() / "gone.v3d").string();
     save_prefs(prefs);
     AppState s = new_app_state(std::nullopt, nullptr);
     testing::finish_opening(s);

@@ -37,7 +37,7 @@ class DisjointOutcome : public ::testing::Test, protected testing::HeldBackLog {
 
 TEST_F(DisjointOutcome, CorrectionMovesEveryClockOntoTheSessionAndMerges) {
   // Replaced, not added to: a value set since the log was read.
-  s.prefs.vbo_utc_offset_h = 0.75;
+  s.prefs.user.vbo_utc_offset_h = 0.75;
   apply_disjoint_outcome(s, {.correct_and_merge = true}, true);
   EXPECT_FALSE(s.media.disjoint);
   const MergeEntry& entry = only_entry();
@@ -54,8 +54,8 @@ TEST_F(DisjointOutcome, CorrectionMovesEveryClockOntoTheSessionAndMerges) {
   ASSERT_TRUE(s.media.video);
   EXPECT_EQ(s.media.video->epoch_utc, kCameraStartUtc - 7200);
   EXPECT_EQ(s.media.video->path, dir / "run_0001.mp4");
-  EXPECT_EQ(s.prefs.vbo_utc_offset_h, -2.0);
-  EXPECT_EQ(load_prefs().vbo_utc_offset_h, -2.0);
+  EXPECT_EQ(s.prefs.user.vbo_utc_offset_h, -2.0);
+  EXPECT_EQ(load_prefs().user.vbo_utc_offset_h, -2.0);
   EXPECT_EQ(note(), std::string(kLogNote) + " Horloge décalée de -2 h.");
   EXPECT_FALSE(s.status.status_note->warning);
 }
@@ -64,7 +64,7 @@ TEST_F(DisjointOutcome, UntickedRememberLeavesThePreferences) {
   s.media.disjoint->remember = false;
   apply_disjoint_outcome(s, {.correct_and_merge = true}, true);
   EXPECT_EQ(only_entry().dataset.epoch_utc, kCameraStartUtc - 7200);
-  EXPECT_EQ(s.prefs.vbo_utc_offset_h, 0.0);
+  EXPECT_EQ(s.prefs.user.vbo_utc_offset_h, 0.0);
   EXPECT_FALSE(fs::exists(prefs_file_path()));
 }
 
@@ -150,7 +150,7 @@ TEST_F(DisjointOutcome, KeepingTheOpenDataOrClosingDropsTheRecording) {
     ASSERT_TRUE(s.media.disjoint);
     apply_disjoint_outcome(s, c.requests, c.open);
     expect_session_alone();
-    EXPECT_EQ(s.prefs.vbo_utc_offset_h, 0.0);
+    EXPECT_EQ(s.prefs.user.vbo_utc_offset_h, 0.0);
   }
 }
 

@@ -41,7 +41,7 @@ class RememberedVboxOffset : public ::testing::Test {
     ASSERT_TRUE(install_session(s, testing::clocked_session(start_utc), std::nullopt));
   }
   void remember(double hours) {
-    s.prefs.vbo_utc_offset_h = hours;
+    s.prefs.user.vbo_utc_offset_h = hours;
     store_prefs(s);
   }
   std::string note() const { return s.status.status_note ? s.status.status_note->text : "(none)"; }
@@ -91,8 +91,8 @@ TEST_F(RememberedVboxOffset, TheWindowTicksRememberOnlyForAClockSetting) {
     ASSERT_EQ(s.dialogs.merge.entries.size(), 1u);
     EXPECT_EQ(s.dialogs.merge.entries[0].dataset.epoch_utc, kCameraStartUtc + c.hours * 3600.0);
     const double kept = c.ticked ? c.hours : 0.0;
-    EXPECT_EQ(s.prefs.vbo_utc_offset_h, kept);
-    EXPECT_EQ(load_prefs().vbo_utc_offset_h, kept);
+    EXPECT_EQ(s.prefs.user.vbo_utc_offset_h, kept);
+    EXPECT_EQ(load_prefs().user.vbo_utc_offset_h, kept);
   }
 }
 
@@ -109,7 +109,7 @@ TEST_F(RememberedVboxOffset, RealLogsYearsAwayAreNotRememberedByDefault) {
     EXPECT_FALSE(s.media.disjoint->remember);
     apply_disjoint_outcome(s, {.correct_and_merge = true}, true);
     EXPECT_EQ(s.dialogs.merge.entries.size(), 1u);
-    EXPECT_EQ(s.prefs.vbo_utc_offset_h, 0.0);
+    EXPECT_EQ(s.prefs.user.vbo_utc_offset_h, 0.0);
   }
   EXPECT_FALSE(fs::exists(prefs_file_path()));
 }
@@ -128,7 +128,7 @@ TEST_F(RememberedVboxOffset, AnAttachedLogSaysTheRememberedOffsetMovedIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.suffix);
     lang.set(c.lang);
-    s.prefs.vbo_utc_offset_h = c.hours;
+    s.prefs.user.vbo_utc_offset_h = c.hours;
     open_session(kCameraStartUtc + c.hours * 3600.0 - 60.0);
     s.dialogs.merge.entries.clear();
     open_camera_recording(s, testing::write_camera_log(dir));
@@ -138,7 +138,7 @@ TEST_F(RememberedVboxOffset, AnAttachedLogSaysTheRememberedOffsetMovedIt) {
     EXPECT_EQ(s.status.status_note->remembered_vbo_offset_h, c.hours);
   }
   // A log that no remembered offset moved carries no offer.
-  s.prefs.vbo_utc_offset_h = 0.0;
+  s.prefs.user.vbo_utc_offset_h = 0.0;
   open_session(kCameraStartUtc - 60.0);
   open_camera_recording(s, testing::write_camera_log(dir));
   ASSERT_TRUE(s.status.status_note);
@@ -155,7 +155,7 @@ TEST_F(RememberedVboxOffset, TheImportNoteFollowsALanguageSwitch) {
   EXPECT_EQ(note(), std::string(kRunVboNote) + " Horloge VBOX décalée de +2 h (décalage retenu).");
 
   fw::testing::HeadlessUi ui;
-  s.prefs.lang = Lang::En;
+  s.prefs.user.lang = Lang::En;
   ui.frame([&] { app_update(s); });
   EXPECT_EQ(note(),
             "“run.vbo”: 7 channels imported — automatic alignment on GPS time · video detected. "
@@ -163,7 +163,7 @@ TEST_F(RememberedVboxOffset, TheImportNoteFollowsALanguageSwitch) {
   EXPECT_EQ(s.status.status_note->remembered_vbo_offset_h, 2.0);
 
   forget_vbox_offset(s.prefs, s.analysis.lap_config, s.status);
-  s.prefs.lang = Lang::Fr;
+  s.prefs.user.lang = Lang::Fr;
   ui.frame([&] { app_update(s); });
   EXPECT_EQ(note(), std::string(kRunVboNote) +
                         " Horloge VBOX décalée de +2 h (décalage retenu). Décalage VBOX retenu "
@@ -175,8 +175,8 @@ TEST_F(RememberedVboxOffset, ForgettingClearsItStoresThePreferencesAndSaysSo) {
   remember(38445.0);
   s.status.status_note = StatusNote{"« Lumbrer.VBO » : 50 canaux importés.", false, 38445.0};
   forget_vbox_offset(s.prefs, s.analysis.lap_config, s.status);
-  EXPECT_EQ(s.prefs.vbo_utc_offset_h, 0.0);
-  EXPECT_EQ(load_prefs().vbo_utc_offset_h, 0.0);
+  EXPECT_EQ(s.prefs.user.vbo_utc_offset_h, 0.0);
+  EXPECT_EQ(load_prefs().user.vbo_utc_offset_h, 0.0);
   EXPECT_EQ(note(),
             "« Lumbrer.VBO » : 50 canaux importés. Décalage VBOX retenu effacé : les prochains "
             "journaux VBOX gardent leur propre horloge.");
@@ -205,8 +205,8 @@ TEST_F(RememberedVboxOffset, ForgettingFromTheWindowPutsTheHeldLogBackOnItsClock
   EXPECT_EQ(s.dialogs.merge.entries[0].dataset.epoch_utc, kCameraStartUtc);
   ASSERT_TRUE(s.media.video);
   EXPECT_EQ(s.media.video->epoch_utc, kCameraStartUtc);
-  EXPECT_EQ(s.prefs.vbo_utc_offset_h, 0.0);
-  EXPECT_EQ(load_prefs().vbo_utc_offset_h, 0.0);
+  EXPECT_EQ(s.prefs.user.vbo_utc_offset_h, 0.0);
+  EXPECT_EQ(load_prefs().user.vbo_utc_offset_h, 0.0);
   EXPECT_EQ(note(), std::string(kRunVboNote) +
                         " Décalage VBOX retenu effacé : les prochains journaux VBOX gardent leur "
                         "propre horloge.");
@@ -225,7 +225,7 @@ TEST_F(RememberedVboxOffset, ALogStillApartOnceForgottenIsHeldAgain) {
   EXPECT_EQ(s.media.disjoint->remembered_h, 0.0);
   EXPECT_TRUE(s.media.disjoint->remember);
   EXPECT_EQ(s.media.disjoint->import.dataset.epoch_utc, kCameraStartUtc);
-  EXPECT_EQ(load_prefs().vbo_utc_offset_h, 0.0);
+  EXPECT_EQ(load_prefs().user.vbo_utc_offset_h, 0.0);
   EXPECT_TRUE(s.dialogs.merge.entries.empty());
 }
 

@@ -202,7 +202,7 @@ TEST_F(VideoAttach, ANewDisjointRecordingReplacesTheOneHeld) {
 
 // The logger's clock was 2 h behind last time: this log is moved before the test and merges.
 TEST_F(VideoAttach, RememberedVboxOffsetMovesTheLogBeforeTheTest) {
-  s.prefs.vbo_utc_offset_h = 2.0;
+  s.prefs.user.vbo_utc_offset_h = 2.0;
   open_session(testing::clocked_session(kCameraStartUtc + 7140));
   open_camera_recording(s, testing::write_camera_log(dir));
   EXPECT_FALSE(s.media.disjoint);
@@ -220,7 +220,7 @@ TEST_F(VideoAttach, RememberedVboxOffsetMovesTheLogBeforeTheTest) {
 // Only VBOX logs: a camera's clock has nothing to do with the logger's setting. A log's
 // extension counts in any letter case.
 TEST_F(VideoAttach, RememberedVboxOffsetMovesOnlyVboxLogs) {
-  s.prefs.vbo_utc_offset_h = 2.0;
+  s.prefs.user.vbo_utc_offset_h = 2.0;
   const fs::path gopro = testing::write_clocked_gopro(dir);
   open_session(testing::clocked_session(testing::kGoproStartUtc - 60));
   open_camera_recording(s, gopro);
