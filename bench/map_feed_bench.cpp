@@ -64,12 +64,12 @@ void BM_MapFeed(benchmark::State& st) {
   GpsMapState& map = *s.view.map_state;
   // The application builds the context; only the feed is timed. Moving the cursor changes
   // nothing else of it.
-  FrameContext frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
+  FrameContext frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis, s.media);
   map_pane_feed(map, frame, s.loaded, s.compare, s.prefs);  // corners and tracks made once
   for (auto _ : st) {
     if (moving) {
       s.loaded.cursor_time = std::fmod(s.loaded.cursor_time + 0.05, 100.0);
-      frame.timeline.cursor_s = s.loaded.cursor_time;
+      frame.cursor_s = s.loaded.cursor_time;
     }
     map_pane_feed(map, frame, s.loaded, s.compare, s.prefs);
     benchmark::DoNotOptimize(map.car_markers.data());

@@ -9,7 +9,7 @@ namespace vexo::bench {
 inline void show_plot_window_at(PlotWindow& w, FrameContext& ctx, const Dataset& data,
                                 double& cursor, const CentralRect& central,
                                 DecimationShare* share = nullptr) {
-  ctx.timeline.cursor_s = cursor;
+  ctx.cursor_s = cursor;
   const auto shown = show_plot_window(w, ctx, data, central, share);
   if (shown && shown->cursor) cursor = *shown->cursor;
 }

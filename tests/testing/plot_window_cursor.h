@@ -10,7 +10,7 @@
 namespace vexo::testing {
 
 inline FrameContext at_cursor(FrameContext ctx, double cursor) {
-  ctx.timeline.cursor_s = cursor;
+  ctx.cursor_s = cursor;
   return ctx;
 }
 

@@ -130,7 +130,7 @@ void show_tiles(AppState& state, std::span<const TilePane> tiles, const ImRect& 
     const PaneRef pane = to_ref(k);
     if (const WindowKind* kind = kinds.find(pane.kind); kind && kind->draw) {
       kind->draw(state, live, pane.id, actions);
-      if (actions.cursor) live.timeline.cursor_s = *actions.cursor;
+      if (actions.cursor) live.cursor_s = *actions.cursor;
     }
     // The pane windows lie above the host, so the focus outline is drawn from inside.
     if (outline && view.central.focused_pane == pane) {
@@ -270,7 +270,7 @@ void show_floating(ViewState& view, LoadedSession& loaded, const Comparison& com
       shown.push_back(Shown{i, r->rect, r->dragging});
       if (r->cursor) {
         moved = r->cursor;
-        live.timeline.cursor_s = *moved;
+        live.cursor_s = *moved;
       }
     }
   }
@@ -298,7 +298,7 @@ void show_floating(ViewState& view, LoadedSession& loaded, const Comparison& com
   // The map floats above the plot windows; a closed map is dropped with the frame's requests.
   if (GpsMapState* map = view.map_state ? &*view.map_state : nullptr) {
     const ImRect central(area.left, area.top, area.left + area.width, area.top + area.height);
-    const double t = map_time(loaded, compare, live.timeline.cursor_s);
+    const double t = map_time(loaded, compare, live.cursor_s);
     if (const auto outer = show_gps_map_window(*map, live, central, *ds, t)) {
       map->settings.map_rect = relative_from_outer(
           OuterRect{outer->Min.x, outer->Min.y, outer->Max.x, outer->Max.y}, area);

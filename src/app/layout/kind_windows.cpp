@@ -99,7 +99,7 @@ void show_windows_of(const WindowKind& kind, AppState& state, const FrameContext
   const float scale = style.in_points ? fw::pt(1.0f) : 1.0f;
   // Each window sees the cursor where the windows drawn before it moved it.
   FrameContext live = frame;
-  live.timeline.cursor_s = state.loaded.cursor_time;
+  live.cursor_s = state.loaded.cursor_time;
   const ScreenRect area{central.Min.x, central.Min.y, central.GetWidth(), central.GetHeight()};
   PaneActions actions;
   for (const PaneRef& pane : panes) {
@@ -132,7 +132,7 @@ void show_windows_of(const WindowKind& kind, AppState& state, const FrameContext
       kind.draw(state, live, pane.id, actions);
       if (actions.cursor) {
         state.loaded.cursor_time = *actions.cursor;
-        live.timeline.cursor_s = *actions.cursor;
+        live.cursor_s = *actions.cursor;
       }
     }
     ImGui::End();

@@ -18,8 +18,7 @@ void map_draw(AppState& state, const FrameContext& frame, std::uint64_t, PaneAct
   const LoadedSession& loaded = state.loaded;
   const Dataset* ds = shown_dataset(loaded);
   if (!view.map_state || !ds) return;
-  map_view_ui(*view.map_state, frame, *ds,
-              map_time(loaded, state.compare, frame.timeline.cursor_s));
+  map_view_ui(*view.map_state, frame, *ds, map_time(loaded, state.compare, frame.cursor_s));
   // The map's own Maximise is the pane's here, never left over for a later floating window.
   if (std::exchange(view.map_state->maximize_request, false)) {
     actions.maximize = PaneRef{kPaneMap, 0};

@@ -145,7 +145,7 @@ void app_update(AppState& state) {
 
   // The video before the context: while it plays it moves the cursor, which the plots, the
   // map and the video's own panes of this frame then all read.
-  video_window_frame(state.loaded, state.compare, state.media, state.view.timeline);
+  video_window_frame(state.loaded, state.compare, state.media);
   // The engine speed from the video's sound asks for "RPM_VIDEO" to be added, replaced or
   // removed; the channel step makes it once every window has drawn.
   if (const auto delay = engine_speed_frame_step(state, {std::chrono::steady_clock::now()})) {
@@ -161,7 +161,7 @@ void app_update(AppState& state) {
   // step and the decimation touch their own records only). A step placed in between that
   // could change them must build the context again.
   const FrameContext frame =
-      build_frame_context(state.loaded, state.compare, state.view, state.analysis);
+      build_frame_context(state.loaded, state.compare, state.view, state.analysis, state.media);
   if (state.view.map_state) {
     map_pane_feed(*state.view.map_state, frame, state.loaded, state.compare, state.prefs);
   }

@@ -7,12 +7,11 @@
 
 namespace vexo {
 
-void video_window_frame(LoadedSession& loaded, const Comparison& compare, AttachedMedia& media,
-                        Timeline& timeline) {
+void video_window_frame(LoadedSession& loaded, const Comparison& compare, AttachedMedia& media) {
   // The waker outlives the context's frame: an opening thread may wake it at any time.
   VideoFrameInputs inputs{VideoClock::now(), [waker = fw::context().waker] { waker->wake(); }};
   inputs.render_handles = fw::context().render_handles;
-  const VideoUpdateRequests requests = video_frame_step(loaded, compare, media, timeline, inputs);
+  const VideoUpdateRequests requests = video_frame_step(loaded, compare, media, inputs);
   if (requests.repaint) fw::context().request_repaint();
   if (requests.repaint_after) {
     fw::context().request_repaint(std::chrono::duration<double>(*requests.repaint_after).count());

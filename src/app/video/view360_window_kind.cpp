@@ -25,8 +25,7 @@ std::string view360_window_name(const AppState& state, std::uint64_t id) {
 void view360_draw(AppState& state, const FrameContext& frame, std::uint64_t id,
                   PaneActions& actions) {
   if (!state.media.video) return;
-  const VideoViewResult r =
-      video_view_body(*state.media.video, state.loaded, frame.timeline.cursor_s, id);
+  const VideoViewResult r = video_view_body(*state.media.video, state.loaded, frame.cursor_s, id);
   if (r.cursor) actions.cursor = r.cursor;
   if (r.action == VideoPaneAction::CloseView) actions.close.push_back(PaneRef{kPaneView360, id});
   if (r.action == VideoPaneAction::AddView) actions.add_video_view = true;

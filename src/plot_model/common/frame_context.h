@@ -14,7 +14,6 @@
 #include "data/lap_config.h"
 #include "plot_model/common/compared_trace.h"
 #include "plot_model/common/plot_window.h"
-#include "plot_model/common/timeline.h"
 
 namespace vexo {
 
@@ -43,7 +42,8 @@ struct FrameContext {
   const fw::Palette* palette = nullptr;
   // The datum the values windows show their differences against: the first time window's.
   std::optional<double> datum;
-  Timeline timeline;
+  double cursor_s = 0.0;  // the session's cursor, on the axis the views show
+  bool playing = false;   // the attached video plays, moving the cursor
 };
 
 // The shared range for a window that follows the linked time windows, else none.

@@ -64,7 +64,7 @@ std::optional<double> kind_view(PlotWindow& w, const FrameContext& ctx, const Da
                                 DecimationShare* share, CopyBudget* copies) {
   CopyBudget own;
   CopyBudget& budget = copies ? *copies : own;
-  const double cursor = ctx.timeline.cursor_s;
+  const double cursor = ctx.cursor_s;
   switch (w.kind) {
     case PlotKind::Time:
       if (w.settings.time3d.fx3d) return time_plot_3d(w, ctx, shown);

@@ -54,7 +54,7 @@ struct PlotBodyRequests {
 };
 
 // Nothing when the window is closed.
-// The views read the cursor from the context (`ctx.timeline.cursor_s`) and ask to move it
+// The views read the cursor from the context (`ctx.cursor_s`) and ask to move it
 // through what they return; the caller applies it.
 // A share lets linked windows showing one channel over one view decimate it once a frame;
 // `copies`, the frame's copy budget shared by every window, bounds what the views copy for

@@ -183,8 +183,7 @@ std::optional<double> rainfall_plot(PlotWindow& w, const FrameContext& ctx, cons
   for (std::size_t i = 0; i < n; ++i)
     paint_rain_lane(f, w.curves[i], caches[i],
                     rainfall_lane(f.rect.Min.y, f.rect.GetHeight(), i, n), i + 1 == n);
-  const float cx =
-      rainfall_cursor_x(ctx.timeline.cursor_s, f.axis, f.rect.Min.x, f.rect.GetWidth());
+  const float cx = rainfall_cursor_x(ctx.cursor_s, f.axis, f.rect.Min.x, f.rect.GetWidth());
   f.painter->AddLine({cx, f.rect.Min.y}, {cx, f.rect.Max.y}, fw::to_im_u32(f.palette->cursor),
                      1.4f);
   f.painter->PopClipRect();

@@ -184,7 +184,7 @@ std::optional<double> table_plot(PlotWindow& w, const FrameContext& ctx, const D
   table_header_row(pal, row_height, time_width, w.curves, column_width, session);
   ImGui::Separator();
 
-  const std::size_t cursor_row = table_cursor_row(grid, ctx.timeline.cursor_s);
+  const std::size_t cursor_row = table_cursor_row(grid, ctx.cursor_s);
   const float pitch = row_height + ImGui::GetStyle().ItemSpacing.y;
   const float visible_height = ImGui::GetContentRegionAvail().y;
   const bool scroll_to_cursor = w.table_follow_cursor && w.table_last_row != cursor_row;

@@ -321,7 +321,7 @@ std::optional<double> time_plot(PlotWindow& w, const FrameContext& ctx, const Da
   *end = '\0';
   ImGui::PushID(scope);
 
-  TimeFrame f{w, ctx, data, ctx.timeline.cursor_s, traces};
+  TimeFrame f{w, ctx, data, ctx.cursor_s, traces};
   f.share = share;
   const ImVec2 origin = window->DC.CursorPos;
   const ImVec2 avail = ImGui::GetContentRegionAvail();

@@ -146,7 +146,7 @@ std::optional<double> time_plot_3d(PlotWindow& window, const FrameContext& ctx,
   f.projection = time3d_projection(
       window.settings.time3d.fx3d_yaw, window.settings.time3d.fx3d_pitch,
       window.settings.time3d.fx3d_zoom, {f.rect.Min.x, f.rect.Min.y}, {f.rect.Max.x, f.rect.Max.y});
-  const Time3dScene scene = time3d_scene(window, ctx, session, ctx.timeline.cursor_s);
+  const Time3dScene scene = time3d_scene(window, ctx, session, ctx.cursor_s);
   f.scene = &scene;
 
   f.painter->PushClipRect(f.rect.Min, f.rect.Max, true);

@@ -216,7 +216,7 @@ std::optional<double> xyz_plot(PlotWindow& window, const FrameContext& ctx,
     xyz_paint_line(f);
     xyz_paint_points(f);
     if (cache->has_z) xyz_paint_scale(f);
-    xyz_paint_ring(f, ctx.timeline.cursor_s);
+    xyz_paint_ring(f, ctx.cursor_s);
     xyz_paint_info(f);
   }
   painter->PopClipRect();

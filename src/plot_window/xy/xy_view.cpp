@@ -323,10 +323,10 @@ std::optional<double> xy_plot(PlotWindow& window, const FrameContext& ctx, const
   }
   update_xy_fits(window, session);
   if (window.settings.xy.xy_mode != XyMode::Graph) {
-    xy_density_view(window, session, ctx.timeline.cursor_s, frame_palette(ctx));
+    xy_density_view(window, session, ctx.cursor_s, frame_palette(ctx));
     return std::nullopt;
   }
-  return graph_mode(window, session, ctx.timeline.cursor_s, body, copies, frame_palette(ctx));
+  return graph_mode(window, session, ctx.cursor_s, body, copies, frame_palette(ctx));
 }
 
 }  // namespace vexo

@@ -204,8 +204,8 @@ double longest_compared_lap(const LoadedSession& loaded, const Comparison& compa
 }
 
 void loop_cursor_over_compared_laps(LoadedSession& loaded, const Comparison& compare,
-                                    const Timeline& timeline) {
-  if (!compare.compare_mode || !timeline.playing) return;
+                                    bool playing) {
+  if (!compare.compare_mode || !playing) return;
   const double longest = longest_compared_lap(loaded, compare);
   double& t = loaded.cursor_time;
   if (!(longest > 1e-6) || std::isnan(t) || !(t >= longest)) return;
@@ -213,16 +213,12 @@ void loop_cursor_over_compared_laps(LoadedSession& loaded, const Comparison& com
   t = std::isfinite(t) && wrapped < longest ? wrapped : 0.0;
 }
 
-bool comparison_playback_running(const ViewState& view) {
-  return view.timeline.playing;
-}
-
 void comparison_refresh(AppState& state) {
   const auto install = [&state](std::optional<ComparisonChannels> channels) {
     if (!channels) return;
     install_comparison_channels(state.loaded, state.compare, std::move(*channels));
   };
-  loop_cursor_over_compared_laps(state.loaded, state.compare, state.view.timeline);
+  loop_cursor_over_compared_laps(state.loaded, state.compare, video_playing(state.media));
   install(poll_comparison_rebuild(state.compare.rebuild));
 
   Comparison& compare = state.compare;

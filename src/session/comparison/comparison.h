@@ -45,12 +45,8 @@ void add_comparison_distance_channels(LoadedSession& loaded, Comparison& compare
 
 // The longest duration of the compared laps that exist (0 without one, NaN ignored).
 double longest_compared_lap(const LoadedSession& loaded, const Comparison& compare);
-// While the timeline plays, the cursor loops over the longest compared lap.
-void loop_cursor_over_compared_laps(LoadedSession& loaded, const Comparison& compare,
-                                    const Timeline& timeline);
-// Whether the timeline plays. The attached video's window is what plays it: each frame the
-// timeline takes the window's playing flag, rate and looping before any view reads it.
-bool comparison_playback_running(const ViewState& view);
+// While the cursor plays (`video_playing`), it loops over the longest compared lap.
+void loop_cursor_over_compared_laps(LoadedSession& loaded, const Comparison& compare, bool playing);
 
 // Once per frame: loops playback over the compared laps and, when the comparison changed,
 // rebuilds the distance and delta channels.

@@ -66,7 +66,7 @@ std::vector<ComparedEntryLabel> corner_items(const FrameContext& frame, const Lo
     std::stable_partition(labels.begin(), labels.end(), is_reference);
     return labels;
   }
-  const double t = shown_to_session_time(loaded, compare, frame.timeline.cursor_s);
+  const double t = shown_to_session_time(loaded, compare, frame.cursor_s);
   const auto lap = corner_lap_of_session(loaded.session_laps, t, frame.min_lap_s);
   if (!lap) return items;
   ComparedEntryLabel item;
@@ -173,7 +173,7 @@ std::vector<MapCarMarker> compared_cars(const FrameContext& frame, const LoadedS
   std::optional<SlipInput> slip;
   if (map.settings.map_slip) slip = SlipInput{*map.settings.map_slip, map_slip_sign(map.settings)};
   for (const ComparedEntryLabel& label : frame.compared) {
-    const double t = label.start - label.time_offset + frame.timeline.cursor_s;
+    const double t = label.start - label.time_offset + frame.cursor_s;
     if (!label.dataset) continue;
     const auto [lat, lng] = map_position_pair(map, *label.dataset);
     const auto marker = compare_marker_position(label, t, lat, lng);
@@ -208,7 +208,7 @@ bool same_feed_inputs(const MapFeedKey& k, const GpsMapState& map, const FrameCo
       k.shown_channels != (shown ? shown->channels.size() : 0) ||
       k.has_session != loaded.session.has_value() || k.joined != loaded.joined_segments ||
       k.laps != loaded.session_laps || k.min_lap_s != frame.min_lap_s ||
-      k.cursor_s != frame.timeline.cursor_s || k.compare_mode != compare.compare_mode ||
+      k.cursor_s != frame.cursor_s || k.compare_mode != compare.compare_mode ||
       k.comparison_signature != compare.comparison_signature ||
       k.ref_mode != compare.delta_ref_mode || k.ref_choice != compare.delta_ref_choice ||
       !std::ranges::equal(k.compared, frame.compared) ||
@@ -240,7 +240,7 @@ MapFeedKey feed_key_of(const GpsMapState& map, const FrameContext& frame,
   k.joined = loaded.joined_segments;
   k.laps = loaded.session_laps;
   k.min_lap_s = frame.min_lap_s;
-  k.cursor_s = frame.timeline.cursor_s;
+  k.cursor_s = frame.cursor_s;
   k.compare_mode = compare.compare_mode;
   k.comparison_signature = compare.comparison_signature;
   k.ref_mode = compare.delta_ref_mode;

@@ -28,7 +28,8 @@ std::optional<std::pair<double, double>> selected_lap_span(const LoadedSession& 
 }  // namespace
 
 FrameContext build_frame_context(const LoadedSession& loaded, const Comparison& compare,
-                                 const ViewState& view, const AnalysisSettings& analysis) {
+                                 const ViewState& view, const AnalysisSettings& analysis,
+                                 const AttachedMedia& media) {
   FrameContext ctx;
   ctx.shown = shown_dataset(loaded);
   // With a joined view the windows draw its axis, so they get its laps; the lap count stays
@@ -46,8 +47,8 @@ FrameContext build_frame_context(const LoadedSession& loaded, const Comparison& 
   ctx.compared = compared_entry_labels(loaded, compare);
   ctx.palette = &fw::current_palette();
   ctx.datum = time_windows_datum(view.windows);
-  ctx.timeline = view.timeline;
-  ctx.timeline.cursor_s = loaded.cursor_time;
+  ctx.cursor_s = loaded.cursor_time;
+  ctx.playing = video_playing(media);
   return ctx;
 }
 

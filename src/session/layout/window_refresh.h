@@ -8,9 +8,11 @@
 namespace vexo {
 
 // The context lends the records' laps, sectors, cuts and split lines: it is valid until one
-// of the records changes them.
+// of the records changes them. The cursor and whether the video plays are read from their
+// owners as they stand, after the video's step has moved the cursor.
 FrameContext build_frame_context(const LoadedSession& loaded, const Comparison& compare,
-                                 const ViewState& view, const AnalysisSettings& analysis);
+                                 const ViewState& view, const AnalysisSettings& analysis,
+                                 const AttachedMedia& media);
 // Returns the number of threads started (0 or 1 stale window: none).
 std::size_t decimate_stale_time_windows(ViewState& view, const LoadedSession& loaded,
                                         const Comparison& compare);

@@ -45,7 +45,6 @@
 #include "maps3d/gps_map_state.h"
 #include "maps3d/minimap_model.h"
 #include "plot_model/common/plot_window.h"
-#include "plot_model/common/timeline.h"
 #include "plot_model/time/decimation_share.h"
 #include "session/channel_panel/channel_changes.h"
 #include "session/channel_panel/channel_list_cache.h"
@@ -286,7 +285,6 @@ struct ViewState {
   // Set when a session of another file is installed: the plot widgets' remembered ranges
   // belong to the previous file, and the next frame forgets them before drawing.
   bool forget_plot_views = false;
-  Timeline timeline;  // the cursor's playback, copied into each frame's context
   bool lap_strip_shown = true;
   std::vector<char> last_layout_bytes;
   LayoutSaveState layout_save;
@@ -389,6 +387,12 @@ struct AppState {
   // The kinds of pane and window the shell reaches.
   WindowKinds kinds;
 };
+
+// Whether the cursor plays: the attached video's window plays it, and without one nothing
+// does.
+inline bool video_playing(const AttachedMedia& media) {
+  return media.video && media.video->playing;
+}
 
 // The tab name "Panneau N" / "Panel N".
 std::string default_tab_name(std::size_t number);

@@ -6,8 +6,7 @@
 namespace vexo {
 
 VideoUpdateRequests video_frame_step(LoadedSession& loaded, const Comparison& compare,
-                                     AttachedMedia& media, Timeline& timeline,
-                                     const VideoFrameInputs& inputs) {
+                                     AttachedMedia& media, const VideoFrameInputs& inputs) {
   VideoUpdateRequests requests;
   if (media.video) {
     VideoWindow& video = *media.video;
@@ -25,18 +24,7 @@ VideoUpdateRequests video_frame_step(LoadedSession& loaded, const Comparison& co
         loaded.cursor_time = *back;
     }
   }
-  mirror_video_playback(media, timeline);
   return requests;
-}
-
-void mirror_video_playback(const AttachedMedia& media, Timeline& timeline) {
-  if (!media.video) {
-    timeline.playing = false;
-    return;
-  }
-  timeline.playing = media.video->playing;
-  timeline.rate = media.video->rate;
-  timeline.loop = !media.video->places.empty();
 }
 
 }  // namespace vexo

@@ -1,13 +1,11 @@
 #pragma once
 // The video window's part of the frame, before the frame's context is built: the places of
 // the compared laps, then the window's update, which moves the cursor while the video plays,
-// so that every view of the frame sees the cursor where the video left it. The timeline the
-// views read follows the window's playback.
+// so that every view of the frame sees the cursor where the video left it.
 
 #include <functional>
 #include <optional>
 
-#include "plot_model/common/timeline.h"
 #include "session/shell/app_state.h"
 #include "video_window/video_window_update.h"
 
@@ -25,11 +23,6 @@ struct VideoFrameInputs {
 // Nothing without an attached video. The update runs only with a session or a lap view
 // to follow.
 VideoUpdateRequests video_frame_step(LoadedSession& loaded, const Comparison& compare,
-                                     AttachedMedia& media, Timeline& timeline,
-                                     const VideoFrameInputs& inputs);
-
-// The timeline plays as the window does, and loops while compared laps are shown; with no
-// window nothing plays it.
-void mirror_video_playback(const AttachedMedia& media, Timeline& timeline);
+                                     AttachedMedia& media, const VideoFrameInputs& inputs);
 
 }  // namespace vexo

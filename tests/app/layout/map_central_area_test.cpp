@@ -110,7 +110,7 @@ TEST_F(MapCentralArea, APlacedLineIsTakenInTheFrameThatDrewTheMapAndOnlyOnce) {
   EXPECT_FALSE(s.view.map_state->placed_split);
   EXPECT_EQ(s.loaded.sector_lines, std::vector<Seg>{split});
   // The next frame's map reads it from the frame's context.
-  const FrameContext ctx = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
+  const FrameContext ctx = build_frame_context(s.loaded, s.compare, s.view, s.analysis, s.media);
   EXPECT_EQ(std::vector<Seg>(ctx.split_lines.begin(), ctx.split_lines.end()),
             std::vector<Seg>{split});
 }

@@ -15,7 +15,7 @@
 #include "app/frame_lookup_support.h"
 #include "app/shell/app_update.h"
 #include "app/shell_test_support.h"
-#include "session/comparison/comparison.h"
+#include "session/layout/window_refresh.h"
 #include "session/loading/session_install.h"
 #include "testing/scoped_lang.h"
 #include "video_player/video_player.h"
@@ -189,17 +189,17 @@ TEST_F(VideoWindowFrame, PlacesFollowCompareMode) {
 
 TEST_F(VideoWindowFrame, TheTimelinePlaysAsTheVideoWindowDoes) {
   AppState s = start(WindowArrangement::Tiles);
+  const auto frame_plays = [&s] {
+    return build_frame_context(s.loaded, s.compare, s.view, s.analysis, s.media).playing;
+  };
   run(s);
-  EXPECT_FALSE(comparison_playback_running(s.view));
+  EXPECT_FALSE(frame_plays());
   s.media.video->playing = true;
-  s.media.video->rate = 2.0;
   run(s);
-  EXPECT_TRUE(comparison_playback_running(s.view));
-  EXPECT_EQ(s.view.timeline.rate, 2.0);
-  EXPECT_FALSE(s.view.timeline.loop);  // loops only over compared places
+  EXPECT_TRUE(frame_plays());
   s.media.video.reset();
   run(s);
-  EXPECT_FALSE(comparison_playback_running(s.view));
+  EXPECT_FALSE(frame_plays());
 }
 
 TEST_F(VideoWindowFrame, ClosingTheSessionDropsTheVideoWindow) {

@@ -456,19 +456,15 @@ TEST(ComparisonPlayback, CursorLoopsOverTheLongestComparedLap) {
     s.compare.compared_entries = {comparison_entry({}, 0), comparison_entry({}, 1),
                                   comparison_entry({}, 9)};
     s.loaded.cursor_time = c.cursor;
-    Timeline timeline;
-    timeline.playing = c.playing;
-    loop_cursor_over_compared_laps(s.loaded, s.compare, timeline);
+    loop_cursor_over_compared_laps(s.loaded, s.compare, c.playing);
     EXPECT_EQ(s.loaded.cursor_time, c.after) << c.cursor;
   }
   AppState s = session_state({60, 75});
   s.compare.compared_entries = {comparison_entry({}, 0)};
   s.loaded.cursor_time = kNaN;
-  Timeline playing;
-  playing.playing = true;
-  loop_cursor_over_compared_laps(s.loaded, s.compare, playing);
+  loop_cursor_over_compared_laps(s.loaded, s.compare, true);
   EXPECT_TRUE(std::isnan(s.loaded.cursor_time));
-  EXPECT_FALSE(comparison_playback_running(s.view));  // no video plays it
+  EXPECT_FALSE(video_playing(s.media));  // no video plays it
 }
 
 TEST(ComparedLabels, EntriesThatNoLongerResolveAreLeftOut) {

@@ -129,7 +129,7 @@ std::vector<T> vec(std::span<const T> s) {
 }
 
 FrameContext context_of_state(const AppState& s) {
-  return build_frame_context(s.loaded, s.compare, s.view, s.analysis);
+  return build_frame_context(s.loaded, s.compare, s.view, s.analysis, s.media);
 }
 
 // The windows draw the shown axis, so they get its laps and sectors; the lap count stays the

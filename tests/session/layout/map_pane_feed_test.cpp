@@ -76,7 +76,7 @@ ComparedEntry map_feed_entry(std::size_t lap, CurveColor colour) {
 // One frame's feed, from the frame's context as the application builds it.
 void feed(AppState& s) {
   if (!s.view.map_state) return;
-  const FrameContext frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
+  const FrameContext frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis, s.media);
   map_pane_feed(*s.view.map_state, frame, s.loaded, s.compare, s.prefs);
 }
 
@@ -232,7 +232,7 @@ TEST(MapPaneFeed, TheFrameGivesTheLinesAndTheSelectedLapTheFeedTheTileServers) {
   s.loaded.selected_lap = 2;
   s.prefs.user.map_tiles_plan_url = "https://127.0.0.1:8443/plan";
   feed(s);
-  FrameContext frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
+  FrameContext frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis, s.media);
   EXPECT_EQ(frame.palette, &fw::current_palette());  // the one the frame's views draw with
   EXPECT_EQ(frame.gate, gate);
   EXPECT_EQ(std::vector<Seg>(frame.split_lines.begin(), frame.split_lines.end()),
@@ -247,7 +247,7 @@ TEST(MapPaneFeed, TheFrameGivesTheLinesAndTheSelectedLapTheFeedTheTileServers) {
   s.loaded.selected_lap = 9;
   s.prefs.user.map_tiles_plan_url.reset();
   feed(s);
-  frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis);
+  frame = build_frame_context(s.loaded, s.compare, s.view, s.analysis, s.media);
   EXPECT_FALSE(frame.gate);
   EXPECT_TRUE(frame.split_lines.empty());
   EXPECT_FALSE(frame.selected_lap);

@@ -202,7 +202,8 @@ TEST(CloseSession, KeepsOrResetsTheLayout) {
     } else {
       EXPECT_EQ(s.view.tabs.size(), 2u);
       ASSERT_EQ(s.view.windows.size(), 1u);
-      EXPECT_TRUE(build_frame_context(s.loaded, s.compare, s.view, s.analysis).laps.empty());
+      EXPECT_TRUE(
+          build_frame_context(s.loaded, s.compare, s.view, s.analysis, s.media).laps.empty());
     }
   }
 }
