@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "spectre_son/rainfall_view.h"
-#include "spectre_son/spectrum_view.h"
+#include "engine_speed_model/rainfall_view.h"
+#include "engine_speed_model/spectrum_view.h"
 
 namespace vexo {
 namespace {

@@ -9,9 +9,9 @@
 #include <iterator>
 #include <vector>
 
-#include "maps3d/ground_raster.h"
-#include "maps3d/vectile.h"
-#include "maps3d/vector_ground_paint.h"
+#include "map_model/ground_raster.h"
+#include "map_model/vectile.h"
+#include "map_model/vector_ground_paint.h"
 
 namespace vexo {
 namespace {

@@ -31,8 +31,8 @@
 
 #include "VexoFramework/map/slippy_map.h"
 #include "VexoFramework/testing/headless.h"
-#include "map_window/map_overlay_draw.h"
-#include "maps3d/map_overlay_model.h"
+#include "map_model/map_overlay_model.h"
+#include "map_view/map_overlay_draw.h"
 #include "oval_track.h"
 
 namespace {

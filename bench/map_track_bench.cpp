@@ -20,7 +20,7 @@
 #include <numeric>
 
 #include "base/samples.h"
-#include "maps3d/gps_map_state.h"
+#include "map_model/gps_map_state.h"
 #include "oval_track.h"
 
 namespace {

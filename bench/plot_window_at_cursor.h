@@ -2,7 +2,7 @@
 // A plot window drawn as the central area draws it: over the scene's context with the cursor
 // at the scene's, which then takes the time the window moved it to.
 
-#include "plot_window/common/plot_host.h"
+#include "plot_view/common/plot_host.h"
 
 namespace vexo::bench {
 

@@ -41,7 +41,7 @@
 #include "plot_model/common/plot_window.h"
 #include "plot_model/time/curve_decimation.h"
 #include "plot_model/time/decimation_share.h"
-#include "plot_window/common/plot_host.h"
+#include "plot_view/common/plot_host.h"
 #include "plot_window_at_cursor.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "plot_model/common/plot_window.h"
-#include "plot_window/common/plot_host.h"
+#include "plot_view/common/plot_host.h"
 #include "plot_window_at_cursor.h"
 
 namespace {

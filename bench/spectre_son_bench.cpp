@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis/spectral.h"
-#include "spectre_son/engine_frequencies.h"
+#include "engine_speed_model/engine_frequencies.h"
 
 namespace {
 

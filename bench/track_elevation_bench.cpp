@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "maps3d/track_elevation.h"
+#include "map_model/track_elevation.h"
 
 namespace {
 

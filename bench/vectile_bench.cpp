@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "maps3d/vectile.h"
+#include "map_model/vectile.h"
 
 namespace {
 

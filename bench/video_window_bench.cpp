@@ -39,10 +39,10 @@
 
 #include "run_quietly.h"
 #include "video_decode/ffmpeg_discovery.h"
+#include "video_model/video_window.h"
+#include "video_model/video_window_update.h"
 #include "video_player/open_video.h"
 #include "video_player/video_player.h"
-#include "video_window/video_window.h"
-#include "video_window/video_window_update.h"
 
 namespace {
 

@@ -38,8 +38,8 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/testing/headless.h"
 #include "plot_model/common/plot_window.h"
-#include "plot_window/common/plot_host.h"
-#include "plot_window/xy/xy_line_coverage.h"
+#include "plot_view/common/plot_host.h"
+#include "plot_view/xy/xy_line_coverage.h"
 #include "plot_window_at_cursor.h"
 
 namespace {

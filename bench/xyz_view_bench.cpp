@@ -23,7 +23,7 @@
 #include "base/samples.h"
 #include "plot_model/common/plot_window.h"
 #include "plot_model/views3d/xyz_model.h"
-#include "plot_window/common/plot_host.h"
+#include "plot_view/common/plot_host.h"
 #include "plot_window_at_cursor.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "maps3d/elevation_answer.h"
+#include "map_model/elevation_answer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "maps3d/terrain_rgb.h"
-#include "maps3d/tile_decode.h"
+#include "map_model/terrain_rgb.h"
+#include "map_model/tile_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

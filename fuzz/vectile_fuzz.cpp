@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "maps3d/proto_reader.h"
-#include "maps3d/vectile.h"
+#include "map_model/proto_reader.h"
+#include "map_model/vectile.h"
 
 namespace {
 

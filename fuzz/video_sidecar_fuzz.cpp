@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "scratch_dir.h"
-#include "video_window/video_sidecar.h"
-#include "video_window/video_window.h"
+#include "video_model/video_sidecar.h"
+#include "video_model/video_window.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::filesystem::path video = vexo::fuzz::scratch_dir() / "video.mp4";

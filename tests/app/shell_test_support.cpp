@@ -7,7 +7,7 @@
 
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/shell/new_app_state.h"
-#include "map_window/gps_map_window.h"
+#include "map_view/gps_map_window.h"
 #include "session/channel_panel/channel_changes.h"
 #include "session/loading/session_open.h"
 

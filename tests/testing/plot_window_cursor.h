@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "plot_model/common/frame_context.h"
-#include "plot_window/common/plot_host.h"
+#include "plot_view/common/plot_host.h"
 
 namespace vexo::testing {
 

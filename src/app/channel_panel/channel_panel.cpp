@@ -18,7 +18,7 @@
 #include "app/menus/menu_rows.h"
 #include "base/unicode.h"
 #include "i18n/i18n.h"
-#include "plot_window/common/channel_picker.h"
+#include "plot_view/common/channel_picker.h"
 #include "session/channel_panel/channel_list_cache.h"
 #include "session/channel_panel/channel_open.h"
 #include "session/channel_panel/channel_rows.h"

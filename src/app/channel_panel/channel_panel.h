@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "plot_window/common/plot_host.h"
+#include "plot_view/common/plot_host.h"
 #include "session/channel_panel/channel_edits.h"
 #include "session/shell/app_state.h"
 

@@ -11,7 +11,7 @@
 #include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/theme.h"
 #include "i18n/i18n.h"
-#include "plot_window/common/drag_value.h"
+#include "plot_view/common/drag_value.h"
 
 namespace vexo {
 

@@ -2,8 +2,8 @@
 
 #include "VexoFramework/palette.h"
 #include "data/position_source.h"
-#include "map_window/minimap_window.h"
-#include "maps3d/car_pose.h"
+#include "map_model/car_pose.h"
+#include "map_view/minimap_window.h"
 #include "session/comparison/compared_labels.h"
 
 namespace vexo {

@@ -9,7 +9,7 @@
 #include "app/circuits/vehicle_rows.h"
 #include "app/dialogs/icon_text_button.h"
 #include "i18n/i18n.h"
-#include "plot_window/common/weak_text.h"
+#include "plot_view/common/weak_text.h"
 
 namespace vexo {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "VexoFramework/context.h"
 #include "i18n/i18n.h"
-#include "plot_window/common/drag_value.h"
-#include "plot_window/common/menu_helpers.h"
+#include "plot_view/common/drag_value.h"
+#include "plot_view/common/menu_helpers.h"
 
 namespace vexo {
 

@@ -14,7 +14,7 @@
 #include "VexoFramework/widgets/paint.h"
 #include "VexoFramework/widgets/tooltip.h"
 #include "i18n/i18n.h"
-#include "plot_window/common/drag_value.h"
+#include "plot_view/common/drag_value.h"
 
 namespace vexo {
 namespace {

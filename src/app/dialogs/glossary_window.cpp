@@ -13,7 +13,7 @@
 #include "base/atomic_file.h"
 #include "base/unicode.h"
 #include "i18n/i18n.h"
-#include "plot_window/common/weak_text.h"
+#include "plot_view/common/weak_text.h"
 #include "settings/channel_settings_json.h"
 
 namespace vexo {

@@ -10,9 +10,9 @@
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/tooltip.h"
 #include "app/engine_speed/engine_speed_parts.h"
+#include "engine_speed_model/spectrum_view.h"
 #include "i18n/i18n.h"
-#include "plot_window/common/drag_value.h"
-#include "spectre_son/spectrum_view.h"
+#include "plot_view/common/drag_value.h"
 
 namespace vexo {
 

@@ -11,9 +11,9 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/plot/plot.h"
 #include "app/engine_speed/engine_speed_parts.h"
+#include "engine_speed_model/rainfall_view.h"
+#include "engine_speed_model/spectrum_view.h"
 #include "i18n/i18n.h"
-#include "spectre_son/rainfall_view.h"
-#include "spectre_son/spectrum_view.h"
 
 namespace vexo {
 

@@ -9,8 +9,8 @@
 #include "app/engine_speed/engine_speed_parts.h"
 #include "i18n/i18n.h"
 #include "session/layout/central_panes.h"
-#include "video_window/video_clocks.h"
-#include "video_window/video_window_update.h"
+#include "video_model/video_clocks.h"
+#include "video_model/video_window_update.h"
 
 namespace vexo {
 

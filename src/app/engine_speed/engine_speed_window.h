@@ -11,8 +11,8 @@
 
 #include "app/engine_speed/rainfall_texture.h"
 #include "data/analyseur_config.h"
+#include "engine_speed_model/engine_speed_analyser.h"
 #include "session/shell/app_state.h"
-#include "spectre_son/engine_speed_analyser.h"
 
 namespace vexo {
 

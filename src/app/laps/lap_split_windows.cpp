@@ -17,7 +17,7 @@
 #include "app/laps/laps_split_window.h"
 #include "app/shell/ui_state.h"
 #include "i18n/i18n.h"
-#include "maps3d/gps_map_state.h"
+#include "map_model/gps_map_state.h"
 #include "session/channel_panel/channel_changes.h"
 #include "session/laps/laps.h"
 #include "session/laps/split_cuts.h"

@@ -1,6 +1,6 @@
 #include "app/layout/plot_panes.h"
 
-#include "plot_window/common/plot_host.h"
+#include "plot_view/common/plot_host.h"
 
 namespace vexo {
 

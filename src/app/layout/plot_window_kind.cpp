@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/layout/plot_panes.h"
-#include "plot_window/common/title_rows.h"
+#include "plot_view/common/title_rows.h"
 #include "session/layout/window_kinds.h"
 #include "session/plots/plot_window_records.h"
 #include "session/shell/app_state.h"

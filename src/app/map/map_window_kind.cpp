@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "map_window/map_view.h"
+#include "map_view/map_view.h"
 #include "session/layout/central_panes.h"
 #include "session/layout/window_kinds.h"
 #include "session/map/map_window_records.h"

@@ -7,7 +7,7 @@
 #include "app/menus/menu_bodies.h"
 #include "app/menus/menu_rows.h"
 #include "i18n/i18n.h"
-#include "maps3d/elevation_source.h"
+#include "map_model/elevation_source.h"
 
 namespace vexo {
 

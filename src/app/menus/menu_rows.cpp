@@ -12,7 +12,7 @@
 #include "VexoFramework/widgets/menu.h"
 #include "VexoFramework/widgets/paint.h"
 #include "VexoFramework/widgets/tooltip.h"
-#include "plot_window/common/menu_helpers.h"
+#include "plot_view/common/menu_helpers.h"
 
 namespace vexo {
 

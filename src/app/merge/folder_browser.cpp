@@ -16,7 +16,7 @@
 #include "VexoFramework/widgets/tooltip.h"
 #include "base/platform.h"
 #include "i18n/i18n.h"
-#include "plot_window/common/weak_text.h"
+#include "plot_view/common/weak_text.h"
 
 namespace vexo {
 

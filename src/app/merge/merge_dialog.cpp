@@ -13,9 +13,9 @@
 #include "VexoFramework/widgets/tooltip.h"
 #include "app/dialogs/icon_text_button.h"
 #include "i18n/i18n.h"
-#include "plot_window/common/drag_value.h"
-#include "plot_window/common/menu_helpers.h"
-#include "plot_window/common/weak_text.h"
+#include "plot_view/common/drag_value.h"
+#include "plot_view/common/menu_helpers.h"
+#include "plot_view/common/weak_text.h"
 
 namespace vexo {
 

@@ -13,7 +13,7 @@
 #include "app/dialogs/icon_text_button.h"
 #include "app/shell/busy_spinner.h"
 #include "i18n/i18n.h"
-#include "plot_window/common/weak_text.h"
+#include "plot_view/common/weak_text.h"
 #include "session/openf1/hex_colour.h"
 
 namespace vexo {

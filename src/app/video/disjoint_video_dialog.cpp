@@ -10,8 +10,8 @@
 #include "VexoFramework/dialog_stack.h"
 #include "app/dialogs/icon_text_button.h"
 #include "i18n/i18n.h"
-#include "plot_window/common/drag_value.h"
-#include "plot_window/common/menu_helpers.h"
+#include "plot_view/common/drag_value.h"
+#include "plot_view/common/menu_helpers.h"
 #include "session/laps/lap_texts.h"
 #include "session/shell/utc_span_text.h"
 

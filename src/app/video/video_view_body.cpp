@@ -5,7 +5,7 @@
 #include "i18n/i18n.h"
 #include "session/video/video_cursor.h"
 #include "session/video/video_views.h"
-#include "video_window/view_label.h"
+#include "video_model/view_label.h"
 
 namespace vexo {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "session/shell/app_state.h"
-#include "video_pane/video_pane.h"
+#include "video_view/video_pane.h"
 
 namespace vexo {
 

@@ -7,7 +7,7 @@
 
 #include "analysis/track_georeference.h"
 #include "i18n/i18n.h"
-#include "maps3d/gps_map_state.h"
+#include "map_model/gps_map_state.h"
 #include "session/laps/laps.h"
 
 namespace vexo {

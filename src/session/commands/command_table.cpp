@@ -252,7 +252,7 @@ constexpr Command kTable[] = {
      .icon = "mountain",
      .label = {"Altitude…  (en cours)", "Elevation…  (running)"},
      .enabled = not_yet},
-    // The three sources show their own names (maps3d/elevation_source.h).
+    // The three sources show their own names (map_model/elevation_source.h).
     {.key = CommandId::ElevationOpenMeteo,
      .id = "vexo.channels.elevation.open_meteo",
      .icon = "mountain",

@@ -4,9 +4,9 @@
 // by the channel step once a frame collected it. Dropping the job (a closed or replaced session)
 // stops its waits and its request at once and installs nothing.
 
-#include "maps3d/elevation_service.h"
-#include "maps3d/elevation_source.h"
-#include "maps3d/track_elevation.h"
+#include "map_model/elevation_service.h"
+#include "map_model/elevation_source.h"
+#include "map_model/track_elevation.h"
 #include "session/shell/app_state.h"
 
 namespace vexo {

@@ -5,7 +5,7 @@
 #include "analysis/laps.h"
 #include "analysis/track_crossings.h"
 #include "data/position_source.h"
-#include "maps3d/gps_map_state.h"
+#include "map_model/gps_map_state.h"
 
 namespace vexo {
 

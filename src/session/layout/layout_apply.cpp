@@ -13,7 +13,7 @@
 #include "session/layout/tabs.h"
 #include "session/loading/session_install.h"
 #include "session/menus/window_builders.h"
-#include "video_window/video_config.h"
+#include "video_model/video_config.h"
 
 namespace vexo {
 

@@ -7,7 +7,7 @@
 #include "session/layout/curve_config.h"
 #include "session/layout/layout_session_file.h"
 #include "session/layout/window_kinds.h"
-#include "video_window/video_config.h"
+#include "video_model/video_config.h"
 
 namespace vexo {
 

@@ -12,7 +12,7 @@
 
 #include "VexoFramework/palette.h"
 #include "analysis/map_corners.h"
-#include "maps3d/car_pose.h"
+#include "map_model/car_pose.h"
 #include "session/comparison/compared_labels.h"
 #include "session/comparison/comparison.h"
 #include "session/layout/central_panes.h"

@@ -7,7 +7,7 @@
 #include "VexoFramework/palette.h"
 #include "data/position_source.h"
 #include "i18n/i18n.h"
-#include "maps3d/gps_map_state.h"
+#include "map_model/gps_map_state.h"
 
 namespace vexo {
 

@@ -1,6 +1,6 @@
 #include "session/merge/merged_video.h"
 
-#include "video_window/video_clocks.h"
+#include "video_model/video_clocks.h"
 
 namespace vexo {
 

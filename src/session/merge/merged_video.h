@@ -11,7 +11,7 @@
 #include "data/merge_sources.h"
 #include "data/video_source.h"
 #include "session/merge/merge_dialog_state.h"
-#include "video_window/video_window.h"
+#include "video_model/video_window.h"
 
 namespace vexo {
 

@@ -41,9 +41,10 @@
 #include "data/lap.h"
 #include "data/lap_config.h"
 #include "data/video_telemetry.h"
+#include "engine_speed_model/engine_speed_analyser.h"
 #include "i18n/i18n.h"
-#include "maps3d/gps_map_state.h"
-#include "maps3d/minimap_model.h"
+#include "map_model/gps_map_state.h"
+#include "map_model/minimap_model.h"
 #include "plot_model/common/plot_window.h"
 #include "plot_model/time/decimation_share.h"
 #include "session/channel_panel/channel_changes.h"
@@ -64,8 +65,7 @@
 #include "session/video/engine_speed_estimate.h"
 #include "settings/layout_config.h"
 #include "settings/prefs.h"
-#include "spectre_son/engine_speed_analyser.h"
-#include "video_window/video_window.h"
+#include "video_model/video_window.h"
 
 namespace vexo {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "session/shell/app_state.h"
-#include "video_window/video_window.h"
+#include "video_model/video_window.h"
 
 namespace vexo {
 

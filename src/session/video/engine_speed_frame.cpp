@@ -10,8 +10,8 @@
 #include <variant>
 
 #include "i18n/i18n.h"
-#include "video_window/video_clocks.h"
-#include "video_window/video_window_update.h"
+#include "video_model/video_clocks.h"
+#include "video_model/video_window_update.h"
 
 namespace vexo {
 

@@ -13,7 +13,7 @@
 #include "VexoFramework/platform/file_dialogs.h"
 #include "data/video_telemetry.h"
 #include "session/shell/app_state.h"
-#include "video_window/video_window.h"
+#include "video_model/video_window.h"
 
 namespace vexo {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "video_window/video_clocks.h"
+#include "video_model/video_clocks.h"
 
 namespace vexo {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "session/shell/app_state.h"
-#include "video_window/video_window_update.h"
+#include "video_model/video_window_update.h"
 
 namespace vexo {
 

@@ -6,7 +6,7 @@
 
 #include "plot_model/common/plot_curve.h"
 #include "session/shell/app_state.h"
-#include "video_window/video_places.h"
+#include "video_model/video_places.h"
 
 namespace vexo {
 

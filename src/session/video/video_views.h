@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "video_window/video_window.h"
+#include "video_model/video_window.h"
 
 namespace vexo {
 

@@ -15,7 +15,7 @@
 #include "app/shell_test_support.h"
 #include "base/numbers.h"
 #include "i18n/i18n.h"
-#include "plot_window/common/plot_host.h"
+#include "plot_view/common/plot_host.h"
 #include "session/layout/layout_apply.h"
 #include "session/layout/tabs.h"
 #include "session/layout/window_requests.h"

@@ -2,7 +2,7 @@
 // filter a click or a drag picks, typed values clamped to their range or refused when they
 // are not finite numbers, the calibration request and its reset, and the candidate row's
 // marks, channel pick, removal and changed flag.
-#include "plot_window/common/channel_popups.h"
+#include "plot_view/common/channel_popups.h"
 
 #include <gtest/gtest.h>
 

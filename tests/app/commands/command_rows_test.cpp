@@ -20,12 +20,12 @@
 #include "app/menus/menu_rows.h"
 #include "app/palette/palette_entries.h"
 #include "app/shell_test_support.h"
-#include "maps3d/elevation_source.h"
+#include "map_model/elevation_source.h"
 #include "session/commands/command_state.h"
 #include "session/commands/menu_items.h"
 #include "testing/headless_item_lookup.h"
 #include "testing/scoped_lang.h"
-#include "video_window/video_window.h"
+#include "video_model/video_window.h"
 
 namespace vexo {
 namespace {

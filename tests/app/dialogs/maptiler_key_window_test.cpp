@@ -11,7 +11,7 @@
 #include "app/layout/kind_windows.h"
 #include "app/shell/app_update.h"
 #include "app/shell_test_support.h"
-#include "maps3d/map_key.h"
+#include "map_model/map_key.h"
 #include "session/layout/window_kinds.h"
 #include "testing/headless_frame.h"
 #include "testing/headless_typing.h"

@@ -22,7 +22,7 @@
 #include "app/menus_test_support.h"
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
-#include "maps3d/elevation_test_server.h"
+#include "map_model/elevation_test_server.h"
 #include "session/channel_panel/channel_changes.h"
 #include "session/computed_channels/track_elevation_job.h"
 #include "testing/scoped_lang.h"

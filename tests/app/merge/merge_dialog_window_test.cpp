@@ -26,7 +26,7 @@
 #include "testing/samples_compare.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
-#include "video_window/video_clocks.h"
+#include "video_model/video_clocks.h"
 
 namespace vexo {
 namespace {

@@ -25,7 +25,7 @@
 #include "app/shell/new_app_state.h"
 #include "data/video_telemetry.h"
 #include "session/shell/app_state.h"
-#include "video_pane/view_360.h"
+#include "video_view/view_360.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "analysis/dsp.h"
 #include "plot_model/common/plot_window.h"
-#include "plot_window/plot_testing.h"
+#include "plot_view/plot_testing.h"
 
 namespace vexo {
 namespace {

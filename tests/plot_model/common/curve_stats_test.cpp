@@ -9,7 +9,7 @@
 
 #include "plot_model/common/curve_display.h"
 #include "plot_model/reports/lap_stats.h"
-#include "plot_window/plot_testing.h"
+#include "plot_view/plot_testing.h"
 
 namespace vexo {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plot_window/plot_testing.h"
+#include "plot_view/plot_testing.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

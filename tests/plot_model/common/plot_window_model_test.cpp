@@ -4,7 +4,7 @@
 
 #include "plot_model/common/plot_window.h"
 #include "plot_model/common/view_history.h"
-#include "plot_window/plot_testing.h"
+#include "plot_view/plot_testing.h"
 
 namespace vexo {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "plot_model/common/curve_display.h"
 #include "plot_model/common/plot_window.h"
-#include "plot_window/frame_testing.h"
-#include "plot_window/plot_testing.h"
+#include "plot_view/frame_testing.h"
+#include "plot_view/plot_testing.h"
 
 namespace vexo {
 namespace {

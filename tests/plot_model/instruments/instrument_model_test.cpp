@@ -14,7 +14,7 @@
 
 #include "i18n/i18n.h"
 #include "plot_model/common/curve_display.h"
-#include "plot_window/plot_testing.h"
+#include "plot_view/plot_testing.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

@@ -15,7 +15,7 @@
 #include "plot_model/common/curve_display.h"
 #include "plot_model/common/plot_window.h"
 #include "plot_model/time/time_readout.h"
-#include "plot_window/plot_testing.h"
+#include "plot_view/plot_testing.h"
 
 namespace vexo {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "plot_model/common/plot_window.h"
-#include "plot_window/frame_testing.h"
-#include "plot_window/report_tracks.h"
+#include "plot_view/frame_testing.h"
+#include "plot_view/report_tracks.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

@@ -16,8 +16,8 @@
 #include "analysis/corners.h"
 #include "analysis/delta_segments.h"
 #include "analysis/dist.h"
-#include "plot_window/plot_testing.h"
-#include "plot_window/report_tracks.h"
+#include "plot_view/plot_testing.h"
+#include "plot_view/report_tracks.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

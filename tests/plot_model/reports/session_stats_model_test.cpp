@@ -15,7 +15,7 @@
 
 #include "analysis/corners.h"
 #include "analysis/series_testing.h"
-#include "plot_window/plot_testing.h"
+#include "plot_view/plot_testing.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

@@ -19,7 +19,7 @@
 
 #include "analysis/heat_color.h"
 #include "plot_model/common/plot_window.h"
-#include "plot_window/plot_testing.h"
+#include "plot_view/plot_testing.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "plot_model/common/plot_window.h"
-#include "plot_window/frame_testing.h"
-#include "plot_window/plot_testing.h"
+#include "plot_view/frame_testing.h"
+#include "plot_view/plot_testing.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

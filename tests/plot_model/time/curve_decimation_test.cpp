@@ -12,7 +12,7 @@
 #include "plot_model/common/curve_display.h"
 #include "plot_model/time/decimation_share.h"
 #include "plot_model/time/view_decimation.h"
-#include "plot_window/plot_testing.h"
+#include "plot_view/plot_testing.h"
 
 namespace vexo {
 namespace {

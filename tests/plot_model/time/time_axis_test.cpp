@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "plot_window/plot_testing.h"
+#include "plot_view/plot_testing.h"
 
 namespace vexo {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <limits>
 
-#include "plot_window/plot_testing.h"
+#include "plot_view/plot_testing.h"
 
 namespace vexo {
 namespace {

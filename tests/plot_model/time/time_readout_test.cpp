@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "i18n/i18n.h"
-#include "plot_window/plot_testing.h"
+#include "plot_view/plot_testing.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

@@ -17,7 +17,7 @@
 #include "plot_model/common/curve_display.h"
 #include "plot_model/common/frame_context.h"
 #include "plot_model/common/plot_window.h"
-#include "plot_window/plot_testing.h"
+#include "plot_view/plot_testing.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

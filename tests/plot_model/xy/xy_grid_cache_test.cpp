@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "plot_window/plot_testing.h"
+#include "plot_view/plot_testing.h"
 
 namespace vexo {
 namespace {

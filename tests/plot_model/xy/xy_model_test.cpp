@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "plot_model/common/view_history.h"
-#include "plot_window/plot_testing.h"
+#include "plot_view/plot_testing.h"
 
 namespace vexo {
 namespace {

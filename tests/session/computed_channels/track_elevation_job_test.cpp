@@ -16,7 +16,7 @@
 #include "app/shell_test_support.h"
 #include "base/background_job.h"
 #include "data/video_telemetry.h"
-#include "maps3d/elevation_test_server.h"
+#include "map_model/elevation_test_server.h"
 #include "session/layout/tabs.h"
 #include "session/video/camera_files_support.h"
 #include "testing/scoped_lang.h"

@@ -7,7 +7,7 @@
 #include "app/shell/new_app_state.h"
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
-#include "plot_window/common/plot_host.h"
+#include "plot_view/common/plot_host.h"
 #include "session/layout/floating_layout.h"
 #include "session/menus/window_builders.h"
 #include "testing/scoped_lang.h"

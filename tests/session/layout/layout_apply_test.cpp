@@ -16,7 +16,7 @@
 #include "session/layout/tabs.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
-#include "video_window/video_config.h"
+#include "video_model/video_config.h"
 
 namespace vexo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/shell_test_support.h"
 #include "session/layout/tabs.h"
-#include "video_window/video_config.h"
+#include "video_model/video_config.h"
 
 namespace vexo {
 namespace {

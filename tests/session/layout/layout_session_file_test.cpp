@@ -19,7 +19,7 @@
 #include "session/video/video_attach.h"
 #include "testing/scoped_lang.h"
 #include "tools/sample_session.h"
-#include "video_window/video_config.h"
+#include "video_model/video_config.h"
 
 namespace vexo {
 namespace {

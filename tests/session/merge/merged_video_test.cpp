@@ -12,7 +12,7 @@
 #include "app/shell_test_support.h"
 #include "data/video_telemetry.h"
 #include "session/merge/merge_dialog_model.h"
-#include "video_window/video_clocks.h"
+#include "video_model/video_clocks.h"
 
 namespace vexo {
 namespace {
