@@ -14,7 +14,7 @@
 #include "audio_pcm/pcm_extraction.h"
 #include "base/background_job.h"
 #include "base/message_job.h"
-#include "data/analyseur_config.h"
+#include "data/engine_speed_config.h"
 #include "engine_speed_model/engine_frequencies.h"
 
 namespace vexo {

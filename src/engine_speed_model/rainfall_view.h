@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audio_pcm/audio_pcm.h"
-#include "data/analyseur_config.h"
+#include "data/engine_speed_config.h"
 #include "engine_speed_model/engine_frequencies.h"
 #include "engine_speed_model/engine_speed_analyser.h"
 

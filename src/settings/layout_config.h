@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "data/alias_config.h"
-#include "data/analyseur_config.h"
 #include "data/corner_config.h"
+#include "data/engine_speed_config.h"
 #include "data/filter.h"
 #include "data/fusion_config.h"
 #include "data/lap_config.h"

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "data/alias_config_json.h"
-#include "data/analyseur_config_json.h"
 #include "data/corner_config_json.h"
+#include "data/engine_speed_config_json.h"
 #include "data/fusion_config_json.h"
 #include "data/lang_json.h"
 #include "data/lap_config_json.h"

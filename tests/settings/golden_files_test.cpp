@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "data/alias_config_json.h"
-#include "data/analyseur_config_json.h"
 #include "data/corner_config_json.h"
+#include "data/engine_speed_config_json.h"
 #include "data/filter_json.h"
 #include "data/fusion_config_json.h"
 #include "data/lap_config_json.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/engine_speed/rainfall_texture.h"
-#include "data/analyseur_config.h"
+#include "data/engine_speed_config.h"
 #include "engine_speed_model/engine_speed_analyser.h"
 #include "session/shell/app_state.h"
 

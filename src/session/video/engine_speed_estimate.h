@@ -14,7 +14,7 @@
 namespace vexo {
 
 // A track of the firing frequency on the session's time line.
-struct SoundRpmTrack {
+struct EngineSpeedTrack {
   Samples times_s;  // session time
   Samples freq_hz;  // NaN where no frequency was found
 };
@@ -24,7 +24,7 @@ struct EngineSpeedEstimate {
   std::optional<std::string> pending_key;
   std::chrono::steady_clock::time_point pending_since{};
   bool failed = false;  // the last computation ended in an error: not started again for its key
-  std::optional<SoundRpmTrack> track;
+  std::optional<EngineSpeedTrack> track;
   bool installed = false;
   std::uint32_t installed_cylinders = 0;
 };

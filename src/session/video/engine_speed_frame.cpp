@@ -116,7 +116,7 @@ void take_track(AppState& state, SoundFreqTrack&& track) {
   if (!state.media.video || !state.loaded.session) return;  // its video or session is gone
   const VideoWindow& video = *state.media.video;
   const Dataset& session = *state.loaded.session;
-  SoundRpmTrack stored;
+  EngineSpeedTrack stored;
   stored.times_s.reserve(track.times_s.size());
   for (const double t : track.times_s) stored.times_s.push_back(session_time_of(video, session, t));
   stored.freq_hz.assign(track.freq_hz.begin(), track.freq_hz.end());
@@ -188,7 +188,7 @@ void install_sound_rpm_channel(AppState& state) {
   }
   // A four-stroke engine fires each cylinder once every two turns.
   const double cylinders = config.cylindres == 0 ? 1.0 : static_cast<double>(config.cylindres);
-  const SoundRpmTrack& track = *est.track;
+  const EngineSpeedTrack& track = *est.track;
   Samples rpm(track.freq_hz.size());
   std::transform(track.freq_hz.begin(), track.freq_hz.end(), rpm.begin(),
                  [cylinders](double f) { return f * 120.0 / cylinders; });

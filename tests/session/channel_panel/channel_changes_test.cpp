@@ -111,7 +111,7 @@ TEST(ChannelChanges, EditsOfSeveralSourcesRefreshEachCurveOnceInAFrame) {
 
   // The estimate's track is in: the frame's engine-speed step asks for its channel.
   s.analysis.analyseur.estimer_regime = true;
-  s.media.engine_speed_estimate.track = SoundRpmTrack{Samples{0.0, 1.0}, Samples{50.0, 60.0}};
+  s.media.engine_speed_estimate.track = EngineSpeedTrack{Samples{0.0, 1.0}, Samples{50.0, 60.0}};
   engine_speed_frame_step(
       s, {std::chrono::steady_clock::now(), [](auto&, auto&, auto&) { return AnalysisNews{}; }});
   s.dialogs.virtual_channels.name = "g";

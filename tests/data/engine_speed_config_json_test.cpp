@@ -1,7 +1,7 @@
 // Stored form of the engine-sound analyser's settings: its exact text, the defaults of an
 // empty record, and the integer and enumeration members' refusals.
 
-#include "data/analyseur_config_json.h"
+#include "data/engine_speed_config_json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/analyseur_config_json.h"
+#include "data/engine_speed_config_json.h"
 
 #include "json/json_record.h"
 
@@ -8,7 +8,7 @@ namespace {
 constexpr std::array<std::string_view, 2> kAnalyseurModeNames = {"Instantane", "Rainfall"};
 
 template <class Self>
-auto analyseur_config_table(Self& v) {
+auto engine_speed_config_table(Self& v) {
   using json::F32;
   using json::F64;
   using json::NullAsDefault;
@@ -29,12 +29,12 @@ auto analyseur_config_table(Self& v) {
 }  // namespace
 
 void write_analyseur_config(json::Writer& w, const AnalyseurConfig& v) {
-  json::write_record(w, analyseur_config_table(v));
+  json::write_record(w, engine_speed_config_table(v));
 }
 
 Result<AnalyseurConfig> read_analyseur_config(json::Reader& r) {
   return json::read_with<AnalyseurConfig>(r, "struct AnalyseurConfig",
-                                          analyseur_config_table<AnalyseurConfig>);
+                                          engine_speed_config_table<AnalyseurConfig>);
 }
 
 }  // namespace vexo

@@ -2,7 +2,7 @@
 // Stored form of the engine-sound analyser's settings; every member has its default.
 
 #include "base/result.h"
-#include "data/analyseur_config.h"
+#include "data/engine_speed_config.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
 
