@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine_speed_model/rainfall_view.h"
-#include "engine_speed_model/spectrum_view.h"
+#include "engine_speed_model/sound_rainfall_model.h"
+#include "engine_speed_model/sound_spectrum_model.h"
 
 namespace vexo {
 namespace {

@@ -10,7 +10,7 @@
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/tooltip.h"
 #include "app/engine_speed/engine_speed_parts.h"
-#include "engine_speed_model/spectrum_view.h"
+#include "engine_speed_model/sound_spectrum_model.h"
 #include "i18n/i18n.h"
 #include "plot_view/common/drag_value.h"
 

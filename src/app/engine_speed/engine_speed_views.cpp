@@ -11,8 +11,8 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/plot/plot.h"
 #include "app/engine_speed/engine_speed_parts.h"
-#include "engine_speed_model/rainfall_view.h"
-#include "engine_speed_model/spectrum_view.h"
+#include "engine_speed_model/sound_rainfall_model.h"
+#include "engine_speed_model/sound_spectrum_model.h"
 #include "i18n/i18n.h"
 
 namespace vexo {

@@ -1,6 +1,6 @@
 // The Spectrum view's numbers: the band row's clamps, the points and harmonics it plots, the
 // comb's fundamental with its tie rule, and the label that reads it as engine speed.
-#include "engine_speed_model/spectrum_view.h"
+#include "engine_speed_model/sound_spectrum_model.h"
 
 #include <gtest/gtest.h>
 

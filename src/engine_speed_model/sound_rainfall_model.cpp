@@ -1,4 +1,4 @@
-#include "engine_speed_model/rainfall_view.h"
+#include "engine_speed_model/sound_rainfall_model.h"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "analysis/heat_color.h"
-#include "engine_speed_model/spectrum_view.h"
+#include "engine_speed_model/sound_spectrum_model.h"
 #include "i18n/i18n.h"
 
 namespace vexo {

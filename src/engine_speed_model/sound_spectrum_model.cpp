@@ -1,4 +1,4 @@
-#include "engine_speed_model/spectrum_view.h"
+#include "engine_speed_model/sound_spectrum_model.h"
 
 #include <fmt/format.h>
 

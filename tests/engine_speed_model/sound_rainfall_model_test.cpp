@@ -1,7 +1,7 @@
 // The Rainfall view's model: the column step and the cursor's column, the cache that computes
 // only the columns a moving cursor uncovers, the image's span of bins, its pixels, the dots
 // of the tracked frequency and the labels around it.
-#include "engine_speed_model/rainfall_view.h"
+#include "engine_speed_model/sound_rainfall_model.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "analysis/heat_color.h"
-#include "engine_speed_model/spectrum_view.h"
+#include "engine_speed_model/sound_spectrum_model.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
