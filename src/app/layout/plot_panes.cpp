@@ -14,7 +14,7 @@ std::optional<ShownPlotWindow> show_floating_plot(PlotWindow& window, const Fram
   return std::nullopt;
 }
 
-std::optional<double> plot_tile_body(PlotWindow& window, const FrameContext& frame,
+std::optional<double> show_plot_tile(PlotWindow& window, const FrameContext& frame,
                                      const Dataset& shown, DecimationShare& share,
                                      CopyBudget& copies) {
   return plot_pane_ui(window, frame, shown, &share, &copies);

@@ -22,7 +22,7 @@ std::optional<ShownPlotWindow> show_floating_plot(PlotWindow& window, const Fram
                                                   const Dataset& shown, const ScreenRect& area,
                                                   DecimationShare& share, CopyBudget& copies);
 // The time the tile's view moved the cursor to, if it did.
-std::optional<double> plot_tile_body(PlotWindow& window, const FrameContext& frame,
+std::optional<double> show_plot_tile(PlotWindow& window, const FrameContext& frame,
                                      const Dataset& shown, DecimationShare& share,
                                      CopyBudget& copies);
 

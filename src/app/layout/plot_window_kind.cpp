@@ -23,7 +23,7 @@ void plot_draw(AppState& state, const FrameContext& frame, std::uint64_t id, Pan
                                [&](const PlotWindow& w) { return w.id == id; });
   if (it != view.windows.end()) {
     if (const Dataset* ds = shown_dataset(state.loaded)) {
-      if (auto moved = plot_tile_body(*it, frame, *ds, view.decimation_share, view.frame_copies))
+      if (auto moved = show_plot_tile(*it, frame, *ds, view.decimation_share, view.frame_copies))
         actions.cursor = moved;
     }
   }

@@ -12,7 +12,7 @@
 
 namespace vexo {
 
-std::optional<CommandRequest> command_palette_step(const LoadedSession& loaded,
+std::optional<CommandRequest> show_session_palette(const LoadedSession& loaded,
                                                    const Comparison& compare,
                                                    const WindowKinds& kinds,
                                                    const CommandState& state,

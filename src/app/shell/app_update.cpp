@@ -116,7 +116,7 @@ void app_update(AppState& state) {
                      state.analysis.aliases);
 
   // 18–21: command palette, tab keys, layout presets.
-  run_command(state, command_palette_step(state.loaded, state.compare, state.kinds,
+  run_command(state, show_session_palette(state.loaded, state.compare, state.kinds,
                                           command_state(state), state.ui->command_palette));
   comparison_refresh(state);
   if (auto answer = poll_formula_recompute(state.jobs.formula_recompute)) {
@@ -140,8 +140,8 @@ void app_update(AppState& state) {
   state.loaded.channel_changes.append(apply_channel_panel_actions(
       state.loaded, state.view, state.dialogs.virtual_channels, state.channel_list,
       channel_list_panel(panels, state.loaded, state.channel_list)));
-  compare_tree_panel(panels, state.loaded, state.compare, [&] { comparison_window(state); });
-  tab_bar_panel(panels, state.view);
+  show_compare_tree_panel(panels, state.loaded, state.compare, [&] { comparison_window(state); });
+  show_tab_bar_panel(panels, state.view);
 
   // The video before the context: while it plays it moves the cursor, which the plots, the
   // map and the video's own panes of this frame then all read.

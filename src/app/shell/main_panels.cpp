@@ -54,8 +54,8 @@ ChannelPanelActions channel_list_panel(fw::PanelStack& panels, const LoadedSessi
   return actions;
 }
 
-void compare_tree_panel(fw::PanelStack& panels, const LoadedSession& loaded,
-                        const Comparison& compare, const std::function<void()>& tree) {
+void show_compare_tree_panel(fw::PanelStack& panels, const LoadedSession& loaded,
+                             const Comparison& compare, const std::function<void()>& tree) {
   if (!loaded.session || !compare.compare_mode) return;
   const fw::Palette& p = fw::current_palette();
   panels.right("compare_tree",
@@ -67,7 +67,7 @@ void compare_tree_panel(fw::PanelStack& panels, const LoadedSession& loaded,
                tree);
 }
 
-void tab_bar_panel(fw::PanelStack& panels, ViewState& view) {
+void show_tab_bar_panel(fw::PanelStack& panels, ViewState& view) {
   const fw::Palette& p = fw::current_palette();
   TabRequests requests;
   panels.bottom("tab_bar",

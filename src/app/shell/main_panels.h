@@ -25,9 +25,9 @@ void menu_bar_panel(fw::PanelStack& panels, AppState& state, bool session_loaded
                                                      const LoadedSession& loaded,
                                                      ChannelListState& channel_list);
 // While comparing a session: the panel at the right, with `tree` drawing its body.
-void compare_tree_panel(fw::PanelStack& panels, const LoadedSession& loaded,
-                        const Comparison& compare, const std::function<void()>& tree);
-void tab_bar_panel(fw::PanelStack& panels, ViewState& view);
+void show_compare_tree_panel(fw::PanelStack& panels, const LoadedSession& loaded,
+                             const Comparison& compare, const std::function<void()>& tree);
+void show_tab_bar_panel(fw::PanelStack& panels, ViewState& view);
 
 // A function key's layout: the preset, the pane then shown alone and the notice naming it.
 struct LayoutPresetChoice {
