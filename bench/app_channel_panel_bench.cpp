@@ -6,6 +6,7 @@
 
 #include "VexoFramework/testing/headless.h"
 #include "app/channel_panel/channel_panel.h"
+#include "session/shell/app_state.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "oval_track.h"
 #include "session/layout/map_pane_feed.h"
 #include "session/layout/window_refresh.h"
+#include "session/shell/app_state.h"
 
 namespace {
 

@@ -18,7 +18,9 @@
 
 #include "plot_view/common/plot_host.h"
 #include "session/channel_panel/channel_edits.h"
-#include "session/shell/app_state.h"
+#include "session/channel_panel/channel_list_state.h"
+#include "session/layout/view_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

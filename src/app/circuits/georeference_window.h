@@ -3,7 +3,7 @@
 // (pos_x, pos_y) on the map, applied again on every change.
 
 #include "data/lap.h"
-#include "session/shell/app_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

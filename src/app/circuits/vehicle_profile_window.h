@@ -3,8 +3,7 @@
 // height, front mass share and reference grip, edited in place, and the button that computes
 // the grip-use, wheel-load and balance channels from them.
 
-#include "session/shell/app_state.h"
-#include "session/shell/neighbour_configs.h"
+#include "data/vehicle_config.h"
 
 namespace vexo {
 

@@ -7,7 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/layout/view_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/shell/status_line.h"
 
 namespace vexo {
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "app/comparison/comparison_actions.h"
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

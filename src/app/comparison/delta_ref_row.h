@@ -2,7 +2,7 @@
 // The row that chooses what the comparison's deltas are measured against: the fastest
 // ticked lap, the first ticked selection, or the lap designated with "Δréf".
 
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
 
 namespace vexo {
 

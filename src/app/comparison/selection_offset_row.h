@@ -6,7 +6,7 @@
 #include <span>
 
 #include "app/comparison/comparison_actions.h"
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
 
 namespace vexo {
 

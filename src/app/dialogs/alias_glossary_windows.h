@@ -3,7 +3,13 @@
 // the frame does after an alias edit (the alias channels made again, curves rebound, laps).
 
 #include "VexoFramework/platform/file_dialogs.h"
-#include "session/shell/app_state.h"
+#include "session/channel_panel/channel_list_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/dialogs/dialog_states.h"
+#include "session/layout/view_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/shell/analysis_settings.h"
+#include "session/shell/status_line.h"
 
 namespace vexo {
 

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "session/shell/app_state.h"
-
 namespace vexo {
 
 // The window's contents. Every edit takes effect at once; nothing is checked here, the

@@ -12,7 +12,9 @@
 #include "app/engine_speed/rainfall_texture.h"
 #include "data/engine_speed_config.h"
 #include "engine_speed_model/engine_speed_analyser.h"
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/video/attached_media.h"
 
 namespace vexo {
 

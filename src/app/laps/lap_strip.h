@@ -12,8 +12,8 @@
 #include "VexoFramework/color.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/response.h"
+#include "session/comparison/comparison_state.h"
 #include "session/laps/lap_strip_model.h"
-#include "session/shell/app_state.h"
 #include "session/shell/shell_helpers.h"
 
 namespace vexo {

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "VexoFramework/color.h"
+#include "session/comparison/comparison_state.h"
 #include "session/laps/lap_edits.h"
-#include "session/shell/app_state.h"
+#include "session/layout/view_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

@@ -6,7 +6,7 @@
 
 #include "plot_model/common/frame_context.h"
 #include "session/layout/floating_layout.h"
-#include "session/shell/app_state.h"
+#include "session/layout/view_state.h"
 
 namespace vexo {
 

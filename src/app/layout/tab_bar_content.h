@@ -2,7 +2,7 @@
 // The content of the main window's tab bar panel: the row of tabs between two narrow spaces.
 
 #include "session/layout/tabs.h"
-#include "session/shell/app_state.h"
+#include "session/layout/view_state.h"
 
 namespace vexo {
 

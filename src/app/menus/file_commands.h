@@ -6,7 +6,10 @@
 #include <optional>
 
 #include "VexoFramework/platform/file_dialogs.h"
-#include "session/shell/app_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/loading/session_file_read.h"
+#include "session/shell/analysis_settings.h"
+#include "session/shell/status_line.h"
 
 namespace vexo {
 
@@ -24,8 +27,7 @@ void open_file_dialog(fw::FileDialogs* dialogs, SessionOpens& opening,
 // at each junction) and the aliases, but not the channels the aliases made: those are rebuilt
 // from the aliases when the file is opened again. Success clears `error_text`, counts the
 // session as saved and gives the path written; failure puts the writer's message there.
-std::optional<std::filesystem::path> save_v3d_file(fw::FileDialogs* dialogs,
-                                                   LoadedSession& loaded,
+std::optional<std::filesystem::path> save_v3d_file(fw::FileDialogs* dialogs, LoadedSession& loaded,
                                                    const AnalysisSettings& analysis,
                                                    StatusLine& status);
 

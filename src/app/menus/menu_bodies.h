@@ -6,9 +6,12 @@
 
 #include <optional>
 
+#include "data/engine_speed_config.h"
 #include "session/commands/command_request.h"
 #include "session/commands/command_table.h"
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/layout/window_kind.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

@@ -9,8 +9,9 @@
 
 #include "VexoFramework/widgets/command_palette.h"
 #include "session/commands/command_request.h"
+#include "session/comparison/comparison_state.h"
 #include "session/layout/window_kind.h"
-#include "session/shell/app_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

@@ -8,7 +8,8 @@
 
 #include "VexoFramework/widgets/command_palette.h"
 #include "app/palette/palette_entries.h"
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

@@ -3,7 +3,11 @@
 // split-mode keys and the About window.
 
 #include "VexoFramework/about.h"
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/dialogs/dialog_states.h"
+#include "session/layout/view_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/shell/preference_state.h"
 
 namespace vexo {
 

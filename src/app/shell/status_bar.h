@@ -1,7 +1,10 @@
 #pragma once
 #include <string>
 
-#include "session/shell/app_state.h"
+#include "session/layout/view_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/loading/session_file_read.h"
+#include "session/shell/status_line.h"
 
 namespace vexo {
 

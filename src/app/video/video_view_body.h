@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "session/shell/app_state.h"
+#include "session/loading/loaded_session.h"
 #include "video_view/video_pane.h"
 
 namespace vexo {

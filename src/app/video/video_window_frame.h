@@ -1,7 +1,9 @@
 #pragma once
 // The video window's step of the frame, with the interface's clock and repaint requests.
 
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/video/attached_media.h"
 
 namespace vexo {
 

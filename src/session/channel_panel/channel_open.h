@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-#include "session/shell/app_state.h"
+#include "session/layout/view_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

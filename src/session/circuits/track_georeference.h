@@ -3,7 +3,10 @@
 // pos_x/pos_y turned into gps_lat/gps_lng with the state's transform, and the map put on them.
 
 #include "session/channel_panel/channel_changes.h"
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/layout/view_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/shell/status_line.h"
 
 namespace vexo {
 

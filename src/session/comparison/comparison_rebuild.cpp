@@ -11,8 +11,9 @@
 #include "data/position_source.h"
 #include "session/channel_panel/channel_changes.h"
 #include "session/comparison/comparison.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
 #include "session/loading/session_install.h"
-#include "session/shell/app_state.h"
 
 namespace vexo {
 

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "session/shell/app_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/shell/status_line.h"
 
 namespace vexo {
 

@@ -11,9 +11,12 @@
 #include "i18n/i18n.h"
 #include "plot_model/common/curve_display.h"
 #include "session/comparison/comparison_rebuild.h"
+#include "session/comparison/comparison_state.h"
 #include "session/laps/lap_selection_view.h"
+#include "session/layout/view_state.h"
+#include "session/loading/loaded_session.h"
 #include "session/loading/session_install.h"
-#include "session/shell/app_state.h"
+#include "session/shell/status_line.h"
 
 namespace vexo {
 

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

@@ -3,7 +3,9 @@
 // lap recomputation, selection change, comparison switch, erase or merge. Those ask for it
 // with a `LapViewChanged` request, which the frame's channel step makes once.
 
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/layout/view_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

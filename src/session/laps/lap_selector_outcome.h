@@ -13,7 +13,7 @@
 
 #include "data/lap.h"
 #include "session/laps/time_windows_range.h"
-#include "session/shell/app_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "data/lap.h"
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
 #include "session/shell/shell_helpers.h"
 
 namespace vexo {

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "session/shell/app_state.h"
+#include "session/layout/view_state.h"
 
 namespace vexo {
 

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "base/result.h"
-#include "session/shell/app_state.h"
 #include "settings/layout_config.h"
 
 namespace vexo {

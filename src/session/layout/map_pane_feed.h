@@ -11,9 +11,12 @@
 
 #include "analysis/joined_laps.h"
 #include "data/corner_config.h"
+#include "map_model/gps_map_state.h"
 #include "plot_model/common/compared_trace.h"
 #include "plot_model/common/frame_context.h"
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/shell/preference_state.h"
 
 namespace vexo {
 

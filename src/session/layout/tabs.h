@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/shell/app_state.h"
+#include "session/layout/view_state.h"
 
 namespace vexo {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "session/layout/view_state.h"
 #include "session/layout/window_kind.h"
-#include "session/shell/app_state.h"
 
 namespace vexo {
 

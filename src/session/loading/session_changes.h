@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "session/shell/app_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/layout/view_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "session/shell/app_state.h"
+#include "session/layout/view_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

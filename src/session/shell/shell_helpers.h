@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "session/shell/app_state.h"
+#include "data/circuit_library.h"
+#include "session/layout/view_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

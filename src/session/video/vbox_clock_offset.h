@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "session/shell/app_state.h"
+#include "session/shell/preference_state.h"
+#include "session/shell/status_line.h"
 
 namespace vexo {
 

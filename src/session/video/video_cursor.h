@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "session/shell/app_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 

@@ -6,7 +6,9 @@
 #include <functional>
 #include <optional>
 
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/video/attached_media.h"
 #include "video_model/video_window_update.h"
 
 namespace vexo {

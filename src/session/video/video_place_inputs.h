@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "plot_model/common/plot_curve.h"
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
 #include "video_model/video_places.h"
 
 namespace vexo {

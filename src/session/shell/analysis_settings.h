@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/alias_config.h"
+#include "data/lap.h"
+#include "data/lap_config.h"
+#include "map_model/minimap_model.h"
+#include "session/shell/neighbour_configs.h"
+
+namespace vexo {
+
+// The analysis settings that the layout saves and that outlive any one session.
+struct AnalysisSettings {
+  LapConfig lap_config;
+  std::uint8_t lap_order = 0;
+  std::uint8_t sector_display = 0;
+  CircuitLibrary circuits;
+  GeoTransform track_georef{0.0, 0.0, 0.0, 0.1};
+  std::vector<AliasConfig> aliases;
+  VehicleConfig vehicle;
+  std::string maptiler_key;
+  MinimapState minimap;
+  AnalyseurConfig analyseur;
+  std::optional<FusionConfig> fusion;
+  bool fusion_dock_open = false;
+};
+
+}  // namespace vexo
