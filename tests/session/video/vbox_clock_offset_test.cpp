@@ -23,6 +23,7 @@
 #include "session/video/video_attach.h"
 #include "settings/prefs.h"
 #include "testing/scoped_lang.h"
+#include "testing/skip_gstreamer_under_tsan.h"
 #include "testing/temp_dir.h"
 
 namespace vexo {
@@ -148,6 +149,8 @@ TEST_F(RememberedVboxOffset, AnAttachedLogSaysTheRememberedOffsetMovedIt) {
 // The note says what was imported and what moved it, not words of one language: a switch
 // of language in the next frame rewrites all of it, and what is added later follows too.
 TEST_F(RememberedVboxOffset, TheImportNoteFollowsALanguageSwitch) {
+  // The whole frames it runs open the camera's video with a real decoder.
+  VEXO_SKIP_GSTREAMER_UNDER_TSAN();
   remember(2.0);
   open_session(kCameraStartUtc + 2.0 * 3600.0 - 60.0);
   open_camera_recording(s, testing::write_camera_log(dir));
