@@ -107,7 +107,7 @@ void show_windows_of(const WindowKind& kind, AppState& state, const FrameContext
     ImGui::SetNextWindowSize(ImVec2(style.width * scale, style.height * scale),
                              ImGuiCond_FirstUseEver);
     // A pane the kind keeps no record of keeps its place in the tab, which a layout restores.
-    const KindPane* kept = kind_pane_of(state.view, pane);
+    KindPane* kept = kind_pane_of(state.view, pane);
     if (kept && kept->rect && (area_moved || !ImGui::FindWindowByName(name.c_str()))) {
       const OuterRect r = outer_from_relative(*kept->rect, area);
       ImGui::SetNextWindowPos(ImVec2(r.left, r.top));
@@ -125,8 +125,7 @@ void show_windows_of(const WindowKind& kind, AppState& state, const FrameContext
     }
     if (kept && area.width >= 1 && area.height >= 1) {
       const ImRect r = ImGui::GetCurrentWindow()->Rect();
-      kind_pane_of(state.view, pane)->rect =
-          relative_from_outer(OuterRect{r.Min.x, r.Min.y, r.Max.x, r.Max.y}, area);
+      kept->rect = relative_from_outer(OuterRect{r.Min.x, r.Min.y, r.Max.x, r.Max.y}, area);
     }
     if (shown) {
       kind.draw(state, live, pane.id, actions);
@@ -142,11 +141,6 @@ void show_windows_of(const WindowKind& kind, AppState& state, const FrameContext
 }
 
 }  // namespace
-
-void show_kind_window(const WindowKind& kind, AppState& state, const FrameContext& frame,
-                      const ImRect& central) {
-  show_windows_of(kind, state, frame, central, false);
-}
 
 void show_kind_windows(AppState& state, const FrameContext& frame, const ImRect& central) {
   const ScreenRect area{central.Min.x, central.Min.y, central.GetWidth(), central.GetHeight()};

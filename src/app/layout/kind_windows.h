@@ -15,11 +15,9 @@ namespace vexo {
 // The panes a body asked to close, through their kinds, then the video view it asked for.
 void apply_pane_closes(AppState& state, const PaneActions& actions);
 
-// One kind's open windows, when its windows float in the view's arrangement; those of a kind
-// that also tiles float over a session only, as its tiles do.
-void show_kind_window(const WindowKind& kind, AppState& state, const FrameContext& frame,
-                      const ImRect& central);
-// Every kind's windows of their own, in the order of the kinds. After the central area.
+// Every kind's windows of their own, in the order of the kinds, for the kinds whose windows
+// float in the view's arrangement (those of a kind that also tiles float over a session only,
+// as its tiles do). After the central area.
 void show_kind_windows(AppState& state, const FrameContext& frame, const ImRect& central);
 
 // The open panes of the kinds shown as panels, inside the panels already stacked.

@@ -24,7 +24,7 @@ constexpr const char* kWindowName = "Clé MapTiler";
 struct MapKeyHost : ::testing::Test, testing::HeadlessFrame {
   MapKeyHost() : HeadlessFrame(std::nullopt) { state.dialogs.maptiler_key_open = true; }
   void view() override {
-    show_kind_window(*state.kinds.find(kPaneMapKey), state, FrameContext{}, ImRect{});
+    show_kind_windows(state, FrameContext{}, ImRect{});
   }
   bool drawn(std::string_view text) const { return !testing::text_rects(ui, text).empty(); }
   // The field lies below the console hint, across the window.

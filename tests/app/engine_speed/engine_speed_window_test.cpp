@@ -104,7 +104,7 @@ TEST(EngineSpeedWindow, WindowShowsOnlyWhileOpenInsideItsArea) {
   AnalyseurConfig& config = s.analysis.analyseur;
   const ImRect area{100, 100, 900, 700};
   const auto frame = [&] {
-    show_kind_window(*s.kinds.find(kPaneEngineSpeed), s, FrameContext{}, area);
+    show_kind_windows(s, FrameContext{}, area);
   };
   const char* name = "Estimateur de régime###analyseur_spectre_son";
   ui.frames(2, frame);
