@@ -10,13 +10,14 @@
 
 namespace vexo {
 
-void alias_window_step(DialogStates& dialogs, LoadedSession& loaded, Comparison& compare,
-                       ViewState& view, AnalysisSettings& analysis) {
-  const AliasWindowOutcome outcome = show_alias_window(dialogs, loaded, analysis.aliases);
-  if (outcome.changed) {
-    apply_alias_change(loaded, compare, view, dialogs.alias_glossary, analysis);
-  }
+ChannelChanges alias_window_step(DialogStates& dialogs, const LoadedSession& loaded,
+                                 std::vector<AliasConfig>& aliases) {
+  const AliasWindowOutcome outcome = show_alias_window(dialogs, loaded, aliases);
+  ChannelChanges changes;
+  if (outcome.changed) changes.add(AliasesChanged{aliases});
+  // What is held then is dropped by the window's next frame, once the edit was made.
   if (outcome.closed) dialogs.alias_glossary.held_curves.clear();
+  return changes;
 }
 
 void glossary_window_step(DialogStates& dialogs, const LoadedSession& loaded,

@@ -19,17 +19,11 @@
 #include "plot_view/common/channel_popups.h"
 #include "plot_view/common/weak_text.h"
 #include "session/dialogs/held_curves.h"
-#include "session/laps/laps.h"
-#include "session/loading/session_install.h"
 #include "session/shell/shell_helpers.h"
 
 namespace vexo {
 
 namespace {
-
-HeldSessionMark alias_session_mark(const Dataset& ds) {
-  return HeldSessionMark{ds.source, ds.time.data(), ds.time.size()};
-}
 
 // The resolution mark after the target field: nothing for a blank target.
 void target_status(std::string_view target, const Dataset& session) {
@@ -43,15 +37,6 @@ void target_status(std::string_view target, const Dataset& session) {
   } else {
     fw::weak_label(translate("— non résolu", "— unresolved"));
   }
-}
-
-// Rebinds the windows of tab `tab` (the live ones for the active tab), holding the curves
-// that lose their channel and putting back those held whose channel exists again.
-void rebind_tab(const Dataset& after, std::vector<PlotWindow>& windows, std::size_t tab,
-                std::span<const WindowChannelNames> names, std::vector<HeldCurve>& held) {
-  hold_vanishing_curves(after, tab, windows, names, held);
-  rebind_window_curves(after, windows, names);
-  restore_held_curves(after, tab, windows, held);
 }
 
 }  // namespace
@@ -122,46 +107,11 @@ void alias_editor(const Dataset* session, std::vector<AliasConfig>& aliases, boo
   }
 }
 
-void apply_alias_change(LoadedSession& loaded, Comparison& compare, ViewState& view,
-                        AliasGlossaryState& own, const AnalysisSettings& analysis) {
-  const Dataset* before = shown_dataset(loaded);
-  if (!before) {
-    apply_channel_aliases(loaded, analysis.aliases);
-    recompute_laps(loaded, compare, view, analysis.lap_config);
-    return;
-  }
-  const auto live = collect_window_channel_names(view.windows, *before);
-  std::vector<std::vector<WindowChannelNames>> parked;
-  for (const PanelTab& tab : view.tabs)
-    parked.push_back(collect_window_channel_names(tab.windows, *before));
-
-  apply_channel_aliases(loaded, analysis.aliases);
-
-  if (const Dataset* after = shown_dataset(loaded)) {
-    // Only curves of the session on screen are held; another session's never come back.
-    const HeldSessionMark mark = alias_session_mark(*after);
-    if (mark != own.held_session) {
-      own.held_curves.clear();
-      own.held_session = mark;
-    }
-    rebind_tab(*after, view.windows, view.active_tab, live, own.held_curves);
-    for (std::size_t i = 0; i < view.tabs.size() && i < parked.size(); ++i) {
-      // The active tab's record is empty while its windows are the live ones.
-      if (i == view.active_tab) {
-        rebind_window_curves(*after, view.tabs[i].windows, parked[i]);
-      } else {
-        rebind_tab(*after, view.tabs[i].windows, i, parked[i], own.held_curves);
-      }
-    }
-  }
-  recompute_laps(loaded, compare, view, analysis.lap_config);
-}
-
 AliasWindowOutcome show_alias_window(DialogStates& dialogs, const LoadedSession& loaded,
                                      std::vector<AliasConfig>& aliases) {
   AliasGlossaryState& own = dialogs.alias_glossary;
   const Dataset* shown = shown_dataset(loaded);
-  if (!dialogs.aliases_open || !shown || alias_session_mark(*shown) != own.held_session) {
+  if (!dialogs.aliases_open || !shown || held_session_mark(*shown) != own.held_session) {
     own.held_curves.clear();
   }
   AliasWindowOutcome outcome;

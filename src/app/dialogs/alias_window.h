@@ -1,7 +1,7 @@
 #pragma once
 // The channel-alias window: its contents, drawn from the alias list and the session, and
-// what the frame does after an edit (the alias channels made again, every tab's curves bound
-// again by name, the laps recomputed).
+// what its step asks after an edit (the alias channels made again, every tab's curves bound
+// again by name, the laps cut again), which the channel step makes.
 //
 // Edits change the list in place; removals are gathered while the rows are drawn and done
 // once those rows are drawn, so the list is never changed while it is walked.
@@ -33,12 +33,6 @@ void alias_entry_header(std::size_t index, AliasConfig& entry,
 void alias_candidates_block(std::vector<AliasCandidate>& candidates,
                             std::optional<std::size_t>& remove_candidate, bool& changed,
                             const Dataset& session);
-
-// After an edit: the aliases resolved again, then the curves of the active tab and of every
-// other tab rebound by name; while the window is open the curves that lost their channel
-// are held and come back once it exists again. The laps are recomputed.
-void apply_alias_change(LoadedSession& loaded, Comparison& compare, ViewState& view,
-                        AliasGlossaryState& own, const AnalysisSettings& analysis);
 
 // What the window's frame asks of its step: an edit to apply, the window closed (what is held
 // is dropped then, after the edit).

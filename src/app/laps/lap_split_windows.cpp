@@ -146,7 +146,8 @@ void show_lap_split_windows(AppState& state) {
       set_time_windows_range(state.view, state.loaded, zoom->lo, zoom->hi);
     }
   }
-  alias_window_step(state.dialogs, state.loaded, state.compare, state.view, state.analysis);
+  state.loaded.channel_changes.append(
+      alias_window_step(state.dialogs, state.loaded, state.analysis.aliases));
   glossary_window_step(state.dialogs, state.loaded, state.channel_list, state.status,
                        state.ui->file_dialogs.get());
   if (state.loaded.split_mode.confirm_requested && split_confirm_window(state.loaded.split_mode)) {

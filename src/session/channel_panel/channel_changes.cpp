@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "session/channel_panel/automatic_ranges.h"
+#include "session/channel_panel/channel_settings_apply.h"
 #include "session/channel_panel/curve_remap.h"
 #include "session/circuits/track_georeference.h"
 #include "session/computed_channels/formula_refresh.h"
 #include "session/computed_channels/virtual_channel_actions.h"
+#include "session/dialogs/held_curves.h"
 #include "session/laps/lap_selection_view.h"
+#include "session/laps/laps.h"
 #include "session/loading/session_changes.h"
 #include "session/loading/session_install.h"
 #include "session/shell/app_state.h"
@@ -32,7 +35,9 @@ struct TableChange {
   bool lap_view = false;            // the laps or their choice changed
   bool frame_windows = false;
   bool georeferenced = false;
-  bool cut_laps = false;                    // after the georeference
+  bool cut_laps = false;  // after the georeference
+  bool aliases = false;   // the alias channels were made again
+  bool cut_laps_for_aliases = false;
   std::vector<std::string_view> automatic;  // automatic channels stored or removed
   std::vector<std::string> drop_waiting;    // names whose waiting curves may go
   bool drop_waiting_due = false;            // one of those names was taken out
@@ -81,6 +86,14 @@ void apply_named(ChannelChangeTargets& t, ChannelRequest& request, TableChange& 
     change.cut_laps = change.cut_laps || geo->cut_laps;
   } else if (auto* values = std::get_if<InstallFormulaValues>(&request)) {
     change.installed.merge(install_formula_values(t.loaded, t.formulas, t.status, values->result));
+  } else if (const auto* aliases = std::get_if<AliasesChanged>(&request)) {
+    apply_channel_aliases(t.loaded, aliases->aliases);
+    change.aliases = true;
+    change.cut_laps_for_aliases = change.cut_laps_for_aliases || aliases->cut_laps;
+    change.rebuilt = true;
+  } else if (const auto* settings = std::get_if<ApplyChannelSettings>(&request)) {
+    apply_channel_settings(ds, *settings);
+    change.rebuilt = true;
   } else if (apply_formula_channel_request(t.editor, ds, request)) {
     change.formulas_edited = true;
     change.rebuilt = true;
@@ -99,6 +112,48 @@ void drop_waiting_curves(ViewState& view, const std::vector<std::string>& names)
   for (PlotWindow& w : view.windows) drop(w);
   for (PanelTab& tab : view.tabs) {
     for (PlotWindow& w : tab.windows) drop(w);
+  }
+}
+
+// The names every curve of every tab showed before the requests, for binding them again by
+// name after an alias edit: the live windows' and each tab's record (empty for the active one).
+struct TabCurveNames {
+  std::vector<WindowChannelNames> live;
+  std::vector<std::vector<WindowChannelNames>> parked;
+};
+
+TabCurveNames collect_tab_curve_names(const ViewState& view, const Dataset& before) {
+  TabCurveNames names{collect_window_channel_names(view.windows, before), {}};
+  for (const PanelTab& tab : view.tabs)
+    names.parked.push_back(collect_window_channel_names(tab.windows, before));
+  return names;
+}
+
+// Rebinds the windows of tab `tab` (the live ones for the active tab), holding the curves
+// that lose their channel and putting back those held whose channel exists again.
+void rebind_tab(const Dataset& after, std::vector<PlotWindow>& windows, std::size_t tab,
+                std::span<const WindowChannelNames> names, std::vector<HeldCurve>& held) {
+  hold_vanishing_curves(after, tab, windows, names, held);
+  rebind_window_curves(after, windows, names);
+  restore_held_curves(after, tab, windows, held);
+}
+
+void rebind_after_aliases(const Dataset& after, ViewState& view, const TabCurveNames& names,
+                          AliasGlossaryState& own) {
+  // Only curves of the session on screen are held; another session's never come back.
+  const HeldSessionMark mark = held_session_mark(after);
+  if (mark != own.held_session) {
+    own.held_curves.clear();
+    own.held_session = mark;
+  }
+  rebind_tab(after, view.windows, view.active_tab, names.live, own.held_curves);
+  for (std::size_t i = 0; i < view.tabs.size() && i < names.parked.size(); ++i) {
+    // The active tab's record is empty while its windows are the live ones.
+    if (i == view.active_tab) {
+      rebind_window_curves(after, view.tabs[i].windows, names.parked[i]);
+    } else {
+      rebind_tab(after, view.tabs[i].windows, i, names.parked[i], own.held_curves);
+    }
   }
 }
 
@@ -121,6 +176,7 @@ ChannelChangeTargets channel_change_targets(AppState& state) {
           state.jobs.formula_recompute,
           state.status,
           state.dialogs.virtual_channels,
+          state.dialogs.alias_glossary,
           state.analysis.lap_config};
 }
 
@@ -143,7 +199,13 @@ bool apply_channel_changes(ChannelChangeTargets t, ChannelChanges changes) {
   std::stable_partition(
       changes.requests.begin(), changes.requests.end(),
       [](const ChannelRequest& r) { return std::holds_alternative<ChannelEdit>(r); });
-  const std::vector<std::string> names_before = collect_channel_names(*shown_dataset(t.loaded));
+  const Dataset& before = *shown_dataset(t.loaded);
+  const std::vector<std::string> names_before = collect_channel_names(before);
+  const bool aliases_asked = std::any_of(
+      changes.requests.begin(), changes.requests.end(),
+      [](const ChannelRequest& r) { return std::holds_alternative<AliasesChanged>(r); });
+  const TabCurveNames curve_names =
+      aliases_asked ? collect_tab_curve_names(t.view, before) : TabCurveNames{};
   TableChange change;
   for (ChannelRequest& request : changes.requests) {
     if (const auto* edit = std::get_if<ChannelEdit>(&request)) {
@@ -164,6 +226,11 @@ bool apply_channel_changes(ChannelChangeTargets t, ChannelChanges changes) {
     follow_track_georeference(t.loaded, t.compare, t.view, t.lap_config, change.cut_laps);
     change.lap_view = change.lap_view || change.cut_laps;
   }
+  // The gate and the split lines may read an alias channel.
+  if (change.cut_laps_for_aliases) {
+    cut_laps(t.loaded, t.compare, t.view, t.lap_config);
+    change.lap_view = true;
+  }
   // The joined-laps view copies the session's channels: it is made again from them.
   const bool rebuild_view =
       change.lap_view ||
@@ -172,7 +239,14 @@ bool apply_channel_changes(ChannelChangeTargets t, ChannelChanges changes) {
   const Dataset& shown = *shown_dataset(t.loaded);
   // Curves name their channel by its place: after a removal every curve of every tab is
   // pointed back at the channel of its name.
-  const bool moved = remap_all_curves(t.view, names_before, collect_channel_names(shown));
+  // After an alias edit they are bound by the names they showed, and those that lost their
+  // channel are held for the alias window.
+  bool moved = true;
+  if (change.aliases) {
+    rebind_after_aliases(shown, t.view, curve_names, t.alias_window);
+  } else {
+    moved = remap_all_curves(t.view, names_before, collect_channel_names(shown));
+  }
   if (change.drop_waiting_due) drop_waiting_curves(t.view, change.drop_waiting);
   if (rebuild_view || moved) {
     refresh_all_curve_caches(t.view, t.loaded);

@@ -10,12 +10,15 @@
 #include <variant>
 #include <vector>
 
+#include "data/alias_config.h"
 #include "data/dataset.h"
 #include "session/channel_panel/channel_edits.h"
 #include "session/computed_channels/formula_refresh.h"
+#include "settings/layout_config.h"
 
 namespace vexo {
 
+struct AliasGlossaryState;
 struct AppState;
 struct Comparison;
 struct LapConfig;
@@ -73,9 +76,30 @@ struct InstallFormulaValues {
   FormulaRecomputeResult result;
 };
 
+// The alias list is now `aliases`: the alias channels are made again from it, every curve of
+// every tab is bound again by name and the laps are cut again. Curves that lose their channel
+// are held in the alias window's record and come back once a later edit brings it back.
+// Without `cut_laps` the caller cuts the laps itself once it is done.
+struct AliasesChanged {
+  std::vector<AliasConfig> aliases;
+  bool cut_laps = true;
+};
+
+// A layout's virtual channels, calibrations and filters. Without `overlay` the session's
+// formula channels go and every calibration and filter is cleared first: the lists are the
+// whole truth. With it (a session being installed) the session file's own settings stay and
+// the lists are laid over them.
+struct ApplyChannelSettings {
+  std::vector<VirtualChannelConfig> virtual_channels;
+  std::vector<ChannelCalConfig> calibrations;
+  std::vector<ChannelFilterConfig> filters;
+  bool overlay = false;
+};
+
 using ChannelRequest =
     std::variant<ChannelEdit, StoreComputedChannel, RemoveComputedChannel, SubmitFormulaChannel,
-                 DeleteFormulaChannel, LapViewChanged, TrackGeoreferenced, InstallFormulaValues>;
+                 DeleteFormulaChannel, LapViewChanged, TrackGeoreferenced, InstallFormulaValues,
+                 AliasesChanged, ApplyChannelSettings>;
 
 // The requests of one frame, in the order they were made.
 struct ChannelChanges {
@@ -94,6 +118,7 @@ struct ChannelChangeTargets {
   FormulaRecompute& formulas;
   StatusLine& status;
   VirtualChannelEditor& editor;
+  AliasGlossaryState& alias_window;
   const LapConfig& lap_config;
 };
 
@@ -107,7 +132,8 @@ ChannelChangeTargets channel_change_targets(AppState& state);
 // none); after a georeference the map and, if asked, the laps follow the new positions; the
 // joined-laps view is built again when the laps asked for it or the table changed otherwise
 // than by an edit; when channel names moved, every curve of every tab is bound again by name
-// (a curve whose channel went is removed) and every curve is refreshed, else only the curves
+// (a curve whose channel went is removed, or held after an alias edit; after one the laps are
+// cut again first) and every curve is refreshed, else only the curves
 // that show a changed or recomputed channel are; after a formula channel changed, the active
 // windows that show one get their fixed scales fitted; the time windows are framed when a
 // lap request asked for it; the saved mark takes in the automatic channels. Without a

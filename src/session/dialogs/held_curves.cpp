@@ -8,6 +8,10 @@
 
 namespace vexo {
 
+HeldSessionMark held_session_mark(const Dataset& ds) {
+  return HeldSessionMark{ds.source, ds.time.data(), ds.time.size()};
+}
+
 namespace {
 
 void hold_list(const Dataset& ds, std::size_t tab, std::uint64_t window_id, bool x_curve,

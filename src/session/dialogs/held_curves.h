@@ -14,6 +14,9 @@
 
 namespace vexo {
 
+// The mark of the session `ds` for the held curves.
+HeldSessionMark held_session_mark(const Dataset& ds);
+
 // Moves out of `windows` (those of tab `tab`) every curve whose recorded name is not empty
 // and names no channel of `ds`, into `held`; curves already waiting for an absent channel
 // stay. Call after the table changed and before

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "plot_model/common/curve_display.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/computed_channels/formula_refresh.h"
 #include "session/laps/laps.h"
 #include "session/layout/layout_tabs_apply.h"
@@ -37,41 +38,6 @@ std::vector<PlotCurve> curves_from_configs(const Dataset& session,
 
 bool dropped_without_curves(PlotKind kind) {
   return kind == PlotKind::Time || kind == PlotKind::Xy || kind == PlotKind::Table;
-}
-
-// Without `overlay` the session's formula channels go and every calibration and filter is
-// cleared: the layout's lists are the whole truth. With it (a session being installed) the
-// session file's own settings stay and the layout's entries are laid over them.
-void apply_channel_settings(Dataset& ds, const LayoutConfig& layout, bool overlay) {
-  if (!overlay) {
-    std::erase_if(ds.channels, [](const Channel& ch) { return ch.formula.has_value(); });
-    for (Channel& ch : ds.channels) {
-      ch.cal.reset();
-      ch.filter = FilterNone{};
-    }
-  }
-  const std::size_t session_channels = ds.channels.size();
-  for (const VirtualChannelConfig& v : layout.virtual_channels) {
-    if (const auto index = find_channel_exact(ds, v.channel)) {
-      // A recorded channel of that name keeps its data; a formula channel of the session
-      // takes the layout's formula; a name listed twice keeps its first entry.
-      Channel& existing = ds.channels[*index];
-      if (overlay && existing.formula && *index < session_channels) existing.formula = v.formula;
-      continue;
-    }
-    Channel ch;
-    ch.name = v.channel;
-    ch.formula = v.formula;
-    ds.channels.push_back(std::move(ch));
-  }
-  for (const ChannelCalConfig& c : layout.channel_cals) {
-    if (const auto index = find_channel_exact(ds, c.channel)) {
-      ds.channels[*index].cal = ChannelCal{c.scale, c.offset, c.unit};
-    }
-  }
-  for (const ChannelFilterConfig& f : layout.channel_filters) {
-    if (const auto index = find_channel_exact(ds, f.channel)) ds.channels[*index].filter = f.filter;
-  }
 }
 
 // The session's UTC span against the video's; a NaN end yields to the other operand.
@@ -207,7 +173,6 @@ std::optional<PlotWindow> plot_window_from_config(const Dataset& session, std::u
 
 void apply_layout(AppState& state, const LayoutConfig& layout, ApplyLayoutOptions options) {
   if (!layout.aliases.empty()) state.analysis.aliases = layout.aliases;
-  apply_channel_aliases(state.loaded, state.analysis.aliases);
   if (!layout.glossary.empty()) {
     std::unordered_map<std::string, std::string> glossary;
     for (const GlossaryEntry& e : layout.glossary) glossary[e.channel] = e.description;
@@ -225,10 +190,14 @@ void apply_layout(AppState& state, const LayoutConfig& layout, ApplyLayoutOption
     tab.map_state.reset();
     tab.panes.clear();
   }
-  apply_channel_settings(*state.loaded.session, layout, options.keep_session_channel_settings);
-  // No curve is left to refresh, and the joined-laps view the laps ask for below is made
-  // from the channels as they are now.
-  recompute_formulas(state.loaded, state.jobs.formula_recompute, state.status);
+  // The channel step makes the aliases and the layout's channel settings now, before the
+  // tabs below bind their curves by name; no curve is left to refresh.
+  ChannelChanges settings;
+  // The laps are cut last, once the tabs chose the map's position channels.
+  settings.add(AliasesChanged{state.analysis.aliases, /*cut_laps=*/false});
+  settings.add(ApplyChannelSettings{layout.virtual_channels, layout.channel_cals,
+                                    layout.channel_filters, options.keep_session_channel_settings});
+  apply_channel_changes(channel_change_targets(state), std::move(settings));
 
   apply_tabs(state.view, state.kinds, *state.loaded.session, layout);
   state.view.arrangement = layout.mode;

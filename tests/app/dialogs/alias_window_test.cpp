@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VexoFramework/palette.h"
@@ -17,6 +18,7 @@
 #include "app/menus/menu_bodies.h"
 #include "app/menus_test_support.h"
 #include "app/shell_test_support.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/layout/tabs.h"
 #include "session/loading/session_install.h"
 #include "testing/headless_frame.h"
@@ -38,8 +40,12 @@ class AliasWindowHost : public ::testing::Test, public testing::HeadlessFrame {
     state.dialogs.aliases_open = true;
   }
   void view() override { step(); }
+  // The window, then the frame's channel step that makes what it asked for.
   void step() {
-    alias_window_step(state.dialogs, state.loaded, state.compare, state.view, state.analysis);
+    state.loaded.channel_changes.append(
+        alias_window_step(state.dialogs, state.loaded, state.analysis.aliases));
+    apply_channel_changes(channel_change_targets(state),
+                          std::exchange(state.loaded.channel_changes, {}));
   }
   void click(ImVec2 at) { click_at(at); }
   void click_text(std::string_view text) { click(testing::text_centre(ui, text)); }

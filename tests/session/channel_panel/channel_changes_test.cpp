@@ -212,6 +212,30 @@ TEST(ChannelChanges, RemovedDeltasTakeTheCurvesWaitingForThem) {
   }
 }
 
+// An alias taken away moves every channel after it up a place: a calibration asked for in
+// the same frame still lands on the channel the window drew, and the curves follow by name.
+TEST(ChannelChanges, AnAliasEditAndACalibrationOfOneFrameReachTheirChannels) {
+  Fixture f;
+  const std::vector<AliasConfig> aliases{{"c", {{"a", 3.0, 0.0}}}};
+  apply_channel_changes(channel_change_targets(f.state), ChannelChanges{{AliasesChanged{aliases}}});
+  set_computed_channel(*f.state.loaded.session, "rpm", Samples(10, 2.0), std::nullopt, "");
+  const Dataset& ds = *f.state.loaded.session;
+  ASSERT_EQ(find_channel_exact(ds, "c"), 2u);
+  ASSERT_EQ(find_channel_exact(ds, "rpm"), 3u);
+  f.state.view.windows[0] = testing::window_of_channels(ds, {0, 1, 2, 3});
+
+  ChannelChanges changes;
+  changes.add(AliasesChanged{{}});
+  changes.add(ChannelEdit{ChannelCal{10.0, 0.0, "rpm"}, 3, std::nullopt});
+  EXPECT_TRUE(apply_channel_changes(channel_change_targets(f.state), std::move(changes)));
+  EXPECT_FALSE(find_channel_exact(ds, "c"));
+  EXPECT_EQ(ds.channels[*find_channel_exact(ds, "rpm")].cal, (ChannelCal{10.0, 0.0, "rpm"}));
+  const std::vector<PlotCurve>& curves = f.state.view.windows[0].curves;
+  ASSERT_EQ(curves.size(), 3u);  // the alias's curve went with it
+  EXPECT_EQ(ds.channels[curves[2].channel].name, "rpm");
+  EXPECT_EQ(curves[2].flat_value, 20.0);
+}
+
 // A request made while a session was open goes with it: the next session never sees it.
 TEST(ChannelChanges, PendingRequestsGoWithTheirSession) {
   testing::TempHome home;
