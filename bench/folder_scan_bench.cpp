@@ -21,7 +21,7 @@
 #include "VexoFramework/testing/headless.h"
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/merge/browse_folder_step.h"
-#include "app/shell/ui_state.h"
+#include "app/ui/ui_state.h"
 #include "session/merge/folder_scan.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "app/comparison/comparison_actions.h"
 #include "app/comparison/comparison_file_list.h"
 #include "app/comparison/delta_ref_row.h"
-#include "app/shell/ui_state.h"
+#include "app/ui/ui_state.h"
 #include "i18n/i18n.h"
 #include "session/comparison/comparison_deltas.h"
 

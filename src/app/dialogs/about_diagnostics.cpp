@@ -6,7 +6,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/paint.h"
-#include "app/shell/diagnostic_line.h"
+#include "app/dialogs/diagnostic_line.h"
 #include "video_monitor/about_lines.h"
 
 namespace vexo {

@@ -16,6 +16,6 @@ void centred_label(std::string_view text);
 
 EngineSpeedBody spectrum_view(const AudioPcm& pcm, const AnalyseurConfig& config, double cursor_s);
 void rainfall_view(EngineSpeedAnalyser& analyser, const AudioPcm& pcm,
-                   const AnalyseurConfig& config, RainfallTexture& texture, double cursor_s);
+                   const AnalyseurConfig& config, KeptTexture& texture, double cursor_s);
 
 }  // namespace vexo

@@ -38,7 +38,7 @@ ImRect claim_remaining_space() {
 }
 
 // The texture takes the new picture in place while its size stays.
-void upload(RainfallTexture& texture, const SoundRainfallImage& image) {
+void upload(KeptTexture& texture, const SoundRainfallImage& image) {
   const std::shared_ptr<fw::TextureBackend>& backend = fw::context().textures;
   if (!backend) return;
   const fw::RgbaImage rgba{image.width, image.height, image.pixels};
@@ -100,7 +100,7 @@ EngineSpeedBody spectrum_view(const AudioPcm& pcm, const AnalyseurConfig& config
 }
 
 void rainfall_view(EngineSpeedAnalyser& analyser, const AudioPcm& pcm,
-                   const AnalyseurConfig& config, RainfallTexture& texture, double cursor_s) {
+                   const AnalyseurConfig& config, KeptTexture& texture, double cursor_s) {
   const RainfallFrame frame = rainfall_frame(analyser.rainfall, pcm, config, cursor_s);
   upload(texture, frame.image);
 

@@ -29,7 +29,7 @@ std::optional<EngineSpeedVideo> engine_speed_window_video(const LoadedSession& l
 }
 
 EngineSpeedBody engine_speed_window_contents(EngineSpeedAnalyser& analyser, AnalyseurConfig& config,
-                                             RainfallTexture& texture, bool video_present,
+                                             KeptTexture& texture, bool video_present,
                                              double cursor_s) {
   engine_speed_settings_row(config);
   engine_search_band_row(config);

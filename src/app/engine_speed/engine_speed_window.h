@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/engine_speed/rainfall_texture.h"
+#include "app/ui/kept_texture.h"
 #include "data/engine_speed_config.h"
 #include "engine_speed_model/engine_speed_analyser.h"
 #include "session/comparison/comparison_state.h"
@@ -37,7 +37,7 @@ std::optional<EngineSpeedVideo> engine_speed_window_video(const LoadedSession& l
                                                           const AttachedMedia& media);
 
 EngineSpeedBody engine_speed_window_contents(EngineSpeedAnalyser& analyser, AnalyseurConfig& config,
-                                             RainfallTexture& texture, bool video_present,
+                                             KeptTexture& texture, bool video_present,
                                              double cursor_s);
 
 }  // namespace vexo

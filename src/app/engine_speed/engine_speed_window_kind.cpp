@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "app/engine_speed/engine_speed_window.h"
-#include "app/shell/ui_state.h"
+#include "app/ui/ui_state.h"
 #include "i18n/i18n.h"
 #include "session/layout/window_kinds.h"
 #include "session/video/engine_speed_records.h"

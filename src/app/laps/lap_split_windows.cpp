@@ -15,7 +15,7 @@
 #include "VexoFramework/widgets/tooltip.h"
 #include "app/dialogs/alias_glossary_windows.h"
 #include "app/laps/laps_split_window.h"
-#include "app/shell/ui_state.h"
+#include "app/ui/ui_state.h"
 #include "i18n/i18n.h"
 #include "map_model/gps_map_state.h"
 #include "session/channel_panel/channel_changes.h"

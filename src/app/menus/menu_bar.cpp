@@ -9,6 +9,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/segmented_choice.h"
 #include "app/commands/command_run.h"
+#include "app/commands/compare_mode.h"
 #include "app/laps/lap_selector.h"
 #include "app/menus/menu_bodies.h"
 #include "app/menus/menu_titles.h"

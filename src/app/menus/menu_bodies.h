@@ -9,9 +9,7 @@
 #include "data/engine_speed_config.h"
 #include "session/commands/command_request.h"
 #include "session/commands/command_table.h"
-#include "session/comparison/comparison_state.h"
 #include "session/layout/window_kind.h"
-#include "session/loading/loaded_session.h"
 
 namespace vexo {
 
@@ -32,10 +30,5 @@ MenuAsk theme_menu(const CommandState& state);
 MenuAsk language_menu(const CommandState& state);
 MenuAsk interface_scale_menu(fw::Settings& settings);
 MenuAsk help_menu(const CommandState& state);
-
-// The Session menu's comparison command and the mode selector's switch: the joined-laps view
-// exists only in the Raw view, so the switch asks for it to be built again (entering Compare
-// drops it) and the curves follow.
-void set_compare_mode(LoadedSession& loaded, Comparison& compare, bool on);
 
 }  // namespace vexo

@@ -7,7 +7,7 @@
 #include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/theme.h"
 #include "app/merge/folder_browser.h"
-#include "app/shell/ui_state.h"
+#include "app/ui/ui_state.h"
 #include "i18n/i18n.h"
 #include "session/loading/session_install.h"
 #include "session/merge/folder_scan.h"

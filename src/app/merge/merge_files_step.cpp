@@ -20,7 +20,7 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/dialog_stack.h"
 #include "app/merge/merge_dialog.h"
-#include "app/shell/ui_state.h"
+#include "app/ui/ui_state.h"
 #include "base/release_off_frame.h"
 #include "data/logger_open.h"
 #include "data/merge_carry_over.h"

@@ -11,7 +11,7 @@
 #include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/theme.h"
 #include "app/dialogs/icon_text_button.h"
-#include "app/shell/busy_spinner.h"
+#include "app/ui/busy_spinner.h"
 #include "i18n/i18n.h"
 #include "plot_view/common/weak_text.h"
 #include "session/openf1/hex_colour.h"

@@ -35,7 +35,7 @@
 #include "app/palette/palette_step.h"
 #include "app/shell/frame_start.h"
 #include "app/shell/main_panels.h"
-#include "app/shell/ui_state.h"
+#include "app/ui/ui_state.h"
 #include "app/video/disjoint_video_dialog.h"
 #include "app/video/video_window_frame.h"
 #include "data/position_source.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/shell/ui_state.h"
+#include "app/ui/ui_state.h"
 #include "session/circuits/neighbours.h"
 #include "session/layout/layout_file.h"
 #include "session/layout/map_key_store.h"

@@ -1,6 +1,6 @@
 // The program's own state: the kinds of pane and window it draws, and the interface's record.
 
-#include "app/shell/ui_state.h"
+#include "app/ui/ui_state.h"
 #include "session/layout/window_kinds.h"
 
 namespace vexo {

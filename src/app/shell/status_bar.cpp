@@ -14,7 +14,7 @@
 #include "VexoFramework/widgets/pills.h"
 #include "VexoFramework/widgets/tooltip.h"
 #include "VexoFramework/zoom.h"
-#include "app/shell/busy_spinner.h"
+#include "app/ui/busy_spinner.h"
 #include "base/platform.h"
 #include "base/unicode.h"
 #include "i18n/i18n.h"

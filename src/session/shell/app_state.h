@@ -61,7 +61,7 @@ struct AppState {
   SessionJobs jobs;
   // The file being read for the next session: not a job of the session it will replace.
   SessionOpens opening;
-  // What only the interface keeps (app/ui_state.h): never null in the program's state but
+  // What only the interface keeps (app/ui/ui_state.h): never null in the program's state but
   // in a moved-from one. Its deleter comes with it, so that the state is destroyed where
   // the record's type is unknown.
   std::unique_ptr<UiState, void (*)(UiState*)> ui{nullptr, nullptr};

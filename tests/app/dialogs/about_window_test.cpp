@@ -10,7 +10,7 @@
 #include "VexoFramework/widgets/paint.h"
 #include "app/frame_lookup_support.h"
 #include "app/menus_test_support.h"
-#include "app/shell/ui_state.h"
+#include "app/ui/ui_state.h"
 #include "i18n/i18n.h"
 #include "testing/scoped_lang.h"
 

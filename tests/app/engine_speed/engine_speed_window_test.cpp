@@ -35,7 +35,7 @@ struct EstimatorHost : testing::HeadlessFrame {
   }
   EngineSpeedAnalyser analyser;
   AnalyseurConfig config;
-  RainfallTexture texture;
+  KeptTexture texture;
   bool video_present = true;
   double cursor_s = 1.0;
   EngineSpeedBody body_shown;
@@ -103,9 +103,7 @@ TEST(EngineSpeedWindow, WindowShowsOnlyWhileOpenInsideItsArea) {
   AppState s;
   AnalyseurConfig& config = s.analysis.analyseur;
   const ImRect area{100, 100, 900, 700};
-  const auto frame = [&] {
-    show_kind_windows(s, FrameContext{}, area);
-  };
+  const auto frame = [&] { show_kind_windows(s, FrameContext{}, area); };
   const char* name = "Estimateur de régime###analyseur_spectre_son";
   ui.frames(2, frame);
   EXPECT_EQ(ui.window_rect(name).GetWidth(), 0.0f);

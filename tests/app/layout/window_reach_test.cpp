@@ -11,8 +11,8 @@
 #include "VexoFramework/testing/scripted_file_dialogs.h"
 #include "app/shell/app_update.h"
 #include "app/shell/new_app_state.h"
-#include "app/shell/ui_state.h"
 #include "app/shell_test_support.h"
+#include "app/ui/ui_state.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

@@ -10,8 +10,8 @@
 #include "app/commands/command_run.h"
 #include "app/menus/menu_bodies.h"
 #include "app/menus_test_support.h"
-#include "app/shell/ui_state.h"
 #include "app/shell_test_support.h"
+#include "app/ui/ui_state.h"
 #include "i18n/i18n.h"
 #include "testing/scoped_lang.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "VexoFramework/testing/scripted_file_dialogs.h"
-#include "app/shell/ui_state.h"
 #include "app/shell_test_support.h"
+#include "app/ui/ui_state.h"
 #include "session/layout/tabs.h"
 #include "session/loading/session_install.h"
 #include "session/video/camera_files_support.h"

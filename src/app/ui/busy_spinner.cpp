@@ -1,4 +1,4 @@
-#include "app/shell/busy_spinner.h"
+#include "app/ui/busy_spinner.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>

@@ -1,4 +1,4 @@
-#include "app/menus/file_commands.h"
+#include "app/commands/file_commands.h"
 
 #include <algorithm>
 #include <utility>
@@ -61,8 +61,7 @@ void open_file_dialog(fw::FileDialogs* dialogs, SessionOpens& opening,
   open_path(opening, aliases, std::move(*path));
 }
 
-std::optional<std::filesystem::path> save_v3d_file(fw::FileDialogs* dialogs,
-                                                   LoadedSession& loaded,
+std::optional<std::filesystem::path> save_v3d_file(fw::FileDialogs* dialogs, LoadedSession& loaded,
                                                    const AnalysisSettings& analysis,
                                                    StatusLine& status) {
   if (!loaded.session || !dialogs) return std::nullopt;
@@ -79,12 +78,10 @@ std::optional<std::filesystem::path> save_v3d_file(fw::FileDialogs* dialogs,
   Result<void> written = [&] {
     const ChannelsSetAside aside(*loaded.session, loaded.alias_channels);
     if (!joined) {
-      return write_v3d_file(path, *loaded.session, analysis.lap_config,
-                            analysis.aliases);
+      return write_v3d_file(path, *loaded.session, analysis.lap_config, analysis.aliases);
     }
     const JoinedLaps laps = concatenate_laps(*loaded.session, loaded.session_laps);
-    return write_v3d_file(path, laps.dataset, joined_lap_config(laps.segments),
-                          analysis.aliases);
+    return write_v3d_file(path, laps.dataset, joined_lap_config(laps.segments), analysis.aliases);
   }();
   if (!written) {
     status.error_text = written.error();

@@ -1,7 +1,7 @@
 // A diagnostics line in headless frames: the label in the current language and dimmed, the
 // value in the monospace font, drawn in the palette's error colour only when it is a warning,
 // in every theme.
-#include "app/shell/diagnostic_line.h"
+#include "app/dialogs/diagnostic_line.h"
 
 #include <gtest/gtest.h>
 

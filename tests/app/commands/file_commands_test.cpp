@@ -2,7 +2,7 @@
 // filters, a cancel that leaves the status line alone, a damaged file that keeps the loaded
 // session, a save that reopens to the same channels without the alias-made ones, and the save
 // of laps deleted by hand.
-#include "app/menus/file_commands.h"
+#include "app/commands/file_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "VexoFramework/testing/scripted_file_dialogs.h"
-#include "app/shell/ui_state.h"
 #include "app/shell_test_support.h"
+#include "app/ui/ui_state.h"
 #include "data/v3d_reader.h"
 #include "data/v3d_writer.h"
 #include "data/video_telemetry.h"

@@ -1,4 +1,4 @@
-#include "app/shell/diagnostic_line.h"
+#include "app/dialogs/diagnostic_line.h"
 
 #include <imgui.h>
 
