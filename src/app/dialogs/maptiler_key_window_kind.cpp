@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "session/dialogs/maptiler_key_records.h"
 #include "session/layout/window_kinds.h"
+#include "session/shell/app_state.h"
 
 namespace vexo {
 

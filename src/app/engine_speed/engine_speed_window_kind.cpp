@@ -7,6 +7,7 @@
 #include "app/ui/ui_state.h"
 #include "i18n/i18n.h"
 #include "session/layout/window_kinds.h"
+#include "session/shell/app_state.h"
 #include "session/video/engine_speed_records.h"
 
 namespace vexo {

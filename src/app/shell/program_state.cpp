@@ -2,6 +2,7 @@
 
 #include "app/ui/ui_state.h"
 #include "session/layout/window_kinds.h"
+#include "session/shell/app_state.h"
 
 namespace vexo {
 
