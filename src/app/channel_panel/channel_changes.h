@@ -3,12 +3,12 @@
 // of the channel table the frame collected (from the channel list, the commands, the jobs and
 // these windows) is made at once, after every window of the frame was drawn.
 
-#include "session/shell/app_state.h"
+#include "session/channel_panel/channel_changes.h"
 
 namespace vexo {
 
 // Takes the calibration edits of the active tab's windows, shows the function reference and
 // the virtual-channels window (with a session), then applies the frame's channel changes.
-void channel_changes_step(AppState& state);
+void channel_changes_step(const ChannelChangeTargets& targets);
 
 }  // namespace vexo

@@ -15,7 +15,6 @@
 #include "VexoFramework/widgets/row_flow.h"
 #include "i18n/i18n.h"
 #include "session/circuits/circuits_actions.h"
-#include "session/loading/session_install.h"
 
 namespace vexo {
 
@@ -103,28 +102,25 @@ std::string circuit_row_text(const Circuit& circuit) {
                      circuit.finish ? " · arrivée" : "", circuit.georef ? " · recalage" : "");
 }
 
-void circuits_window(AppState& state) {
-  if (!state.dialogs.circuits_window_open) return;
+std::optional<CircuitsRequests> circuits_window(DialogStates& dialogs, const Library& library,
+                                                const LoadedSession& loaded,
+                                                const ViewState& view) {
+  if (!dialogs.circuits_window_open) return std::nullopt;
   CircuitsRequests requests;
   bool open = true;
   ImGui::SetNextWindowSize({fw::pt(440), 0}, ImGuiCond_FirstUseEver);
   if (fw::begin_dialog("Circuits###vexo_circuits", &open)) {
     fw::section_title(translate("Bibliothèque", "Library"));
-    library_list(state.analysis.circuits, requests);
+    library_list(library, requests);
     ImGui::Separator();
     fw::section_title(translate("Enregistrer le circuit courant", "Save the current circuit"));
-    save_row(state.dialogs.circuit_name, requests);
+    save_row(dialogs.circuit_name, requests);
     ImGui::Separator();
-    split_rows(state.loaded, state.view, requests);
+    split_rows(loaded, view, requests);
   }
   ImGui::End();
-  if (requests.apply_request) {
-    apply_circuit(state.loaded, state.compare, state.view, state.status, state.analysis,
-                  *requests.apply_request);
-  }
-  perform_circuits_requests(state.loaded, state.dialogs, state.analysis, state.view, state.status,
-                            requests);
-  state.dialogs.circuits_window_open = open;
+  dialogs.circuits_window_open = open;
+  return requests;
 }
 
 }  // namespace vexo

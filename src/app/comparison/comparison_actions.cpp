@@ -3,12 +3,14 @@
 #include "session/comparison/alignment.h"
 #include "session/comparison/compared_files.h"
 #include "session/comparison/comparison.h"
+#include "session/comparison/comparison_deltas.h"
 
 namespace vexo {
 
 void apply_comparison_actions(LoadedSession& loaded, Comparison& compare, ViewState& view,
                               StatusLine& status, const LapConfig& lap_config,
                               const ComparisonActions& actions) {
+  if (actions.show_deltas) open_deltas_window(loaded, view, status);
   if (actions.untick_all) {
     compare.compared_entries.clear();
     // A drag left pointing at a position would move whichever selection is ticked next

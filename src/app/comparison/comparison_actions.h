@@ -25,7 +25,8 @@ struct ComparisonActions {
   std::optional<DragEntryRequest> drag_entry;
   std::vector<std::size_t> alignment_requests;  // entry positions
   std::optional<std::pair<CompareSource, std::size_t>> new_delta_reference;
-  // The list's own buttons, taken before the requests above.
+  // The panel's and the list's own buttons, taken before the requests above.
+  bool show_deltas = false;
   bool untick_all = false;
   bool add_file = false;
   // What the open dialog gave for `add_file`, asked once the list is finished; none when the
@@ -33,7 +34,8 @@ struct ComparisonActions {
   std::optional<std::filesystem::path> file_to_add;
 };
 
-// Applies the frame's requests in their fixed order: untick all, add the file, ticks, offset
+// Applies the frame's requests in their fixed order: the deltas window, untick all, add the
+// file, ticks, offset
 // edits (positions past the entries ignored), the delta reference, the drag entry, then the
 // alignments.
 void apply_comparison_actions(LoadedSession& loaded, Comparison& compare, ViewState& view,

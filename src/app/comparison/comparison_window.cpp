@@ -12,9 +12,7 @@
 #include "app/comparison/comparison_actions.h"
 #include "app/comparison/comparison_file_list.h"
 #include "app/comparison/delta_ref_row.h"
-#include "app/ui/ui_state.h"
 #include "i18n/i18n.h"
-#include "session/comparison/comparison_deltas.h"
 
 namespace vexo {
 
@@ -50,16 +48,18 @@ bool deltas_button(bool enabled) {
 
 }  // namespace
 
-void comparison_window(AppState& state) {
+ComparisonActions comparison_window(const LoadedSession& loaded, Comparison& compare,
+                                    fw::FileDialogs* dialogs) {
   ImGui::Dummy({0, fw::pt(4)});
   fw::label(translate("Comparaison", "Comparison"), fw::context().text_styles.heading,
             fw::current_palette().text);
   small_dimmed(translate(
       "Cochez des fichiers ou des tours : chacun est tracé dans sa couleur, aligné au départ.",
       "Tick files or laps: each is drawn in its own colour, aligned at start."));
-  delta_ref_mode_row(state.compare.delta_ref_mode);
-  const bool deltas = has_delta_channel(state.loaded);
-  const bool show_deltas = deltas_button(deltas);
+  delta_ref_mode_row(compare.delta_ref_mode);
+  const bool deltas = has_delta_channel(loaded);
+  ComparisonActions actions;
+  actions.show_deltas = deltas_button(deltas);
   small_dimmed(deltas ? translate("Canaux “delta_t” et “delta_gps” à jour : ajoutez-les à une "
                                   "fenêtre pour lire l'écart, en secondes.",
                                   "Channels delta_t and delta_gps are up to date: add them to a "
@@ -70,18 +70,14 @@ void comparison_window(AppState& state) {
                                   "own."));
   ImGui::Separator();
 
-  const ComparisonFrameStart start{state.compare.offset_drag_entry, state.compare.delta_ref_choice};
-  ComparisonActions actions;
+  const ComparisonFrameStart start{compare.offset_drag_entry, compare.delta_ref_choice};
   if (ImGui::BeginChild("cmp_list", {0, 0}, false)) {
-    comparison_file_list(comparison_file_rows(state.loaded, state.compare), actions, state.loaded,
-                         state.compare, start);
+    comparison_file_list(comparison_file_rows(loaded, compare), actions, loaded, compare, start);
   }
   ImGui::EndChild();
 
-  if (show_deltas) open_deltas_window(state.loaded, state.view, state.status);
-  if (actions.add_file) actions.file_to_add = ask_compared_file(state.ui->file_dialogs.get());
-  apply_comparison_actions(state.loaded, state.compare, state.view, state.status,
-                           state.analysis.lap_config, actions);
+  if (actions.add_file) actions.file_to_add = ask_compared_file(dialogs);
+  return actions;
 }
 
 }  // namespace vexo

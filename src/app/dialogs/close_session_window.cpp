@@ -9,7 +9,6 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/tooltip.h"
 #include "i18n/i18n.h"
-#include "session/loading/session_install.h"
 
 namespace vexo {
 
@@ -92,28 +91,28 @@ void close_dialog_buttons(CloseDialogRequests& requests) {
   ImGui::EndGroup();
 }
 
-void close_session_step(AppState& state) {
-  if (!state.dialogs.close_session_dialog.open) return;
+bool close_session_window(CloseSessionState& dialog, const LoadedSession& loaded,
+                          const Comparison& compare, const AttachedMedia& media) {
+  if (!dialog.open) return false;
   CloseSessionView view;
-  if (state.loaded.session) view.name = session_file_name(state.loaded.session->source);
-  view.compared_files = state.compare.compared_files.size();
-  view.video_attached = state.media.video.has_value();
+  if (loaded.session) view.name = session_file_name(loaded.session->source);
+  view.compared_files = compare.compared_files.size();
+  view.video_attached = media.video.has_value();
   CloseDialogRequests requests;
   bool open = true;
   const std::string title =
       fmt::format("{}###vexo_close_session", translate("Fermer la séance", "Close the session"));
   ImGui::SetNextWindowSize({fw::pt(480), 0}, ImGuiCond_FirstUseEver);
   if (fw::begin_dialog(title.c_str(), &open)) {
-    close_session_dialog(view, state.dialogs.close_session_dialog.reset_layout, requests);
+    close_session_dialog(view, dialog.reset_layout, requests);
   }
   ImGui::End();
-  if (requests.close) {
-    close_session(state, state.dialogs.close_session_dialog.reset_layout);
-    state.dialogs.close_session_dialog.open = false;
-    state.status.status_note = StatusNote{translate("Séance fermée.", "Session closed."), false};
-  } else if (requests.cancel || !open) {
-    state.dialogs.close_session_dialog.open = false;
-  }
+  if (requests.close || requests.cancel || !open) dialog.open = false;
+  return requests.close;
+}
+
+StatusNote session_closed_note() {
+  return StatusNote{translate("Séance fermée.", "Session closed."), false};
 }
 
 }  // namespace vexo

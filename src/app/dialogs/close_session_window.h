@@ -7,7 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/dialogs/dialog_states.h"
+#include "session/loading/loaded_session.h"
+#include "session/shell/status_line.h"
+#include "session/video/attached_media.h"
 
 namespace vexo {
 
@@ -32,8 +36,13 @@ void close_session_dialog(const CloseSessionView& view, bool& reset_layout,
                           CloseDialogRequests& requests);
 void close_dialog_buttons(CloseDialogRequests& requests);
 
-// Close → `close_session` with the option, the flag cleared, "Séance fermée." as an
-// information; Cancel or the title bar's close control → the flag cleared.
-void close_session_step(AppState& state);
+// The window while `dialog.open`. Close → the flag cleared and true, for the frame to call
+// `close_session` with `dialog.reset_layout` and show `session_closed_note`; Cancel or the
+// title bar's close control → the flag cleared.
+[[nodiscard]] bool close_session_window(CloseSessionState& dialog, const LoadedSession& loaded,
+                                        const Comparison& compare, const AttachedMedia& media);
+
+// "Séance fermée." as an information.
+StatusNote session_closed_note();
 
 }  // namespace vexo

@@ -51,6 +51,7 @@
 #include "session/layout/tabs.h"
 #include "session/layout/window_refresh.h"
 #include "session/layout/window_requests.h"
+#include "session/loading/session_install.h"
 #include "session/loading/session_open.h"
 #include "session/shell/one_shot_requests.h"
 #include "session/shell/prefs_store.h"
@@ -93,7 +94,11 @@ void app_update(AppState& state) {
       !state.loaded.split_mode.active &&
       !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
   if (about_step(state.dialogs, state.prefs, state.ui->about_logo)) store_prefs(state);
-  if (state.dialogs.close_session_dialog.open) close_session_step(state);
+  if (close_session_window(state.dialogs.close_session_dialog, state.loaded, state.compare,
+                           state.media)) {
+    close_session(state, state.dialogs.close_session_dialog.reset_layout);
+    state.status.status_note = session_closed_note();
+  }
   if (state.dialogs.quit_dialog.open) {
     quit_confirm_step(state.dialogs.quit_dialog, state.loaded, state.analysis, state.prefs,
                       state.status, state.ui->file_dialogs.get());
@@ -105,7 +110,15 @@ void app_update(AppState& state) {
     state.loaded.channel_changes.append(
         track_georeference_changes(state.loaded, state.status, state.analysis.track_georef));
   }
-  circuits_window(state);
+  if (const auto circuits =
+          circuits_window(state.dialogs, state.analysis.circuits, state.loaded, state.view)) {
+    if (circuits->apply_request) {
+      apply_circuit(state.loaded, state.compare, state.view, state.status, state.analysis,
+                    *circuits->apply_request);
+    }
+    perform_circuits_requests(state.loaded, state.dialogs, state.analysis, state.view, state.status,
+                              *circuits);
+  }
   // After the window, and once: the command reads the profile as this frame left it.
   if (vehicle_profile_step(state.dialogs.vehicle_open, state.analysis.vehicle))
     state.loaded.channel_changes.append(
@@ -140,7 +153,12 @@ void app_update(AppState& state) {
   state.loaded.channel_changes.append(apply_channel_panel_actions(
       state.loaded, state.view, state.dialogs.virtual_channels, state.channel_list,
       channel_list_panel(panels, state.loaded, state.channel_list)));
-  show_compare_tree_panel(panels, state.loaded, state.compare, [&] { comparison_window(state); });
+  ComparisonActions compare_actions;
+  show_compare_tree_panel(panels, state.loaded, state.compare, [&] {
+    compare_actions = comparison_window(state.loaded, state.compare, state.ui->file_dialogs.get());
+  });
+  apply_comparison_actions(state.loaded, state.compare, state.view, state.status,
+                           state.analysis.lap_config, compare_actions);
   show_tab_bar_panel(panels, state.view);
 
   // The video before the context: while it plays it moves the cursor, which the plots, the
@@ -179,7 +197,7 @@ void app_update(AppState& state) {
 
   // 40: the windows that change channels, then every edit of the channel table asked for
   // this frame, with the curves brought in step once.
-  channel_changes_step(state);
+  channel_changes_step(channel_change_targets(state));
 
   // The track's altitude when its job is done, then, last, the automatic layout save after
   // every window and dialog of the frame.

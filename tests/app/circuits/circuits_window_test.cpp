@@ -53,7 +53,14 @@ class CircuitsWindow : public ::testing::Test {
  protected:
   CircuitsWindow() { s.dialogs.circuits_window_open = true; }
   std::function<void()> body() {
-    return [this] { circuits_window(s); };
+    return [this] {
+      const auto requests = circuits_window(s.dialogs, s.analysis.circuits, s.loaded, s.view);
+      if (!requests) return;
+      if (requests->apply_request) {
+        apply_circuit(s.loaded, s.compare, s.view, s.status, s.analysis, *requests->apply_request);
+      }
+      perform_circuits_requests(s.loaded, s.dialogs, s.analysis, s.view, s.status, *requests);
+    };
   }
   void show() { ui.frames(2, body()); }
   void click(ImVec2 at) {

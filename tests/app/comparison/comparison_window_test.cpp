@@ -52,7 +52,8 @@ class Panel : public ::testing::Test {
       ImGui::SetNextWindowSize({width, 780});
       ImGui::Begin("panel", nullptr,
                    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
-      comparison_window(s);
+      apply_comparison_actions(s.loaded, s.compare, s.view, s.status, s.analysis.lap_config,
+                               comparison_window(s.loaded, s.compare, s.ui->file_dialogs.get()));
       ImGui::End();
     };
   }

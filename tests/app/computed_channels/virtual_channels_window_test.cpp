@@ -333,7 +333,7 @@ class VirtualChannelsHost : public ::testing::Test, public testing::HeadlessFram
     state.view.tabs.push_back(new_panel_tab("Panneau 2"));
     state.dialogs.virtual_channels.open = true;
   }
-  void view() override { channel_changes_step(state); }
+  void view() override { channel_changes_step(channel_change_targets(state)); }
   void click(ImVec2 at) { click_at(at); }
   PlotCurve curve(std::string_view name) const {
     const auto index = find_channel_exact(*state.loaded.session, name);

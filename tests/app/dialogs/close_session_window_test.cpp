@@ -9,6 +9,7 @@
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
 #include "session/layout/tabs.h"
+#include "session/loading/session_install.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -42,7 +43,13 @@ struct CloseSessionFixture {
     state.channel_list.channel_search = "rpm";
   }
   std::function<void()> body() {
-    return [this] { close_session_step(state); };
+    return [this] {
+      if (close_session_window(state.dialogs.close_session_dialog, state.loaded, state.compare,
+                               state.media)) {
+        close_session(state, state.dialogs.close_session_dialog.reset_layout);
+        state.status.status_note = session_closed_note();
+      }
+    };
   }
 };
 
