@@ -9,6 +9,7 @@
 #include "VexoFramework/testing/headless.h"
 #include "app/laps/lap_strip_step.h"
 #include "session/laps/lap_strip_model.h"
+#include "session/shell/app_state.h"
 #include "session/shell/shell_helpers.h"
 
 namespace {
@@ -39,7 +40,7 @@ void BM_LapStripFrame(benchmark::State& bench) {
   const auto body = [&] {
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     fw::PanelStack panels(ImRect(vp->WorkPos, vp->WorkPos + vp->WorkSize));
-    lap_strip_step(panels, state);
+    lap_strip_step(panels, state.loaded, state.compare, state.view, state.analysis);
   };
   ui.frames(8, body);  // fonts baked, heights measured
   for (auto _ : bench) ui.frame(body);

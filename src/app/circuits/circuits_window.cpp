@@ -102,9 +102,9 @@ std::string circuit_row_text(const Circuit& circuit) {
                      circuit.finish ? " · arrivée" : "", circuit.georef ? " · recalage" : "");
 }
 
-std::optional<CircuitsRequests> circuits_window(DialogStates& dialogs, const Library& library,
-                                                const LoadedSession& loaded,
-                                                const ViewState& view) {
+std::optional<CircuitsRequests> show_circuits_window(DialogStates& dialogs, const Library& library,
+                                                     const LoadedSession& loaded,
+                                                     const ViewState& view) {
   if (!dialogs.circuits_window_open) return std::nullopt;
   CircuitsRequests requests;
   bool open = true;

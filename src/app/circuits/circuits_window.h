@@ -14,10 +14,10 @@ namespace vexo {
 // Draws the window while its open flag is set (the name field edited in place, the flag
 // cleared by the title bar's control) and hands back what was asked in it, for the frame to
 // carry out: the apply request, then `perform_circuits_requests`. None while it is closed.
-[[nodiscard]] std::optional<CircuitsRequests> circuits_window(DialogStates& dialogs,
-                                                              const Library& library,
-                                                              const LoadedSession& loaded,
-                                                              const ViewState& view);
+[[nodiscard]] std::optional<CircuitsRequests> show_circuits_window(DialogStates& dialogs,
+                                                                   const Library& library,
+                                                                   const LoadedSession& loaded,
+                                                                   const ViewState& view);
 
 // The list row of a circuit: its name, split count and what else it holds.
 std::string circuit_row_text(const Circuit& circuit);

@@ -48,8 +48,8 @@ bool deltas_button(bool enabled) {
 
 }  // namespace
 
-ComparisonActions comparison_window(const LoadedSession& loaded, Comparison& compare,
-                                    fw::FileDialogs* dialogs) {
+ComparisonActions show_comparison_window(const LoadedSession& loaded, Comparison& compare,
+                                         fw::FileDialogs* dialogs) {
   ImGui::Dummy({0, fw::pt(4)});
   fw::label(translate("Comparaison", "Comparison"), fw::context().text_styles.heading,
             fw::current_palette().text);

@@ -10,7 +10,8 @@ namespace vexo {
 // Draws the panel's content in the current panel area (the delta reference's mode is chosen
 // in place) and hands back what the user asked, for `apply_comparison_actions` once the
 // panel is drawn. A file to add is asked for through `dialogs` before it returns.
-[[nodiscard]] ComparisonActions comparison_window(const LoadedSession& loaded, Comparison& compare,
-                                                  fw::FileDialogs* dialogs);
+[[nodiscard]] ComparisonActions show_comparison_window(const LoadedSession& loaded,
+                                                       Comparison& compare,
+                                                       fw::FileDialogs* dialogs);
 
 }  // namespace vexo

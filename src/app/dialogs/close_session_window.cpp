@@ -91,8 +91,8 @@ void close_dialog_buttons(CloseDialogRequests& requests) {
   ImGui::EndGroup();
 }
 
-bool close_session_window(CloseSessionState& dialog, const LoadedSession& loaded,
-                          const Comparison& compare, const AttachedMedia& media) {
+bool show_close_session_window(CloseSessionState& dialog, const LoadedSession& loaded,
+                               const Comparison& compare, const AttachedMedia& media) {
   if (!dialog.open) return false;
   CloseSessionView view;
   if (loaded.session) view.name = session_file_name(loaded.session->source);

@@ -39,8 +39,8 @@ void close_dialog_buttons(CloseDialogRequests& requests);
 // The window while `dialog.open`. Close → the flag cleared and true, for the frame to call
 // `close_session` with `dialog.reset_layout` and show `session_closed_note`; Cancel or the
 // title bar's close control → the flag cleared.
-[[nodiscard]] bool close_session_window(CloseSessionState& dialog, const LoadedSession& loaded,
-                                        const Comparison& compare, const AttachedMedia& media);
+[[nodiscard]] bool show_close_session_window(CloseSessionState& dialog, const LoadedSession& loaded,
+                                             const Comparison& compare, const AttachedMedia& media);
 
 // "Séance fermée." as an information.
 StatusNote session_closed_note();

@@ -66,37 +66,36 @@ void apply_lap_strip_requests(LoadedSession& loaded, Comparison& compare, ViewSt
   }
 }
 
-void lap_strip_step(fw::PanelStack& panels, AppState& state) {
-  LoadedSession& loaded = state.loaded;
-  if (!state.view.lap_strip_shown || loaded.session_laps.empty()) return;
+void lap_strip_step(fw::PanelStack& panels, LoadedSession& loaded, Comparison& compare,
+                    ViewState& view, AnalysisSettings& analysis) {
+  if (!view.lap_strip_shown || loaded.session_laps.empty()) return;
   // Keys before the inputs, so that a lap pinned with R reads as the reference at once.
-  if (!fw::text_field_has_focus())
-    apply_lap_strip_keys(loaded, state.compare, read_lap_strip_keys());
+  if (!fw::text_field_has_focus()) apply_lap_strip_keys(loaded, compare, read_lap_strip_keys());
   loaded.selected_lap = std::min(loaded.selected_lap, loaded.session_laps.size() - 1);
 
   const std::span<const Lap> laps = loaded.session_laps;
-  const double min_lap_s = state.analysis.lap_config.min_lap_s;
+  const double min_lap_s = analysis.lap_config.min_lap_s;
   const SectorBests bests = sector_bests(laps, loaded.sector_times, min_lap_s);
   const std::vector<std::size_t> order =
-      lap_display_order(laps, static_cast<LapOrder>(state.analysis.lap_order));
+      lap_display_order(laps, static_cast<LapOrder>(analysis.lap_order));
   LapStripInputs inputs{
       .palette = fw::current_palette(),
       .english = is_english(),
       .order = order,
-      .cursor_time = shown_to_session_time(loaded, state.compare, loaded.cursor_time),
+      .cursor_time = shown_to_session_time(loaded, compare, loaded.cursor_time),
       .laps = laps,
       .sectors = loaded.sector_times,
       .top_speeds = loaded.lap_speeds,
       .current_lap = loaded.selected_lap,
-      .compare_mode = state.compare.compare_mode,
-      .compared_entries = state.compare.compared_entries,
+      .compare_mode = compare.compare_mode,
+      .compared_entries = compare.compared_entries,
       .reference_lap = strip_reference_lap(laps, loaded.reference_lap_pin, min_lap_s),
       .min_lap_s = min_lap_s,
       .fastest_lap = fastest_counting_lap(laps, laps.size(), min_lap_s),
       .best_sectors = bests.best,
       .any_lap_has_sectors = any_lap_has_sectors(loaded.sector_times),
-      .sector_mode = static_cast<SectorMode>(state.analysis.sector_display),
-      .lap_order = static_cast<LapOrder>(state.analysis.lap_order),
+      .sector_mode = static_cast<SectorMode>(analysis.sector_display),
+      .lap_order = static_cast<LapOrder>(analysis.lap_order),
       .theoretical_best = bests.theoretical_best,
   };
   LapStripRequests requests;
@@ -104,9 +103,9 @@ void lap_strip_step(fw::PanelStack& panels, AppState& state) {
   panels.bottom("lap_bar",
                 fw::PanelStyle{.min_size = 20, .fill = p.panel_fill, .margins = {8, 8, 6, 6}},
                 [&] { lap_bar_contents(inputs, requests); });
-  state.analysis.sector_display = static_cast<std::uint8_t>(inputs.sector_mode);
-  state.analysis.lap_order = static_cast<std::uint8_t>(inputs.lap_order);
-  apply_lap_strip_requests(loaded, state.compare, state.view, requests);
+  analysis.sector_display = static_cast<std::uint8_t>(inputs.sector_mode);
+  analysis.lap_order = static_cast<std::uint8_t>(inputs.lap_order);
+  apply_lap_strip_requests(loaded, compare, view, requests);
 }
 
 }  // namespace vexo

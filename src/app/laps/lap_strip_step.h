@@ -8,13 +8,18 @@
 //   requests      → zoom, current lap, pin, comparison, in that order
 
 #include "VexoFramework/panels.h"
+#include "session/comparison/comparison_state.h"
 #include "session/laps/lap_strip_model.h"
-#include "session/shell/app_state.h"
+#include "session/layout/view_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/shell/analysis_settings.h"
 
 namespace vexo {
 
 // Runs only while the strip is shown and the session has laps.
-void lap_strip_step(fw::PanelStack& panels, AppState& state);
+// The sector display and the card order chosen in the strip are kept in `analysis`.
+void lap_strip_step(fw::PanelStack& panels, LoadedSession& loaded, Comparison& compare,
+                    ViewState& view, AnalysisSettings& analysis);
 
 // The strip's keys pressed this frame.
 struct LapStripKeys {

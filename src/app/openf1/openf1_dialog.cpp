@@ -18,7 +18,6 @@
 #include "app/openf1/openf1_window.h"
 #include "i18n/i18n.h"
 #include "i18n/job_failure_text.h"
-#include "session/openf1/openf1_delivery.h"
 
 namespace vexo {
 
@@ -256,20 +255,21 @@ void openf1_dialog_step(OpenF1Dialog& d, const PreferenceState& prefs,
   if (io.download_requested) start_download(d, prefs, session_serial);
 }
 
-void poll_openf1_jobs(AppState& state) {
-  OpenF1Dialog& d = state.dialogs.openf1;
+void poll_openf1_jobs(OpenF1Dialog& d, StatusLine& status, std::uint64_t session_serial,
+                      const OpenF1CarDelivery& deliver) {
   poll_lists(d);
   while (std::optional<DriverLoadMsg> msg = next_download_message(d)) {
     if (auto* car = std::get_if<DriverLoaded>(&*msg)) {
       // A car for a session the user has since closed or replaced is not theirs any more: it
       // is dropped rather than installed over their new choice.
-      if (car->load && state.loaded.serial == d.load_session_serial &&
-          deliver_openf1_car(state, std::move(*car->load))) {
+      if (!car->load || session_serial != d.load_session_serial) continue;
+      if (const auto delivered_to = deliver(std::move(*car->load))) {
         ++d.cars_loaded;
-        d.load_session_serial = state.loaded.serial;
+        session_serial = *delivered_to;
+        d.load_session_serial = session_serial;
       }
     } else if (auto* failure = std::get_if<DriverLoadError>(&*msg)) {
-      note_car_failure(d, state.status, std::move(failure->text));
+      note_car_failure(d, status, std::move(failure->text));
     } else {
       end_download(d);
     }

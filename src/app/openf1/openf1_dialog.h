@@ -5,9 +5,14 @@
 // car delivered becomes the session when none is open; every other joins the comparison.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "f1/openf1_client.h"
-#include "session/shell/app_state.h"
+#include "f1/openf1_session.h"
+#include "session/dialogs/dialog_states.h"
+#include "session/shell/preference_state.h"
+#include "session/shell/status_line.h"
 
 namespace vexo {
 
@@ -27,7 +32,14 @@ void start_grand_prix_fetch(OpenF1Dialog& dialog, const PreferenceState& prefs);
 void openf1_dialog_step(OpenF1Dialog& dialog, const PreferenceState& prefs,
                         std::uint64_t session_serial);
 
-// Every frame: takes the lists that arrived and the download's messages.
-void poll_openf1_jobs(AppState& state);
+// Installs or adds one downloaded car; the serial of the session it went into, none when
+// nothing was added.
+using OpenF1CarDelivery = std::function<std::optional<std::uint64_t>(DriverLoad)>;
+
+// Every frame: takes the lists that arrived and the download's messages. A car is handed to
+// `deliver` while `session_serial`, the loaded session's, is still the one it was downloaded
+// for.
+void poll_openf1_jobs(OpenF1Dialog& dialog, StatusLine& status, std::uint64_t session_serial,
+                      const OpenF1CarDelivery& deliver);
 
 }  // namespace vexo

@@ -53,12 +53,25 @@
 #include "session/layout/window_requests.h"
 #include "session/loading/session_install.h"
 #include "session/loading/session_open.h"
+#include "session/openf1/openf1_delivery.h"
 #include "session/shell/one_shot_requests.h"
 #include "session/shell/prefs_store.h"
 #include "session/video/engine_speed_frame.h"
 #include "session/video/video_attach.h"
 
 namespace vexo {
+
+namespace {
+
+// A downloaded car becomes the session or joins its comparison.
+OpenF1CarDelivery openf1_car_delivery(AppState& state) {
+  return [&state](DriverLoad car) -> std::optional<std::uint64_t> {
+    if (!deliver_openf1_car(state, std::move(car))) return std::nullopt;
+    return state.loaded.serial;
+  };
+}
+
+}  // namespace
 
 void app_update(AppState& state) {
 #ifndef NDEBUG
@@ -94,8 +107,8 @@ void app_update(AppState& state) {
       !state.loaded.split_mode.active &&
       !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
   if (about_step(state.dialogs, state.prefs, state.ui->about_logo)) store_prefs(state);
-  if (close_session_window(state.dialogs.close_session_dialog, state.loaded, state.compare,
-                           state.media)) {
+  if (show_close_session_window(state.dialogs.close_session_dialog, state.loaded, state.compare,
+                                state.media)) {
     close_session(state, state.dialogs.close_session_dialog.reset_layout);
     state.status.status_note = session_closed_note();
   }
@@ -105,13 +118,14 @@ void app_update(AppState& state) {
   }
   if (state.dialogs.openf1.open)
     openf1_dialog_step(state.dialogs.openf1, state.prefs, state.loaded.serial);
-  poll_openf1_jobs(state);
+  poll_openf1_jobs(state.dialogs.openf1, state.status, state.loaded.serial,
+                   openf1_car_delivery(state));
   if (georeference_step(state.dialogs.georef_open, state.analysis.track_georef, state.loaded)) {
     state.loaded.channel_changes.append(
         track_georeference_changes(state.loaded, state.status, state.analysis.track_georef));
   }
   if (const auto circuits =
-          circuits_window(state.dialogs, state.analysis.circuits, state.loaded, state.view)) {
+          show_circuits_window(state.dialogs, state.analysis.circuits, state.loaded, state.view)) {
     if (circuits->apply_request) {
       apply_circuit(state.loaded, state.compare, state.view, state.status, state.analysis,
                     *circuits->apply_request);
@@ -124,7 +138,11 @@ void app_update(AppState& state) {
     state.loaded.channel_changes.append(
         add_vehicle_load_channels(state.loaded, state.status, state.analysis.vehicle));
   merge_files_step(state);
-  video_clock_step(state);
+  if (state.media.disjoint) {
+    bool open = true;
+    const DisjointRequests answer = show_disjoint_video_window(*state.media.disjoint, open);
+    apply_disjoint_outcome(state, answer, open);
+  }
   browse_folder_step(state.dialogs.browse, state.ui->file_dialogs.get(), state.opening,
                      state.analysis.aliases);
 
@@ -149,13 +167,14 @@ void app_update(AppState& state) {
                        state.analysis.lap_config)) {
     store_prefs(state);
   }
-  lap_strip_step(panels, state);
+  lap_strip_step(panels, state.loaded, state.compare, state.view, state.analysis);
   state.loaded.channel_changes.append(apply_channel_panel_actions(
       state.loaded, state.view, state.dialogs.virtual_channels, state.channel_list,
       channel_list_panel(panels, state.loaded, state.channel_list)));
   ComparisonActions compare_actions;
   show_compare_tree_panel(panels, state.loaded, state.compare, [&] {
-    compare_actions = comparison_window(state.loaded, state.compare, state.ui->file_dialogs.get());
+    compare_actions =
+        show_comparison_window(state.loaded, state.compare, state.ui->file_dialogs.get());
   });
   apply_comparison_actions(state.loaded, state.compare, state.view, state.status,
                            state.analysis.lap_config, compare_actions);

@@ -145,10 +145,8 @@ void disjoint_video_dialog(DisjointVideoState& pending, DisjointRequests& reques
   disjoint_choice_buttons(requests);
 }
 
-void video_clock_step(AppState& state) {
-  if (!state.media.disjoint) return;
+DisjointRequests show_disjoint_video_window(DisjointVideoState& pending, bool& open) {
   DisjointRequests requests;
-  bool open = true;
   const std::string title =
       fmt::format("{}###vexo_disjoint_video",
                   translate("Enregistrements sans recouvrement", "Recordings do not overlap"));
@@ -157,10 +155,10 @@ void video_clock_step(AppState& state) {
   ImGui::SetNextWindowSize({fw::pt(560), 0.0f}, ImGuiCond_Always);
   if (fw::begin_dialog(title.c_str(), &open,
                        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize)) {
-    disjoint_video_dialog(*state.media.disjoint, requests);
+    disjoint_video_dialog(pending, requests);
   }
   ImGui::End();
-  apply_disjoint_outcome(state, requests, open);
+  return requests;
 }
 
 }  // namespace vexo

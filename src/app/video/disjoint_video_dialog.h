@@ -4,7 +4,6 @@
 // choices. The frame shows it while `media.disjoint` holds a recording and applies the
 // answer after it.
 
-#include "session/shell/app_state.h"
 #include "session/video/disjoint_outcome.h"
 
 namespace vexo {
@@ -18,7 +17,8 @@ void remembered_offset_row(double remembered_h, DisjointRequests& requests);
 // "Charger la vidéo et ses données" and "Garder les données ouvertes".
 void disjoint_choice_buttons(DisjointRequests& requests);
 
-// Each frame: draws nothing while no recording waits.
-void video_clock_step(AppState& state);
+// The window over the recording that waits; its buttons this frame, for
+// `apply_disjoint_outcome` with `open`, cleared by the title bar's control.
+[[nodiscard]] DisjointRequests show_disjoint_video_window(DisjointVideoState& pending, bool& open);
 
 }  // namespace vexo

@@ -54,7 +54,7 @@ class CircuitsWindow : public ::testing::Test {
   CircuitsWindow() { s.dialogs.circuits_window_open = true; }
   std::function<void()> body() {
     return [this] {
-      const auto requests = circuits_window(s.dialogs, s.analysis.circuits, s.loaded, s.view);
+      const auto requests = show_circuits_window(s.dialogs, s.analysis.circuits, s.loaded, s.view);
       if (!requests) return;
       if (requests->apply_request) {
         apply_circuit(s.loaded, s.compare, s.view, s.status, s.analysis, *requests->apply_request);

@@ -52,8 +52,9 @@ class Panel : public ::testing::Test {
       ImGui::SetNextWindowSize({width, 780});
       ImGui::Begin("panel", nullptr,
                    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
-      apply_comparison_actions(s.loaded, s.compare, s.view, s.status, s.analysis.lap_config,
-                               comparison_window(s.loaded, s.compare, s.ui->file_dialogs.get()));
+      apply_comparison_actions(
+          s.loaded, s.compare, s.view, s.status, s.analysis.lap_config,
+          show_comparison_window(s.loaded, s.compare, s.ui->file_dialogs.get()));
       ImGui::End();
     };
   }

@@ -44,8 +44,8 @@ struct CloseSessionFixture {
   }
   std::function<void()> body() {
     return [this] {
-      if (close_session_window(state.dialogs.close_session_dialog, state.loaded, state.compare,
-                               state.media)) {
+      if (show_close_session_window(state.dialogs.close_session_dialog, state.loaded, state.compare,
+                                    state.media)) {
         close_session(state, state.dialogs.close_session_dialog.reset_layout);
         state.status.status_note = session_closed_note();
       }

@@ -22,6 +22,7 @@
 #include "base/thread_retirement.h"
 #include "f1/openf1_test_server.h"
 #include "session/loading/session_install.h"
+#include "session/openf1/openf1_delivery.h"
 #include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
 
@@ -30,6 +31,15 @@ namespace {
 
 using fw::testing::HeadlessUi;
 using namespace std::chrono_literals;
+
+// The poll as the frame runs it, delivering the cars into `s`.
+void poll_openf1(AppState& s) {
+  poll_openf1_jobs(s.dialogs.openf1, s.status, s.loaded.serial,
+                   [&](DriverLoad car) -> std::optional<std::uint64_t> {
+                     if (!deliver_openf1_car(s, std::move(car))) return std::nullopt;
+                     return s.loaded.serial;
+                   });
+}
 
 // Frames of the dialog as the application runs them: its step while open, then the poll.
 class OpenF1DialogFrames {
@@ -41,7 +51,7 @@ class OpenF1DialogFrames {
   std::function<void()> body() {
     return [this] {
       if (s.dialogs.openf1.open) openf1_dialog_step(s.dialogs.openf1, s.prefs, s.loaded.serial);
-      poll_openf1_jobs(s);
+      poll_openf1(s);
       testing::apply_channel_step(s);
     };
   }
@@ -372,7 +382,7 @@ TEST(OpenF1Download, ACarForASessionSinceReplacedOrClosedIsDropped) {
     c.meanwhile(s);
     const auto give_up = std::chrono::steady_clock::now() + 30s;
     while (d.load_rx && std::chrono::steady_clock::now() < give_up) {
-      ui.frame([&] { poll_openf1_jobs(s); });
+      ui.frame([&] { poll_openf1(s); });
       std::this_thread::sleep_for(1ms);
     }
     ASSERT_FALSE(d.load_rx);
@@ -402,7 +412,7 @@ TEST(OpenF1Download, AJobClosedWithoutItsEndIsDroppedSilently) {
   s.dialogs.openf1.load_rx = of1_scripted_download([](Sender<DriverLoadMsg>&) {});
   const auto give_up = std::chrono::steady_clock::now() + 30s;
   while (s.dialogs.openf1.load_rx && std::chrono::steady_clock::now() < give_up) {
-    ui.frame([&] { poll_openf1_jobs(s); });
+    ui.frame([&] { poll_openf1(s); });
   }
   EXPECT_FALSE(s.dialogs.openf1.load_rx);
   EXPECT_EQ(s.dialogs.openf1.status, "Téléchargement de 1 voiture(s)…");
@@ -423,7 +433,7 @@ TEST(OpenF1DialogLists, GrandsPrixAreShownInStartDateOrderEqualDatesAsReceived) 
       [received] { return Result<std::vector<Meeting>>(received); });
   const auto give_up = std::chrono::steady_clock::now() + 30s;
   while (s.dialogs.openf1.meetings_rx && std::chrono::steady_clock::now() < give_up) {
-    ui.frame([&] { poll_openf1_jobs(s); });
+    ui.frame([&] { poll_openf1(s); });
   }
   std::vector<std::int64_t> keys;
   for (const Meeting& m : s.dialogs.openf1.meetings) keys.push_back(m.meeting_key);

@@ -29,7 +29,12 @@ const char* const kTitle = "Enregistrements sans recouvrement###vexo_disjoint_vi
 class DisjointVideoWindow : public ::testing::Test, protected testing::HeldBackLog {
  protected:
   std::function<void()> body() {
-    return [this] { video_clock_step(s); };
+    return [this] {
+      if (!s.media.disjoint) return;
+      bool open = true;
+      const DisjointRequests answer = show_disjoint_video_window(*s.media.disjoint, open);
+      apply_disjoint_outcome(s, answer, open);
+    };
   }
   // A new window is measured, hidden, in its first frame.
   void show() { ui.frames(3, body()); }
