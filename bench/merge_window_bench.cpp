@@ -23,14 +23,17 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "VexoFramework/testing/headless.h"
 #include "app/merge/merge_files_step.h"
+#include "app/ui/ui_state.h"
 #include "base/samples.h"
 #include "i18n/i18n.h"
+#include "session/merge/merged_session_install.h"
 #include "session/shell/app_state.h"
 
 namespace {
@@ -59,6 +62,18 @@ Dataset source(std::size_t samples, double clock) {
   return ds;
 }
 
+// The merge's part of the frame: its job polled (a finished merge installed), then its window.
+void merge_step(AppState& state) {
+  poll_merge(state.dialogs.merge, state.jobs, state.loaded, state.view.frame_copies,
+             state.analysis.aliases, state.status,
+             [&](MergedSession merged, std::optional<SessionPreparation> prepared,
+                 const std::optional<MergedVideo>&) {
+               return install_merged_session(state, std::move(merged), std::move(prepared));
+             });
+  (void)show_merge_window(state.dialogs.merge, state.jobs, state.loaded, state.prefs, state.status,
+                          state.ui->file_dialogs.get());
+}
+
 double ms_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -66,7 +81,7 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
 // Points the mouse at each place of the window in turn until a frame finds it over the Merge
 // button: the button's place depends on the fonts and the language.
 bool hover_merge_button(fw::testing::HeadlessUi& ui, AppState& state) {
-  const auto body = [&] { merge_files_step(state); };
+  const auto body = [&] { merge_step(state); };
   ui.frames(3, body);
   const ImGuiWindow* w = ImGui::FindWindowByName("###vexo_merge_files");
   if (!w) return false;
@@ -120,7 +135,7 @@ void BM_MergeWindowWorstFrame(benchmark::State& state) {
     // As the frame step does: the copy budget is the frame's.
     const auto body = [&] {
       app.view.frame_copies = CopyBudget{};
-      merge_files_step(app);
+      merge_step(app);
     };
     const auto timed_frame = [&] {
       const auto t0 = std::chrono::steady_clock::now();

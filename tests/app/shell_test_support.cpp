@@ -6,10 +6,14 @@
 #include <utility>
 
 #include "VexoFramework/testing/scripted_file_dialogs.h"
+#include "app/merge/merge_files_step.h"
 #include "app/shell/new_app_state.h"
+#include "app/ui/ui_state.h"
 #include "map_view/gps_map_window.h"
 #include "session/channel_panel/channel_changes.h"
 #include "session/loading/session_open.h"
+#include "session/merge/merged_session_install.h"
+#include "session/shell/prefs_store.h"
 
 namespace vexo::testing {
 
@@ -78,6 +82,23 @@ PlotCurve waiting_curve(const char* name) {
 void apply_channel_step(AppState& state) {
   apply_channel_changes(channel_change_targets(state),
                         std::exchange(state.loaded.channel_changes, {}));
+}
+
+void merge_frame(AppState& state) {
+  state.view.frame_copies = CopyBudget{};
+  poll_merge(state.dialogs.merge, state.jobs, state.loaded, state.view.frame_copies,
+             state.analysis.aliases, state.status,
+             [&](MergedSession merged, std::optional<SessionPreparation> prepared,
+                 const std::optional<MergedVideo>& video) {
+               if (!install_merged_session(state, std::move(merged), std::move(prepared)))
+                 return false;
+               if (video) follow_merged_video(state.media.video, *video);
+               return true;
+             });
+  if (show_merge_window(state.dialogs.merge, state.jobs, state.loaded, state.prefs, state.status,
+                        state.ui->file_dialogs.get())) {
+    store_prefs(state);
+  }
 }
 
 PlotWindow window_of_channels(const Dataset& ds, const std::vector<std::size_t>& channels,

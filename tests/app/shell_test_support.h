@@ -56,6 +56,10 @@ PlotCurve waiting_curve(const char* name);
 // windows have drawn.
 void apply_channel_step(AppState& state);
 
+// The frame's merge: its job polled (a finished merge installed), then its window, with the
+// frame's copy budget reset first as the frame does.
+void merge_frame(AppState& state);
+
 // A plot window (id 1) with one curve per channel, in order, and an X curve on `x` when given.
 PlotWindow window_of_channels(const Dataset& ds, const std::vector<std::size_t>& channels,
                               std::optional<std::size_t> x = {});

@@ -13,16 +13,13 @@
 #include "VexoFramework/icons.h"
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/tooltip.h"
-#include "app/dialogs/alias_glossary_windows.h"
 #include "app/laps/laps_split_window.h"
-#include "app/ui/ui_state.h"
 #include "i18n/i18n.h"
 #include "map_model/gps_map_state.h"
 #include "session/channel_panel/channel_changes.h"
 #include "session/laps/laps.h"
 #include "session/laps/split_cuts.h"
 #include "session/laps/time_windows_range.h"
-#include "session/shell/prefs_store.h"
 
 namespace vexo {
 
@@ -122,37 +119,33 @@ void split_confirm_buttons(bool& confirm, bool& cancel) {
   if (ImGui::Button(translate("Annuler", "Cancel"))) cancel = true;
 }
 
-void show_lap_split_windows(AppState& state) {
-  if (state.dialogs.laps_split_open) {
-    // The standing-start settings are preferences: saved when the frame switched or moved them.
-    LapConfig& config = state.analysis.lap_config;
-    const std::optional<Lap0Config> lap0_before = config.lap0;
-    const LapsSplitRequests requests = laps_settings_window(state.loaded, state.compare, state.view,
-                                                            config, state.dialogs.laps_split_open);
-    if (requests.draw_gate) start_gate_drawing(state.view, state.loaded);
-    if (const auto removed = apply_lap_edits(state.loaded, requests.lap_edits)) {
-      remove_compared_lap(state.compare, *removed);
-      state.loaded.channel_changes.add(LapViewChanged{});
-    }
-    if (config.lap0 != lap0_before) store_prefs(state);
-    if (const std::optional<double>& cut = requests.cut) {
-      // Stored with the frame's other edits of the settings: one recomputation for all.
-      add_manual_cuts(state.loaded, state.compare, state.view, config, state.status,
-                      std::span<const double>(&*cut, 1));
-    } else if (requests.changed) {
-      recompute_laps(state.loaded, state.compare, state.view, config);
-    }
-    if (const std::optional<XRange>& zoom = requests.zoom) {
-      set_time_windows_range(state.view, state.loaded, zoom->lo, zoom->hi);
-    }
+bool show_lap_split_window(bool& open, LoadedSession& loaded, Comparison& compare, ViewState& view,
+                           LapConfig& config, StatusLine& status) {
+  if (!open) return false;
+  // The standing-start settings are preferences: saved when the frame switched or moved them.
+  const std::optional<Lap0Config> lap0_before = config.lap0;
+  const LapsSplitRequests requests = laps_settings_window(loaded, compare, view, config, open);
+  if (requests.draw_gate) start_gate_drawing(view, loaded);
+  if (const auto removed = apply_lap_edits(loaded, requests.lap_edits)) {
+    remove_compared_lap(compare, *removed);
+    loaded.channel_changes.add(LapViewChanged{});
   }
-  state.loaded.channel_changes.append(
-      alias_window_step(state.dialogs, state.loaded, state.analysis.aliases));
-  glossary_window_step(state.dialogs, state.loaded, state.channel_list, state.status,
-                       state.ui->file_dialogs.get());
-  if (state.loaded.split_mode.confirm_requested && split_confirm_window(state.loaded.split_mode)) {
-    apply_pending_cuts(state.loaded, state.compare, state.view, state.analysis.lap_config,
-                       state.status);
+  if (const std::optional<double>& cut = requests.cut) {
+    // Stored with the frame's other edits of the settings: one recomputation for all.
+    add_manual_cuts(loaded, compare, view, config, status, std::span<const double>(&*cut, 1));
+  } else if (requests.changed) {
+    recompute_laps(loaded, compare, view, config);
+  }
+  if (const std::optional<XRange>& zoom = requests.zoom) {
+    set_time_windows_range(view, loaded, zoom->lo, zoom->hi);
+  }
+  return config.lap0 != lap0_before;
+}
+
+void split_confirm_step(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                        LapConfig& config, StatusLine& status) {
+  if (loaded.split_mode.confirm_requested && split_confirm_window(loaded.split_mode)) {
+    apply_pending_cuts(loaded, compare, view, config, status);
   }
 }
 

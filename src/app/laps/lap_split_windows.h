@@ -4,11 +4,22 @@
 
 #include <span>
 
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/layout/view_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/shell/status_line.h"
 
 namespace vexo {
 
-void show_lap_split_windows(AppState& state);
+// The settings window while `open` (cleared by its close button), then what it asked for:
+// the gate drawing, the lap edits, a cut or a recomputation, the zoom. True when the
+// standing-start settings changed, for the caller to store the preferences.
+[[nodiscard]] bool show_lap_split_window(bool& open, LoadedSession& loaded, Comparison& compare,
+                                         ViewState& view, LapConfig& config, StatusLine& status);
+
+// While split mode asks for it: the confirmation of the pending cuts, then the cuts made.
+void split_confirm_step(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                        LapConfig& config, StatusLine& status);
 
 // The confirmation's content: the count, one line per pending cut, then the buttons, which
 // set `confirm` or `cancel` when clicked.

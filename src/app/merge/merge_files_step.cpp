@@ -20,7 +20,6 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/dialog_stack.h"
 #include "app/merge/merge_dialog.h"
-#include "app/ui/ui_state.h"
 #include "base/release_off_frame.h"
 #include "data/logger_open.h"
 #include "data/merge_carry_over.h"
@@ -29,9 +28,7 @@
 #include "i18n/job_failure_text.h"
 #include "session/loading/session_guard.h"
 #include "session/merge/merge_dialog_model.h"
-#include "session/merge/merged_session_install.h"
 #include "session/merge/merged_video.h"
-#include "session/shell/prefs_store.h"
 #include "session/video/vbox_clock_offset.h"
 
 namespace vexo {
@@ -86,63 +83,6 @@ void start_merge_worker(MergeJob& merge, MergeSource session, const std::vector<
         return PreparedMerge{std::move(*merged), std::move(prepared)};
       });
   merge.entries_read = MergeEntriesRead(std::move(copied));
-}
-
-// A merged session replaces the loaded one and takes the merged entries off the list; a
-// failed merge says why and leaves the list and the window as they were. Until the worker
-// starts, the session is copied within what is left of the frame's copy budget; the worker
-// starts with the last share.
-void poll_merge(AppState& state) {
-  if (!state.jobs.merge) return;
-  if (!state.loaded.session) {
-    state.jobs.merge.reset();
-    return;
-  }
-  MergeJob& merge = *state.jobs.merge;
-  if (!merge.job) {
-    fw::context().request_repaint();
-    std::optional<Dataset> session;
-    if (!run_guarded(state.status, [&] {
-          session =
-              stage_dataset_copy(merge.session, *state.loaded.session, state.view.frame_copies);
-        })) {
-      state.jobs.merge.reset();
-      return;
-    }
-    if (!session) return;
-    start_merge_worker(
-        merge, MergeSource{std::move(*session), merge_base_name(state.loaded.session->source), 0.0},
-        state.dialogs.merge.entries, state.analysis.aliases);
-    // Its answer is looked for from the next frame on: the frame that starts a merge never
-    // also installs it, whatever the worker's pace.
-    return;
-  }
-  auto got = merge.job->try_receive();
-  if (!got.value && !got.closed) return;
-  const std::size_t merged_entries = merge.entries;
-  state.jobs.merge.reset();
-  if (!got.value) return;
-  Result<PreparedMerge> result = std::move(*got.value);
-  if (!result) {
-    state.status.error_text = job_failure_text(result.error());
-    return;
-  }
-  const std::span<const MergeEntry> listed = state.dialogs.merge.entries;
-  const std::optional<MergedVideo> video =
-      merged_video(listed.first(std::min(merged_entries, listed.size())), result->merged);
-  if (!install_merged_session(state, std::move(result->merged), std::move(result->prepared)))
-    return;
-  if (video) follow_merged_video(state.media.video, *video);
-  // The merged files' samples are in the session now: their own copies are freed off the
-  // frame that installs it.
-  std::vector<MergeEntry>& entries = state.dialogs.merge.entries;
-  const auto merged_end =
-      entries.begin() + static_cast<std::ptrdiff_t>(std::min(merged_entries, entries.size()));
-  std::vector<MergeEntry> done(std::make_move_iterator(entries.begin()),
-                               std::make_move_iterator(merged_end));
-  entries.erase(entries.begin(), merged_end);
-  run_guarded(state.status, [&] { release_off_frame(std::move(done)); });
-  state.dialogs.merge.open = false;
 }
 
 // True when the offset of later VBOX files changed, for the preferences file.
@@ -218,29 +158,85 @@ void open_merge_window(MergeDialogState& dialog) {
   dialog.open = true;
 }
 
-void merge_files_step(AppState& state) {
-  poll_merge(state);
-  MergeDialogState& dialog = state.dialogs.merge;
-  if (!dialog.open) return;
-  const MergeDialogRequests requests = merge_window(dialog, state.loaded, state.jobs);
+// A merged session replaces the loaded one and takes the merged entries off the list; a
+// failed merge says why and leaves the list and the window as they were. Until the worker
+// starts, the session is copied within what is left of the frame's copy budget; the worker
+// starts with the last share.
+void poll_merge(MergeDialogState& dialog, SessionJobs& jobs, const LoadedSession& loaded,
+                CopyBudget& copies, const std::vector<AliasConfig>& aliases, StatusLine& status,
+                const MergeInstall& install) {
+  if (!jobs.merge) return;
+  if (!loaded.session) {
+    jobs.merge.reset();
+    return;
+  }
+  MergeJob& merge = *jobs.merge;
+  if (!merge.job) {
+    fw::context().request_repaint();
+    std::optional<Dataset> session;
+    if (!run_guarded(status, [&] {
+          session = stage_dataset_copy(merge.session, *loaded.session, copies);
+        })) {
+      jobs.merge.reset();
+      return;
+    }
+    if (!session) return;
+    start_merge_worker(
+        merge, MergeSource{std::move(*session), merge_base_name(loaded.session->source), 0.0},
+        dialog.entries, aliases);
+    // Its answer is looked for from the next frame on: the frame that starts a merge never
+    // also installs it, whatever the worker's pace.
+    return;
+  }
+  auto got = merge.job->try_receive();
+  if (!got.value && !got.closed) return;
+  const std::size_t merged_entries = merge.entries;
+  jobs.merge.reset();
+  if (!got.value) return;
+  Result<PreparedMerge> result = std::move(*got.value);
+  if (!result) {
+    status.error_text = job_failure_text(result.error());
+    return;
+  }
+  const std::span<const MergeEntry> listed = dialog.entries;
+  const std::optional<MergedVideo> video =
+      merged_video(listed.first(std::min(merged_entries, listed.size())), result->merged);
+  if (!install(std::move(result->merged), std::move(result->prepared), video)) return;
+  // The merged files' samples are in the session now: their own copies are freed off the
+  // frame that installs it.
+  std::vector<MergeEntry>& entries = dialog.entries;
+  const auto merged_end =
+      entries.begin() + static_cast<std::ptrdiff_t>(std::min(merged_entries, entries.size()));
+  std::vector<MergeEntry> done(std::make_move_iterator(entries.begin()),
+                               std::make_move_iterator(merged_end));
+  entries.erase(entries.begin(), merged_end);
+  run_guarded(status, [&] { release_off_frame(std::move(done)); });
+  dialog.open = false;
+}
+
+bool show_merge_window(MergeDialogState& dialog, SessionJobs& jobs, const LoadedSession& loaded,
+                       PreferenceState& prefs, StatusLine& status, fw::FileDialogs* file_dialogs) {
+  if (!dialog.open) return false;
+  const MergeDialogRequests requests = merge_window(dialog, loaded, jobs);
 
   // The list being merged is not edited under the merge.
-  if (!state.jobs.merge) {
+  bool prefs_changed = false;
+  if (!jobs.merge) {
     std::vector<MergeEntry>& entries = dialog.entries;
     if (requests.remove && *requests.remove < entries.size())
       entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*requests.remove));
     const auto& shift = requests.shift_clock;
-    if (shift && shift->first < entries.size() &&
-        shift_clock(entries[shift->first], shift->second, state.prefs, state.status))
-      store_prefs(state);
-    if (requests.add) add_entry(dialog, state.status, state.ui->file_dialogs.get());
+    prefs_changed = shift && shift->first < entries.size() &&
+                    shift_clock(entries[shift->first], shift->second, prefs, status);
+    if (requests.add) add_entry(dialog, status, file_dialogs);
   }
   if (requests.merge) {
     // Without a session there is nothing to merge into: the window just closes.
-    if (!state.loaded.session) dialog.open = false;
-    start_merge(state.jobs, state.loaded, dialog);
+    if (!loaded.session) dialog.open = false;
+    start_merge(jobs, loaded, dialog);
   }
   if (requests.close) dialog.open = false;
+  return prefs_changed;
 }
 
 }  // namespace vexo

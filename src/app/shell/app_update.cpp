@@ -21,6 +21,7 @@
 #include "app/commands/shortcut_keys.h"
 #include "app/comparison/comparison_window.h"
 #include "app/dialogs/about_window.h"
+#include "app/dialogs/alias_glossary_windows.h"
 #include "app/dialogs/close_session_window.h"
 #include "app/dialogs/quit_confirm_window.h"
 #include "app/laps/lap_split_windows.h"
@@ -53,6 +54,7 @@
 #include "session/layout/window_requests.h"
 #include "session/loading/session_install.h"
 #include "session/loading/session_open.h"
+#include "session/merge/merged_session_install.h"
 #include "session/openf1/openf1_delivery.h"
 #include "session/shell/one_shot_requests.h"
 #include "session/shell/prefs_store.h"
@@ -62,6 +64,16 @@
 namespace vexo {
 
 namespace {
+
+// A finished merge goes in as every session does, across the whole state.
+MergeInstall merged_session_install(AppState& state) {
+  return [&state](MergedSession merged, std::optional<SessionPreparation> prepared,
+                  const std::optional<MergedVideo>& video) {
+    if (!install_merged_session(state, std::move(merged), std::move(prepared))) return false;
+    if (video) follow_merged_video(state.media.video, *video);
+    return true;
+  };
+}
 
 // A downloaded car becomes the session or joins its comparison.
 OpenF1CarDelivery openf1_car_delivery(AppState& state) {
@@ -137,7 +149,12 @@ void app_update(AppState& state) {
   if (vehicle_profile_step(state.dialogs.vehicle_open, state.analysis.vehicle))
     state.loaded.channel_changes.append(
         add_vehicle_load_channels(state.loaded, state.status, state.analysis.vehicle));
-  merge_files_step(state);
+  poll_merge(state.dialogs.merge, state.jobs, state.loaded, state.view.frame_copies,
+             state.analysis.aliases, state.status, merged_session_install(state));
+  if (show_merge_window(state.dialogs.merge, state.jobs, state.loaded, state.prefs, state.status,
+                        state.ui->file_dialogs.get())) {
+    store_prefs(state);
+  }
   if (state.media.disjoint) {
     bool open = true;
     const DisjointRequests answer = show_disjoint_video_window(*state.media.disjoint, open);
@@ -211,8 +228,17 @@ void app_update(AppState& state) {
   minimap_step(state.analysis.minimap, state.loaded, state.compare, state.view, central);
   apply_window_requests(state);
 
-  // 33: the lap-split window and the split confirmation.
-  show_lap_split_windows(state);
+  // 33: the lap-split window, the alias and glossary windows, and the split confirmation.
+  if (show_lap_split_window(state.dialogs.laps_split_open, state.loaded, state.compare, state.view,
+                            state.analysis.lap_config, state.status)) {
+    store_prefs(state);
+  }
+  state.loaded.channel_changes.append(
+      alias_window_step(state.dialogs, state.loaded, state.analysis.aliases));
+  glossary_window_step(state.dialogs, state.loaded, state.channel_list, state.status,
+                       state.ui->file_dialogs.get());
+  split_confirm_step(state.loaded, state.compare, state.view, state.analysis.lap_config,
+                     state.status);
 
   // 40: the windows that change channels, then every edit of the channel table asked for
   // this frame, with the curves brought in step once.

@@ -20,6 +20,7 @@
 #include "i18n/i18n.h"
 #include "session/laps/laps.h"
 #include "session/laps/split_window_laps.h"
+#include "session/shell/prefs_store.h"
 #include "session/shell/shell_helpers.h"
 #include "settings/prefs.h"
 #include "testing/scoped_lang.h"
@@ -89,7 +90,12 @@ class SplitWindow : public ::testing::Test {
     s.dialogs.laps_split_open = true;
   }
   std::function<void()> body() {
-    return [this] { show_lap_split_windows(s); };
+    return [this] {
+      if (show_lap_split_window(s.dialogs.laps_split_open, s.loaded, s.compare, s.view,
+                                s.analysis.lap_config, s.status)) {
+        store_prefs(s);
+      }
+    };
   }
   void show() { ui.frames(2, body()); }
   // A click, then a frame that draws what it changed.

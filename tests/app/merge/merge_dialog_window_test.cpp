@@ -47,10 +47,7 @@ class MergeWindow : public ::testing::Test {
   }
   std::function<void()> body() {
     // The frame's copy budget is reset before each frame, as the frame step does.
-    return [this] {
-      s.view.frame_copies = CopyBudget{};
-      merge_files_step(s);
-    };
+    return [this] { testing::merge_frame(s); };
   }
   void show() { ui.frames(3, body()); }
   // Two frames after the click: the window's height follows a new row one frame late.

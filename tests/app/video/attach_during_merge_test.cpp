@@ -27,10 +27,7 @@ TEST(AttachDuringMerge, TheRecordingWaitsForTheNextMerge) {
                  .name = "a",
                  .file_name = "a.csv"});
   s.dialogs.merge.open = true;
-  const auto body = [&] {
-    s.view.frame_copies = CopyBudget{};
-    merge_files_step(s);
-  };
+  const auto body = [&] { testing::merge_frame(s); };
   ui.frames(3, body);
   // The button, not the window's title above it; the frame after the click starts the worker.
   const std::vector<ImRect> found = testing::text_rects(ui, "Fusionner");
