@@ -23,6 +23,7 @@
 #include "app/merge/browse_folder_step.h"
 #include "app/ui/ui_state.h"
 #include "session/merge/folder_scan.h"
+#include "session/shell/app_state.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void BM_StreamedScan(benchmark::State& st) {
     auto dialogs = std::make_unique<vexo::fw::testing::ScriptedFileDialogs>();
     dialogs->answer(folder);
     warm.ui->file_dialogs = std::move(dialogs);
-    vexo::open_folder_browser(warm.dialogs.browse, *warm.ui);
+    vexo::open_folder_browser(warm.dialogs.browse, warm.ui->file_dialogs.get());
     while (warm.dialogs.browse.scan) ui.frame([&] { browse_step(warm); });
     ui.frames(3, [&] { browse_step(warm); });
   }
@@ -133,7 +134,7 @@ void BM_StreamedScan(benchmark::State& st) {
     dialogs->answer(folder);
     s.ui->file_dialogs = std::move(dialogs);
     const auto t0 = Clock::now();
-    vexo::open_folder_browser(s.dialogs.browse, *s.ui);
+    vexo::open_folder_browser(s.dialogs.browse, s.ui->file_dialogs.get());
     double first = -1;
     while (s.dialogs.browse.scan) {
       const auto f0 = Clock::now();

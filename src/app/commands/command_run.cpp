@@ -65,7 +65,7 @@ void run_table_command(AppState& s, CommandId key) {
       open_file_dialog(s.ui->file_dialogs.get(), s.opening, s.analysis.aliases);
       break;
     case CommandId::BrowseFolder:
-      open_folder_browser(dialogs.browse, *s.ui);
+      open_folder_browser(dialogs.browse, s.ui->file_dialogs.get());
       break;
     case CommandId::ImportVideo:
       open_gopro_vbox_video(s, s.ui->file_dialogs.get());

@@ -7,7 +7,6 @@
 #include "VexoFramework/dialog_stack.h"
 #include "VexoFramework/theme.h"
 #include "app/merge/folder_browser.h"
-#include "app/ui/ui_state.h"
 #include "i18n/i18n.h"
 #include "session/loading/session_install.h"
 #include "session/merge/folder_scan.h"
@@ -26,9 +25,9 @@ void scan_run_folder(BrowseState& browse, fw::FileDialogs* dialogs) {
   browse.scan = start_folder_scan(*chosen);
 }
 
-void open_folder_browser(BrowseState& browse, UiState& ui) {
+void open_folder_browser(BrowseState& browse, fw::FileDialogs* dialogs) {
   browse.open = true;
-  if (!browse.folder) scan_run_folder(browse, ui.file_dialogs.get());
+  if (!browse.folder) scan_run_folder(browse, dialogs);
 }
 
 void browse_folder_step(BrowseState& browse, fw::FileDialogs* dialogs, SessionOpens& opening,

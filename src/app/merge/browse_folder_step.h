@@ -2,17 +2,18 @@
 // The folder browser of the frame: the recordings of one folder with their details, a
 // double click opening one as the session.
 
-#include "session/shell/app_state.h"
+#include <vector>
 
-namespace vexo::fw {
-class FileDialogs;
-}
+#include "VexoFramework/platform/file_dialogs.h"
+#include "session/dialogs/dialog_states.h"
+#include "session/loading/session_file_read.h"
+#include "session/shell/analysis_settings.h"
 
 namespace vexo {
 
 // The File menu's and the palette's command: shows the window, and asks for a folder at
 // once when none was ever chosen.
-void open_folder_browser(BrowseState& browse, UiState& ui);
+void open_folder_browser(BrowseState& browse, fw::FileDialogs* dialogs);
 
 // Asks for a folder (the native dialog, on the UI thread) and starts reading it in the
 // background: the folder becomes the browsed one at once and its rows come in as they are

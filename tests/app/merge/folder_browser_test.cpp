@@ -96,7 +96,7 @@ TEST_F(FolderBrowser, BeforeAnyFolderTheWindowSaysSoInBothLanguages) {
   for (const Lang l : {Lang::Fr, Lang::En}) {
     ScopedLang in(l);
     dialogs->cancel();
-    open_folder_browser(s.dialogs.browse, *s.ui);
+    open_folder_browser(s.dialogs.browse, s.ui->file_dialogs.get());
     ui.frames(2, body());
     const bool fr = l == Lang::Fr;
     EXPECT_TRUE(drawn(fr ? "(aucun dossier)" : "(no folder)"));
@@ -115,7 +115,7 @@ TEST_F(FolderBrowser, BeforeAnyFolderTheWindowSaysSoInBothLanguages) {
 
 TEST_F(FolderBrowser, TheChosenFolderListsItsRecordingsWithTheirDetails) {
   dialogs->answer(folder.path());
-  open_folder_browser(s.dialogs.browse, *s.ui);
+  open_folder_browser(s.dialogs.browse, s.ui->file_dialogs.get());
   EXPECT_EQ(folder_dialogs(), 1u);
   EXPECT_EQ(s.dialogs.browse.folder, folder.path());  // at once, while the rows come in
   frames_until_scanned();
@@ -141,7 +141,7 @@ TEST_F(FolderBrowser, ALongPathWrapsInsideANarrowWindow) {
   TempDir deep{"vexo_browse_window_with_a_rather_long_folder_name_for_the_path"};
   browser_write(deep.path() / "A.ld");
   dialogs->answer(deep.path());
-  open_folder_browser(s.dialogs.browse, *s.ui);
+  open_folder_browser(s.dialogs.browse, s.ui->file_dialogs.get());
   frames_until_scanned();
   ImGui::SetWindowSize(ImGui::FindWindowByName(kBrowserWindow), {fw::pt(320), fw::pt(460)});
   ui.frames(2, body());
@@ -155,12 +155,12 @@ TEST_F(FolderBrowser, ALongPathWrapsInsideANarrowWindow) {
 
 TEST_F(FolderBrowser, ReopeningShowsTheSameLinesWithoutReadingTheFolderAgain) {
   dialogs->answer(folder.path());
-  open_folder_browser(s.dialogs.browse, *s.ui);
+  open_folder_browser(s.dialogs.browse, s.ui->file_dialogs.get());
   frames_until_scanned();
   ui.click(testing::close_button_centre(ui, kBrowserWindow), body());
   EXPECT_FALSE(s.dialogs.browse.open);
   browser_write(folder / "c.ld");  // the folder changes on disk meanwhile
-  open_folder_browser(s.dialogs.browse, *s.ui);
+  open_folder_browser(s.dialogs.browse, s.ui->file_dialogs.get());
   ui.frames(2, body());
   EXPECT_TRUE(s.dialogs.browse.open);
   EXPECT_EQ(folder_dialogs(), 1u);
@@ -171,7 +171,7 @@ TEST_F(FolderBrowser, ReopeningShowsTheSameLinesWithoutReadingTheFolderAgain) {
 
 TEST_F(FolderBrowser, ChooseCancelledKeepsTheListAndAnotherFolderReplacesIt) {
   dialogs->answer(folder.path());
-  open_folder_browser(s.dialogs.browse, *s.ui);
+  open_folder_browser(s.dialogs.browse, s.ui->file_dialogs.get());
   frames_until_scanned();
   dialogs->cancel();
   ui.click(testing::text_centre(ui, "Choisir…"), body());
@@ -193,7 +193,7 @@ TEST_F(FolderBrowser, ChooseCancelledKeepsTheListAndAnotherFolderReplacesIt) {
 
 TEST_F(FolderBrowser, ANewScanStopsTheOneInProgressAndOnlyItsRowsShow) {
   dialogs->answer(VEXO_FIXTURES_DIR "/folder_browser/many");
-  open_folder_browser(s.dialogs.browse, *s.ui);
+  open_folder_browser(s.dialogs.browse, s.ui->file_dialogs.get());
   dialogs->answer(folder.path());
   scan_run_folder(s.dialogs.browse, s.ui->file_dialogs.get());
   frames_until_scanned();
@@ -202,7 +202,7 @@ TEST_F(FolderBrowser, ANewScanStopsTheOneInProgressAndOnlyItsRowsShow) {
 
 TEST_F(FolderBrowser, ADoubleClickOpensTheLineAndClosesTheWindowASingleClickDoesNot) {
   dialogs->answer(folder.path());
-  open_folder_browser(s.dialogs.browse, *s.ui);
+  open_folder_browser(s.dialogs.browse, s.ui->file_dialogs.get());
   frames_until_scanned();
   const ImVec2 csv = testing::text_centre(ui, "b.CSV");
   ui.click(csv, body());
@@ -222,7 +222,7 @@ TEST_F(FolderBrowser, ADoubleClickOpensTheLineAndClosesTheWindowASingleClickDoes
 
 TEST_F(FolderBrowser, ARunFolderGoesToTheRunReaderAndItsErrorClosesTheWindowAllTheSame) {
   dialogs->answer(folder.path());
-  open_folder_browser(s.dialogs.browse, *s.ui);
+  open_folder_browser(s.dialogs.browse, s.ui->file_dialogs.get());
   frames_until_scanned();
   double_click(testing::text_centre(ui, "run1"));
   testing::finish_opening(s);
@@ -236,7 +236,7 @@ TEST_F(FolderBrowser, ARunFolderGoesToTheRunReaderAndItsErrorClosesTheWindowAllT
 
 TEST_F(FolderBrowser, AFolderOfHundredsShowsTheRowsInViewAndScrollsToTheLast) {
   dialogs->answer(VEXO_FIXTURES_DIR "/folder_browser/many");
-  open_folder_browser(s.dialogs.browse, *s.ui);
+  open_folder_browser(s.dialogs.browse, s.ui->file_dialogs.get());
   frames_until_scanned();
   ASSERT_GT(s.dialogs.browse.entries.size(), 300u);
   EXPECT_TRUE(drawn("empty.pds"));  // after the line whose name is not valid Unicode
