@@ -12,7 +12,7 @@ struct GpsMapWindowHost : testing::MapViewTestHost {
   ImRect shell_area{{100, 100}, {1000, 700}};
   std::optional<ImRect> shown;
   std::function<void()> window_body = [this] {
-    shown = show_gps_map_window(state, frame, shell_area, ds, cursor);
+    shown = testing::show_gps_map_window(state, frame, shell_area, ds, cursor);
   };
   ImVec2 margins() const {
     const ImVec2 pad = ImGui::GetStyle().WindowPadding;

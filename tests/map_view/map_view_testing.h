@@ -19,9 +19,22 @@
 #include "map_model/gps_map_state.h"
 #include "map_view/gps_map_window.h"
 #include "map_view/map_view.h"
+#include "plot_view/common/floating_window.h"
 #include "testing/headless_frame.h"
 
 namespace vexo::testing {
+
+// The map's floating window as the host frames it over `area`, with the map view inside; its
+// outer rectangle, or none while the map is closed.
+inline std::optional<ImRect> show_gps_map_window(GpsMapState& state, const FrameContext& frame,
+                                                 const ImRect& area, const Dataset& ds,
+                                                 double cursor) {
+  if (!state.open) return std::nullopt;
+  return framed_window(gps_map_window_name(state), kGpsMapWindowFrame, area,
+                       {&state.placement, &state.maximize_request},
+                       [&] { map_view_ui(state, frame, ds, cursor); })
+      .outer;
+}
 
 // A lap of a 200 m wide circle near Annecy at 10 Hz, its speed in km/h, a second latitude
 // channel 0.01° further north and a slip channel.

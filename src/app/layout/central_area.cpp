@@ -17,12 +17,8 @@
 #include "VexoFramework/tiling/tiles.h"
 #include "app/layout/central_placeholder.h"
 #include "app/layout/kind_windows.h"
-#include "app/layout/plot_panes.h"
 #include "i18n/i18n.h"
-#include "map_view/gps_map_window.h"
-#include "plot_view/common/plot_host.h"
 #include "session/layout/central_panes.h"
-#include "session/layout/floating_layout.h"
 #include "session/layout/window_kinds.h"
 
 namespace vexo {
@@ -183,133 +179,14 @@ void show_tiles(AppState& state, std::span<const TilePane> tiles, const ImRect& 
     fw::context().request_repaint();
   }
   apply_pane_closes(state, actions);
-  std::erase_if(view.windows, [](const PlotWindow& w) { return !w.open; });
-}
-
-WindowMargins window_margins() {
-  const ImVec2 pad = ImGui::GetStyle().WindowPadding;
-  return WindowMargins{pad.x * 2, pad.y * 2};
-}
-
-// Windows never shown floating (new ones, or all of them after the tiles) open one cascade
-// step from the window before them in the list rather than all at one spot.
-void cascade_new_windows(std::vector<PlotWindow>& windows, const ScreenRect& area,
-                         WindowMargins margins) {
-  std::optional<OuterRect> last;
-  for (PlotWindow& w : windows) {
-    if (w.current_rect) {
-      last = outer_from_relative(*w.current_rect, area);
-    } else if (w.placement) {
-      const Vec2f at = w.placement->position;
-      const Vec2f size = w.placement->force_size ? Vec2f{w.placement->size.x + margins.x,
-                                                         w.placement->size.y + margins.y}
-                                                 : kNewPlotWindowSize;
-      last = OuterRect{at.x, at.y, at.x + size.x, at.y + size.y};
-    } else {
-      const Vec2f at = cascade_position(last, kNewPlotWindowSize, area);
-      w.placement = PlotWindowPlacement{at, false, {}};
-      last = OuterRect{at.x, at.y, at.x + kNewPlotWindowSize.x, at.y + kNewPlotWindowSize.y};
-    }
-  }
-}
-
-void show_floating(ViewState& view, LoadedSession& loaded, const Comparison& compare,
-                   const ScreenRect& area, const FrameContext& frame) {
-  const WindowMargins margins = window_margins();
-  // Resizing: pending rectangles from a restore, and every window when the area changed.
-  if (area.width >= 1 && area.height >= 1) {
-    const bool changed = area_changed(view.central.last_central_rect, area);
-    for (PlotWindow& w : view.windows) {
-      if (w.restore_rect) {
-        w.current_rect = *std::exchange(w.restore_rect, std::nullopt);
-        w.placement = placement_from_relative(*w.current_rect, area, margins);
-      } else if (changed && w.current_rect) {
-        w.placement = placement_from_relative(*w.current_rect, area, margins);
-      }
-    }
-    if (GpsMapState* map = view.map_state ? &*view.map_state : nullptr) {
-      if (map->pending_rect) {
-        map->settings.map_rect = *std::exchange(map->pending_rect, std::nullopt);
-        map->placement = placement_from_relative(*map->settings.map_rect, area, margins);
-      } else if (changed && map->settings.map_rect) {
-        map->placement = placement_from_relative(*map->settings.map_rect, area, margins);
-      }
-    }
-    view.central.last_central_rect = area;
-  }
-  // Arrange in grid.
-  if (view.central.arrange_grid_request > 0) {
-    const std::size_t n = view.windows.size() + (view.map_state ? 1 : 0);
-    const auto cells = grid_placements(n, area, margins);
-    for (std::size_t i = 0; i < view.windows.size() && i < cells.size(); ++i) {
-      view.windows[i].placement = cells[i];
-    }
-    if (view.map_state && cells.size() > view.windows.size()) {
-      view.map_state->placement = cells[view.windows.size()];
-    }
-    --view.central.arrange_grid_request;
-    fw::context().request_repaint();
-  }
-  // The windows.
-  const Dataset* ds = shown_dataset(loaded);
-  if (!ds) return;
-  cascade_new_windows(view.windows, area, margins);
-  struct Shown {
-    std::size_t index;
-    OuterRect rect;
-    bool dragging;
-  };
-  std::vector<Shown> shown;
-  // Each window sees the cursor where the windows drawn before it in this frame moved it;
-  // the last one to move it wins.
-  FrameContext live = frame;
-  std::optional<double> moved;
-  for (std::size_t i = 0; i < view.windows.size(); ++i) {
-    if (auto r = show_floating_plot(view.windows[i], live, *ds, area, view.decimation_share,
-                                    view.frame_copies)) {
-      shown.push_back(Shown{i, r->rect, r->dragging});
-      if (r->cursor) {
-        moved = r->cursor;
-        live.cursor_s = *moved;
-      }
-    }
-  }
-  if (moved) loaded.cursor_time = *moved;
-  // Magnetic edges against the other shown windows.
-  for (const Shown& s : shown) {
-    std::vector<OuterRect> others;
-    for (const Shown& o : shown) {
-      if (o.index != s.index) others.push_back(o.rect);
-    }
-    const SnapEdges edges = snap_edges(area, others);
-    PlotWindow& w = view.windows[s.index];
-    if (s.dragging) {
-      if (auto corner = snap_dragged(s.rect, edges)) {
-        w.placement = PlotWindowPlacement{*corner, false, {}};
-      }
-    } else if (w.current_rect) {
-      const OuterRect expected = outer_from_relative(*w.current_rect, area);
-      if (auto p = snap_resized(s.rect, expected, edges, margins)) w.placement = *p;
-    }
-  }
-  for (const Shown& s : shown)
-    view.windows[s.index].current_rect = relative_from_outer(s.rect, area);
-  std::erase_if(view.windows, [](const PlotWindow& w) { return !w.open; });
-  // The map floats above the plot windows; a closed map is dropped with the frame's requests.
-  if (GpsMapState* map = view.map_state ? &*view.map_state : nullptr) {
-    const ImRect central(area.left, area.top, area.left + area.width, area.top + area.height);
-    const double t = map_time(loaded, compare, live.cursor_s);
-    if (const auto outer = show_gps_map_window(*map, live, central, *ds, t)) {
-      map->settings.map_rect = relative_from_outer(
-          OuterRect{outer->Min.x, outer->Min.y, outer->Max.x, outer->Max.y}, area);
-    }
+  for (const WindowKind& kind : kinds.all()) {
+    if (kind.drop_closed) kind.drop_closed(state);
   }
 }
 
 }  // namespace
 
 ImRect show_central_area(AppState& state, fw::PanelStack& panels, const FrameContext& frame) {
-  ScreenRect area;
   const ImRect inner = panels.central(
       "vexo_central", fw::PanelStyle{.fill = fw::current_palette().window_fill}, [&] {
         const ImRect whole = ImGui::GetCurrentWindow()->Rect();
@@ -325,12 +202,10 @@ ImRect show_central_area(AppState& state, fw::PanelStack& panels, const FrameCon
           show_tiles(state, tile_panes(state), content, frame);
         }
       });
-  area = ScreenRect{inner.Min.x, inner.Min.y, inner.GetWidth(), inner.GetHeight()};
-  // Floating windows are windows of their own, above the central panel.
-  if (state.view.arrangement == WindowArrangement::Floating) {
-    show_floating(state.view, state.loaded, state.compare, area, frame);
-  } else {
-    // Tiles are already a grid: a request made before the switch has nothing left to arrange.
+  // Floating windows are windows of their own, above the central panel, which the kinds'
+  // host shows next. Tiles are already a grid: a request made before the switch has nothing
+  // left to arrange.
+  if (state.view.arrangement != WindowArrangement::Floating) {
     state.view.central.arrange_grid_request = 0;
   }
   return inner;

@@ -8,7 +8,7 @@
 
 namespace vexo {
 
-// Draws the central panel in what the other panels left, then the floating windows.
+// Draws the central panel in what the other panels left, its tiles while the windows tile.
 // The central area's rectangle, for the windows that float over it.
 ImRect show_central_area(AppState& state, fw::PanelStack& panels, const FrameContext& frame);
 

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "VexoFramework/dialog_stack.h"
-#include "VexoFramework/kept_inside.h"
+#include "VexoFramework/context.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
+#include "plot_view/common/floating_window.h"
 #include "session/layout/central_panes.h"
 #include "session/layout/floating_layout.h"
+#include "session/layout/floating_panes.h"
 #include "session/video/video_views.h"
 
 namespace vexo {
@@ -41,13 +42,6 @@ KindPane* kind_pane_of(ViewState& view, const PaneRef& pane) {
   const auto it = std::find_if(view.panes.begin(), view.panes.end(),
                                [&](const KindPane& p) { return p.pane == pane; });
   return it == view.panes.end() ? nullptr : &*it;
-}
-
-ImGuiWindowFlags frame_flags(const FloatingFrame& frame) {
-  ImGuiWindowFlags flags = 0;
-  if (!frame.resizable) flags |= ImGuiWindowFlags_NoResize;
-  if (!frame.collapsible) flags |= ImGuiWindowFlags_NoCollapse;
-  return flags;
 }
 
 void stack_panel(fw::PanelStack& panels, const PanelPlace& place, const char* id,
@@ -86,17 +80,52 @@ void apply_pane_closes(AppState& state, const PaneActions& actions) {
 
 namespace {
 
+WindowMargins window_margins() {
+  const ImVec2 pad = ImGui::GetStyle().WindowPadding;
+  return WindowMargins{pad.x * 2, pad.y * 2};
+}
+
+// The open panes of the kinds that keep their floating place, in the order of the kinds.
+std::vector<FloatingPane> floating_panes(AppState& state) {
+  std::vector<FloatingPane> out;
+  for (const WindowKind& kind : state.kinds.all()) {
+    if (!kind.floating_place || !floats_now(kind, state.view)) continue;
+    const FloatingFrame& frame = *kind.floating;
+    const float scale = frame.in_points ? fw::pt(1.0f) : 1.0f;
+    for (const PaneRef& pane : open_panes(kind, state)) {
+      if (auto place = kind.floating_place(state, pane.id)) {
+        out.push_back(
+            FloatingPane{pane, *place, &frame, Vec2f{frame.width * scale, frame.height * scale}});
+      }
+    }
+  }
+  return out;
+}
+
+// Where the window of a pane without records of its own stands: given back from the tab's
+// place when the area moved or the window is new (a layout restored it).
+FloatingRequests kept_place(KindPane* kept, const std::string& name, const ScreenRect& area,
+                            bool area_moved) {
+  FloatingRequests requests;
+  if (kept && kept->rect && (area_moved || !ImGui::FindWindowByName(name.c_str()))) {
+    const OuterRect r = outer_from_relative(*kept->rect, area);
+    requests.outer = ImRect(r.left, r.top, r.right, r.bottom);
+  }
+  return requests;
+}
+
 // `area_moved`: the central area is not the one the windows were last placed over, so the
-// places kept in the tab are given again.
+// places kept in the tab are given again. The windows of kinds that keep their place are
+// added to `shown`.
 void show_windows_of(const WindowKind& kind, AppState& state, const FrameContext& frame,
-                     const ImRect& central, bool area_moved) {
+                     const ImRect& central, bool area_moved,
+                     std::vector<ShownFloatingPane>& shown) {
   if (!floats_now(kind, state.view)) return;
-  if (!(kind.arrangements & kArrangeFloatingOnly) && !state.loaded.session) return;
+  if (!(kind.arrangements & kArrangeFloatingOnly) && !shown_dataset(state.loaded)) return;
   // The list may not change while its windows are drawn: closes and new panes wait.
   const std::vector<PaneRef> panes = open_panes(kind, state);
   if (panes.empty()) return;
-  const FloatingFrame& style = *kind.floating;
-  const float scale = style.in_points ? fw::pt(1.0f) : 1.0f;
+  const auto body = kind.draw_window ? kind.draw_window : kind.draw;
   // Each window sees the cursor where the windows drawn before it moved it.
   FrameContext live = frame;
   live.cursor_s = state.loaded.cursor_time;
@@ -104,40 +133,35 @@ void show_windows_of(const WindowKind& kind, AppState& state, const FrameContext
   PaneActions actions;
   for (const PaneRef& pane : panes) {
     const std::string name = window_name_of(kind, state, pane.id);
-    ImGui::SetNextWindowSize(ImVec2(style.width * scale, style.height * scale),
-                             ImGuiCond_FirstUseEver);
-    // A pane the kind keeps no record of keeps its place in the tab, which a layout restores.
-    KindPane* kept = kind_pane_of(state.view, pane);
-    if (kept && kept->rect && (area_moved || !ImGui::FindWindowByName(name.c_str()))) {
-      const OuterRect r = outer_from_relative(*kept->rect, area);
-      ImGui::SetNextWindowPos(ImVec2(r.left, r.top));
-      ImGui::SetNextWindowSize(ImVec2(r.width(), r.height()));
-    } else if (style.kept_inside) {
-      fw::keep_window_inside(name.c_str(), central);
-    }
-    bool open = true;
-    bool shown = false;
-    if (style.dialog) {
-      shown = fw::begin_dialog(name.c_str(), &open, frame_flags(style));
+    FloatingRequests requests;
+    KindPane* kept = nullptr;
+    if (kind.floating_place) {
+      const auto place = kind.floating_place(state, pane.id);
+      if (!place) continue;
+      requests = FloatingRequests{place->placement, place->maximize_request};
     } else {
-      shown = ImGui::Begin(name.c_str(), &open, frame_flags(style));
-      fw::note_floating_window();
+      // A pane the kind keeps no record of keeps its place in the tab, which a layout restores.
+      kept = kind_pane_of(state.view, pane);
+      requests = kept_place(kept, name, area, area_moved);
     }
-    if (kept && area.width >= 1 && area.height >= 1) {
-      const ImRect r = ImGui::GetCurrentWindow()->Rect();
-      kept->rect = relative_from_outer(OuterRect{r.Min.x, r.Min.y, r.Max.x, r.Max.y}, area);
-    }
-    if (shown) {
-      kind.draw(state, live, pane.id, actions);
+    const FramedWindow framed = framed_window(name, *kind.floating, central, requests, [&] {
+      body(state, live, pane.id, actions);
       if (actions.cursor) {
         state.loaded.cursor_time = *actions.cursor;
         live.cursor_s = *actions.cursor;
       }
+    });
+    const ImRect& r = framed.outer;
+    const OuterRect outer{r.Min.x, r.Min.y, r.Max.x, r.Max.y};
+    if (kind.floating_place) {
+      shown.push_back(ShownFloatingPane{pane, outer, framed.dragged, kind.floating->snaps});
+    } else if (kept && area.width >= 1 && area.height >= 1) {
+      kept->rect = relative_from_outer(outer, area);
     }
-    ImGui::End();
-    if (!open) actions.close.push_back(pane);
+    if (framed.closed) actions.close.push_back(pane);
   }
   apply_pane_closes(state, actions);
+  if (kind.drop_closed) kind.drop_closed(state);
 }
 
 }  // namespace
@@ -147,11 +171,21 @@ void show_kind_windows(AppState& state, const FrameContext& frame, const ImRect&
   std::optional<ScreenRect>& last = state.view.central.kind_windows_area;
   const bool moved = area_changed(last, area);
   if (area.width >= 1 && area.height >= 1) last = area;
-  for (const WindowKind& kind : state.kinds.all()) {
-    show_windows_of(kind, state, frame, central, moved);
+  const bool floating = state.view.arrangement == WindowArrangement::Floating;
+  const WindowMargins margins = window_margins();
+  if (floating) {
+    const std::vector<FloatingPane> panes = floating_panes(state);
+    if (place_floating_panes(panes, area, margins, state.view.central)) {
+      fw::context().request_repaint();
+    }
+    if (shown_dataset(state.loaded)) cascade_new_panes(panes, area, margins);
   }
+  std::vector<ShownFloatingPane> shown;
+  for (const WindowKind& kind : state.kinds.all()) {
+    show_windows_of(kind, state, frame, central, moved, shown);
+  }
+  if (floating) settle_floating_panes(floating_panes(state), shown, area, margins);
 }
-
 void show_kind_panels(fw::PanelStack& panels, AppState& state, const FrameContext& frame) {
   PaneActions actions;
   for (const WindowKind& kind : state.kinds.all()) {

@@ -5,15 +5,13 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "VexoFramework/context.h"
-#include "VexoFramework/dialog_stack.h"
-#include "VexoFramework/kept_inside.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/theme.h"
 #include "plot_model/common/drop_rules.h"
 #include "plot_view/common/frame_palette.h"
-#include "plot_view/common/maximize_toggle.h"
 #include "plot_view/common/missing_inputs_note.h"
 #include "plot_view/common/title_rows.h"
 #include "plot_view/instruments/bars_view.h"
@@ -40,14 +38,6 @@ namespace {
 CurveColor series_colour(std::size_t k) {
   const fw::Color c = fw::current_palette().series[k % 8];
   return {c.r, c.g, c.b, c.a};
-}
-
-std::optional<double> plot_window_contents(PlotWindow& w, const FrameContext& ctx,
-                                           const Dataset& shown, DecimationShare* share,
-                                           CopyBudget* copies) {
-  plot_window_title_row(w);
-  ImGui::Separator();
-  return plot_pane_ui(w, ctx, shown, share, copies);
 }
 
 // [SECTION] Views of the kinds
@@ -116,6 +106,14 @@ std::optional<double> kind_view(PlotWindow& w, const FrameContext& ctx, const Da
 
 }  // namespace
 
+std::optional<double> plot_window_contents(PlotWindow& w, const FrameContext& ctx,
+                                           const Dataset& shown, DecimationShare* share,
+                                           CopyBudget* copies) {
+  plot_window_title_row(w);
+  ImGui::Separator();
+  return plot_pane_ui(w, ctx, shown, share, copies);
+}
+
 bool add_dropped_channel(PlotWindow& w, const Dataset& session, std::size_t channel) {
   if (std::any_of(w.curves.begin(), w.curves.end(),
                   [&](const PlotCurve& c) { return c.channel == channel; }))
@@ -138,7 +136,13 @@ PlotWindowPlacement maximized_placement(const CentralRect& central, float margin
   PlotWindowPlacement p;
   p.position = {central.left, central.top};
   p.force_size = true;
-  p.size = {std::max(central.width - margin_x, 60.0f), std::max(central.height - margin_y, 30.0f)};
+  const float w = central.width - margin_x, h = central.height - margin_y;
+  // An area not laid out yet has no size: the floor then.
+  if (!std::isfinite(w) || !std::isfinite(h)) {
+    p.size = {60.0f, 30.0f};
+  } else {
+    p.size = {std::max(w, 60.0f), std::max(h, 30.0f)};
+  }
   return p;
 }
 
@@ -206,53 +210,8 @@ std::optional<double> plot_pane_ui(PlotWindow& w, const FrameContext& ctx, const
   return body.cursor;
 }
 
-std::optional<ShownWindow> show_plot_window(PlotWindow& w, const FrameContext& ctx,
-                                            const Dataset& shown, const CentralRect& central,
-                                            DecimationShare* share, CopyBudget* copies) {
-  if (!w.open) return std::nullopt;
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const ImVec2 margins{style.WindowPadding.x * 2.0f, style.WindowPadding.y * 2.0f};
-  const std::string name = fmt::format("{}###plot_window{}", w.title, w.id);
-  if (std::exchange(w.maximize_request, false)) {
-    w.placement = toggled_maximize(ImGui::FindWindowByName(name.c_str()), central, margins,
-                                   maximized_placement(central, margins.x, margins.y));
-  }
-  // A new window opens in the middle of the central area, once.
-  ImGui::SetNextWindowPos(
-      {central.left + central.width * 0.5f, central.top + central.height * 0.5f},
-      ImGuiCond_FirstUseEver, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({kNewPlotWindowSize.x, kNewPlotWindowSize.y}, ImGuiCond_FirstUseEver);
-  ImVec2 min_size{96.0f, 32.0f}, max_size{FLT_MAX, FLT_MAX};
-  if (const auto placement = std::exchange(w.placement, std::nullopt)) {
-    ImGui::SetNextWindowPos({placement->position.x, placement->position.y}, ImGuiCond_Always);
-    if (placement->force_size) {
-      // The size asked for is the content's; the window adds its margins.
-      const ImVec2 outer{placement->size.x + margins.x, placement->size.y + margins.y};
-      ImGui::SetNextWindowSize(outer, ImGuiCond_Always);
-      min_size = max_size = outer;
-    }
-  } else {
-    fw::keep_window_inside(name.c_str(),
-                           ImRect(central.left, central.top, central.left + central.width,
-                                  central.top + central.height));
-  }
-  ImGui::SetNextWindowSizeConstraints(min_size, max_size);
-  ShownWindow out;
-  if (ImGui::Begin(name.c_str(), nullptr,
-                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
-                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-    out.cursor = plot_window_contents(w, ctx, shown, share, copies);
-  }
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  fw::note_floating_window();
-  const ImRect r = window->Rect();
-  out.left = r.Min.x;
-  out.top = r.Min.y;
-  out.right = r.Max.x;
-  out.bottom = r.Max.y;
-  out.dragged = GImGui->MovingWindow == window;
-  ImGui::End();
-  return out;
+std::string plot_window_name(const PlotWindow& w) {
+  return fmt::format("{}###plot_window{}", w.title, w.id);
 }
 
 }  // namespace vexo

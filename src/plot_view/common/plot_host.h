@@ -1,22 +1,22 @@
 #pragma once
-// Putting a plot window on screen: as a floating window of the central area
-// (show_plot_window) or as the body of a tile pane (plot_pane_ui). Either way the body is a
-// drop zone for channels dragged from the channel list, inside which the view of the
-// window's kind draws itself.
+// Putting a plot window on screen: the contents of its floating window, which the host
+// frames (plot_window_contents), or the body of a tile pane (plot_pane_ui). Either way the
+// body is a drop zone for channels dragged from the channel list, inside which the view of
+// the window's kind draws itself.
 //
-// Frame flow of a floating window:
-//   show_plot_window   maximize request → placement; placement applied once; the window
-//     plot_window_contents   plot_window_title_row (close, maximize, Auto-zoom for X/Y, title)
-//       plot_pane_ui         plot_body (drop zone + view of the kind), then the drop
-//   returns the outer rectangle and whether the user is dragging the window
+// Frame flow of a floating window's contents:
+//   plot_window_contents   plot_window_title_row (close, maximize, Auto-zoom for X/Y, title)
+//     plot_pane_ui         plot_body (drop zone + view of the kind), then the drop
 
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "base/staged_copy.h"
 #include "data/dataset.h"
 #include "plot_model/common/compared_trace.h"
+#include "plot_model/common/floating_frame.h"
 #include "plot_model/common/frame_context.h"
 #include "plot_model/common/plot_window.h"
 
@@ -35,17 +35,22 @@ struct CentralRect {
   float height = 0.0f;
 };
 
-// The outer size a floating window opens with, points.
-inline constexpr Vec2f kNewPlotWindowSize{580.0f, 380.0f};
+// How the host frames a floating plot window: 580 × 380 when new, opened in the middle of
+// the area, no title bar (its own title row closes and maximises it), and a place in the
+// arrangement's snapping, cascade and grid.
+inline constexpr FloatingFrame kPlotWindowFrame{.width = 580.0f,
+                                                .height = 380.0f,
+                                                .min_width = 96.0f,
+                                                .min_height = 32.0f,
+                                                .centred_first = true,
+                                                .title_bar = false,
+                                                .scrollbar = false,
+                                                .snaps = true,
+                                                .cascades = true,
+                                                .in_grid = true};
 
-struct ShownWindow {
-  float left = 0.0f;  // outer rectangle, points
-  float top = 0.0f;
-  float right = 0.0f;
-  float bottom = 0.0f;
-  bool dragged = false;          // the user is moving the window this frame
-  std::optional<double> cursor;  // the time the window's view moved the cursor to
-};
+// The toolkit's name of its floating window: the title, then the window id that keeps it.
+std::string plot_window_name(const PlotWindow& window);
 
 // What a window's body asks once drawn: the channel released over it, the cursor's new time.
 struct PlotBodyRequests {
@@ -53,16 +58,15 @@ struct PlotBodyRequests {
   std::optional<double> cursor;
 };
 
-// Nothing when the window is closed.
-// The views read the cursor from the context (`ctx.cursor_s`) and ask to move it
-// through what they return; the caller applies it.
+// The contents of the floating window: its title row above the body. The views read the
+// cursor from the context (`ctx.cursor_s`) and ask to move it through what they return; the
+// caller applies it.
 // A share lets linked windows showing one channel over one view decimate it once a frame;
 // `copies`, the frame's copy budget shared by every window, bounds what the views copy for
 // their workers (a window's own budget without it).
-std::optional<ShownWindow> show_plot_window(PlotWindow& window, const FrameContext& ctx,
-                                            const Dataset& shown, const CentralRect& central,
-                                            DecimationShare* share = nullptr,
-                                            CopyBudget* copies = nullptr);
+std::optional<double> plot_window_contents(PlotWindow& window, const FrameContext& ctx,
+                                           const Dataset& shown, DecimationShare* share = nullptr,
+                                           CopyBudget* copies = nullptr);
 
 // The body of a tile pane, drawn into the current ImGui region; the time its view moved the
 // cursor to, if it did.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "plot_model/common/floating_frame.h"
+#include "plot_model/common/plot_window.h"
 #include "session/commands/menu_items.h"
 
 namespace vexo {
@@ -49,19 +51,6 @@ inline constexpr unsigned kArrangeFloating = 1u << 1;
 inline constexpr unsigned kArrangeFloatingOnly = 1u << 2;
 inline constexpr unsigned kArrangeSidePanel = 1u << 3;
 
-// How the host frames a kind's window of its own. Sizes are the toolkit's pixels unless
-// `in_points`; a zero height fits the contents once.
-struct FloatingFrame {
-  float width = 0, height = 0;
-  bool in_points = false;
-  bool resizable = true;
-  bool collapsible = false;
-  // Kept over the central area when it strays out of it.
-  bool kept_inside = true;
-  // A dialog: Escape closes it, and it lies above the floating windows.
-  bool dialog = false;
-};
-
 // Where the host stacks a kind's panel: its edge, its toolkit id and its width (height for
 // the top and bottom edges) in points.
 struct PanelPlace {
@@ -70,6 +59,16 @@ struct PanelPlace {
   const char* id = "";
   float size = 0, min_size = 0;
   bool resizable = false;
+};
+
+// The records a floating pane keeps its place in, which the floating arrangement reads and
+// writes: where it stands as fractions of the central area, the place a restored layout gave
+// it (taken once), the move or resize asked for its next frame, and a Maximise click.
+struct FloatingPlaceOf {
+  std::optional<RelativeRect>* rect = nullptr;
+  std::optional<RelativeRect>* pending = nullptr;
+  std::optional<PlotWindowPlacement>* placement = nullptr;
+  bool* maximize_request = nullptr;
 };
 
 // A pane whose kind keeps no record of its own in the state: its id and its place.
@@ -108,9 +107,11 @@ struct WindowKind {
   unsigned presets = 0;
   // The `kArrange…` bits the kind's panes may take; the host switches them.
   unsigned arrangements = kArrangeTile;
-  // The frame of its windows of their own (floating, or floating only); none while the kind
-  // places its floating windows itself.
+  // The frame of its windows of their own (floating, or floating only).
   std::optional<FloatingFrame> floating;
+  // Where a pane of a kind with records of its own keeps its floating place; none for a pane
+  // gone, or for a kind whose panes keep it in the tab's kind panes.
+  std::optional<FloatingPlaceOf> (*floating_place)(AppState& state, std::uint64_t id) = nullptr;
   std::optional<PanelPlace> panel;  // for a kind shown as a panel
   // The panes the kind adds to the active tab (or the windows it has open), in their order.
   void (*list_panes)(const AppState& state, std::vector<PaneRef>& out) = nullptr;
@@ -122,8 +123,13 @@ struct WindowKind {
   // `actions`, and the panes drawn after it see the cursor it left in `frame`.
   void (*draw)(AppState& state, const FrameContext& frame, std::uint64_t id,
                PaneActions& actions) = nullptr;
+  // The body in a window of its own, when it is not the pane's.
+  void (*draw_window)(AppState& state, const FrameContext& frame, std::uint64_t id,
+                      PaneActions& actions) = nullptr;
   // Closes the pane of the live tab, or the kind's window.
   void (*close)(AppState& state, std::uint64_t id) = nullptr;
+  // Drops the panes closed this frame from the live tab, once every pane was drawn.
+  void (*drop_closed)(AppState& state) = nullptr;
   // Where a layout put the pane, for a tab fresh from it.
   std::optional<std::array<float, 4>> (*saved_place)(const AppState& state,
                                                      std::uint64_t id) = nullptr;

@@ -20,6 +20,13 @@ std::string map_title(const AppState&, std::uint64_t) {
   return translate("Carte GPS", "GPS map");
 }
 
+std::optional<FloatingPlaceOf> map_floating_place(AppState& state, std::uint64_t) {
+  if (!state.view.map_state || !state.view.map_state->open) return std::nullopt;
+  GpsMapState& map = *state.view.map_state;
+  return FloatingPlaceOf{&map.settings.map_rect, &map.pending_rect, &map.placement,
+                         &map.maximize_request};
+}
+
 std::optional<RelativeRect> map_saved_place(const AppState& state, std::uint64_t) {
   return state.view.map_state ? state.view.map_state->settings.map_rect : std::nullopt;
 }
@@ -43,9 +50,10 @@ WindowKind map_window_records() {
   k.id = kPaneMap;
   k.one_per_tab = true;
   k.presets = preset_bit(LayoutPreset::Map);
-  k.arrangements = kArrangeTile | kArrangeFloating;  // floating, it places itself
+  k.arrangements = kArrangeTile | kArrangeFloating;
   k.list_panes = map_list_panes;
   k.title = map_title;
+  k.floating_place = map_floating_place;
   k.saved_place = map_saved_place;
   k.capture = map_capture;
   k.apply = map_apply;

@@ -33,6 +33,17 @@ void plot_close(AppState& state, std::uint64_t id) {
   if (PlotWindow* w = find_window(state.view.windows, id)) w->open = false;
 }
 
+std::optional<FloatingPlaceOf> plot_floating_place(AppState& state, std::uint64_t id) {
+  PlotWindow* w = find_window(state.view.windows, id);
+  if (!w || !w->open) return std::nullopt;
+  return FloatingPlaceOf{&w->current_rect, &w->restore_rect, &w->placement, &w->maximize_request};
+}
+
+// A window closed by its title row, or through its kind, leaves the tab.
+void plot_drop_closed(AppState& state) {
+  std::erase_if(state.view.windows, [](const PlotWindow& w) { return !w.open; });
+}
+
 std::optional<RelativeRect> plot_saved_place(const AppState& state, std::uint64_t id) {
   const PlotWindow* w = find_window(state.view.windows, id);
   return w ? w->current_rect : std::nullopt;
@@ -65,10 +76,12 @@ WindowKind plot_window_records() {
   WindowKind k;
   k.id = kPanePlot;
   k.presets = preset_bit(LayoutPreset::Graphs) | preset_bit(LayoutPreset::VideoGraphs);
-  k.arrangements = kArrangeTile | kArrangeFloating;  // floating, they place themselves
+  k.arrangements = kArrangeTile | kArrangeFloating;
   k.list_panes = plot_list_panes;
   k.title = plot_title;
+  k.floating_place = plot_floating_place;
   k.close = plot_close;
+  k.drop_closed = plot_drop_closed;
   k.saved_place = plot_saved_place;
   k.capture = plot_capture;
   k.apply = plot_apply;
