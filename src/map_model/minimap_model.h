@@ -42,6 +42,16 @@ struct MinimapTrackKey {
   bool operator==(const MinimapTrackKey&) const = default;
 };
 
+// What the window's header buttons and its thumbnail were clicked for in one frame, applied
+// once the window ended; whether its frame was shown when they were drawn.
+struct MinimapClicks {
+  bool close = false;
+  bool transparency = false;
+  bool hide = false;
+  bool thumbnail = false;
+  bool frame_shown = false;
+};
+
 struct MinimapState {
   std::vector<LatLon> track;
   std::optional<MinimapTrackKey> track_key;
@@ -53,6 +63,7 @@ struct MinimapState {
   bool open = false;
   bool transparent = false;
   bool frame_revealed = false;
+  MinimapClicks clicks;  // of the frame being drawn
 };
 
 // One car on the miniature.

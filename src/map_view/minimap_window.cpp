@@ -1,7 +1,7 @@
-// The frame of the circuit miniature, in order: the track refreshed when its inputs changed,
-// the window placed (default rectangle, corner rule) and styled after its mode, the header
-// and the drawing, then the bookkeeping of what was shown, the buttons' effects, the click
-// on the thumbnail and the revealed frame's timer.
+// The frame of the circuit miniature, in order: the window placed (default rectangle, corner
+// rule) and styled after its mode, the header and the drawing, then, once the window ended,
+// the bookkeeping of what was shown, the buttons' effects, the click on the thumbnail and the
+// revealed frame's timer.
 #include "map_view/minimap_window.h"
 
 #include <cmath>
@@ -26,37 +26,23 @@ ImVec2 vec(const std::array<float, 2>& p) {
   return {p[0], p[1]};
 }
 
-// How the window looks in each mode; pushed around Begin and popped right after it.
-class MinimapFrameStyle {
- public:
-  MinimapFrameStyle(bool transparent, bool revealed) {
-    if (!transparent) return;
-    if (revealed) {
-      // The theme's frame, quieter: it floats over the plots only for a moment.
-      const fw::Color border = fw::scaled(fw::context().visuals.window_outline, 0.35f);
-      ImGui::PushStyleColor(ImGuiCol_Border, fw::to_im_vec4(border));
-      colours_ = 1;
-      return;
-    }
-    // Practically invisible, yet not fully transparent, so that it still takes clicks.
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, fw::to_im_vec4(fw::Color{6, 6, 6, 6}));
-    ImGui::PushStyleColor(ImGuiCol_Border, ImVec4{0, 0, 0, 0});
-    vars_ = 3;
-    colours_ = 2;
+// How the window looks in each mode; pushed for Begin and popped right after it.
+PushedStyle push_minimap_style(bool transparent, bool revealed) {
+  if (!transparent) return {};
+  if (revealed) {
+    // The theme's frame, quieter: it floats over the plots only for a moment.
+    const fw::Color border = fw::scaled(fw::context().visuals.window_outline, 0.35f);
+    ImGui::PushStyleColor(ImGuiCol_Border, fw::to_im_vec4(border));
+    return PushedStyle{0, 1};
   }
-  void pop() {
-    ImGui::PopStyleVar(vars_);
-    ImGui::PopStyleColor(colours_);
-    vars_ = colours_ = 0;
-  }
-
- private:
-  int vars_ = 0;
-  int colours_ = 0;
-};
+  // Practically invisible, yet not fully transparent, so that it still takes clicks.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, fw::to_im_vec4(fw::Color{6, 6, 6, 6}));
+  ImGui::PushStyleColor(ImGuiCol_Border, ImVec4{0, 0, 0, 0});
+  return PushedStyle{3, 2};
+}
 
 // A square header button with a 14-point icon in the palette's icon colour, filled while
 // selected or hovered; its tooltip while hovered.
@@ -83,15 +69,9 @@ bool minimap_header_button(const char* icon, bool selected, const char* tooltip,
   return pressed;
 }
 
-struct MinimapButtons {
-  bool close = false;
-  bool transparency = false;
-  bool hide = false;
-};
-
 // The title at the left and the buttons laid out from the right edge leftwards.
-MinimapButtons minimap_header(const MinimapState& state, const char* title) {
-  MinimapButtons b;
+MinimapClicks minimap_header(const MinimapState& state, const char* title) {
+  MinimapClicks b;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const float side = std::max(ImGui::GetFrameHeight(), fw::pt(18));
   const float gap = ImGui::GetStyle().ItemInnerSpacing.x;
@@ -161,22 +141,20 @@ void draw_minimap_track(const MinimapState& state, const std::vector<CarMarker>&
   }
 }
 
-}  // namespace
-
-void show_minimap(MinimapState& state, const Dataset* session, const std::string& lat_name,
-                  const std::string& lng_name, const std::vector<CarMarker>& markers,
-                  const ImRect& area) {
-  show_minimap(state, session, lat_name, lng_name, markers, area, MinimapClock::now());
+bool minimap_frame_shown(const MinimapState& state) {
+  return !state.transparent || state.frame_revealed;
 }
 
-void show_minimap(MinimapState& state, const Dataset* session, const std::string& lat_name,
-                  const std::string& lng_name, const std::vector<CarMarker>& markers,
-                  const ImRect& area, MinimapClock::time_point now) {
-  if (!state.open) return;
-  refresh_minimap_track(state, session, lat_name, lng_name);
+}  // namespace
 
+std::string minimap_window_name(const MinimapState& state) {
+  return std::string(translate("Miniature circuit", "Circuit thumbnail")) + "###miniature_circuit" +
+         std::to_string(state.generation);
+}
+
+ImGuiWindowFlags place_minimap_window(MinimapState& state, const ImRect& area,
+                                      PushedStyle& pushed) {
   const CornerRect area_corners = corners_of(area);
-  const bool show_frame = !state.transparent || state.frame_revealed;
   const std::optional<CornerRect> pending = std::exchange(state.pending_rect, std::nullopt);
   const CornerRect initial = minimap_default_rect(area_corners, pending);
   // A restored rectangle gives its size only; the corner rule below places the window.
@@ -186,47 +164,47 @@ void show_minimap(MinimapState& state, const Dataset* session, const std::string
   ImGui::SetNextWindowSizeConstraints(
       {kMinimapMinWidth, kMinimapMinHeight},
       {std::max(area.GetWidth(), kMinimapMinWidth), std::max(area.GetHeight(), kMinimapMinHeight)});
-  const bool primary_held = ImGui::IsMouseDown(ImGuiMouseButton_Left);
-  if (!primary_held) ImGui::SetNextWindowPos(vec(minimap_position(area_corners, state)));
+  if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+    ImGui::SetNextWindowPos(vec(minimap_position(area_corners, state)));
+  }
+  pushed = push_minimap_style(state.transparent, state.frame_revealed);
+  return minimap_frame_shown(state) ? ImGuiWindowFlags_None
+                                    : ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize;
+}
 
-  ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
-                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
-                           ImGuiWindowFlags_NoScrollWithMouse;
-  if (!show_frame) flags |= ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize;
-  const char* title = translate("Miniature circuit", "Circuit thumbnail");
-  const std::string name =
-      std::string(title) + "###miniature_circuit" + std::to_string(state.generation);
+MinimapClicks minimap_window_contents(const MinimapState& state,
+                                      const std::vector<CarMarker>& markers) {
+  MinimapClicks clicks;
+  clicks.frame_shown = minimap_frame_shown(state);
+  if (clicks.frame_shown) {
+    clicks = minimap_header(state, translate("Miniature circuit", "Circuit thumbnail"));
+    clicks.frame_shown = true;
+  }
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const ImVec2 size{std::max(avail.x, 40.0f), std::max(avail.y, 30.0f)};
+  clicks.thumbnail = ImGui::InvisibleButton("minimap_area", size);
+  const ImRect drawing(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  draw_minimap_track(state, markers, drawing, state.transparent && !clicks.frame_shown);
+  return clicks;
+}
 
-  MinimapFrameStyle style(state.transparent, state.frame_revealed);
-  const bool shown = ImGui::Begin(name.c_str(), nullptr, flags);
-  style.pop();
-  MinimapButtons buttons;
-  bool clicked = false;
+std::optional<double> finish_minimap_frame(MinimapState& state, const ImRect& area,
+                                           const std::optional<ImRect>& shown,
+                                           const MinimapClicks& clicks,
+                                           MinimapClock::time_point now) {
   if (shown) {
-    if (show_frame) buttons = minimap_header(state, title);
-    const ImVec2 avail = ImGui::GetContentRegionAvail();
-    const ImVec2 size{std::max(avail.x, 40.0f), std::max(avail.y, 30.0f)};
-    clicked = ImGui::InvisibleButton("minimap_area", size);
-    const ImRect drawing(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    draw_minimap_track(state, markers, drawing, state.transparent && !show_frame);
-
-    const ImGuiWindow* window = ImGui::GetCurrentWindow();
     MinimapPointer pointer;
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     pointer.pos = {mouse.x, mouse.y};
-    pointer.primary_held = primary_held;
+    pointer.primary_held = ImGui::IsMouseDown(ImGuiMouseButton_Left);
     pointer.dragging = ImGui::IsMouseDragging(ImGuiMouseButton_Left);
-    note_minimap_shown(state, area_corners, corners_of(window->Rect()), pointer, now);
+    note_minimap_shown(state, corners_of(area), corners_of(*shown), pointer, now);
   }
-  ImGui::End();
-
-  if (buttons.close) state.open = false;
-  if (buttons.transparency) toggle_minimap_transparency(state, now);
-  if (buttons.hide) hide_minimap_frame(state);
-  if (clicked) click_minimap(state, show_frame, now);
-  if (const std::optional<double> due = tick_minimap_reveal(state, now)) {
-    fw::context().request_repaint(*due);
-  }
+  if (clicks.close) state.open = false;
+  if (clicks.transparency) toggle_minimap_transparency(state, now);
+  if (clicks.hide) hide_minimap_frame(state);
+  if (clicks.thumbnail) click_minimap(state, clicks.frame_shown, now);
+  return tick_minimap_reveal(state, now);
 }
 
 }  // namespace vexo

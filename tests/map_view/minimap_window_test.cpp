@@ -14,6 +14,7 @@
 #include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
 #include "i18n/i18n.h"
+#include "plot_view/common/floating_window.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -34,8 +35,23 @@ struct MiniwinHost {
   const Dataset* session = nullptr;
   MinimapClock::time_point now = MinimapClock::time_point{} + std::chrono::hours(2);
 
+  // The miniature's frame as the host gives it, on the host's clock reading `now`.
   std::function<void()> body() {
-    return [this] { show_minimap(state, session, "lat", "lng", markers, kMiniwinArea, now); };
+    return [this] {
+      if (!state.open) return;
+      refresh_minimap_track(state, session, "lat", "lng");
+      PushedStyle pushed;
+      const ImGuiWindowFlags flags = place_minimap_window(state, kMiniwinArea, pushed);
+      MinimapClicks clicks;
+      const FramedWindow framed = framed_window(
+          minimap_window_name(state), kMinimapWindowFrame, kMiniwinArea, {},
+          [&] { clicks = minimap_window_contents(state, markers); }, flags, pushed);
+      const std::optional<ImRect> shown =
+          framed.shown ? std::optional<ImRect>(framed.outer) : std::nullopt;
+      if (const auto due = finish_minimap_frame(state, kMiniwinArea, shown, clicks, now)) {
+        fw::context().request_repaint(*due);
+      }
+    };
   }
   std::string window_name() const {
     return "###miniature_circuit" + std::to_string(state.generation);

@@ -144,15 +144,30 @@ void show_windows_of(const WindowKind& kind, AppState& state, const FrameContext
       kept = kind_pane_of(state.view, pane);
       requests = kept_place(kept, name, area, area_moved);
     }
-    const FramedWindow framed = framed_window(name, *kind.floating, central, requests, [&] {
-      body(state, live, pane.id, actions);
-      if (actions.cursor) {
-        state.loaded.cursor_time = *actions.cursor;
-        live.cursor_s = *actions.cursor;
-      }
-    });
+    PushedStyle pushed;
+    const int extra =
+        kind.framing.before_begin ? kind.framing.before_begin(state, pane.id, area, pushed) : 0;
+    const FramedWindow framed = framed_window(
+        name, *kind.floating, central, requests,
+        [&] {
+          body(state, live, pane.id, actions);
+          if (actions.cursor) {
+            state.loaded.cursor_time = *actions.cursor;
+            live.cursor_s = *actions.cursor;
+          }
+        },
+        extra, pushed);
     const ImRect& r = framed.outer;
     const OuterRect outer{r.Min.x, r.Min.y, r.Max.x, r.Max.y};
+    if (kind.framing.after_end) {
+      std::optional<std::array<float, 4>> shown_at;
+      if (framed.shown)
+        shown_at = std::array<float, 4>{outer.left, outer.top, outer.right, outer.bottom};
+      if (const auto due =
+              kind.framing.after_end(state, pane.id, area, shown_at, FrameClock::now())) {
+        fw::context().request_repaint(*due);
+      }
+    }
     if (kind.floating_place) {
       shown.push_back(ShownFloatingPane{pane, outer, framed.dragged, kind.floating->snaps});
     } else if (kept && area.width >= 1 && area.height >= 1) {

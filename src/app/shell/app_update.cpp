@@ -15,7 +15,6 @@
 #include "app/channel_panel/channel_panel.h"
 #include "app/circuits/circuits_window.h"
 #include "app/circuits/georeference_window.h"
-#include "app/circuits/minimap_step.h"
 #include "app/circuits/vehicle_profile_window.h"
 #include "app/commands/command_run.h"
 #include "app/commands/shortcut_keys.h"
@@ -225,7 +224,6 @@ void app_update(AppState& state) {
   show_kind_panels(panels, state, frame);
   const ImRect central = show_central_area(state, panels, frame);
   show_kind_windows(state, frame, central);
-  minimap_step(state.analysis.minimap, state.loaded, state.compare, state.view, central);
   apply_window_requests(state);
 
   // 33: the lap-split window, the alias and glossary windows, and the split confirmation.

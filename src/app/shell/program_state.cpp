@@ -23,6 +23,7 @@ WindowKinds program_window_kinds() {
   kinds.add(view360_window_kind());
   kinds.add(engine_speed_window_kind());
   kinds.add(maptiler_key_window_kind());
+  kinds.add(minimap_window_kind());
   return kinds;
 }
 

@@ -23,14 +23,26 @@ struct FloatingFrame {
   bool saved_settings = true;
   // Kept over the central area when it strays out of it.
   bool kept_inside = true;
+  // The kind gives its window's place, size and limits itself each frame, before the window
+  // begins; the host then gives none of its own.
+  bool places_itself = false;
   // A dialog: Escape closes it, and it lies above the floating windows.
   bool dialog = false;
+  // The dialogs are lifted above it; a window that floats above everything stays where the
+  // toolkit's order puts it.
+  bool under_dialogs = true;
   // What the floating arrangement does with the kind's panes that keep a place of their own:
   // snap their edges to the others' (within 10 points), open new ones a cascade step from the
   // one before, and take a cell of an arrange-in-grid.
   bool snaps = false;
   bool cascades = false;
   bool in_grid = false;
+};
+
+// Style a kind pushed for its window's frame only, which the host pops once the window began.
+struct PushedStyle {
+  int vars = 0;
+  int colours = 0;
 };
 
 }  // namespace vexo

@@ -41,7 +41,9 @@ FramedWindow framed_window(const std::string& name, const FloatingFrame& frame, 
         {central.left + central.width * 0.5f, central.top + central.height * 0.5f},
         ImGuiCond_FirstUseEver, {0.5f, 0.5f});
   }
-  ImGui::SetNextWindowSize({frame.width * scale, frame.height * scale}, ImGuiCond_FirstUseEver);
+  if (!frame.places_itself) {
+    ImGui::SetNextWindowSize({frame.width * scale, frame.height * scale}, ImGuiCond_FirstUseEver);
+  }
   ImVec2 min_size{frame.min_width * scale, frame.min_height * scale}, max_size{FLT_MAX, FLT_MAX};
   bool limited = min_size.x > 0.0f || min_size.y > 0.0f;
   if (const auto asked = std::exchange(placement, std::nullopt)) {
@@ -56,7 +58,7 @@ FramedWindow framed_window(const std::string& name, const FloatingFrame& frame, 
   } else if (requests.outer) {
     ImGui::SetNextWindowPos(requests.outer->Min);
     ImGui::SetNextWindowSize(requests.outer->GetSize());
-  } else if (frame.kept_inside) {
+  } else if (frame.kept_inside && !frame.places_itself) {
     fw::keep_window_inside(name.c_str(), area);
   }
   if (limited) ImGui::SetNextWindowSizeConstraints(min_size, max_size);
@@ -67,7 +69,7 @@ FramedWindow framed_window(const std::string& name, const FloatingFrame& frame, 
     shown = fw::begin_dialog(name.c_str(), &open, flags);
   } else {
     shown = ImGui::Begin(name.c_str(), frame.title_bar ? &open : nullptr, flags);
-    fw::note_floating_window();
+    if (frame.under_dialogs) fw::note_floating_window();
   }
   if (pushed.vars > 0) ImGui::PopStyleVar(pushed.vars);
   if (pushed.colours > 0) ImGui::PopStyleColor(pushed.colours);
@@ -78,6 +80,7 @@ FramedWindow framed_window(const std::string& name, const FloatingFrame& frame, 
   if (shown) body();
   ImGui::End();
   out.closed = !open;
+  out.shown = shown;
   return out;
 }
 

@@ -24,16 +24,11 @@ struct FloatingRequests {
   std::optional<ImRect> outer;
 };
 
-// Style a caller pushed for the window's frame only: the host pops it once the window began.
-struct PushedStyle {
-  int vars = 0;
-  int colours = 0;
-};
-
 struct FramedWindow {
   ImRect outer;
   bool dragged = false;  // the user is moving it this frame
   bool closed = false;   // by its close button, or Escape for a dialog
+  bool shown = false;    // the toolkit showed its contents, and `body` ran
 };
 
 // `body` runs between the window's Begin and End when the toolkit shows its contents.

@@ -4,6 +4,7 @@
 // table of kinds lists them once.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,6 +27,7 @@ struct GpsMapState;
 struct LoadedSession;
 struct PanelTab;
 struct PlotWindow;
+struct ScreenRect;
 struct TabConfig;
 struct ViewState;
 
@@ -42,6 +44,7 @@ inline constexpr std::uint8_t kPaneView360 = 2;
 inline constexpr std::uint8_t kPaneView3d = 3;       // no pane yet: the menu rows only
 inline constexpr std::uint8_t kPaneEngineSpeed = 4;  // a floating window, never a pane
 inline constexpr std::uint8_t kPaneMapKey = 5;       // a floating window, never a pane
+inline constexpr std::uint8_t kPaneMinimap = 6;      // a floating window, never a pane
 
 // The arrangements a kind's panes may take, as bits of `WindowKind::arrangements`: a tile of
 // the central area while the windows are tiled, a window of its own while they float, a
@@ -50,6 +53,24 @@ inline constexpr unsigned kArrangeTile = 1u << 0;
 inline constexpr unsigned kArrangeFloating = 1u << 1;
 inline constexpr unsigned kArrangeFloatingOnly = 1u << 2;
 inline constexpr unsigned kArrangeSidePanel = 1u << 3;
+
+// The clock a kind's timers count on; the host reads it once for each window it frames.
+using FrameClock = std::chrono::steady_clock;
+
+// What a floating kind does around the host's frame of its window, each frame.
+struct FramingHooks {
+  // Before the window begins, over the central area: the place, size and limits of a kind
+  // that places itself, the style pushed for its frame, which the host pops once the window
+  // began, and the toolkit flags (`ImGuiWindowFlags`) added this frame.
+  int (*before_begin)(AppState& state, std::uint64_t id, const ScreenRect& area,
+                      PushedStyle& pushed) = nullptr;
+  // Once the window ended: `shown` is its outer rectangle [left, top, right, bottom] when its
+  // contents were drawn. The delay in seconds after which its own timer needs a frame, if
+  // it does; the host asks for that frame.
+  std::optional<double> (*after_end)(AppState& state, std::uint64_t id, const ScreenRect& area,
+                                     const std::optional<std::array<float, 4>>& shown,
+                                     FrameClock::time_point now) = nullptr;
+};
 
 // Where the host stacks a kind's panel: its edge, its toolkit id and its width (height for
 // the top and bottom edges) in points.
@@ -107,8 +128,10 @@ struct WindowKind {
   unsigned presets = 0;
   // The `kArrange…` bits the kind's panes may take; the host switches them.
   unsigned arrangements = kArrangeTile;
-  // The frame of its windows of their own (floating, or floating only).
+  // The frame of its windows of their own (floating, or floating only), and what the kind
+  // does around it.
   std::optional<FloatingFrame> floating;
+  FramingHooks framing;
   // Where a pane of a kind with records of its own keeps its floating place; none for a pane
   // gone, or for a kind whose panes keep it in the tab's kind panes.
   std::optional<FloatingPlaceOf> (*floating_place)(AppState& state, std::uint64_t id) = nullptr;

@@ -21,6 +21,7 @@ WindowKind view3d_window_kind();
 WindowKind view360_window_kind();
 WindowKind engine_speed_window_kind();
 WindowKind maptiler_key_window_kind();
+WindowKind minimap_window_kind();
 
 // The key of a pane in a tile tree: a one-per-tab kind's panes all share id 0.
 std::uint64_t pane_key_id(const WindowKinds& kinds, const PaneRef& pane);

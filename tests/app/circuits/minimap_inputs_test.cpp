@@ -1,6 +1,6 @@
-// The miniature's frame step: the session and position channels it traces, its cars at the
-// cursor, the window shown only while open, and its rectangle through a saved layout.
-#include "app/circuits/minimap_step.h"
+// The miniature as the host shows it: the session and position channels it traces, its cars
+// at the cursor, the window shown only while open, and its rectangle through a saved layout.
+#include "app/circuits/minimap_inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "VexoFramework/palette.h"
 #include "VexoFramework/testing/drawn_shapes.h"
 #include "VexoFramework/testing/headless.h"
+#include "app/layout/kind_windows.h"
 #include "app/menus/menu_bodies.h"
 #include "app/menus_test_support.h"
 #include "app/shell_test_support.h"
@@ -110,9 +111,7 @@ TEST(MinimapStep, WindowOnlyWhileOpenAndItsSizeSurvivesALayout) {
   AppState s;
   s.loaded.session = small_session(50, {"speed", "gps_lat", "gps_lng"});
   reset_to_single_tab(s.view);
-  const auto body = [&] {
-    minimap_step(s.analysis.minimap, s.loaded, s.compare, s.view, kMinistepArea);
-  };
+  const auto body = [&] { show_kind_windows(s, FrameContext{}, kMinistepArea); };
   ui.frames(2, body);
   EXPECT_EQ(ui.window_rect(ministep_window_name(s).c_str()).GetWidth(), 0.0f);
   EXPECT_FALSE(s.analysis.minimap.track_key);  // closed: not even built
@@ -137,9 +136,7 @@ TEST(MinimapStep, WindowOnlyWhileOpenAndItsSizeSurvivesALayout) {
   apply_layout(t, *layout);
   EXPECT_TRUE(t.analysis.minimap.open);
   EXPECT_EQ(t.analysis.minimap.last_rect, s.analysis.minimap.last_rect);
-  const auto body_t = [&] {
-    minimap_step(t.analysis.minimap, t.loaded, t.compare, t.view, ImRect{0, 0, 1200, 900});
-  };
+  const auto body_t = [&] { show_kind_windows(t, FrameContext{}, ImRect{0, 0, 1200, 900}); };
   ui.frames(3, body_t);
   const ImRect restored = ui.window_rect(ministep_window_name(t).c_str());
   EXPECT_NEAR(restored.GetWidth(), 300.0f, 0.5f);
@@ -171,9 +168,7 @@ TEST(MinimapStep, TracesTheSessionAndRedrawsWhenItsPositionsAreRewrittenInPlace)
   AppState s;
   s.loaded.session = ministep_circuit();
   s.analysis.minimap.open = true;
-  const auto body = [&] {
-    minimap_step(s.analysis.minimap, s.loaded, s.compare, s.view, kMinistepArea);
-  };
+  const auto body = [&] { show_kind_windows(s, FrameContext{}, kMinistepArea); };
   ui.frames(2, body);
   const MinimapState& mini = s.analysis.minimap;
   ASSERT_EQ(mini.track.size(), 2000u);
@@ -220,9 +215,7 @@ TEST(MinimapStep, WindowsMenuRowTogglesTheThumbnailOfAnySession) {
   ui.frames(1, host.frame());
   EXPECT_FALSE(host.open());
 
-  const auto shown = [&] {
-    minimap_step(s.analysis.minimap, s.loaded, s.compare, s.view, kMinistepArea);
-  };
+  const auto shown = [&] { show_kind_windows(s, FrameContext{}, kMinistepArea); };
   ui.frames(3, shown);
   const ImRect window = ui.window_rect(ministep_window_name(s).c_str());
   ASSERT_GT(window.GetWidth(), 0.0f);

@@ -1,9 +1,8 @@
-#include "app/circuits/minimap_step.h"
+#include "app/circuits/minimap_inputs.h"
 
 #include "VexoFramework/palette.h"
 #include "data/position_source.h"
 #include "map_model/car_pose.h"
-#include "map_view/minimap_window.h"
 #include "session/comparison/compared_labels.h"
 
 namespace vexo {
@@ -41,15 +40,6 @@ std::vector<CarMarker> minimap_markers(const LoadedSession& loaded, const Compar
     out.push_back({pose->heading, pose->lat, pose->lon, MapColor{c.r, c.g, c.b, c.a}});
   }
   return out;
-}
-
-void minimap_step(MinimapState& minimap, const LoadedSession& loaded, const Comparison& compare,
-                  const ViewState& view, const ImRect& central_area) {
-  if (!minimap.open) return;
-  const Dataset* session = minimap_session(loaded);
-  const auto [lat, lng] = minimap_channel_names(view, session);
-  show_minimap(minimap, session, lat, lng, minimap_markers(loaded, compare, lat, lng),
-               central_area);
 }
 
 }  // namespace vexo

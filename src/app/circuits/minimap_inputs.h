@@ -1,8 +1,6 @@
 #pragma once
-// The circuit miniature's frame step: its session, position channels and cars at the cursor.
-
-#include <imgui.h>
-#include <imgui_internal.h>
+// What the circuit miniature draws each frame: its session, position channels and cars at the
+// cursor.
 
 #include <string>
 #include <utility>
@@ -26,8 +24,5 @@ std::pair<std::string, std::string> minimap_channel_names(const ViewState& view,
 // the cursor in the cursor's colour, or none where there is no position.
 std::vector<CarMarker> minimap_markers(const LoadedSession& loaded, const Comparison& compare,
                                        const std::string& lat_name, const std::string& lng_name);
-
-void minimap_step(MinimapState& minimap, const LoadedSession& loaded, const Comparison& compare,
-                  const ViewState& view, const ImRect& central_area);
 
 }  // namespace vexo

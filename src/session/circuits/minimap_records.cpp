@@ -1,0 +1,28 @@
+#include "session/circuits/minimap_records.h"
+
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+namespace {
+
+void minimap_windows(const AppState& state, std::vector<PaneRef>& out) {
+  if (state.analysis.minimap.open) out.push_back(PaneRef{kPaneMinimap, 0});
+}
+
+void minimap_close(AppState& state, std::uint64_t) {
+  state.analysis.minimap.open = false;
+}
+
+}  // namespace
+
+WindowKind minimap_records() {
+  WindowKind k;
+  k.id = kPaneMinimap;
+  k.arrangements = kArrangeFloatingOnly;
+  k.list_panes = minimap_windows;
+  k.close = minimap_close;
+  return k;
+}
+
+}  // namespace vexo
