@@ -1,4 +1,4 @@
-// One headless frame of the lap strip step (inputs, panel, cards, requests) over a session of
+// One headless frame of the lap strip in its panel (inputs, cards, requests) over a session of
 // 500 laps of three sectors, against the same step over a single lap in the same run: what
 // the strip costs per frame, and how much of it grows with the number of laps. The goal is
 // a 500-lap frame under 1 ms.
@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "VexoFramework/panels.h"
 #include "VexoFramework/testing/headless.h"
 #include "app/laps/lap_strip_step.h"
 #include "session/laps/lap_strip_model.h"
@@ -40,7 +41,9 @@ void BM_LapStripFrame(benchmark::State& bench) {
   const auto body = [&] {
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     fw::PanelStack panels(ImRect(vp->WorkPos, vp->WorkPos + vp->WorkSize));
-    lap_strip_step(panels, state.loaded, state.compare, state.view, state.analysis);
+    panels.bottom("lap_bar", fw::PanelStyle{.min_size = 20, .margins = {8, 8, 6, 6}}, [&] {
+      lap_strip_contents(state.loaded, state.compare, state.view, state.analysis);
+    });
   };
   ui.frames(8, body);  // fonts baked, heights measured
   for (auto _ : bench) ui.frame(body);

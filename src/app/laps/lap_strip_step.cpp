@@ -66,9 +66,13 @@ void apply_lap_strip_requests(LoadedSession& loaded, Comparison& compare, ViewSt
   }
 }
 
-void lap_strip_step(fw::PanelStack& panels, LoadedSession& loaded, Comparison& compare,
-                    ViewState& view, AnalysisSettings& analysis) {
-  if (!view.lap_strip_shown || loaded.session_laps.empty()) return;
+bool lap_strip_shown(const LoadedSession& loaded, const ViewState& view) {
+  return view.lap_strip_shown && !loaded.session_laps.empty();
+}
+
+void lap_strip_contents(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                        AnalysisSettings& analysis) {
+  if (!lap_strip_shown(loaded, view)) return;
   // Keys before the inputs, so that a lap pinned with R reads as the reference at once.
   if (!fw::text_field_has_focus()) apply_lap_strip_keys(loaded, compare, read_lap_strip_keys());
   loaded.selected_lap = std::min(loaded.selected_lap, loaded.session_laps.size() - 1);
@@ -99,10 +103,7 @@ void lap_strip_step(fw::PanelStack& panels, LoadedSession& loaded, Comparison& c
       .theoretical_best = bests.theoretical_best,
   };
   LapStripRequests requests;
-  const fw::Palette& p = inputs.palette;
-  panels.bottom("lap_bar",
-                fw::PanelStyle{.min_size = 20, .fill = p.panel_fill, .margins = {8, 8, 6, 6}},
-                [&] { lap_bar_contents(inputs, requests); });
+  lap_bar_contents(inputs, requests);
   analysis.sector_display = static_cast<std::uint8_t>(inputs.sector_mode);
   analysis.lap_order = static_cast<std::uint8_t>(inputs.lap_order);
   apply_lap_strip_requests(loaded, compare, view, requests);

@@ -1,13 +1,12 @@
 #pragma once
-// The lap strip under the central area: its inputs, keys, panel and requests.
+// The lap strip under the central area: its inputs, keys, contents and requests.
 //
-// Each frame, while the strip is shown and the session has laps:
+// Each frame, while the strip is shown and the session has laps, inside its panel:
 //   keys (↓ ↑ R)  → current lap, cursor, reference pin
 //   inputs        → reference lap, sector bests, card order
-//   panel "lap_bar" with `lap_bar_contents` → requests, sector display and order
+//   `lap_bar_contents` → requests, sector display and order
 //   requests      → zoom, current lap, pin, comparison, in that order
 
-#include "VexoFramework/panels.h"
 #include "session/comparison/comparison_state.h"
 #include "session/laps/lap_strip_model.h"
 #include "session/layout/view_state.h"
@@ -16,10 +15,12 @@
 
 namespace vexo {
 
-// Runs only while the strip is shown and the session has laps.
-// The sector display and the card order chosen in the strip are kept in `analysis`.
-void lap_strip_step(fw::PanelStack& panels, LoadedSession& loaded, Comparison& compare,
-                    ViewState& view, AnalysisSettings& analysis);
+// While the strip is shown and the session has laps.
+bool lap_strip_shown(const LoadedSession& loaded, const ViewState& view);
+// The strip's frame inside its panel; nothing while it is not shown. The sector display and
+// the card order chosen in the strip are kept in `analysis`.
+void lap_strip_contents(LoadedSession& loaded, Comparison& compare, ViewState& view,
+                        AnalysisSettings& analysis);
 
 // The strip's keys pressed this frame.
 struct LapStripKeys {

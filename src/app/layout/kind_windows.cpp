@@ -46,11 +46,14 @@ KindPane* kind_pane_of(ViewState& view, const PaneRef& pane) {
 
 void stack_panel(fw::PanelStack& panels, const PanelPlace& place, const char* id,
                  const std::function<void()>& body) {
+  const fw::Palette& palette = fw::current_palette();
+  const auto& [left, right, top, bottom] = place.margins;
   const fw::PanelStyle style{.size = place.size,
                              .min_size = place.min_size,
+                             .exact = place.exact,
                              .resizable = place.resizable,
-                             .fill = fw::current_palette().panel_fill,
-                             .margins = {8, 8, 8, 8}};
+                             .fill = place.bar ? palette.bar_fill : palette.panel_fill,
+                             .margins = {left, right, top, bottom}};
   switch (place.edge) {
     case PanelPlace::Edge::Left:
       panels.left(id, style, body);
@@ -65,6 +68,23 @@ void stack_panel(fw::PanelStack& panels, const PanelPlace& place, const char* id
       panels.bottom(id, style, body);
       break;
   }
+}
+
+void show_panels_of_stage(fw::PanelStack& panels, AppState& state, PanelStage stage,
+                          const FrameContext& frame) {
+  PaneActions actions;
+  for (const WindowKind& kind : state.kinds.all()) {
+    if (!(kind.arrangements & kArrangeSidePanel) || !kind.panel || !kind.draw) continue;
+    if (kind.panel->stage != stage) continue;
+    for (const PaneRef& pane : open_panes(kind, state)) {
+      const std::string id = kind.one_per_tab ? std::string(kind.panel->id)
+                                              : fmt::format("{}{}", kind.panel->id, pane.id);
+      stack_panel(panels, *kind.panel, id.c_str(),
+                  [&] { kind.draw(state, frame, pane.id, actions); });
+    }
+  }
+  if (actions.cursor) state.loaded.cursor_time = *actions.cursor;
+  apply_pane_closes(state, actions);
 }
 
 }  // namespace
@@ -202,17 +222,11 @@ void show_kind_windows(AppState& state, const FrameContext& frame, const ImRect&
   if (floating) settle_floating_panes(floating_panes(state), shown, area, margins);
 }
 void show_kind_panels(fw::PanelStack& panels, AppState& state, const FrameContext& frame) {
-  PaneActions actions;
-  for (const WindowKind& kind : state.kinds.all()) {
-    if (!(kind.arrangements & kArrangeSidePanel) || !kind.panel || !kind.draw) continue;
-    for (const PaneRef& pane : open_panes(kind, state)) {
-      const std::string id = fmt::format("{}{}", kind.panel->id, pane.id);
-      stack_panel(panels, *kind.panel, id.c_str(),
-                  [&] { kind.draw(state, frame, pane.id, actions); });
-    }
-  }
-  if (actions.cursor) state.loaded.cursor_time = *actions.cursor;
-  apply_pane_closes(state, actions);
+  show_panels_of_stage(panels, state, PanelStage::Central, frame);
+}
+
+void show_kind_panels(fw::PanelStack& panels, AppState& state, PanelStage stage) {
+  show_panels_of_stage(panels, state, stage, FrameContext{});
 }
 
 }  // namespace vexo

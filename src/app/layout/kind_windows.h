@@ -20,7 +20,10 @@ void apply_pane_closes(AppState& state, const PaneActions& actions);
 // as its tiles do). After the central area.
 void show_kind_windows(AppState& state, const FrameContext& frame, const ImRect& central);
 
-// The open panes of the kinds shown as panels, inside the panels already stacked.
+// The open panes of the kinds shown as panels, inside the panels already stacked, in the
+// order of the kinds: those stacked beside the central area, given the frame's context.
 void show_kind_panels(fw::PanelStack& panels, AppState& state, const FrameContext& frame);
+// Those of an earlier stage of the frame, before its context is built.
+void show_kind_panels(fw::PanelStack& panels, AppState& state, PanelStage stage);
 
 }  // namespace vexo

@@ -12,19 +12,16 @@
 #include "VexoFramework/plot/plot_store.h"
 #include "VexoFramework/zoom.h"
 #include "app/channel_panel/channel_changes.h"
-#include "app/channel_panel/channel_panel.h"
 #include "app/circuits/circuits_window.h"
 #include "app/circuits/georeference_window.h"
 #include "app/circuits/vehicle_profile_window.h"
 #include "app/commands/command_run.h"
 #include "app/commands/shortcut_keys.h"
-#include "app/comparison/comparison_window.h"
 #include "app/dialogs/about_window.h"
 #include "app/dialogs/alias_glossary_windows.h"
 #include "app/dialogs/close_session_window.h"
 #include "app/dialogs/quit_confirm_window.h"
 #include "app/laps/lap_split_windows.h"
-#include "app/laps/lap_strip_step.h"
 #include "app/layout/central_area.h"
 #include "app/layout/kind_windows.h"
 #include "app/layout/layout_autosave_step.h"
@@ -34,11 +31,10 @@
 #include "app/openf1/openf1_dialog.h"
 #include "app/palette/palette_step.h"
 #include "app/shell/frame_start.h"
-#include "app/shell/main_panels.h"
+#include "app/shell/layout_preset_keys.h"
 #include "app/ui/ui_state.h"
 #include "app/video/disjoint_video_dialog.h"
 #include "app/video/video_window_frame.h"
-#include "data/position_source.h"
 #include "i18n/i18n.h"
 #include "session/circuits/track_georeference.h"
 #include "session/commands/command_state.h"
@@ -105,11 +101,8 @@ void app_update(AppState& state) {
       ImRect(viewport->WorkPos, ImVec2(viewport->WorkPos.x + viewport->WorkSize.x,
                                        viewport->WorkPos.y + viewport->WorkSize.y)));
 
-  // 7: the menu bar, told whether a session and a position pair exist.
-  const bool session_loaded = state.loaded.session.has_value();
-  const bool position_pair =
-      session_loaded && best_position_candidate(*state.loaded.session).has_value();
-  menu_bar_panel(panels, state, session_loaded, position_pair);
+  // 7: the menu bar.
+  show_kind_panels(panels, state, PanelStage::MenuBar);
 
   // 8–17: the dialogs whose flags are set. Escape is theirs unless a text field, the
   // command palette, a popup or the lap-split keys take it.
@@ -178,23 +171,9 @@ void app_update(AppState& state) {
     apply_layout_preset(state.view, state.status, std::move(*preset));
   }
 
-  // 22–27: the panels around the central area.
-  if (status_bar_panel(panels, state.loaded, state.view, state.opening, state.status, state.prefs,
-                       state.analysis.lap_config)) {
-    store_prefs(state);
-  }
-  lap_strip_step(panels, state.loaded, state.compare, state.view, state.analysis);
-  state.loaded.channel_changes.append(apply_channel_panel_actions(
-      state.loaded, state.view, state.dialogs.virtual_channels, state.channel_list,
-      channel_list_panel(panels, state.loaded, state.channel_list)));
-  ComparisonActions compare_actions;
-  show_compare_tree_panel(panels, state.loaded, state.compare, [&] {
-    compare_actions =
-        show_comparison_window(state.loaded, state.compare, state.ui->file_dialogs.get());
-  });
-  apply_comparison_actions(state.loaded, state.compare, state.view, state.status,
-                           state.analysis.lap_config, compare_actions);
-  show_tab_bar_panel(panels, state.view);
+  // 22–27: the panels around the central area: status bar, lap strip, channel list, comparison
+  // tree, tab bar.
+  show_kind_panels(panels, state, PanelStage::Fixed);
 
   // The video before the context: while it plays it moves the cursor, which the plots, the
   // map and the video's own panes of this frame then all read.

@@ -14,7 +14,7 @@ void delete_ui_state(UiState* ui) {
 
 }  // namespace
 
-// The order of the Windows menu.
+// The order of the Windows menu, and of the windows and panels drawn.
 WindowKinds program_window_kinds() {
   WindowKinds kinds;
   kinds.add(plot_window_kind());
@@ -24,6 +24,14 @@ WindowKinds program_window_kinds() {
   kinds.add(engine_speed_window_kind());
   kinds.add(maptiler_key_window_kind());
   kinds.add(minimap_window_kind());
+  // The fixed panels in the order they are stacked: a panel stacked earlier takes the outer
+  // part of its edge.
+  kinds.add(menu_bar_kind());
+  kinds.add(status_bar_kind());
+  kinds.add(lap_strip_kind());
+  kinds.add(channel_list_kind());
+  kinds.add(compare_tree_kind());
+  kinds.add(tab_bar_kind());
   return kinds;
 }
 

@@ -45,6 +45,13 @@ inline constexpr std::uint8_t kPaneView3d = 3;       // no pane yet: the menu ro
 inline constexpr std::uint8_t kPaneEngineSpeed = 4;  // a floating window, never a pane
 inline constexpr std::uint8_t kPaneMapKey = 5;       // a floating window, never a pane
 inline constexpr std::uint8_t kPaneMinimap = 6;      // a floating window, never a pane
+// The main window's fixed panels, never panes.
+inline constexpr std::uint8_t kPaneMenuBar = 7;
+inline constexpr std::uint8_t kPaneStatusBar = 8;
+inline constexpr std::uint8_t kPaneLapStrip = 9;
+inline constexpr std::uint8_t kPaneChannelList = 10;
+inline constexpr std::uint8_t kPaneCompareTree = 11;
+inline constexpr std::uint8_t kPaneTabBar = 12;
 
 // The arrangements a kind's panes may take, as bits of `WindowKind::arrangements`: a tile of
 // the central area while the windows are tiled, a window of its own while they float, a
@@ -72,14 +79,26 @@ struct FramingHooks {
                                      FrameClock::time_point now) = nullptr;
 };
 
-// Where the host stacks a kind's panel: its edge, its toolkit id and its width (height for
-// the top and bottom edges) in points.
+// When in the frame the host stacks a kind's panels: the menu bar before the dialogs, the
+// fixed panels around the central area before the frame's context is built (they change the
+// laps, the cursor and the tab it lends, so their bodies get no context of it), or once it is
+// built, just before the central area.
+enum class PanelStage : std::uint8_t { MenuBar, Fixed, Central };
+
+// Where the host stacks a kind's panel: its edge, its toolkit id (numbered by pane unless the
+// kind has one pane) and its width (height for the top and bottom edges) in points, an exact
+// one or a default the user may drag when resizable; filled as the bars or as the panels, and
+// its inner margins (left, right, top, bottom).
 struct PanelPlace {
   enum class Edge : std::uint8_t { Left, Right, Top, Bottom };
   Edge edge = Edge::Left;
   const char* id = "";
   float size = 0, min_size = 0;
+  bool exact = false;
   bool resizable = false;
+  bool bar = false;
+  std::array<float, 4> margins{8, 8, 8, 8};
+  PanelStage stage = PanelStage::Central;
 };
 
 // The records a floating pane keeps its place in, which the floating arrangement reads and

@@ -16,6 +16,20 @@ const WindowKind* WindowKinds::find(std::uint8_t id) const {
   return it == kinds_.end() ? nullptr : &*it;
 }
 
+WindowKind fixed_panel_kind(std::uint8_t id, const PanelPlace& place,
+                            void (*list_panes)(const AppState&, std::vector<PaneRef>&),
+                            void (*draw)(AppState&, const FrameContext&, std::uint64_t,
+                                         PaneActions&)) {
+  WindowKind k;
+  k.id = id;
+  k.one_per_tab = true;
+  k.arrangements = kArrangeSidePanel;
+  k.panel = place;
+  k.list_panes = list_panes;
+  k.draw = draw;
+  return k;
+}
+
 std::uint64_t pane_key_id(const WindowKinds& kinds, const PaneRef& pane) {
   const WindowKind* kind = kinds.find(pane.kind);
   return kind && kind->one_per_tab ? 0 : pane.id;

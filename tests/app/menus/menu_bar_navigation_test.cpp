@@ -4,8 +4,8 @@
 
 #include "VexoFramework/panels.h"
 #include "VexoFramework/testing/headless.h"
+#include "app/layout/kind_windows.h"
 #include "app/menus_test_support.h"
-#include "app/shell/main_panels.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -59,7 +59,7 @@ class MenuBarNavigation : public ::testing::Test {
   // The bar in its top panel, as the main window lays it out.
   std::function<void()> body = [this] {
     fw::PanelStack panels(ImRect({0, 0}, {1280, 800}));
-    menu_bar_panel(panels, state, false, false);
+    show_kind_panels(panels, state, PanelStage::MenuBar);
   };
 };
 

@@ -1,0 +1,39 @@
+// The comparison tree: a resizable panel at the right edge while a session is compared.
+
+#include "app/comparison/comparison_window.h"
+#include "app/ui/ui_state.h"
+#include "session/layout/window_kinds.h"
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+namespace {
+
+void compare_tree_panes(const AppState& state, std::vector<PaneRef>& out) {
+  if (state.loaded.session && state.compare.compare_mode) {
+    out.push_back(PaneRef{kPaneCompareTree, 0});
+  }
+}
+
+// What the tree asked is carried out once it is drawn, so the list never changes under it.
+void compare_tree_draw(AppState& state, const FrameContext&, std::uint64_t, PaneActions&) {
+  const ComparisonActions actions =
+      show_comparison_window(state.loaded, state.compare, state.ui->file_dialogs.get());
+  apply_comparison_actions(state.loaded, state.compare, state.view, state.status,
+                           state.analysis.lap_config, actions);
+}
+
+}  // namespace
+
+WindowKind compare_tree_kind() {
+  return fixed_panel_kind(kPaneCompareTree,
+                          PanelPlace{.edge = PanelPlace::Edge::Right,
+                                     .id = "compare_tree",
+                                     .size = 260,
+                                     .min_size = 96,
+                                     .resizable = true,
+                                     .stage = PanelStage::Fixed},
+                          compare_tree_panes, compare_tree_draw);
+}
+
+}  // namespace vexo

@@ -1,0 +1,32 @@
+// The lap strip: a panel at the bottom edge, above the status bar, while it is shown and the
+// session has laps.
+
+#include "app/laps/lap_strip_step.h"
+#include "session/layout/window_kinds.h"
+#include "session/shell/app_state.h"
+
+namespace vexo {
+
+namespace {
+
+void lap_strip_panes(const AppState& state, std::vector<PaneRef>& out) {
+  if (lap_strip_shown(state.loaded, state.view)) out.push_back(PaneRef{kPaneLapStrip, 0});
+}
+
+void lap_strip_draw(AppState& state, const FrameContext&, std::uint64_t, PaneActions&) {
+  lap_strip_contents(state.loaded, state.compare, state.view, state.analysis);
+}
+
+}  // namespace
+
+WindowKind lap_strip_kind() {
+  return fixed_panel_kind(kPaneLapStrip,
+                          PanelPlace{.edge = PanelPlace::Edge::Bottom,
+                                     .id = "lap_bar",
+                                     .min_size = 20,
+                                     .margins = {8, 8, 6, 6},
+                                     .stage = PanelStage::Fixed},
+                          lap_strip_panes, lap_strip_draw);
+}
+
+}  // namespace vexo
