@@ -7,6 +7,7 @@
 #include "VexoFramework/testing/headless.h"
 #include "app/channel_panel/channel_panel.h"
 #include "session/shell/app_state.h"
+#include "session/shell/channel_change_targets.h"
 
 namespace {
 

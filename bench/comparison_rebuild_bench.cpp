@@ -19,6 +19,7 @@
 #include "session/comparison/comparison.h"
 #include "session/comparison/comparison_rebuild.h"
 #include "session/shell/app_state.h"
+#include "session/shell/channel_change_targets.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/menus/menu_bar.h"
 #include "app/menus/menu_bodies.h"
 #include "app/shell_test_support.h"
-#include "session/commands/command_state.h"
+#include "session/shell/command_state.h"
 
 namespace vexo::testing {
 

@@ -13,6 +13,7 @@
 #include "session/channel_panel/channel_changes.h"
 #include "session/loading/session_open.h"
 #include "session/merge/merged_session_install.h"
+#include "session/shell/channel_change_targets.h"
 #include "session/shell/prefs_store.h"
 
 namespace vexo::testing {

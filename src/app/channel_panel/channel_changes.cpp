@@ -6,8 +6,10 @@
 #include "app/computed_channels/function_reference_window.h"
 #include "app/computed_channels/virtual_channels_window.h"
 #include "session/channel_panel/calibration_requests.h"
+#include "session/channel_panel/channel_changes.h"
 #include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
+#include "session/shell/channel_change_targets.h"
 
 namespace vexo {
 

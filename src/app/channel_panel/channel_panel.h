@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "plot_view/common/plot_host.h"
-#include "session/channel_panel/channel_edits.h"
 #include "session/channel_panel/channel_list_state.h"
+#include "session/channels/channel_edits.h"
+#include "session/computed_channels/virtual_channel_editor.h"
 #include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
 

@@ -58,6 +58,11 @@ void add_delta(AppState& s, DeltaMode mode) {
       add_delta_channels(s.loaded, s.status, s.analysis.lap_config, mode));
 }
 
+void fetch_elevation(AppState& s, ElevationSource source) {
+  start_elevation_fetch(s.loaded, elevation_service_from(s.prefs), source, s.status,
+                        s.jobs.elevation);
+}
+
 void run_table_command(AppState& s, CommandId key) {
   DialogStates& dialogs = s.dialogs;
   switch (key) {
@@ -129,13 +134,13 @@ void run_table_command(AppState& s, CommandId key) {
       dialogs.georef_open = true;
       break;
     case CommandId::ElevationOpenMeteo:
-      start_elevation_fetch(s, ElevationSource::OpenMeteo);
+      fetch_elevation(s, ElevationSource::OpenMeteo);
       break;
     case CommandId::ElevationSrtm30m:
-      start_elevation_fetch(s, ElevationSource::Srtm30m);
+      fetch_elevation(s, ElevationSource::Srtm30m);
       break;
     case CommandId::ElevationEuDem25m:
-      start_elevation_fetch(s, ElevationSource::EuDem25m);
+      fetch_elevation(s, ElevationSource::EuDem25m);
       break;
     case CommandId::VirtualChannels:
       dialogs.virtual_channels.open = true;

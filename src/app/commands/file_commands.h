@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "VexoFramework/platform/file_dialogs.h"
+#include "session/analysis/analysis_settings.h"
 #include "session/loading/loaded_session.h"
 #include "session/loading/session_file_read.h"
-#include "session/shell/analysis_settings.h"
-#include "session/shell/status_line.h"
+#include "session/status/status_line.h"
 
 namespace vexo {
 

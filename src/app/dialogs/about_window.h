@@ -6,8 +6,8 @@
 #include <string>
 
 #include "VexoFramework/about.h"
-#include "session/dialogs/dialog_states.h"
-#include "session/shell/preference_state.h"
+#include "session/prefs/preference_state.h"
+#include "session/shell/dialog_states.h"
 #include "video_decode/architecture_report.h"
 
 namespace vexo {

@@ -7,9 +7,9 @@
 #include "data/alias_config.h"
 #include "session/channel_panel/channel_changes.h"
 #include "session/channel_panel/channel_list_state.h"
-#include "session/dialogs/dialog_states.h"
 #include "session/loading/loaded_session.h"
-#include "session/shell/status_line.h"
+#include "session/shell/dialog_states.h"
+#include "session/status/status_line.h"
 
 namespace vexo {
 

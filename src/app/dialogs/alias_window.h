@@ -12,11 +12,11 @@
 
 #include "data/alias_config.h"
 #include "data/dataset.h"
+#include "session/analysis/analysis_settings.h"
 #include "session/comparison/comparison_state.h"
-#include "session/dialogs/dialog_states.h"
 #include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
-#include "session/shell/analysis_settings.h"
+#include "session/shell/dialog_states.h"
 
 namespace vexo {
 

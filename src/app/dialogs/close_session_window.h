@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "session/comparison/comparison_state.h"
-#include "session/dialogs/dialog_states.h"
 #include "session/loading/loaded_session.h"
-#include "session/shell/status_line.h"
+#include "session/shell/dialog_states.h"
+#include "session/status/status_line.h"
 #include "session/video/attached_media.h"
 
 namespace vexo {

@@ -7,11 +7,11 @@
 //   `lap_bar_contents` → requests, sector display and order
 //   requests      → zoom, current lap, pin, comparison, in that order
 
+#include "session/analysis/analysis_settings.h"
 #include "session/comparison/comparison_state.h"
 #include "session/laps/lap_strip_model.h"
 #include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
-#include "session/shell/analysis_settings.h"
 
 namespace vexo {
 

@@ -14,7 +14,7 @@
 #include "app/menus/menu_bodies.h"
 #include "app/menus/menu_titles.h"
 #include "i18n/i18n.h"
-#include "session/commands/command_state.h"
+#include "session/shell/command_state.h"
 
 namespace vexo {
 

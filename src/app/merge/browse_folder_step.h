@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "VexoFramework/platform/file_dialogs.h"
-#include "session/dialogs/dialog_states.h"
+#include "session/analysis/analysis_settings.h"
 #include "session/loading/session_file_read.h"
-#include "session/shell/analysis_settings.h"
+#include "session/shell/dialog_states.h"
 
 namespace vexo {
 

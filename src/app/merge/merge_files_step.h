@@ -9,13 +9,13 @@
 
 #include "VexoFramework/platform/file_dialogs.h"
 #include "base/staged_copy.h"
-#include "session/dialogs/dialog_states.h"
+#include "session/analysis/analysis_settings.h"
 #include "session/loading/loaded_session.h"
-#include "session/loading/session_jobs.h"
 #include "session/merge/merged_video.h"
-#include "session/shell/analysis_settings.h"
-#include "session/shell/preference_state.h"
-#include "session/shell/status_line.h"
+#include "session/prefs/preference_state.h"
+#include "session/shell/dialog_states.h"
+#include "session/shell/session_jobs.h"
+#include "session/status/status_line.h"
 
 namespace vexo {
 

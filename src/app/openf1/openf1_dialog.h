@@ -10,9 +10,9 @@
 
 #include "f1/openf1_client.h"
 #include "f1/openf1_session.h"
-#include "session/dialogs/dialog_states.h"
-#include "session/shell/preference_state.h"
-#include "session/shell/status_line.h"
+#include "session/prefs/preference_state.h"
+#include "session/shell/dialog_states.h"
+#include "session/status/status_line.h"
 
 namespace vexo {
 

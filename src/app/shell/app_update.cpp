@@ -37,7 +37,6 @@
 #include "app/video/video_window_frame.h"
 #include "i18n/i18n.h"
 #include "session/circuits/track_georeference.h"
-#include "session/commands/command_state.h"
 #include "session/comparison/comparison.h"
 #include "session/computed_channels/computed_channel_commands.h"
 #include "session/computed_channels/formula_refresh.h"
@@ -51,6 +50,8 @@
 #include "session/loading/session_open.h"
 #include "session/merge/merged_session_install.h"
 #include "session/openf1/openf1_delivery.h"
+#include "session/shell/channel_change_targets.h"
+#include "session/shell/command_state.h"
 #include "session/shell/one_shot_requests.h"
 #include "session/shell/prefs_store.h"
 #include "session/video/engine_speed_frame.h"
@@ -223,7 +224,7 @@ void app_update(AppState& state) {
 
   // The track's altitude when its job is done, then, last, the automatic layout save after
   // every window and dialog of the frame.
-  if (poll_elevation_result(state.loaded, state.status, state.jobs)) {
+  if (poll_elevation_result(state.loaded, state.status, state.jobs.elevation)) {
     fw::context().request_repaint(0.15);
   }
   // Asked for after the channel step ran (the altitude): the next frame makes it at once.

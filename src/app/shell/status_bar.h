@@ -4,7 +4,7 @@
 #include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
 #include "session/loading/session_file_read.h"
-#include "session/shell/status_line.h"
+#include "session/status/status_line.h"
 
 namespace vexo {
 

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "plot_model/common/plot_window.h"
-#include "session/channel_panel/channel_changes.h"
+#include "session/channels/channel_requests.h"
 
 namespace vexo {
 

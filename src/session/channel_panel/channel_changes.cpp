@@ -165,21 +165,6 @@ void fit_formula_windows(ViewState& view, const Dataset& shown) {
 
 }  // namespace
 
-void ChannelChanges::append(ChannelChanges more) {
-  std::move(more.requests.begin(), more.requests.end(), std::back_inserter(requests));
-}
-
-ChannelChangeTargets channel_change_targets(AppState& state) {
-  return {state.loaded,
-          state.compare,
-          state.view,
-          state.jobs.formula_recompute,
-          state.status,
-          state.dialogs.virtual_channels,
-          state.dialogs.alias_glossary,
-          state.analysis.lap_config};
-}
-
 bool apply_formula_channel_request(VirtualChannelEditor& editor, Dataset& ds,
                                    const ChannelRequest& request) {
   if (std::holds_alternative<SubmitFormulaChannel>(request)) {

@@ -1,6 +1,6 @@
 #pragma once
-// The edits of the session's channel table that windows, commands and jobs ask for during a
-// frame, and the one step that makes them. Nothing else changes the table of a loaded
+// The one step that makes the edits of the session's channel table asked for during a frame
+// (channels/channel_requests.h). Nothing else changes the table of a loaded
 // session (installing and closing a session replace it whole): a window that drew from the
 // table this frame never sees it change under it, and every plot curve is brought in step
 // with the new table once, however many edits the frame made.
@@ -10,105 +10,19 @@
 #include <variant>
 #include <vector>
 
-#include "data/alias_config.h"
 #include "data/dataset.h"
-#include "session/channel_panel/channel_edits.h"
+#include "session/channels/channel_requests.h"
 #include "session/computed_channels/formula_refresh.h"
-#include "settings/layout_config.h"
 
 namespace vexo {
 
 struct AliasGlossaryState;
-struct AppState;
 struct Comparison;
 struct LapConfig;
 struct LoadedSession;
 struct StatusLine;
 struct ViewState;
 struct VirtualChannelEditor;
-
-// A computed channel stored under `name` (replacing one of that name, keeping its
-// calibration and filter); `time` empty for the session's own time base. An `automatic`
-// channel is one the program makes by itself (a comparison's distance and deltas): no work
-// of the user's that a session file would have to keep.
-struct StoreComputedChannel {
-  std::string name;
-  Samples values;
-  SharedTime time;
-  std::string unit;
-  bool automatic = false;
-};
-
-// The computed channel of that name taken out of the table, if there is one. Removals with
-// `drop_waiting_curves` go together (a comparison's deltas): once one of them took its
-// channel out, the curves waiting for any of their names go too.
-struct RemoveComputedChannel {
-  std::string name;
-  bool automatic = false;
-  bool drop_waiting_curves = false;
-};
-
-// The virtual-channel editor's Add or Update button, with the editor's fields as they stand
-// when the step runs; a refusal goes back to the editor.
-struct SubmitFormulaChannel {};
-
-// The formula channel of that name deleted.
-struct DeleteFormulaChannel {
-  std::string name;
-};
-
-// The laps or the choice of laps changed: the joined-laps view is built again from the
-// chosen laps; with `frame_windows` the active tab's time windows are then framed on what is
-// shown, the cursor at its start.
-struct LapViewChanged {
-  bool frame_windows = false;
-};
-
-// The georeference's position channels are among the requests: once they are stored, the
-// live map is rebuilt on them (a map opened on the session without one) and, with
-// `cut_laps`, the laps are cut again on them.
-struct TrackGeoreferenced {
-  bool cut_laps = false;
-};
-
-// A formula worker's answer, installed where the same formula channel still stands.
-struct InstallFormulaValues {
-  FormulaRecomputeResult result;
-};
-
-// The alias list is now `aliases`: the alias channels are made again from it, every curve of
-// every tab is bound again by name and the laps are cut again. Curves that lose their channel
-// are held in the alias window's record and come back once a later edit brings it back.
-// Without `cut_laps` the caller cuts the laps itself once it is done.
-struct AliasesChanged {
-  std::vector<AliasConfig> aliases;
-  bool cut_laps = true;
-};
-
-// A layout's virtual channels, calibrations and filters. Without `overlay` the session's
-// formula channels go and every calibration and filter is cleared first: the lists are the
-// whole truth. With it (a session being installed) the session file's own settings stay and
-// the lists are laid over them.
-struct ApplyChannelSettings {
-  std::vector<VirtualChannelConfig> virtual_channels;
-  std::vector<ChannelCalConfig> calibrations;
-  std::vector<ChannelFilterConfig> filters;
-  bool overlay = false;
-};
-
-using ChannelRequest =
-    std::variant<ChannelEdit, StoreComputedChannel, RemoveComputedChannel, SubmitFormulaChannel,
-                 DeleteFormulaChannel, LapViewChanged, TrackGeoreferenced, InstallFormulaValues,
-                 AliasesChanged, ApplyChannelSettings>;
-
-// The requests of one frame, in the order they were made.
-struct ChannelChanges {
-  std::vector<ChannelRequest> requests;
-
-  bool empty() const { return requests.empty(); }
-  void add(ChannelRequest request) { requests.push_back(std::move(request)); }
-  void append(ChannelChanges more);
-};
 
 // What the step changes besides the table.
 struct ChannelChangeTargets {
@@ -121,9 +35,6 @@ struct ChannelChangeTargets {
   AliasGlossaryState& alias_window;
   const LapConfig& lap_config;
 };
-
-// The state's records the step changes.
-ChannelChangeTargets channel_change_targets(AppState& state);
 
 // Makes the requests: first the calibration and filter edits, whose indices name the table
 // as the frame's windows saw it (an index outside it is ignored; the joined-laps view gets

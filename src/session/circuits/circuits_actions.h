@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <optional>
 
-#include "session/dialogs/dialog_states.h"
+#include "session/analysis/analysis_settings.h"
 #include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
-#include "session/shell/analysis_settings.h"
-#include "session/shell/status_line.h"
+#include "session/shell/dialog_states.h"
+#include "session/status/status_line.h"
 
 namespace vexo {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "data/circuit_library.h"
 #include "data/dataset.h"
-#include "session/shell/neighbour_configs.h"
 
 namespace vexo {
 

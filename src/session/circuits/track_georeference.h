@@ -2,11 +2,11 @@
 // The georeference of a track-frame session as the application runs it: the session's
 // pos_x/pos_y turned into gps_lat/gps_lng with the state's transform, and the map put on them.
 
-#include "session/channel_panel/channel_changes.h"
+#include "session/channels/channel_requests.h"
 #include "session/comparison/comparison_state.h"
 #include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
-#include "session/shell/status_line.h"
+#include "session/status/status_line.h"
 
 namespace vexo {
 

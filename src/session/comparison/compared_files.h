@@ -11,7 +11,7 @@
 #include "session/comparison/comparison_state.h"
 #include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
-#include "session/shell/status_line.h"
+#include "session/status/status_line.h"
 
 namespace vexo {
 

@@ -8,7 +8,7 @@
 
 #include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
-#include "session/shell/status_line.h"
+#include "session/status/status_line.h"
 
 namespace vexo {
 

@@ -9,7 +9,7 @@
 #include "analysis/resample.h"
 #include "analysis/virtual_channels.h"
 #include "data/position_source.h"
-#include "session/channel_panel/channel_changes.h"
+#include "session/channels/channel_requests.h"
 #include "session/comparison/comparison.h"
 #include "session/comparison/comparison_state.h"
 #include "session/loading/loaded_session.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "session/loading/loaded_session.h"
-#include "session/shell/status_line.h"
+#include "session/status/status_line.h"
 
 namespace vexo {
 

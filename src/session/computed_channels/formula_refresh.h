@@ -18,6 +18,7 @@
 #include "base/background_job.h"
 #include "base/reused_buffer.h"
 #include "data/dataset.h"
+#include "session/channels/formula_result.h"
 
 namespace vexo {
 
@@ -29,14 +30,6 @@ struct ViewState;
 // Below this many samples read by all formulas together (each referenced channel once per
 // formula that reads it, plus each formula's time base) the recomputation runs in the frame.
 inline constexpr std::size_t kInlineFormulaSamples = 1'000'000;
-
-// A worker's answer: its copy of the session with the formula channels computed, in `order`.
-struct FormulaRecomputeResult {
-  std::uint64_t generation = 0;
-  std::shared_ptr<Dataset> data;
-  std::vector<std::size_t> order;
-  std::vector<FormulaRefusal> refusals;
-};
 
 // The recomputation in flight, if any. A superseded worker is dropped, which stops it without
 // the frame waiting for it; the copy of the inputs is refilled in place the next time, its

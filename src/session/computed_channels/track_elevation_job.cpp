@@ -79,7 +79,7 @@ std::optional<TrackElevationInput> track_elevation_input(const Dataset& ds,
 }
 
 void start_elevation_fetch(const LoadedSession& loaded, ElevationService service,
-                           ElevationSource source, StatusLine& status, SessionJobs& jobs) {
+                           ElevationSource source, StatusLine& status, ElevationJob& job) {
   if (!loaded.session) return;
   auto input = track_elevation_input(*loaded.session, source);
   if (!input) {
@@ -90,7 +90,7 @@ void start_elevation_fetch(const LoadedSession& loaded, ElevationService service
   const auto pair = best_position_channel_indices(*loaded.session);
   SharedTime time = loaded.session->channels[pair->first].time;
   status.error_text.reset();
-  jobs.elevation_receiver = start_job<ElevationResult>(
+  job.receiver = start_job<ElevationResult>(
       [service = std::move(service), input = std::move(*input),
        time = std::move(time)](std::stop_token stop) mutable -> Result<ElevationResult> {
         auto heights = fetch_track_elevation(service, input, stop);
@@ -99,33 +99,27 @@ void start_elevation_fetch(const LoadedSession& loaded, ElevationService service
       });
 }
 
-void start_elevation_fetch(AppState& state, ElevationSource source) {
-  start_elevation_fetch(state.loaded, elevation_service_from(state.prefs), source, state.status,
-                        state.jobs);
-}
-
-bool poll_elevation_result(LoadedSession& loaded, StatusLine& status, SessionJobs& jobs) {
-  if (!jobs.elevation_receiver) return false;
-  auto got = jobs.elevation_receiver->try_receive();
+bool poll_elevation_result(LoadedSession& loaded, StatusLine& status, ElevationJob& job) {
+  if (!job.receiver) return false;
+  auto got = job.receiver->try_receive();
   if (!got.value) {
     if (!got.closed) return true;
-    jobs.elevation_receiver.reset();
+    job.receiver.reset();
     return false;
   }
   Result<ElevationResult> result = std::move(*got.value);
-  jobs.elevation_receiver.reset();
+  job.receiver.reset();
   if (!result) {
     status.error_text = std::string(translate("Altitude :", "Elevation:")) + " " + result.error();
     return false;
   }
-  jobs.elevation_values = std::move(result->values);
-  jobs.elevation_time = std::move(result->time);
+  job.values = std::move(result->values);
+  job.time = std::move(result->time);
   // Through the channel step, as every store: a curve already showing "altitude" (from an
   // earlier run) gets the new values, and so do the formulas that read it.
-  if (loaded.session && !jobs.elevation_values.empty()) {
+  if (loaded.session && !job.values.empty()) {
     loaded.channel_changes.add(StoreComputedChannel{
-        "altitude", Samples(jobs.elevation_values.begin(), jobs.elevation_values.end()),
-        jobs.elevation_time, ""});
+        "altitude", Samples(job.values.begin(), job.values.end()), job.time, ""});
   }
   status.error_text.reset();
   return false;

@@ -7,7 +7,10 @@
 #include "map_model/elevation_service.h"
 #include "map_model/elevation_source.h"
 #include "map_model/track_elevation.h"
-#include "session/shell/app_state.h"
+#include "session/computed_channels/elevation_job.h"
+#include "session/loading/loaded_session.h"
+#include "session/prefs/preference_state.h"
+#include "session/status/status_line.h"
 
 namespace vexo {
 
@@ -21,12 +24,11 @@ std::optional<TrackElevationInput> track_elevation_input(const Dataset& ds, Elev
 
 // Starts the job (replacing a running one), or says in the status line why it cannot.
 void start_elevation_fetch(const LoadedSession& loaded, ElevationService service,
-                           ElevationSource source, StatusLine& status, SessionJobs& jobs);
-void start_elevation_fetch(AppState& state, ElevationSource source);
+                           ElevationSource source, StatusLine& status, ElevationJob& job);
 
 // The frame's step: true while the job is still running (the frame asks to be drawn again
 // in 150 ms). The altitudes that arrive are kept and, with a session, asked of the channel
 // step as the computed channel "altitude" on their time base.
-bool poll_elevation_result(LoadedSession& loaded, StatusLine& status, SessionJobs& jobs);
+bool poll_elevation_result(LoadedSession& loaded, StatusLine& status, ElevationJob& job);
 
 }  // namespace vexo

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "session/channel_panel/channel_changes.h"
+#include "session/channels/channel_requests.h"
 
 namespace vexo {
 

@@ -14,6 +14,7 @@
 #include "session/layout/tabs.h"
 #include "session/loading/session_install.h"
 #include "session/menus/window_builders.h"
+#include "session/shell/channel_change_targets.h"
 #include "video_model/video_config.h"
 
 namespace vexo {

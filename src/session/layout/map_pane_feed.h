@@ -16,7 +16,7 @@
 #include "plot_model/common/frame_context.h"
 #include "session/comparison/comparison_state.h"
 #include "session/loading/loaded_session.h"
-#include "session/shell/preference_state.h"
+#include "session/prefs/preference_state.h"
 
 namespace vexo {
 

@@ -3,10 +3,10 @@
 // time windows whose decimated curves no longer match their view are rebuilt.
 
 #include "plot_model/common/frame_context.h"
+#include "session/analysis/analysis_settings.h"
 #include "session/comparison/comparison_state.h"
 #include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
-#include "session/shell/analysis_settings.h"
 #include "session/video/attached_media.h"
 
 namespace vexo {

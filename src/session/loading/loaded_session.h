@@ -12,8 +12,8 @@
 #include "data/file_meta.h"
 #include "data/lap.h"
 #include "data/lap_config.h"
-#include "session/channel_panel/channel_changes.h"
-#include "session/laps/split_mode.h"
+#include "session/channels/channel_requests.h"
+#include "session/loading/split_mode.h"
 
 namespace vexo {
 

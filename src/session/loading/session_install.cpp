@@ -31,7 +31,8 @@
 #include "session/loading/session_guard.h"
 #include "session/loading/session_lifecycle.h"
 #include "session/loading/session_preparation.h"
-#include "session/shell/prefs_store.h"
+#include "session/prefs/stored_prefs.h"
+#include "session/shell/channel_change_targets.h"
 #include "session/shell/shell_helpers.h"
 
 namespace vexo {
@@ -264,7 +265,7 @@ void close_session(AppState& state, bool reset_layout) {
   // A search typed for one file means nothing for the next.
   state.channel_list.channel_search.clear();
   state.prefs.user.last_file.reset();
-  store_prefs(state);
+  store_prefs(state.prefs, state.analysis.lap_config);
   refresh_all_curve_caches(state.view, state.loaded);
 }
 

@@ -12,7 +12,7 @@
 #include "i18n/job_failure_text.h"
 #include "session/loading/session_guard.h"
 #include "session/loading/session_install.h"
-#include "session/shell/prefs_store.h"
+#include "session/prefs/stored_prefs.h"
 
 namespace vexo {
 
@@ -69,7 +69,7 @@ bool poll_session_open(AppState& state) {
   if (!install_session_file(state, std::move(*read))) return false;
   run_guarded(state.status, [&] {
     state.prefs.user.last_file = platform::path_display(path);
-    store_prefs(state);
+    store_prefs(state.prefs, state.analysis.lap_config);
   });
   return false;
 }

@@ -22,17 +22,17 @@
 #include <memory>
 #include <string>
 
+#include "session/analysis/analysis_settings.h"
 #include "session/channel_panel/channel_list_state.h"
 #include "session/comparison/comparison_state.h"
-#include "session/dialogs/dialog_states.h"
 #include "session/layout/view_state.h"
 #include "session/layout/window_kind.h"
 #include "session/loading/loaded_session.h"
 #include "session/loading/session_file_read.h"
-#include "session/loading/session_jobs.h"
-#include "session/shell/analysis_settings.h"
-#include "session/shell/preference_state.h"
-#include "session/shell/status_line.h"
+#include "session/prefs/preference_state.h"
+#include "session/shell/dialog_states.h"
+#include "session/shell/session_jobs.h"
+#include "session/status/status_line.h"
 #include "session/video/attached_media.h"
 
 namespace vexo {

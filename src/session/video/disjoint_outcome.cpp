@@ -6,7 +6,7 @@
 
 #include "i18n/i18n.h"
 #include "session/loading/session_install.h"
-#include "session/shell/prefs_store.h"
+#include "session/prefs/stored_prefs.h"
 #include "session/video/vbox_clock_offset.h"
 #include "session/video/video_attach.h"
 
@@ -26,7 +26,7 @@ void correct_and_merge(AppState& state, VideoInstant now) {
   shift_time_by_hours(taken.import, taken.offset_h);
   if (taken.is_vbox && taken.remember) {
     state.prefs.user.vbo_utc_offset_h = taken.offset_h;
-    store_prefs(state);
+    store_prefs(state.prefs, state.analysis.lap_config);
   }
   attach_session_video(state, std::move(taken.import), taken.camera_name, now);
   if (state.status.status_note && state.status.status_note->camera) {

@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "i18n/i18n.h"
-#include "session/shell/prefs_store.h"
+#include "session/prefs/stored_prefs.h"
+#include "session/video/camera_note_text.h"
 
 namespace vexo {
 

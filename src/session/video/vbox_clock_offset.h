@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "session/shell/preference_state.h"
-#include "session/shell/status_line.h"
+#include "session/prefs/preference_state.h"
+#include "session/status/status_line.h"
 
 namespace vexo {
 

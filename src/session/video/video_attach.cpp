@@ -12,6 +12,7 @@
 #include "session/loading/session_install.h"
 #include "session/merge/merge_dialog_model.h"
 #include "session/merge/merged_video.h"
+#include "session/video/camera_note_text.h"
 #include "session/video/recording_overlap.h"
 #include "session/video/vbox_clock_offset.h"
 

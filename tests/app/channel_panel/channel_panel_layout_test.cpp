@@ -12,6 +12,7 @@
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
 #include "session/layout/tabs.h"
+#include "session/shell/channel_change_targets.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

@@ -19,6 +19,7 @@
 #include "session/layout/layout_apply.h"
 #include "session/layout/tabs.h"
 #include "session/layout/window_requests.h"
+#include "session/shell/channel_change_targets.h"
 #include "testing/plot_window_cursor.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"

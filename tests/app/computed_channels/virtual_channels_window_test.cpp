@@ -20,6 +20,7 @@
 #include "app/menus_test_support.h"
 #include "app/shell_test_support.h"
 #include "session/layout/tabs.h"
+#include "session/shell/channel_change_targets.h"
 #include "testing/headless_frame.h"
 #include "testing/scoped_lang.h"
 

@@ -23,7 +23,7 @@
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
 #include "map_model/elevation_test_server.h"
-#include "session/channel_panel/channel_changes.h"
+#include "session/channels/channel_requests.h"
 #include "session/computed_channels/track_elevation_job.h"
 #include "testing/scoped_lang.h"
 
@@ -294,7 +294,7 @@ TEST(ChannelsMenu, ElevationRowDimmedRunningOrOpen) {
     AppState s = chm_state(true, false);
     if (c.running) {
       // A job that waits until it is dropped.
-      s.jobs.elevation_receiver = start_job<ElevationResult>([](std::stop_token stop) {
+      s.jobs.elevation.receiver = start_job<ElevationResult>([](std::stop_token stop) {
         while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return Result<ElevationResult>(ElevationResult{});
       });
@@ -331,7 +331,7 @@ TEST_F(ChannelsMenuElevation, ChoosingASourceRunsTheJobThenTheRowComesBack) {
     ui.frames(2, host.frame());
     ui.click(source, host.frame());
     ui.frames(2, host.frame());
-    EXPECT_TRUE(s.jobs.elevation_receiver);
+    EXPECT_TRUE(s.jobs.elevation.receiver);
     EXPECT_FALSE(host.open());
   }
   {
@@ -343,10 +343,10 @@ TEST_F(ChannelsMenuElevation, ChoosingASourceRunsTheJobThenTheRowComesBack) {
     EXPECT_FALSE(seen.submenu);
     EXPECT_TRUE(testing::text_rects(ui, "Altitude (terrain)").empty());
   }
-  for (int i = 0; i < 2000 && poll_elevation_result(s.loaded, s.status, s.jobs); ++i) {
+  for (int i = 0; i < 2000 && poll_elevation_result(s.loaded, s.status, s.jobs.elevation); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_FALSE(s.jobs.elevation_receiver);
+  ASSERT_FALSE(s.jobs.elevation.receiver);
   testing::apply_channel_step(s);
   EXPECT_FALSE(s.status.error_text) << *s.status.error_text;
   EXPECT_TRUE(chm_has_channel(s, "altitude"));

@@ -25,7 +25,8 @@
 #include "app/ui/ui_state.h"
 #include "data/v3d_writer.h"
 #include "session/channel_panel/channel_changes.h"
-#include "session/commands/command_state.h"
+#include "session/shell/channel_change_targets.h"
+#include "session/shell/command_state.h"
 #include "settings/prefs.h"
 #include "testing/scoped_lang.h"
 

@@ -13,6 +13,7 @@
 #include "session/channel_panel/calibration_requests.h"
 #include "session/layout/tabs.h"
 #include "session/loading/session_install.h"
+#include "session/shell/channel_change_targets.h"
 #include "session/video/engine_speed_frame.h"
 
 namespace vexo {

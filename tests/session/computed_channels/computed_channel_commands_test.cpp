@@ -17,6 +17,7 @@
 #include "analysis/vehicle_loads.h"
 #include "plot_model/common/plot_window.h"
 #include "session/channel_panel/channel_changes.h"
+#include "session/shell/channel_change_targets.h"
 #include "testing/samples_compare.h"
 
 namespace vexo {

@@ -13,6 +13,7 @@
 #include "session/channel_panel/calibration_requests.h"
 #include "session/channel_panel/channel_changes.h"
 #include "session/layout/tabs.h"
+#include "session/shell/channel_change_targets.h"
 #include "testing/samples_compare.h"
 
 namespace vexo {

@@ -29,10 +29,10 @@ class TrackElevationJob : public testing::ElevationServerSuite {
  protected:
   // Polls as the frame does until the job is over; the channel step stores what came.
   void finish(AppState& s) {
-    for (int i = 0; i < 2000 && poll_elevation_result(s.loaded, s.status, s.jobs); ++i) {
+    for (int i = 0; i < 2000 && poll_elevation_result(s.loaded, s.status, s.jobs.elevation); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_FALSE(s.jobs.elevation_receiver);
+    ASSERT_FALSE(s.jobs.elevation.receiver);
     testing::apply_channel_step(s);
   }
 };
@@ -53,8 +53,9 @@ TEST_F(TrackElevationJob, ACameraSessionGetsItsAltitudeOnTheGpsTimes) {
   ASSERT_TRUE(lat.time.has_value());  // the GPS has its own clock here
   ASSERT_NE(lat.values.size(), ds.time.size());
 
-  start_elevation_fetch(s.loaded, service("plane"), ElevationSource::Srtm30m, s.status, s.jobs);
-  ASSERT_TRUE(s.jobs.elevation_receiver);
+  start_elevation_fetch(s.loaded, service("plane"), ElevationSource::Srtm30m, s.status,
+                        s.jobs.elevation);
+  ASSERT_TRUE(s.jobs.elevation.receiver);
   finish(s);
   ASSERT_FALSE(s.status.error_text) << *s.status.error_text;
   const Channel& alt = named(*s.loaded.session, "altitude");
@@ -63,8 +64,8 @@ TEST_F(TrackElevationJob, ACameraSessionGetsItsAltitudeOnTheGpsTimes) {
   const Channel& valid = named(*s.loaded.session, "gps_valid");
   EXPECT_TRUE(alt.time.shares_storage_with(lat_now.time));
   ASSERT_EQ(alt.values.size(), lat_now.values.size());
-  EXPECT_EQ(s.jobs.elevation_values.size(), alt.values.size());
-  EXPECT_TRUE(s.jobs.elevation_time.shares_storage_with(lat_now.time));
+  EXPECT_EQ(s.jobs.elevation.values.size(), alt.values.size());
+  EXPECT_TRUE(s.jobs.elevation.time.shares_storage_with(lat_now.time));
   const double tolerance = (40.0 + 15.0) * elevation_cell_step(ElevationSource::Srtm30m);
   std::size_t with_height = 0;
   for (std::size_t k = 0; k < alt.values.size(); ++k) {
@@ -81,15 +82,16 @@ TEST_F(TrackElevationJob, ACameraSessionGetsItsAltitudeOnTheGpsTimes) {
   EXPECT_GT(with_height, alt.values.size() / 2);
 
   // A refusal afterwards keeps the altitude and says why in the status line.
-  const std::vector<double> kept = s.jobs.elevation_values;
-  start_elevation_fetch(s.loaded, service("http404"), ElevationSource::OpenMeteo, s.status, s.jobs);
+  const std::vector<double> kept = s.jobs.elevation.values;
+  start_elevation_fetch(s.loaded, service("http404"), ElevationSource::OpenMeteo, s.status,
+                        s.jobs.elevation);
   finish(s);
   ASSERT_TRUE(s.status.error_text);
   EXPECT_EQ(*s.status.error_text,
             "Altitude : API élévation : HTTP 404 (limite de débit ? réessayez plus tard)");
   // NaN never equals itself: compare the bytes.
-  ASSERT_EQ(s.jobs.elevation_values.size(), kept.size());
-  EXPECT_EQ(std::memcmp(s.jobs.elevation_values.data(), kept.data(), kept.size() * sizeof(double)),
+  ASSERT_EQ(s.jobs.elevation.values.size(), kept.size());
+  EXPECT_EQ(std::memcmp(s.jobs.elevation.values.data(), kept.data(), kept.size() * sizeof(double)),
             0);
   EXPECT_TRUE(find_channel_exact(*s.loaded.session, "altitude").has_value());
 }
@@ -109,13 +111,13 @@ TEST_F(TrackElevationJob, ClosingTheSessionMidJobInstallsNothing) {
   // The real clock: the job sits in a retry wait of seconds when the session closes.
   ElevationService waiting = service("http503");
   waiting.sleep = nullptr;
-  start_elevation_fetch(s.loaded, waiting, ElevationSource::OpenMeteo, s.status, s.jobs);
-  ASSERT_TRUE(s.jobs.elevation_receiver);
+  start_elevation_fetch(s.loaded, waiting, ElevationSource::OpenMeteo, s.status, s.jobs.elevation);
+  ASSERT_TRUE(s.jobs.elevation.receiver);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   s.jobs = SessionJobs{};
   s.loaded.session.reset();
-  EXPECT_TRUE(s.jobs.elevation_values.empty());
-  EXPECT_FALSE(poll_elevation_result(s.loaded, s.status, s.jobs));
+  EXPECT_TRUE(s.jobs.elevation.values.empty());
+  EXPECT_FALSE(poll_elevation_result(s.loaded, s.status, s.jobs.elevation));
   EXPECT_FALSE(s.status.error_text);
 }
 
@@ -125,8 +127,9 @@ TEST_F(TrackElevationJob, NoPositionPairIsSaid) {
   Dataset ds;
   ds.time = {0.0, 1.0};
   s.loaded.session = ds;
-  start_elevation_fetch(s.loaded, service("plane"), ElevationSource::OpenMeteo, s.status, s.jobs);
-  EXPECT_FALSE(s.jobs.elevation_receiver);
+  start_elevation_fetch(s.loaded, service("plane"), ElevationSource::OpenMeteo, s.status,
+                        s.jobs.elevation);
+  EXPECT_FALSE(s.jobs.elevation.receiver);
   EXPECT_EQ(s.status.error_text, "Canaux gps_lat / gps_lng absents.");
 }
 
@@ -150,14 +153,14 @@ TEST(TrackElevationResult, ANewAltitudeReachesTheCurvesAlreadyShowingIt) {
   s.view.tabs.push_back(std::move(parked));
   ASSERT_EQ(s.view.windows[0].curves[0].full_max, 103.0);
 
-  s.jobs.elevation_receiver =
+  s.jobs.elevation.receiver =
       start_job<ElevationResult>([](std::stop_token) -> Result<ElevationResult> {
         return ElevationResult{{200.0, 210.0, 220.0, 230.0}, {}};
       });
-  for (int i = 0; i < 2000 && poll_elevation_result(s.loaded, s.status, s.jobs); ++i) {
+  for (int i = 0; i < 2000 && poll_elevation_result(s.loaded, s.status, s.jobs.elevation); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_FALSE(s.jobs.elevation_receiver);
+  ASSERT_FALSE(s.jobs.elevation.receiver);
   testing::apply_channel_step(s);
 
   EXPECT_EQ(ds.channels[2].values.back(), 230.0);

@@ -11,6 +11,7 @@
 #include "app/shell_test_support.h"
 #include "session/channel_panel/channel_changes.h"
 #include "session/layout/window_refresh.h"
+#include "session/shell/channel_change_targets.h"
 
 namespace vexo {
 namespace {

@@ -242,7 +242,7 @@ AppState worked_on_state() {
   s.compare.delta_ref_choice = DeltaRefChoice{CompareFile{0}, 1};
   s.compare.compare_colour_counter = 3;
   s.compare.comparison_signature = "sig";
-  s.jobs.elevation_values = {1.0, 2.0};
+  s.jobs.elevation.values = {1.0, 2.0};
   s.view.central.focused_pane = PaneRef{kPanePlot, 4};
   s.view.maximized_pane = PaneRef{kPanePlot, 4};
   s.view.shared_x_range = XRange{1.0, 2.0};
@@ -292,8 +292,8 @@ void expect_nothing_derived_is_left(const AppState& s) {
   EXPECT_FALSE(s.compare.offset_drag_entry);
   EXPECT_EQ(s.compare.compare_colour_counter, 0u);
   EXPECT_TRUE(s.compare.comparison_signature.empty());
-  EXPECT_FALSE(s.jobs.elevation_receiver);
-  EXPECT_TRUE(s.jobs.elevation_values.empty());
+  EXPECT_FALSE(s.jobs.elevation.receiver);
+  EXPECT_TRUE(s.jobs.elevation.values.empty());
   EXPECT_FALSE(s.status.error_text);
   // What the user chose outlives the file.
   EXPECT_EQ(s.compare.delta_ref_mode, DeltaRefMode::Chosen);
@@ -376,7 +376,7 @@ TEST(SessionJobs, InstallAndCloseStopThePendingJob) {
     AppState s = worked_on_state();
     std::atomic<bool> started = false;
     std::atomic<bool> finished = false;
-    s.jobs.elevation_receiver =
+    s.jobs.elevation.receiver =
         start_job<ElevationResult>([&](std::stop_token stop) -> Result<ElevationResult> {
           started = true;
           while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -391,8 +391,8 @@ TEST(SessionJobs, InstallAndCloseStopThePendingJob) {
     }
     join_retired_threads();
     EXPECT_TRUE(finished);
-    EXPECT_FALSE(s.jobs.elevation_receiver);
-    EXPECT_TRUE(s.jobs.elevation_values.empty());
+    EXPECT_FALSE(s.jobs.elevation.receiver);
+    EXPECT_TRUE(s.jobs.elevation.values.empty());
   }
 }
 
@@ -448,7 +448,7 @@ TEST(SessionGuard, AFailedInstallPutsThePreviousSessionBack) {
   EXPECT_EQ(s.loaded.alias_channels, std::vector<std::string>{"made"});
   EXPECT_EQ(s.compare.compared_files.size(), 1u);
   EXPECT_EQ(s.compare.comparison_signature, "sig");
-  EXPECT_EQ(s.jobs.elevation_values.size(), 2u);
+  EXPECT_EQ(s.jobs.elevation.values.size(), 2u);
   EXPECT_EQ(s.analysis.lap_config.manual, std::vector<double>{2.0});
   EXPECT_EQ(s.view.tabs.size(), 2u);
   EXPECT_EQ(s.view.active_tab, 1u);

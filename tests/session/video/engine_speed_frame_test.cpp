@@ -23,6 +23,7 @@
 #include "session/channel_panel/channel_changes.h"
 #include "session/laps/lap_selection_view.h"
 #include "session/loading/session_install.h"
+#include "session/shell/channel_change_targets.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

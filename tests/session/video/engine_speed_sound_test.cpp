@@ -12,6 +12,7 @@
 
 #include "app/shell_test_support.h"
 #include "session/channel_panel/channel_changes.h"
+#include "session/shell/channel_change_targets.h"
 #include "session/video/engine_speed_frame.h"
 #include "testing/scoped_lang.h"
 #include "testing/skip_gstreamer_under_tsan.h"

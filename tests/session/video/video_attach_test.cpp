@@ -19,6 +19,7 @@
 #include "session/layout/tabs.h"
 #include "session/loading/session_install.h"
 #include "session/video/camera_files_support.h"
+#include "session/video/camera_note_text.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
 #include "tools/sample_session.h"

@@ -16,9 +16,9 @@
 #include "app/shell/app_update.h"
 #include "app/shell_test_support.h"
 #include "app/ui/ui_state.h"
-#include "session/commands/command_state.h"
 #include "session/layout/layout_apply.h"
 #include "session/layout/layout_capture.h"
+#include "session/shell/command_state.h"
 #include "settings/layout_config_json.h"
 #include "testing/scoped_lang.h"
 

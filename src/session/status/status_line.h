@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "session/video/camera_note.h"
+#include "session/status/camera_note.h"
 
 namespace vexo {
 

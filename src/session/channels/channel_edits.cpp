@@ -1,4 +1,4 @@
-#include "session/channel_panel/channel_edits.h"
+#include "session/channels/channel_edits.h"
 
 namespace vexo {
 

@@ -1,4 +1,4 @@
-#include "session/commands/command_state.h"
+#include "session/shell/command_state.h"
 
 #include "data/position_source.h"
 
@@ -13,7 +13,7 @@ CommandState command_state(const AppState& s) {
       .compare_mode = s.compare.compare_mode,
       .split_active = s.loaded.split_mode.active,
       .video_attached = s.media.video.has_value(),
-      .elevation_running = static_cast<bool>(s.jobs.elevation_receiver),
+      .elevation_running = static_cast<bool>(s.jobs.elevation.receiver),
       .floating = s.view.arrangement == WindowArrangement::Floating,
       .minimap_open = s.analysis.minimap.open,
       .lap_strip_shown = s.view.lap_strip_shown,

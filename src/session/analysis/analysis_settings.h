@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "data/alias_config.h"
+#include "data/circuit_library.h"
+#include "data/engine_speed_config.h"
+#include "data/fusion_config.h"
 #include "data/lap.h"
 #include "data/lap_config.h"
+#include "data/vehicle_config.h"
 #include "map_model/minimap_model.h"
-#include "session/shell/neighbour_configs.h"
 
 namespace vexo {
 

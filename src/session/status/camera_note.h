@@ -21,8 +21,4 @@ struct CameraNote {
   bool operator==(const CameraNote&) const = default;
 };
 
-// "« name » : N canaux importés — alignment · video." then what moved its clocks since, in
-// the current language.
-std::string camera_note_text(const CameraNote& note);
-
 }  // namespace vexo

@@ -1,4 +1,4 @@
-#include "session/video/camera_note.h"
+#include "session/video/camera_note_text.h"
 
 #include <fmt/format.h>
 

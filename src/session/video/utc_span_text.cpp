@@ -1,4 +1,4 @@
-#include "session/shell/utc_span_text.h"
+#include "session/video/utc_span_text.h"
 
 #include <fmt/format.h>
 
