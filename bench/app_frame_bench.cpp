@@ -38,9 +38,9 @@
 #include "app/shell/new_app_state.h"
 #include "data/v3d_writer.h"
 #include "plot_model/common/plot_window.h"
+#include "session/install/session_install.h"
+#include "session/install/session_open.h"
 #include "session/layout/tabs.h"
-#include "session/loading/session_install.h"
-#include "session/loading/session_open.h"
 #include "settings/prefs.h"
 #include "v3d_bench_session.h"
 

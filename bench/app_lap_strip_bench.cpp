@@ -10,6 +10,7 @@
 #include "VexoFramework/testing/headless.h"
 #include "app/laps/lap_strip_step.h"
 #include "session/laps/lap_strip_model.h"
+#include "session/laps/lap_summary.h"
 #include "session/shell/app_state.h"
 #include "session/shell/shell_helpers.h"
 

@@ -106,7 +106,7 @@ void run_table_command(AppState& s, CommandId key) {
       set_compare_mode(s.loaded, s.compare, true);
       break;
     case CommandId::Circuits:
-      open_circuits_window(s.loaded, dialogs);
+      open_circuits_window(s.loaded, dialogs.circuits_window_open, dialogs.circuit_name);
       break;
     case CommandId::VehicleProfile:
       dialogs.vehicle_open = true;

@@ -5,8 +5,8 @@
 
 #include "analysis/joined_laps.h"
 #include "data/v3d_writer.h"
+#include "session/install/session_install.h"
 #include "session/loading/session_changes.h"
-#include "session/loading/session_install.h"
 #include "session/menus/file_dialog_requests.h"
 
 namespace vexo {

@@ -19,7 +19,6 @@
 #include "plot_view/common/channel_popups.h"
 #include "plot_view/common/weak_text.h"
 #include "session/dialogs/held_curves.h"
-#include "session/shell/shell_helpers.h"
 
 namespace vexo {
 

@@ -9,6 +9,7 @@
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/tooltip.h"
 #include "i18n/i18n.h"
+#include "session/install/session_install.h"
 
 namespace vexo {
 

@@ -18,6 +18,7 @@
 #include "app/laps/lap_strip_header.h"
 #include "app/laps/lap_strip_row.h"
 #include "i18n/i18n.h"
+#include "session/laps/lap_summary.h"
 
 namespace vexo {
 

@@ -14,7 +14,7 @@
 #include "VexoFramework/response.h"
 #include "session/comparison/comparison_state.h"
 #include "session/laps/lap_strip_model.h"
-#include "session/shell/shell_helpers.h"
+#include "session/laps/lap_summary.h"
 
 namespace vexo {
 

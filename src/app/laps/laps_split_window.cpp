@@ -19,7 +19,6 @@
 #include "plot_view/common/drag_value.h"
 #include "session/laps/split_window_laps.h"
 #include "session/layout/central_panes.h"
-#include "session/shell/shell_helpers.h"
 
 namespace vexo {
 

@@ -8,7 +8,7 @@
 #include "VexoFramework/theme.h"
 #include "app/merge/folder_browser.h"
 #include "i18n/i18n.h"
-#include "session/loading/session_install.h"
+#include "session/install/session_install.h"
 #include "session/merge/folder_scan.h"
 
 namespace vexo {

@@ -26,7 +26,7 @@
 #include "data/staged_dataset_copy.h"
 #include "i18n/i18n.h"
 #include "i18n/job_failure_text.h"
-#include "session/loading/session_guard.h"
+#include "session/install/session_guard.h"
 #include "session/merge/merge_dialog_model.h"
 #include "session/merge/merged_video.h"
 #include "session/video/vbox_clock_offset.h"

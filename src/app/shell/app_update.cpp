@@ -41,13 +41,13 @@
 #include "session/computed_channels/computed_channel_commands.h"
 #include "session/computed_channels/formula_refresh.h"
 #include "session/computed_channels/track_elevation_job.h"
+#include "session/install/session_install.h"
+#include "session/install/session_open.h"
 #include "session/layout/layout_file.h"
 #include "session/layout/map_pane_feed.h"
 #include "session/layout/tabs.h"
 #include "session/layout/window_refresh.h"
 #include "session/layout/window_requests.h"
-#include "session/loading/session_install.h"
-#include "session/loading/session_open.h"
 #include "session/merge/merged_session_install.h"
 #include "session/openf1/openf1_delivery.h"
 #include "session/shell/channel_change_targets.h"
@@ -135,8 +135,8 @@ void app_update(AppState& state) {
       apply_circuit(state.loaded, state.compare, state.view, state.status, state.analysis,
                     *circuits->apply_request);
     }
-    perform_circuits_requests(state.loaded, state.dialogs, state.analysis, state.view, state.status,
-                              *circuits);
+    perform_circuits_requests(state.loaded, state.dialogs.circuit_name, state.analysis, state.view,
+                              state.status, *circuits);
   }
   // After the window, and once: the command reads the profile as this frame left it.
   if (vehicle_profile_step(state.dialogs.vehicle_open, state.analysis.vehicle))

@@ -5,10 +5,10 @@
 
 #include "app/ui/ui_state.h"
 #include "session/circuits/neighbours.h"
+#include "session/install/session_install.h"
 #include "session/layout/layout_file.h"
 #include "session/layout/map_key_store.h"
 #include "session/layout/tabs.h"
-#include "session/loading/session_install.h"
 #include "settings/prefs.h"
 
 namespace vexo {

@@ -18,7 +18,7 @@
 #include "base/platform.h"
 #include "base/unicode.h"
 #include "i18n/i18n.h"
-#include "session/shell/shell_helpers.h"
+#include "session/laps/lap_texts.h"
 
 namespace vexo {
 

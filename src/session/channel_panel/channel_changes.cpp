@@ -11,16 +11,16 @@
 #include "session/channel_panel/automatic_ranges.h"
 #include "session/channel_panel/channel_settings_apply.h"
 #include "session/channel_panel/curve_remap.h"
+#include "session/channels/channel_removal.h"
 #include "session/circuits/track_georeference.h"
 #include "session/computed_channels/formula_refresh.h"
 #include "session/computed_channels/virtual_channel_actions.h"
+#include "session/curves/curve_binding.h"
 #include "session/dialogs/held_curves.h"
 #include "session/laps/lap_selection_view.h"
 #include "session/laps/laps.h"
 #include "session/loading/session_changes.h"
-#include "session/loading/session_install.h"
-#include "session/shell/app_state.h"
-#include "session/shell/shell_helpers.h"
+#include "session/loading/session_preparation.h"
 
 namespace vexo {
 

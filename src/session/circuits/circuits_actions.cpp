@@ -8,6 +8,8 @@
 #include "data/circuit_library.h"
 #include "i18n/i18n.h"
 #include "session/circuits/neighbours.h"
+#include "session/circuits/track_georeference.h"
+#include "session/laps/laps.h"
 
 namespace vexo {
 namespace {
@@ -26,16 +28,17 @@ bool store_library(const CircuitLibrary& circuits, StatusLine& status) {
 
 }  // namespace
 
-void open_circuits_window(const LoadedSession& loaded, DialogStates& dialogs) {
-  dialogs.circuits_window_open = true;
-  if (unicode::trim(dialogs.circuit_name).empty()) {
-    dialogs.circuit_name = loaded.file_meta.track_name;
+void open_circuits_window(const LoadedSession& loaded, bool& window_open,
+                          std::string& circuit_name) {
+  window_open = true;
+  if (unicode::trim(circuit_name).empty()) {
+    circuit_name = loaded.file_meta.track_name;
   }
 }
 
-void save_current_circuit(const LoadedSession& loaded, const DialogStates& dialogs,
+void save_current_circuit(const LoadedSession& loaded, std::string_view circuit_name,
                           AnalysisSettings& analysis, StatusLine& status) {
-  const std::string name(unicode::trim(dialogs.circuit_name));
+  const std::string name(unicode::trim(circuit_name));
   if (name.empty()) return;
   const auto fixes = loaded.session ? position_fixes(*loaded.session) : std::optional<FixSummary>{};
   if (!fixes) {
@@ -56,7 +59,7 @@ void save_current_circuit(const LoadedSession& loaded, const DialogStates& dialo
   store_library(analysis.circuits, status);
 }
 
-void perform_circuits_requests(LoadedSession& loaded, const DialogStates& dialogs,
+void perform_circuits_requests(LoadedSession& loaded, std::string_view circuit_name,
                                AnalysisSettings& analysis, ViewState& view, StatusLine& status,
                                const CircuitsRequests& requests) {
   if (requests.delete_request) {
@@ -66,9 +69,28 @@ void perform_circuits_requests(LoadedSession& loaded, const DialogStates& dialog
       store_library(analysis.circuits, status);
     }
   }
-  if (requests.save_request) save_current_circuit(loaded, dialogs, analysis, status);
+  if (requests.save_request) save_current_circuit(loaded, circuit_name, analysis, status);
   if (requests.add_split_request && view.map_state) view.map_state->placing_split = true;
   if (requests.clear_splits_request) loaded.sector_lines.clear();
+}
+
+void apply_circuit(LoadedSession& loaded, Comparison& compare, const ViewState& view,
+                   StatusLine& status, AnalysisSettings& analysis, std::size_t index) {
+  if (index >= analysis.circuits.circuits.size()) return;
+  const Circuit circuit = analysis.circuits.circuits[index];
+  if (circuit.finish) analysis.lap_config.gate = GateConfig{circuit.finish->a, circuit.finish->b};
+  loaded.sector_lines = circuit.splits;
+  if (circuit.georef && loaded.session && find_channel_exact(*loaded.session, "pos_x")) {
+    analysis.track_georef = *circuit.georef;
+    ChannelChanges placed =
+        track_georeference_changes(loaded, status, analysis.track_georef, /*cut_laps=*/true);
+    // The laps are cut on the placed track, once its channels are stored.
+    if (!placed.empty()) {
+      loaded.channel_changes.append(std::move(placed));
+      return;
+    }
+  }
+  recompute_laps(loaded, compare, view, analysis.lap_config);
 }
 
 }  // namespace vexo

@@ -4,11 +4,12 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "session/analysis/analysis_settings.h"
 #include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
-#include "session/shell/dialog_states.h"
 #include "session/status/status_line.h"
 
 namespace vexo {
@@ -23,17 +24,24 @@ struct CircuitsRequests {
 };
 
 // Opens the window; a blank name field takes the session's track name.
-void open_circuits_window(const LoadedSession& loaded, DialogStates& dialogs);
+void open_circuits_window(const LoadedSession& loaded, bool& window_open,
+                          std::string& circuit_name);
 
 // Delete, save, add split, clear splits, in this order. The apply request is left to the
 // caller, before these: it installs the circuit across the whole state.
-void perform_circuits_requests(LoadedSession& loaded, const DialogStates& dialogs,
+void perform_circuits_requests(LoadedSession& loaded, std::string_view circuit_name,
                                AnalysisSettings& analysis, ViewState& view, StatusLine& status,
                                const CircuitsRequests& requests);
 
 // Saves the session's finish line, split lines and georeference under the name field's
 // trimmed text, with a zone around the session's valid GPS fixes. A blank name does nothing.
-void save_current_circuit(const LoadedSession& loaded, const DialogStates& dialogs,
+void save_current_circuit(const LoadedSession& loaded, std::string_view circuit_name,
                           AnalysisSettings& analysis, StatusLine& status);
+
+// The library circuit at `index`: its finish line and its splits, then the laps again; on a
+// session with track coordinates its georeference comes first, asked of the channel step,
+// which cuts the laps on the placed track.
+void apply_circuit(LoadedSession& loaded, Comparison& compare, const ViewState& view,
+                   StatusLine& status, AnalysisSettings& analysis, std::size_t index);
 
 }  // namespace vexo

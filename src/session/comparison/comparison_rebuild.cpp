@@ -9,11 +9,11 @@
 #include "analysis/resample.h"
 #include "analysis/virtual_channels.h"
 #include "data/position_source.h"
+#include "session/channels/channel_removal.h"
 #include "session/channels/channel_requests.h"
 #include "session/comparison/comparison.h"
 #include "session/comparison/comparison_state.h"
 #include "session/loading/loaded_session.h"
-#include "session/loading/session_install.h"
 
 namespace vexo {
 

@@ -14,7 +14,6 @@
 #include "analysis/vehicle_loads.h"
 #include "i18n/i18n.h"
 #include "session/laps/lap_strip_model.h"
-#include "session/shell/shell_helpers.h"
 
 namespace vexo {
 namespace {

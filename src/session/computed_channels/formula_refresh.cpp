@@ -12,10 +12,10 @@
 #include "plot_model/common/curve_display.h"
 #include "session/comparison/comparison_rebuild.h"
 #include "session/comparison/comparison_state.h"
+#include "session/curves/curve_binding.h"
 #include "session/laps/lap_selection_view.h"
 #include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
-#include "session/loading/session_install.h"
 #include "session/status/status_line.h"
 
 namespace vexo {

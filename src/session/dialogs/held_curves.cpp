@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "plot_model/common/curve_display.h"
+#include "session/curves/curve_binding.h"
 
 namespace vexo {
 

@@ -9,8 +9,8 @@
 
 #include "data/dataset.h"
 #include "plot_model/common/plot_window.h"
+#include "session/curves/curve_binding.h"
 #include "session/dialogs/alias_glossary_state.h"
-#include "session/shell/shell_helpers.h"
 
 namespace vexo {
 

@@ -5,6 +5,7 @@
 
 #include "VexoFramework/palette.h"
 #include "analysis/joined_laps.h"
+#include "session/laps/lap_summary.h"
 #include "session/layout/central_panes.h"
 
 namespace vexo {

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "data/lap.h"
+#include "plot_model/common/plot_window.h"
 #include "session/comparison/comparison_state.h"
+#include "session/laps/lap_summary.h"
 #include "session/loading/loaded_session.h"
-#include "session/shell/shell_helpers.h"
 
 namespace vexo {
 

@@ -12,7 +12,6 @@
 #include "session/layout/layout_tabs_apply.h"
 #include "session/layout/map_key_store.h"
 #include "session/layout/tabs.h"
-#include "session/loading/session_install.h"
 #include "session/menus/window_builders.h"
 #include "session/shell/channel_change_targets.h"
 #include "video_model/video_config.h"

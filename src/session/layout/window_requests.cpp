@@ -7,7 +7,6 @@
 #include "session/laps/split_cuts.h"
 #include "session/laps/time_windows_range.h"
 #include "session/layout/central_panes.h"
-#include "session/shell/shell_helpers.h"
 
 namespace vexo {
 

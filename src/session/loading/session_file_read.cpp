@@ -4,9 +4,12 @@
 
 #include "data/logger_open.h"
 #include "data/v3d_reader.h"
-#include "session/loading/session_install.h"
 
 namespace vexo {
+
+bool has_v3d_extension(const std::filesystem::path& path) {
+  return reader_for(path) == OpenedReader::V3d;
+}
 
 Result<SessionFile> read_session_file(const std::filesystem::path& path, std::stop_token stop) {
   if (has_v3d_extension(path)) {

@@ -34,6 +34,10 @@ struct SessionFile {
   bool continues_session = false;
 };
 
+// The extension test of the open path: the dispatcher's table selects the V3D reader
+// ("v3d" in any case).
+bool has_v3d_extension(const std::filesystem::path& path);
+
 // "v3d" in any letter case goes to the V3D reader with its header extras, any other path to
 // the logger importers. The reader's own error text on failure; `read_cancelled()` once a
 // stop is requested through `stop` (the biggest formats look between their pieces).

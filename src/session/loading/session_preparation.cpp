@@ -7,6 +7,8 @@
 #include "analysis/gps_accel.h"
 #include "base/samples.h"
 #include "base/unicode.h"
+#include "session/channels/channel_removal.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 
@@ -77,6 +79,17 @@ void undo_session_preparation(Dataset& ds, const SessionPreparation& prep) {
            (ch.name == "gps_a_long" || ch.name == "gps_a_lat" || ch.name == "gps_slope");
   });
   ++ds.data_version;
+}
+
+void apply_channel_aliases(LoadedSession& loaded, const std::vector<AliasConfig>& aliases) {
+  if (!loaded.session) return;
+  Dataset& ds = *loaded.session;
+  remove_channels_named(ds.channels, loaded.alias_channels);
+  loaded.alias_channels.clear();
+  for (Channel& ch : make_alias_channels(ds, aliases)) {
+    loaded.alias_channels.push_back(ch.name);
+    ds.channels.push_back(std::move(ch));
+  }
 }
 
 }  // namespace vexo

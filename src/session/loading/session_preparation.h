@@ -12,6 +12,8 @@
 
 namespace vexo {
 
+struct LoadedSession;
+
 // What was added to a session before its install, so that an install finding other aliases
 // than those it was prepared with can take it back and derive again.
 struct SessionPreparation {
@@ -36,5 +38,9 @@ void undo_session_preparation(Dataset& ds, const SessionPreparation& prep);
 // found, scaled and offset, on the candidate's times.
 std::vector<Channel> make_alias_channels(const Dataset& ds,
                                          const std::vector<AliasConfig>& aliases);
+
+// The aliases' channels of the loaded session made again from `aliases`, in place of those
+// it made before.
+void apply_channel_aliases(LoadedSession& loaded, const std::vector<AliasConfig>& aliases);
 
 }  // namespace vexo

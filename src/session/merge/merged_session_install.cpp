@@ -9,8 +9,8 @@
 #include "analysis/virtual_channels.h"
 #include "data/merge_carry_over.h"
 #include "session/computed_channels/formula_refresh.h"
+#include "session/install/session_install.h"
 #include "session/laps/laps.h"
-#include "session/loading/session_install.h"
 
 namespace vexo {
 
@@ -63,7 +63,8 @@ bool install_merged_session(AppState& state, MergedSession merged,
     state.loaded.sector_lines = std::move(sector_lines);
     recompute_laps(state.loaded, state.compare, state.view, state.analysis.lap_config);
   }
-  report_formula_refusals(state.status, state.loaded, unresolved_formulas(*state.loaded.session, resolving));
+  report_formula_refusals(state.status, state.loaded,
+                          unresolved_formulas(*state.loaded.session, resolving));
   return true;
 }
 

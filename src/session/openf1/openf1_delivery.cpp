@@ -4,10 +4,11 @@
 #include <utility>
 
 #include "data/circuit_library.h"
+#include "session/circuits/circuits_actions.h"
 #include "session/comparison/compared_files.h"
+#include "session/install/session_guard.h"
+#include "session/install/session_install.h"
 #include "session/laps/laps.h"
-#include "session/loading/session_guard.h"
-#include "session/loading/session_install.h"
 
 namespace vexo {
 

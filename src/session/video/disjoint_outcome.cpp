@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "i18n/i18n.h"
-#include "session/loading/session_install.h"
+#include "session/install/session_install.h"
 #include "session/prefs/stored_prefs.h"
 #include "session/video/vbox_clock_offset.h"
 #include "session/video/video_attach.h"

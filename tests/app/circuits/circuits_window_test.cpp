@@ -18,8 +18,8 @@
 #include "app/shell_test_support.h"
 #include "data/circuit_library.h"
 #include "session/circuits/circuits_actions.h"
+#include "session/install/session_install.h"
 #include "session/layout/tabs.h"
-#include "session/loading/session_install.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -59,7 +59,8 @@ class CircuitsWindow : public ::testing::Test {
       if (requests->apply_request) {
         apply_circuit(s.loaded, s.compare, s.view, s.status, s.analysis, *requests->apply_request);
       }
-      perform_circuits_requests(s.loaded, s.dialogs, s.analysis, s.view, s.status, *requests);
+      perform_circuits_requests(s.loaded, s.dialogs.circuit_name, s.analysis, s.view, s.status,
+                                *requests);
     };
   }
   void show() { ui.frames(2, body()); }

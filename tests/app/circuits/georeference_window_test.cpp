@@ -15,9 +15,10 @@
 #include "analysis/track_georeference.h"
 #include "app/frame_lookup_support.h"
 #include "app/shell_test_support.h"
+#include "session/circuits/circuits_actions.h"
 #include "session/circuits/track_georeference.h"
+#include "session/install/session_install.h"
 #include "session/laps/lap_selection_view.h"
-#include "session/loading/session_install.h"
 #include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
 

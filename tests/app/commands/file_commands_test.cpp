@@ -16,9 +16,9 @@
 #include "data/v3d_writer.h"
 #include "data/video_telemetry.h"
 #include "i18n/i18n.h"
+#include "session/install/session_install.h"
 #include "session/laps/laps.h"
 #include "session/layout/tabs.h"
-#include "session/loading/session_install.h"
 #include "session/menus/file_dialog_requests.h"
 #include "testing/scoped_lang.h"
 

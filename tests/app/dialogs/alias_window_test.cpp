@@ -20,7 +20,7 @@
 #include "app/shell_test_support.h"
 #include "session/channel_panel/channel_changes.h"
 #include "session/layout/tabs.h"
-#include "session/loading/session_install.h"
+#include "session/loading/session_preparation.h"
 #include "testing/headless_frame.h"
 #include "testing/headless_item_lookup.h"
 #include "testing/headless_typing.h"

@@ -8,8 +8,8 @@
 #include "app/menus_test_support.h"
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
+#include "session/install/session_install.h"
 #include "session/layout/tabs.h"
-#include "session/loading/session_install.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

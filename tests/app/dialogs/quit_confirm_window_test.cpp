@@ -22,9 +22,9 @@
 #include "app/shell_test_support.h"
 #include "data/v3d_writer.h"
 #include "session/comparison/comparison_rebuild.h"
+#include "session/install/session_install.h"
 #include "session/layout/layout_capture.h"
 #include "session/layout/layout_file.h"
-#include "session/loading/session_install.h"
 #include "testing/scoped_env_var.h"
 #include "testing/scoped_lang.h"
 

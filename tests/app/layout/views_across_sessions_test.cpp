@@ -11,7 +11,7 @@
 #include "app/shell/app_update.h"
 #include "app/shell_test_support.h"
 #include "plot_model/common/plot_window.h"
-#include "session/loading/session_install.h"
+#include "session/install/session_install.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

@@ -18,7 +18,7 @@
 #include "app/merge/merge_files_step.h"
 #include "app/shell_test_support.h"
 #include "app/ui/ui_state.h"
-#include "session/loading/session_install.h"
+#include "session/install/session_install.h"
 #include "session/shell/prefs_store.h"
 #include "session/video/video_attach.h"
 #include "settings/prefs.h"

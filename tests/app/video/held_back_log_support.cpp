@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "session/install/session_install.h"
 #include "session/layout/tabs.h"
-#include "session/loading/session_install.h"
 #include "session/video/video_attach.h"
 
 namespace vexo::testing {

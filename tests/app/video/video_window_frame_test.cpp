@@ -15,8 +15,8 @@
 #include "app/frame_lookup_support.h"
 #include "app/shell/app_update.h"
 #include "app/shell_test_support.h"
+#include "session/install/session_install.h"
 #include "session/layout/window_refresh.h"
-#include "session/loading/session_install.h"
 #include "testing/scoped_lang.h"
 #include "video_player/video_player.h"
 

@@ -11,8 +11,8 @@
 
 #include "app/shell_test_support.h"
 #include "session/channel_panel/calibration_requests.h"
+#include "session/install/session_install.h"
 #include "session/layout/tabs.h"
-#include "session/loading/session_install.h"
 #include "session/shell/channel_change_targets.h"
 #include "session/video/engine_speed_frame.h"
 

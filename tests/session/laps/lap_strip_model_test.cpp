@@ -10,8 +10,8 @@
 
 #include "app/laps/lap_strip_step.h"
 #include "plot_model/common/plot_window.h"
+#include "session/laps/lap_summary.h"
 #include "session/layout/central_panes.h"
-#include "session/shell/shell_helpers.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

@@ -26,5 +26,12 @@ TEST(LapTexts, LocalSeparator) {
     EXPECT_EQ(format_lap_time_local(c.t, c.keep_point), c.expected) << c.t;
 }
 
+TEST(LapTexts, FixedDecimalsUseTheLanguageAndTheTrueMinus) {
+  EXPECT_EQ(format_fixed_decimals(-1.5, 1, false), "−1,5");
+  EXPECT_EQ(format_fixed_decimals(-1.5, 1, true), "−1.5");
+  EXPECT_EQ(format_fixed_decimals(2.0, 0, false), "2");
+  EXPECT_EQ(format_fixed_decimals(12.3456, 3, true), "12.346");
+}
+
 }  // namespace
 }  // namespace vexo

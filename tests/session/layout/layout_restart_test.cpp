@@ -28,10 +28,10 @@
 #include "data/v3d_writer.h"
 #include "i18n/i18n.h"
 #include "plot_model/common/curve_display.h"
+#include "session/install/session_install.h"
 #include "session/layout/layout_capture.h"
 #include "session/layout/layout_file.h"
 #include "session/layout/tabs.h"
-#include "session/loading/session_install.h"
 #include "testing/scoped_env_var.h"
 #include "testing/scoped_lang.h"
 

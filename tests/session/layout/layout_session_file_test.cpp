@@ -12,10 +12,10 @@
 #include <string>
 
 #include "app/shell_test_support.h"
+#include "session/install/session_install.h"
 #include "session/layout/layout_autosave.h"
 #include "session/layout/layout_file.h"
 #include "session/layout/tabs.h"
-#include "session/loading/session_install.h"
 #include "session/video/video_attach.h"
 #include "testing/scoped_lang.h"
 #include "tools/sample_session.h"

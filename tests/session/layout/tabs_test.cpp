@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "i18n/i18n.h"
+#include "session/shell/app_state.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

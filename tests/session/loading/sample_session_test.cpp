@@ -7,11 +7,11 @@
 #include "analysis/laps.h"
 #include "app/shell_test_support.h"
 #include "data/v3d_writer.h"
+#include "session/install/session_install.h"
 #include "session/layout/layout_capture.h"
 #include "session/layout/layout_file.h"
 #include "session/layout/tabs.h"
 #include "session/layout/window_requests.h"
-#include "session/loading/session_install.h"
 
 namespace vexo {
 namespace {

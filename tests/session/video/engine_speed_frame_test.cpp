@@ -21,8 +21,9 @@
 
 #include "app/shell_test_support.h"
 #include "session/channel_panel/channel_changes.h"
+#include "session/channels/channel_removal.h"
+#include "session/install/session_install.h"
 #include "session/laps/lap_selection_view.h"
-#include "session/loading/session_install.h"
 #include "session/shell/channel_change_targets.h"
 #include "testing/scoped_lang.h"
 

@@ -1,4 +1,4 @@
-#include "session/loading/session_install.h"
+#include "session/install/session_install.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,11 @@
 #include "data/v3d_writer.h"
 #include "i18n/i18n.h"
 #include "plot_model/common/plot_window.h"
+#include "session/install/session_guard.h"
 #include "session/layout/layout_file.h"
 #include "session/layout/tabs.h"
 #include "session/layout/window_refresh.h"
-#include "session/loading/session_guard.h"
+#include "session/loading/session_file_read.h"
 #include "settings/prefs.h"
 #include "testing/scoped_lang.h"
 

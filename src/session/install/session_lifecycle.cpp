@@ -1,4 +1,4 @@
-#include "session/loading/session_lifecycle.h"
+#include "session/install/session_lifecycle.h"
 
 #include "session/layout/tabs.h"
 

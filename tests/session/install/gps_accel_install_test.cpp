@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/shell_test_support.h"
-#include "session/loading/session_install.h"
+#include "session/install/session_install.h"
 
 namespace vexo {
 namespace {

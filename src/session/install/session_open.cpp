@@ -1,4 +1,4 @@
-#include "session/loading/session_open.h"
+#include "session/install/session_open.h"
 
 #include <fmt/format.h>
 
@@ -10,8 +10,8 @@
 #include "data/video_telemetry.h"
 #include "i18n/i18n.h"
 #include "i18n/job_failure_text.h"
-#include "session/loading/session_guard.h"
-#include "session/loading/session_install.h"
+#include "session/install/session_guard.h"
+#include "session/install/session_install.h"
 #include "session/prefs/stored_prefs.h"
 
 namespace vexo {

@@ -1,4 +1,4 @@
-#include "session/loading/session_install.h"
+#include "session/install/session_install.h"
 
 #include <fmt/format.h>
 
@@ -18,9 +18,13 @@
 #include "i18n/i18n.h"
 #include "plot_model/common/curve_display.h"
 #include "session/channel_panel/channel_changes.h"
+#include "session/circuits/circuits_actions.h"
 #include "session/circuits/neighbours.h"
 #include "session/circuits/track_georeference.h"
 #include "session/computed_channels/formula_refresh.h"
+#include "session/curves/curve_binding.h"
+#include "session/install/session_guard.h"
+#include "session/install/session_lifecycle.h"
 #include "session/laps/laps.h"
 #include "session/layout/layout_apply.h"
 #include "session/layout/layout_autosave.h"
@@ -28,23 +32,13 @@
 #include "session/layout/layout_session_file.h"
 #include "session/layout/map_key_store.h"
 #include "session/loading/session_changes.h"
-#include "session/loading/session_guard.h"
-#include "session/loading/session_lifecycle.h"
 #include "session/loading/session_preparation.h"
 #include "session/prefs/stored_prefs.h"
 #include "session/shell/channel_change_targets.h"
-#include "session/shell/shell_helpers.h"
 
 namespace vexo {
 
 namespace {
-
-void for_each_window(ViewState& view, const auto& fn) {
-  for (PlotWindow& w : view.windows) fn(w);
-  for (PanelTab& tab : view.tabs) {
-    for (PlotWindow& w : tab.windows) fn(w);
-  }
-}
 
 // What the session's finish line is after the recognition: the file's own (which a circuit
 // does not replace), the circuit's, or none at all.
@@ -101,14 +95,6 @@ void recognise_circuit(LoadedSession& loaded, Comparison& compare, const ViewSta
     status.status_note = StatusNote{std::move(text), false};
   }
 }
-
-}  // namespace
-
-bool has_v3d_extension(const std::filesystem::path& path) {
-  return reader_for(path) == OpenedReader::V3d;
-}
-
-namespace {
 
 // The install makes the channel changes it asked for (the laps' joined view, a circuit's
 // georeference) at once: the session it leaves is whole, before any window draws it, and the
@@ -267,74 +253,6 @@ void close_session(AppState& state, bool reset_layout) {
   state.prefs.user.last_file.reset();
   store_prefs(state.prefs, state.analysis.lap_config);
   refresh_all_curve_caches(state.view, state.loaded);
-}
-
-void apply_circuit(LoadedSession& loaded, Comparison& compare, const ViewState& view,
-                   StatusLine& status, AnalysisSettings& analysis, std::size_t index) {
-  if (index >= analysis.circuits.circuits.size()) return;
-  const Circuit circuit = analysis.circuits.circuits[index];
-  if (circuit.finish) analysis.lap_config.gate = GateConfig{circuit.finish->a, circuit.finish->b};
-  loaded.sector_lines = circuit.splits;
-  if (circuit.georef && loaded.session && find_channel_exact(*loaded.session, "pos_x")) {
-    analysis.track_georef = *circuit.georef;
-    ChannelChanges placed =
-        track_georeference_changes(loaded, status, analysis.track_georef, /*cut_laps=*/true);
-    // The laps are cut on the placed track, once its channels are stored.
-    if (!placed.empty()) {
-      loaded.channel_changes.append(std::move(placed));
-      return;
-    }
-  }
-  recompute_laps(loaded, compare, view, analysis.lap_config);
-}
-
-void apply_channel_aliases(LoadedSession& loaded, const std::vector<AliasConfig>& aliases) {
-  if (!loaded.session) return;
-  Dataset& ds = *loaded.session;
-  remove_channels_named(ds.channels, loaded.alias_channels);
-  loaded.alias_channels.clear();
-  for (Channel& ch : make_alias_channels(ds, aliases)) {
-    loaded.alias_channels.push_back(ch.name);
-    ds.channels.push_back(std::move(ch));
-  }
-}
-
-void refresh_all_curve_caches(ViewState& view, const LoadedSession& loaded) {
-  view.decimation_share.clear();  // its points were made from the data being replaced
-  const Dataset* ds = shown_dataset(loaded);
-  if (!ds) return;
-  for_each_window(view, [&](PlotWindow& w) {
-    for (PlotCurve& c : w.curves) refresh_curve_cache(c, *ds);
-    for (PlotCurve& c : w.xy_x_curves) refresh_curve_cache(c, *ds);
-  });
-}
-
-void remove_channels_named(std::vector<Channel>& channels, const std::vector<std::string>& names) {
-  if (names.empty()) return;
-  std::erase_if(channels, [&](const Channel& ch) {
-    return std::find(names.begin(), names.end(), ch.name) != names.end();
-  });
-}
-
-void remove_computed_channel(std::vector<Channel>& channels, std::string_view name) {
-  std::erase_if(channels, [&](const Channel& ch) { return ch.is_virtual && ch.name == name; });
-}
-
-void remove_fused_channels(std::vector<Channel>& channels) {
-  std::erase_if(channels,
-                [](const Channel& ch) { return ch.is_virtual && ch.name.starts_with("fused_"); });
-}
-
-const Dataset* shown_dataset(const LoadedSession& loaded) {
-  if (loaded.lap_view) return &*loaded.lap_view;
-  if (loaded.session) return &*loaded.session;
-  return nullptr;
-}
-
-Dataset* shown_dataset(LoadedSession& loaded) {
-  if (loaded.lap_view) return &*loaded.lap_view;
-  if (loaded.session) return &*loaded.session;
-  return nullptr;
 }
 
 }  // namespace vexo

@@ -14,9 +14,9 @@ namespace vexo {
 // insuffisante." when memory ran out, else "Erreur inattendue." — and gives false.
 bool run_guarded(StatusLine& status, const std::function<void()>& step);
 
-// Runs `install`, which changes the state it holds. When it throws, what an install replaces (the session and
-// all derived from it, the comparison, the analysis settings, the view with its tabs and
-// windows, the jobs, the status line) is put back whole, then the error is shown. True when
+// Runs `install`, which changes the state it holds. When it throws, what an install replaces (the
+// session and all derived from it, the comparison, the analysis settings, the view with its tabs
+// and windows, the jobs, the status line) is put back whole, then the error is shown. True when
 // `install` returned; the session it replaced is then moved to `replaced` when given.
 bool install_or_restore(AppState& state, const std::function<void()>& install,
                         LoadedSession* replaced = nullptr);

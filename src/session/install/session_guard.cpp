@@ -1,4 +1,4 @@
-#include "session/loading/session_guard.h"
+#include "session/install/session_guard.h"
 
 #include <exception>
 #include <new>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "i18n/i18n.h"
-#include "session/loading/session_lifecycle.h"
+#include "session/install/session_lifecycle.h"
 
 namespace vexo {
 
