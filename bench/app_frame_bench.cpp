@@ -40,7 +40,7 @@
 #include "plot_model/common/plot_window.h"
 #include "session/install/session_install.h"
 #include "session/install/session_open.h"
-#include "session/layout/tabs.h"
+#include "session/view/tabs.h"
 #include "settings/prefs.h"
 #include "v3d_bench_session.h"
 

@@ -90,8 +90,12 @@ void BM_TickOneMoreLap(benchmark::State& st) {
                                 std::exchange(s.loaded.channel_changes, {}));
     return true;
   };
+  const auto refresh = [&] {
+    vexo::comparison_refresh(s.loaded, s.compare, vexo::video_playing(s.media),
+                             s.analysis.lap_config.min_lap_s);
+  };
   const auto settle = [&] {
-    vexo::comparison_refresh(s);
+    refresh();
     while (s.compare.rebuild.job) {
       if (!poll_and_install()) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -101,7 +105,7 @@ void BM_TickOneMoreLap(benchmark::State& st) {
   for (auto _ : st) {
     vexo::toggle_compared_entry(s.compare, vexo::CompareFile{kFiles - 1}, 1);  // on
     const auto t0 = Clock::now();
-    vexo::comparison_refresh(s);
+    refresh();
     const auto t1 = Clock::now();
     Clock::duration install{};
     while (s.compare.rebuild.job) {
@@ -115,7 +119,7 @@ void BM_TickOneMoreLap(benchmark::State& st) {
       }
     }
     const auto t2 = Clock::now();
-    vexo::comparison_refresh(s);
+    refresh();
     const auto t3 = Clock::now();
     start_ms += ms(t1 - t0);
     install_ms += ms(install);

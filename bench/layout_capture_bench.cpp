@@ -20,8 +20,8 @@
 #include "plot_model/common/plot_window.h"
 #include "session/layout/layout_autosave.h"
 #include "session/layout/layout_capture.h"
-#include "session/layout/tabs.h"
 #include "session/shell/app_state.h"
+#include "session/view/tabs.h"
 #include "settings/layout_config_json.h"
 
 namespace {

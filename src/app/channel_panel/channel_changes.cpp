@@ -7,9 +7,9 @@
 #include "app/computed_channels/virtual_channels_window.h"
 #include "session/channel_panel/calibration_requests.h"
 #include "session/channel_panel/channel_changes.h"
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
 #include "session/shell/channel_change_targets.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

@@ -2,8 +2,8 @@
 // the channel panel's actions, its edits of the channel table by the frame's channel step.
 
 #include "app/channel_panel/channel_panel.h"
-#include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

@@ -20,8 +20,8 @@
 #include "session/channel_panel/channel_list_state.h"
 #include "session/channels/channel_edits.h"
 #include "session/computed_channels/virtual_channel_editor.h"
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

@@ -6,8 +6,8 @@
 #include "app/circuits/minimap_inputs.h"
 #include "map_view/minimap_window.h"
 #include "session/circuits/minimap_records.h"
-#include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

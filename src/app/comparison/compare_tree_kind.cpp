@@ -2,8 +2,8 @@
 
 #include "app/comparison/comparison_window.h"
 #include "app/ui/ui_state.h"
-#include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

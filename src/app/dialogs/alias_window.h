@@ -14,9 +14,9 @@
 #include "data/dataset.h"
 #include "session/analysis/analysis_settings.h"
 #include "session/comparison/comparison_state.h"
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
 #include "session/shell/dialog_states.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

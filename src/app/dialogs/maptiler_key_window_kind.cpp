@@ -4,8 +4,8 @@
 #include "app/dialogs/maptiler_key_window.h"
 #include "i18n/i18n.h"
 #include "session/dialogs/maptiler_key_records.h"
-#include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

@@ -6,9 +6,9 @@
 #include "app/engine_speed/engine_speed_window.h"
 #include "app/ui/ui_state.h"
 #include "i18n/i18n.h"
-#include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
 #include "session/video/engine_speed_records.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

@@ -5,9 +5,9 @@
 #include <span>
 
 #include "session/comparison/comparison_state.h"
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
 #include "session/status/status_line.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

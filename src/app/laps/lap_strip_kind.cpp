@@ -2,8 +2,8 @@
 // session has laps.
 
 #include "app/laps/lap_strip_step.h"
-#include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

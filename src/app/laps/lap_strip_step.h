@@ -10,8 +10,8 @@
 #include "session/analysis/analysis_settings.h"
 #include "session/comparison/comparison_state.h"
 #include "session/laps/lap_strip_model.h"
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

@@ -12,8 +12,8 @@
 #include "VexoFramework/color.h"
 #include "session/comparison/comparison_state.h"
 #include "session/laps/lap_edits.h"
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

@@ -19,7 +19,7 @@
 #include "app/layout/kind_windows.h"
 #include "i18n/i18n.h"
 #include "session/layout/central_panes.h"
-#include "session/layout/window_kinds.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

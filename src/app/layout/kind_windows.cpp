@@ -11,9 +11,9 @@
 #include "VexoFramework/theme.h"
 #include "plot_view/common/floating_window.h"
 #include "session/layout/central_panes.h"
-#include "session/layout/floating_layout.h"
 #include "session/layout/floating_panes.h"
 #include "session/video/video_views.h"
+#include "session/view/floating_layout.h"
 
 namespace vexo {
 

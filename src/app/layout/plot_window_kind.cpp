@@ -8,9 +8,9 @@
 
 #include "plot_view/common/plot_host.h"
 #include "plot_view/common/title_rows.h"
-#include "session/layout/window_kinds.h"
 #include "session/plots/plot_window_records.h"
 #include "session/shell/app_state.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "session/layout/tabs.h"
+#include "session/view/tabs.h"
 
 namespace vexo {
 

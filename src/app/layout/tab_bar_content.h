@@ -1,8 +1,8 @@
 #pragma once
 // The content of the main window's tab bar panel: the row of tabs between two narrow spaces.
 
-#include "session/layout/tabs.h"
-#include "session/layout/view_state.h"
+#include "session/view/tabs.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

@@ -2,9 +2,9 @@
 // them; what its body asks of the tabs is carried out at once.
 
 #include "app/layout/tab_bar_content.h"
-#include "session/layout/tabs.h"
-#include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
+#include "session/view/tabs.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

@@ -6,9 +6,9 @@
 #include "map_view/gps_map_window.h"
 #include "map_view/map_view.h"
 #include "session/layout/central_panes.h"
-#include "session/layout/window_kinds.h"
 #include "session/map/map_window_records.h"
 #include "session/shell/app_state.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

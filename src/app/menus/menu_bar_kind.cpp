@@ -3,8 +3,8 @@
 
 #include "app/menus/menu_bar.h"
 #include "data/position_source.h"
-#include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

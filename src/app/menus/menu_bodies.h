@@ -9,7 +9,7 @@
 #include "data/engine_speed_config.h"
 #include "session/commands/command_request.h"
 #include "session/commands/command_table.h"
-#include "session/layout/window_kind.h"
+#include "session/view/window_kind.h"
 
 namespace vexo {
 

@@ -1,6 +1,6 @@
 #include "app/menus/menu_bodies.h"
 #include "app/menus/menu_rows.h"
-#include "session/layout/window_kinds.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

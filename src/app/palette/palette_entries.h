@@ -10,8 +10,8 @@
 #include "VexoFramework/widgets/command_palette.h"
 #include "session/commands/command_request.h"
 #include "session/comparison/comparison_state.h"
-#include "session/layout/window_kind.h"
 #include "session/loading/loaded_session.h"
+#include "session/view/window_kind.h"
 
 namespace vexo {
 

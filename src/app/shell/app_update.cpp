@@ -45,7 +45,6 @@
 #include "session/install/session_open.h"
 #include "session/layout/layout_file.h"
 #include "session/layout/map_pane_feed.h"
-#include "session/layout/tabs.h"
 #include "session/layout/window_refresh.h"
 #include "session/layout/window_requests.h"
 #include "session/merge/merged_session_install.h"
@@ -56,6 +55,7 @@
 #include "session/shell/prefs_store.h"
 #include "session/video/engine_speed_frame.h"
 #include "session/video/video_attach.h"
+#include "session/view/tabs.h"
 
 namespace vexo {
 
@@ -159,7 +159,8 @@ void app_update(AppState& state) {
   // 18–21: command palette, tab keys, layout presets.
   run_command(state, show_session_palette(state.loaded, state.compare, state.kinds,
                                           command_state(state), state.ui->command_palette));
-  comparison_refresh(state);
+  comparison_refresh(state.loaded, state.compare, video_playing(state.media),
+                     state.analysis.lap_config.min_lap_s);
   if (auto answer = poll_formula_recompute(state.jobs.formula_recompute)) {
     state.loaded.channel_changes.add(InstallFormulaValues{std::move(*answer)});
   }

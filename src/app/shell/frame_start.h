@@ -4,10 +4,10 @@
 
 #include "VexoFramework/about.h"
 #include "session/comparison/comparison_state.h"
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
 #include "session/prefs/preference_state.h"
 #include "session/shell/dialog_states.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

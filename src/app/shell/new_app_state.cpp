@@ -8,7 +8,7 @@
 #include "session/install/session_install.h"
 #include "session/layout/layout_file.h"
 #include "session/layout/map_key_store.h"
-#include "session/layout/tabs.h"
+#include "session/view/tabs.h"
 #include "settings/prefs.h"
 
 namespace vexo {

@@ -1,8 +1,8 @@
 // The program's own state: the kinds of pane and window it draws, and the interface's record.
 
 #include "app/ui/ui_state.h"
-#include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

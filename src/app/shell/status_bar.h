@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
 #include "session/loading/session_file_read.h"
 #include "session/status/status_line.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

@@ -2,10 +2,10 @@
 // the central area.
 
 #include "app/shell/status_bar.h"
-#include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
 #include "session/shell/prefs_store.h"
 #include "session/video/vbox_clock_offset.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

@@ -5,9 +5,9 @@
 
 #include "app/video/video_view_body.h"
 #include "plot_model/common/frame_context.h"
-#include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
 #include "session/video/view360_records.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

@@ -1,7 +1,7 @@
 // The 3D view and the 3D environment: their Windows-menu rows, dimmed until their windows
 // are built; no pane yet.
 
-#include "session/layout/window_kinds.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

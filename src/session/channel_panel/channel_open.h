@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

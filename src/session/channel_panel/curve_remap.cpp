@@ -3,7 +3,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "session/layout/view_state.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "session/analysis/analysis_settings.h"
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
 #include "session/status/status_line.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

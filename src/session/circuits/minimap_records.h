@@ -2,7 +2,7 @@
 // The circuit miniature as a kind, without its drawing: one window while it is open. Its
 // place and mode travel with the layout's own miniature entry.
 
-#include "session/layout/window_kind.h"
+#include "session/view/window_kind.h"
 
 namespace vexo {
 

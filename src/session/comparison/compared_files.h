@@ -9,9 +9,9 @@
 
 #include "VexoFramework/platform/file_dialogs.h"
 #include "session/comparison/comparison_state.h"
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
 #include "session/status/status_line.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

@@ -37,10 +37,6 @@ double value_at(std::span<const double> times, const Channel& ch, double t) {
 
 }  // namespace
 
-std::vector<ComparedEntryLabel> compared_entry_labels(const AppState& state) {
-  return compared_entry_labels(state.loaded, state.compare);
-}
-
 std::vector<ComparedEntryLabel> compared_entry_labels(const LoadedSession& loaded,
                                                       const Comparison& compare) {
   std::vector<ComparedEntryLabel> out;

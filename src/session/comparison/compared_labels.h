@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "plot_model/common/compared_trace.h"
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 
@@ -20,7 +21,6 @@ std::string file_label(const std::string& source);
 // The data sets are lent for the frame.
 std::vector<ComparedEntryLabel> compared_entry_labels(const LoadedSession& loaded,
                                                       const Comparison& compare);
-std::vector<ComparedEntryLabel> compared_entry_labels(const AppState& state);
 
 // A compared selection's place on the map at the cursor.
 struct ComparedMarker {

@@ -213,16 +213,16 @@ void loop_cursor_over_compared_laps(LoadedSession& loaded, const Comparison& com
   t = std::isfinite(t) && wrapped < longest ? wrapped : 0.0;
 }
 
-void comparison_refresh(AppState& state) {
-  const auto install = [&state](std::optional<ComparisonChannels> channels) {
+void comparison_refresh(LoadedSession& loaded, Comparison& compare, bool playing,
+                        double min_lap_s) {
+  const auto install = [&](std::optional<ComparisonChannels> channels) {
     if (!channels) return;
-    install_comparison_channels(state.loaded, state.compare, std::move(*channels));
+    install_comparison_channels(loaded, compare, std::move(*channels));
   };
-  loop_cursor_over_compared_laps(state.loaded, state.compare, video_playing(state.media));
-  install(poll_comparison_rebuild(state.compare.rebuild));
+  loop_cursor_over_compared_laps(loaded, compare, playing);
+  install(poll_comparison_rebuild(compare.rebuild));
 
-  Comparison& compare = state.compare;
-  std::string signature = comparison_signature_text(state.loaded, compare);
+  std::string signature = comparison_signature_text(loaded, compare);
   if (signature == compare.comparison_signature) return;
   compare.comparison_signature = std::move(signature);
   // Whatever was being rebuilt answers an older question.
@@ -230,14 +230,13 @@ void comparison_refresh(AppState& state) {
   ++compare.rebuild.generation;
 
   std::optional<RebuildInputs> inputs;
-  if (const auto reference =
-          compare.compare_mode
-              ? comparison_reference_lap(state.loaded, compare, state.analysis.lap_config.min_lap_s)
-              : std::nullopt) {
-    inputs = delta_inputs(state.loaded, state.compare, reference->second);
+  if (const auto reference = compare.compare_mode
+                                 ? comparison_reference_lap(loaded, compare, min_lap_s)
+                                 : std::nullopt) {
+    inputs = delta_inputs(loaded, compare, reference->second);
     if (!inputs) return;
   } else {
-    inputs = plain_inputs(state.loaded, state.compare);
+    inputs = plain_inputs(loaded, compare);
   }
   inputs->generation = compare.rebuild.generation;
   install(start_comparison_rebuild(compare.rebuild, std::move(*inputs)));

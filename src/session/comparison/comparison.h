@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "session/shell/app_state.h"
+#include "data/lap.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
 
 namespace vexo {
 
@@ -49,7 +51,7 @@ double longest_compared_lap(const LoadedSession& loaded, const Comparison& compa
 void loop_cursor_over_compared_laps(LoadedSession& loaded, const Comparison& compare, bool playing);
 
 // Once per frame: loops playback over the compared laps and, when the comparison changed,
-// rebuilds the distance and delta channels.
-void comparison_refresh(AppState& state);
+// rebuilds the distance and delta channels (`min_lap_s` the lap settings' shortest lap).
+void comparison_refresh(LoadedSession& loaded, Comparison& compare, bool playing, double min_lap_s);
 
 }  // namespace vexo

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
 #include "session/status/status_line.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

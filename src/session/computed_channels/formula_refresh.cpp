@@ -14,9 +14,9 @@
 #include "session/comparison/comparison_state.h"
 #include "session/curves/curve_binding.h"
 #include "session/laps/lap_selection_view.h"
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
 #include "session/status/status_line.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The MapTiler key window as a kind, without its drawing: one window while it is open.
 
-#include "session/layout/window_kind.h"
+#include "session/view/window_kind.h"
 
 namespace vexo {
 

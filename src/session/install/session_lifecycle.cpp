@@ -1,6 +1,6 @@
 #include "session/install/session_lifecycle.h"
 
-#include "session/layout/tabs.h"
+#include "session/view/tabs.h"
 
 namespace vexo {
 

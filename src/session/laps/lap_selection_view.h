@@ -4,8 +4,8 @@
 // with a `LapViewChanged` request, which the frame's channel step makes once.
 
 #include "session/comparison/comparison_state.h"
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

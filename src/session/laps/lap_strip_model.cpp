@@ -5,8 +5,8 @@
 
 #include "VexoFramework/palette.h"
 #include "analysis/joined_laps.h"
+#include "session/comparison/comparison_time.h"
 #include "session/laps/lap_summary.h"
-#include "session/layout/central_panes.h"
 
 namespace vexo {
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "session/comparison/comparison_state.h"
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

@@ -9,8 +9,8 @@
 #include "analysis/lap_boundary_changes.h"
 #include "analysis/laps.h"
 #include "i18n/i18n.h"
+#include "session/comparison/comparison_time.h"
 #include "session/laps/laps.h"
-#include "session/layout/central_panes.h"
 
 namespace vexo {
 

@@ -2,8 +2,8 @@
 // The one way the shell zooms every time window to a range: lap clicks, sector zooms, the
 // lap-split window and the windows' own "zoom all" share it.
 
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "session/comparison/comparison_time.h"
 #include "session/shell/app_state.h"
 
 namespace vexo {
@@ -30,19 +31,5 @@ struct PaneRect {
 // them ±1); none when there is none.
 std::optional<PaneRef> move_pane_focus(std::span<const PaneRect> visible, const PaneRef& focused,
                                        int dx, int dy);
-
-// The cursor in session time: in compare mode the first compared entry of the session that
-// names a lap shifts it by that lap's start minus the entry's offset.
-double cursor_in_session_time(const LoadedSession& loaded, const Comparison& compare);
-// The time at which the map shows the car at the cursor `cursor_s`: the cursor on the joined
-// laps while they are shown, else the cursor in session time.
-double map_time(const LoadedSession& loaded, const Comparison& compare, double cursor_s);
-double session_time_of(const LoadedSession& loaded, const Comparison& compare, double t);
-// The compared entry that sets the comparison's time axis: the first one of the session,
-// when it names one of the session's laps.
-const ComparedEntry* comparison_axis_entry(const LoadedSession& loaded, const Comparison& compare);
-// A time of the axis the views show in session time: through the joined-laps mapping while a
-// joined view is shown, else through the comparison's axis in compare mode.
-double shown_to_session_time(const LoadedSession& loaded, const Comparison& compare, double t);
 
 }  // namespace vexo

@@ -6,8 +6,8 @@
 
 #include <span>
 
-#include "session/layout/floating_layout.h"
-#include "session/layout/view_state.h"
+#include "session/view/floating_layout.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

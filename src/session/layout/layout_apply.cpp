@@ -11,9 +11,9 @@
 #include "session/laps/laps.h"
 #include "session/layout/layout_tabs_apply.h"
 #include "session/layout/map_key_store.h"
-#include "session/layout/tabs.h"
 #include "session/menus/window_builders.h"
 #include "session/shell/channel_change_targets.h"
+#include "session/view/tabs.h"
 #include "video_model/video_config.h"
 
 namespace vexo {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "session/layout/layout_save_state.h"
 #include "session/shell/app_state.h"
+#include "session/view/layout_save_state.h"
 
 namespace vexo {
 

@@ -6,7 +6,7 @@
 #include "base/unicode.h"
 #include "session/layout/curve_config.h"
 #include "session/layout/layout_session_file.h"
-#include "session/layout/window_kinds.h"
+#include "session/view/window_kinds.h"
 #include "video_model/video_config.h"
 
 namespace vexo {

@@ -3,7 +3,7 @@
 #include "base/unicode.h"
 #include "data/position_source.h"
 #include "session/layout/layout_apply.h"
-#include "session/layout/tabs.h"
+#include "session/view/tabs.h"
 
 namespace vexo {
 

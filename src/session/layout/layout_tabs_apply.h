@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "session/layout/view_state.h"
+#include "session/view/view_state.h"
 #include "settings/layout_config.h"
 
 namespace vexo {

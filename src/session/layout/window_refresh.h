@@ -5,9 +5,9 @@
 #include "plot_model/common/frame_context.h"
 #include "session/analysis/analysis_settings.h"
 #include "session/comparison/comparison_state.h"
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
 #include "session/video/attached_media.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

@@ -5,8 +5,8 @@
 #include "i18n/i18n.h"
 #include "session/layout/layout_capture.h"
 #include "session/layout/layout_tabs_apply.h"
-#include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

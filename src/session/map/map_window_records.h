@@ -1,7 +1,7 @@
 #pragma once
 // The GPS map's kind without its drawing: its pane, its place and its layout records.
 
-#include "session/layout/window_kind.h"
+#include "session/view/window_kind.h"
 
 namespace vexo {
 

@@ -4,7 +4,7 @@
 // name stays as it is.
 
 #include "i18n/i18n.h"
-#include "session/layout/view_state.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

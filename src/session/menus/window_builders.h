@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "session/layout/view_state.h"
 #include "session/loading/loaded_session.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

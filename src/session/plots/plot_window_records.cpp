@@ -6,8 +6,8 @@
 
 #include "session/layout/layout_apply.h"
 #include "session/layout/layout_capture.h"
-#include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The plot windows' kind without its drawing: their panes, places and layout records.
 
-#include "session/layout/window_kind.h"
+#include "session/view/window_kind.h"
 
 namespace vexo {
 

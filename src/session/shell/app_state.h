@@ -25,8 +25,6 @@
 #include "session/analysis/analysis_settings.h"
 #include "session/channel_panel/channel_list_state.h"
 #include "session/comparison/comparison_state.h"
-#include "session/layout/view_state.h"
-#include "session/layout/window_kind.h"
 #include "session/loading/loaded_session.h"
 #include "session/loading/session_file_read.h"
 #include "session/prefs/preference_state.h"
@@ -34,6 +32,8 @@
 #include "session/shell/session_jobs.h"
 #include "session/status/status_line.h"
 #include "session/video/attached_media.h"
+#include "session/view/view_state.h"
+#include "session/view/window_kind.h"
 
 namespace vexo {
 

@@ -2,9 +2,9 @@
 
 #include "session/video/view360_records.h"
 
-#include "session/layout/window_kinds.h"
 #include "session/shell/app_state.h"
 #include "session/video/video_views.h"
+#include "session/view/window_kinds.h"
 
 namespace vexo {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The attached video's views as a kind, without their drawing: one pane per view.
 
-#include "session/layout/window_kind.h"
+#include "session/view/window_kind.h"
 
 namespace vexo {
 

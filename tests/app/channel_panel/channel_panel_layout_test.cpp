@@ -11,8 +11,8 @@
 #include "app/menus_test_support.h"
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
-#include "session/layout/tabs.h"
 #include "session/shell/channel_change_targets.h"
+#include "session/view/tabs.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

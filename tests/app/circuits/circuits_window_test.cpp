@@ -19,7 +19,7 @@
 #include "data/circuit_library.h"
 #include "session/circuits/circuits_actions.h"
 #include "session/install/session_install.h"
-#include "session/layout/tabs.h"
+#include "session/view/tabs.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

@@ -15,7 +15,7 @@
 #include "app/shell_test_support.h"
 #include "session/layout/layout_apply.h"
 #include "session/layout/layout_capture.h"
-#include "session/layout/tabs.h"
+#include "session/view/tabs.h"
 #include "settings/layout_config_json.h"
 #include "testing/scoped_lang.h"
 

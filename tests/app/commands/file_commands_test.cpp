@@ -18,8 +18,8 @@
 #include "i18n/i18n.h"
 #include "session/install/session_install.h"
 #include "session/laps/laps.h"
-#include "session/layout/tabs.h"
 #include "session/menus/file_dialog_requests.h"
+#include "session/view/tabs.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

@@ -19,8 +19,8 @@
 #include "app/frame_lookup_support.h"
 #include "app/menus_test_support.h"
 #include "app/shell_test_support.h"
-#include "session/layout/tabs.h"
 #include "session/shell/channel_change_targets.h"
+#include "session/view/tabs.h"
 #include "testing/headless_frame.h"
 #include "testing/scoped_lang.h"
 

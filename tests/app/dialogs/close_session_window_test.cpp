@@ -9,7 +9,7 @@
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
 #include "session/install/session_install.h"
-#include "session/layout/tabs.h"
+#include "session/view/tabs.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "session/layout/central_panes.h"
-#include "session/layout/floating_layout.h"
 #include "session/layout/window_requests.h"
+#include "session/view/floating_layout.h"
 
 namespace vexo {
 namespace {
@@ -70,7 +70,8 @@ TEST(CentralPanes, PresetsKeepTheirPanesOrAllWhenNone) {
   EXPECT_EQ(preset_panes(kinds, panes, LayoutPreset::Video).size(), 3u);  // no view: everything
   EXPECT_EQ(preset_panes(kinds, panes, LayoutPreset::VideoGraphs).size(), 2u);
   EXPECT_TRUE(same_panes(std::vector<PaneRef>{{kPaneMap, 7}}, std::vector<PaneRef>{{kPaneMap, 0}}));
-  EXPECT_FALSE(same_panes(std::vector<PaneRef>{{kPanePlot, 7}}, std::vector<PaneRef>{{kPanePlot, 8}}));
+  EXPECT_FALSE(
+      same_panes(std::vector<PaneRef>{{kPanePlot, 7}}, std::vector<PaneRef>{{kPanePlot, 8}}));
 }
 
 TEST(CentralPanes, FocusMovesToTheNearestPaneAlongTheAxis) {

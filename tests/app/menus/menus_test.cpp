@@ -9,8 +9,8 @@
 #include "app/menus_test_support.h"
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
-#include "session/layout/tabs.h"
 #include "session/menus/window_builders.h"
+#include "session/view/tabs.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "session/install/session_install.h"
-#include "session/layout/tabs.h"
 #include "session/video/video_attach.h"
+#include "session/view/tabs.h"
 
 namespace vexo::testing {
 

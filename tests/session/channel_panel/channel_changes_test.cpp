@@ -12,9 +12,9 @@
 #include "app/shell_test_support.h"
 #include "session/channel_panel/calibration_requests.h"
 #include "session/install/session_install.h"
-#include "session/layout/tabs.h"
 #include "session/shell/channel_change_targets.h"
 #include "session/video/engine_speed_frame.h"
+#include "session/view/tabs.h"
 
 namespace vexo {
 namespace {

@@ -98,7 +98,7 @@ PlotCurve curve_on(const AppState& s, const std::string& name) {
 
 // The comparison's bookkeeping of a frame, then its channel step.
 void comparison_frame(AppState& s) {
-  comparison_refresh(s);
+  comparison_refresh(s.loaded, s.compare, video_playing(s.media), s.analysis.lap_config.min_lap_s);
   testing::apply_channel_step(s);
 }
 
@@ -476,7 +476,7 @@ TEST(ComparedLabels, EntriesThatNoLongerResolveAreLeftOut) {
                                 comparison_entry({}, std::nullopt)};
   s.compare.compared_entries[3].time_offset = 1.5;
   s.compare.delta_ref_choice = DeltaRefChoice{CompareFile{0}, 1};
-  const auto labels = compared_entry_labels(s);
+  const auto labels = compared_entry_labels(s.loaded, s.compare);
   ASSERT_EQ(labels.size(), 2u);
   EXPECT_EQ(labels[0].label, "b.csv · IN");
   EXPECT_EQ(labels[0].start, 25.0);
@@ -494,7 +494,7 @@ TEST(ComparedLabels, EntriesThatNoLongerResolveAreLeftOut) {
   s.compare.compared_entries[3].time_offset = -100.0;  // past the end of the file's track
   EXPECT_EQ(compared_points_at_cursor(s.loaded, s.compare, "gps_lat", "gps_lng").size(), 1u);
   s.compare.compare_mode = false;
-  EXPECT_TRUE(compared_entry_labels(s).empty());
+  EXPECT_TRUE(compared_entry_labels(s.loaded, s.compare).empty());
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "app/shell_test_support.h"
 #include "session/channel_panel/calibration_requests.h"
 #include "session/channel_panel/channel_changes.h"
-#include "session/layout/tabs.h"
 #include "session/shell/channel_change_targets.h"
+#include "session/view/tabs.h"
 #include "testing/samples_compare.h"
 
 namespace vexo {

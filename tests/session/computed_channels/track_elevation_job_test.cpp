@@ -17,8 +17,8 @@
 #include "base/background_job.h"
 #include "data/video_telemetry.h"
 #include "map_model/elevation_test_server.h"
-#include "session/layout/tabs.h"
 #include "session/video/camera_files_support.h"
+#include "session/view/tabs.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
 

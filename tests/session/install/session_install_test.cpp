@@ -19,9 +19,9 @@
 #include "plot_model/common/plot_window.h"
 #include "session/install/session_guard.h"
 #include "session/layout/layout_file.h"
-#include "session/layout/tabs.h"
 #include "session/layout/window_refresh.h"
 #include "session/loading/session_file_read.h"
+#include "session/view/tabs.h"
 #include "settings/prefs.h"
 #include "testing/scoped_lang.h"
 

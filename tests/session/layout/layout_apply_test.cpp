@@ -13,7 +13,7 @@
 #include "plot_model/common/curve_display.h"
 #include "session/layout/layout_capture.h"
 #include "session/layout/map_key_store.h"
-#include "session/layout/tabs.h"
+#include "session/view/tabs.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
 #include "video_model/video_config.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell_test_support.h"
-#include "session/layout/tabs.h"
+#include "session/view/tabs.h"
 #include "video_model/video_config.h"
 
 namespace vexo {

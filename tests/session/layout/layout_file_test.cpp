@@ -19,7 +19,7 @@
 #include "session/layout/layout_autosave.h"
 #include "session/layout/layout_capture.h"
 #include "session/layout/map_key_store.h"
-#include "session/layout/tabs.h"
+#include "session/view/tabs.h"
 #include "settings/layout_config_json.h"
 #include "settings/settings_file_limit.h"
 #include "testing/scoped_env_var.h"

@@ -31,7 +31,7 @@
 #include "session/install/session_install.h"
 #include "session/layout/layout_capture.h"
 #include "session/layout/layout_file.h"
-#include "session/layout/tabs.h"
+#include "session/view/tabs.h"
 #include "testing/scoped_env_var.h"
 #include "testing/scoped_lang.h"
 

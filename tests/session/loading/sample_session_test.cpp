@@ -10,8 +10,8 @@
 #include "session/install/session_install.h"
 #include "session/layout/layout_capture.h"
 #include "session/layout/layout_file.h"
-#include "session/layout/tabs.h"
 #include "session/layout/window_requests.h"
+#include "session/view/tabs.h"
 
 namespace vexo {
 namespace {

@@ -13,7 +13,7 @@
 #include "app/shell_test_support.h"
 #include "data/v3d_writer.h"
 #include "i18n/i18n.h"
-#include "session/layout/tabs.h"
+#include "session/view/tabs.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

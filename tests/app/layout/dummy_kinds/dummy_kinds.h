@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "session/layout/window_kind.h"
+#include "session/view/window_kind.h"
 
 namespace vexo::testing {
 

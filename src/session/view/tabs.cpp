@@ -1,4 +1,4 @@
-#include "session/layout/tabs.h"
+#include "session/view/tabs.h"
 
 #include <fmt/format.h>
 

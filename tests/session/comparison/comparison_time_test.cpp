@@ -1,6 +1,6 @@
 // The time the map pane shows the car at, which the tiled and the floating map both read.
 
-#include "session/layout/central_panes.h"
+#include "session/comparison/comparison_time.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "session/layout/view_state.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

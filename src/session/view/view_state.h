@@ -11,8 +11,8 @@
 #include "map_model/gps_map_state.h"
 #include "plot_model/common/plot_window.h"
 #include "plot_model/time/decimation_share.h"
-#include "session/layout/layout_save_state.h"
-#include "session/layout/window_kind.h"
+#include "session/view/layout_save_state.h"
+#include "session/view/window_kind.h"
 #include "settings/layout_config.h"
 
 namespace vexo {

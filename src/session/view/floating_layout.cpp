@@ -1,4 +1,4 @@
-#include "session/layout/floating_layout.h"
+#include "session/view/floating_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,9 +145,9 @@ std::optional<PlotWindowPlacement> snap_resized(const OuterRect& w, const OuterR
   }
   const float width = right - w.left, height = bottom - w.top;
   if (!snapped || width < 60.0f || height < 40.0f) return std::nullopt;
-  return PlotWindowPlacement{Vec2f{w.left, w.top}, true,
-                             Vec2f{std::max(width - margins.x, 60.0f),
-                                   std::max(height - margins.y, 30.0f)}};
+  return PlotWindowPlacement{
+      Vec2f{w.left, w.top}, true,
+      Vec2f{std::max(width - margins.x, 60.0f), std::max(height - margins.y, 30.0f)}};
 }
 
 }  // namespace vexo

@@ -8,8 +8,8 @@
 #include "app/shell_test_support.h"
 #include "i18n/i18n.h"
 #include "plot_view/common/plot_host.h"
-#include "session/layout/floating_layout.h"
 #include "session/menus/window_builders.h"
+#include "session/view/floating_layout.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

@@ -1,4 +1,4 @@
-#include "session/layout/tabs.h"
+#include "session/view/tabs.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,8 @@ TEST(Tabs, CloseKeepsTheShownTabAndRefusesTheLast) {
 
 TEST(Tabs, NewTabIsNumberedByTheCountInTheCurrentLanguage) {
   ScopedLang scoped(Lang::Fr);
-  for (const auto& [lang, expected] : {std::pair{Lang::Fr, "Panneau 4"}, std::pair{Lang::En, "Panel 4"}}) {
+  for (const auto& [lang, expected] :
+       {std::pair{Lang::Fr, "Panneau 4"}, std::pair{Lang::En, "Panel 4"}}) {
     scoped.set(lang);
     AppState s = state_with_tabs(3);
     s.view.tabs[1].name = "Custom";

@@ -1,4 +1,4 @@
-#include "session/layout/window_kinds.h"
+#include "session/view/window_kinds.h"
 
 #include <algorithm>
 

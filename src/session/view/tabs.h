@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/layout/view_state.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 

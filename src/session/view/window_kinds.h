@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "session/layout/view_state.h"
-#include "session/layout/window_kind.h"
+#include "session/view/view_state.h"
+#include "session/view/window_kind.h"
 
 namespace vexo {
 

@@ -13,7 +13,7 @@
 #include "session/layout/central_panes.h"
 #include "session/layout/layout_apply.h"
 #include "session/layout/layout_capture.h"
-#include "session/layout/window_kinds.h"
+#include "session/view/window_kinds.h"
 #include "settings/layout_config_json.h"
 #include "testing/scoped_lang.h"
 
