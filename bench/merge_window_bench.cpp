@@ -33,7 +33,7 @@
 #include "app/ui/ui_state.h"
 #include "base/samples.h"
 #include "i18n/i18n.h"
-#include "session/merge/merged_session_install.h"
+#include "session/install/merged_session_install.h"
 #include "session/shell/app_state.h"
 
 namespace {

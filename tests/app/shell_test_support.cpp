@@ -11,8 +11,8 @@
 #include "app/ui/ui_state.h"
 #include "map_view/gps_map_window.h"
 #include "session/channel_panel/channel_changes.h"
+#include "session/install/merged_session_install.h"
 #include "session/install/session_open.h"
-#include "session/merge/merged_session_install.h"
 #include "session/shell/channel_change_targets.h"
 #include "session/shell/prefs_store.h"
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "data/v3d_writer.h"
-#include "session/dialogs/maptiler_key_records.h"
 #include "session/install/session_install.h"
 #include "session/install/session_open.h"
 #include "session/layout/central_panes.h"
@@ -18,6 +17,7 @@
 #include "session/layout/layout_capture.h"
 #include "session/layout/layout_file.h"
 #include "session/map/map_window_records.h"
+#include "session/map/maptiler_key_records.h"
 #include "session/plots/plot_window_records.h"
 #include "session/shell/app_state.h"
 #include "session/video/engine_speed_records.h"

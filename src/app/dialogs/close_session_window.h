@@ -9,9 +9,9 @@
 
 #include "session/comparison/comparison_state.h"
 #include "session/loading/loaded_session.h"
+#include "session/media/attached_media.h"
 #include "session/shell/dialog_states.h"
 #include "session/status/status_line.h"
-#include "session/video/attached_media.h"
 
 namespace vexo {
 

@@ -3,7 +3,7 @@
 
 #include "app/dialogs/maptiler_key_window.h"
 #include "i18n/i18n.h"
-#include "session/dialogs/maptiler_key_records.h"
+#include "session/map/maptiler_key_records.h"
 #include "session/shell/app_state.h"
 #include "session/view/window_kinds.h"
 

@@ -14,7 +14,7 @@
 #include "engine_speed_model/engine_speed_analyser.h"
 #include "session/comparison/comparison_state.h"
 #include "session/loading/loaded_session.h"
-#include "session/video/attached_media.h"
+#include "session/media/attached_media.h"
 
 namespace vexo {
 

@@ -26,6 +26,7 @@
 #include "data/staged_dataset_copy.h"
 #include "i18n/i18n.h"
 #include "i18n/job_failure_text.h"
+#include "session/install/merged_session_install.h"
 #include "session/install/session_guard.h"
 #include "session/merge/merge_dialog_model.h"
 #include "session/merge/merged_video.h"

@@ -13,7 +13,7 @@
 #include "plot_view/common/drag_value.h"
 #include "plot_view/common/menu_helpers.h"
 #include "session/laps/lap_texts.h"
-#include "session/video/utc_span_text.h"
+#include "session/media/utc_span_text.h"
 
 namespace vexo {
 

@@ -3,7 +3,7 @@
 
 #include "session/comparison/comparison_state.h"
 #include "session/loading/loaded_session.h"
-#include "session/video/attached_media.h"
+#include "session/media/attached_media.h"
 
 namespace vexo {
 

@@ -10,8 +10,8 @@
 #include "data/logger_open.h"
 #include "data/video_telemetry.h"
 #include "i18n/i18n.h"
-#include "session/install/session_guard.h"
 #include "session/laps/laps.h"
+#include "session/status/guarded_step.h"
 
 namespace vexo {
 

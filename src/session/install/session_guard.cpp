@@ -1,29 +1,13 @@
 #include "session/install/session_guard.h"
 
-#include <exception>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "i18n/i18n.h"
 #include "session/install/session_lifecycle.h"
 
 namespace vexo {
 
 namespace {
-
-std::string current_exception_text() {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    return translate("Mémoire insuffisante.", "Out of memory.");
-  } catch (const std::length_error&) {  // a size read from a file beyond what can be held
-    return translate("Mémoire insuffisante.", "Out of memory.");
-  } catch (...) {
-    return translate("Erreur inattendue.", "Unexpected error.");
-  }
-}
 
 // The records an install replaces, as they stand and as the install starts from them.
 struct InstallSnapshot {
@@ -48,16 +32,6 @@ InstallSnapshot fresh_records(const AppState& state) {
 }
 
 }  // namespace
-
-bool run_guarded(StatusLine& status, const std::function<void()>& step) {
-  try {
-    step();
-    return true;
-  } catch (...) {
-    status.error_text = current_exception_text();
-    return false;
-  }
-}
 
 bool install_or_restore(AppState& state, const std::function<void()>& install,
                         LoadedSession* replaced) {

@@ -7,12 +7,9 @@
 #include <functional>
 
 #include "session/shell/app_state.h"
+#include "session/status/guarded_step.h"
 
 namespace vexo {
-
-// Runs `step`; true when it returned. An exception sets `error_text` — "Mémoire
-// insuffisante." when memory ran out, else "Erreur inattendue." — and gives false.
-bool run_guarded(StatusLine& status, const std::function<void()>& step);
 
 // Runs `install`, which changes the state it holds. When it throws, what an install replaces (the
 // session and all derived from it, the comparison, the analysis settings, the view with its tabs

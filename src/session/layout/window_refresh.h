@@ -6,7 +6,7 @@
 #include "session/analysis/analysis_settings.h"
 #include "session/comparison/comparison_state.h"
 #include "session/loading/loaded_session.h"
-#include "session/video/attached_media.h"
+#include "session/media/attached_media.h"
 #include "session/view/view_state.h"
 
 namespace vexo {

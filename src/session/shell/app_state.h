@@ -27,11 +27,11 @@
 #include "session/comparison/comparison_state.h"
 #include "session/loading/loaded_session.h"
 #include "session/loading/session_file_read.h"
+#include "session/media/attached_media.h"
 #include "session/prefs/preference_state.h"
 #include "session/shell/dialog_states.h"
 #include "session/shell/session_jobs.h"
 #include "session/status/status_line.h"
-#include "session/video/attached_media.h"
 #include "session/view/view_state.h"
 #include "session/view/window_kind.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "data/dataset.h"
-#include "session/video/utc_span_text.h"
+#include "session/media/utc_span_text.h"
 
 namespace vexo {
 

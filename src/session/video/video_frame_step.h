@@ -8,7 +8,7 @@
 
 #include "session/comparison/comparison_state.h"
 #include "session/loading/loaded_session.h"
-#include "session/video/attached_media.h"
+#include "session/media/attached_media.h"
 #include "video_model/video_window_update.h"
 
 namespace vexo {

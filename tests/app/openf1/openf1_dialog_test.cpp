@@ -21,8 +21,8 @@
 #include "app/shell_test_support.h"
 #include "base/thread_retirement.h"
 #include "f1/openf1_test_server.h"
+#include "session/install/openf1_delivery.h"
 #include "session/install/session_install.h"
-#include "session/openf1/openf1_delivery.h"
 #include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
 

@@ -5,8 +5,8 @@
 
 #include "i18n/i18n.h"
 #include "session/layout/curve_config.h"
+#include "session/media/utc_span_text.h"
 #include "session/openf1/hex_colour.h"
-#include "session/video/utc_span_text.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {

@@ -1,4 +1,4 @@
-#include "session/video/utc_span_text.h"
+#include "session/media/utc_span_text.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "session/openf1/openf1_delivery.h"
+#include "session/install/openf1_delivery.h"
 
 #include <optional>
 #include <utility>

@@ -1,6 +1,6 @@
 // The window is never restored: a layout never carries the key or the window's flag.
 
-#include "session/dialogs/maptiler_key_records.h"
+#include "session/map/maptiler_key_records.h"
 
 #include "session/shell/app_state.h"
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "engine_speed_model/engine_speed_analyser.h"
-#include "session/video/disjoint_video.h"
-#include "session/video/engine_speed_estimate.h"
+#include "session/media/disjoint_video.h"
+#include "session/media/engine_speed_estimate.h"
 #include "video_model/video_window.h"
 
 namespace vexo {

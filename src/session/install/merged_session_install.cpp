@@ -1,4 +1,4 @@
-#include "session/merge/merged_session_install.h"
+#include "session/install/merged_session_install.h"
 
 #include <algorithm>
 #include <string>

@@ -2,7 +2,7 @@
 // its channels' names, although the merge renames them all under the session's prefix: the
 // laps of its gate and split lines, its position pair, its formula channels (still computed,
 // from the renamed channels); and a formula that no longer finds its channel says so.
-#include "session/merge/merged_session_install.h"
+#include "session/install/merged_session_install.h"
 
 #include <gtest/gtest.h>
 

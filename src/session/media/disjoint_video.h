@@ -5,7 +5,7 @@
 #include <string>
 
 #include "data/video_telemetry.h"
-#include "session/video/utc_span_text.h"
+#include "session/media/utc_span_text.h"
 
 namespace vexo {
 
