@@ -182,7 +182,9 @@ void app_update(AppState& state) {
   video_window_frame(state.loaded, state.compare, state.media);
   // The engine speed from the video's sound asks for "RPM_VIDEO" to be added, replaced or
   // removed; the channel step makes it once every window has drawn.
-  if (const auto delay = engine_speed_frame_step(state, {std::chrono::steady_clock::now()})) {
+  if (const auto delay =
+          engine_speed_frame_step(state.loaded, state.media, state.status, state.analysis.analyseur,
+                                  {std::chrono::steady_clock::now()})) {
     fw::context().request_repaint(std::chrono::duration<double>(*delay).count());
   }
 
@@ -205,7 +207,8 @@ void app_update(AppState& state) {
   show_kind_panels(panels, state, frame);
   const ImRect central = show_central_area(state, panels, frame);
   show_kind_windows(state, frame, central);
-  apply_window_requests(state);
+  apply_window_requests(state.loaded, state.compare, state.view, state.analysis.lap_config,
+                        state.status);
 
   // 33: the lap-split window, the alias and glossary windows, and the split confirmation.
   if (show_lap_split_window(state.dialogs.laps_split_open, state.loaded, state.compare, state.view,

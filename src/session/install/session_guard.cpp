@@ -21,32 +21,32 @@ struct InstallSnapshot {
 
 // The fresh records an install starts from, with what outlives a session; the settings it
 // edits are copies. Made before anything is moved: should a copy fail, nothing has changed.
-InstallSnapshot fresh_records(const AppState& state) {
+InstallSnapshot fresh_records(const InstallRecords& records) {
   InstallSnapshot fresh;
-  fresh.analysis = state.analysis;
-  fresh.status = state.status;
-  fresh.loaded = kept_across_sessions(state.loaded, SessionChange::Install);
-  fresh.compare = kept_across_sessions(state.compare, SessionChange::Install);
-  fresh.view = kept_across_sessions(state.view, SessionChange::Install);
+  fresh.analysis = records.analysis;
+  fresh.status = records.status;
+  fresh.loaded = kept_across_sessions(records.loaded, SessionChange::Install);
+  fresh.compare = kept_across_sessions(records.compare, SessionChange::Install);
+  fresh.view = kept_across_sessions(records.view, SessionChange::Install);
   return fresh;
 }
 
 }  // namespace
 
-bool install_or_restore(AppState& state, const std::function<void()>& install,
+bool install_or_restore(InstallRecords records, const std::function<void()>& install,
                         LoadedSession* replaced) {
   std::optional<InstallSnapshot> snap;
-  if (!run_guarded(state.status, [&] { snap = fresh_records(state); })) return false;
+  if (!run_guarded(records.status, [&] { snap = fresh_records(records); })) return false;
   // Trades the state's records for the snapshot's, whole: the first call puts the fresh
   // records in place and keeps the previous ones (no copy of sessions or windows), the second
   // puts those back. Moves only, so it cannot fail for lack of memory.
   const auto swap_records = [&] {
-    std::swap(state.loaded, snap->loaded);
-    std::swap(state.compare, snap->compare);
-    std::swap(state.jobs, snap->jobs);
-    std::swap(state.analysis, snap->analysis);
-    std::swap(state.status, snap->status);
-    std::swap(state.view, snap->view);
+    std::swap(records.loaded, snap->loaded);
+    std::swap(records.compare, snap->compare);
+    std::swap(records.jobs, snap->jobs);
+    std::swap(records.analysis, snap->analysis);
+    std::swap(records.status, snap->status);
+    std::swap(records.view, snap->view);
   };
   swap_records();
   try {
@@ -56,8 +56,8 @@ bool install_or_restore(AppState& state, const std::function<void()>& install,
   } catch (...) {
     std::string text = current_exception_text();
     swap_records();
-    state.view.decimation_share.clear();  // may hold points of the session that failed to install
-    state.status.error_text = std::move(text);
+    records.view.decimation_share.clear();  // may hold points of the session that failed to install
+    records.status.error_text = std::move(text);
     return false;
   }
 }

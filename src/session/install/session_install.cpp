@@ -208,8 +208,10 @@ bool install_session(AppState& state, Dataset dataset, std::optional<V3dHeaderEx
 
 bool install_session_file(AppState& state, SessionFile file) {
   LoadedSession replaced;
+  const InstallRecords records{state.loaded,   state.compare, state.jobs,
+                               state.analysis, state.status,  state.view};
   if (!install_or_restore(
-          state, [&] { install_steps(state, std::move(file)); }, &replaced))
+          records, [&] { install_steps(state, std::move(file)); }, &replaced))
     return false;
   run_guarded(state.status, [&] { release_off_frame(std::move(replaced)); });
   return true;

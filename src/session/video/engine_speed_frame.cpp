@@ -58,23 +58,24 @@ class RepaintAsk {
   std::optional<milliseconds> delay_;
 };
 
-void estimate_off(AppState& state) {
-  if (state.loaded.session && has_computed_channel(*state.loaded.session, kRpmChannel))
-    state.loaded.channel_changes.add(RemoveComputedChannel{std::string(kRpmChannel)});
-  EngineSpeedEstimate& est = state.media.engine_speed_estimate;
+void estimate_off(LoadedSession& loaded, AttachedMedia& media) {
+  if (loaded.session && has_computed_channel(*loaded.session, kRpmChannel))
+    loaded.channel_changes.add(RemoveComputedChannel{std::string(kRpmChannel)});
+  EngineSpeedEstimate& est = media.engine_speed_estimate;
   est.last_key.reset();
   est.pending_key.reset();
   est.track.reset();
   // Nobody waits for the computation under way any more.
-  state.media.engine_speed.job = FreqIdle{};
+  media.engine_speed.job = FreqIdle{};
 }
 
-void settle_request(AppState& state, const std::filesystem::path& video,
+void settle_request(const LoadedSession& loaded, AttachedMedia& media,
+                    const AnalyseurConfig& config, const std::filesystem::path& video,
                     std::chrono::steady_clock::time_point now, RepaintAsk& repaint) {
-  EngineSpeedEstimate& est = state.media.engine_speed_estimate;
-  EngineSpeedAnalyser& analyser = state.media.engine_speed;
-  const Dataset& session = *state.loaded.session;
-  std::string key = engine_speed_request_key(video, session.source, state.analysis.analyseur);
+  EngineSpeedEstimate& est = media.engine_speed_estimate;
+  EngineSpeedAnalyser& analyser = media.engine_speed;
+  const Dataset& session = *loaded.session;
+  std::string key = engine_speed_request_key(video, session.source, config);
   if (key == est.last_key) {
     est.pending_key.reset();
     // The channel was deleted with nothing to rebuild it from: compute it again.
@@ -112,77 +113,30 @@ std::string progress_text(const EngineSpeedAnalyser& analyser) {
       translate("Estimation du régime : calcul…", "Engine speed estimate: computing…"));
 }
 
-void take_track(AppState& state, SoundFreqTrack&& track) {
-  if (!state.media.video || !state.loaded.session) return;  // its video or session is gone
-  const VideoWindow& video = *state.media.video;
-  const Dataset& session = *state.loaded.session;
+void take_track(const LoadedSession& loaded, AttachedMedia& media, StatusLine& status,
+                SoundFreqTrack&& track) {
+  if (!media.video || !loaded.session) return;  // its video or session is gone
+  const VideoWindow& video = *media.video;
+  const Dataset& session = *loaded.session;
   EngineSpeedTrack stored;
   stored.times_s.reserve(track.times_s.size());
   for (const double t : track.times_s) stored.times_s.push_back(session_time_of(video, session, t));
   stored.freq_hz.assign(track.freq_hz.begin(), track.freq_hz.end());
-  EngineSpeedEstimate& est = state.media.engine_speed_estimate;
+  EngineSpeedEstimate& est = media.engine_speed_estimate;
   est.track = std::move(stored);
   est.installed = false;
-  state.status.status_note.reset();
+  status.status_note.reset();
 }
 
-}  // namespace
-
-std::string engine_speed_request_key(const std::filesystem::path& video,
-                                     const std::string& session_source,
-                                     const AnalyseurConfig& config) {
-  return fmt::format("{}|{}|{}|{}|{}|{}", video.string(), session_source, config.nfft,
-                     config.pics_min, config.pics_max, config.saut_max_pct);
-}
-
-std::optional<milliseconds> engine_speed_frame_step(AppState& state,
-                                                    const EngineSpeedFrameInputs& in) {
-  RepaintAsk repaint;
-  std::optional<std::filesystem::path> video;
-  if (state.media.video) video = resolve_playback_path(*state.media.video);
-
-  // The estimator window shows the sound of the video the frame plays: its extraction is
-  // started and followed here, never by the window's drawing.
-  if (state.analysis.analyseur.open) ensure_sound_pcm(state.media.engine_speed, video);
-
-  if (!state.analysis.analyseur.estimer_regime) {
-    estimate_off(state);
-  } else if (video && state.loaded.session) {
-    settle_request(state, *video, in.now, repaint);
-  }
-
-  EngineSpeedAnalyser& analyser = state.media.engine_speed;
-  if (!job_idle(analyser)) {
-    AnalysisNews news = in.step(analyser, state.analysis.analyseur, video);
-    if (std::holds_alternative<std::monostate>(news)) {
-      state.status.status_note = StatusNote{progress_text(analyser), false};
-      repaint.after(kEngineSpeedPoll);
-    } else if (auto* error = std::get_if<AnalysisError>(&news)) {
-      state.status.status_note.reset();
-      state.media.engine_speed_estimate.failed = true;
-      state.status.error_text =
-          fmt::format(fmt::runtime(translate("Analyse du son impossible : {}",
-                                             "Sound analysis impossible: {}")),
-                      error->text);
-    } else {
-      take_track(state, std::get<SoundFreqTrack>(std::move(news)));
-    }
-    // The status line and the channel list were drawn before this step, and no job wakes
-    // the frame: without one more frame they would show "computing…" until the next input.
-    if (!std::holds_alternative<std::monostate>(news)) repaint.after(milliseconds(0));
-  }
-  if (job_idle(analyser)) install_sound_rpm_channel(state);
-  return repaint.delay();
-}
-
-void install_sound_rpm_channel(AppState& state) {
-  const AnalyseurConfig& config = state.analysis.analyseur;
-  EngineSpeedEstimate& est = state.media.engine_speed_estimate;
-  if (!config.estimer_regime || !est.track || !state.loaded.session) return;
-  const Dataset& ds = *state.loaded.session;
+// Asks for "RPM_VIDEO" built or refreshed from the stored track: nothing while it stands as
+// built for the current cylinder count.
+void install_sound_rpm_channel(LoadedSession& loaded, EngineSpeedEstimate& est,
+                               const AnalyseurConfig& config) {
+  if (!config.estimer_regime || !est.track || !loaded.session) return;
+  const Dataset& ds = *loaded.session;
   if (est.installed && est.installed_cylinders == config.cylindres && has_rpm_channel(ds)) return;
 
-  ChannelChanges& changes = state.loaded.channel_changes;
+  ChannelChanges& changes = loaded.channel_changes;
   for (const std::string_view name : kFormerSoundChannels) {
     if (has_computed_channel(ds, name)) changes.add(RemoveComputedChannel{std::string(name)});
   }
@@ -196,6 +150,56 @@ void install_sound_rpm_channel(AppState& state) {
                                    SharedTime(Samples(track.times_s)), "tr/min"});
   est.installed = true;
   est.installed_cylinders = config.cylindres;
+}
+
+}  // namespace
+
+std::string engine_speed_request_key(const std::filesystem::path& video,
+                                     const std::string& session_source,
+                                     const AnalyseurConfig& config) {
+  return fmt::format("{}|{}|{}|{}|{}|{}", video.string(), session_source, config.nfft,
+                     config.pics_min, config.pics_max, config.saut_max_pct);
+}
+
+std::optional<milliseconds> engine_speed_frame_step(LoadedSession& loaded, AttachedMedia& media,
+                                                    StatusLine& status,
+                                                    const AnalyseurConfig& config,
+                                                    const EngineSpeedFrameInputs& in) {
+  RepaintAsk repaint;
+  std::optional<std::filesystem::path> video;
+  if (media.video) video = resolve_playback_path(*media.video);
+
+  // The estimator window shows the sound of the video the frame plays: its extraction is
+  // started and followed here, never by the window's drawing.
+  if (config.open) ensure_sound_pcm(media.engine_speed, video);
+
+  if (!config.estimer_regime) {
+    estimate_off(loaded, media);
+  } else if (video && loaded.session) {
+    settle_request(loaded, media, config, *video, in.now, repaint);
+  }
+
+  EngineSpeedAnalyser& analyser = media.engine_speed;
+  if (!job_idle(analyser)) {
+    AnalysisNews news = in.step(analyser, config, video);
+    if (std::holds_alternative<std::monostate>(news)) {
+      status.status_note = StatusNote{progress_text(analyser), false};
+      repaint.after(kEngineSpeedPoll);
+    } else if (auto* error = std::get_if<AnalysisError>(&news)) {
+      status.status_note.reset();
+      media.engine_speed_estimate.failed = true;
+      status.error_text = fmt::format(fmt::runtime(translate("Analyse du son impossible : {}",
+                                                             "Sound analysis impossible: {}")),
+                                      error->text);
+    } else {
+      take_track(loaded, media, status, std::get<SoundFreqTrack>(std::move(news)));
+    }
+    // The status line and the channel list were drawn before this step, and no job wakes
+    // the frame: without one more frame they would show "computing…" until the next input.
+    if (!std::holds_alternative<std::monostate>(news)) repaint.after(milliseconds(0));
+  }
+  if (job_idle(analyser)) install_sound_rpm_channel(loaded, media.engine_speed_estimate, config);
+  return repaint.delay();
 }
 
 }  // namespace vexo

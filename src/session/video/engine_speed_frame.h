@@ -9,7 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "session/shell/app_state.h"
+#include "data/engine_speed_config.h"
+#include "engine_speed_model/engine_speed_analyser.h"
+#include "session/loading/loaded_session.h"
+#include "session/media/attached_media.h"
+#include "session/status/status_line.h"
 
 namespace vexo {
 
@@ -34,11 +38,10 @@ std::string engine_speed_request_key(const std::filesystem::path& video,
 // stored or removed, the channels of earlier estimates removed) go to the session's channel
 // changes for the frame's channel step. Returns the delay after which the frame wants to
 // be drawn again (a computation under way, or inputs settling), if any.
-std::optional<std::chrono::milliseconds> engine_speed_frame_step(AppState& state,
+std::optional<std::chrono::milliseconds> engine_speed_frame_step(LoadedSession& loaded,
+                                                                 AttachedMedia& media,
+                                                                 StatusLine& status,
+                                                                 const AnalyseurConfig& config,
                                                                  const EngineSpeedFrameInputs& in);
-
-// Asks for "RPM_VIDEO" built or refreshed from the stored track: nothing while it stands as
-// built for the current cylinder count.
-void install_sound_rpm_channel(AppState& state);
 
 }  // namespace vexo

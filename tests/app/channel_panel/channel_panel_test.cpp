@@ -295,14 +295,16 @@ TEST(ChannelPanel, AChannelAGgWindowRefusesIsToldInTheStatusLine) {
   const auto body = with_plot_pane(p, p.state.view.windows[0], cursor);
   drag_row(ui, 1, {800, 250}, body);
   EXPECT_TRUE(p.state.view.windows[0].curves.empty());
-  apply_window_requests(p.state);
+  apply_window_requests(p.state.loaded, p.state.compare, p.state.view, p.state.analysis.lap_config,
+                        p.state.status);
   EXPECT_EQ(p.state.status.error_text,
             "« damper_fl » en mm n'est pas une accélération : canal non ajouté au diagramme G-G.");
   EXPECT_FALSE(p.state.view.windows[0].drop_refusal);
   // An acceleration is taken, and a taken drop leaves the status line alone.
   p.state.status.error_text.reset();
   drag_row(ui, 0, {800, 250}, body);
-  apply_window_requests(p.state);
+  apply_window_requests(p.state.loaded, p.state.compare, p.state.view, p.state.analysis.lap_config,
+                        p.state.status);
   ASSERT_EQ(p.state.view.windows[0].curves.size(), 1u);
   EXPECT_FALSE(p.state.status.error_text);
 }

@@ -93,11 +93,11 @@ TEST(WindowRequests, ZoomAllNeedsARangeButAlwaysMovesTheCursor) {
   w.view_end = 2;
   w.zoom_all_request = XRange{5, 5};
   s.view.windows.push_back(w);
-  apply_window_requests(s);
+  apply_window_requests(s.loaded, s.compare, s.view, s.analysis.lap_config, s.status);
   EXPECT_TRUE(s.view.windows[0].zoom_undo.empty());
   EXPECT_EQ(s.loaded.cursor_time, 5.0);
   s.view.windows[0].zoom_all_request = XRange{3, 9};
-  apply_window_requests(s);
+  apply_window_requests(s.loaded, s.compare, s.view, s.analysis.lap_config, s.status);
   ASSERT_EQ(s.view.windows[0].zoom_undo.size(), 1u);
   EXPECT_EQ(s.view.windows[0].pending_x_range, (XRange{3, 9}));
   EXPECT_FALSE(s.view.windows[0].zoom_all_request);
@@ -114,7 +114,7 @@ TEST(WindowRequests, TimeRangeOfTheLastWindowZoomsTimeWindowsWithoutMovingTheCur
   report_a.pending_time_range = XRange{10, 20};
   report_b.pending_time_range = XRange{30, 40};
   s.view.windows = {time_w, report_a, report_b};
-  apply_window_requests(s);
+  apply_window_requests(s.loaded, s.compare, s.view, s.analysis.lap_config, s.status);
   EXPECT_EQ(s.view.windows[0].pending_x_range, (XRange{30, 40}));
   EXPECT_EQ(s.view.windows[0].zoom_undo.size(), 1u);
   EXPECT_FALSE(s.view.windows[1].pending_time_range || s.view.windows[2].pending_time_range);
@@ -123,7 +123,7 @@ TEST(WindowRequests, TimeRangeOfTheLastWindowZoomsTimeWindowsWithoutMovingTheCur
   EXPECT_EQ(s.loaded.cursor_time, 42.0);
   // An empty span changes nothing.
   s.view.windows[1].pending_time_range = XRange{5, 5};
-  apply_window_requests(s);
+  apply_window_requests(s.loaded, s.compare, s.view, s.analysis.lap_config, s.status);
   EXPECT_EQ(s.view.windows[0].zoom_undo.size(), 1u);
 }
 
@@ -135,7 +135,7 @@ TEST(WindowRequests, CutsLandInSessionTimeSortedAndBeyondTheJoinedEndAtItsEnd) {
   b.pending_lap_cut = 500;
   s.view.windows = {a, b};
   s.analysis.lap_config.manual = {320};
-  apply_window_requests(s);
+  apply_window_requests(s.loaded, s.compare, s.view, s.analysis.lap_config, s.status);
   EXPECT_EQ(s.analysis.lap_config.manual, (std::vector<double>{310, 320, 350}));
 }
 

@@ -114,7 +114,8 @@ TEST(ChannelChanges, EditsOfSeveralSourcesRefreshEachCurveOnceInAFrame) {
   s.analysis.analyseur.estimer_regime = true;
   s.media.engine_speed_estimate.track = EngineSpeedTrack{Samples{0.0, 1.0}, Samples{50.0, 60.0}};
   engine_speed_frame_step(
-      s, {std::chrono::steady_clock::now(), [](auto&, auto&, auto&) { return AnalysisNews{}; }});
+      s.loaded, s.media, s.status, s.analysis.analyseur,
+      {std::chrono::steady_clock::now(), [](auto&, auto&, auto&) { return AnalysisNews{}; }});
   s.dialogs.virtual_channels.name = "g";
   s.dialogs.virtual_channels.formula = "b + 1";
   s.loaded.channel_changes.add(SubmitFormulaChannel{});

@@ -434,10 +434,11 @@ TEST(SessionGuard, AFailedInstallPutsThePreviousSessionBack) {
   s.view.rename_text = "Second bis";
   s.view.layout_preset = LayoutPreset::Map;
   s.view.layout_save.failing = true;
-  const bool installed = install_or_restore(s, [&] {
-    install_session(s, small_session(10, {"w"}, "second"), std::nullopt);
-    throw std::bad_alloc();
-  });
+  const bool installed =
+      install_or_restore({s.loaded, s.compare, s.jobs, s.analysis, s.status, s.view}, [&] {
+        install_session(s, small_session(10, {"w"}, "second"), std::nullopt);
+        throw std::bad_alloc();
+      });
   EXPECT_FALSE(installed);
   EXPECT_EQ(s.status.error_text, "Mémoire insuffisante.");
   ASSERT_TRUE(s.loaded.session);

@@ -71,7 +71,7 @@ TEST(LapCutTimes, ACutInTheJoinedViewSplitsTheSessionLapItPointsAt) {
   PlotWindow w;
   w.pending_lap_cut = 15.0;  // halfway through the session's third lap
   s.view.windows.push_back(w);
-  apply_window_requests(s);
+  apply_window_requests(s.loaded, s.compare, s.view, s.analysis.lap_config, s.status);
   testing::apply_channel_step(s);
   EXPECT_EQ(s.analysis.lap_config.manual, (std::vector<double>{10, 20, 25, 30}));
   ASSERT_EQ(s.loaded.session_laps.size(), 5u);
@@ -89,7 +89,7 @@ TEST(LapCutTimes, ACutAtTheCursorWhileComparingSplitsTheComparedLap) {
   PlotWindow w;
   w.pending_lap_cut = s.loaded.cursor_time;
   s.view.windows.push_back(w);
-  apply_window_requests(s);
+  apply_window_requests(s.loaded, s.compare, s.view, s.analysis.lap_config, s.status);
   EXPECT_EQ(s.analysis.lap_config.manual, (std::vector<double>{10, 12.5, 20, 30}));
   ASSERT_EQ(s.loaded.session_laps.size(), 5u);
   EXPECT_EQ(s.loaded.session_laps[1], (Lap{2, 10, 12.5, false}));
@@ -104,7 +104,7 @@ TEST(LapCutTimes, ACutAPlotWindowAsksForSaysTheBoundaryItDrops) {
   PlotWindow w;
   w.pending_lap_cut = 28.0;
   s.view.windows.push_back(w);
-  apply_window_requests(s);
+  apply_window_requests(s.loaded, s.compare, s.view, s.analysis.lap_config, s.status);
   ASSERT_EQ(s.loaded.session_laps.size(), 4u);
   EXPECT_EQ(s.loaded.session_laps[3], (Lap{4, 28, 40, false}));
   ASSERT_TRUE(s.status.status_note);

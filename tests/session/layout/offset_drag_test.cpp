@@ -42,7 +42,7 @@ TEST(OffsetDrag, TheFramesShiftsMoveTheChosenSelection) {
       w.drag_shift = shift;
       s.view.windows.push_back(std::move(w));
     }
-    apply_window_requests(s);
+    apply_window_requests(s.loaded, s.compare, s.view, s.analysis.lap_config, s.status);
     EXPECT_EQ(offsets(s), c.expected);
     for (const PlotWindow& w : s.view.windows) EXPECT_FALSE(w.drag_shift);
   }

@@ -89,7 +89,7 @@ TEST(SampleSession, AMapPairPickedOnAnotherFileLeavesItsTrackAndLaps) {
     // Latitude i, longitude 2 i: (0, 0) and latitudes beyond 90° are no fix.
     EXPECT_EQ(map.track_points.size(), 90u);
   }
-  apply_window_requests(s);
+  apply_window_requests(s.loaded, s.compare, s.view, s.analysis.lap_config, s.status);
   ASSERT_TRUE(write_layout_file(capture_layout(s), layout_file_path()));
 
   open_file(s, path);
@@ -103,7 +103,7 @@ TEST(SampleSession, AMapPairPickedOnAnotherFileLeavesItsTrackAndLaps) {
   EXPECT_EQ(s.loaded.session_laps, laps);
   EXPECT_EQ(s.loaded.sector_times.size(), laps.size());
   // Frames after the open leave the laps as they are.
-  apply_window_requests(s);
+  apply_window_requests(s.loaded, s.compare, s.view, s.analysis.lap_config, s.status);
   EXPECT_EQ(s.loaded.session_laps, laps);
   // The choice is saved as it was made.
   const LayoutConfig saved = capture_layout(s);

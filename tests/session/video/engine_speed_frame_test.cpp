@@ -68,7 +68,8 @@ class EngineSpeedFrame : public ::testing::Test {
 
   // One frame at `at` after the start.
   std::optional<std::chrono::milliseconds> frame(std::chrono::milliseconds at) {
-    auto repaint = engine_speed_frame_step(s, {t0 + at, estimator.fn()});
+    auto repaint = engine_speed_frame_step(s.loaded, s.media, s.status, s.analysis.analyseur,
+                                           {t0 + at, estimator.fn()});
     apply_channel_changes(channel_change_targets(s), std::exchange(s.loaded.channel_changes, {}));
     return repaint;
   }
@@ -359,7 +360,7 @@ TEST_F(EngineSpeedFrame, WithoutAVideoNothingIsAskedAndThePendingJobFails) {
 
   // A real step asked with no video says so.
   s.media.engine_speed.job = FreqRequested{};
-  engine_speed_frame_step(s, {t0 + 16ms});
+  engine_speed_frame_step(s.loaded, s.media, s.status, s.analysis.analyseur, {t0 + 16ms});
   EXPECT_EQ(s.status.error_text, "Analyse du son impossible : pas de vidéo dans la séance");
   EXPECT_TRUE(s.media.engine_speed_estimate.failed);
 }

@@ -33,7 +33,8 @@ TEST(EngineSpeedSound, ASawtoothReadsAsItsEngineSpeed) {
   s.analysis.analyseur.estimer_regime = true;
 
   const auto frame = [&] {
-    engine_speed_frame_step(s, {std::chrono::steady_clock::now()});
+    engine_speed_frame_step(s.loaded, s.media, s.status, s.analysis.analyseur,
+                            {std::chrono::steady_clock::now()});
     apply_channel_changes(channel_change_targets(s), std::exchange(s.loaded.channel_changes, {}));
   };
   const auto give_up = std::chrono::steady_clock::now() + 120s;
