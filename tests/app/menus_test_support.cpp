@@ -8,6 +8,7 @@
 #include "app/menus/menu_bodies.h"
 #include "app/shell_test_support.h"
 #include "session/shell/command_state.h"
+#include "session/shell/kind_state.h"
 
 namespace vexo::testing {
 
@@ -38,8 +39,10 @@ std::function<void()> menu_bar_frame(AppState& state) {
     ImGui::SetNextWindowSize({1280, 60});
     ImGui::Begin("vexo_menu_bar", nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
-    menu_bar(state, state.loaded.session.has_value(), false);
+    KindState lent = kind_state(state);
+    const auto asked = menu_bar(lent, state.loaded.session.has_value(), false);
     ImGui::End();
+    run_command(state, asked);
     testing::apply_channel_step(state);  // what the bar asked for, later in the frame
   };
 }

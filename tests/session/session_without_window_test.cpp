@@ -20,6 +20,7 @@
 #include "session/map/maptiler_key_records.h"
 #include "session/plots/plot_window_records.h"
 #include "session/shell/app_state.h"
+#include "session/shell/kind_state.h"
 #include "session/video/engine_speed_records.h"
 #include "session/video/view360_records.h"
 #include "settings/layout_config_json.h"
@@ -141,8 +142,8 @@ TEST(SessionLayer, RestoresEveryKindsRecordsFromALayoutWithoutAWindow) {
   EXPECT_TRUE(state.analysis.analyseur.open);
   const WindowKind* map = state.kinds.find(kPaneMap);
   ASSERT_TRUE(map && map->saved_place && map->title);
-  EXPECT_EQ(map->saved_place(state, 0), tab.map.map_rect);
-  EXPECT_EQ(map->title(state, 0), "GPS map");
+  EXPECT_EQ(map->saved_place(kind_reads(state), 0), tab.map.map_rect);
+  EXPECT_EQ(map->title(kind_reads(state), 0), "GPS map");
   EXPECT_EQ(tab_panes(state), (std::vector<PaneRef>{{kPanePlot, 0}, {kPaneMap, 0}}));
 
   const auto read = read_layout_document(write_layout_config_compact(capture_layout(state)));
@@ -151,7 +152,8 @@ TEST(SessionLayer, RestoresEveryKindsRecordsFromALayoutWithoutAWindow) {
   apply_layout(again, *read);
   EXPECT_EQ(capture_layout(again), capture_layout(state));
   // The estimator's window closes through its kind, into what the next layout carries.
-  state.kinds.find(kPaneEngineSpeed)->close(state, 0);
+  KindState lent = kind_state(state);
+  state.kinds.find(kPaneEngineSpeed)->close(lent, 0);
   EXPECT_FALSE(capture_layout(state).analyseur_son->open);
 }
 

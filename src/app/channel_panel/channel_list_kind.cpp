@@ -2,14 +2,17 @@
 // the channel panel's actions, its edits of the channel table by the frame's channel step.
 
 #include "app/channel_panel/channel_panel.h"
-#include "session/shell/app_state.h"
+#include "session/channel_panel/channel_list_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/shell/dialog_states.h"
+#include "session/view/view_state.h"
 #include "session/view/window_kinds.h"
 
 namespace vexo {
 
 namespace {
 
-void channel_list_draw(AppState& state, const FrameContext&, std::uint64_t, PaneActions&) {
+void channel_list_draw(KindState& state, const FrameContext&, std::uint64_t, PaneActions&) {
   const ChannelPanelActions actions = channel_list_body(state.loaded, state.channel_list);
   state.loaded.channel_changes.append(apply_channel_panel_actions(
       state.loaded, state.view, state.dialogs.virtual_channels, state.channel_list, actions));

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "map_model/minimap_model.h"
 #include "session/comparison/comparison_state.h"
 #include "session/loading/loaded_session.h"
 #include "session/view/view_state.h"

@@ -5,8 +5,11 @@
 
 #include "app/circuits/minimap_inputs.h"
 #include "map_view/minimap_window.h"
+#include "session/analysis/analysis_settings.h"
 #include "session/circuits/minimap_records.h"
-#include "session/shell/app_state.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/view/view_state.h"
 #include "session/view/window_kinds.h"
 
 namespace vexo {
@@ -17,12 +20,12 @@ ImRect area_of(const ScreenRect& area) {
   return ImRect(area.left, area.top, area.left + area.width, area.top + area.height);
 }
 
-std::string minimap_title_name(const AppState& state, std::uint64_t) {
+std::string minimap_title_name(const KindReads& state, std::uint64_t) {
   return minimap_window_name(state.analysis.minimap);
 }
 
 // The track follows the session and the channels the cars are looked up on.
-int minimap_before_begin(AppState& state, std::uint64_t, const ScreenRect& area,
+int minimap_before_begin(KindState& state, std::uint64_t, const ScreenRect& area,
                          PushedStyle& pushed) {
   MinimapState& mini = state.analysis.minimap;
   const Dataset* session = minimap_session(state.loaded);
@@ -31,14 +34,14 @@ int minimap_before_begin(AppState& state, std::uint64_t, const ScreenRect& area,
   return place_minimap_window(mini, area_of(area), pushed);
 }
 
-void minimap_draw(AppState& state, const FrameContext&, std::uint64_t, PaneActions&) {
+void minimap_draw(KindState& state, const FrameContext&, std::uint64_t, PaneActions&) {
   MinimapState& mini = state.analysis.minimap;
   const auto [lat, lng] = minimap_channel_names(state.view, minimap_session(state.loaded));
   mini.clicks =
       minimap_window_contents(mini, minimap_markers(state.loaded, state.compare, lat, lng));
 }
 
-std::optional<double> minimap_after_end(AppState& state, std::uint64_t, const ScreenRect& area,
+std::optional<double> minimap_after_end(KindState& state, std::uint64_t, const ScreenRect& area,
                                         const std::optional<std::array<float, 4>>& shown,
                                         FrameClock::time_point now) {
   MinimapState& mini = state.analysis.minimap;

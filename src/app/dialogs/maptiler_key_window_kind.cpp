@@ -3,8 +3,8 @@
 
 #include "app/dialogs/maptiler_key_window.h"
 #include "i18n/i18n.h"
+#include "session/analysis/analysis_settings.h"
 #include "session/map/maptiler_key_records.h"
-#include "session/shell/app_state.h"
 #include "session/view/window_kinds.h"
 
 namespace vexo {
@@ -12,11 +12,11 @@ namespace vexo {
 namespace {
 
 // The toolkit's name is the title alone, as the window has always been known.
-std::string maptiler_key_title(const AppState&, std::uint64_t) {
+std::string maptiler_key_title(const KindReads&, std::uint64_t) {
   return translate("Clé MapTiler", "MapTiler key");
 }
 
-void maptiler_key_draw(AppState& state, const FrameContext&, std::uint64_t, PaneActions&) {
+void maptiler_key_draw(KindState& state, const FrameContext&, std::uint64_t, PaneActions&) {
   maptiler_key_body(state.analysis.maptiler_key);
 }
 

@@ -6,7 +6,10 @@
 #include "app/engine_speed/engine_speed_window.h"
 #include "app/ui/ui_state.h"
 #include "i18n/i18n.h"
-#include "session/shell/app_state.h"
+#include "session/analysis/analysis_settings.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/media/attached_media.h"
 #include "session/video/engine_speed_records.h"
 #include "session/view/window_kinds.h"
 
@@ -14,15 +17,15 @@ namespace vexo {
 
 namespace {
 
-std::string engine_speed_title(const AppState&, std::uint64_t) {
+std::string engine_speed_title(const KindReads&, std::uint64_t) {
   return translate("Estimateur de régime", "Engine speed estimator");
 }
 
-std::string engine_speed_window_name(const AppState& state, std::uint64_t id) {
+std::string engine_speed_window_name(const KindReads& state, std::uint64_t id) {
   return fmt::format("{}###analyseur_spectre_son", engine_speed_title(state, id));
 }
 
-void engine_speed_draw(AppState& state, const FrameContext&, std::uint64_t, PaneActions&) {
+void engine_speed_draw(KindState& state, const FrameContext&, std::uint64_t, PaneActions&) {
   if (!state.ui) return;
   const auto video = engine_speed_window_video(state.loaded, state.compare, state.media);
   engine_speed_window_contents(state.media.engine_speed, state.analysis.analyseur,

@@ -2,18 +2,21 @@
 // session has laps.
 
 #include "app/laps/lap_strip_step.h"
-#include "session/shell/app_state.h"
+#include "session/analysis/analysis_settings.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/view/view_state.h"
 #include "session/view/window_kinds.h"
 
 namespace vexo {
 
 namespace {
 
-void lap_strip_panes(const AppState& state, std::vector<PaneRef>& out) {
+void lap_strip_panes(const KindReads& state, std::vector<PaneRef>& out) {
   if (lap_strip_shown(state.loaded, state.view)) out.push_back(PaneRef{kPaneLapStrip, 0});
 }
 
-void lap_strip_draw(AppState& state, const FrameContext&, std::uint64_t, PaneActions&) {
+void lap_strip_draw(KindState& state, const FrameContext&, std::uint64_t, PaneActions&) {
   lap_strip_contents(state.loaded, state.compare, state.view, state.analysis);
 }
 

@@ -19,6 +19,7 @@
 #include "app/layout/kind_windows.h"
 #include "i18n/i18n.h"
 #include "session/layout/central_panes.h"
+#include "session/shell/kind_state.h"
 #include "session/view/window_kinds.h"
 
 namespace vexo {
@@ -32,7 +33,7 @@ PaneRef to_ref(const fw::PaneKey& k) {
   return PaneRef{static_cast<std::uint8_t>(k.kind), k.id};
 }
 
-std::string tile_title(const AppState& state, const PaneRef& pane) {
+std::string tile_title(const KindReads& state, const PaneRef& pane) {
   const WindowKind* kind = state.kinds.find(pane.kind);
   return kind && kind->title ? kind->title(state, pane.id) : std::string();
 }
@@ -48,7 +49,7 @@ void toggle_maximized_pane(std::optional<PaneRef>& maximized, const PaneRef& pan
 }
 
 // Where a layout put a pane: its kind's record, or the tab's place for kinds without one.
-std::optional<RelativeRect> saved_place(const AppState& state, const PaneRef& pane) {
+std::optional<RelativeRect> saved_place(const KindReads& state, const PaneRef& pane) {
   for (const KindPane& p : state.view.panes) {
     if (p.pane == pane) return p.rect;
   }
@@ -65,8 +66,9 @@ struct TilePane {
 
 std::vector<TilePane> tile_panes(const AppState& state) {
   std::vector<TilePane> out;
+  const KindReads reads = kind_reads(state);
   for (const PaneRef& p : preset_panes(state.kinds, tab_panes(state), state.view.layout_preset)) {
-    out.push_back(TilePane{p, tile_title(state, p), saved_place(state, p)});
+    out.push_back(TilePane{p, tile_title(reads, p), saved_place(reads, p)});
   }
   return out;
 }
@@ -86,6 +88,7 @@ std::optional<fw::TileTree> tree_from_saved_places(const WindowKinds& kinds,
 
 void show_tiles(AppState& state, std::span<const TilePane> tiles, const ImRect& area,
                 const FrameContext& frame) {
+  KindState lent = kind_state(state);
   ViewState& view = state.view;
   const WindowKinds& kinds = state.kinds;
   std::vector<PaneRef> panes;
@@ -125,7 +128,7 @@ void show_tiles(AppState& state, std::span<const TilePane> tiles, const ImRect& 
   behavior.tile_pane_ui = [&](const ImRect& region, fw::TileId, const fw::PaneKey& k) {
     const PaneRef pane = to_ref(k);
     if (const WindowKind* kind = kinds.find(pane.kind); kind && kind->draw) {
-      kind->draw(state, live, pane.id, actions);
+      kind->draw(lent, live, pane.id, actions);
       if (actions.cursor) live.cursor_s = *actions.cursor;
     }
     // The pane windows lie above the host, so the focus outline is drawn from inside.
@@ -178,9 +181,9 @@ void show_tiles(AppState& state, std::span<const TilePane> tiles, const ImRect& 
     toggle_maximized_pane(view.maximized_pane, *actions.maximize);
     fw::context().request_repaint();
   }
-  apply_pane_closes(state, actions);
+  apply_pane_closes(lent, actions);
   for (const WindowKind& kind : kinds.all()) {
-    if (kind.drop_closed) kind.drop_closed(state);
+    if (kind.drop_closed) kind.drop_closed(lent);
   }
 }
 

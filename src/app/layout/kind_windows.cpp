@@ -12,6 +12,7 @@
 #include "plot_view/common/floating_window.h"
 #include "session/layout/central_panes.h"
 #include "session/layout/floating_panes.h"
+#include "session/shell/kind_state.h"
 #include "session/video/video_views.h"
 #include "session/view/floating_layout.h"
 
@@ -26,13 +27,13 @@ bool floats_now(const WindowKind& kind, const ViewState& view) {
          view.arrangement == WindowArrangement::Floating;
 }
 
-std::string window_name_of(const WindowKind& kind, const AppState& state, std::uint64_t id) {
+std::string window_name_of(const WindowKind& kind, const KindReads& state, std::uint64_t id) {
   if (kind.window_name) return kind.window_name(state, id);
   const std::string title = kind.title ? kind.title(state, id) : std::string();
   return fmt::format("{}###kind{}_{}", title, kind.id, id);
 }
 
-std::vector<PaneRef> open_panes(const WindowKind& kind, const AppState& state) {
+std::vector<PaneRef> open_panes(const WindowKind& kind, const KindReads& state) {
   std::vector<PaneRef> panes;
   kind_panes(state, kind, panes);
   return panes;
@@ -70,13 +71,13 @@ void stack_panel(fw::PanelStack& panels, const PanelPlace& place, const char* id
   }
 }
 
-void show_panels_of_stage(fw::PanelStack& panels, AppState& state, PanelStage stage,
-                          const FrameContext& frame) {
+std::optional<CommandRequest> show_panels_of_stage(fw::PanelStack& panels, KindState& state,
+                                                   PanelStage stage, const FrameContext& frame) {
   PaneActions actions;
   for (const WindowKind& kind : state.kinds.all()) {
     if (!(kind.arrangements & kArrangeSidePanel) || !kind.panel || !kind.draw) continue;
     if (kind.panel->stage != stage) continue;
-    for (const PaneRef& pane : open_panes(kind, state)) {
+    for (const PaneRef& pane : open_panes(kind, kind_reads(state))) {
       const std::string id = kind.one_per_tab ? std::string(kind.panel->id)
                                               : fmt::format("{}{}", kind.panel->id, pane.id);
       stack_panel(panels, *kind.panel, id.c_str(),
@@ -85,11 +86,12 @@ void show_panels_of_stage(fw::PanelStack& panels, AppState& state, PanelStage st
   }
   if (actions.cursor) state.loaded.cursor_time = *actions.cursor;
   apply_pane_closes(state, actions);
+  return std::move(actions.command);
 }
 
 }  // namespace
 
-void apply_pane_closes(AppState& state, const PaneActions& actions) {
+void apply_pane_closes(KindState& state, const PaneActions& actions) {
   for (const PaneRef& pane : actions.close) {
     if (const WindowKind* kind = state.kinds.find(pane.kind); kind && kind->close) {
       kind->close(state, pane.id);
@@ -106,13 +108,13 @@ WindowMargins window_margins() {
 }
 
 // The open panes of the kinds that keep their floating place, in the order of the kinds.
-std::vector<FloatingPane> floating_panes(AppState& state) {
+std::vector<FloatingPane> floating_panes(KindState& state) {
   std::vector<FloatingPane> out;
   for (const WindowKind& kind : state.kinds.all()) {
     if (!kind.floating_place || !floats_now(kind, state.view)) continue;
     const FloatingFrame& frame = *kind.floating;
     const float scale = frame.in_points ? fw::pt(1.0f) : 1.0f;
-    for (const PaneRef& pane : open_panes(kind, state)) {
+    for (const PaneRef& pane : open_panes(kind, kind_reads(state))) {
       if (auto place = kind.floating_place(state, pane.id)) {
         out.push_back(
             FloatingPane{pane, *place, &frame, Vec2f{frame.width * scale, frame.height * scale}});
@@ -137,13 +139,14 @@ FloatingRequests kept_place(KindPane* kept, const std::string& name, const Scree
 // `area_moved`: the central area is not the one the windows were last placed over, so the
 // places kept in the tab are given again. The windows of kinds that keep their place are
 // added to `shown`.
-void show_windows_of(const WindowKind& kind, AppState& state, const FrameContext& frame,
+void show_windows_of(const WindowKind& kind, KindState& state, const FrameContext& frame,
                      const ImRect& central, bool area_moved,
                      std::vector<ShownFloatingPane>& shown) {
   if (!floats_now(kind, state.view)) return;
   if (!(kind.arrangements & kArrangeFloatingOnly) && !shown_dataset(state.loaded)) return;
   // The list may not change while its windows are drawn: closes and new panes wait.
-  const std::vector<PaneRef> panes = open_panes(kind, state);
+  const KindReads reads = kind_reads(state);
+  const std::vector<PaneRef> panes = open_panes(kind, reads);
   if (panes.empty()) return;
   const auto body = kind.draw_window ? kind.draw_window : kind.draw;
   // Each window sees the cursor where the windows drawn before it moved it.
@@ -152,7 +155,7 @@ void show_windows_of(const WindowKind& kind, AppState& state, const FrameContext
   const ScreenRect area{central.Min.x, central.Min.y, central.GetWidth(), central.GetHeight()};
   PaneActions actions;
   for (const PaneRef& pane : panes) {
-    const std::string name = window_name_of(kind, state, pane.id);
+    const std::string name = window_name_of(kind, reads, pane.id);
     FloatingRequests requests;
     KindPane* kept = nullptr;
     if (kind.floating_place) {
@@ -201,7 +204,8 @@ void show_windows_of(const WindowKind& kind, AppState& state, const FrameContext
 
 }  // namespace
 
-void show_kind_windows(AppState& state, const FrameContext& frame, const ImRect& central) {
+void show_kind_windows(AppState& whole, const FrameContext& frame, const ImRect& central) {
+  KindState state = kind_state(whole);
   const ScreenRect area{central.Min.x, central.Min.y, central.GetWidth(), central.GetHeight()};
   std::optional<ScreenRect>& last = state.view.central.kind_windows_area;
   const bool moved = area_changed(last, area);
@@ -221,12 +225,17 @@ void show_kind_windows(AppState& state, const FrameContext& frame, const ImRect&
   }
   if (floating) settle_floating_panes(floating_panes(state), shown, area, margins);
 }
-void show_kind_panels(fw::PanelStack& panels, AppState& state, const FrameContext& frame) {
-  show_panels_of_stage(panels, state, PanelStage::Central, frame);
+
+std::optional<CommandRequest> show_kind_panels(fw::PanelStack& panels, AppState& state,
+                                               const FrameContext& frame) {
+  KindState lent = kind_state(state);
+  return show_panels_of_stage(panels, lent, PanelStage::Central, frame);
 }
 
-void show_kind_panels(fw::PanelStack& panels, AppState& state, PanelStage stage) {
-  show_panels_of_stage(panels, state, stage, FrameContext{});
+std::optional<CommandRequest> show_kind_panels(fw::PanelStack& panels, AppState& state,
+                                               PanelStage stage) {
+  KindState lent = kind_state(state);
+  return show_panels_of_stage(panels, lent, stage, FrameContext{});
 }
 
 }  // namespace vexo

@@ -8,8 +8,9 @@
 
 #include "plot_view/common/plot_host.h"
 #include "plot_view/common/title_rows.h"
+#include "session/loading/loaded_session.h"
 #include "session/plots/plot_window_records.h"
-#include "session/shell/app_state.h"
+#include "session/view/view_state.h"
 #include "session/view/window_kinds.h"
 
 namespace vexo {
@@ -22,7 +23,8 @@ PlotWindow* live_window(ViewState& view, std::uint64_t id) {
   return it == view.windows.end() ? nullptr : &*it;
 }
 
-void plot_draw(AppState& state, const FrameContext& frame, std::uint64_t id, PaneActions& actions) {
+void plot_draw(KindState& state, const FrameContext& frame, std::uint64_t id,
+               PaneActions& actions) {
   ViewState& view = state.view;
   bool close = false;
   tile_plot_title_row(view.windows, id, close);
@@ -37,7 +39,7 @@ void plot_draw(AppState& state, const FrameContext& frame, std::uint64_t id, Pan
 }
 
 // Its own title row closes it: the tab drops it once every window was drawn.
-void plot_draw_window(AppState& state, const FrameContext& frame, std::uint64_t id,
+void plot_draw_window(KindState& state, const FrameContext& frame, std::uint64_t id,
                       PaneActions& actions) {
   ViewState& view = state.view;
   PlotWindow* w = live_window(view, id);
@@ -47,7 +49,7 @@ void plot_draw_window(AppState& state, const FrameContext& frame, std::uint64_t 
     actions.cursor = moved;
 }
 
-std::string plot_window_name_of(const AppState& state, std::uint64_t id) {
+std::string plot_window_name_of(const KindReads& state, std::uint64_t id) {
   const auto it = std::find_if(state.view.windows.begin(), state.view.windows.end(),
                                [&](const PlotWindow& w) { return w.id == id; });
   return it == state.view.windows.end() ? fmt::format("###plot_window{}", id)

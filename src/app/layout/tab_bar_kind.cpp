@@ -2,15 +2,15 @@
 // them; what its body asks of the tabs is carried out at once.
 
 #include "app/layout/tab_bar_content.h"
-#include "session/shell/app_state.h"
 #include "session/view/tabs.h"
+#include "session/view/view_state.h"
 #include "session/view/window_kinds.h"
 
 namespace vexo {
 
 namespace {
 
-void tab_bar_draw(AppState& state, const FrameContext&, std::uint64_t, PaneActions&) {
+void tab_bar_draw(KindState& state, const FrameContext&, std::uint64_t, PaneActions&) {
   apply_tab_requests(state.view, tab_bar_content(state.view));
 }
 

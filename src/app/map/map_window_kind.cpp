@@ -5,9 +5,11 @@
 
 #include "map_view/gps_map_window.h"
 #include "map_view/map_view.h"
+#include "session/comparison/comparison_state.h"
 #include "session/layout/central_panes.h"
+#include "session/loading/loaded_session.h"
 #include "session/map/map_window_records.h"
-#include "session/shell/app_state.h"
+#include "session/view/view_state.h"
 #include "session/view/window_kinds.h"
 
 namespace vexo {
@@ -16,14 +18,14 @@ namespace {
 
 // Empty without a map or a data set to show. Floating, its Maximise is the window's own,
 // which the host applies at its next frame.
-void map_draw_window(AppState& state, const FrameContext& frame, std::uint64_t, PaneActions&) {
+void map_draw_window(KindState& state, const FrameContext& frame, std::uint64_t, PaneActions&) {
   const LoadedSession& loaded = state.loaded;
   const Dataset* ds = shown_dataset(loaded);
   if (!state.view.map_state || !ds) return;
   map_view_ui(*state.view.map_state, frame, *ds, map_time(loaded, state.compare, frame.cursor_s));
 }
 
-void map_draw(AppState& state, const FrameContext& frame, std::uint64_t id, PaneActions& actions) {
+void map_draw(KindState& state, const FrameContext& frame, std::uint64_t id, PaneActions& actions) {
   map_draw_window(state, frame, id, actions);
   // The map's own Maximise is the pane's here, never left over for a later floating window.
   if (state.view.map_state && shown_dataset(state.loaded) &&
@@ -32,7 +34,7 @@ void map_draw(AppState& state, const FrameContext& frame, std::uint64_t id, Pane
   }
 }
 
-std::string map_window_name(const AppState& state, std::uint64_t) {
+std::string map_window_name(const KindReads& state, std::uint64_t) {
   return state.view.map_state ? gps_map_window_name(*state.view.map_state) : std::string();
 }
 

@@ -5,16 +5,21 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "VexoFramework/theme.h"
 #include "VexoFramework/widgets/segmented_choice.h"
-#include "app/commands/command_run.h"
 #include "app/commands/compare_mode.h"
 #include "app/laps/lap_selector.h"
 #include "app/menus/menu_bodies.h"
 #include "app/menus/menu_titles.h"
 #include "i18n/i18n.h"
+#include "session/analysis/analysis_settings.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/prefs/preference_state.h"
 #include "session/shell/command_state.h"
+#include "session/shell/kind_state.h"
 
 namespace vexo {
 
@@ -64,12 +69,12 @@ float separator_width() {
 
 }  // namespace
 
-void menu_bar(AppState& state, bool session_loaded, bool has_position) {
+std::optional<CommandRequest> menu_bar(KindState& state, bool session_loaded, bool has_position) {
   // The toolkit's menu-bar look inside an ordinary panel: items flow left to right, and while
   // the window counts as appending to a menu bar the menus open below the panel rather than
   // beside it (the toolkit places them by that flag alone).
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  if (window->SkipItems) return;
+  if (window->SkipItems) return std::nullopt;
   const ImGuiLayoutType layout = window->DC.LayoutType;
   const bool appending = window->DC.MenuBarAppending;
   window->DC.LayoutType = ImGuiLayoutType_Horizontal;
@@ -78,38 +83,39 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
   ImGui::AlignTextToFramePadding();
 
   // What the rows' rules read, told whether a session and a position pair exist.
-  CommandState commands = command_state(state);
+  CommandState commands = command_state(kind_reads(state));
   commands.session_loaded = session_loaded;
   commands.has_position = has_position;
   bool open = false;
+  std::optional<CommandRequest> asked;
   if (bar_menu_in_row(translate("Fichier", "File"))) {
     open = true;
-    run_command(state, file_menu(commands));
+    if (auto r = file_menu(commands)) asked = std::move(r);
     ImGui::EndMenu();
   }
   if (bar_menu_in_row(translate("Séance", "Session"))) {
     open = true;
-    run_command(state, session_menu(commands));
+    if (auto r = session_menu(commands)) asked = std::move(r);
     ImGui::EndMenu();
   }
   if (bar_menu_in_row(translate("Canaux", "Channels"))) {
     open = true;
-    run_command(state, channels_menu(commands, state.analysis.analyseur));
+    if (auto r = channels_menu(commands, state.analysis.analyseur)) asked = std::move(r);
     ImGui::EndMenu();
   }
   if (bar_menu_in_row(translate("Fenêtres", "Windows"))) {
     open = true;
-    run_command(state, windows_menu(state.kinds, commands));
+    if (auto r = windows_menu(state.kinds, commands)) asked = std::move(r);
     ImGui::EndMenu();
   }
   if (bar_menu_in_row(translate("Affichage", "Display"))) {
     open = true;
-    run_command(state, display_menu(commands, state.prefs.user.appearance));
+    if (auto r = display_menu(commands, state.prefs.user.appearance)) asked = std::move(r);
     ImGui::EndMenu();
   }
   if (bar_menu_in_row(translate("Aide", "Help"))) {
     open = true;
-    run_command(state, help_menu(commands));
+    if (auto r = help_menu(commands)) asked = std::move(r);
     ImGui::EndMenu();
   }
   close_bar_menu_on_escape(open);
@@ -137,6 +143,7 @@ void menu_bar(AppState& state, bool session_loaded, bool has_position) {
   window->DC.LayoutType = layout;
   window->DC.MenuBarAppending = appending;
   ImGui::EndGroup();
+  return asked;
 }
 
 }  // namespace vexo

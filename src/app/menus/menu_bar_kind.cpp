@@ -3,19 +3,20 @@
 
 #include "app/menus/menu_bar.h"
 #include "data/position_source.h"
-#include "session/shell/app_state.h"
+#include "session/loading/loaded_session.h"
 #include "session/view/window_kinds.h"
 
 namespace vexo {
 
 namespace {
 
-// Told whether a session and a position pair exist.
-void menu_bar_draw(AppState& state, const FrameContext&, std::uint64_t, PaneActions&) {
+// Told whether a session and a position pair exist. The command a row asked for runs on the
+// whole state, which the host does once the bar is drawn.
+void menu_bar_draw(KindState& state, const FrameContext&, std::uint64_t, PaneActions& actions) {
   const bool session_loaded = state.loaded.session.has_value();
   const bool position_pair =
       session_loaded && best_position_candidate(*state.loaded.session).has_value();
-  menu_bar(state, session_loaded, position_pair);
+  if (auto asked = menu_bar(state, session_loaded, position_pair)) actions.command = asked;
 }
 
 }  // namespace

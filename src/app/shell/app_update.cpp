@@ -102,8 +102,8 @@ void app_update(AppState& state) {
       ImRect(viewport->WorkPos, ImVec2(viewport->WorkPos.x + viewport->WorkSize.x,
                                        viewport->WorkPos.y + viewport->WorkSize.y)));
 
-  // 7: the menu bar.
-  show_kind_panels(panels, state, PanelStage::MenuBar);
+  // 7: the menu bar, and the command its menus asked for.
+  run_command(state, show_kind_panels(panels, state, PanelStage::MenuBar));
 
   // 8–17: the dialogs whose flags are set. Escape is theirs unless a text field, the
   // command palette, a popup or the lap-split keys take it.
@@ -175,7 +175,7 @@ void app_update(AppState& state) {
 
   // 22–27: the panels around the central area: status bar, lap strip, channel list, comparison
   // tree, tab bar.
-  show_kind_panels(panels, state, PanelStage::Fixed);
+  run_command(state, show_kind_panels(panels, state, PanelStage::Fixed));
 
   // The video before the context: while it plays it moves the cursor, which the plots, the
   // map and the video's own panes of this frame then all read.
@@ -204,7 +204,7 @@ void app_update(AppState& state) {
   decimate_stale_time_windows(state.view, state.loaded, state.compare);
 
   // 31–32: the central area and what its windows asked for.
-  show_kind_panels(panels, state, frame);
+  run_command(state, show_kind_panels(panels, state, frame));
   const ImRect central = show_central_area(state, panels, frame);
   show_kind_windows(state, frame, central);
   apply_window_requests(state.loaded, state.compare, state.view, state.analysis.lap_config,

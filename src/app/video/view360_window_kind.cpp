@@ -5,7 +5,8 @@
 
 #include "app/video/video_view_body.h"
 #include "plot_model/common/frame_context.h"
-#include "session/shell/app_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/media/attached_media.h"
 #include "session/video/view360_records.h"
 #include "session/view/window_kinds.h"
 
@@ -13,16 +14,16 @@ namespace vexo {
 
 namespace {
 
-std::string view360_title(const AppState& state, std::uint64_t id) {
+std::string view360_title(const KindReads& state, std::uint64_t id) {
   return video_view_title(state.media.video ? &*state.media.video : nullptr, id);
 }
 
-std::string view360_window_name(const AppState& state, std::uint64_t id) {
+std::string view360_window_name(const KindReads& state, std::uint64_t id) {
   return fmt::format("{}###video_view{}", view360_title(state, id), id);
 }
 
 // Empty while no video is attached.
-void view360_draw(AppState& state, const FrameContext& frame, std::uint64_t id,
+void view360_draw(KindState& state, const FrameContext& frame, std::uint64_t id,
                   PaneActions& actions) {
   if (!state.media.video) return;
   const VideoViewResult r = video_view_body(*state.media.video, state.loaded, frame.cursor_s, id);

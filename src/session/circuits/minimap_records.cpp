@@ -1,16 +1,16 @@
 #include "session/circuits/minimap_records.h"
 
-#include "session/shell/app_state.h"
+#include "session/analysis/analysis_settings.h"
 
 namespace vexo {
 
 namespace {
 
-void minimap_windows(const AppState& state, std::vector<PaneRef>& out) {
+void minimap_windows(const KindReads& state, std::vector<PaneRef>& out) {
   if (state.analysis.minimap.open) out.push_back(PaneRef{kPaneMinimap, 0});
 }
 
-void minimap_close(AppState& state, std::uint64_t) {
+void minimap_close(KindState& state, std::uint64_t) {
   state.analysis.minimap.open = false;
 }
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "session/shell/kind_state.h"
 #include "session/view/window_kinds.h"
 
 namespace vexo {
 
-void kind_panes(const AppState& state, const WindowKind& kind, std::vector<PaneRef>& out) {
+void kind_panes(const KindReads& state, const WindowKind& kind, std::vector<PaneRef>& out) {
   if (kind.list_panes) kind.list_panes(state, out);
   for (const KindPane& p : state.view.panes) {
     if (p.pane.kind == kind.id) out.push_back(p.pane);
@@ -16,8 +17,9 @@ void kind_panes(const AppState& state, const WindowKind& kind, std::vector<PaneR
 
 std::vector<PaneRef> tab_panes(const AppState& state) {
   std::vector<PaneRef> panes;
+  const KindReads reads = kind_reads(state);
   for (const WindowKind& kind : state.kinds.all()) {
-    if (kind.arrangements & kArrangeTile) kind_panes(state, kind, panes);
+    if (kind.arrangements & kArrangeTile) kind_panes(reads, kind, panes);
   }
   return panes;
 }

@@ -11,7 +11,7 @@
 namespace vexo {
 
 // One kind's panes or open windows: those it lists, then its panes of the live tab.
-void kind_panes(const AppState& state, const WindowKind& kind, std::vector<PaneRef>& out);
+void kind_panes(const KindReads& state, const WindowKind& kind, std::vector<PaneRef>& out);
 // The panes of the kinds that tile, in the order of the kinds: plot windows in list order, the
 // map when present, then the 360-degree views.
 std::vector<PaneRef> tab_panes(const AppState& state);

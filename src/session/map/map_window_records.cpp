@@ -5,29 +5,29 @@
 #include "i18n/i18n.h"
 #include "session/layout/layout_capture.h"
 #include "session/layout/layout_tabs_apply.h"
-#include "session/shell/app_state.h"
+#include "session/view/view_state.h"
 #include "session/view/window_kinds.h"
 
 namespace vexo {
 
 namespace {
 
-void map_list_panes(const AppState& state, std::vector<PaneRef>& out) {
+void map_list_panes(const KindReads& state, std::vector<PaneRef>& out) {
   if (state.view.map_state) out.push_back(PaneRef{kPaneMap, 0});
 }
 
-std::string map_title(const AppState&, std::uint64_t) {
+std::string map_title(const KindReads&, std::uint64_t) {
   return translate("Carte GPS", "GPS map");
 }
 
-std::optional<FloatingPlaceOf> map_floating_place(AppState& state, std::uint64_t) {
+std::optional<FloatingPlaceOf> map_floating_place(KindState& state, std::uint64_t) {
   if (!state.view.map_state || !state.view.map_state->open) return std::nullopt;
   GpsMapState& map = *state.view.map_state;
   return FloatingPlaceOf{&map.settings.map_rect, &map.pending_rect, &map.placement,
                          &map.maximize_request};
 }
 
-std::optional<RelativeRect> map_saved_place(const AppState& state, std::uint64_t) {
+std::optional<RelativeRect> map_saved_place(const KindReads& state, std::uint64_t) {
   return state.view.map_state ? state.view.map_state->settings.map_rect : std::nullopt;
 }
 

@@ -2,17 +2,17 @@
 
 #include "session/map/maptiler_key_records.h"
 
-#include "session/shell/app_state.h"
+#include "session/shell/dialog_states.h"
 
 namespace vexo {
 
 namespace {
 
-void maptiler_key_windows(const AppState& state, std::vector<PaneRef>& out) {
+void maptiler_key_windows(const KindReads& state, std::vector<PaneRef>& out) {
   if (state.dialogs.maptiler_key_open) out.push_back(PaneRef{kPaneMapKey, 0});
 }
 
-void maptiler_key_close(AppState& state, std::uint64_t) {
+void maptiler_key_close(KindState& state, std::uint64_t) {
   state.dialogs.maptiler_key_open = false;
 }
 

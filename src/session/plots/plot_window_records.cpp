@@ -6,7 +6,7 @@
 
 #include "session/layout/layout_apply.h"
 #include "session/layout/layout_capture.h"
-#include "session/shell/app_state.h"
+#include "session/view/view_state.h"
 #include "session/view/window_kinds.h"
 
 namespace vexo {
@@ -20,31 +20,31 @@ auto find_window(Windows& windows, std::uint64_t id) -> decltype(&windows.front(
   return it == windows.end() ? nullptr : &*it;
 }
 
-void plot_list_panes(const AppState& state, std::vector<PaneRef>& out) {
+void plot_list_panes(const KindReads& state, std::vector<PaneRef>& out) {
   for (const PlotWindow& w : state.view.windows) out.push_back(PaneRef{kPanePlot, w.id});
 }
 
-std::string plot_title(const AppState& state, std::uint64_t id) {
+std::string plot_title(const KindReads& state, std::uint64_t id) {
   const PlotWindow* w = find_window(state.view.windows, id);
   return w ? w->title : std::string();
 }
 
-void plot_close(AppState& state, std::uint64_t id) {
+void plot_close(KindState& state, std::uint64_t id) {
   if (PlotWindow* w = find_window(state.view.windows, id)) w->open = false;
 }
 
-std::optional<FloatingPlaceOf> plot_floating_place(AppState& state, std::uint64_t id) {
+std::optional<FloatingPlaceOf> plot_floating_place(KindState& state, std::uint64_t id) {
   PlotWindow* w = find_window(state.view.windows, id);
   if (!w || !w->open) return std::nullopt;
   return FloatingPlaceOf{&w->current_rect, &w->restore_rect, &w->placement, &w->maximize_request};
 }
 
 // A window closed by its title row, or through its kind, leaves the tab.
-void plot_drop_closed(AppState& state) {
+void plot_drop_closed(KindState& state) {
   std::erase_if(state.view.windows, [](const PlotWindow& w) { return !w.open; });
 }
 
-std::optional<RelativeRect> plot_saved_place(const AppState& state, std::uint64_t id) {
+std::optional<RelativeRect> plot_saved_place(const KindReads& state, std::uint64_t id) {
   const PlotWindow* w = find_window(state.view.windows, id);
   return w ? w->current_rect : std::nullopt;
 }

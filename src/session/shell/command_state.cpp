@@ -1,10 +1,18 @@
 #include "session/shell/command_state.h"
 
 #include "data/position_source.h"
+#include "session/analysis/analysis_settings.h"
+#include "session/comparison/comparison_state.h"
+#include "session/loading/loaded_session.h"
+#include "session/media/attached_media.h"
+#include "session/prefs/preference_state.h"
+#include "session/shell/kind_state.h"
+#include "session/shell/session_jobs.h"
+#include "session/view/view_state.h"
 
 namespace vexo {
 
-CommandState command_state(const AppState& s) {
+CommandState command_state(const KindReads& s) {
   const std::optional<Dataset>& session = s.loaded.session;
   return CommandState{
       .session_loaded = session.has_value(),
@@ -21,6 +29,10 @@ CommandState command_state(const AppState& s) {
       .theme = s.prefs.user.appearance.theme,
       .lang = s.prefs.user.lang,
   };
+}
+
+CommandState command_state(const AppState& state) {
+  return command_state(kind_reads(state));
 }
 
 }  // namespace vexo

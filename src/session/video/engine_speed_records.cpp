@@ -2,17 +2,17 @@
 
 #include "session/video/engine_speed_records.h"
 
-#include "session/shell/app_state.h"
+#include "session/analysis/analysis_settings.h"
 
 namespace vexo {
 
 namespace {
 
-void engine_speed_windows(const AppState& state, std::vector<PaneRef>& out) {
+void engine_speed_windows(const KindReads& state, std::vector<PaneRef>& out) {
   if (state.analysis.analyseur.open) out.push_back(PaneRef{kPaneEngineSpeed, 0});
 }
 
-void engine_speed_close(AppState& state, std::uint64_t) {
+void engine_speed_close(KindState& state, std::uint64_t) {
   state.analysis.analyseur.open = false;
 }
 

@@ -2,7 +2,7 @@
 
 #include "session/video/view360_records.h"
 
-#include "session/shell/app_state.h"
+#include "session/media/attached_media.h"
 #include "session/video/video_views.h"
 #include "session/view/window_kinds.h"
 
@@ -10,14 +10,14 @@ namespace vexo {
 
 namespace {
 
-void view360_panes(const AppState& state, std::vector<PaneRef>& out) {
+void view360_panes(const KindReads& state, std::vector<PaneRef>& out) {
   if (!state.media.video) return;
   for (const VideoView& v : state.media.video->views) {
     out.push_back(PaneRef{kPaneView360, v.view_id});
   }
 }
 
-void view360_close(AppState& state, std::uint64_t id) {
+void view360_close(KindState& state, std::uint64_t id) {
   const std::uint64_t ids[] = {id};
   if (state.media.video) remove_video_views(*state.media.video, ids);
 }

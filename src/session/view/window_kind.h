@@ -14,22 +14,63 @@
 
 #include "plot_model/common/floating_frame.h"
 #include "plot_model/common/plot_window.h"
+#include "session/commands/command_request.h"
 #include "session/commands/menu_items.h"
 
 namespace vexo {
 
-struct AppState;
+struct AnalysisSettings;
 struct AttachedMedia;
+struct ChannelListState;
 struct Comparison;
 struct Dataset;
+struct DialogStates;
 struct FrameContext;
 struct GpsMapState;
 struct LoadedSession;
 struct PanelTab;
 struct PlotWindow;
+struct PreferenceState;
 struct ScreenRect;
+struct SessionJobs;
+struct SessionOpens;
+struct StatusLine;
 struct TabConfig;
+struct UiState;
 struct ViewState;
+class WindowKinds;
+
+// The groups of the program's state that kinds' hooks reach, lent by the host for one step of
+// the frame and built from the whole state in one place (session/shell/kind_state.h): a kind
+// depends on the groups it uses and includes their headers, never the whole state's.
+struct KindState {
+  LoadedSession& loaded;
+  Comparison& compare;
+  AnalysisSettings& analysis;
+  ViewState& view;
+  PreferenceState& prefs;
+  StatusLine& status;
+  DialogStates& dialogs;
+  ChannelListState& channel_list;
+  AttachedMedia& media;
+  const SessionJobs& jobs;      // what the menus' rules read of the running jobs
+  const SessionOpens& opening;  // the file being read, which the status bar tells
+  UiState* ui;                  // the interface's record; null for the session layer alone
+  const WindowKinds& kinds;     // the kinds the Windows menu lists
+};
+
+// What the hooks that only read are lent: the groups they read, as constants.
+struct KindReads {
+  const LoadedSession& loaded;
+  const Comparison& compare;
+  const AnalysisSettings& analysis;
+  const ViewState& view;
+  const PreferenceState& prefs;
+  const DialogStates& dialogs;
+  const AttachedMedia& media;
+  const SessionJobs& jobs;
+  const WindowKinds& kinds;
+};
 
 // A pane of the central area: kind 0 a plot window (id = window id), 1 the GPS map (id
 // ignored), 2 a 360-degree view (id = view id); other kinds as their entries say.
@@ -69,12 +110,12 @@ struct FramingHooks {
   // Before the window begins, over the central area: the place, size and limits of a kind
   // that places itself, the style pushed for its frame, which the host pops once the window
   // began, and the toolkit flags (`ImGuiWindowFlags`) added this frame.
-  int (*before_begin)(AppState& state, std::uint64_t id, const ScreenRect& area,
+  int (*before_begin)(KindState& state, std::uint64_t id, const ScreenRect& area,
                       PushedStyle& pushed) = nullptr;
   // Once the window ended: `shown` is its outer rectangle [left, top, right, bottom] when its
   // contents were drawn. The delay in seconds after which its own timer needs a frame, if
   // it does; the host asks for that frame.
-  std::optional<double> (*after_end)(AppState& state, std::uint64_t id, const ScreenRect& area,
+  std::optional<double> (*after_end)(KindState& state, std::uint64_t id, const ScreenRect& area,
                                      const std::optional<std::array<float, 4>>& shown,
                                      FrameClock::time_point now) = nullptr;
 };
@@ -126,6 +167,9 @@ struct PaneActions {
   std::optional<double> cursor;
   // A video pane asked for one more view of the video.
   bool add_video_view = false;
+  // A command chosen in a panel's menus, which needs the whole state: the host runs it once
+  // the panel is drawn, before anything later in the frame.
+  std::optional<CommandRequest> command;
 };
 
 // The pane records of one tab: the live ones of the active tab or those a parked tab keeps.
@@ -153,27 +197,27 @@ struct WindowKind {
   FramingHooks framing;
   // Where a pane of a kind with records of its own keeps its floating place; none for a pane
   // gone, or for a kind whose panes keep it in the tab's kind panes.
-  std::optional<FloatingPlaceOf> (*floating_place)(AppState& state, std::uint64_t id) = nullptr;
+  std::optional<FloatingPlaceOf> (*floating_place)(KindState& state, std::uint64_t id) = nullptr;
   std::optional<PanelPlace> panel;  // for a kind shown as a panel
   // The panes the kind adds to the active tab (or the windows it has open), in their order.
-  void (*list_panes)(const AppState& state, std::vector<PaneRef>& out) = nullptr;
-  std::string (*title)(const AppState& state, std::uint64_t id) = nullptr;
+  void (*list_panes)(const KindReads& state, std::vector<PaneRef>& out) = nullptr;
+  std::string (*title)(const KindReads& state, std::uint64_t id) = nullptr;
   // The toolkit's name of the pane's window of its own, which its saved place is kept
   // under; the title and "###" with the kind's and the pane's ids when none.
-  std::string (*window_name)(const AppState& state, std::uint64_t id) = nullptr;
+  std::string (*window_name)(const KindReads& state, std::uint64_t id) = nullptr;
   // The pane's body, below its title row when tiled. A pane moves the cursor through
   // `actions`, and the panes drawn after it see the cursor it left in `frame`.
-  void (*draw)(AppState& state, const FrameContext& frame, std::uint64_t id,
+  void (*draw)(KindState& state, const FrameContext& frame, std::uint64_t id,
                PaneActions& actions) = nullptr;
   // The body in a window of its own, when it is not the pane's.
-  void (*draw_window)(AppState& state, const FrameContext& frame, std::uint64_t id,
+  void (*draw_window)(KindState& state, const FrameContext& frame, std::uint64_t id,
                       PaneActions& actions) = nullptr;
   // Closes the pane of the live tab, or the kind's window.
-  void (*close)(AppState& state, std::uint64_t id) = nullptr;
+  void (*close)(KindState& state, std::uint64_t id) = nullptr;
   // Drops the panes closed this frame from the live tab, once every pane was drawn.
-  void (*drop_closed)(AppState& state) = nullptr;
+  void (*drop_closed)(KindState& state) = nullptr;
   // Where a layout put the pane, for a tab fresh from it.
-  std::optional<std::array<float, 4>> (*saved_place)(const AppState& state,
+  std::optional<std::array<float, 4>> (*saved_place)(const KindReads& state,
                                                      std::uint64_t id) = nullptr;
   // The kind's records of one tab into its layout record, and back into a parked tab.
   void (*capture)(const Dataset& session, const TabPanesOf& tab, const TilePlaceOf& place,

@@ -17,8 +17,8 @@ const WindowKind* WindowKinds::find(std::uint8_t id) const {
 }
 
 WindowKind fixed_panel_kind(std::uint8_t id, const PanelPlace& place,
-                            void (*list_panes)(const AppState&, std::vector<PaneRef>&),
-                            void (*draw)(AppState&, const FrameContext&, std::uint64_t,
+                            void (*list_panes)(const KindReads&, std::vector<PaneRef>&),
+                            void (*draw)(KindState&, const FrameContext&, std::uint64_t,
                                          PaneActions&)) {
   WindowKind k;
   k.id = id;

@@ -33,12 +33,12 @@ WindowKind tab_bar_kind();
 // A fixed panel of the main window: one pane while `list_panes` lists it, stacked at `place`,
 // never tiled nor floating.
 WindowKind fixed_panel_kind(std::uint8_t id, const PanelPlace& place,
-                            void (*list_panes)(const AppState&, std::vector<PaneRef>&),
-                            void (*draw)(AppState&, const FrameContext&, std::uint64_t,
+                            void (*list_panes)(const KindReads&, std::vector<PaneRef>&),
+                            void (*draw)(KindState&, const FrameContext&, std::uint64_t,
                                          PaneActions&));
 // The panes of a panel shown in every frame.
 template <std::uint8_t Kind>
-void always_one_pane(const AppState&, std::vector<PaneRef>& out) {
+void always_one_pane(const KindReads&, std::vector<PaneRef>& out) {
   out.push_back(PaneRef{Kind, 0});
 }
 

@@ -4,6 +4,7 @@
 
 #include "VexoFramework/panels.h"
 #include "VexoFramework/testing/headless.h"
+#include "app/commands/command_run.h"
 #include "app/layout/kind_windows.h"
 #include "app/menus_test_support.h"
 #include "testing/scoped_lang.h"
@@ -59,7 +60,7 @@ class MenuBarNavigation : public ::testing::Test {
   // The bar in its top panel, as the main window lays it out.
   std::function<void()> body = [this] {
     fw::PanelStack panels(ImRect({0, 0}, {1280, 800}));
-    show_kind_panels(panels, state, PanelStage::MenuBar);
+    run_command(state, show_kind_panels(panels, state, PanelStage::MenuBar));
   };
 };
 

@@ -17,6 +17,7 @@
 #include "app/shell_test_support.h"
 #include "session/install/session_install.h"
 #include "session/layout/window_refresh.h"
+#include "session/shell/kind_state.h"
 #include "testing/scoped_lang.h"
 #include "video_player/video_player.h"
 
@@ -83,18 +84,18 @@ TEST_F(VideoWindowFrame, TheVideoLayoutShowsEachViewAsAPaneUnderItsDirection) {
   EXPECT_EQ(s.view.maximized_pane, (PaneRef{kPaneView360, 0}));
   const WindowKind* kind = s.kinds.find(kPaneView360);
   ASSERT_TRUE(kind && kind->title);
-  EXPECT_EQ(kind->title(s, 0), "Vidéo · Avant");
+  EXPECT_EQ(kind->title(kind_reads(s), 0), "Vidéo · Avant");
   EXPECT_EQ(shown_tiles(), 1);
   // The Windows menu's row adds a view: a second pane, facing right, beside the first once
   // the tiling is back.
   add_video_view(*s.media.video);
   s.view.maximized_pane.reset();
   run(s, 2);
-  EXPECT_EQ(kind->title(s, 1), "Vidéo · Droite");
+  EXPECT_EQ(kind->title(kind_reads(s), 1), "Vidéo · Droite");
   EXPECT_EQ(shown_tiles(), 2);
   EXPECT_EQ(shown_window("###video_view"), nullptr);  // panes, not windows
   ScopedLang english(Lang::En);
-  EXPECT_EQ(kind->title(s, 0), "Video · Front");
+  EXPECT_EQ(kind->title(kind_reads(s), 0), "Video · Front");
 }
 
 TEST_F(VideoWindowFrame, TheVideoKindTitlesClosesAndDrawsByViewId) {
@@ -103,16 +104,17 @@ TEST_F(VideoWindowFrame, TheVideoKindTitlesClosesAndDrawsByViewId) {
   add_video_view(*s.media.video);
   const WindowKind* kind = s.kinds.find(kPaneView360);
   ASSERT_TRUE(kind && kind->title && kind->close && kind->draw);
-  EXPECT_EQ(kind->title(s, 99), "Vidéo · ");  // a view that is gone
-  kind->close(s, 1);
+  EXPECT_EQ(kind->title(kind_reads(s), 99), "Vidéo · ");  // a view that is gone
+  KindState lent = kind_state(s);
+  kind->close(lent, 1);
   ASSERT_EQ(s.media.video->views.size(), 2u);
   EXPECT_EQ(s.media.video->views[0].view_id, 0u);
   EXPECT_EQ(s.media.video->views[1].view_id, 2u);
-  kind->close(s, 7);  // an id no view has changes nothing
+  kind->close(lent, 7);  // an id no view has changes nothing
   EXPECT_EQ(s.media.video->views.size(), 2u);
   s.media.video.reset();
-  EXPECT_EQ(kind->title(s, 0), "Vidéo · ");
-  kind->close(s, 0);
+  EXPECT_EQ(kind->title(kind_reads(s), 0), "Vidéo · ");
+  kind->close(lent, 0);
 }
 
 TEST_F(VideoWindowFrame, FloatingViewsAreWindowsOfTheirOwnOnlyInTheFloatingArrangement) {

@@ -25,15 +25,15 @@ namespace {
 constexpr std::uint8_t kDummy = 42;
 constexpr std::uint64_t kClosingPane = 99;  // the pane whose body asks to close it
 
-std::string dummy_title(const AppState&, std::uint64_t id) {
+std::string dummy_title(const KindReads&, std::uint64_t id) {
   return "Dummy " + std::to_string(id);
 }
 
-void dummy_draw(AppState&, const FrameContext&, std::uint64_t id, PaneActions& actions) {
+void dummy_draw(KindState&, const FrameContext&, std::uint64_t id, PaneActions& actions) {
   if (id == kClosingPane) actions.close.push_back(PaneRef{kDummy, id});
 }
 
-void dummy_close(AppState& state, std::uint64_t id) {
+void dummy_close(KindState& state, std::uint64_t id) {
   std::erase_if(state.view.panes, [&](const KindPane& p) { return p.pane == PaneRef{kDummy, id}; });
 }
 

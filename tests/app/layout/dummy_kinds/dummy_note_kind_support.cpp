@@ -14,17 +14,17 @@ void count_dummy_draw(std::uint8_t kind, std::uint64_t id);
 
 namespace {
 
-std::string note_title(const AppState&, std::uint64_t id) {
+std::string note_title(const KindReads&, std::uint64_t id) {
   return "Note " + std::to_string(id);
 }
 
-void note_draw(AppState&, const FrameContext&, std::uint64_t id, PaneActions& actions) {
+void note_draw(KindState&, const FrameContext&, std::uint64_t id, PaneActions& actions) {
   count_dummy_draw(kDummyNote, id);
   ImGui::TextUnformatted("note body");
   actions.cursor = kDummyNoteCursor;
 }
 
-void note_close(AppState& state, std::uint64_t id) {
+void note_close(KindState& state, std::uint64_t id) {
   std::erase_if(state.view.panes, [&](const KindPane& p) {
     return p.pane == PaneRef{kDummyNote, id};
   });

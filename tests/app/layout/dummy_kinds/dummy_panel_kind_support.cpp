@@ -13,22 +13,22 @@ void count_dummy_draw(std::uint8_t kind, std::uint64_t id);
 
 namespace {
 
-std::string panel_title(const AppState&, std::uint64_t) {
+std::string panel_title(const KindReads&, std::uint64_t) {
   return "Side notes";
 }
 
-void panel_draw(AppState&, const FrameContext&, std::uint64_t id, PaneActions&) {
+void panel_draw(KindState&, const FrameContext&, std::uint64_t id, PaneActions&) {
   count_dummy_draw(kDummyPanel, id);
   ImGui::TextUnformatted("side panel body");
 }
 
-bool panel_open(const AppState& state) {
-  return std::any_of(state.view.panes.begin(), state.view.panes.end(),
+bool panel_open(const ViewState& view) {
+  return std::any_of(view.panes.begin(), view.panes.end(),
                      [](const KindPane& p) { return p.pane.kind == kDummyPanel; });
 }
 
 void toggle_panel(AppState& state) {
-  if (panel_open(state)) {
+  if (panel_open(state.view)) {
     std::erase_if(state.view.panes, [](const KindPane& p) { return p.pane.kind == kDummyPanel; });
   } else {
     state.view.panes.push_back(KindPane{PaneRef{kDummyPanel, 0}, std::nullopt});
