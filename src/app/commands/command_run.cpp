@@ -18,6 +18,7 @@
 #include "session/layout/layout_apply.h"
 #include "session/menus/title_language.h"
 #include "session/menus/window_builders.h"
+#include "session/shell/kind_state.h"
 #include "session/shell/prefs_store.h"
 #include "session/video/video_attach.h"
 
@@ -299,7 +300,10 @@ void run_command(AppState& s, const std::optional<CommandRequest>& request) {
       },
       [&](const cr::StorePrefs&) { store_prefs(s); },
       [&](const cr::Own& r) {
-        if (r.command && r.command->run) r.command->run(s);
+        if (r.command && r.command->run) {
+          KindState lent = kind_state(s);
+          r.command->run(lent);
+        }
       }};
   std::visit(runner, *request);
 }

@@ -64,11 +64,10 @@ struct TilePane {
   std::optional<RelativeRect> saved_place;  // where a layout put it
 };
 
-std::vector<TilePane> tile_panes(const AppState& state) {
+std::vector<TilePane> tile_panes(const KindReads& state) {
   std::vector<TilePane> out;
-  const KindReads reads = kind_reads(state);
   for (const PaneRef& p : preset_panes(state.kinds, tab_panes(state), state.view.layout_preset)) {
-    out.push_back(TilePane{p, tile_title(reads, p), saved_place(reads, p)});
+    out.push_back(TilePane{p, tile_title(state, p), saved_place(state, p)});
   }
   return out;
 }
@@ -86,9 +85,8 @@ std::optional<fw::TileTree> tree_from_saved_places(const WindowKinds& kinds,
   return fw::tree_from_pane_rects(id, placed);
 }
 
-void show_tiles(AppState& state, std::span<const TilePane> tiles, const ImRect& area,
+void show_tiles(KindState& state, std::span<const TilePane> tiles, const ImRect& area,
                 const FrameContext& frame) {
-  KindState lent = kind_state(state);
   ViewState& view = state.view;
   const WindowKinds& kinds = state.kinds;
   std::vector<PaneRef> panes;
@@ -128,7 +126,7 @@ void show_tiles(AppState& state, std::span<const TilePane> tiles, const ImRect& 
   behavior.tile_pane_ui = [&](const ImRect& region, fw::TileId, const fw::PaneKey& k) {
     const PaneRef pane = to_ref(k);
     if (const WindowKind* kind = kinds.find(pane.kind); kind && kind->draw) {
-      kind->draw(lent, live, pane.id, actions);
+      kind->draw(state, live, pane.id, actions);
       if (actions.cursor) live.cursor_s = *actions.cursor;
     }
     // The pane windows lie above the host, so the focus outline is drawn from inside.
@@ -181,15 +179,15 @@ void show_tiles(AppState& state, std::span<const TilePane> tiles, const ImRect& 
     toggle_maximized_pane(view.maximized_pane, *actions.maximize);
     fw::context().request_repaint();
   }
-  apply_pane_closes(lent, actions);
+  apply_pane_closes(state, actions);
   for (const WindowKind& kind : kinds.all()) {
-    if (kind.drop_closed) kind.drop_closed(lent);
+    if (kind.drop_closed) kind.drop_closed(state);
   }
 }
 
 }  // namespace
 
-ImRect show_central_area(AppState& state, fw::PanelStack& panels, const FrameContext& frame) {
+ImRect show_central_area(KindState state, fw::PanelStack& panels, const FrameContext& frame) {
   const ImRect inner = panels.central(
       "vexo_central", fw::PanelStyle{.fill = fw::current_palette().window_fill}, [&] {
         const ImRect whole = ImGui::GetCurrentWindow()->Rect();
@@ -202,7 +200,7 @@ ImRect show_central_area(AppState& state, fw::PanelStack& panels, const FrameCon
           // The tree of panes needs a session; without one the panel tells where to open a file.
           empty_workspace_hint(whole);
         } else {
-          show_tiles(state, tile_panes(state), content, frame);
+          show_tiles(state, tile_panes(kind_reads(state)), content, frame);
         }
       });
   // Floating windows are windows of their own, above the central panel, which the kinds'

@@ -204,8 +204,7 @@ void show_windows_of(const WindowKind& kind, KindState& state, const FrameContex
 
 }  // namespace
 
-void show_kind_windows(AppState& whole, const FrameContext& frame, const ImRect& central) {
-  KindState state = kind_state(whole);
+void show_kind_windows(KindState state, const FrameContext& frame, const ImRect& central) {
   const ScreenRect area{central.Min.x, central.Min.y, central.GetWidth(), central.GetHeight()};
   std::optional<ScreenRect>& last = state.view.central.kind_windows_area;
   const bool moved = area_changed(last, area);
@@ -226,16 +225,14 @@ void show_kind_windows(AppState& whole, const FrameContext& frame, const ImRect&
   if (floating) settle_floating_panes(floating_panes(state), shown, area, margins);
 }
 
-std::optional<CommandRequest> show_kind_panels(fw::PanelStack& panels, AppState& state,
+std::optional<CommandRequest> show_kind_panels(fw::PanelStack& panels, KindState state,
                                                const FrameContext& frame) {
-  KindState lent = kind_state(state);
-  return show_panels_of_stage(panels, lent, PanelStage::Central, frame);
+  return show_panels_of_stage(panels, state, PanelStage::Central, frame);
 }
 
-std::optional<CommandRequest> show_kind_panels(fw::PanelStack& panels, AppState& state,
+std::optional<CommandRequest> show_kind_panels(fw::PanelStack& panels, KindState state,
                                                PanelStage stage) {
-  KindState lent = kind_state(state);
-  return show_panels_of_stage(panels, lent, stage, FrameContext{});
+  return show_panels_of_stage(panels, state, stage, FrameContext{});
 }
 
 }  // namespace vexo

@@ -29,9 +29,10 @@ AutosaveFrame current_frame() {
 
 }  // namespace
 
-void autosave_layout(AppState& state) {
+void autosave_layout(const AppState& state, LayoutSaveState& save, std::vector<char>& last_bytes,
+                     StatusLine& status) {
   if (!state.loaded.session) return;
-  autosave_layout_at(state, state.view.layout_save, state.view.last_layout_bytes, state.status,
+  autosave_layout_at(state, save, last_bytes, status,
                      AutosavePlaces{layout_file_path(), map_key_folder()}, current_frame());
 }
 

@@ -51,6 +51,7 @@
 #include "session/layout/window_requests.h"
 #include "session/shell/channel_change_targets.h"
 #include "session/shell/command_state.h"
+#include "session/shell/kind_state.h"
 #include "session/shell/one_shot_requests.h"
 #include "session/shell/prefs_store.h"
 #include "session/video/engine_speed_frame.h"
@@ -103,7 +104,7 @@ void app_update(AppState& state) {
                                        viewport->WorkPos.y + viewport->WorkSize.y)));
 
   // 7: the menu bar, and the command its menus asked for.
-  run_command(state, show_kind_panels(panels, state, PanelStage::MenuBar));
+  run_command(state, show_kind_panels(panels, kind_state(state), PanelStage::MenuBar));
 
   // 8–17: the dialogs whose flags are set. Escape is theirs unless a text field, the
   // command palette, a popup or the lap-split keys take it.
@@ -175,7 +176,7 @@ void app_update(AppState& state) {
 
   // 22–27: the panels around the central area: status bar, lap strip, channel list, comparison
   // tree, tab bar.
-  run_command(state, show_kind_panels(panels, state, PanelStage::Fixed));
+  run_command(state, show_kind_panels(panels, kind_state(state), PanelStage::Fixed));
 
   // The video before the context: while it plays it moves the cursor, which the plots, the
   // map and the video's own panes of this frame then all read.
@@ -204,9 +205,9 @@ void app_update(AppState& state) {
   decimate_stale_time_windows(state.view, state.loaded, state.compare);
 
   // 31–32: the central area and what its windows asked for.
-  run_command(state, show_kind_panels(panels, state, frame));
-  const ImRect central = show_central_area(state, panels, frame);
-  show_kind_windows(state, frame, central);
+  run_command(state, show_kind_panels(panels, kind_state(state), frame));
+  const ImRect central = show_central_area(kind_state(state), panels, frame);
+  show_kind_windows(kind_state(state), frame, central);
   apply_window_requests(state.loaded, state.compare, state.view, state.analysis.lap_config,
                         state.status);
 
@@ -233,7 +234,7 @@ void app_update(AppState& state) {
   }
   // Asked for after the channel step ran (the altitude): the next frame makes it at once.
   if (!state.loaded.channel_changes.empty()) fw::context().request_repaint(0.0);
-  autosave_layout(state);
+  autosave_layout(state, state.view.layout_save, state.view.last_layout_bytes, state.status);
   fw::end_dialog_frame();
 
 #ifndef NDEBUG

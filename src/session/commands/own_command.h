@@ -9,11 +9,11 @@
 
 namespace vexo {
 
-struct AppState;
+struct KindState;
 
 struct OwnCommand {
   Command row;  // without a key; its `enabled` rule is required, as a table row's
-  void (*run)(AppState& state) = nullptr;
+  void (*run)(KindState& state) = nullptr;
 };
 
 }  // namespace vexo

@@ -15,13 +15,16 @@ void kind_panes(const KindReads& state, const WindowKind& kind, std::vector<Pane
   }
 }
 
-std::vector<PaneRef> tab_panes(const AppState& state) {
+std::vector<PaneRef> tab_panes(const KindReads& state) {
   std::vector<PaneRef> panes;
-  const KindReads reads = kind_reads(state);
   for (const WindowKind& kind : state.kinds.all()) {
-    if (kind.arrangements & kArrangeTile) kind_panes(reads, kind, panes);
+    if (kind.arrangements & kArrangeTile) kind_panes(state, kind, panes);
   }
   return panes;
+}
+
+std::vector<PaneRef> tab_panes(const AppState& state) {
+  return tab_panes(kind_reads(state));
 }
 
 std::optional<PaneRef> first_pane_of_kind(const AppState& state, std::uint8_t kind) {

@@ -15,6 +15,7 @@
 #include "app/shell_test_support.h"
 #include "session/layout/layout_apply.h"
 #include "session/layout/layout_capture.h"
+#include "session/shell/kind_state.h"
 #include "session/view/tabs.h"
 #include "settings/layout_config_json.h"
 #include "testing/scoped_lang.h"
@@ -111,7 +112,7 @@ TEST(MinimapStep, WindowOnlyWhileOpenAndItsSizeSurvivesALayout) {
   AppState s;
   s.loaded.session = small_session(50, {"speed", "gps_lat", "gps_lng"});
   reset_to_single_tab(s.view);
-  const auto body = [&] { show_kind_windows(s, FrameContext{}, kMinistepArea); };
+  const auto body = [&] { show_kind_windows(kind_state(s), FrameContext{}, kMinistepArea); };
   ui.frames(2, body);
   EXPECT_EQ(ui.window_rect(ministep_window_name(s).c_str()).GetWidth(), 0.0f);
   EXPECT_FALSE(s.analysis.minimap.track_key);  // closed: not even built
@@ -136,7 +137,9 @@ TEST(MinimapStep, WindowOnlyWhileOpenAndItsSizeSurvivesALayout) {
   apply_layout(t, *layout);
   EXPECT_TRUE(t.analysis.minimap.open);
   EXPECT_EQ(t.analysis.minimap.last_rect, s.analysis.minimap.last_rect);
-  const auto body_t = [&] { show_kind_windows(t, FrameContext{}, ImRect{0, 0, 1200, 900}); };
+  const auto body_t = [&] {
+    show_kind_windows(kind_state(t), FrameContext{}, ImRect{0, 0, 1200, 900});
+  };
   ui.frames(3, body_t);
   const ImRect restored = ui.window_rect(ministep_window_name(t).c_str());
   EXPECT_NEAR(restored.GetWidth(), 300.0f, 0.5f);
@@ -168,7 +171,7 @@ TEST(MinimapStep, TracesTheSessionAndRedrawsWhenItsPositionsAreRewrittenInPlace)
   AppState s;
   s.loaded.session = ministep_circuit();
   s.analysis.minimap.open = true;
-  const auto body = [&] { show_kind_windows(s, FrameContext{}, kMinistepArea); };
+  const auto body = [&] { show_kind_windows(kind_state(s), FrameContext{}, kMinistepArea); };
   ui.frames(2, body);
   const MinimapState& mini = s.analysis.minimap;
   ASSERT_EQ(mini.track.size(), 2000u);
@@ -215,7 +218,7 @@ TEST(MinimapStep, WindowsMenuRowTogglesTheThumbnailOfAnySession) {
   ui.frames(1, host.frame());
   EXPECT_FALSE(host.open());
 
-  const auto shown = [&] { show_kind_windows(s, FrameContext{}, kMinistepArea); };
+  const auto shown = [&] { show_kind_windows(kind_state(s), FrameContext{}, kMinistepArea); };
   ui.frames(3, shown);
   const ImRect window = ui.window_rect(ministep_window_name(s).c_str());
   ASSERT_GT(window.GetWidth(), 0.0f);

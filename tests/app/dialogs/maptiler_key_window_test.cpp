@@ -12,6 +12,7 @@
 #include "app/shell/app_update.h"
 #include "app/shell_test_support.h"
 #include "map_model/map_key.h"
+#include "session/shell/kind_state.h"
 #include "session/view/window_kinds.h"
 #include "testing/headless_frame.h"
 #include "testing/headless_typing.h"
@@ -23,7 +24,7 @@ constexpr const char* kWindowName = "Clé MapTiler";
 
 struct MapKeyHost : ::testing::Test, testing::HeadlessFrame {
   MapKeyHost() : HeadlessFrame(std::nullopt) { state.dialogs.maptiler_key_open = true; }
-  void view() override { show_kind_windows(state, FrameContext{}, ImRect{}); }
+  void view() override { show_kind_windows(kind_state(state), FrameContext{}, ImRect{}); }
   bool drawn(std::string_view text) const { return !testing::text_rects(ui, text).empty(); }
   // The field lies below the console hint, across the window.
   ImVec2 key_field() const {

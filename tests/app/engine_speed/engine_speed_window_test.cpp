@@ -11,6 +11,7 @@
 
 #include "app/layout/kind_windows.h"
 #include "app/shell_test_support.h"
+#include "session/shell/kind_state.h"
 #include "testing/headless_frame.h"
 
 namespace vexo {
@@ -103,7 +104,7 @@ TEST(EngineSpeedWindow, WindowShowsOnlyWhileOpenInsideItsArea) {
   AppState s;
   AnalyseurConfig& config = s.analysis.analyseur;
   const ImRect area{100, 100, 900, 700};
-  const auto frame = [&] { show_kind_windows(s, FrameContext{}, area); };
+  const auto frame = [&] { show_kind_windows(kind_state(s), FrameContext{}, area); };
   const char* name = "Estimateur de régime###analyseur_spectre_son";
   ui.frames(2, frame);
   EXPECT_EQ(ui.window_rect(name).GetWidth(), 0.0f);

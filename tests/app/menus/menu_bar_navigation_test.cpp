@@ -7,6 +7,7 @@
 #include "app/commands/command_run.h"
 #include "app/layout/kind_windows.h"
 #include "app/menus_test_support.h"
+#include "session/shell/kind_state.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -60,7 +61,7 @@ class MenuBarNavigation : public ::testing::Test {
   // The bar in its top panel, as the main window lays it out.
   std::function<void()> body = [this] {
     fw::PanelStack panels(ImRect({0, 0}, {1280, 800}));
-    run_command(state, show_kind_panels(panels, state, PanelStage::MenuBar));
+    run_command(state, show_kind_panels(panels, kind_state(state), PanelStage::MenuBar));
   };
 };
 

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "app/layout/dummy_kinds/dummy_kinds.h"
-#include "session/shell/app_state.h"
+#include "session/view/view_state.h"
+#include "session/view/window_kind.h"
 
 namespace vexo::testing {
 
@@ -31,7 +32,7 @@ void note_close(KindState& state, std::uint64_t id) {
 }
 
 // A new note, numbered after the highest open one.
-void new_note(AppState& state) {
+void new_note(KindState& state) {
   std::uint64_t id = 0;
   for (const KindPane& p : state.view.panes) {
     if (p.pane.kind == kDummyNote) id = std::max(id, p.pane.id);

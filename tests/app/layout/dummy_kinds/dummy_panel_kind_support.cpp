@@ -5,7 +5,8 @@
 #include <algorithm>
 
 #include "app/layout/dummy_kinds/dummy_kinds.h"
-#include "session/shell/app_state.h"
+#include "session/view/view_state.h"
+#include "session/view/window_kind.h"
 
 namespace vexo::testing {
 
@@ -27,7 +28,7 @@ bool panel_open(const ViewState& view) {
                      [](const KindPane& p) { return p.pane.kind == kDummyPanel; });
 }
 
-void toggle_panel(AppState& state) {
+void toggle_panel(KindState& state) {
   if (panel_open(state.view)) {
     std::erase_if(state.view.panes, [](const KindPane& p) { return p.pane.kind == kDummyPanel; });
   } else {
