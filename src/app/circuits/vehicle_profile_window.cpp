@@ -7,7 +7,7 @@
 #include "VexoFramework/context.h"
 #include "VexoFramework/dialog_stack.h"
 #include "app/circuits/vehicle_rows.h"
-#include "app/dialogs/icon_text_button.h"
+#include "app/ui/icon_text_button.h"
 #include "i18n/i18n.h"
 #include "plot_view/common/weak_text.h"
 

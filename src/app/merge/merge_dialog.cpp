@@ -11,7 +11,7 @@
 #include "VexoFramework/icons.h"
 #include "VexoFramework/palette.h"
 #include "VexoFramework/widgets/tooltip.h"
-#include "app/dialogs/icon_text_button.h"
+#include "app/ui/icon_text_button.h"
 #include "i18n/i18n.h"
 #include "plot_view/common/drag_value.h"
 #include "plot_view/common/menu_helpers.h"

@@ -1,4 +1,4 @@
-#include "app/dialogs/icon_text_button.h"
+#include "app/ui/icon_text_button.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
