@@ -15,6 +15,7 @@
 #include "VexoFramework/widgets/row_flow.h"
 #include "i18n/i18n.h"
 #include "session/circuits/circuits_actions.h"
+#include "session/shell/shell_helpers.h"
 
 namespace vexo {
 
@@ -53,7 +54,7 @@ void library_list(const Library& library, CircuitsRequests& requests) {
       ImGui::SameLine();
       ImGui::AlignTextToFramePadding();
       // A long name ends in an ellipsis at the list's edge rather than mid-letter.
-      text_line(fw::cut_to_width(ImGui::GetFont(), circuit_row_text(library.circuits[i]),
+      text_line(fw::cut_to_width(ImGui::GetFont(), circuit_list_label(library.circuits[i]),
                                  ImGui::GetContentRegionAvail().x));
       ImGui::PopID();
     }
@@ -96,11 +97,6 @@ void split_rows(const LoadedSession& loaded, const ViewState& view, CircuitsRequ
 }
 
 }  // namespace
-
-std::string circuit_row_text(const Circuit& circuit) {
-  return fmt::format("{}  ({} split(s){}{})", circuit.name, circuit.splits.size(),
-                     circuit.finish ? " · arrivée" : "", circuit.georef ? " · recalage" : "");
-}
 
 std::optional<CircuitsRequests> show_circuits_window(DialogStates& dialogs, const Library& library,
                                                      const LoadedSession& loaded,

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
 
 #include "data/circuit_library.h"
 #include "session/circuits/circuits_actions.h"
@@ -18,8 +17,5 @@ namespace vexo {
                                                                    const Library& library,
                                                                    const LoadedSession& loaded,
                                                                    const ViewState& view);
-
-// The list row of a circuit: its name, split count and what else it holds.
-std::string circuit_row_text(const Circuit& circuit);
 
 }  // namespace vexo
