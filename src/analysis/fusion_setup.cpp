@@ -15,8 +15,11 @@ bool has_channel(const Dataset& ds, std::string_view name) {
                      [&](const Channel& ch) { return ch.name == name; });
 }
 
+// Without a channel the input keeps the first candidate's factor, the one a channel picked
+// later by hand most likely needs.
 InputRef input_or_none(const Dataset& ds, std::span<const InputCandidate> candidates) {
-  return first_present_input(ds, candidates).value_or(InputRef{});
+  return first_present_input(ds, candidates)
+      .value_or(InputRef{std::nullopt, candidates.empty() ? 1.0 : candidates.front().mult});
 }
 
 }  // namespace

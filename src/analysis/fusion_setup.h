@@ -24,7 +24,8 @@ std::optional<InputRef> first_present_input(const Dataset& ds,
                                             std::span<const InputCandidate> candidates);
 
 // The default fusion settings of the session: mode MonoAntenna, inputs from the channel
-// names (an input without a channel is InputRef{no channel, 1.0}), defaults elsewhere.
+// names (an input without a channel has none, with its first candidate's factor), defaults
+// elsewhere.
 FusionConfig find_imu_channels(const Dataset& ds);
 
 }  // namespace vexo

@@ -68,16 +68,26 @@ TEST(FusionSetup, InputsComeFromTheLoggerFamiliesWithTheirSIFactors) {
   EXPECT_EQ(cfg.mode, FusionMode::MonoAntenna);
 }
 
-TEST(FusionSetup, MissingChannelsLeaveTheirInputsEmptyWithAUnitFactor) {
-  const InputRef none{std::nullopt, 1.0};
+TEST(FusionSetup, MissingChannelsLeaveTheirInputsEmptyWithTheFirstCandidatesFactor) {
   // GPS only, and a longitude under the name the set-up does not look for.
   const FusionConfig gps_only = find_imu_channels(
       fusion_setup_session({"gps_lat", "gps_lon", "gps_speed_kmh", "src:bno_ax"}));
-  for (const InputRef* input :
-       {&gps_only.ax, &gps_only.ay, &gps_only.az, &gps_only.wx, &gps_only.wy, &gps_only.wz,
-        &gps_only.gps_lon, &gps_only.gps_alt, &gps_only.gps_course}) {
-    EXPECT_EQ(*input, none);
-  }
+  const struct {
+    const char* input;
+    const InputRef& got;
+    double mult;
+  } cases[] = {
+      {"ax", gps_only.ax, 9.80665},
+      {"ay", gps_only.ay, 9.80665},
+      {"az", gps_only.az, 9.80665},
+      {"wx", gps_only.wx, kFusionSetupDeg},
+      {"wy", gps_only.wy, kFusionSetupDeg},
+      {"wz", gps_only.wz, kFusionSetupDeg},
+      {"gps_lon", gps_only.gps_lon, kFusionSetupDeg},
+      {"gps_alt", gps_only.gps_alt, 1.0},
+      {"gps_course", gps_only.gps_course, 1.0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, (InputRef{std::nullopt, c.mult})) << c.input;
   EXPECT_EQ(gps_only.gps_lat, (InputRef{"gps_lat", kFusionSetupDeg}));
   EXPECT_EQ(gps_only.gps_speed, (InputRef{"gps_speed_kmh", 1.0 / 3.6}));
   EXPECT_EQ(gps_only.mode, FusionMode::MonoAntenna);
