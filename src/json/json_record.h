@@ -209,6 +209,24 @@ struct Optional {
   }
 };
 
+// An optional value that reads as absent when it is well-formed JSON but not a value of C:
+// one feature's stored record that breaks its rules then costs that record alone, not the
+// document around it. A value that is not even well-formed JSON still fails the document.
+template <class C>
+struct AbsentWhenUnreadable {
+  using value_type = typename C::value_type;
+  static Result<void> read(Reader& r, value_type& out) {
+    Reader trial = r;
+    if (auto ok = C::read(trial, out); ok) {
+      r = std::move(trial);
+      return Ok();
+    }
+    out.reset();
+    return r.skip_value();
+  }
+  static void write(Writer& w, const value_type& v) { C::write(w, v); }
+};
+
 // The elements of a list or a fixed array, written [e0, e1, …] ([] when empty).
 template <class C, class Range>
 void write_elements(Writer& w, const Range& values) {

@@ -97,7 +97,10 @@ auto layout_config_table(Self& v) {
       with_default<Codec<read_lang, write_lang>>("lang", v.lang),
       // Older files chose the starting theme with it.
       with_default<json::ReadOnly<Optional<json::Text>>>("theme", v.theme),
-      with_default<Optional<Codec<read_fusion_config, write_fusion_config>>>("fusion", v.fusion),
+      // A fusion record of a form this program does not read is dropped alone.
+      with_default<
+          json::AbsentWhenUnreadable<Optional<Codec<read_fusion_config, write_fusion_config>>>>(
+          "fusion", v.fusion),
       with_default<Vehicle>("vehicle", v.vehicle),
       with_default<Optional<Codec<read_video_config, write_video_config>>>("video", v.video),
       with_default<Cals>("channel_cals", v.channel_cals),

@@ -320,6 +320,24 @@ TEST(LayoutConfigJson, RefusalsVoidTheWholeLayout) {
   EXPECT_FALSE(lcj_read("[[" + tab17 + ",null]]]").ok()) << "18 elements";
 }
 
+// A fusion record that breaks its rules is dropped alone: the tabs around it still apply. A
+// record that is not even JSON still voids the file.
+TEST(LayoutConfigJson, AnUnreadableFusionRecordCountsAsAbsent) {
+  for (const char* fusion : {R"({"mode":"Navigation"})", R"([1,2,3])", R"("Kalman")",
+                             R"({"mode":"Navigation","mode":"Orientation"})"}) {
+    SCOPED_TRACE(fusion);
+    auto l = lcj_read(std::string(R"({"tabs":[{"name":"P"}],"fusion":)") + fusion +
+                      R"(,"channel_sort_az":true})");
+    ASSERT_TRUE(l.ok()) << l.error();
+    EXPECT_FALSE(l->fusion);
+    ASSERT_EQ(l->tabs.size(), 1u);
+    EXPECT_EQ(l->tabs[0].name, "P");
+    EXPECT_TRUE(l->channel_sort_az);
+  }
+  EXPECT_FALSE(lcj_read(R"({"fusion":{"mode":},"tabs":[]})").ok());
+  EXPECT_FALSE(lcj_read(R"({"fusion":[1,2)").ok());
+}
+
 TEST(LayoutConfigJson, OneBadWindowInTheSecondTabVoidsTheFirstToo) {
   const std::string good = R"({"title":"A","y_layout":"Lanes","curves":[]})";
   const std::string bad = R"({"title":"B","y_layout":"Lanes","curves":[{"channel":"v"}]})";
