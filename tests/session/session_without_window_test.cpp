@@ -144,7 +144,7 @@ TEST(SessionLayer, RestoresEveryKindsRecordsFromALayoutWithoutAWindow) {
   ASSERT_TRUE(map && map->saved_place && map->title);
   EXPECT_EQ(map->saved_place(kind_reads(state), 0), tab.map.map_rect);
   EXPECT_EQ(map->title(kind_reads(state), 0), "GPS map");
-  EXPECT_EQ(tab_panes(state), (std::vector<PaneRef>{{kPanePlot, 0}, {kPaneMap, 0}}));
+  EXPECT_EQ(tab_panes(kind_reads(state)), (std::vector<PaneRef>{{kPanePlot, 0}, {kPaneMap, 0}}));
 
   const auto read = read_layout_document(write_layout_config_compact(capture_layout(state)));
   ASSERT_TRUE(read) << read.error();

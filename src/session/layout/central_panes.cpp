@@ -23,12 +23,8 @@ std::vector<PaneRef> tab_panes(const KindReads& state) {
   return panes;
 }
 
-std::vector<PaneRef> tab_panes(const AppState& state) {
-  return tab_panes(kind_reads(state));
-}
-
 std::optional<PaneRef> first_pane_of_kind(const AppState& state, std::uint8_t kind) {
-  const std::vector<PaneRef> panes = tab_panes(state);
+  const std::vector<PaneRef> panes = tab_panes(kind_reads(state));
   const auto it =
       std::find_if(panes.begin(), panes.end(), [&](const PaneRef& p) { return p.kind == kind; });
   return it == panes.end() ? std::nullopt : std::optional<PaneRef>(*it);

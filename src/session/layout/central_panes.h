@@ -15,7 +15,6 @@ void kind_panes(const KindReads& state, const WindowKind& kind, std::vector<Pane
 // The panes of the kinds that tile, in the order of the kinds: plot windows in list order, the
 // map when present, then the 360-degree views.
 std::vector<PaneRef> tab_panes(const KindReads& state);
-std::vector<PaneRef> tab_panes(const AppState& state);
 std::optional<PaneRef> first_pane_of_kind(const AppState& state, std::uint8_t kind);
 // The panes a preset keeps, by their kinds' presets; all of them when it keeps none.
 std::vector<PaneRef> preset_panes(const WindowKinds& kinds, std::span<const PaneRef> panes,

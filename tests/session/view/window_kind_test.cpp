@@ -13,6 +13,7 @@
 #include "session/layout/central_panes.h"
 #include "session/layout/layout_apply.h"
 #include "session/layout/layout_capture.h"
+#include "session/shell/kind_state.h"
 #include "session/view/window_kinds.h"
 #include "settings/layout_config_json.h"
 #include "testing/scoped_lang.h"
@@ -93,7 +94,7 @@ TEST_F(WindowKindRegistry, APaneOfANewKindIsTiledAndFollowsItsPresets) {
   ASSERT_TRUE(tab.tile_tree);
   EXPECT_TRUE(fw::find_pane(*tab.tile_tree, fw::PaneKey{kDummy, 7}));
 
-  const std::vector<PaneRef> panes = tab_panes(s);
+  const std::vector<PaneRef> panes = tab_panes(kind_reads(s));
   EXPECT_EQ(preset_panes(s.kinds, panes, LayoutPreset::Graphs).size(), 2u);
   // A preset the kind is not in drops it.
   s.view.layout_preset = LayoutPreset::VideoGraphs;
