@@ -11,6 +11,8 @@ pkg_check_modules(SLEEF REQUIRED IMPORTED_TARGET sleef)
 pkg_check_modules(GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
 if(VEXO_TESTS AND NOT VEXO_FUZZ)
   find_package(GTest REQUIRED)
+  # Geodesy for the fusion tests' simulated drives, independent of the filters' own Earth model.
+  pkg_check_modules(GEOGRAPHICLIB REQUIRED IMPORTED_TARGET geographiclib)
 endif()
 if(VEXO_BENCH AND NOT VEXO_TSAN AND NOT VEXO_FUZZ)
   find_package(benchmark REQUIRED)

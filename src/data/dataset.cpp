@@ -71,7 +71,10 @@ void append_channels(Dataset& ds, std::vector<Channel> channels) {
   ++ds.data_version;
   std::erase_if(ds.channels, is_computed_fused);
   ds.channels.reserve(ds.channels.size() + channels.size());
-  for (auto& ch : channels) ds.channels.push_back(std::move(ch));
+  for (auto& ch : channels) {
+    ch.is_virtual = true;  // what replaces them is replaced by the next run in turn
+    ds.channels.push_back(std::move(ch));
+  }
 }
 
 void set_computed_channel(Dataset& ds, std::string_view name, Samples values, SharedTime time,

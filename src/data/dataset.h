@@ -83,7 +83,7 @@ inline double shown_value(const Channel& ch, double raw) {
 std::optional<std::size_t> find_channel(const Dataset& ds, std::string_view name);
 std::optional<std::size_t> find_channel_exact(const Dataset& ds, std::string_view name);
 
-// Removes the computed "fused_" channels, then appends the given ones.
+// Removes the computed "fused_" channels, then appends the given ones as computed channels.
 void append_channels(Dataset& ds, std::vector<Channel> channels);
 
 // Stores a channel computed by the program (see the rules in dataset.cpp).

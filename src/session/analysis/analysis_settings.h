@@ -13,6 +13,7 @@
 #include "data/lap_config.h"
 #include "data/vehicle_config.h"
 #include "map_model/minimap_model.h"
+#include "session/analysis/fusion_dock_state.h"
 
 namespace vexo {
 
@@ -29,7 +30,7 @@ struct AnalysisSettings {
   MinimapState minimap;
   AnalyseurConfig analyseur;
   std::optional<FusionConfig> fusion;
-  bool fusion_dock_open = false;
+  FusionDockState fusion_dock;
 };
 
 }  // namespace vexo

@@ -72,7 +72,7 @@ TEST(Menus, RowsOfMissingWindowsStayDimmed) {
   };
   const Case cases[] = {
       {"fusion", [](AppState& s) { testing::run_channels_menu(s, true, true); }, "sigma", 0,
-       [](const AppState& s) { return s.analysis.fusion_dock_open; }},
+       [](const AppState& s) { return s.analysis.fusion_dock.open; }},
       {"rtk", [](AppState& s) { testing::run_channels_menu(s, true, true); }, "satellite-dish", 0,
        [](const AppState& s) { return s.dialogs.rtk_open; }},
       {"3D view", [](AppState& s) { testing::run_windows_menu(s, true); }, "rotate-3d", 0,
