@@ -1,0 +1,8 @@
+#include "fusion/orientation_filter.h"
+
+namespace vexo::fusion {
+
+// Placeholder until the filter lands: no channels.
+std::vector<Channel> fuse_orientation(const Dataset&, const FusionConfig&) { return {}; }
+
+}  // namespace vexo::fusion
