@@ -41,6 +41,7 @@
 #include "session/computed_channels/computed_channel_commands.h"
 #include "session/computed_channels/formula_refresh.h"
 #include "session/computed_channels/track_elevation_job.h"
+#include "session/fusion/fusion_run.h"
 #include "session/install/merged_session_install.h"
 #include "session/install/openf1_delivery.h"
 #include "session/install/session_install.h"
@@ -223,6 +224,9 @@ void app_update(AppState& state) {
   split_confirm_step(state.loaded, state.compare, state.view, state.analysis.lap_config,
                      state.status);
 
+  // The fusion run the dock asked for, once every window has drawn: the frame waits for it,
+  // and the channel step below puts its channels in.
+  run_fusion(state.analysis.fusion_dock, state.analysis.fusion, state.loaded);
   // 40: the windows that change channels, then every edit of the channel table asked for
   // this frame, with the curves brought in step once.
   channel_changes_step(channel_change_targets(state));

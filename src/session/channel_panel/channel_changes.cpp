@@ -35,8 +35,9 @@ struct TableChange {
   bool lap_view = false;            // the laps or their choice changed
   bool frame_windows = false;
   bool georeferenced = false;
-  bool cut_laps = false;  // after the georeference
-  bool aliases = false;   // the alias channels were made again
+  bool fit_windows = false;  // the fused channels were replaced
+  bool cut_laps = false;     // after the georeference
+  bool aliases = false;      // the alias channels were made again
   bool cut_laps_for_aliases = false;
   std::vector<std::string_view> automatic;  // automatic channels stored or removed
   std::vector<std::string> drop_waiting;    // names whose waiting curves may go
@@ -94,6 +95,10 @@ void apply_named(ChannelChangeTargets& t, ChannelRequest& request, TableChange& 
   } else if (const auto* settings = std::get_if<ApplyChannelSettings>(&request)) {
     apply_channel_settings(ds, *settings);
     change.rebuilt = true;
+  } else if (auto* fused = std::get_if<InstallFusedChannels>(&request)) {
+    append_channels(ds, std::move(fused->channels));
+    change.rebuilt = true;
+    change.fit_windows = true;
   } else if (apply_formula_channel_request(t.editor, ds, request)) {
     change.formulas_edited = true;
     change.rebuilt = true;
@@ -157,9 +162,11 @@ void rebind_after_aliases(const Dataset& after, ViewState& view, const TabCurveN
   }
 }
 
-void fit_formula_windows(ViewState& view, const Dataset& shown) {
+void fit_active_windows(ViewState& view, const Dataset& shown, bool only_formula_windows) {
   for (PlotWindow& w : view.windows) {
-    if (shows_formula_channel(w, shown)) apply_automatic_ranges(w, displayed_ranges(w, shown));
+    if (!only_formula_windows || shows_formula_channel(w, shown)) {
+      apply_automatic_ranges(w, displayed_ranges(w, shown));
+    }
   }
 }
 
@@ -241,7 +248,9 @@ bool apply_channel_changes(ChannelChangeTargets t, ChannelChanges changes) {
     refresh.merge(change.installed);
     refresh_channel_curves(t.loaded, t.view, refresh);
   }
-  if (change.formulas_edited) fit_formula_windows(t.view, shown);
+  if (change.fit_windows || change.formulas_edited) {
+    fit_active_windows(t.view, shown, !change.fit_windows);
+  }
   if (change.frame_windows) frame_time_windows_on_shown_data(t.loaded, t.view);
   if (!change.automatic.empty()) {
     mark_automatic_channels_saved(t.loaded, t.lap_config, change.automatic);

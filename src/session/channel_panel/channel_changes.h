@@ -46,7 +46,8 @@ struct ChannelChangeTargets {
 // (a curve whose channel went is removed, or held after an alias edit; after one the laps are
 // cut again first) and every curve is refreshed, else only the curves
 // that show a changed or recomputed channel are; after a formula channel changed, the active
-// windows that show one get their fixed scales fitted; the time windows are framed when a
+// windows that show one get their fixed scales fitted (every active window after the fused
+// channels were replaced); the time windows are framed when a
 // lap request asked for it; the saved mark takes in the automatic channels. Without a
 // session the requests are dropped. True when something changed.
 bool apply_channel_changes(ChannelChangeTargets targets, ChannelChanges changes);

@@ -84,10 +84,17 @@ struct ApplyChannelSettings {
   bool overlay = false;
 };
 
+// A fusion run's channels in place of the computed "fused_" channels of earlier runs (an
+// empty list only removes those); the active tab's windows then get their fixed scales fitted
+// to what they show, since the fused values change under their curves.
+struct InstallFusedChannels {
+  std::vector<Channel> channels;
+};
+
 using ChannelRequest =
     std::variant<ChannelEdit, StoreComputedChannel, RemoveComputedChannel, SubmitFormulaChannel,
                  DeleteFormulaChannel, LapViewChanged, TrackGeoreferenced, InstallFormulaValues,
-                 AliasesChanged, ApplyChannelSettings>;
+                 AliasesChanged, ApplyChannelSettings, InstallFusedChannels>;
 
 // The requests of one frame, in the order they were made.
 struct ChannelChanges {

@@ -45,6 +45,8 @@ constexpr OneShotRequest kRequests[] = {
      [](const AppState& s) -> unsigned {
        return s.view.map_state && s.view.map_state->placed_gate.has_value();
      }},
+    {"fusion_run_requested",
+     [](const AppState& s) -> unsigned { return s.analysis.fusion_dock.run_requested; }},
     {"split_request",
      [](const AppState& s) -> unsigned {
        return s.view.map_state && s.view.map_state->placed_split.has_value();

@@ -12,7 +12,7 @@
 
 namespace vexo {
 
-inline constexpr std::size_t kOneShotRequestCount = 12;
+inline constexpr std::size_t kOneShotRequestCount = 13;
 
 // How many of each request are pending; counters count themselves, flags count one, window
 // and map outputs one per window.

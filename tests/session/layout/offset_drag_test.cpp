@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "session/layout/window_requests.h"
+#include "session/shell/app_state.h"
 
 namespace vexo {
 namespace {
