@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the JSON reader as the records of the layout and the V3D header.
+// Feeds arbitrary bytes to the JSON reader as the records of the layout (the fusion settings
+// among them) and the V3D header.
 // Every read must end in a value or an error, never a crash or a hang; a value that reads
 // must write back, in both forms, to a text that reads as the same value.
 
@@ -10,6 +11,7 @@
 
 #include "data/alias_config_json.h"
 #include "data/filter_json.h"
+#include "data/fusion_config_json.h"
 #include "data/lap_config_json.h"
 #include "json/json_record.h"
 
@@ -36,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view doc(reinterpret_cast<const char*>(data), size);
   round_trip<vexo::LapConfig>(doc, vexo::read_lap_config, vexo::write_lap_config);
   round_trip<vexo::Filter>(doc, vexo::read_filter, vexo::write_filter);
+  round_trip<vexo::FusionConfig>(doc, vexo::read_fusion_config, vexo::write_fusion_config);
   round_trip<std::vector<vexo::AliasConfig>>(doc, vexo::json::read_list<vexo::read_alias_config>,
                                              write_aliases);
   (void)vexo::json::read_document(doc, [](vexo::json::Reader& r) { return r.skip_value(); });
