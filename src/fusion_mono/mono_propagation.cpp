@@ -1,6 +1,7 @@
 #include "fusion_mono/mono_propagation.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vexo::fusion {
 
@@ -14,9 +15,15 @@ double mono_step(std::span<const double> t, std::size_t i, std::size_t f) {
 }
 
 ImuSample imu_at(const ImuSeries& imu, std::size_t i) {
+  // A gap in a logger's channel is no reading, as an absent input is not: one NaN would
+  // otherwise void the state and every output after it.
+  const auto read = [i](const Series& s) {
+    const double v = at(s, i, 0.0);
+    return std::isfinite(v) ? v : 0.0;
+  };
   ImuSample m;
-  m.f = Vec3(at(imu.ax, i, 0.0), at(imu.ay, i, 0.0), at(imu.az, i, 0.0));
-  m.w = Vec3(at(imu.wx, i, 0.0), at(imu.wy, i, 0.0), at(imu.wz, i, 0.0));
+  m.f = Vec3(read(imu.ax), read(imu.ay), read(imu.az));
+  m.w = Vec3(read(imu.wx), read(imu.wy), read(imu.wz));
   return m;
 }
 

@@ -15,7 +15,7 @@ namespace vexo::fusion {
 // [1e-4, 1] s: a repeated time stamp still moves the filter, a gap does not blow it up.
 double mono_step(std::span<const double> t, std::size_t i, std::size_t f);
 
-// Sample i of the IMU inputs, 0 where an input is absent.
+// Sample i of the IMU inputs, 0 where an input is absent or not finite.
 ImuSample imu_at(const ImuSeries& imu, std::size_t i);
 
 // Φ = I + A Δt + ½ (A Δt)² of the error model at state `x` (before its strapdown step).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,17 @@ TEST(MonoChannels, NoHeightAtTheOriginStillPlacesTheCar) {
   EXPECT_NEAR(lat, (*s.gps.lat)[150] * 57.29577951308232, 1e-5);
   EXPECT_TRUE(std::isfinite(named(run.channels, "fused_lon").values[150]));
   EXPECT_TRUE(std::isnan(named(run.channels, "fused_alt").values[150]));
+}
+
+TEST(MonoChannels, AnImuGapDoesNotVoidTheRest) {
+  mono_test::Session s = mono_test::drive({{2.0, 0.0, 0.0}}, 10.0);
+  (*s.imu.ax)[50] = std::numeric_limits<double>::quiet_NaN();
+  (*s.imu.wz)[51] = std::numeric_limits<double>::quiet_NaN();
+  const MonoRun run = run_mono(s.inputs(), FusionConfig{});
+  ASSERT_EQ(run.channels.size(), 14u);
+  for (const Channel& ch : run.channels) {
+    EXPECT_TRUE(std::isfinite(ch.values[150])) << ch.name;
+  }
 }
 
 }  // namespace
