@@ -97,10 +97,7 @@ const ImWchar kTextRanges[] = {
     0x0100, 0x017F,  // Latin Extended-A (œ, Œ)
     0x0192, 0x0192,  // ƒ before formula channels
     0x0300, 0x036F,  // combining marks (lower-cased İ)
-    0x0394, 0x0394,  // Δ
-    0x03A3, 0x03A3,  // Σ
-    0x03BC, 0x03BC,  // µ in units
-    0x03C0, 0x03C0,  // π in the formula reference
+    0x0391, 0x03C9,  // Greek letters: Δ, Σ, µ in units, π, the σ τ χ β of the fusion settings
     0x2000, 0x206F,  // General Punctuation (“ ” — … • and the narrow spaces)
     0x20AC, 0x20AC,  // €
     0x2190, 0x21FF,  // arrows

@@ -140,8 +140,9 @@ TEST(Fonts, BakedFromTheFirstFrameWithTheGlyphsTheTextsUse) {
     EXPECT_EQ(std::string(font(TextStyle::Heading)->ConfigData->Name).rfind("Geist-SemiBold", 0),
               0u);
     EXPECT_EQ(std::string(font(TextStyle::Monospace)->ConfigData->Name).rfind("GeistMono", 0), 0u);
-    for (ImWchar c : {u'é', u'«', u'»', u'“', u'”', u'—', u'\u2212', u'·', u'…', u'•', u'↑', u'↓',
-                      u'≤', u'×', u'°', u'\u00A0', u'Œ'}) {
+    for (ImWchar c :
+         {u'é', u'«', u'»', u'“',      u'”', u'—', u'\u2212', u'·', u'…', u'•', u'↑', u'↓',
+          u'≤', u'×', u'°', u'\u00A0', u'Œ', u'σ', u'τ',      u'χ', u'β', u'√', u'★'}) {
       EXPECT_NE(body->FindGlyphNoFallback(c), nullptr) << static_cast<int>(c);
     }
     // A symbol Geist lacks still comes from the fallback face.
