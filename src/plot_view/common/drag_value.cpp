@@ -31,14 +31,18 @@ std::string shown_text(double value, const DragOptions& options) {
     if (text.back() == '.') text.pop_back();
     if (text == "-0") text = "0";
   }
-  return localize_numbers(text) + std::string(options.suffix);
+  return std::string(options.prefix) + localize_numbers(text) + std::string(options.suffix);
 }
 
-}  // namespace
+struct DragOutcome {
+  bool changed = false;
+  bool held = false;  // a drag is in progress
+};
 
-bool drag_value(std::string_view id_text, double& value, const DragOptions& options) {
+DragOutcome drag_value_outcome(std::string_view id_text, double& value,
+                               const DragOptions& options) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  if (window->SkipItems) return false;
+  if (window->SkipItems) return {};
   ImGuiContext& g = *GImGui;
   const ImGuiID id = window->GetID(id_text.data(), id_text.data() + id_text.size());
   fw::FrameworkContext& ctx = fw::context();
@@ -75,13 +79,13 @@ bool drag_value(std::string_view id_text, double& value, const DragOptions& opti
       ctx.pending_texts.store(id, std::move(text), frame);
     }
     ImGui::PopID();
-    return changed;
+    return {changed, false};
   }
 
   const ImVec2 pos = window->DC.CursorPos;
   const ImRect bb(pos, {pos.x + width, pos.y + ImGui::GetFrameHeight()});
   ImGui::ItemSize(bb, g.Style.FramePadding.y);
-  if (!ImGui::ItemAdd(bb, id)) return false;
+  if (!ImGui::ItemAdd(bb, id)) return {};
   bool hovered = false, held = false;
   ImGui::ButtonBehavior(bb, id, &hovered, &held, ImGuiButtonFlags_PressedOnClick);
   const bool start_typing =
@@ -110,7 +114,30 @@ bool drag_value(std::string_view id_text, double& value, const DragOptions& opti
   const std::string text = shown_text(value, options);
   ImGui::RenderTextClipped(bb.Min, bb.Max, text.c_str(), text.c_str() + text.size(), nullptr,
                            {0.5f, 0.5f});
-  return changed;
+  return {changed, held};
+}
+
+}  // namespace
+
+bool drag_value(std::string_view id_text, double& value, const DragOptions& options) {
+  return drag_value_outcome(id_text, value, options).changed;
+}
+
+bool committed_drag_value(std::string_view id_text, double& value, const DragOptions& options) {
+  const ImGuiID id = ImGui::GetID(id_text.data(), id_text.data() + id_text.size());
+  const DragOutcome outcome = drag_value_outcome(id_text, value, options);
+  ImGui::PushID(static_cast<int>(id));
+  const ImGuiID moved_key = ImGui::GetID("moved");
+  ImGui::PopID();
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  // A drag that moved the value is remembered until the button is let go.
+  if (outcome.held) {
+    if (outcome.changed) storage->SetBool(moved_key, true);
+    return false;
+  }
+  const bool moved = storage->GetBool(moved_key, false);
+  if (moved) storage->SetBool(moved_key, false);
+  return moved || outcome.changed;
 }
 
 bool drag_value_row(std::string_view label, std::string_view id, double& value,

@@ -15,6 +15,7 @@ struct DragOptions {
   double speed = 1.0;  // change per pixel of drag
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
+  std::string_view prefix;
   std::string_view suffix;
   int decimals = 3;         // shown decimals
   bool trim_zeros = false;  // at most `decimals`: trailing zeros of the fraction dropped
@@ -23,6 +24,11 @@ struct DragOptions {
 
 // True when the value changed this frame. `id` is hashed in the current id scope.
 bool drag_value(std::string_view id, double& value, const DragOptions& options);
+
+// The same, reporting an edit once it is committed: in the frame a drag that moved the value
+// stops, or in the frame a typed value lands. The value follows the pointer during the drag,
+// so a caller that reruns something costly on each edit reruns it once per drag.
+bool committed_drag_value(std::string_view id, double& value, const DragOptions& options);
 
 // A labelled row: the label text, then the drag value on the same line.
 bool drag_value_row(std::string_view label, std::string_view id, double& value,
