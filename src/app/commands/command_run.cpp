@@ -274,6 +274,9 @@ void run_table_command(AppState& s, CommandId key) {
       break;
     // Rows of windows not in the program yet, and the running download's stand-in.
     case CommandId::Fusion:
+      // The step shown when it was closed comes back with it.
+      s.analysis.fusion_dock.open = true;
+      break;
     case CommandId::GpsAlignment:
     case CommandId::ElevationRunning:
     case CommandId::View3d:

@@ -31,6 +31,7 @@ WindowKinds program_window_kinds() {
   kinds.add(lap_strip_kind());
   kinds.add(channel_list_kind());
   kinds.add(compare_tree_kind());
+  kinds.add(fusion_dock_kind());
   kinds.add(tab_bar_kind());
   return kinds;
 }

@@ -93,6 +93,7 @@ inline constexpr std::uint8_t kPaneLapStrip = 9;
 inline constexpr std::uint8_t kPaneChannelList = 10;
 inline constexpr std::uint8_t kPaneCompareTree = 11;
 inline constexpr std::uint8_t kPaneTabBar = 12;
+inline constexpr std::uint8_t kPaneFusionDock = 13;
 
 // The arrangements a kind's panes may take, as bits of `WindowKind::arrangements`: a tile of
 // the central area while the windows are tiled, a window of its own while they float, a

@@ -28,6 +28,7 @@ WindowKind status_bar_kind();
 WindowKind lap_strip_kind();
 WindowKind channel_list_kind();
 WindowKind compare_tree_kind();
+WindowKind fusion_dock_kind();
 WindowKind tab_bar_kind();
 
 // A fixed panel of the main window: one pane while `list_panes` lists it, stacked at `place`,

@@ -14,6 +14,7 @@
 
 #include "VexoFramework/palette.h"
 #include "session/comparison/compared_labels.h"
+#include "session/shell/app_state.h"
 #include "session/layout/window_refresh.h"
 
 namespace vexo {
