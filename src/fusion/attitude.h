@@ -78,10 +78,13 @@ inline Quat euler_quat(double roll, double pitch, double yaw) {
           cr * cp * cy + sr * sp * sy};
 }
 
-// Degrees in [0, 360) of a yaw in radians within [-π, π].
+// Degrees in [0, 360) of a yaw in radians within [-π, π]. A yaw a hair below 0 would round
+// up to 360 once the turn is added; it reads 0.
 inline double yaw_degrees(double yaw) {
   const double d = yaw * 57.29577951308232;
-  return d < 0 ? d + 360.0 : d;
+  if (!(d < 0)) return d;
+  const double wrapped = d + 360.0;
+  return wrapped < 360.0 ? wrapped : 0.0;
 }
 
 // `a` brought into [-π, π] by whole turns.
