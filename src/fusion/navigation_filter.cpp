@@ -141,35 +141,61 @@ NavBodyRates propagate_nav_state(NavState& s, Vec3& prev_increment, const Vec3& 
   return rates;
 }
 
+namespace {
+
+// The non-zero blocks of Φ = I + F dt off the sensor rows (those are the identity): position,
+// velocity and attitude rows, named row-column.
+struct NavTransition {
+  Mat3 pos_pos, pos_vel;
+  Mat3 vel_vel, vel_att, vel_accel_bias, vel_accel_scale;
+  Mat3 att_att, att_gyro_bias, att_gyro_scale;
+};
+
+// Φ x, one 3-row block at a time: about a fifth of the dense product's work, same result to
+// rounding.
+NavMatrix apply_transition(const NavTransition& f, const NavMatrix& x) {
+  using I = NavIndex;
+  NavMatrix y;
+  y.middleRows<3>(I::pos).noalias() =
+      f.pos_pos * x.middleRows<3>(I::pos) + f.pos_vel * x.middleRows<3>(I::vel);
+  y.middleRows<3>(I::vel).noalias() = f.vel_vel * x.middleRows<3>(I::vel) +
+                                      f.vel_att * x.middleRows<3>(I::att) +
+                                      f.vel_accel_bias * x.middleRows<3>(I::accel_bias) +
+                                      f.vel_accel_scale * x.middleRows<3>(I::accel_scale);
+  y.middleRows<3>(I::att).noalias() = f.att_att * x.middleRows<3>(I::att) +
+                                      f.att_gyro_bias * x.middleRows<3>(I::gyro_bias) +
+                                      f.att_gyro_scale * x.middleRows<3>(I::gyro_scale);
+  y.bottomRows<12>() = x.bottomRows<12>();
+  return y;
+}
+
+}  // namespace
+
 void propagate_nav_covariance(NavMatrix& p, const NavState& s, const NavBodyRates& rates,
                               const NavProcessNoise& q, double dt) {
   const EarthRadii radii = earth_radii(s.lat);
   const Vec3 w_ie = earth_rate_ned(s.lat);
   const Vec3 w_en = transport_rate_ned(s.lat, s.height, s.vel, radii);
   const Mat3 c = rotation_matrix(s.q);
-  using I = NavIndex;
+  const Mat3 id = Mat3::Identity();
 
-  // Φ = I + F dt, block by block. Errors are estimate minus truth: a tilt ψ turns the specific
-  // force into −[f_n×] ψ of velocity error, and a too-high accelerometer bias or scale
-  // estimate removes too much force, hence −C and −C diag(f).
-  NavMatrix phi = NavMatrix::Identity();
-  phi.block<3, 3>(I::pos, I::pos) -= skew(w_en) * dt;
-  phi.block<3, 3>(I::pos, I::vel) = Mat3::Identity() * dt;
-  phi.block<3, 3>(I::vel, I::vel) -= skew(2.0 * w_ie + w_en) * dt;
-  phi.block<3, 3>(I::vel, I::att) = -skew(c * rates.accel) * dt;
-  phi.block<3, 3>(I::vel, I::accel_bias) = -c * dt;
-  phi.block<3, 3>(I::vel, I::accel_scale) = -c * rates.accel.asDiagonal() * dt;
-  phi.block<3, 3>(I::att, I::att) -= skew(w_ie + w_en) * dt;
-  phi.block<3, 3>(I::att, I::gyro_bias) = -c * dt;
-  phi.block<3, 3>(I::att, I::gyro_scale) = -c * rates.gyro.asDiagonal() * dt;
+  // Errors are estimate minus truth: a tilt ψ turns the specific force into −[f_n×] ψ of
+  // velocity error, and a too-high accelerometer bias or scale estimate removes too much
+  // force, hence −C and −C diag(f); the gyro terms act on the attitude alike.
+  const NavTransition f{
+      id - skew(w_en) * dt,        id * dt, id - skew(2.0 * w_ie + w_en) * dt,
+      -skew(c * rates.accel) * dt, -c * dt, -c * rates.accel.asDiagonal() * dt,
+      id - skew(w_ie + w_en) * dt, -c * dt, -c * rates.gyro.asDiagonal() * dt,
+  };
 
   NavVector noise;
   noise << 0, 0, 0, q.vel, q.vel, q.vel, q.att, q.att, q.att, q.gyro_bias, q.gyro_bias, q.gyro_bias,
       q.accel_bias, q.accel_bias, q.accel_bias, q.scale, q.scale, q.scale, q.scale, q.scale,
       q.scale;
 
-  const NavMatrix phi_p = phi * p;
-  p.noalias() = phi_p * phi.transpose();
+  // (Φ P) Φᵀ = (Φ (Φ P)ᵀ)ᵀ.
+  const NavMatrix phi_p_t = apply_transition(f, p).transpose();
+  p = apply_transition(f, phi_p_t).transpose();
   p.diagonal() += noise * dt;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fusion/earth_model.h"
+#include "fusion/fusion_inputs.h"
 #include "fusion/navigation_updates.h"
 
 namespace vexo::fusion {
@@ -340,6 +341,43 @@ TEST(NavigationFilter, RotationBelowRoundingLeavesTheBodyTermOut) {
   EXPECT_EQ(turned.q.y, still.q.y);
   EXPECT_EQ(turned.q.z, still.q.z);
   EXPECT_EQ(turned.q.w, still.q.w);
+}
+
+// The covariance step works block by block; it must match the dense (Φ P) Φᵀ + Q with
+// Φ = I + F dt written out in full.
+TEST(NavigationFilter, CovarianceStepMatchesTheDenseProducts) {
+  NavState s = level_state();
+  s.vel = Vec3(20, -5, 0.3);
+  s.lat = 0.7;
+  const NavBodyRates rates{Vec3(0.1, -0.2, 0.3), Vec3(1.5, -2.0, -9.7)};
+  const FusionConfig c = steady_config();
+  const NavProcessNoise q = nav_process_noise(c);
+  const double dt = 0.01;
+  NavMatrix p = NavMatrix::Random() * 0.1;
+  p = p * p.transpose() + NavMatrix::Identity();
+  const NavMatrix p0 = p;
+  propagate_nav_covariance(p, s, rates, q, dt);
+
+  const EarthRadii r = earth_radii(s.lat);
+  const Vec3 w_ie = earth_rate_ned(s.lat), w_en = transport_rate_ned(s.lat, s.height, s.vel, r);
+  const Mat3 cb = rotation_matrix(s.q);
+  NavMatrix f = NavMatrix::Zero();
+  f.block<3, 3>(0, 0) = -skew(w_en);
+  f.block<3, 3>(0, 3) = Mat3::Identity();
+  f.block<3, 3>(3, 3) = -skew(2 * w_ie + w_en);
+  f.block<3, 3>(3, 6) = -skew(cb * rates.accel);
+  f.block<3, 3>(3, 12) = -cb;
+  f.block<3, 3>(3, 18) = -cb * rates.accel.asDiagonal();
+  f.block<3, 3>(6, 6) = -skew(w_ie + w_en);
+  f.block<3, 3>(6, 9) = -cb;
+  f.block<3, 3>(6, 15) = -cb * rates.gyro.asDiagonal();
+  const NavMatrix phi = NavMatrix::Identity() + f * dt;
+  NavVector noise;
+  noise << 0, 0, 0, Vec3::Constant(q.vel), Vec3::Constant(q.att), Vec3::Constant(q.gyro_bias),
+      Vec3::Constant(q.accel_bias), Vec3::Constant(q.scale), Vec3::Constant(q.scale);
+  const NavMatrix dense =
+      NavMatrix((phi * p0) * phi.transpose()) + NavMatrix(noise.asDiagonal()) * dt;
+  EXPECT_LT((p - dense).cwiseAbs().maxCoeff(), 1e-13);
 }
 
 // A car driving east at 10 m/s whose session lacks the course, or the speed: no velocity is
