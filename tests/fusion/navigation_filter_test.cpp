@@ -12,6 +12,7 @@
 #include "fusion/earth_model.h"
 #include "fusion/fusion_inputs.h"
 #include "fusion/navigation_updates.h"
+#include "testing/simulated_drive.h"
 
 namespace vexo::fusion {
 namespace {
@@ -436,6 +437,128 @@ TEST(NavigationFilter, WithoutAltitudeTheHeightStaysBounded) {
       ASSERT_LT(std::abs(run->out.vd[i]), 0.5) << i;
       ASSERT_LT(std::abs(east_m(run->out.lon[i])), 1.0) << i;
     }
+  }
+}
+
+// [SECTION] Against a simulated drive
+
+// The drive's sensors as the settings describe them: white noise of 0.02 m/s² and 0.0005
+// rad/s per 100 Hz sample (densities 0.002 and 5e-5 per √s), biases of about 0.1 m/s² and
+// 0.002 rad/s, fixes within 0.5 m.
+FusionConfig drive_config(const testing::SimulatedDrive& drive) {
+  FusionConfig c = drive.config;
+  c.mode = FusionMode::Navigation;
+  c.accel_noise = 0.002;
+  c.gyro_noise = 5e-5;
+  c.accel_bias_std = 0.1;
+  c.gyro_bias_std = 0.003;
+  c.gnss_horiz_std = 0.5;
+  c.gnss_vert_std = 0.5;
+  // The receiver's velocity is the antenna's, which the velocity update takes as the IMU's:
+  // ω × lever reaches 0.6 m/s in the hairpins, so the deviation covers it.
+  c.gnss_vel_std = 0.6;
+  return c;
+}
+
+struct DriveErrors {
+  double yaw_deg = 0, roll_deg = 0, pitch_deg = 0;  // RMS
+  double horizontal_m = 0, velocity_ms = 0;         // RMS
+  double worst_horizontal_m = 0, worst_speed_ms = 0, worst_height_m = 0;
+  bool finite = true;
+};
+
+// Errors of the run against the truth from `from_s` on (the first seconds find the biases).
+DriveErrors drive_errors(const NavSeries& o, const testing::DriveTruth& truth, double from_s,
+                         double height_origin = 0.0) {
+  DriveErrors e;
+  double sy = 0, sr = 0, sp = 0, sh = 0, sv = 0;
+  std::size_t m = 0;
+  const EarthRadii r = earth_radii(truth.lat[0]);
+  for (std::size_t i = 0; i < truth.t.size(); ++i) {
+    if (truth.t[i] < from_s) continue;
+    for (double v :
+         {o.lat[i], o.lon[i], o.alt[i], o.vn[i], o.ve[i], o.vd[i], o.roll[i], o.pitch[i], o.yaw[i]})
+      e.finite = e.finite && std::isfinite(v);
+    const double rad = 0.017453292519943295;
+    const double dy = wrap_pi(o.yaw[i] * rad - truth.yaw[i]) / rad;
+    const double dr = wrap_pi(o.roll[i] * rad - truth.roll[i]) / rad;
+    const double dp = o.pitch[i] - truth.pitch[i] / rad;
+    const double dn = (o.lat[i] * rad - truth.lat[i]) * r.meridian;
+    const double de = (o.lon[i] * rad - truth.lon[i]) * r.transverse * std::cos(truth.lat[i]);
+    const Vec3 dv(o.vn[i] - truth.vn[i], o.ve[i] - truth.ve[i], o.vd[i] - truth.vd[i]);
+    sy += dy * dy;
+    sr += dr * dr;
+    sp += dp * dp;
+    sh += dn * dn + de * de;
+    sv += dv.squaredNorm();
+    e.worst_horizontal_m = std::max(e.worst_horizontal_m, std::hypot(dn, de));
+    e.worst_speed_ms = std::max(e.worst_speed_ms, std::hypot(o.vn[i], o.ve[i], o.vd[i]));
+    e.worst_height_m =
+        std::max(e.worst_height_m, std::abs(o.alt[i] - (truth.alt[i] - height_origin)));
+    ++m;
+  }
+  const double dm = static_cast<double>(m);
+  e.yaw_deg = std::sqrt(sy / dm);
+  e.roll_deg = std::sqrt(sr / dm);
+  e.pitch_deg = std::sqrt(sp / dm);
+  e.horizontal_m = std::sqrt(sh / dm);
+  e.velocity_ms = std::sqrt(sv / dm);
+  return e;
+}
+
+struct DriveBounds {
+  double yaw_deg, roll_deg, pitch_deg, horizontal_m, velocity_ms;  // RMS
+};
+
+void expect_within(const DriveErrors& e, const DriveBounds& b) {
+  EXPECT_TRUE(e.finite);
+  EXPECT_LE(e.yaw_deg, b.yaw_deg);
+  EXPECT_LE(e.roll_deg, b.roll_deg);
+  EXPECT_LE(e.pitch_deg, b.pitch_deg);
+  EXPECT_LE(e.horizontal_m, b.horizontal_m);
+  EXPECT_LE(e.velocity_ms, b.velocity_ms);
+}
+
+TEST(NavigationFilter, FollowsTheSimulatedDrive) {
+  const testing::DriveOptions options;
+  const testing::SimulatedDrive drive = testing::simulate_drive(options);
+  const auto run = run_on(drive.session, drive_config(drive));
+  ASSERT_TRUE(run);
+  expect_within(drive_errors(run->out, drive.truth, 10.0), {1.0, 0.5, 0.5, 0.5, 0.2});
+  // The accelerometer biases after the minute: sign and size on every axis.
+  for (int a = 0; a < 3; ++a) {
+    SCOPED_TRACE(a);
+    const double truth = options.accel_bias[static_cast<std::size_t>(a)];
+    EXPECT_NEAR(run->state.accel_bias(a), truth, 0.03);
+    EXPECT_GT(run->state.accel_bias(a) * truth, 0.0);
+  }
+}
+
+// The same drive with a session that lacks the course, the altitude, or has its GPS on its
+// own times: every output finite and near the truth once the fixes have placed the car.
+TEST(NavigationFilter, StaysBoundedOnDegradedDrives) {
+  struct Case {
+    const char* name;
+    void (*degrade)(testing::DriveOptions&);
+  } const cases[] = {
+      {"no course", [](testing::DriveOptions& o) { o.with_course = false; }},
+      {"no altitude", [](testing::DriveOptions& o) { o.with_altitude = false; }},
+      {"GPS on its own times", [](testing::DriveOptions& o) { o.gps_own_times = true; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    testing::DriveOptions options;
+    k.degrade(options);
+    const testing::SimulatedDrive drive = testing::simulate_drive(options);
+    const auto run = run_on(drive.session, drive_config(drive));
+    ASSERT_TRUE(run);
+    const DriveErrors e =
+        drive_errors(run->out, drive.truth, 10.0, options.with_altitude ? 0.0 : drive.truth.alt[0]);
+    expect_within(e, {2.0, 1.0, 1.0, 1.0, 0.5});
+    EXPECT_LE(e.worst_horizontal_m, 2.0);
+    EXPECT_LE(e.worst_speed_ms, 70.0);  // the drive tops out at 58 m/s
+    // Without altitudes the height starts at 0 and follows the climbs from there.
+    EXPECT_LE(e.worst_height_m, options.with_altitude ? 2.0 : 10.0);
   }
 }
 
