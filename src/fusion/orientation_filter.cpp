@@ -1,8 +1,240 @@
 #include "fusion/orientation_filter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "fusion/fused_channel.h"
+
 namespace vexo::fusion {
 
-// Placeholder until the filter lands: no channels.
-std::vector<Channel> fuse_orientation(const Dataset&, const FusionConfig&) { return {}; }
+namespace {
+
+using Mat6 = Eigen::Matrix<double, 6, 6>;
+using Vec6 = Eigen::Matrix<double, 6, 1>;
+using Mat63 = Eigen::Matrix<double, 6, 3>;
+
+constexpr double kGravity = 9.81;  // this mode's round figure, not the standard 9.80665
+constexpr double kHeadingVariance = 0.1 * 0.1;  // rad²
+constexpr double kMinStep = 1e-4;               // s: a repeated or backward stamp
+constexpr double kMaxStep = 1.0;                // s: a gap in the log
+constexpr double kLongSmoothing = 0.1;          // of the speed's derivative, per sample
+constexpr double kDegPerRad = 57.29577951308232;
+constexpr double kRadPerDeg = 0.017453292519943295;
+
+// Attitude, gyro bias and the covariance of their errors: δθ is a small rotation in body
+// axes applied on the right of q, δb the bias error.
+struct AttitudeState {
+  Quat q;
+  Vec3 b = Vec3::Zero();
+  Mat6 p = 0.1 * Mat6::Identity();
+};
+
+// exp(u) by its series where every step and correction lies, |u/2| ≤ 0.05: as exact as
+// sin and cos there (within half an ulp), at a fraction of their cost.
+Quat small_rotation_quat(const Vec3& u) {
+  const Vec3 h = 0.5 * u;
+  const double n2 = h.squaredNorm();
+  if (!(n2 <= 0.0025)) return rotation_quat(u);
+  const double sin_ratio =
+      1 + n2 * (-1.0 / 6 + n2 * (1.0 / 120 + n2 * (-1.0 / 5040 + n2 * (1.0 / 362880))));
+  const double cos_n =
+      1 + n2 * (-1.0 / 2 + n2 * (1.0 / 24 + n2 * (-1.0 / 720 + n2 * (1.0 / 40320))));
+  return {h.x() * sin_ratio, h.y() * sin_ratio, h.z() * sin_ratio, cos_n};
+}
+
+// The yaw of R, 0 straight up or down. R's first column is cos(pitch) times the heading's
+// direction, so atan2 needs no division by it.
+double yaw_of(const Mat3& r) {
+  return std::abs(r(2, 0)) < 1.0 ? std::atan2(r(1, 0), r(0, 0)) : 0.0;
+}
+
+void correct(AttitudeState& s, const Vec6& dx) {
+  s.q = s.q * small_rotation_quat(dx.head<3>());
+  s.b += dx.tail<3>();
+}
+
+// The level attitude the accelerometers give at the first sample that reads more than
+// 1 m/s² (below that the vehicle is in free fall or the channel is dead); identity if none.
+Quat initial_attitude(const ImuSeries& imu, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) {
+    const double ax = (*imu.ax)[k], ay = (*imu.ay)[k], az = (*imu.az)[k];
+    if (std::sqrt(ax * ax + ay * ay + az * az) > 1.0)
+      return euler_quat(std::atan2(-ay, -az), std::atan2(ax, std::sqrt(ay * ay + az * az)), 0.0);
+  }
+  return {};
+}
+
+// P is kept exactly symmetric (each step writes one value into both triangles), so that the
+// updates read H P as (P Hᵀ)ᵀ instead of multiplying it out.
+//
+// q ← q ⊗ exp(ω dt) and P ← F P Fᵀ + Q with F = [[M, −dt I], [0, I]], M = I − [θ×], taken by
+// 3 × 3 blocks: the identity and scalar blocks of F cost nothing.
+void predict(AttitudeState& s, const Vec3& w, double dt, double q_theta, double q_bias) {
+  const Vec3 theta = w * dt;
+  s.q = s.q * small_rotation_quat(theta);
+  const Mat3 m = Mat3::Identity() - skew(theta);
+  const Mat3 c = s.p.bottomRightCorner<3, 3>();
+  const Mat3 mb = m * s.p.topRightCorner<3, 3>();
+  Mat3 a =
+      m * s.p.topLeftCorner<3, 3>() * m.transpose() - dt * (mb + mb.transpose()) + (dt * dt) * c;
+  a = 0.5 * (a + a.transpose());
+  a.diagonal().array() += q_theta * dt;
+  const Mat3 b = mb - dt * c;
+  s.p.topLeftCorner<3, 3>() = a;
+  s.p.topRightCorner<3, 3>() = b;
+  s.p.bottomLeftCorner<3, 3>() = b.transpose();
+  s.p.diagonal().tail<3>().array() += q_bias * dt;
+}
+
+// P ← (I − K H) P = P − K (P Hᵀ)ᵀ, one triangle computed and mirrored.
+template <int Rows>
+void subtract_gain(Mat6& p, const Eigen::Matrix<double, 6, Rows>& k,
+                   const Eigen::Matrix<double, 6, Rows>& pht) {
+  for (int j = 0; j < 6; ++j)
+    for (int i = j; i < 6; ++i) {
+      p(i, j) -= k.row(i).dot(pht.row(j));
+      p(j, i) = p(i, j);
+    }
+}
+
+// The inverse of a 3 × 3 matrix by its adjugate; none when its determinant is exactly zero.
+std::optional<Mat3> inverse_unless_singular(const Mat3& m) {
+  Mat3 adj;
+  adj(0, 0) = m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1);
+  adj(0, 1) = m(0, 2) * m(2, 1) - m(0, 1) * m(2, 2);
+  adj(0, 2) = m(0, 1) * m(1, 2) - m(0, 2) * m(1, 1);
+  adj(1, 0) = m(1, 2) * m(2, 0) - m(1, 0) * m(2, 2);
+  adj(1, 1) = m(0, 0) * m(2, 2) - m(0, 2) * m(2, 0);
+  adj(1, 2) = m(0, 2) * m(1, 0) - m(0, 0) * m(1, 2);
+  adj(2, 0) = m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0);
+  adj(2, 1) = m(0, 1) * m(2, 0) - m(0, 0) * m(2, 1);
+  adj(2, 2) = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
+  const double det = m(0, 0) * adj(0, 0) + m(0, 1) * adj(1, 0) + m(0, 2) * adj(2, 0);
+  if (det == 0.0) return std::nullopt;
+  return adj * (1.0 / det);
+}
+
+// The vehicle's own acceleration in navigation axes: along its track from the speed's
+// derivative, across it from speed × yaw rate, horizontal.
+Vec3 vehicle_acceleration(const Mat3& r, const Vec3& w, double v, double a_long) {
+  const double yaw_rate = r.row(2).dot(w);
+  const double a_lat = std::max(v, 0.0) * yaw_rate;
+  // The heading's cosine and sine straight from R's first column (north and east of the
+  // forward axis); straight up or down the yaw is 0.
+  const double horizontal = std::sqrt(r(0, 0) * r(0, 0) + r(1, 0) * r(1, 0));
+  const bool level_enough = std::abs(r(2, 0)) < 1.0 && horizontal > 0.0;
+  const double inv = level_enough ? 1.0 / horizontal : 0.0;
+  const double c = level_enough ? r(0, 0) * inv : 1.0;
+  const double s = level_enough ? r(1, 0) * inv : 0.0;
+  return {a_long * c - a_lat * s, a_long * s + a_lat * c, 0.0};
+}
+
+// The accelerometer as the vertical: it measures h = Rᵀ (0, 0, −g), H = [[h×], 0]. Only the
+// attitude columns of H are non-zero, so the products take P by its left columns.
+void gravity_update(AttitudeState& s, const Mat3& r, const Vec3& f, double r_acc) {
+  const Vec3 h = -kGravity * r.row(2).transpose();
+  const Mat3 hx = skew(h);
+  const Mat63 pht = s.p.leftCols<3>() * hx.transpose();
+  Mat3 innovation_cov = hx * pht.topRows<3>();
+  innovation_cov.diagonal().array() += r_acc;
+  const std::optional<Mat3> inv = inverse_unless_singular(innovation_cov);
+  if (!inv) return;
+  const Mat63 k = pht * *inv;
+  correct(s, k * (f - h));
+  subtract_gain<3>(s.p, k, pht);
+}
+
+// The course as the yaw: H = (0, 0, 1, 0, 0, 0).
+void heading_update(AttitudeState& s, double innovation) {
+  const double innovation_var = s.p(2, 2) + kHeadingVariance;
+  if (std::abs(innovation_var) <= 1e-12) return;
+  const Vec6 pht = s.p.col(2);
+  const Vec6 k = pht * (1.0 / innovation_var);
+  correct(s, k * innovation);
+  subtract_gain<1>(s.p, k, pht);
+}
+
+double time_step(std::span<const double> t, std::size_t k) {
+  if (k == 0) return 0.0;
+  const double step = t[k] - t[k - 1];
+  if (std::isnan(step)) return 0.0;  // a NaN stamp: no step
+  return std::min(kMaxStep, std::max(kMinStep, step));
+}
+
+}  // namespace
+
+OrientationRun run_orientation_filter(const FusionInputs& in, const FusionConfig& config) {
+  OrientationRun run;
+  AttitudeState s;
+  const std::size_t n = in.t.size();
+  const ImuSeries& imu = in.imu;
+  const GpsSeries& gps = in.gps;
+  const bool has_accel = imu.ax && imu.ay && imu.az;
+  if (n >= 2) {
+    if (has_accel) s.q = initial_attitude(imu, n);
+    const double q_theta = config.gyro_noise * config.gyro_noise;
+    const double q_bias =
+        2.0 * config.gyro_bias_std * config.gyro_bias_std / std::max(config.gyro_bias_tau, 1.0);
+    const double r_acc = config.accel_noise * config.accel_noise;
+    const double gate = config.accel_gate * kGravity;
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    run.roll.assign(n, kNaN);
+    run.pitch.assign(n, kNaN);
+    run.yaw.assign(n, kNaN);
+    double a_long = 0.0;
+    double v_prev = kNaN;
+    for (std::size_t k = 0; k < n; ++k) {
+      const double dt = time_step(in.t, k);
+      const Vec3 w = Vec3(at(imu.wx, k, 0.0), at(imu.wy, k, 0.0), at(imu.wz, k, 0.0)) - s.b;
+      const double v = at(gps.speed, k, 0.0);
+      if (dt > 0 && std::isfinite(v) && std::isfinite(v_prev))
+        a_long += kLongSmoothing * ((v - v_prev) / dt - a_long);
+      if (std::isfinite(v)) v_prev = v;
+
+      if (dt > 0) predict(s, w, dt, q_theta, q_bias);
+
+      if (has_accel) {
+        Vec3 f((*imu.ax)[k], (*imu.ay)[k], (*imu.az)[k]);
+        const Mat3 r = rotation_matrix(s.q);
+        if (config.comp_kinematic && std::isfinite(v))
+          f -= r.transpose() * vehicle_acceleration(r, w, v, a_long);
+        const double magnitude = f.norm();
+        if (std::isfinite(magnitude) && std::abs(magnitude - kGravity) < gate)
+          gravity_update(s, r, f, r_acc);
+      }
+
+      // Without a course channel there is nothing to measure the heading against: reading
+      // it as north would pull every drive's yaw to 0, so the gyros alone carry the yaw.
+      const bool fix_invalid = gps.valid && (*gps.valid)[k] == 0.0;
+      if (!fix_invalid && v > config.init_speed_gate && gps.course) {
+        const double course = (*gps.course)[k];
+        if (std::isfinite(course)) {
+          heading_update(s, wrap_pi(course * kRadPerDeg - yaw_of(rotation_matrix(s.q))));
+        }
+      }
+
+      const Mat3 r = rotation_matrix(s.q);
+      const EulerAngles e = euler_angles(r);
+      run.roll[k] = e.roll * kDegPerRad;
+      // Straight up or down the pitch is written as the exact right angle.
+      run.pitch[k] = std::abs(r(2, 0)) < 1.0 ? e.pitch * kDegPerRad : (r(2, 0) < 0 ? 90.0 : -90.0);
+      run.yaw[k] = yaw_degrees(e.yaw);
+    }
+  }
+  run.final_state = {s.q, s.b, s.p};
+  return run;
+}
+
+std::vector<Channel> fuse_orientation(const Dataset& ds, const FusionConfig& config) {
+  if (ds.time.size() < 2) return {};
+  OrientationRun run = run_orientation_filter(resolve_fusion_inputs(ds, config), config);
+  std::vector<Channel> out;
+  out.push_back(fused_channel("fused_roll", run.roll));
+  out.push_back(fused_channel("fused_pitch", run.pitch));
+  out.push_back(fused_channel("fused_yaw", run.yaw));
+  return out;
+}
 
 }  // namespace vexo::fusion
