@@ -13,7 +13,7 @@
 namespace vexo::fusion {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
 Channel channel_of(std::string name, std::vector<double> values, SharedTime time = {}) {
   Channel ch;
@@ -67,7 +67,7 @@ TEST(FusionInputs, ChannelsOnTheSessionTimesOfAnotherLength) {
                     channel_of("whole", {0, 0, 6, 0, 0, 0})});
   expect_series(resolve_imu_input(ds, InputRef{"long", 1.0}, mean), {0, 0, 6, 0, 0, 0});
   expect_series(resolve_imu_input(ds, InputRef{"short", 1.0}, FilterNone{}), {1, 2, 3, 0, 0, 0});
-  expect_series(resolve_input(ds, InputRef{"short", 1.0}), {1, 2, 3, kNaN, kNaN, kNaN});
+  expect_series(resolve_input(ds, InputRef{"short", 1.0}), {1, 2, 3, kNone, kNone, kNone});
   expect_series(resolve_imu_input(ds, InputRef{"whole", 1.0}, mean), {0, 2, 2, 2, 0, 0});
 }
 
@@ -79,9 +79,9 @@ TEST(FusionInputs, ChannelsOnTheirOwnTimes) {
       session_with({channel_of("gyro", {1, 3, 5}, own), channel_of("lat", {10, 20, 30}, own),
                     channel_of("gps_valid", {1, 0, 1}, own)});
   expect_series(resolve_imu_input(ds, InputRef{"gyro", 2.0}, FilterNone{}), {0, 3, 5, 7, 9, 0});
-  expect_series(resolve_input(ds, InputRef{"lat", 1.0}), {kNaN, 10, 10, 20, 20, 30});
+  expect_series(resolve_input(ds, InputRef{"lat", 1.0}), {kNone, 10, 10, 20, 20, 30});
   const FusionInputs in = resolve_fusion_inputs(ds, FusionConfig{});
-  expect_series(in.gps.valid, {kNaN, 1, 1, 0, 0, 1});
+  expect_series(in.gps.valid, {kNone, 1, 1, 0, 0, 1});
   EXPECT_EQ(in.t.size(), 6u);
 }
 
