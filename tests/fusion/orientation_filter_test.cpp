@@ -14,12 +14,13 @@
 #include "data/dataset.h"
 #include "data/fusion_config.h"
 #include "fusion/fusion_inputs.h"
+#include "testing/simulated_drive.h"
 
 namespace vexo::fusion {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kRad = 0.017453292519943295;
+constexpr double kOrientNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kOrientRad = 0.017453292519943295;
 
 // A session on one time base whose inputs are wired one by one, factor 1.
 struct OrientationSession {
@@ -102,8 +103,8 @@ TEST(OrientationFilter, RulesOfTheFilterOnHandMadeSessions) {
          OrientationSession s(20, 0.01);
          std::vector<double> ay(20, 0.2), az(20, -0.5);
          for (std::size_t i = 5; i < 20; ++i) {
-           ay[i] = -9.81 * std::sin(10 * kRad);
-           az[i] = -9.81 * std::cos(10 * kRad);
+           ay[i] = -9.81 * std::sin(10 * kOrientRad);
+           az[i] = -9.81 * std::cos(10 * kOrientRad);
          }
          s.feed_all(&FusionConfig::ax, "ax", 0.0)
              .feed(&FusionConfig::ay, "ay", ay)
@@ -137,7 +138,7 @@ TEST(OrientationFilter, RulesOfTheFilterOnHandMadeSessions) {
          OrientationSession s(20, 0.1);
          s.feed_all(&FusionConfig::gps_speed, "speed", 10.0)
              .feed_all(&FusionConfig::gps_course, "course", 90.0);
-         s.add("gps_valid", std::vector<double>(20, kNaN));
+         s.add("gps_valid", std::vector<double>(20, kOrientNaN));
          return s;
        },
        [](const OrientationRun& r) {
@@ -150,25 +151,26 @@ TEST(OrientationFilter, RulesOfTheFilterOnHandMadeSessions) {
          s.gyro(0, 0, 0.1).feed_all(&FusionConfig::gps_speed, "speed", 10.0);
          return s;
        },
-       [](const OrientationRun& r) { EXPECT_NEAR(r.yaw.back(), 0.099 / kRad, 1e-9); }},
+       [](const OrientationRun& r) { EXPECT_NEAR(r.yaw.back(), 0.099 / kOrientRad, 1e-9); }},
       {"a 359° course against a 1° yaw turns back by 2°, not on by 358°",
        [] {
          OrientationSession s(std::vector<double>{0.0, 0.1});
-         s.gyro(0, 0, 10 * kRad)
+         s.gyro(0, 0, 10 * kOrientRad)
              .feed(&FusionConfig::gps_speed, "speed", {0.0, 10.0})
              .feed_all(&FusionConfig::gps_course, "course", 359.0);
          return s;
        },
        [](const OrientationRun& r) {
-         // P33 after one step of 0.1 s: 0.1 + dt² · 0.1 (bias) + dt · gyro_noise².
-         const double p33 = 0.1 + 0.01 * 0.1 + 0.1 * 0.02 * 0.02;
+         // P33: held at sample 0 (standing), then one step of 0.1 s (bias, gyro noise).
+         const double held = 0.1 * 0.01 / (0.1 + 0.01);
+         const double p33 = held + 0.01 * 0.1 + 0.1 * 0.02 * 0.02;
          const double gain = p33 / (p33 + 0.01);
          EXPECT_NEAR(r.yaw[1], 360.0 + 1.0 - 2.0 * gain, 1e-9);
        }},
       {"a yaw of -10° is written 350, and the first sample never turns",
        [] {
          OrientationSession s(std::vector<double>{0.0, 1.0});
-         s.gyro(0, 0, -10 * kRad);
+         s.gyro(0, 0, -10 * kOrientRad);
          return s;
        },
        [](const OrientationRun& r) {
@@ -203,7 +205,7 @@ TEST(OrientationFilter, RulesOfTheFilterOnHandMadeSessions) {
          s.gyro(0, 0, 0.1);
          return s;
        },
-       [](const OrientationRun& r) { EXPECT_NEAR(r.yaw[1], 0.1 / kRad, 1e-9); }},
+       [](const OrientationRun& r) { EXPECT_NEAR(r.yaw[1], 0.1 / kOrientRad, 1e-9); }},
       {"a repeated or backward stamp turns as 1e-4 s",
        [] {
          OrientationSession s(std::vector<double>{0.0, 0.0, -1.0});
@@ -211,16 +213,41 @@ TEST(OrientationFilter, RulesOfTheFilterOnHandMadeSessions) {
          return s;
        },
        [](const OrientationRun& r) {
-         EXPECT_NEAR(r.yaw[1], 0.01 / kRad, 1e-9);
-         EXPECT_NEAR(r.yaw[2], 0.02 / kRad, 1e-9);
+         EXPECT_NEAR(r.yaw[1], 0.01 / kOrientRad, 1e-9);
+         EXPECT_NEAR(r.yaw[2], 0.02 / kOrientRad, 1e-9);
        }},
       {"a NaN stamp is no step",
        [] {
-         OrientationSession s(std::vector<double>{0.0, kNaN, 1.0});
+         OrientationSession s(std::vector<double>{0.0, kOrientNaN, 1.0});
          s.gyro(0, 0, 1.0);
          return s;
        },
        [](const OrientationRun& r) { EXPECT_TRUE(all_equal(r.yaw, 0.0)); }},
+      {"a car speeding up on fixes held at 10 Hz stays level",
+       [] {
+         // Cruising for 1 s, then 3 m/s² for 9 s: the held speed steps every tenth sample.
+         OrientationSession s(1000, 0.01);
+         std::vector<double> ax(1000, 0.0), speed(1000, 10.0);
+         for (std::size_t i = 100; i < 1000; ++i) {
+           ax[i] = 3.0;
+           speed[i] = 10.0 + 0.3 * std::floor(static_cast<double>(i - 100) / 10);
+         }
+         s.feed(&FusionConfig::ax, "ax", ax)
+             .feed_all(&FusionConfig::ay, "ay", 0.0)
+             .feed_all(&FusionConfig::az, "az", -9.81)
+             .gyro(0, 0, 0)
+             .feed(&FusionConfig::gps_speed, "speed", speed)
+             .feed_all(&FusionConfig::gps_course, "course", 0.0);
+         return s;
+       },
+       [](const OrientationRun& r) {
+         // The filter settles within 2.5 s of the start of the speeding up.
+         for (std::size_t i = 0; i < r.pitch.size(); ++i) {
+           const double bound = i < 350 ? 1.0 : 0.2;
+           ASSERT_NEAR(r.pitch[i], 0.0, bound) << i;
+           ASSERT_NEAR(r.roll[i], 0.0, bound) << i;
+         }
+       }},
       {"an exactly singular vertical update is skipped, not divided by zero",
        [] {
          // Noiseless accelerometers level: the measurement has no row about the vertical.
@@ -306,6 +333,63 @@ TEST(OrientationFilter, ReturnsThreeChannelsFromTwoSamples) {
     EXPECT_EQ(out[i].values.size(), 2u);
     EXPECT_FALSE(out[i].time.has_value());
   }
+}
+
+// The RMS of the estimate (degrees) against the truth (radians); angle errors wrapped.
+double rms_error_deg(const std::vector<double>& got_deg, const std::vector<double>& truth_rad) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < got_deg.size(); ++i) {
+    const double e = std::remainder(got_deg[i] - truth_rad[i] / kOrientRad, 360.0);
+    sum += e * e;
+  }
+  return std::sqrt(sum / static_cast<double>(got_deg.size()));
+}
+
+OrientationRun orientation_of_drive(const testing::SimulatedDrive& drive) {
+  return run_orientation_filter(resolve_fusion_inputs(drive.session, drive.config), drive.config);
+}
+
+// A minute round the circuit with biased, noisy sensors: the vertical holds the roll and
+// pitch to the truth through the corners, where the car's own acceleration is removed.
+TEST(OrientationFilter, FollowsTheAttitudeOfASimulatedDrive) {
+  testing::DriveOptions options;
+  options.gravity = testing::SimGravity::Flat9_81;
+  const testing::SimulatedDrive drive = testing::simulate_drive(options);
+  const OrientationRun run = orientation_of_drive(drive);
+  ASSERT_EQ(run.roll.size(), drive.truth.t.size());
+  const double roll = rms_error_deg(run.roll, drive.truth.roll);
+  const double pitch = rms_error_deg(run.pitch, drive.truth.pitch);
+  EXPECT_LE(roll, 1.0);
+  EXPECT_LE(pitch, 1.0);
+  RecordProperty("roll_rms_deg", std::to_string(roll));
+  RecordProperty("pitch_rms_deg", std::to_string(pitch));
+  // The course stands for the heading: the yaw is off by the sideslip in the corners.
+  RecordProperty("yaw_rms_deg", std::to_string(rms_error_deg(run.yaw, drive.truth.yaw)));
+}
+
+// Without a course the yaw is the gyros' alone: it drifts with their bias but stays finite
+// and near the truth. The car's own acceleration is then known only along its heading, so
+// sideslip tilts the vertical in the corners: roll and pitch stay within a few degrees.
+TEST(OrientationFilter, DriveWithoutCourseKeepsAFiniteBoundedYaw) {
+  testing::DriveOptions options;
+  options.gravity = testing::SimGravity::Flat9_81;
+  options.with_course = false;
+  const testing::SimulatedDrive drive = testing::simulate_drive(options);
+  const OrientationRun run = orientation_of_drive(drive);
+  for (double yaw : run.yaw) {
+    ASSERT_TRUE(std::isfinite(yaw));
+    ASSERT_GE(yaw, 0.0);
+    ASSERT_LT(yaw, 360.0);
+  }
+  // The yaw starts at 0 while the drive sets off on its own heading: compare the turn made.
+  std::vector<double> turned(run.yaw.size()), truth_turned(run.yaw.size());
+  for (std::size_t i = 0; i < run.yaw.size(); ++i) {
+    turned[i] = run.yaw[i] - run.yaw[0];
+    truth_turned[i] = drive.truth.yaw[i] - drive.truth.yaw[0];
+  }
+  EXPECT_LE(rms_error_deg(turned, truth_turned), 10.0);
+  EXPECT_LE(rms_error_deg(run.roll, drive.truth.roll), 5.0);
+  EXPECT_LE(rms_error_deg(run.pitch, drive.truth.pitch), 5.0);
 }
 
 }  // namespace
