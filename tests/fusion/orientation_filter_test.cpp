@@ -16,7 +16,7 @@
 #include "fusion/fusion_inputs.h"
 #include "testing/simulated_drive.h"
 
-namespace vexo::fusion {
+namespace vexo::fusion::orientation_test {
 namespace {
 
 constexpr double kOrientNaN = std::numeric_limits<double>::quiet_NaN();
@@ -393,4 +393,4 @@ TEST(OrientationFilter, DriveWithoutCourseKeepsAFiniteBoundedYaw) {
 }
 
 }  // namespace
-}  // namespace vexo::fusion
+}  // namespace vexo::fusion::orientation_test

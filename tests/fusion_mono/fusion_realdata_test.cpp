@@ -27,7 +27,7 @@
 #include "kelo-gpmf/gopro_file_builder.h"
 #include "testing/temp_dir.h"
 
-namespace vexo::fusion {
+namespace vexo::fusion::realdata_test {
 namespace {
 
 constexpr double kRealDegToRad = 0.017453292519943295;
@@ -313,4 +313,4 @@ TEST(FusionOnRealFiles, HighwayCarFollowsTheReferencePose) {
 }
 
 }  // namespace
-}  // namespace vexo::fusion
+}  // namespace vexo::fusion::realdata_test
