@@ -61,6 +61,7 @@ void expect_finite_after_start(const ModeRun& run, std::size_t n) {
         break;
       }
   }
+  ASSERT_FALSE(run.channels.empty());
   ASSERT_LT(start + 2, n) << "no values written";
   for (const Channel& ch : run.channels) {
     std::size_t bad = 0;
@@ -135,8 +136,6 @@ TEST(FusionOnRealFiles, GoproHero7TrackWithoutCourseRunsEveryModeToFiniteValues)
               config.gps_speed.channel);
   ASSERT_FALSE(config.gps_course.channel);  // GPS5 has no course
   for (const ModeRun& run : run_every_mode(*ds, config)) {
-    // A mode not built yet returns nothing; the others must cover the track.
-    if (run.channels.empty() && run.mode != std::string("Orientation")) continue;
     expect_finite_after_start(run, ds->time.size());
   }
 }
@@ -225,8 +224,17 @@ PoseErrors pose_errors(const Dataset& ds, const std::vector<Channel>& out, doubl
     const Channel* ch = output(out, name);
     if (!ch) return std::nullopt;
     Samples v = ch->values;
-    if (unwrap)
-      for (std::size_t i = 1; i < v.size(); ++i) v[i] = v[i - 1] + wrap_degrees(v[i] - v[i - 1]);
+    if (unwrap) {
+      // Over the written samples only: a mode leaves those before its start NaN.
+      double raw_before = std::numeric_limits<double>::quiet_NaN(), out_before = raw_before;
+      for (double& x : v) {
+        if (!std::isfinite(x)) continue;
+        const double raw = x;
+        if (std::isfinite(raw_before)) x = out_before + wrap_degrees(raw - raw_before);
+        raw_before = raw;
+        out_before = x;
+      }
+    }
     return to_samples(resample_linear(ds.time, v, ref_t));
   };
   const auto rms_of = [&](const std::optional<Samples>& got, auto truth) -> std::optional<double> {
@@ -288,11 +296,6 @@ TEST(FusionOnRealFiles, HighwayCarFollowsTheReferencePose) {
   const FusionConfig config = find_imu_channels(ds);
   ASSERT_TRUE(config.ax.channel && config.wz.channel && config.gps_course.channel);
   for (const ModeRun& run : run_every_mode(ds, config)) {
-    // A mode not built yet returns nothing.
-    if (run.channels.empty()) {
-      std::cout << run.mode << ": no channels\n";
-      continue;
-    }
     expect_finite_after_start(run, ds.time.size());
     const PoseErrors e = pose_errors(ds, run.channels, 10.0);
     std::cout << run.mode << " RMS after 10 s: horizontal " << figure(e.horizontal_m)
