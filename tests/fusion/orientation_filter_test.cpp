@@ -350,21 +350,27 @@ OrientationRun orientation_of_drive(const testing::SimulatedDrive& drive) {
 }
 
 // A minute round the circuit with biased, noisy sensors: the vertical holds the roll and
-// pitch to the truth through the corners, where the car's own acceleration is removed.
+// pitch to the truth through the corners, where the car's own acceleration is removed. The
+// same with the fixes on their own times, 3 ms after the IMU's, read through the inputs.
 TEST(OrientationFilter, FollowsTheAttitudeOfASimulatedDrive) {
-  testing::DriveOptions options;
-  options.gravity = testing::SimGravity::Flat9_81;
-  const testing::SimulatedDrive drive = testing::simulate_drive(options);
-  const OrientationRun run = orientation_of_drive(drive);
-  ASSERT_EQ(run.roll.size(), drive.truth.t.size());
-  const double roll = rms_error_deg(run.roll, drive.truth.roll);
-  const double pitch = rms_error_deg(run.pitch, drive.truth.pitch);
-  EXPECT_LE(roll, 1.0);
-  EXPECT_LE(pitch, 1.0);
-  RecordProperty("roll_rms_deg", std::to_string(roll));
-  RecordProperty("pitch_rms_deg", std::to_string(pitch));
-  // The course stands for the heading: the yaw is off by the sideslip in the corners.
-  RecordProperty("yaw_rms_deg", std::to_string(rms_error_deg(run.yaw, drive.truth.yaw)));
+  for (const bool own_times : {false, true}) {
+    SCOPED_TRACE(own_times ? "GPS on its own times" : "GPS on the session times");
+    testing::DriveOptions options;
+    options.gravity = testing::SimGravity::Flat9_81;
+    options.gps_own_times = own_times;
+    const testing::SimulatedDrive drive = testing::simulate_drive(options);
+    const OrientationRun run = orientation_of_drive(drive);
+    ASSERT_EQ(run.roll.size(), drive.truth.t.size());
+    const double roll = rms_error_deg(run.roll, drive.truth.roll);
+    const double pitch = rms_error_deg(run.pitch, drive.truth.pitch);
+    EXPECT_LE(roll, 1.0);
+    EXPECT_LE(pitch, 1.0);
+    const std::string key = own_times ? "own_times_" : "";
+    RecordProperty(key + "roll_rms_deg", std::to_string(roll));
+    RecordProperty(key + "pitch_rms_deg", std::to_string(pitch));
+    // The course stands for the heading: the yaw is off by the sideslip in the corners.
+    RecordProperty(key + "yaw_rms_deg", std::to_string(rms_error_deg(run.yaw, drive.truth.yaw)));
+  }
 }
 
 // Without a course the yaw is the gyros' alone: it drifts with their bias but stays finite
@@ -387,9 +393,15 @@ TEST(OrientationFilter, DriveWithoutCourseKeepsAFiniteBoundedYaw) {
     turned[i] = run.yaw[i] - run.yaw[0];
     truth_turned[i] = drive.truth.yaw[i] - drive.truth.yaw[0];
   }
-  EXPECT_LE(rms_error_deg(turned, truth_turned), 10.0);
-  EXPECT_LE(rms_error_deg(run.roll, drive.truth.roll), 5.0);
-  EXPECT_LE(rms_error_deg(run.pitch, drive.truth.pitch), 5.0);
+  const double turn = rms_error_deg(turned, truth_turned);
+  const double roll = rms_error_deg(run.roll, drive.truth.roll);
+  const double pitch = rms_error_deg(run.pitch, drive.truth.pitch);
+  EXPECT_LE(turn, 10.0);
+  EXPECT_LE(roll, 5.0);
+  EXPECT_LE(pitch, 5.0);
+  RecordProperty("turn_rms_deg", std::to_string(turn));
+  RecordProperty("roll_rms_deg", std::to_string(roll));
+  RecordProperty("pitch_rms_deg", std::to_string(pitch));
 }
 
 }  // namespace
