@@ -20,7 +20,9 @@ std::optional<std::vector<Channel>> run_fusion_mode(const Dataset& ds, const Fus
 
 // When the dock asked for a run this frame and a session and settings are there: runs the
 // mode on a copy of the settings as the frame left them and asks the channel step to put its
-// channels in place of the earlier fused ones. The request is taken either way.
+// channels in place of the earlier fused ones. The request is taken either way. A session
+// whose time base is only its two ends (a camera recording's) is read on its IMU's own
+// times, which the channels then keep.
 void run_fusion(FusionDockState& dock, const std::optional<FusionConfig>& config,
                 LoadedSession& loaded);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,6 +125,48 @@ TEST(FusionRun, ARunWithNothingToComputeOnlyRemovesTheEarlierFusedChannels) {
     EXPECT_EQ(names_of(*f.state.loaded.session),
               (std::vector<std::string>{"a", "fused_file", "altitude"}));
     EXPECT_EQ(f.state.loaded.session->channels[2].values[0], 250.0);
+  }
+}
+
+// A camera recording opened alone: its session's time base is only its two ends and its
+// channels keep their own times, on which the mode runs.
+TEST(FusionRun, ACameraSessionIsReadOnItsImusOwnTimes) {
+  AppState state;
+  Dataset ds;
+  ds.time = Samples{0.0, 0.49};
+  const SharedTime own = [] {
+    Samples t(50);
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = 0.01 * static_cast<double>(i);
+    return SharedTime(std::move(t));
+  }();
+  const auto imu = [&](const char* name, double value) {
+    Channel ch = fused(name, value, 50);
+    std::fill(ch.values.begin(), ch.values.end(), value);
+    ch.is_virtual = false;
+    ch.time = own;
+    return ch;
+  };
+  ds.channels = {imu("accl_x", 0.0), imu("accl_y", 0.0), imu("accl_z", -9.81), imu("gyro_z", 0.0)};
+  state.loaded.session = std::move(ds);
+  FusionConfig settings;
+  settings.mode = FusionMode::Orientation;
+  settings.ax = InputRef{"accl_x", 1.0};
+  settings.ay = InputRef{"accl_y", 1.0};
+  settings.az = InputRef{"accl_z", 1.0};
+  settings.wz = InputRef{"gyro_z", 1.0};
+  FusionDockState dock{.run_requested = true};
+  run_fusion(dock, settings, state.loaded);
+  testing::apply_channel_step(state);
+
+  const Dataset& after = *state.loaded.session;
+  ASSERT_EQ(after.channels.size(), 7u);
+  for (std::size_t i = 4; i < 7; ++i) {
+    const Channel& ch = after.channels[i];
+    SCOPED_TRACE(ch.name);
+    ASSERT_TRUE(ch.time);
+    EXPECT_EQ(ch.time->size(), 50u);
+    ASSERT_EQ(ch.values.size(), 50u);
+    EXPECT_NEAR(ch.values[49], 0.0, 1e-9);  // level, at rest, facing north
   }
 }
 
