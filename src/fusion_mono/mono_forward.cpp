@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "fusion_mono/mono_fix_updates.h"
 #include "fusion_mono/mono_propagation.h"
@@ -16,6 +17,29 @@ std::optional<std::size_t> mono_start_sample(const FusionInputs& in) {
   return std::nullopt;
 }
 
+namespace {
+
+// How far the car must have gone from the start fix for its track to tell a direction through
+// the position noise of a plain receiver.
+constexpr double kTrackForHeading = 15.0;  // m
+
+// The bearing from the start fix to the first fix at least kTrackForHeading away, if the car
+// ever goes that far.
+std::optional<double> first_track_bearing(const GpsSeries& gps, std::size_t f) {
+  const double lat0 = (*gps.lat)[f], lon0 = (*gps.lon)[f];
+  const double east_scale = std::cos(lat0);
+  constexpr double kEarthRadius = 6371000.0;  // a bearing needs only the ratio of the two
+  for (std::size_t i = f + 1; i < gps.lat->size(); ++i) {
+    if (!usable_fix(gps, i)) continue;
+    const double north = ((*gps.lat)[i] - lat0) * kEarthRadius;
+    const double east = ((*gps.lon)[i] - lon0) * kEarthRadius * east_scale;
+    if (std::hypot(north, east) >= kTrackForHeading) return std::atan2(east, north);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 MonoFilter initial_mono_filter(const FusionInputs& in, const FusionConfig& config, std::size_t f) {
   MonoFilter filter;
   filter.config = config.mono;
@@ -27,7 +51,18 @@ MonoFilter initial_mono_filter(const FusionInputs& in, const FusionConfig& confi
     filter.x.v = Vec3(s * std::cos(chi), s * std::sin(chi), 0.0);
   }
   const Vec3& v = filter.x.v;
-  const double psi0 = std::sqrt(v(0) * v(0) + v(1) * v(1)) > 1.0 ? std::atan2(v(1), v(0)) : 0.0;
+  double psi0 = std::sqrt(v(0) * v(0) + v(1) * v(1)) > 1.0 ? std::atan2(v(1), v(0)) : 0.0;
+  // Without a course nothing measures the heading but the road's constraints, which correct
+  // small errors only: a car set off facing north would keep its true heading's difference as
+  // an offset all along. The direction of the first stretch driven stands for the course
+  // here, with the speed along it.
+  if (!in.gps.course) {
+    if (const std::optional<double> bearing = first_track_bearing(in.gps, f)) {
+      psi0 = *bearing;
+      const double speed = std::isfinite(s) ? s : 0.0;
+      filter.x.v = Vec3(speed * std::cos(psi0), speed * std::sin(psi0), 0.0);
+    }
+  }
   filter.x.q = Quat{0.0, 0.0, std::sin(psi0 / 2), std::cos(psi0 / 2)};
   const double variances[5] = {1.0, 0.25, 0.007615435494667714, 0.01, 7.615435494667714e-5};
   for (int b = 0; b < 5; ++b) {

@@ -87,12 +87,15 @@ TEST(MonoDrive, ReceiverGapsGiveFiniteBoundedChannels) {
     testing::DriveOptions options;
     double speed_m_s, position_m;  // largest errors after the first 10 s
   };
-  Case cases[] = {{"no course", {}, 10.0, 100.0},
+  Case cases[] = {{"no course", {}, 0.5, 2.0},
+                  {"no course, setting off south-east", {}, 0.5, 2.0},
                   {"no altitude", {}, 0.5, 2.0},
                   {"GPS on its own times", {}, 0.5, 2.0}};
   cases[0].options.with_course = false;
-  cases[1].options.with_altitude = false;
-  cases[2].options.gps_own_times = true;
+  cases[1].options.with_course = false;
+  cases[1].options.start_course_deg = 135;
+  cases[2].options.with_altitude = false;
+  cases[3].options.gps_own_times = true;
   for (const Case& c : cases) {
     const MonoDriveRun r = run_drive(c.options);
     ASSERT_EQ(r.out.size(), 14u) << c.what;
@@ -114,9 +117,10 @@ TEST(MonoDrive, ReceiverGapsGiveFiniteBoundedChannels) {
         ASSERT_LT(std::abs(v), 1e4) << c.what << " " << ch.name << " " << i;
       }
     }
-    // Without a course the filter starts at rest, heading north, and finds the car's motion
-    // from the fixes alone: it lags for a few seconds.
-    double speed_error = 0, position_error = 0;
+    // Without a course the heading at the start is the first stretch's direction; the
+    // filter then finds the car's motion from the fixes and the road's constraints.
+    double speed_error = 0, position_error = 0, yaw_square = 0;
+    std::size_t yaws = 0;
     for (std::size_t i = first + 1000; i + 1 < n; ++i) {
       speed_error = std::max(speed_error,
                              std::abs(r["fused_speed"][i] - std::hypot(truth.vn[i], truth.ve[i])));
@@ -124,7 +128,11 @@ TEST(MonoDrive, ReceiverGapsGiveFiniteBoundedChannels) {
       const double de =
           (r["fused_lon"][i] / kDegPerRad - truth.lon[i]) * 6.37e6 * std::cos(truth.lat[i]);
       position_error = std::max(position_error, std::hypot(dn, de));
+      const double yaw = wrap_pi(r["fused_yaw"][i] / kDegPerRad - truth.yaw[i]) * kDegPerRad;
+      yaw_square += yaw * yaw;
+      ++yaws;
     }
+    EXPECT_LT(std::sqrt(yaw_square / static_cast<double>(yaws)), 2.0) << c.what;
     EXPECT_LT(speed_error, c.speed_m_s) << c.what;
     EXPECT_LT(position_error, c.position_m) << c.what;
   }

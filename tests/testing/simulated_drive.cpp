@@ -133,6 +133,7 @@ class Drive {
     ellipsoid_ = o.gravity == SimGravity::Wgs84Normal;
     g_flat_ = o.gravity == SimGravity::Flat9_81 ? 9.81 : 9.80665;
     lat0_ = o.lat0_deg * kDeg;
+    x_.chi = o.start_course_deg * kDeg;
     if (ellipsoid_) {
       x_.p1 = lat0_;
       x_.p2 = o.lon0_deg * kDeg;

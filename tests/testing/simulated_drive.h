@@ -36,6 +36,7 @@ struct DriveOptions {
   bool with_course = true, with_altitude = true;
   bool gps_own_times = false;  // one sample per fix, 3 ms after the IMU instants
   double lat0_deg = 45.0, lon0_deg = 7.0, alt0_m = 250;
+  double start_course_deg = 0;  // the direction driven at the start, clockwise from north
 };
 
 // The vehicle's reference point (where the IMU sits) at each sample of the session's time
