@@ -8,6 +8,7 @@
 #include "fusion/earth_model.h"
 #include "fusion/fused_channel.h"
 #include "fusion/navigation_updates.h"
+#include "fusion/track_bearing.h"
 
 namespace vexo::fusion {
 
@@ -47,11 +48,19 @@ NavState initial_state(const FusionInputs& in, const NavFix& fix, std::size_t k,
   s.lat = fix.lat;
   s.lon = fix.lon;
   s.height = std::isnan(fix.alt) ? 0.0 : fix.alt;
-  // The course is trusted as heading only when moving; without one the car starts at rest
-  // facing north and the position fixes find its heading.
+  // The course is trusted as heading only when moving. A receiver without one gives no
+  // velocity to measure, and a car set off facing north would take a long while to turn the
+  // estimate to its true heading: the direction of the first stretch driven stands for the
+  // course, with the speed along it.
   double yaw = 0.0;
-  if (fix.speed > speed_gate && !std::isnan(fix.course)) {
-    yaw = fix.course * kNavRad;
+  double course = fix.course * kNavRad;
+  if (!in.gps.course) {
+    const std::optional<double> bearing = first_track_bearing(in.gps, k);
+    course = bearing.value_or(std::numeric_limits<double>::quiet_NaN());
+    yaw = bearing.value_or(0.0);
+  }
+  if (fix.speed > speed_gate && !std::isnan(course)) {
+    yaw = course;
     s.vel = Vec3(fix.speed * std::cos(yaw), fix.speed * std::sin(yaw), 0.0);
   }
   const double fx = at(in.imu.ax, k, 0.0), fy = at(in.imu.ay, k, 0.0), fz = at(in.imu.az, k, 0.0);

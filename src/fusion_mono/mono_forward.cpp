@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "fusion/track_bearing.h"
 #include "fusion_mono/mono_fix_updates.h"
 #include "fusion_mono/mono_propagation.h"
 
@@ -16,29 +17,6 @@ std::optional<std::size_t> mono_start_sample(const FusionInputs& in) {
   }
   return std::nullopt;
 }
-
-namespace {
-
-// How far the car must have gone from the start fix for its track to tell a direction through
-// the position noise of a plain receiver.
-constexpr double kTrackForHeading = 15.0;  // m
-
-// The bearing from the start fix to the first fix at least kTrackForHeading away, if the car
-// ever goes that far.
-std::optional<double> first_track_bearing(const GpsSeries& gps, std::size_t f) {
-  const double lat0 = (*gps.lat)[f], lon0 = (*gps.lon)[f];
-  const double east_scale = std::cos(lat0);
-  constexpr double kEarthRadius = 6371000.0;  // a bearing needs only the ratio of the two
-  for (std::size_t i = f + 1; i < gps.lat->size(); ++i) {
-    if (!usable_fix(gps, i)) continue;
-    const double north = ((*gps.lat)[i] - lat0) * kEarthRadius;
-    const double east = ((*gps.lon)[i] - lon0) * kEarthRadius * east_scale;
-    if (std::hypot(north, east) >= kTrackForHeading) return std::atan2(east, north);
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 MonoFilter initial_mono_filter(const FusionInputs& in, const FusionConfig& config, std::size_t f) {
   MonoFilter filter;
@@ -53,9 +31,8 @@ MonoFilter initial_mono_filter(const FusionInputs& in, const FusionConfig& confi
   const Vec3& v = filter.x.v;
   double psi0 = std::sqrt(v(0) * v(0) + v(1) * v(1)) > 1.0 ? std::atan2(v(1), v(0)) : 0.0;
   // Without a course nothing measures the heading but the road's constraints, which correct
-  // small errors only: a car set off facing north would keep its true heading's difference as
-  // an offset all along. The direction of the first stretch driven stands for the course
-  // here, with the speed along it.
+  // small errors only: the direction of the first stretch driven stands for the course, with
+  // the speed along it.
   if (!in.gps.course) {
     if (const std::optional<double> bearing = first_track_bearing(in.gps, f)) {
       psi0 = *bearing;

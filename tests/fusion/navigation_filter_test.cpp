@@ -382,18 +382,20 @@ TEST(NavigationFilter, CovarianceStepMatchesTheDenseProducts) {
 }
 
 // A car driving east at 10 m/s whose session lacks the course, or the speed: no velocity is
-// measured, so it starts at rest facing north and the fixes alone find its velocity.
+// measured. It starts facing along its first stretch of track (at that stretch's speed when
+// there is one, else at rest) and the fixes alone find its velocity.
 TEST(NavigationFilter, WithoutCourseOrSpeedTheFixesFindTheVelocity) {
   for (const char* missing : {"gps_course", "gps_speed"}) {
     SCOPED_TRACE(missing);
+    const bool course = std::string(missing) == "gps_course";
     const Dataset ds = steady_dataset({.n = 3000, .speed = 10.0, .heading_deg = 90.0});
     FusionConfig c = steady_config();
-    (std::string(missing) == "gps_course" ? c.gps_course : c.gps_speed).channel.reset();
+    (course ? c.gps_course : c.gps_speed).channel.reset();
     const auto run = run_on(ds, c);
     ASSERT_TRUE(run);
-    EXPECT_EQ(run->out.vn[0], 0.0);
-    EXPECT_EQ(run->out.ve[0], 0.0);
-    EXPECT_NEAR(run->out.yaw[0], 0.0, 1e-9);
+    EXPECT_NEAR(run->out.vn[0], 0.0, 1e-9);
+    EXPECT_NEAR(run->out.ve[0], course ? 10.0 : 0.0, 1e-9);
+    EXPECT_NEAR(run->out.yaw[0], course ? 90.0 : 0.0, 1e-6);
     EXPECT_NEAR(run->out.vn.back(), 0.0, 0.3);
     EXPECT_NEAR(run->out.ve.back(), 10.0, 0.3);
   }
@@ -542,6 +544,11 @@ TEST(NavigationFilter, StaysBoundedOnDegradedDrives) {
     void (*degrade)(testing::DriveOptions&);
   } const cases[] = {
       {"no course", [](testing::DriveOptions& o) { o.with_course = false; }},
+      {"no course, setting off south-east",
+       [](testing::DriveOptions& o) {
+         o.with_course = false;
+         o.start_course_deg = 135;
+       }},
       {"no altitude", [](testing::DriveOptions& o) { o.with_altitude = false; }},
       {"GPS on its own times", [](testing::DriveOptions& o) { o.gps_own_times = true; }},
   };
