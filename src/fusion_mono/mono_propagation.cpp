@@ -6,8 +6,29 @@
 namespace vexo::fusion {
 
 namespace {
+
 constexpr double kGravity = 9.80665;
+
+// Φ X, for a Φ made by mono_transition.
+Mat15 transition_times(const Mat15& phi, const Mat15& x) {
+  // Φ's identity blocks and the one scalar block (δp←δv = I dt) cost additions only; of the
+  // 25 blocks, 6 need a product.
+  const auto rows = [&](int b) { return x.middleRows<3>(b); };
+  const auto block = [&](int r, int c) { return phi.block<3, 3>(r, c); };
+  Mat15 out;
+  out.middleRows<3>(kPos) = rows(kPos) + phi(kPos, kVel) * rows(kVel) +
+                            block(kPos, kAtt) * rows(kAtt) + block(kPos, kAccBias) * rows(kAccBias);
+  out.middleRows<3>(kVel) = rows(kVel) + block(kVel, kAtt) * rows(kAtt) +
+                            block(kVel, kAccBias) * rows(kAccBias) +
+                            block(kVel, kGyroBias) * rows(kGyroBias);
+  out.middleRows<3>(kAtt) =
+      block(kAtt, kAtt) * rows(kAtt) + block(kAtt, kGyroBias) * rows(kGyroBias);
+  out.middleRows<3>(kAccBias) = rows(kAccBias);
+  out.middleRows<3>(kGyroBias) = rows(kGyroBias);
+  return out;
 }
+
+}  // namespace
 
 double mono_step(std::span<const double> t, std::size_t i, std::size_t f) {
   const double dt = i == f ? t[std::min(f + 1, t.size() - 1)] - t[f] : t[i] - t[i - 1];
@@ -48,7 +69,9 @@ Mat15 mono_transition(const NominalState& x, const ImuSample& m, double dt) {
 }
 
 Mat15 predict_covariance(const Mat15& P, const Mat15& phi, const MonoConfig& config, double dt) {
-  Mat15 next = phi * P * phi.transpose();
+  // Φ P Φᵀ = (Φ (Φ P)ᵀ)ᵀ: two block-row passes instead of two dense products.
+  const Mat15 phi_p = transition_times(phi, P);
+  Mat15 next = transition_times(phi, phi_p.transpose()).transpose();
   const double q[4] = {config.sigma_acc * config.sigma_acc * dt,
                        config.sigma_gyro * config.sigma_gyro * dt,
                        config.sigma_acc_bias * config.sigma_acc_bias * dt,

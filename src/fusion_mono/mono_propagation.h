@@ -21,7 +21,8 @@ ImuSample imu_at(const ImuSeries& imu, std::size_t i);
 // Φ = I + A Δt + ½ (A Δt)² of the error model at state `x` (before its strapdown step).
 Mat15 mono_transition(const NominalState& x, const ImuSample& m, double dt);
 
-// Φ P Φᵀ + Q, exactly symmetric.
+// Φ P Φᵀ + Q, exactly symmetric, for a Φ made by mono_transition (its zero blocks are not
+// read).
 Mat15 predict_covariance(const Mat15& P, const Mat15& phi, const MonoConfig& config, double dt);
 
 // One strapdown step of the nominal state on flat ground with a constant gravity.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "fusion/attitude.h"
 #include "fusion_mono/mono_fix_updates.h"
 #include "fusion_mono/mono_forward.h"
 #include "fusion_mono/mono_propagation.h"
@@ -77,6 +78,32 @@ TEST(MonoStep, HeldWithinATenThousandthAndOneSecond) {
   const Case cases[] = {{1, 0, 1e-4}, {2, 0, 1.0},  {3, 0, 0.5},
                         {0, 0, 1e-4}, {3, 3, 1e-4}, {2, 2, 0.5}};
   for (const Case& c : cases) EXPECT_EQ(mono_step(t, c.i, c.f), c.dt) << c.i << " from " << c.f;
+}
+
+// The covariance step takes Φ by its blocks: it must equal the dense Φ P Φᵀ + Q to rounding,
+// for a tilted, turning, biased state and a full covariance.
+TEST(MonoPropagation, CovarianceStepIsTheDenseProduct) {
+  NominalState x;
+  x.q = euler_quat(0.1, -0.2, 2.5);
+  x.ba = Vec3(0.1, -0.05, 0.08);
+  x.bg = Vec3(0.002, -0.001, 0.0015);
+  ImuSample m;
+  m.f = Vec3(2.0, -7.5, -9.6);
+  m.w = Vec3(0.05, -0.02, 0.6);
+  const double dt = 0.01;
+  const Mat15 phi = mono_transition(x, m, dt);
+  Mat15 a;
+  for (int i = 0; i < 15; ++i)
+    for (int j = 0; j < 15; ++j) a(i, j) = std::sin(1.3 * i + 0.7 * j * j + 0.1);
+  const Mat15 p = a * a.transpose() + Mat15::Identity();
+  const MonoConfig config;
+  const Mat15 got = predict_covariance(p, phi, config, dt);
+  Mat15 dense = phi * p * phi.transpose();
+  const double q[4] = {config.sigma_acc, config.sigma_gyro, config.sigma_acc_bias,
+                       config.sigma_gyro_bias};
+  for (int k = 3; k < 15; ++k) dense(k, k) += q[k / 3 - 1] * q[k / 3 - 1] * dt;
+  EXPECT_LT((got - dense).cwiseAbs().maxCoeff(), 1e-12 * dense.cwiseAbs().maxCoeff());
+  EXPECT_EQ(got, got.transpose());
 }
 
 TEST(MonoForward, AHeldGpsUpdatesOnceEachReceiverFix) {
