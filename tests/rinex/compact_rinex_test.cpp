@@ -270,6 +270,11 @@ TEST_F(CompactRinexTest, SmallTextsExpandAsRinex) {
        crx_v3_header_out() + "> 2021 12 21 00 00 30.0000000  0  2\nR05\nG07" + crx_value("0.005") +
            crx_value("0.006") + "\n",
        true},
+      {"blank flag is an ordinary epoch in v3",
+       std::string(kCrxV3Head) + "> 2021 12 21 00 00 30.0000000     1      G07\n\n1&5\n",
+       crx_v3_header_out() + "> 2021 12 21 00 00 30.0000000     1\nG07" + crx_value("0.005") +
+           kCrxBlank + "\n",
+       true},
       {"type count capped",
        "1.0                 COMPACT RINEX FORMAT\nprog\n"
        "999999                                                      # / TYPES OF OBSERV\n"
