@@ -1,0 +1,109 @@
+#include "rinex/rinex_fields.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace vexo::rinex {
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// A UTF-8 continuation byte sits inside a character, never at its start.
+bool on_boundary(std::string_view line, std::size_t at) {
+  return at >= line.size() || (static_cast<unsigned char>(line[at]) & 0xC0) != 0x80;
+}
+
+// from_chars takes no leading '+', the format may write one.
+std::string_view drop_plus(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  return s;
+}
+
+}  // namespace
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string_view slice(std::string_view line, std::size_t a, std::size_t b) {
+  if (a > b || b > line.size() || !on_boundary(line, a) || !on_boundary(line, b)) return {};
+  return line.substr(a, b - a);
+}
+
+std::string_view slice_upto(std::string_view line, std::size_t a, std::size_t b) {
+  if (a >= line.size()) return {};
+  return slice(line, a, std::min(b, line.size()));
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && is_blank(s[i])) ++i;
+    const std::size_t start = i;
+    while (i < s.size() && !is_blank(s[i])) ++i;
+    if (i > start) out.push_back(s.substr(start, i - start));
+  }
+  return out;
+}
+
+std::optional<std::int64_t> parse_integer(std::string_view field) {
+  std::string_view s = trim(field);
+  if (!s.empty() && s.front() == '+' && s.size() > 1 && s[1] == '-') return std::nullopt;
+  s = drop_plus(s);
+  std::int64_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<std::uint64_t> parse_unsigned(std::string_view field) {
+  const std::string_view s = drop_plus(trim(field));
+  std::uint64_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<std::uint8_t> parse_u8(std::string_view field) {
+  const auto v = parse_unsigned(field);
+  if (!v || *v > std::numeric_limits<std::uint8_t>::max()) return std::nullopt;
+  return static_cast<std::uint8_t>(*v);
+}
+
+std::optional<double> parse_number(std::string_view field) {
+  std::string_view s = trim(field);
+  if (!s.empty() && s.front() == '+' && s.size() > 1 && s[1] == '-') return std::nullopt;
+  s = drop_plus(s);
+  // Only digits, sign, point and exponent: keeps "inf", "nan" and hex forms out.
+  const bool plain = std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+  });
+  double v = 0;
+  if (s.empty() || !plain) return std::nullopt;
+  const auto [end, ec] =
+      std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace vexo::rinex
