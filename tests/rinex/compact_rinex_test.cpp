@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "i18n/i18n.h"
+#include "rinex/rinex_observations.h"
 
 namespace vexo::rinex {
 namespace {
@@ -164,6 +166,24 @@ TEST_F(CompactRinexTest, ArchiveDailyFilesExpandWithEveryEpoch) {
       crx_read_file(kCrxRinexDir / "georinex_P43300USA_R_20190012056_17M_15S_MO.crx"));
   ASSERT_TRUE(p433.ok()) << p433.error();
   EXPECT_EQ(crx_count_epochs(*p433, true).observations, 70);
+
+  // The expansions read as observation files whose two codes of a satellite agree: a value
+  // carried to the wrong satellite or type would put them kilometres apart.
+  constexpr double kAll = std::numeric_limits<double>::infinity();
+  for (const std::string* text : {&*york, &*p433}) {
+    const auto obs = read_rinex_observations(*text, -kAll, kAll);
+    ASSERT_TRUE(obs.ok()) << obs.error();
+    EXPECT_EQ(obs->epochs.size(), text == &*york ? 2880u : 70u);
+    std::size_t pairs = 0;
+    for (const ObsEpoch& epoch : obs->epochs) {
+      for (const SatObs& sat : epoch.sats) {
+        if (!sat.p2) continue;
+        ++pairs;
+        ASSERT_LT(std::abs(sat.c1 - *sat.p2), 100.0) << "G" << int(sat.prn) << " " << epoch.time;
+      }
+    }
+    EXPECT_GT(pairs, 50u);
+  }
 }
 
 TEST_F(CompactRinexTest, FieldDecodingRules) {
