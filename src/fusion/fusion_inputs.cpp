@@ -97,6 +97,12 @@ Series resolve_imu_input(const Dataset& ds, const InputRef& input, const Filter&
   return resolve(ds, input, &filter, Reading::Interpolated, 0.0);
 }
 
+bool usable_fix(const GpsSeries& gps, std::size_t i) {
+  if (at(gps.valid, i, 1.0) == 0.0) return false;
+  const double lat = (*gps.lat)[i];
+  return std::isfinite(lat) && lat != 0.0 && std::isfinite((*gps.lon)[i]);
+}
+
 FusionInputs resolve_fusion_inputs(const Dataset& ds, const FusionConfig& c) {
   FusionInputs in;
   in.t = ds.time;

@@ -49,6 +49,11 @@ Series resolve_imu_input(const Dataset& ds, const InputRef& input, const Filter&
 // The eleven inputs and the validity series of `config`, on `ds`'s time base.
 FusionInputs resolve_fusion_inputs(const Dataset& ds, const FusionConfig& config);
 
+// Whether the fix at sample i may be used: not flagged invalid (a NaN flag counts as valid),
+// a finite latitude other than 0 (a receiver without a fix writes 0) and a finite longitude.
+// Needs both position inputs.
+bool usable_fix(const GpsSeries& gps, std::size_t i);
+
 // Value i of a series, or `absent` when there is none.
 inline double at(const Series& s, std::size_t i, double absent) {
   return s ? (*s)[i] : absent;

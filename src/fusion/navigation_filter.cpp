@@ -20,14 +20,6 @@ constexpr double kNavRad = 0.017453292519943295;
 
 // [SECTION] Start
 
-// A fix the filter may use: not flagged invalid (a NaN flag counts as valid), a latitude off
-// zero and finite, a finite longitude.
-bool nav_fix_usable(const GpsSeries& gps, std::size_t i) {
-  if (gps.valid && (*gps.valid)[i] == 0.0) return false;
-  const double lat = (*gps.lat)[i];
-  return lat != 0.0 && std::isfinite(lat) && std::isfinite((*gps.lon)[i]);
-}
-
 // The fix of sample i; altitude, speed and course NaN where their input is absent.
 NavFix fix_at(const GpsSeries& gps, std::size_t i) {
   return {(*gps.lat)[i], (*gps.lon)[i], at(gps.alt, i, kNavUnknown), at(gps.speed, i, kNavUnknown),
@@ -214,7 +206,7 @@ std::optional<NavRun> run_navigation(const FusionInputs& in, const FusionConfig&
   const std::size_t n = in.t.size();
   if (n < 2 || !in.gps.lat || !in.gps.lon) return std::nullopt;
   std::size_t k = 0;
-  while (k < n && !nav_fix_usable(in.gps, k)) ++k;
+  while (k < n && !usable_fix(in.gps, k)) ++k;
   if (k == n) return std::nullopt;
 
   NavRun run{nan_series(n), initial_state(in, fix_at(in.gps, k), k, config.init_speed_gate),
@@ -233,7 +225,7 @@ std::optional<NavRun> run_navigation(const FusionInputs& in, const FusionConfig&
         propagate_nav_state(s, prev_increment, imu_at(in.imu.wx, in.imu.wy, in.imu.wz, i),
                             imu_at(in.imu.ax, in.imu.ay, in.imu.az, i), dt);
     propagate_nav_covariance(p, s, rates, noise, dt);
-    if (nav_fix_usable(in.gps, i)) {
+    if (usable_fix(in.gps, i)) {
       const NavFix fix = fix_at(in.gps, i);
       if (!same_fix(fix, last_fix)) {
         update_nav_position(s, p, fix, config);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "fusion/earth_model.h"
+#include "fusion/small_inverse.h"
 
 namespace vexo::fusion {
 
@@ -12,33 +13,7 @@ namespace {
 template <int M>
 using RowBlock = Eigen::Matrix<double, M, kNavErrors>;
 template <int M>
-using Square = Eigen::Matrix<double, M, M>;
-
-// The exact inverse of a small innovation matrix from its adjugate; none when its
-// determinant is zero.
-template <int M>
-std::optional<Square<M>> adjugate_inverse(const Square<M>& s) {
-  Square<M> adj;
-  double det = 0;
-  if constexpr (M == 1) {
-    adj(0, 0) = 1.0;
-    det = s(0, 0);
-  } else if constexpr (M == 2) {
-    adj << s(1, 1), -s(0, 1), -s(1, 0), s(0, 0);
-    det = s(0, 0) * s(1, 1) - s(0, 1) * s(1, 0);
-  } else {
-    static_assert(M == 3);
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) {
-        // Cofactor (r, c) lands at (c, r) of the adjugate.
-        const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-        adj(c, r) = s(r1, c1) * s(r2, c2) - s(r1, c2) * s(r2, c1);
-      }
-    det = s(0, 0) * adj(0, 0) + s(0, 1) * adj(1, 0) + s(0, 2) * adj(2, 0);
-  }
-  if (det == 0.0) return std::nullopt;
-  return adj / det;
-}
+using Square = SquareMatrix<M>;
 
 // One Kalman update with innovation `z` (predicted minus measured), measurement matrix `h`
 // and measurement covariance `r`; P ← (I − K H) P, in the simple form.

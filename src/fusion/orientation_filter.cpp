@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "fusion/fused_channel.h"
+#include "fusion/small_inverse.h"
 #include "fusion/vertical_reference.h"
 
 namespace vexo::fusion {
@@ -99,23 +100,6 @@ void reduce_by_gain(AttitudeCov& p, const Eigen::Matrix<double, 6, Rows>& k,
     }
 }
 
-// The inverse of a 3 × 3 matrix by its adjugate; none when its determinant is exactly zero.
-std::optional<Mat3> inverse3_unless_singular(const Mat3& m) {
-  Mat3 adj;
-  adj(0, 0) = m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1);
-  adj(0, 1) = m(0, 2) * m(2, 1) - m(0, 1) * m(2, 2);
-  adj(0, 2) = m(0, 1) * m(1, 2) - m(0, 2) * m(1, 1);
-  adj(1, 0) = m(1, 2) * m(2, 0) - m(1, 0) * m(2, 2);
-  adj(1, 1) = m(0, 0) * m(2, 2) - m(0, 2) * m(2, 0);
-  adj(1, 2) = m(0, 2) * m(1, 0) - m(0, 0) * m(1, 2);
-  adj(2, 0) = m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0);
-  adj(2, 1) = m(0, 1) * m(2, 0) - m(0, 0) * m(2, 1);
-  adj(2, 2) = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
-  const double det = m(0, 0) * adj(0, 0) + m(0, 1) * adj(1, 0) + m(0, 2) * adj(2, 0);
-  if (det == 0.0) return std::nullopt;
-  return adj * (1.0 / det);
-}
-
 // The accelerometer as the vertical: it measures h = Rᵀ (0, 0, −g). Read at one sample,
 // H = [[h×], 0]. A mean over a window measures the attitude error at the window's middle,
 // `age` seconds back, which the bias error has turned since: H = [[h×], age [h×]]. So
@@ -127,7 +111,7 @@ void update_vertical(AttitudeState& s, const Mat3& r, const Vec3& f, double r_ac
   const AttitudeGain3 pht = pgt * hx.transpose();
   Mat3 innovation_cov = hx * (pht.topRows<3>() + age * pht.bottomRows<3>());
   innovation_cov.diagonal().array() += r_acc;
-  const std::optional<Mat3> inv = inverse3_unless_singular(innovation_cov);
+  const std::optional<Mat3> inv = adjugate_inverse<3>(innovation_cov);
   if (!inv) return;
   const AttitudeGain3 k = pht * *inv;
   correct_attitude(s, k * (f - h));

@@ -10,10 +10,9 @@ std::optional<double> first_track_bearing(const GpsSeries& gps, std::size_t star
   const double east_scale = std::cos(lat0);
   constexpr double kEarthRadius = 6371000.0;  // a bearing needs only the ratio of the two
   for (std::size_t i = start + 1; i < gps.lat->size(); ++i) {
-    if (gps.valid && (*gps.valid)[i] == 0.0) continue;
+    if (!usable_fix(gps, i)) continue;
     const double north = ((*gps.lat)[i] - lat0) * kEarthRadius;
     const double east = ((*gps.lon)[i] - lon0) * kEarthRadius * east_scale;
-    // A NaN fix fails the comparison and is passed over.
     if (std::hypot(north, east) >= kTrackForHeading) return std::atan2(east, north);
   }
   return std::nullopt;

@@ -25,12 +25,6 @@ MonoOrigin mono_origin(double lat0, double lon0, double alt0) {
   return o;
 }
 
-bool usable_fix(const GpsSeries& gps, std::size_t i) {
-  if (at(gps.valid, i, 1.0) == 0.0) return false;
-  const double lat = (*gps.lat)[i];
-  return std::isfinite(lat) && lat != 0.0 && std::isfinite((*gps.lon)[i]);
-}
-
 GnssFix gnss_fix(const MonoOrigin& origin, const GpsSeries& gps, std::size_t i, double zupt_speed) {
   GnssFix fix;
   const double h0 = std::isfinite(origin.alt0) ? origin.alt0 : 0.0;

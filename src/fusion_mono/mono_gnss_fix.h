@@ -28,10 +28,6 @@ struct GnssFix {
   bool standstill = false;
 };
 
-// A usable fix at sample i: valid (or no validity series; NaN counts as valid), with a finite
-// latitude other than 0 and a finite longitude.
-bool usable_fix(const GpsSeries& gps, std::size_t i);
-
 // The fix at sample i. A standstill is decided from the GPS speed alone and never without it:
 // a receiver that gives no course still tells a parked car from a moving one.
 GnssFix gnss_fix(const MonoOrigin& origin, const GpsSeries& gps, std::size_t i, double zupt_speed);
