@@ -22,6 +22,9 @@ struct HttpRequest {
   std::string user_agent;
   std::size_t max_body_bytes = 4u << 20;
   int max_redirects = 3;
+  // Plain http to this request's own address, for a protocol that has no TLS (an NTRIP
+  // caster's source table). Redirects stay https-only.
+  bool allow_plain_http = false;
   double timeout_s = 30.0;  // the whole transfer; 0: no limit
   // Ends a transfer that received nothing for this long (0: never); for large answers whose
   // whole length no single time limit fits.
