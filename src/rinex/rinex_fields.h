@@ -12,6 +12,9 @@ namespace vexo::rinex {
 
 // Lines split at LF, one trailing CR dropped; views into `text`, nothing copied.
 std::vector<std::string_view> split_lines(std::string_view text);
+// The line starting at `pos` (as split_lines cuts it); `pos` moves past its LF. Call while
+// pos < text.size().
+std::string_view next_line(std::string_view text, std::size_t& pos);
 
 // Bytes [a, b) when the line holds them all and both ends fall on character boundaries,
 // else empty.
@@ -28,5 +31,9 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view field);
 std::optional<std::uint8_t> parse_u8(std::string_view field);
 // Trimmed field as a decimal number: sign, fraction and exponent optional; no inf or nan.
 std::optional<double> parse_number(std::string_view field);
+
+// Proleptic Gregorian dates as the files' epochs write them; days counted from 1970-01-01.
+bool valid_date(std::int64_t year, std::int64_t month, std::int64_t day);
+std::int64_t days_from_civil(std::int64_t year, std::int64_t month, std::int64_t day);
 
 }  // namespace vexo::rinex
