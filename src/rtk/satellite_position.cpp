@@ -8,8 +8,8 @@ namespace {
 
 constexpr double kGpsGm = 3.986005e14;                   // m^3/s^2
 constexpr double kRelativisticFactor = 4.442807633e-10;  // s/m^1/2
-constexpr double kGpsWeekStart = 315964800;              // 1980-01-06 from 1970-01-01
-constexpr double kWeekSeconds = 604800;
+constexpr double kEphemerisWeekStart = 315964800;        // 1980-01-06 from 1970-01-01
+constexpr double kEphemerisWeekSeconds = 604800;
 constexpr double kEphemerisAgeLimit = 7500;
 
 // Kepler's equation by ten fixed-point steps: each shrinks the error by the eccentricity
@@ -46,8 +46,8 @@ SatelliteState satellite_position_clock(const rinex::GpsEphemeris& eph, double t
   const double u = phi + eph.cus * sin_2phi + eph.cuc * cos_2phi;
   const double r = a * (1 - eph.e * cos_e) + eph.crs * sin_2phi + eph.crc * cos_2phi;
   const double i = eph.i0 + eph.idot * tk + eph.cis * sin_2phi + eph.cic * cos_2phi;
-  double week_seconds = std::fmod(eph.toe - kGpsWeekStart, kWeekSeconds);
-  if (week_seconds < 0) week_seconds += kWeekSeconds;
+  double week_seconds = std::fmod(eph.toe - kEphemerisWeekStart, kEphemerisWeekSeconds);
+  if (week_seconds < 0) week_seconds += kEphemerisWeekSeconds;
   const double node = eph.omega0 + (eph.omega_dot - kGpsEarthRotationRate) * tk -
                       kGpsEarthRotationRate * week_seconds;
 

@@ -15,34 +15,33 @@ constexpr double kL1L2Gamma = 1.6469444444444445;  // (f1 / f2)^2
 constexpr double kL1L2GammaMinusOne = 0.6469444444444445;
 constexpr double kMinPseudorange = 15000000;
 constexpr double kMaxPseudorange = 50000000;
-constexpr int kMaxIterations = 8;
-constexpr double kConvergedStep = 1e-4;                 // metres
+constexpr int kMaxSppIterations = 8;
+constexpr double kSppConvergedStep = 1e-4;              // metres
 constexpr double kElevationMask = 0.17453292519943295;  // 10 degrees
 constexpr int kFirstMaskedIteration = 2;  // low satellites help the first steps from afar
 constexpr double kElevationFloor = 0.05;
 constexpr double kWeightFloor = 0.01;
-constexpr std::size_t kMinSatellites = 5;
-constexpr double kMaxRms = 30;  // metres
+constexpr std::size_t kMinSppSatellites = 5;
+constexpr double kMaxSppRms = 30;  // metres
 
 using Vec3 = Eigen::Vector3d;
 
-Vec3 vec(const Ecef& p) {
+Vec3 to_vec3(const Ecef& p) {
   return {p[0], p[1], p[2]};
 }
 
-double residual(const SppScratch::Fitted& sat, const Vec3& receiver, double receiver_clock,
-                double zenith_delay, double* range = nullptr) {
-  const double rho = (vec(sat.position) - receiver).norm();
+double spp_residual(const SppScratch::Fitted& sat, const Vec3& receiver, double receiver_clock,
+                    double zenith_delay, double* range = nullptr) {
+  const double rho = (to_vec3(sat.position) - receiver).norm();
   if (range != nullptr) *range = rho;
   return sat.pseudorange - (rho + receiver_clock - kGpsSpeedOfLight * sat.clock +
                             tropo_slant_delay(zenith_delay, sat.sin_elevation));
 }
 
-// The iteration's satellites as seen from `receiver`; the mask drops low ones from
-// `masked` on.
-void fit_satellites(const rinex::EphemerisTable& table, double t, const Vec3& receiver, bool masked,
-                    SppScratch& s) {
-  const Geodetic g = ecef_to_geodetic({receiver.x(), receiver.y(), receiver.z()});
+// The iteration's satellites as seen from `receiver` (geodetic `g`); the mask drops low
+// ones when `masked`.
+void fit_satellites(const rinex::EphemerisTable& table, double t, const Vec3& receiver,
+                    const Geodetic& g, bool masked, SppScratch& s) {
   const double sin_lat = std::sin(g.lat), cos_lat = std::cos(g.lat);
   const double sin_lon = std::sin(g.lon), cos_lon = std::cos(g.lon);
   s.fitted.clear();
@@ -50,7 +49,7 @@ void fit_satellites(const rinex::EphemerisTable& table, double t, const Vec3& re
     const rinex::GpsEphemeris* eph = nearest_ephemeris(table, u.prn, t);
     if (eph == nullptr) continue;
     const SatelliteState sat = satellite_position_clock(*eph, t, u.pseudorange);
-    const Vec3 at_send = vec(sat.position);
+    const Vec3 at_send = to_vec3(sat.position);
     const double theta = kGpsEarthRotationRate * (at_send - receiver).norm() / kGpsSpeedOfLight;
     const double sin_t = std::sin(theta), cos_t = std::cos(theta);
     const Vec3 turned(at_send.x() * cos_t + at_send.y() * sin_t,
@@ -79,22 +78,22 @@ SppEpochFit solve_spp_epoch(const rinex::ObsEpoch& epoch, const rinex::Ephemeris
     const double p = (kL1L2Gamma * sat.c1 - *sat.p2) / kL1L2GammaMinusOne;
     if (p >= kMinPseudorange && p <= kMaxPseudorange) s.usable.push_back({sat.prn, p});
   }
-  if (s.usable.size() < kMinSatellites) return out;
+  if (s.usable.size() < kMinSppSatellites) return out;
 
-  Vec3 receiver = vec(start);
+  Vec3 receiver = to_vec3(start);
   double receiver_clock = 0;  // metres
-  for (int k = 0; k < kMaxIterations; ++k) {
+  for (int k = 0; k < kMaxSppIterations; ++k) {
     out.iterations = k + 1;
-    fit_satellites(table, epoch.time, receiver, k >= kFirstMaskedIteration, s);
-    if (s.fitted.size() < kMinSatellites) return out;
-    const double zenith_delay =
-        tropo_zenith_delay(ecef_to_geodetic({receiver.x(), receiver.y(), receiver.z()}).h);
+    const Geodetic g = ecef_to_geodetic({receiver.x(), receiver.y(), receiver.z()});
+    fit_satellites(table, epoch.time, receiver, g, k >= kFirstMaskedIteration, s);
+    if (s.fitted.size() < kMinSppSatellites) return out;
+    const double zenith_delay = tropo_zenith_delay(g.h);
     Eigen::Matrix4d normal = Eigen::Matrix4d::Zero();
     Eigen::Vector4d rhs = Eigen::Vector4d::Zero();
     for (const SppScratch::Fitted& sat : s.fitted) {
       double rho = 0;
-      const double v = residual(sat, receiver, receiver_clock, zenith_delay, &rho);
-      const Vec3 d = vec(sat.position) - receiver;
+      const double v = spp_residual(sat, receiver, receiver_clock, zenith_delay, &rho);
+      const Vec3 d = to_vec3(sat.position) - receiver;
       const Eigen::Vector4d row(-d.x() / rho, -d.y() / rho, -d.z() / rho, 1);
       const double w = std::max(sat.sin_elevation * sat.sin_elevation, kWeightFloor);
       normal.noalias() += w * row * row.transpose();
@@ -108,18 +107,18 @@ SppEpochFit solve_spp_epoch(const rinex::ObsEpoch& epoch, const rinex::Ephemeris
     const Eigen::Vector4d step = inverse * rhs;
     receiver += step.head<3>();
     receiver_clock += step[3];
-    if (step.head<3>().norm() < kConvergedStep) break;
+    if (step.head<3>().norm() < kSppConvergedStep) break;
   }
 
   const double zenith_delay =
       tropo_zenith_delay(ecef_to_geodetic({receiver.x(), receiver.y(), receiver.z()}).h);
   double sum = 0;
   for (const SppScratch::Fitted& sat : s.fitted) {
-    const double v = residual(sat, receiver, receiver_clock, zenith_delay);
+    const double v = spp_residual(sat, receiver, receiver_clock, zenith_delay);
     sum += v * v;
   }
   const double rms = std::sqrt(sum / static_cast<double>(s.fitted.size()));
-  if (!std::isfinite(rms) || rms > kMaxRms) return out;
+  if (!std::isfinite(rms) || rms > kMaxSppRms) return out;
   out.solution = SppSolution{.time = epoch.time,
                              .x = receiver.x(),
                              .y = receiver.y(),
