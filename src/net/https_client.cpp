@@ -43,10 +43,17 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 
 // Every failure reads "Download failed: <why>", never with the address (it can hold a key) nor
 // anything of the answer (outside input).
-Error download_failed(const char* why_fr, const char* why_en) {
-  return Err(fmt::format("{}{}", translate("Téléchargement impossible : ", "Download failed: "),
-                         translate(why_fr, why_en)));
+std::string download_failed_text(bool english, const char* why_fr, const char* why_en) {
+  return english ? fmt::format("Download failed: {}", why_en)
+                 : fmt::format("Téléchargement impossible : {}", why_fr);
 }
+
+Error download_failed(const char* why_fr, const char* why_en) {
+  return Err(download_failed_text(is_english(), why_fr, why_en));
+}
+
+constexpr const char* kTooLargeFr = "réponse trop volumineuse";
+constexpr const char* kTooLargeEn = "reply too large";
 
 Error error_of(CURLcode code) {
   switch (code) {
@@ -66,7 +73,7 @@ Error error_of(CURLcode code) {
     case CURLE_SSL_CONNECT_ERROR:
       return download_failed("échec de la connexion sécurisée", "secure connection failed");
     case CURLE_FILESIZE_EXCEEDED:
-      return download_failed("réponse trop volumineuse", "reply too large");
+      return download_failed(kTooLargeFr, kTooLargeEn);
     case CURLE_BAD_CONTENT_ENCODING:
       return download_failed("réponse compressée illisible", "unreadable compressed reply");
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -127,8 +134,8 @@ std::optional<Address> parse_address(const std::string& text) {
   return out;
 }
 
-bool allowed_first(const Address& a) {
-  return a.https() || (a.scheme == "http" && a.loopback);
+bool allowed_first(const Address& a, bool allow_plain_http) {
+  return a.https() || (a.scheme == "http" && (a.loopback || allow_plain_http));
 }
 
 // From https only to https; from the machine's own http server to https or back to itself.
@@ -220,6 +227,11 @@ CURLcode perform(CURLM* multi, CURL* easy, const std::stop_token& stop, bool& st
 
 }  // namespace
 
+bool is_reply_too_large(std::string_view error) {
+  return error == download_failed_text(false, kTooLargeFr, kTooLargeEn) ||
+         error == download_failed_text(true, kTooLargeFr, kTooLargeEn);
+}
+
 std::optional<std::string> HttpReply::header(std::string_view name) const {
   for (const auto& [key, value] : headers)
     if (ascii_iequal(key, name)) return value;
@@ -237,7 +249,7 @@ Result<HttpReply> https_get(const HttpRequest& request, std::stop_token stop) {
 
   auto address = parse_address(request.url);
   if (!address) return download_failed("adresse invalide", "invalid address");
-  if (!allowed_first(*address))
+  if (!allowed_first(*address, request.allow_plain_http))
     return download_failed("adresse refusée, seul https est permis",
                            "address refused, only https is allowed");
 
@@ -252,6 +264,19 @@ Result<HttpReply> https_get(const HttpRequest& request, std::stop_token stop) {
       return download_failed("client réseau indisponible", "network client unavailable");
     header_list.release();
     header_list.reset(grown);
+  }
+
+  // An NTRIP 1 caster answers "SOURCETABLE 200 OK" in place of an HTTP status line; curl
+  // reads it as a 200 with its headers and body only when told so. Nothing of a user's is
+  // sent in the clear: the address's user and password are dropped.
+  std::unique_ptr<curl_slist, SlistDeleter> ntrip_status;
+  if (request.allow_plain_http && !address->https()) {
+    ntrip_status.reset(curl_slist_append(nullptr, "SOURCETABLE 200 OK"));
+    if (!ntrip_status)
+      return download_failed("client réseau indisponible", "network client unavailable");
+    curl_url_set(address->handle.get(), CURLUPART_USER, nullptr, 0);
+    curl_url_set(address->handle.get(), CURLUPART_PASSWORD, nullptr, 0);
+    curl_url_set(address->handle.get(), CURLUPART_OPTIONS, nullptr, 0);
   }
 
   for (int redirects = 0;; ++redirects) {
@@ -277,6 +302,8 @@ Result<HttpReply> https_get(const HttpRequest& request, std::stop_token stop) {
       curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
                        std::max(1L, static_cast<long>(request.stall_timeout_s)));
     }
+    if (ntrip_status && !address->https())
+      curl_easy_setopt(e, CURLOPT_HTTP200ALIASES, ntrip_status.get());
     // The machine's own server is never reached through a proxy.
     if (address->loopback) curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
@@ -288,7 +315,7 @@ Result<HttpReply> https_get(const HttpRequest& request, std::stop_token stop) {
     const CURLcode code = perform(multi.get(), e, stop, stopped);
     if (stopped || code == CURLE_ABORTED_BY_CALLBACK)
       return download_failed("interrompu", "stopped");
-    if (transfer.over_cap) return download_failed("réponse trop volumineuse", "reply too large");
+    if (transfer.over_cap) return download_failed(kTooLargeFr, kTooLargeEn);
     if (code != CURLE_OK) return error_of(code);
 
     long status = 0;

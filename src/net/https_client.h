@@ -9,6 +9,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,8 +45,14 @@ struct HttpReply {
 // A transport failure (no connection, a bad certificate, a refused redirect, a body over its
 // cap, a stop request) is an error text in the current language; an HTTP status, good or
 // bad, is a reply. Plain http is spoken only to the machine itself (127.0.0.1, ::1,
-// localhost), where a local tile server or a test server lives; any other http address is
-// refused before a connection is made, and so is a redirect from https down to http.
+// localhost), where a local tile server or a test server lives, or to the address of a
+// request that allows it; any other http address is refused before a connection is made, and
+// so is a redirect from https down to http or from another machine's http to anything but
+// https.
 Result<HttpReply> https_get(const HttpRequest& request, std::stop_token stop = {});
+
+// Whether a failure of https_get is a body over its cap, in either language: the same address
+// would send the same body again, so a caller that retries gives up at once.
+bool is_reply_too_large(std::string_view error);
 
 }  // namespace vexo

@@ -108,10 +108,14 @@ TEST_F(HttpsClientTest, BodiesOverTheCapAreTransportErrors) {
       EXPECT_EQ(reply->body.size(), 1000u);
     } else {
       expect_failure(reply, "Download failed: reply too large");
+      EXPECT_TRUE(is_reply_too_large(reply.error()));
     }
   }
   set_language(Lang::Fr);
-  expect_failure(get("/big/1001", 1000), "Téléchargement impossible : réponse trop volumineuse");
+  const auto french = get("/big/1001", 1000);
+  expect_failure(french, "Téléchargement impossible : réponse trop volumineuse");
+  EXPECT_TRUE(is_reply_too_large(french.error()));
+  EXPECT_FALSE(is_reply_too_large("Téléchargement impossible : connexion impossible"));
 }
 
 TEST_F(HttpsClientTest, RedirectsStayOnHttpsOrOnThisMachineAndAreFew) {
@@ -180,6 +184,39 @@ TEST_F(HttpsClientTest, AClosedPortIsAConnectionFailure) {
   const auto reply = https_get(HttpRequest{.url = url});
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error(), "Download failed: could not connect");
+}
+
+// A caster's source table is plain http to another machine: allowed for that request alone,
+// with the NTRIP 1 status line read as a 200 and nothing of the user's sent in the clear.
+TEST_F(HttpsClientTest, PlainHttpToACasterIsAllowedOnlyWhereAsked) {
+  testing::LocalHttpServer caster(VEXO_SOURCE_DIR "/tests/net/ntrip_caster_server.py");
+  ASSERT_TRUE(caster.running());
+  const std::string root = "http://127.0.0.2:" + std::to_string(caster.port());
+
+  const auto refused = https_get(HttpRequest{.url = root + "/"});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "Download failed: address refused, only https is allowed");
+
+  const auto table = https_get(HttpRequest{.url = root + "/", .allow_plain_http = true});
+  ASSERT_TRUE(table.ok()) << table.error();
+  EXPECT_EQ(table->status, 200);
+  EXPECT_EQ(table->header("Server"), "NTRIP test caster");
+  const std::string body = https_test_body(*table);
+  EXPECT_TRUE(body.starts_with("STR;MOUNT1;Paris;")) << body;
+  EXPECT_TRUE(body.ends_with("ENDSOURCETABLE\r\n")) << body;
+
+  const auto echo = https_get(HttpRequest{
+      .url = "http://someone:secret@127.0.0.2:" + std::to_string(caster.port()) + "/echo",
+      .allow_plain_http = true});
+  ASSERT_TRUE(echo.ok()) << echo.error();
+  const std::string request = https_test_body(*echo);
+  EXPECT_TRUE(request.starts_with("GET /echo ")) << request;
+  EXPECT_EQ(request.find("Authorization"), std::string::npos) << request;
+  EXPECT_EQ(request.find("someone"), std::string::npos) << request;
+
+  // Its redirects still lead to https only, even back to itself.
+  expect_failure(https_get(HttpRequest{.url = root + "/redirect/http", .allow_plain_http = true}),
+                 "Download failed: redirect refused");
 }
 
 }  // namespace
