@@ -41,9 +41,23 @@ inline constexpr std::size_t kSmallBodyCap = 4u << 20;
 Fetched http_get_with_retry(const RtkServices& services, const std::string& url,
                             std::size_t max_body_bytes = kSmallBodyCap,
                             bool allow_plain_http = false);
-Fetched fetch_cached_file(const RtkServices& services, bool use_cache, const std::string& url,
-                          const std::string& file_name, std::size_t max_body_bytes);
-Result<Bytes> gunzip_bytes(const Bytes& bytes);
+
+// A body and whether it was the cached copy (no request made): a cached copy that does not
+// decode is dropped and fetched again.
+struct CachedBody {
+  Bytes bytes;
+  bool from_cache = false;
+};
+// Reads the cached copy under `file_name` when caching (and a cache folder) is allowed, else
+// downloads and stores the body, written whole or not at all.
+Result<std::optional<CachedBody>> fetch_cached_file(const RtkServices& services, bool use_cache,
+                                                    const std::string& url,
+                                                    const std::string& file_name,
+                                                    std::size_t max_body_bytes);
+
+// The first gzip member; more output than the cap is an error.
+inline constexpr std::size_t kGunzipOutputCap = 256u << 20;
+Result<Bytes> gunzip_bytes(const Bytes& bytes, std::size_t max_output = kGunzipOutputCap);
 
 std::optional<std::string> find_listing_file_name(std::string_view listing, std::string_view id,
                                                   std::string_view suffix);
@@ -54,18 +68,17 @@ std::vector<unsigned> nrt_hours_of_day(double day_start_utc, double t0, double t
 using ListingCache = std::map<std::string, std::string>;
 
 // The day's RINEX observation text; none when the archive has no file for it.
-Result<std::optional<std::string>> fetch_noaa_day(const RtkServices& services,
-                                                  std::string_view id, const DayRef& day);
-Result<std::optional<std::string>> fetch_euref_day(const RtkServices& services,
-                                                   std::string_view id, const DayRef& day);
+Result<std::optional<std::string>> fetch_noaa_day(const RtkServices& services, std::string_view id,
+                                                  const DayRef& day);
+Result<std::optional<std::string>> fetch_euref_day(const RtkServices& services, std::string_view id,
+                                                   const DayRef& day);
 Result<std::vector<std::string>> fetch_euref_nrt_hours(const RtkServices& services,
                                                        std::string_view id, const DayRef& day,
                                                        const std::vector<unsigned>& hours,
                                                        ListingCache& listing_cache);
 Result<std::optional<rinex::EphemerisTable>> fetch_broadcast_day(const RtkServices& services,
                                                                  const DayRef& day);
-Result<StationCoordinates> fetch_noaa_coordinates(const RtkServices& services,
-                                                  std::string_view id);
+Result<StationCoordinates> fetch_noaa_coordinates(const RtkServices& services, std::string_view id);
 // The NGS coordinate file's text read into coordinates (the fetch above without the GET).
 Result<StationCoordinates> read_noaa_coordinates(std::string_view text);
 
