@@ -445,6 +445,19 @@ TEST_F(BaseDownloadsTest, ACachedFileThatDoesNotDecodeIsFetchedOnceMore) {
   ASSERT_FALSE(text.ok());
   EXPECT_EQ(archive_.requests.size(), 3u);
   EXPECT_FALSE(std::filesystem::exists(cached(name)));
+
+  // The same when the gzip is whole but what it holds is no Compact RINEX.
+  const std::string crx = realdata_text("hatanaka/georust_aopr0010.17d");
+  const auto expanded = rinex::read_compact_rinex(crx);
+  ASSERT_TRUE(expanded.ok()) << expanded.error();
+  archive_ = FakeArchive();
+  archive_.serve("https://noaa.test/corsdata/rinex/2017/001/aopr/aopr0010.17d.gz", gzip_of(crx));
+  put_in_cache("aopr0010.17d.gz", gzip_of("not a Compact RINEX file\n"));
+  text = fetch_noaa_day(services_, "aopr", {2017, 1, 17});
+  ASSERT_TRUE(text.ok()) << text.error();
+  EXPECT_EQ(text->value(), *expanded);
+  EXPECT_EQ(archive_.requests.size(), 2u);  // the plain file, then the compact one
+  EXPECT_EQ(cached_text("aopr0010.17d.gz"), gzip_of(crx));
 }
 
 TEST_F(BaseDownloadsTest, EurefDaysComeThroughTheirListing) {
