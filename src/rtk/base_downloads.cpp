@@ -188,6 +188,8 @@ Fetched http_get_with_retry(const RtkServices& services, const std::string& url,
                       // stops moving is given up far sooner.
                       .timeout_s = 600.0,
                       .stall_timeout_s = 30.0};
+  // NTRIP 1 casters give their source table to clients that name themselves so.
+  if (allow_plain_http) request.user_agent = "NTRIP VexoViewer";
   for (int attempt = 0; attempt < kTries; ++attempt) {
     if (services.stop.stop_requested()) return read_cancelled();
     auto reply = services.http(request, services.stop);

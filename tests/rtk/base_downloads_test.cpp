@@ -202,6 +202,15 @@ TEST_F(BaseDownloadsTest, RetriesWaitAsTheServerAsksOrDoubling) {
     }
   }
 
+  // A caster's source table: plain http allowed for it alone, asked as an NTRIP client.
+  archive_ = FakeArchive();
+  ASSERT_TRUE(http_get_with_retry(services_, "http://caster.test:2101", kSmallBodyCap, true).ok());
+  ASSERT_TRUE(http_get_with_retry(services_, url).ok());
+  EXPECT_TRUE(archive_.requests[0].allow_plain_http);
+  EXPECT_EQ(archive_.requests[0].user_agent, "NTRIP VexoViewer");
+  EXPECT_FALSE(archive_.requests[1].allow_plain_http);
+  EXPECT_EQ(archive_.requests[1].user_agent, "");
+
   lang_.set(Lang::Fr);
   archive_.serve(url, {lost});
   const auto french = http_get_with_retry(services_, url);
