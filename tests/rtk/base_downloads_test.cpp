@@ -15,6 +15,7 @@
 #include "base/read_cancelled.h"
 #include "i18n/i18n.h"
 #include "rinex/compact_rinex.h"
+#include "rinex/rinex_navigation.h"
 #include "testing/scoped_lang.h"
 #include "testing/temp_dir.h"
 
@@ -557,7 +558,31 @@ TEST_F(BaseDownloadsTest, BroadcastFilesAreTriedInTheirOrder) {
                                       dir + "BRDC00WRD_R_20201360000_01D_MN.rnx.gz"}));
   EXPECT_EQ(archive_.requests[0].max_body_bytes, kNavigationBodyCap);
 
+  // The first file found is read and, its day being over, kept; a cached copy the reader
+  // refuses is fetched again.
+  const std::string nav = realdata_text("georinex_demo_nav3.17n");
+  const auto expected = rinex::read_rinex_navigation(nav);
+  ASSERT_TRUE(expected.ok()) << expected.error();
+  ASSERT_FALSE(expected->empty());
+  const std::string wrd = "BRDC00WRD_S_20201360000_01D_MN.rnx.gz";
+  archive_ = FakeArchive();
+  archive_.serve(dir + wrd, gzip_of(nav));
+  put_in_cache(wrd, gzip_of("not a navigation file\n"));
+  now_ = 1589500800.0 + 2 * 86400.0;  // 2020-05-17, the day after
+  for (int run = 0; run < 2; ++run) {
+    const auto table = fetch_broadcast_day(services_, day);
+    ASSERT_TRUE(table.ok()) << table.error();
+    ASSERT_TRUE(table->has_value());
+    EXPECT_EQ((*table)->size(), expected->size());
+    EXPECT_EQ((*table)->begin()->second.size(), expected->begin()->second.size());
+  }
+  EXPECT_EQ(archive_.urls(),
+            (std::vector<std::string>{dir + "BRDC00IGS_R_20201360000_01D_MN.rnx.gz", dir + wrd,
+                                      dir + "BRDC00IGS_R_20201360000_01D_MN.rnx.gz"}));
+  EXPECT_EQ(cached_text(wrd), gzip_of(nav));
+
   // A file found but unreadable ends the search with its error.
+  now_ = 1589500800.0 + 3600.0;  // within the day: the cache is left alone
   archive_ = FakeArchive();
   archive_.serve(dir + "BRDC00WRD_S_20201360000_01D_MN.rnx.gz", "not gzip");
   const auto bad = fetch_broadcast_day(services_, day);
