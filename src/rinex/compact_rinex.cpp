@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -15,8 +16,16 @@ namespace {
 // The expansion of a hostile file could otherwise grow far beyond any real day of data.
 constexpr std::size_t kCrxOutputCap = std::size_t{256} << 20;
 // No constellation has more observation types than this; a larger header count would only
-// write blank columns, 16 bytes per type for every satellite line.
+// write blank columns for every satellite line.
 constexpr std::size_t kCrxTypeCountCap = 99;
+// Seven systems of at most 99 numbers each; every new identifier costs a list of arcs, and
+// trimmed blank records cost the output almost nothing, so the output cap alone would let a
+// hostile file allocate gigabytes of arcs.
+constexpr std::size_t kCrxSatelliteCap = 1000;
+// A value of 64-bit thousandths takes at most 21 characters, and two flag bytes follow it.
+constexpr std::size_t kCrxFieldBytes = 23;
+constexpr std::size_t kCrxRecordBytes =
+    3 + kCrxTypeCountCap * kCrxFieldBytes + kCrxTypeCountCap / 5 + 2;
 
 bool is_utf8_continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -67,12 +76,13 @@ class CrxLines {
   // The next line, or an empty one once the text has ended.
   std::string_view next() {
     if (done()) return {};
-    const auto lf = text_.find('\n', pos_);
-    const auto end = lf == std::string_view::npos ? text_.size() : lf;
-    std::string_view line = text_.substr(pos_, end - pos_);
-    pos_ = lf == std::string_view::npos ? text_.size() : lf + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
+    const char* begin = text_.data() + pos_;
+    const std::size_t left = text_.size() - pos_;
+    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', left));
+    std::size_t length = lf ? static_cast<std::size_t>(lf - begin) : left;
+    pos_ += lf ? length + 1 : left;
+    if (length > 0 && begin[length - 1] == '\r') --length;
+    return {begin, length};
   }
 
  private:
@@ -86,34 +96,53 @@ std::string shortest_decimal(double v) {
   return ec == std::errc{} ? std::string(buf.data(), ptr) : std::string("0");
 }
 
-// value ÷ 1000, 3 decimals, right-aligned in 14, then two blanks. Integer digits keep every
-// thousandth exact whatever the magnitude.
-void append_value(std::string& out, std::int64_t value) {
-  const bool negative = value < 0;
-  const std::uint64_t magnitude =
-      negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
-  std::array<char, 32> digits{};
-  const auto [ptr, ec] =
-      std::to_chars(digits.data(), digits.data() + digits.size(), magnitude / 1000);
-  std::string text;
-  if (negative) text += '-';
-  text.append(digits.data(), ptr);
-  const auto frac = static_cast<unsigned>(magnitude % 1000);
-  text += '.';
-  text += static_cast<char>('0' + frac / 100);
-  text += static_cast<char>('0' + frac / 10 % 10);
-  text += static_cast<char>('0' + frac % 10);
-  if (text.size() < 14) out.append(14 - text.size(), ' ');
-  out += text;
-  out += "  ";
-}
-
-void append_field(std::string& out, const HatanakaValue& v) {
-  if (v.present) {
-    append_value(out, v.value);
-  } else {
-    out.append(16, ' ');
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
+  return pairs;
+}();
+
+// value ÷ 10^decimals the way the reference decompressor writes it: no zero before the point
+// ("-.251", ".000"), right-aligned in `width`, wider when it does not fit. Returns the end.
+char* put_fixed(char* p, std::int64_t value, int decimals, int width) {
+  std::array<char, 32> text;
+  char* const end = text.data() + text.size();
+  char* q = end;
+  const bool negative = value < 0;
+  std::uint64_t magnitude =
+      negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
+  for (int d = decimals; d >= 2; d -= 2) {
+    q -= 2;
+    std::memcpy(q, &kDigitPairs[2 * (magnitude % 100)], 2);
+    magnitude /= 100;
+  }
+  if (decimals % 2 == 1) {
+    *--q = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  *--q = '.';
+  while (magnitude >= 100) {
+    q -= 2;
+    std::memcpy(q, &kDigitPairs[2 * (magnitude % 100)], 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    q -= 2;
+    std::memcpy(q, &kDigitPairs[2 * magnitude], 2);
+  } else if (magnitude > 0) {
+    *--q = static_cast<char>('0' + magnitude);
+  }
+  if (negative) *--q = '-';
+  const auto length = static_cast<int>(end - q);
+  if (length < width) {
+    std::memset(p, ' ', static_cast<std::size_t>(width - length));
+    p += width - length;
+  }
+  std::memcpy(p, q, static_cast<std::size_t>(length));
+  return p + length;
 }
 
 Error output_too_large() {
@@ -121,35 +150,159 @@ Error output_too_large() {
                           : "Expansion Compact RINEX au-delà de 256 Mio.");
 }
 
-struct CrxVersion {
+Error too_many_satellites() {
+  return Err(is_english() ? "Compact RINEX with more than 1000 satellites."
+                          : "Compact RINEX de plus de 1000 satellites.");
+}
+
+// Where the two versions put things in their epoch lines.
+struct CrxLayout {
   bool rinex3 = false;
+  std::size_t flag_at = 28;
+  std::size_t ids_at = 32;
+  std::size_t epoch_width = 32;  // date, flag and count
+  std::size_t clock_at = 68;
+  int clock_decimals = 9;
+  int clock_width = 12;
 };
 
-// Decodes one satellite's data line into its arcs and writes the values.
-void expand_satellite(std::string_view data_line, std::vector<ArcState>& arcs, std::size_t n,
-                      bool rinex3, std::string_view id, std::string& out) {
-  if (rinex3) out += id;
+constexpr CrxLayout kCrx1Layout{};
+constexpr CrxLayout kCrx3Layout{true, 31, 41, 35, 41, 12, 15};
+
+// One satellite's arcs, one per observation type, and its loss-of-lock and signal-strength
+// flags, two bytes per type, carried from record to record as text differences.
+struct CrxSatellite {
+  std::vector<ArcState> arcs;
+  std::string flags;
+  std::size_t last_epoch = 0;  // serial of the last epoch that listed it, 0 for none
+};
+
+// The satellites of one call. Consecutive epochs nearly always list the same satellites in
+// the same order, so the previous epoch's list answers most lookups before the map does.
+class CrxSatellites {
+ public:
+  // The satellite for identifier `id` at position `i` of the current epoch; nullptr once
+  // the number of distinct satellites would pass the cap.
+  CrxSatellite* find(std::string_view id, std::size_t i) {
+    const std::uint32_t key = pack(id);
+    if (i < previous_.size() && previous_[i].first == key) {
+      current_.push_back(previous_[i]);
+      return &satellites_[previous_[i].second];
+    }
+    auto it = index_.find(key);
+    if (it == index_.end()) {
+      if (satellites_.size() >= kCrxSatelliteCap) return nullptr;
+      it = index_.emplace(key, satellites_.size()).first;
+      satellites_.emplace_back();
+    }
+    current_.emplace_back(key, it->second);
+    return &satellites_[it->second];
+  }
+  // Makes the current epoch's list the previous one.
+  void end_epoch() {
+    previous_.swap(current_);
+    current_.clear();
+  }
+
+ private:
+  static std::uint32_t pack(std::string_view id) {
+    std::uint32_t key = 0;
+    for (const char c : id) key = key << 8 | static_cast<unsigned char>(c);
+    return key;
+  }
+  std::vector<CrxSatellite> satellites_;
+  std::map<std::uint32_t, std::size_t> index_;
+  std::vector<std::pair<std::uint32_t, std::size_t>> previous_, current_;
+};
+
+// Decodes one satellite's data line into its arcs and flags and writes its record: in
+// version 1 five values to a line, in version 3 one line after the identifier. Each value is
+// 14 characters and the type's two flag bytes; each line loses its trailing blanks.
+char* expand_satellite(std::string_view data_line, CrxSatellite& sat, std::size_t n,
+                       const CrxLayout& layout, std::string_view id, char* p) {
+  std::array<HatanakaValue, kCrxTypeCountCap> values;
   std::size_t pos = 0;
   bool line_left = true;
   for (std::size_t i = 0; i < n; ++i) {
-    HatanakaValue v;
-    if (line_left) {
-      const auto blank = data_line.find(' ', pos);
-      const auto end = blank == std::string_view::npos ? data_line.size() : blank;
-      v = decode_hatanaka_field(arcs[i], data_line.substr(pos, end - pos));
-      if (blank == std::string_view::npos) {
-        line_left = false;
-      } else {
-        pos = blank + 1;
-      }
-    }
-    append_field(out, v);
-    if (!rinex3 && (i % 5 == 4 || i + 1 == n)) out += '\n';
+    values[i] = {};
+    if (!line_left) continue;
+    const auto* blank =
+        static_cast<const char*>(std::memchr(data_line.data() + pos, ' ', data_line.size() - pos));
+    const std::size_t end =
+        blank ? static_cast<std::size_t>(blank - data_line.data()) : data_line.size();
+    values[i] = decode_hatanaka_field(sat.arcs[i], data_line.substr(pos, end - pos));
+    line_left = blank != nullptr;
+    pos = end + 1;
   }
-  if (rinex3) out += '\n';
+  // Whatever follows the last value is the difference of the flags.
+  if (line_left) apply_text_diff(sat.flags, data_line.substr(pos));
+
+  // Blanks are written only once something follows them on the line, so that a line ends
+  // without them at no cost.
+  std::size_t blanks = 0;
+  if (layout.rinex3) {
+    std::memcpy(p, id.data(), id.size());
+    p += id.size();
+  }
+  const std::string_view flags = sat.flags;
+  for (std::size_t i = 0; i < n; ++i) {
+    // An absent value keeps its flags for a later value but shows none.
+    if (values[i].present) {
+      std::memset(p, ' ', blanks);
+      p = put_fixed(p + blanks, values[i].value, 3, 14);
+      blanks = 0;
+      const char lli = 2 * i < flags.size() ? flags[2 * i] : ' ';
+      const char ssi = 2 * i + 1 < flags.size() ? flags[2 * i + 1] : ' ';
+      if (ssi != ' ') {
+        p[0] = lli;
+        p[1] = ssi;
+        p += 2;
+      } else if (lli != ' ') {
+        *p++ = lli;
+        blanks = 1;
+      } else {
+        blanks = 2;
+      }
+    } else {
+      blanks += 16;
+    }
+    if (!layout.rinex3 && (i % 5 == 4 || i + 1 == n)) {
+      *p++ = '\n';
+      blanks = 0;
+    }
+  }
+  if (layout.rinex3) *p++ = '\n';
+  return p;
 }
 
-Result<std::string> expand(std::string_view text, CrxVersion version) {
+// The epoch's own line (date, flag, count, identifiers, receiver clock) as RINEX writes it:
+// version 1 puts 12 identifiers on a line and the clock after the twelfth; version 3 keeps
+// the identifiers for the records and puts the clock after six reserved blanks.
+void write_epoch(std::string& out, std::string_view epoch, const std::vector<std::string_view>& ids,
+                 const HatanakaValue& clock, const CrxLayout& layout) {
+  const std::size_t start = out.size();
+  out += epoch.substr(0, layout.epoch_width);
+  if (!layout.rinex3) {
+    for (std::size_t i = 0; i < std::min<std::size_t>(ids.size(), 12); ++i) out += ids[i];
+  }
+  if (clock.present) {
+    if (out.size() - start < layout.clock_at)
+      out.append(layout.clock_at - (out.size() - start), ' ');
+    std::array<char, 32> text;
+    const char* end =
+        put_fixed(text.data(), clock.value, layout.clock_decimals, layout.clock_width);
+    out.append(text.data(), static_cast<std::size_t>(end - text.data()));
+  }
+  out += '\n';
+  if (layout.rinex3) return;
+  for (std::size_t i = 12; i < ids.size(); i += 12) {
+    out.append(32, ' ');
+    for (std::size_t j = i; j < std::min(i + 12, ids.size()); ++j) out += ids[j];
+    out += '\n';
+  }
+}
+
+Result<std::string> expand(std::string_view text, const CrxLayout& layout) {
   CrxLines lines(text);
   if (lines.done()) return Err(is_english() ? "Empty CRINEX." : "CRINEX vide.");
   const std::string_view first = lines.next();
@@ -159,20 +312,22 @@ Result<std::string> expand(std::string_view text, CrxVersion version) {
   const auto version_slice = crx_slice(first, 0, 4);
   const double crx_version =
       version_slice ? parse_whole<double>(*version_slice).value_or(0.0) : 0.0;
-  if (!version.rinex3 && !(crx_version >= 1.0 && crx_version < 2.0)) {
+  if (!layout.rinex3 && !(crx_version >= 1.0 && crx_version < 2.0)) {
     const auto v = shortest_decimal(crx_version);
     return Err(is_english() ? "Compact RINEX v" + v + " unsupported here (v1 expected)."
                             : "Compact RINEX v" + v + " non géré ici (v1 attendu).");
   }
-  if (version.rinex3 && !(crx_version >= 3.0 && crx_version < 4.0)) {
+  if (layout.rinex3 && !(crx_version >= 3.0 && crx_version < 4.0)) {
     const auto v = shortest_decimal(crx_version);
     return Err(is_english() ? "Compact RINEX v" + v + " unsupported (v3 expected)."
                             : "Compact RINEX v" + v + " non géré (v3 attendu).");
   }
   lines.next();  // compression program and date
 
+  // A day of 30 s data expands to about four and a half times its size; reserving a little
+  // more avoids growing the text, and pages never written cost nothing.
   std::string out;
-  out.reserve(std::min(text.size() * 3, kCrxOutputCap));
+  out.reserve(std::min(text.size() * 6, kCrxOutputCap));
   std::size_t type_count = 0;                // version 1
   std::map<char, std::size_t> system_types;  // version 3
   while (!lines.done()) {
@@ -181,53 +336,57 @@ Result<std::string> expand(std::string_view text, CrxVersion version) {
     out += '\n';
     const auto label_slice = crx_slice(line, 60, line.size());
     const std::string_view label = label_slice ? crx_trim(*label_slice) : std::string_view{};
-    if (!version.rinex3 && label == "# / TYPES OF OBSERV") {
+    if (!layout.rinex3 && label == "# / TYPES OF OBSERV") {
       const auto n = unsigned_or_zero(crx_slice(line, 0, 6));
       if (n != 0) type_count = std::min(n, kCrxTypeCountCap);
-    } else if (version.rinex3 && label == "SYS / # / OBS TYPES" && !line.empty() &&
-               line[0] != ' ') {
+    } else if (layout.rinex3 && label == "SYS / # / OBS TYPES" && !line.empty() && line[0] != ' ') {
       system_types[line[0]] = std::min(unsigned_or_zero(crx_slice(line, 3, 6)), kCrxTypeCountCap);
     }
     if (label == "END OF HEADER") break;
   }
-  if (!version.rinex3 && type_count == 0) {
+  if (!layout.rinex3 && type_count == 0) {
     return Err(is_english() ? "RINEX v2 header without “# / TYPES OF OBSERV”."
                             : "En-tête RINEX v2 sans « # / TYPES OF OBSERV ».");
   }
   if (out.size() > kCrxOutputCap) return output_too_large();
+  std::array<std::size_t, 256> types_of_system{};
+  for (const auto& [system, n] : system_types)
+    types_of_system[static_cast<unsigned char>(system)] = n;
 
-  const std::size_t flag_at = version.rinex3 ? 31 : 28;
-  const std::size_t ids_at = version.rinex3 ? 41 : 32;
-  const std::size_t epoch_width = version.rinex3 ? 35 : 32;
   std::string epoch;
   bool have_epoch = false;
   ArcState clock;
-  std::map<std::string, std::vector<ArcState>, std::less<>> arcs;
+  CrxSatellites satellites;
+  std::size_t epoch_serial = 0;
   std::vector<std::string_view> ids;
+  std::vector<char> record(kCrxRecordBytes);
   while (!lines.done()) {
     const std::string_view line = lines.next();
-    if (!version.rinex3 && !line.empty() && line[0] == '&') {
+    if (!layout.rinex3 && !line.empty() && line[0] == '&') {
       epoch.assign(1, ' ');
       epoch += line.substr(1);
       have_epoch = true;
-    } else if (version.rinex3 && !line.empty() && line[0] == '>') {
+    } else if (layout.rinex3 && !line.empty() && line[0] == '>') {
       epoch.assign(line);
       have_epoch = true;
     } else if (!have_epoch) {
       continue;
-    } else if (!line.empty()) {
-      epoch = apply_text_diff(epoch, line);
+    } else {
+      apply_text_diff(epoch, line);
     }
 
-    const auto flag_slice = crx_slice(epoch, flag_at, flag_at + 1);
-    const std::string_view flag = flag_slice ? *flag_slice : (version.rinex3 ? "0" : "9");
-    const std::size_t count = unsigned_or_zero(crx_slice(epoch, flag_at + 1, flag_at + 4));
+    const auto flag_slice = crx_slice(epoch, layout.flag_at, layout.flag_at + 1);
+    const std::string_view flag = flag_slice ? *flag_slice : (layout.rinex3 ? "0" : "9");
+    const std::size_t count =
+        unsigned_or_zero(crx_slice(epoch, layout.flag_at + 1, layout.flag_at + 4));
     const auto flag_value = parse_whole<unsigned>(flag);
     const bool special =
-        version.rinex3 ? (flag_value && *flag_value > 1) : (!flag_value || *flag_value > 1);
+        layout.rinex3 ? (flag_value && *flag_value > 1) : (!flag_value || *flag_value > 1);
     if (special) {
-      out += version.rinex3 ? std::string_view(epoch).substr(0, epoch_width) : epoch;
+      out += layout.rinex3 ? std::string_view(epoch).substr(0, layout.epoch_width) : epoch;
       out += '\n';
+      // Each blank difference line repeats the event's line whole, however long it grew.
+      if (out.size() > kCrxOutputCap) return output_too_large();
       for (std::size_t i = 0; i < count && !lines.done(); ++i) {
         out += lines.next();
         out += '\n';
@@ -237,43 +396,39 @@ Result<std::string> expand(std::string_view text, CrxVersion version) {
     }
     // The compressor writes no clock line after an event's epoch line, so it is read only
     // here: reading it first would take the event's first record for the clock.
-    (void)decode_hatanaka_field(clock, lines.next());
+    const HatanakaValue clock_value = decode_hatanaka_field(clock, lines.next());
 
     ids.clear();
     for (std::size_t i = 0; i < count; ++i) {
-      const auto id = crx_slice(epoch, ids_at + 3 * i, ids_at + 3 * i + 3);
+      const auto id = crx_slice(epoch, layout.ids_at + 3 * i, layout.ids_at + 3 * i + 3);
       if (!id) break;
       ids.push_back(*id);
     }
     // The views in `ids` point into `epoch`, which stays unchanged until the next epoch.
-    out += std::string_view(epoch).substr(0, epoch_width);
-    if (!version.rinex3) {
-      for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (i > 0 && i % 12 == 0) {
-          out += '\n';
-          out.append(32, ' ');
-        }
-        out += ids[i];
-      }
-      if (!ids.empty()) out += '\n';
-    } else {
-      out += '\n';
-    }
+    // An epoch announcing satellites none of which can be named writes nothing in version
+    // 1, so that its count never announces records that do not follow.
+    if (layout.rinex3 || !ids.empty() || count == 0)
+      write_epoch(out, epoch, ids, clock_value, layout);
 
-    for (const std::string_view id : ids) {
+    ++epoch_serial;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
       const std::string_view data_line = lines.next();
-      std::size_t n = type_count;
-      if (version.rinex3) {
-        const auto it = system_types.find(id[0]);
-        n = it == system_types.end() ? 0 : it->second;
-      }
-      auto found = arcs.find(id);
-      if (found == arcs.end())
-        found = arcs.emplace(std::string(id), std::vector<ArcState>(n)).first;
-      if (found->second.size() < n) found->second.resize(n);
-      expand_satellite(data_line, found->second, n, version.rinex3, id, out);
+      const std::string_view id = ids[i];
+      const std::size_t n =
+          layout.rinex3 ? types_of_system[static_cast<unsigned char>(id[0])] : type_count;
+      CrxSatellite* sat = satellites.find(id, i);
+      if (!sat) return too_many_satellites();
+      if (sat->arcs.size() < n) sat->arcs.resize(n);
+      // A satellite missing from the previous epoch starts its flags afresh: the compressor
+      // writes them against blanks.
+      if (sat->last_epoch + 1 != epoch_serial) sat->flags.clear();
+      sat->last_epoch = epoch_serial;
+      char* const begin = record.data();
+      const char* const end = expand_satellite(data_line, *sat, n, layout, id, begin);
+      out.append(begin, static_cast<std::size_t>(end - begin));
       if (out.size() > kCrxOutputCap) return output_too_large();
     }
+    satellites.end_epoch();
   }
   return out;
 }
@@ -281,27 +436,39 @@ Result<std::string> expand(std::string_view text, CrxVersion version) {
 }  // namespace
 
 HatanakaValue decode_hatanaka_field(ArcState& arc, std::string_view field) {
-  field = crx_trim(field);
-  if (field.empty()) return {};
-  if (const auto amp = field.find('&'); amp != std::string_view::npos) {
-    const auto value = parse_whole<std::int64_t>(field.substr(amp + 1));
-    if (!value) return {};
-    unsigned order = 3;
-    if (const auto read = parse_whole<unsigned>(field.substr(0, amp))) {
-      order = std::clamp(*read, 1u, 9u);
+  std::int64_t d = 0;
+  const char* const end = field.data() + field.size();
+  const auto [ptr, ec] = std::from_chars(field.data(), end, d);
+  if (field.empty() || ec != std::errc{} || ptr != end) {
+    // Not a bare difference: a blank, an initialisation "order&value" or an unreadable field.
+    field = crx_trim(field);
+    if (field.empty()) return {};
+    const auto amp = field.find('&');
+    if (amp == std::string_view::npos) {
+      const auto difference = parse_whole<std::int64_t>(field);
+      if (!difference) return {};
+      d = *difference;
+    } else {
+      const auto value = parse_whole<std::int64_t>(field.substr(amp + 1));
+      if (!value) return {};
+      unsigned order = 3;
+      if (const auto read = parse_whole<unsigned>(field.substr(0, amp))) {
+        order = std::clamp(*read, 1u, 9u);
+      }
+      arc.order = order;
+      arc.differences.assign(order + 1, 0);
+      arc.value = *value;
+      arc.count = 0;
+      arc.initialised = true;
+      return {true, arc.value};
     }
-    arc.order = order;
-    arc.differences.assign(order + 1, 0);
-    arc.value = *value;
-    arc.count = 0;
-    arc.initialised = true;
-    return {true, arc.value};
   }
-  const auto d = parse_whole<std::int64_t>(field);
-  if (!d || !arc.initialised) return {};
-  ++arc.count;
-  const unsigned k = std::min(arc.order, arc.count);
-  arc.differences[k] = *d;
+  if (!arc.initialised) return {};
+  // Past `order` differences the count no longer matters; holding it there keeps it from
+  // wrapping on an endless arc.
+  if (arc.count < arc.order) ++arc.count;
+  const unsigned k = arc.count;
+  arc.differences[k] = d;
   for (unsigned j = k - 1; j >= 1; --j) {
     arc.differences[j] = wrapping_add(arc.differences[j], arc.differences[j + 1]);
   }
@@ -309,23 +476,21 @@ HatanakaValue decode_hatanaka_field(ArcState& arc, std::string_view field) {
   return {true, arc.value};
 }
 
-std::string apply_text_diff(std::string_view previous, std::string_view diff) {
-  std::string line(previous);
+void apply_text_diff(std::string& line, std::string_view diff) {
   for (std::size_t i = 0; i < diff.size(); ++i) {
     const char c = diff[i];
     if (c == ' ') continue;
     if (i >= line.size()) line.resize(i + 1, ' ');
     line[i] = c == '&' ? ' ' : c;
   }
-  return line;
 }
 
 Result<std::string> read_compact_rinex(std::string_view text) {
-  return expand(text, CrxVersion{false});
+  return expand(text, kCrx1Layout);
 }
 
 Result<std::string> read_compact_rinex3(std::string_view text) {
-  return expand(text, CrxVersion{true});
+  return expand(text, kCrx3Layout);
 }
 
 }  // namespace vexo::rinex

@@ -2,8 +2,10 @@
 // Expansion of Compact RINEX (Hatanaka) observation files back into RINEX observation text.
 // Base-station archives publish their files compressed this way: epoch lines as text
 // differences from the previous one, each observation arc as integer differences of a chosen
-// order. Only what the observation reader needs is rebuilt: header, epoch lines and values
-// (no receiver clock offset, no loss-of-lock or signal-strength flags).
+// order, the loss-of-lock and signal-strength flags as text differences per satellite. The
+// expansion is the text the format's own decompressor writes, byte for byte: header, epoch
+// lines with the receiver clock offset, values with their flags, no trailing blanks. The
+// observation reader reads it like any RINEX file; nothing of the archive's data is lost.
 
 #include <cstdint>
 #include <string>
@@ -33,9 +35,10 @@ struct HatanakaValue {
 // the next highest-order difference, a blank or unreadable field is absent.
 HatanakaValue decode_hatanaka_field(ArcState& arc, std::string_view field);
 
-// The next epoch line from the previous one: a blank keeps the byte, "&" blanks it, anything
-// else replaces it. The line may grow, never shrink.
-std::string apply_text_diff(std::string_view previous, std::string_view diff);
+// Turns the previous epoch line (or a satellite's previous flags) into the next one, in
+// place: a blank keeps the byte, "&" blanks it, anything else replaces it. The line may
+// grow, never shrink.
+void apply_text_diff(std::string& line, std::string_view diff);
 
 // Compact RINEX 1.x (RINEX 2 content) to RINEX 2 observation text. Errors are in the current
 // language.

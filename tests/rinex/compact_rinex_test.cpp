@@ -42,9 +42,10 @@ std::vector<std::string_view> crx_test_lines(std::string_view text) {
   return out;
 }
 
-// Hatanaka values as they come out: value ÷ 1000, right-aligned in 14, two blanks.
+// A value as the reference decompressor writes it, before its two flag bytes: right-aligned
+// in 14, no zero before the point.
 std::string crx_value(std::string_view shown) {
-  return std::string(14 - shown.size(), ' ') + std::string(shown) + "  ";
+  return std::string(14 - shown.size(), ' ') + std::string(shown);
 }
 const std::string kCrxBlank(16, ' ');
 
@@ -79,39 +80,12 @@ bool crx_is_v2_epoch(std::string_view line) {
   return line.size() >= 29 && line[18] == '.' && line[26] == ' ' && line[27] == ' ';
 }
 
-// The reference decompressor also writes the loss-of-lock and signal-strength flags, the
-// receiver clock offset and no trailing blanks; the expansion leaves the flags and the clock
-// out. Both texts go through the same reduction, so every value, identifier and epoch byte
-// is still compared.
-std::vector<std::string> crx_comparable(std::string_view text) {
-  std::vector<std::string> out;
-  bool body = false;
-  for (const auto view : crx_test_lines(text)) {
-    std::string line(view);
-    if (body && crx_is_v2_epoch(line)) {
-      line.resize(std::min<std::size_t>(line.size(), 68));
-    } else if (body) {
-      for (std::size_t at = 14; at < line.size(); at += 16) {
-        line[at] = ' ';
-        if (at + 1 < line.size()) line[at + 1] = ' ';
-      }
-    }
-    if (view.find("END OF HEADER") != std::string_view::npos) body = true;
-    if (body && !crx_is_v2_epoch(line)) {
-      // The reference writes values under one thousand without the leading zero.
-      for (std::size_t at = 0; at + 14 <= line.size(); at += 16) {
-        const auto dot = line.find("0.", at);
-        if (dot != std::string::npos && dot + 5 == at + 14 &&
-            (dot == at || line[dot - 1] == ' ' || line[dot - 1] == '-')) {
-          line.erase(dot, 1);
-          line.insert(at, 1, ' ');
-        }
-      }
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    out.push_back(std::move(line));
-  }
-  return out;
+// 1-based number of the first line where the texts differ.
+std::size_t crx_first_difference(std::string_view got, std::string_view want) {
+  const auto a = crx_test_lines(got), b = crx_test_lines(want);
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return i + 1;
 }
 
 TEST_F(CompactRinexTest, RealFilesExpandToTheReferenceText) {
@@ -128,12 +102,8 @@ TEST_F(CompactRinexTest, RealFilesExpandToTheReferenceText) {
     ASSERT_FALSE(expected.empty());
     const auto result = read_compact_rinex(crx);
     ASSERT_TRUE(result.ok()) << result.error();
-    const auto got = crx_comparable(*result);
-    const auto want = crx_comparable(expected);
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
-    }
+    EXPECT_EQ(*result, expected) << "first difference at line "
+                                 << crx_first_difference(*result, expected);
   }
 }
 
@@ -238,9 +208,13 @@ TEST_F(CompactRinexTest, EpochTextDifferences) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(apply_text_diff(prev, c.diff), c.expected);
+    std::string line = prev;
+    apply_text_diff(line, c.diff);
+    EXPECT_EQ(line, c.expected);
   }
-  EXPECT_EQ(apply_text_diff(">2021 12", "&"), " 2021 12");
+  std::string v3 = ">2021 12";
+  apply_text_diff(v3, "&");
+  EXPECT_EQ(v3, " 2021 12");
 }
 
 TEST_F(CompactRinexTest, SmallTextsExpandAsRinex) {
@@ -251,7 +225,10 @@ TEST_F(CompactRinexTest, SmallTextsExpandAsRinex) {
   std::string many_out = crx_v1_header_out() + " 21 12 21  0  0 30.0000000  0 14" +
                          ids14.substr(0, 36) + "\n" + std::string(32, ' ') + ids14.substr(36) +
                          "\n";
-  for (int i = 0; i < 14; ++i) many_out += crx_value("1.000") + kCrxBlank + kCrxBlank + "\n";
+  for (int i = 0; i < 14; ++i) many_out += crx_value("1.000") + "\n";
+  const std::string e30 = " 21 12 21  0  0 30.0000000  0  1G07";
+  const std::string e31 = " 21 12 21  0  0 31.0000000  0  1G07";
+  const std::string next_second = std::string(17, ' ') + "1\n";
 
   struct Case {
     const char* name;
@@ -271,9 +248,29 @@ TEST_F(CompactRinexTest, SmallTextsExpandAsRinex) {
        "                                                            END OF HEADER\n",
        "RINEX v2 header without “# / TYPES OF OBSERV”."},
       {"short data line and leading blanks",
-       std::string(kCrxV1Head) + "&21 12 21  0  0 30.0000000  0  2G07G10\n\n3&251\n  5\n",
-       crx_v1_header_out() + " 21 12 21  0  0 30.0000000  0  2G07G10\n" + crx_value("0.251") +
-           kCrxBlank + kCrxBlank + "\n" + kCrxBlank + kCrxBlank + kCrxBlank + "\n"},
+       std::string(kCrxV1Head) + "&21 12 21  0  0 30.0000000  0  2G07G10\n\n3&251 1&7 1&-9\n\n" +
+           next_second + "\n  5\n\n",
+       crx_v1_header_out() + " 21 12 21  0  0 30.0000000  0  2G07G10\n" + crx_value(".251") + "  " +
+           crx_value(".007") + "  " + crx_value("-.009") + "\n\n" +
+           " 21 12 21  0  0 31.0000000  0  2G07G10\n" + kCrxBlank + kCrxBlank + crx_value("-.004") +
+           "\n\n"},
+      {"flags carried, hidden with their value, restarted with the satellite",
+       std::string(kCrxV1Head) + "&" + e30.substr(1) + "\n\n1&1000 1&2000 1&3000 15 7\n" +
+           next_second + "\n1  1 &\n" + "&21 12 21  0  0 32.0000000  0  1G08\n\n1&9\n" +
+           "&21 12 21  0  0 33.0000000  0  1G07\n\n1&5 1&6 1&7\n",
+       crx_v1_header_out() + e30 + "\n" + crx_value("1.000") + "15" + crx_value("2.000") + " 7" +
+           crx_value("3.000") + "\n" + e31 + "\n" + crx_value("1.001") + " 5" + kCrxBlank +
+           crx_value("3.001") + "\n" + " 21 12 21  0  0 32.0000000  0  1G08\n" + crx_value(".009") +
+           "\n" + " 21 12 21  0  0 33.0000000  0  1G07\n" + crx_value(".005") + "  " +
+           crx_value(".006") + "  " + crx_value(".007") + "\n"},
+      {"receiver clock after the twelfth identifier's place",
+       std::string(kCrxV1Head) + "&" + e30.substr(1) + "\n3&-123456789\n1&5\n" + next_second +
+           "1000\n1\n",
+       crx_v1_header_out() + e30 + std::string(68 - e30.size(), ' ') + " -.123456789\n" +
+           crx_value(".005") + "\n" + e31 + std::string(68 - e31.size(), ' ') + " -.123455789\n" +
+           crx_value(".006") + "\n"},
+      {"epoch without satellites", std::string(kCrxV1Head) + "&21 12 21  0  0 30.0000000  0  0\n\n",
+       crx_v1_header_out() + " 21 12 21  0  0 30.0000000  0  0\n"},
       {"fourteen satellites", many_sats, many_out},
       {"missing flag is an event in v1",
        std::string(kCrxV1Head) + "&21 12 21  0  0 30.0000000     1\nCOMMENT LINE\n",
@@ -284,16 +281,21 @@ TEST_F(CompactRinexTest, SmallTextsExpandAsRinex) {
        crx_v1_header_out() +
            " 21 12 21  0  0 30.0000000  4  1\nCOMMENT LINE\n"
            " 21 12 21  0  0 30.0000000  0  1G07\n" +
-           crx_value("0.005") + kCrxBlank + kCrxBlank + "\n"},
+           crx_value(".005") + "\n"},
       {"v3 system without types",
        std::string(kCrxV3Head) + "> 2021 12 21 00 00 30.0000000  0  2      R05G07\n\n\n1&5 2&6\n",
-       crx_v3_header_out() + "> 2021 12 21 00 00 30.0000000  0  2\nR05\nG07" + crx_value("0.005") +
-           crx_value("0.006") + "\n",
+       crx_v3_header_out() + "> 2021 12 21 00 00 30.0000000  0  2\nR05\nG07" + crx_value(".005") +
+           "  " + crx_value(".006") + "\n",
        true},
       {"blank flag is an ordinary epoch in v3",
        std::string(kCrxV3Head) + "> 2021 12 21 00 00 30.0000000     1      G07\n\n1&5\n",
-       crx_v3_header_out() + "> 2021 12 21 00 00 30.0000000     1\nG07" + crx_value("0.005") +
-           kCrxBlank + "\n",
+       crx_v3_header_out() + "> 2021 12 21 00 00 30.0000000     1\nG07" + crx_value(".005") + "\n",
+       true},
+      {"v3 receiver clock and flags",
+       std::string(kCrxV3Head) +
+           "> 2021 12 21 00 00 30.0000000  0  1      G07\n3&1500000000000\n1&5 1&6 &4&7\n",
+       crx_v3_header_out() + "> 2021 12 21 00 00 30.0000000  0  1       1.500000000000\nG07" +
+           crx_value(".005") + " 4" + crx_value(".006") + " 7\n",
        true},
       {"type count capped",
        "1.0                 COMPACT RINEX FORMAT\nprog\n"
@@ -303,11 +305,7 @@ TEST_F(CompactRinexTest, SmallTextsExpandAsRinex) {
        "999999                                                      # / TYPES OF OBSERV\n"
        "                                                            END OF HEADER\n"
        " 21 12 21  0  0 30.0000000  0  1G07\n" +
-           [] {
-             std::string s;
-             for (int i = 0; i < 99; ++i) s += kCrxBlank + (i % 5 == 4 || i == 98 ? "\n" : "");
-             return s;
-           }()},
+           std::string(20, '\n')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,22 +315,35 @@ TEST_F(CompactRinexTest, SmallTextsExpandAsRinex) {
 }
 
 TEST_F(CompactRinexTest, OutputBeyondCapFails) {
-  // Each satellite line of 99 blank types is 1,604 bytes from 4 input bytes.
-  std::string text = std::string(kCrxV1Head);
-  text.replace(text.find("     3    C1"), 6, "    99");
-  std::string epoch = "&21 12 21  0  0 30.0000000  0999";
-  for (int i = 0; i < 999; ++i) epoch += "G01";
-  text += epoch + "\n";
-  // Each repeat: an unchanged epoch, a blank clock, 999 blank data lines.
-  for (int i = 0; i < 170; ++i) {
-    text += i == 0 ? "\n" : " \n\n";
-    text.append(999, '\n');
-  }
+  // An event's epoch line of 1 MiB, then 300 blank difference lines: each repeats the whole
+  // line, with no record after it.
+  std::string text = std::string(kCrxV1Head) + "&21 12 21  0  0 30.0000000  4  0";
+  text.append(std::size_t{1} << 20, 'x');
+  text.append(301, '\n');
   const auto result = read_compact_rinex(text);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "Compact RINEX expansion larger than 256 MiB.");
   set_language(Lang::Fr);
   EXPECT_EQ(read_compact_rinex(text).error(), "Expansion Compact RINEX au-delà de 256 Mio.");
+}
+
+TEST_F(CompactRinexTest, SatellitesBeyondCapFail) {
+  // 1,001 identifiers over two epochs: no real constellation set comes near.
+  std::string text = std::string(kCrxV1Head);
+  for (int epoch = 0; epoch < 2; ++epoch) {
+    std::string line = "&21 12 21  0  0 3" + std::to_string(epoch) + ".0000000  0999";
+    for (int i = 0; i < 999; ++i) {
+      const int n = epoch * 999 + i;
+      line += static_cast<char>('A' + n / 100);
+      line += std::to_string(100 + n % 100).substr(1);
+    }
+    text += line + "\n\n" + std::string(999, '\n');
+  }
+  const auto result = read_compact_rinex(text);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "Compact RINEX with more than 1000 satellites.");
+  set_language(Lang::Fr);
+  EXPECT_EQ(read_compact_rinex(text).error(), "Compact RINEX de plus de 1000 satellites.");
 }
 
 }  // namespace
