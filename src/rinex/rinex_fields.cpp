@@ -23,6 +23,36 @@ std::string_view drop_plus(std::string_view s) {
   return s;
 }
 
+// The observation values' own form, [-]digits.digits with at most 15 digits, without
+// from_chars: the digits make an exact integer and the power of ten is exact, so the one
+// rounding of the division gives the same double as a full parse. Anything else: nullopt.
+std::optional<double> parse_fixed_point(std::string_view s) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (negative) ++i;
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+      if (++digits > 15) return std::nullopt;
+      decimals += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  const double v = static_cast<double>(mantissa) / kPowers[decimals];
+  return negative ? -v : v;
+}
+
 }  // namespace
 
 std::string_view next_line(std::string_view text, std::size_t& pos) {
@@ -35,6 +65,8 @@ std::string_view next_line(std::string_view text, std::size_t& pos) {
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
+  // Observation lines run to about 40 bytes; a closer guess saves the regrowths.
+  lines.reserve(text.size() / 32 + 1);
   std::size_t pos = 0;
   while (pos < text.size()) lines.push_back(next_line(text, pos));
   return lines;
@@ -94,6 +126,7 @@ std::optional<std::uint8_t> parse_u8(std::string_view field) {
 
 std::optional<double> parse_number(std::string_view field) {
   std::string_view s = trim(field);
+  if (const auto fixed = parse_fixed_point(s)) return fixed;
   if (!s.empty() && s.front() == '+' && s.size() > 1 && s[1] == '-') return std::nullopt;
   s = drop_plus(s);
   // Only digits, sign, point and exponent: keeps "inf", "nan" and hex forms out.

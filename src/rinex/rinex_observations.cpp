@@ -141,6 +141,7 @@ Result<std::vector<ObsEpoch>> read_v3_body(const Lines& lines, std::size_t i, co
     const double time = epoch_time(date[0], date[1], date[2], date[3], date[4], *seconds);
     if (time >= start && time <= end) {
       ObsEpoch epoch{.sats = {}, .time = time};
+      epoch.sats.reserve(std::min<std::size_t>(next - i, 64));
       for (std::size_t s = i; s < next; ++s) {
         const std::string_view sat = lines[s];
         if (sat.empty() || sat.front() != 'G') continue;
@@ -164,6 +165,7 @@ std::vector<ObsEpoch> read_v2_body(const Lines& lines, std::size_t i, const Colu
                                    std::size_t type_count, double start, double end) {
   const std::size_t per_sat = (type_count + 4) / 5;
   std::vector<ObsEpoch> epochs;
+  std::string sat_list;
   while (i < lines.size()) {
     const std::string_view line = lines[i++];
     const auto count = parse_unsigned(slice(line, 29, 32));
@@ -185,7 +187,7 @@ std::vector<ObsEpoch> read_v2_body(const Lines& lines, std::size_t i, const Colu
     if (!valid_date(date[0], date[1], date[2])) continue;
     const double seconds = parse_number(slice(line, 15, 26)).value_or(0);
 
-    std::string sat_list(slice_upto(line, 32, 68));
+    sat_list.assign(slice_upto(line, 32, 68));
     for (std::uint64_t remaining = *count; remaining > 12 && i < lines.size(); remaining -= 12) {
       sat_list += slice_upto(lines[i++], 32, 68);
     }
@@ -195,21 +197,20 @@ std::vector<ObsEpoch> read_v2_body(const Lines& lines, std::size_t i, const Colu
       continue;
     }
     ObsEpoch epoch{.sats = {}, .time = time};
-    std::vector<std::optional<double>> values;
+    epoch.sats.reserve(std::min<std::uint64_t>(*count, 64));
     for (std::uint64_t s = 0; s < *count && i < lines.size(); ++s) {
-      values.clear();
-      for (std::size_t l = 0; l < per_sat && i < lines.size(); ++l) {
-        const std::string_view obs_line = lines[i++];
-        for (std::size_t k = 0; k < 5 && values.size() < type_count; ++k) {
-          values.push_back(usable(slice_upto(obs_line, 16 * k, 16 * k + 14)));
-        }
-      }
+      // Only the values the priority lists ask for are parsed, straight from their lines.
+      const std::size_t first_line = i;
+      i = skip(lines, i, per_sat);
+      const std::size_t values_read = std::min(type_count, 5 * (i - first_line));
       const std::string_view id = s < sat_list.size() / 3 ? slice(sat_list, 3 * s, 3 * s + 3) : "";
       if (id.size() != 3 || (id[0] != 'G' && id[0] != ' ')) continue;
       const auto prn = parse_u8(id.substr(1));
       if (!prn) continue;
-      const auto value = [&](std::size_t c) {
-        return c < values.size() ? values[c] : std::nullopt;
+      const auto value = [&](std::size_t c) -> std::optional<double> {
+        if (c >= values_read) return std::nullopt;
+        const std::size_t k = c % 5;
+        return usable(slice_upto(lines[first_line + c / 5], 16 * k, 16 * k + 14));
       };
       const auto c1 = first_usable(cols.l1, value);
       if (!c1) continue;
