@@ -24,8 +24,9 @@ constexpr std::size_t kCrxTypeCountCap = 99;
 constexpr std::size_t kCrxSatelliteCap = 1000;
 // A value of 64-bit thousandths takes at most 21 characters, and two flag bytes follow it.
 constexpr std::size_t kCrxFieldBytes = 23;
+// Blanks are stored 16 at a time, up to 15 bytes past the record.
 constexpr std::size_t kCrxRecordBytes =
-    3 + kCrxTypeCountCap * kCrxFieldBytes + kCrxTypeCountCap / 5 + 2;
+    3 + kCrxTypeCountCap * kCrxFieldBytes + kCrxTypeCountCap / 5 + 2 + 16;
 
 bool is_utf8_continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -105,6 +106,23 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
+// The digits of `m` written backwards ending at `q`, none for 0 (no zero before the point).
+// Returns where they start.
+char* put_integer_part(char* q, std::uint64_t m) {
+  while (m >= 100) {
+    q -= 2;
+    std::memcpy(q, &kDigitPairs[2 * (m % 100)], 2);
+    m /= 100;
+  }
+  if (m >= 10) {
+    q -= 2;
+    std::memcpy(q, &kDigitPairs[2 * m], 2);
+  } else if (m > 0) {
+    *--q = static_cast<char>('0' + m);
+  }
+  return q;
+}
+
 // value ÷ 10^decimals the way the reference decompressor writes it: no zero before the point
 // ("-.251", ".000"), right-aligned in `width`, wider when it does not fit. Returns the end.
 char* put_fixed(char* p, std::int64_t value, int decimals, int width) {
@@ -124,17 +142,7 @@ char* put_fixed(char* p, std::int64_t value, int decimals, int width) {
     magnitude /= 10;
   }
   *--q = '.';
-  while (magnitude >= 100) {
-    q -= 2;
-    std::memcpy(q, &kDigitPairs[2 * (magnitude % 100)], 2);
-    magnitude /= 100;
-  }
-  if (magnitude >= 10) {
-    q -= 2;
-    std::memcpy(q, &kDigitPairs[2 * magnitude], 2);
-  } else if (magnitude > 0) {
-    *--q = static_cast<char>('0' + magnitude);
-  }
+  q = put_integer_part(q, magnitude);
   if (negative) *--q = '-';
   const auto length = static_cast<int>(end - q);
   if (length < width) {
@@ -153,6 +161,46 @@ Error output_too_large() {
 Error too_many_satellites() {
   return Err(is_english() ? "Compact RINEX with more than 1000 satellites."
                           : "Compact RINEX de plus de 1000 satellites.");
+}
+
+// The next value of an initialised arc from its highest-order difference.
+std::int64_t add_difference(ArcState& arc, std::int64_t d) {
+  // Past `order` differences the count no longer matters; holding it there keeps it from
+  // wrapping on an endless arc.
+  if (arc.count < arc.order) ++arc.count;
+  const unsigned k = arc.count;
+  std::int64_t* const diffs = arc.differences.data();
+  diffs[k] = d;
+  for (unsigned j = k - 1; j >= 1; --j) diffs[j] = wrapping_add(diffs[j], diffs[j + 1]);
+  arc.value = wrapping_add(arc.value, diffs[1]);
+  return arc.value;
+}
+
+constexpr char kSixteenBlanks[17] = "                ";
+
+// `blanks` blanks, then a value of thousandths right-aligned in 14 as put_fixed writes it,
+// the common widths stored straight into place. Returns the end of the value.
+char* put_value(char* p, std::size_t blanks, std::int64_t value) {
+  const std::uint64_t magnitude =
+      value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
+  // Up to 10 integer digits and a sign fit in 14 characters.
+  if (magnitude >= 1'000'000'000'000 || (value < 0 && magnitude >= 100'000'000'000)) {
+    std::memset(p, ' ', blanks);
+    return put_fixed(p + blanks, value, 3, 14);
+  }
+  char* const field = p + blanks;
+  for (char* b = p; b < field + 14; b += 16) std::memcpy(b, kSixteenBlanks, 16);
+  char* q = field + 14;
+  std::uint64_t m = magnitude;
+  const auto frac = static_cast<unsigned>(m % 1000);
+  m /= 1000;
+  q -= 3;
+  q[0] = static_cast<char>('0' + frac / 100);
+  std::memcpy(q + 1, &kDigitPairs[2 * (frac % 100)], 2);
+  *--q = '.';
+  q = put_integer_part(q, m);
+  if (value < 0) *--q = '-';
+  return field + 14;
 }
 
 // Where the two versions put things in their epoch lines.
@@ -220,20 +268,45 @@ class CrxSatellites {
 // 14 characters and the type's two flag bytes; each line loses its trailing blanks.
 char* expand_satellite(std::string_view data_line, CrxSatellite& sat, std::size_t n,
                        const CrxLayout& layout, std::string_view id, char* p) {
-  std::array<HatanakaValue, kCrxTypeCountCap> values;
-  std::size_t pos = 0;
+  // Left uninitialised: only the first n are written, then read.
+  std::array<std::int64_t, kCrxTypeCountCap> values;
+  std::array<bool, kCrxTypeCountCap> present;
+  const char* const line_end = data_line.data() + data_line.size();
+  const char* q = data_line.data();
   bool line_left = true;
   for (std::size_t i = 0; i < n; ++i) {
-    values[i] = {};
+    present[i] = false;
     if (!line_left) continue;
-    const auto* blank =
-        static_cast<const char*>(std::memchr(data_line.data() + pos, ' ', data_line.size() - pos));
-    const std::size_t end =
-        blank ? static_cast<std::size_t>(blank - data_line.data()) : data_line.size();
-    values[i] = decode_hatanaka_field(sat.arcs[i], data_line.substr(pos, end - pos));
-    line_left = blank != nullptr;
-    pos = end + 1;
+    // Most fields are a bare difference, read here as the field is scanned; any other form
+    // goes to the full decoding.
+    const char* const field = q;
+    const bool negative = q < line_end && *q == '-';
+    q += negative;
+    std::uint64_t magnitude = 0;
+    const char* const digits = q;
+    while (q < line_end && static_cast<unsigned>(*q - '0') < 10 && q - digits < 18) {
+      magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
+      ++q;
+    }
+    if (q > digits && (q == line_end || *q == ' ')) {
+      const auto d = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+      if (sat.arcs[i].initialised) {
+        values[i] = add_difference(sat.arcs[i], d);
+        present[i] = true;
+      }
+    } else {
+      const auto* blank =
+          static_cast<const char*>(std::memchr(q, ' ', static_cast<std::size_t>(line_end - q)));
+      q = blank ? blank : line_end;
+      const HatanakaValue v =
+          decode_hatanaka_field(sat.arcs[i], {field, static_cast<std::size_t>(q - field)});
+      values[i] = v.value;
+      present[i] = v.present;
+    }
+    line_left = q < line_end;
+    q += line_left;
   }
+  const std::size_t pos = static_cast<std::size_t>(q - data_line.data());
   // Whatever follows the last value is the difference of the flags.
   if (line_left) apply_text_diff(sat.flags, data_line.substr(pos));
 
@@ -247,9 +320,8 @@ char* expand_satellite(std::string_view data_line, CrxSatellite& sat, std::size_
   const std::string_view flags = sat.flags;
   for (std::size_t i = 0; i < n; ++i) {
     // An absent value keeps its flags for a later value but shows none.
-    if (values[i].present) {
-      std::memset(p, ' ', blanks);
-      p = put_fixed(p + blanks, values[i].value, 3, 14);
+    if (present[i]) {
+      p = put_value(p, blanks, values[i]);
       blanks = 0;
       const char lli = 2 * i < flags.size() ? flags[2 * i] : ' ';
       const char ssi = 2 * i + 1 < flags.size() ? flags[2 * i + 1] : ' ';
@@ -464,16 +536,7 @@ HatanakaValue decode_hatanaka_field(ArcState& arc, std::string_view field) {
     }
   }
   if (!arc.initialised) return {};
-  // Past `order` differences the count no longer matters; holding it there keeps it from
-  // wrapping on an endless arc.
-  if (arc.count < arc.order) ++arc.count;
-  const unsigned k = arc.count;
-  arc.differences[k] = d;
-  for (unsigned j = k - 1; j >= 1; --j) {
-    arc.differences[j] = wrapping_add(arc.differences[j], arc.differences[j + 1]);
-  }
-  arc.value = wrapping_add(arc.value, arc.differences[1]);
-  return {true, arc.value};
+  return {true, add_difference(arc, d)};
 }
 
 void apply_text_diff(std::string& line, std::string_view diff) {
