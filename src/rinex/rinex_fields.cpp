@@ -8,49 +8,10 @@ namespace vexo::rinex {
 
 namespace {
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-// A UTF-8 continuation byte sits inside a character, never at its start.
-bool on_boundary(std::string_view line, std::size_t at) {
-  return at >= line.size() || (static_cast<unsigned char>(line[at]) & 0xC0) != 0x80;
-}
-
 // from_chars takes no leading '+', the format may write one.
 std::string_view drop_plus(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   return s;
-}
-
-// The observation values' own form, [-]digits.digits with at most 15 digits, without
-// from_chars: the digits make an exact integer and the power of ten is exact, so the one
-// rounding of the division gives the same double as a full parse. Anything else: nullopt.
-std::optional<double> parse_fixed_point(std::string_view s) {
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  std::size_t i = 0;
-  const bool negative = !s.empty() && s[0] == '-';
-  if (negative) ++i;
-  std::uint64_t mantissa = 0;
-  int digits = 0;
-  int decimals = 0;
-  bool point = false;
-  for (; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c >= '0' && c <= '9') {
-      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-      if (++digits > 15) return std::nullopt;
-      decimals += point;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0) return std::nullopt;
-  const double v = static_cast<double>(mantissa) / kPowers[decimals];
-  return negative ? -v : v;
 }
 
 }  // namespace
@@ -70,22 +31,6 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) lines.push_back(next_line(text, pos));
   return lines;
-}
-
-std::string_view slice(std::string_view line, std::size_t a, std::size_t b) {
-  if (a > b || b > line.size() || !on_boundary(line, a) || !on_boundary(line, b)) return {};
-  return line.substr(a, b - a);
-}
-
-std::string_view slice_upto(std::string_view line, std::size_t a, std::size_t b) {
-  if (a >= line.size()) return {};
-  return slice(line, a, std::min(b, line.size()));
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 std::vector<std::string_view> words(std::string_view s) {

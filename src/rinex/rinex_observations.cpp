@@ -90,7 +90,12 @@ std::optional<double> first_usable(const std::vector<std::size_t>& columns, Get 
 }
 
 std::optional<double> usable(std::string_view field) {
-  const auto v = parse_number(field);
+  auto v = parse_f14_3(field);
+  if (!v) {
+    const std::string_view s = trim(field);
+    v = parse_fixed_point(s);
+    if (!v) v = parse_number(s);
+  }
   if (!v || *v == 0) return std::nullopt;
   return v;
 }

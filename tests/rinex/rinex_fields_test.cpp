@@ -40,5 +40,30 @@ TEST(RinexFieldsTest, NumbersReadAsAFullParseReadsThem) {
   EXPECT_EQ(parse_number("  +12.5 "), 12.5);
 }
 
+TEST(RinexFieldsTest, ValueColumnsReadAsAFullParseReadsThem) {
+  for (const std::string_view text :
+       {"  24482102.132", " -5936986.221", "          .251", "         -.009", "          .000",
+        "1131857102.133", "-131857102.133", " 131857102.133", "-9999999999.999", "        -0.500",
+        "        12.345", "0000000001.000"}) {
+    SCOPED_TRACE(text);
+    const auto got = parse_f14_3(text);
+    const auto want = fields_full_parse(trim(text));
+    if (text.size() != 14) {
+      EXPECT_FALSE(got.has_value());
+      continue;
+    }
+    ASSERT_TRUE(got.has_value());
+    ASSERT_TRUE(want.has_value());
+    EXPECT_EQ(*got, *want);
+    EXPECT_EQ(std::signbit(*got), std::signbit(*want));
+  }
+  for (const std::string_view text :
+       {"  24482102,132", "  2448 102.132", " - 5936986.221", "  -5936-86.221", "x 24482102.132",
+        "  24482102.13 ", "24482102.132  ", "     1e3.000  ", "  --1234.000", "          .   "}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(parse_f14_3(text).has_value());
+  }
+}
+
 }  // namespace
 }  // namespace vexo::rinex
