@@ -273,7 +273,8 @@ char* expand_satellite(std::string_view data_line, CrxSatellite& sat, std::size_
   std::array<bool, kCrxTypeCountCap> present;
   const char* const line_end = data_line.data() + data_line.size();
   const char* q = data_line.data();
-  bool line_left = true;
+  // An ended text gives an empty line with no storage behind it: nothing to scan.
+  bool line_left = !data_line.empty();
   for (std::size_t i = 0; i < n; ++i) {
     present[i] = false;
     if (!line_left) continue;
