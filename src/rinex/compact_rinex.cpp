@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "i18n/i18n.h"
+#include "rinex/rinex_fields.h"
 
 namespace vexo::rinex {
 namespace {
@@ -263,6 +265,35 @@ class CrxSatellites {
   std::vector<std::pair<std::uint32_t, std::size_t>> previous_, current_;
 };
 
+// Reads the decimal digits at `q`, eight at a time where the line holds eight more bytes,
+// into `value`; stops after 18 digits, before any overflow. Returns the end of the digits.
+const char* scan_digits(const char* q, const char* end, std::uint64_t& value) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,     10000,
+                                              100000, 1000000, 10000000, 100000000};
+  const char* const start = q;
+  while (end - q >= 8 && q - start <= 10) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, q, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    // The first byte that is not a digit ends the run.
+    const std::uint64_t not_digit = not_digit_bytes(w);
+    const int run = not_digit ? __builtin_ctzll(not_digit) / 8 : 8;
+    if (run == 0) return q;
+    // The run's digit values in the high bytes, leading zeros below, then one integer.
+    const std::uint64_t keep = run == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * run)) - 1;
+    value =
+        value * kPowers[run] + eight_digits(((w & keep) - (kOnes * '0' & keep)) << (8 * (8 - run)));
+    q += run;
+    if (run < 8) return q;
+  }
+  while (q < end && static_cast<unsigned>(*q - '0') < 10 && q - start < 18) {
+    value = value * 10 + static_cast<unsigned>(*q - '0');
+    ++q;
+  }
+  return q;
+}
+
 // Decodes one satellite's data line into its arcs and flags and writes its record: in
 // version 1 five values to a line, in version 3 one line after the identifier. Each value is
 // 14 characters and the type's two flag bytes; each line loses its trailing blanks.
@@ -285,10 +316,7 @@ char* expand_satellite(std::string_view data_line, CrxSatellite& sat, std::size_
     q += negative;
     std::uint64_t magnitude = 0;
     const char* const digits = q;
-    while (q < line_end && static_cast<unsigned>(*q - '0') < 10 && q - digits < 18) {
-      magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
-      ++q;
-    }
+    q = scan_digits(q, line_end, magnitude);
     if (q > digits && (q == line_end || *q == ' ')) {
       const auto d = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
       if (sat.arcs[i].initialised) {

@@ -77,6 +77,24 @@ inline std::optional<double> parse_fixed_point(std::string_view s) {
   return negative ? -v : v;
 }
 
+// Eight text bytes as one word, the first byte in the low bits: 0x80 in each byte that is
+// not a decimal digit.
+inline std::uint64_t not_digit_bytes(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  const std::uint64_t below = (w | kHigh) - kOnes * '0';  // high bit cleared when byte < '0'
+  const std::uint64_t above = (w & ~kHigh) + kOnes * (0x80 - ('9' + 1));  // set when > '9'
+  return (~below | above | w) & kHigh;
+}
+
+// Eight digit values (0 to 9), the most significant in the low byte, as one integer.
+inline std::uint64_t eight_digits(std::uint64_t v) {
+  v = v * 10 + (v >> 8);
+  return (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+          (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+         32;
+}
+
 // A value as RINEX writes it, F14.3 in its 14 columns: blanks, an optional minus, digits,
 // the point at column 10 and three decimals. The eight columns before the point are read
 // at once; the mantissa is exact below 2^53, so the one rounding of the division gives the
@@ -92,11 +110,7 @@ inline std::optional<double> parse_f14_3(std::string_view s) {
   std::uint64_t w = 0;
   for (int i = 7; i >= 0; --i) w = w << 8 | static_cast<unsigned char>(s[2 + i]);
   constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHigh = 0x8080808080808080;
-  // 0x80 in each byte that is not a digit.
-  const std::uint64_t below = (w | kHigh) - kOnes * '0';  // high bit cleared when byte < '0'
-  const std::uint64_t above = (w & ~kHigh) + kOnes * (0x80 - ('9' + 1));  // set when > '9'
-  const std::uint64_t not_digit = ((~below | above | w) & kHigh);
+  const std::uint64_t not_digit = not_digit_bytes(w);
   // The digits run from the point back to the first byte that is not one.
   const int run = not_digit ? __builtin_clzll(not_digit) / 8 : 8;
   const int prefix = 8 - run;  // bytes of columns 2 to 9 before the digits
@@ -129,12 +143,7 @@ inline std::optional<double> parse_f14_3(std::string_view s) {
   } else if (c1 != ' ' || c0 != ' ') {
     return std::nullopt;
   }
-  // Eight digit values, leading zeros in the low bytes, to one integer.
-  std::uint64_t v = (w & digit_bytes) - (kOnes * '0' & digit_bytes);
-  v = v * 10 + (v >> 8);
-  v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-       (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-      32;
+  const std::uint64_t v = eight_digits((w & digit_bytes) - (kOnes * '0' & digit_bytes));
   const std::uint64_t mantissa = (high_digits * 100'000'000 + v) * 1000 + frac;
   const double value = static_cast<double>(mantissa) / 1000.0;
   return negative ? -value : value;

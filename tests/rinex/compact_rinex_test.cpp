@@ -269,6 +269,12 @@ TEST_F(CompactRinexTest, SmallTextsExpandAsRinex) {
        crx_v1_header_out() + e30 + std::string(68 - e30.size(), ' ') + " -.123456789\n" +
            crx_value(".005") + "\n" + e31 + std::string(68 - e31.size(), ' ') + " -.123455789\n" +
            crx_value(".006") + "\n"},
+      {"long differences: wider than the column, or past 64 bits and absent",
+       std::string(kCrxV1Head) + "&" + e30.substr(1) + "\n\n1&0 1&0 1&0\n" + next_second +
+           "\n12345678901234567 -123456789 99999999999999999999\n",
+       crx_v1_header_out() + e30 + "\n" + crx_value(".000") + "  " + crx_value(".000") + "  " +
+           crx_value(".000") + "\n" + e31 + "\n12345678901234.567  " + crx_value("-123456.789") +
+           "\n"},
       {"epoch without satellites", std::string(kCrxV1Head) + "&21 12 21  0  0 30.0000000  0  0\n\n",
        crx_v1_header_out() + " 21 12 21  0  0 30.0000000  0  0\n"},
       {"fourteen satellites", many_sats, many_out},
