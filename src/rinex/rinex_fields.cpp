@@ -87,6 +87,9 @@ std::optional<double> parse_number(std::string_view field) {
 }
 
 bool valid_date(std::int64_t year, std::int64_t month, std::int64_t day) {
+  // No file means a year this far out, and its day count would overflow 64 bits.
+  constexpr std::int64_t kYearLimit = 1'000'000'000'000;
+  if (year < -kYearLimit || year > kYearLimit) return false;
   if (month < 1 || month > 12 || day < 1) return false;
   static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;

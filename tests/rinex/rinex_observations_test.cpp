@@ -175,6 +175,9 @@ TEST_F(RinexObsTest, EdgeCases) {
        "epoch: second"},
       {"february 30th", kV3Head + kV3Types + kEnd + "> 2010 02 30 00 00  0.0 4 0\n", -kAll, kAll,
        "epoch: invalid date"},
+      // Its day count would overflow 64 bits.
+      {"year of 18 digits", kV3Head + kV3Types + kEnd + "> 999999999999999999 03 05 00 00  0.0\n",
+       -kAll, kAll, "epoch: invalid date"},
       {"flag 1 is ordinary",
        kV3Head + kV3Types + kEnd + "> 2010 03 05 00 00  0.0000000  1  1\nG05" + f(2e7) + "\n",
        -kAll, kAll, "", 1, 2e7},
