@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <malloc.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -70,4 +71,17 @@ BENCHMARK(BM_FreshOutputFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Large blocks go back to the system when freed (a fixed mmap threshold): the expansion and
+// its floor then write fresh pages every iteration, as a run's first decode does, instead of
+// the heap glibc would keep after the first free.
+int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 20);
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
