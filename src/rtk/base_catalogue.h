@@ -48,7 +48,12 @@ struct NoaaPage {
 };
 Result<NoaaPage> parse_noaa_cors_page(std::string_view json_text);
 
-// Blocking; runs on a worker thread.
+// Measures each station's great-circle distance from the position, orders them nearest first
+// and keeps the 12 nearest with archives and the 5 nearest real-time-only ones.
+std::vector<BaseStation> rank_base_stations(std::vector<BaseStation> stations, double lat_deg,
+                                            double lon_deg);
+
+// Blocking; runs on a worker thread. Returns soon once `services.stop` is requested.
 Result<BaseCatalogue> fetch_base_catalogue(const RtkServices& services, double lat_deg,
                                            double lon_deg);
 
