@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "i18n/i18n.h"
+#include "rtk/geodesy.h"
 
 namespace vexo::rtk {
 namespace {
@@ -31,6 +32,16 @@ std::string epn_position(const std::string& name, double x = 4027893.8, double y
 
 std::string epn_velocity(const std::string& v = "-0.0136 0.0170 0.0097") {
   return "13101M004 " + v + " 0.0001 0.0001 0.0001\n";
+}
+
+// A point on the ellipsoid, so that the EPN file holds stations where the test wants them.
+std::string epn_station_at(const std::string& name, double lat_deg, double lon_deg) {
+  const double phi = lat_deg * std::numbers::pi / 180;
+  const double lambda = lon_deg * std::numbers::pi / 180;
+  const double n = kWgs84A / std::sqrt(1 - kWgs84E2 * std::sin(phi) * std::sin(phi));
+  return epn_position(name, n * std::cos(phi) * std::cos(lambda),
+                      n * std::cos(phi) * std::sin(lambda), n * (1 - kWgs84E2) * std::sin(phi)) +
+         epn_velocity();
 }
 
 std::vector<std::string> sorted_ids(const std::vector<BaseStation>& stations) {
@@ -115,6 +126,14 @@ TEST_F(BaseCatalogueTest, EpnStationHoldsItsCoordinatesAndEpoch) {
   EXPECT_EQ(b.info, "30 s");
   EXPECT_TRUE(b.has_archive);
   EXPECT_EQ(b.network, BaseNetwork::Euref);
+
+  // Latitude and longitude come from the coordinates, on the WGS84 ellipsoid.
+  for (const auto& [lat, lon] : {std::pair{50.798, 4.359}, std::pair{-33.45, -70.66}}) {
+    const auto placed = parse_epn_ssc(epn_station_at("SITE", lat, lon));
+    ASSERT_TRUE(placed);
+    EXPECT_NEAR(placed->front().lat, lat, 1e-7);
+    EXPECT_NEAR(placed->front().lon, lon, 1e-7);
+  }
 
   const auto twice = parse_epn_ssc(epn_position("AAAA", 4027893.8) + epn_velocity() +
                                    epn_position("AAAA", 4027999.0) + epn_velocity());
