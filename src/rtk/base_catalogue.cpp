@@ -18,6 +18,7 @@
 #include <string>
 
 #include "base/numbers.h"
+#include "base/read_cancelled.h"
 #include "base/unicode.h"
 #include "i18n/i18n.h"
 #include "json/json_reader.h"
@@ -375,10 +376,6 @@ std::string_view catalogue_body_view(const Bytes& body) {
   return {reinterpret_cast<const char*>(body.data()), body.size()};
 }
 
-Error catalogue_stopped() {
-  return Err(translate("interrompu", "stopped"));
-}
-
 // The network's whole coordinate file: a few hundred stations, each solution on two lines.
 SourceStations fetch_epn_stations(const RtkServices& services) {
   const std::string url =
@@ -394,7 +391,7 @@ SourceStations fetch_noaa_cors_sites(const RtkServices& services) {
   std::vector<BaseStation> sites;
   std::size_t offset = 0;
   while (true) {
-    if (services.stop.stop_requested()) return catalogue_stopped();
+    if (services.stop.stop_requested()) return read_cancelled();
     const std::string url = fmt::format(
         "{}/C8EMgrsFcRFL6LrL/arcgis/rest/services/NOAA_CORS_Network_Test/FeatureServer/0/"
         "query?where=1%3D1&outFields=SITEID,LAT,LON,STATUS&returnGeometry=false&"
@@ -474,7 +471,7 @@ Result<BaseCatalogue> fetch_base_catalogue(const RtkServices& services, double l
   std::vector<BaseStation> gathered;
   std::vector<std::string> warnings;
   for (const Source& source : kSources) {
-    if (services.stop.stop_requested()) return catalogue_stopped();
+    if (services.stop.stop_requested()) return read_cancelled();
     auto stations = source.fetch(services);
     if (!stations) {
       warnings.push_back(fmt::format(fmt::runtime(source.prefix), stations.error()));
@@ -483,7 +480,7 @@ Result<BaseCatalogue> fetch_base_catalogue(const RtkServices& services, double l
     gathered.insert(gathered.end(), std::make_move_iterator(stations->begin()),
                     std::make_move_iterator(stations->end()));
   }
-  if (services.stop.stop_requested()) return catalogue_stopped();
+  if (services.stop.stop_requested()) return read_cancelled();
   if (gathered.empty())
     return Err(fmt::format(
         "{} {}", translate("Aucun catalogue de bases accessible.", "No base catalogue reachable."),

@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "base/read_cancelled.h"
 #include "i18n/i18n.h"
+#include "rtk/base_downloads.h"
 #include "rtk/geodesy.h"
 
 namespace vexo::rtk {
@@ -289,6 +293,195 @@ TEST_F(BaseCatalogueTest, RankingKeepsTheNearestOfEachKind) {
   EXPECT_EQ(ties[1].id, "A");
   EXPECT_NEAR(ties[0].distance_km, 6371.0 * std::numbers::pi / 180, 1e-6);
   EXPECT_NEAR(ties[2].distance_km, 6371.0 * std::numbers::pi, 1e-6);
+}
+
+// [SECTION] The whole search against a fake server: URL → status and body, 404 elsewhere.
+
+struct CatalogueServer {
+  std::map<std::string, std::pair<long, std::string>> replies;
+  std::vector<HttpRequest> requests;
+};
+
+constexpr const char* kCatalogueEpnUrl = "https://epn.test/pub/station/coord/EPN/EPN_A_IGS14.SSC";
+constexpr const char* kCatalogueCasterUrl = "http://caster.test:2101/";
+
+std::string noaa_page_url(std::size_t offset) {
+  return "https://arcgis.test/C8EMgrsFcRFL6LrL/arcgis/rest/services/NOAA_CORS_Network_Test/"
+         "FeatureServer/0/query?where=1%3D1&outFields=SITEID,LAT,LON,STATUS&"
+         "returnGeometry=false&resultOffset=" +
+         std::to_string(offset) + "&f=json";
+}
+
+RtkServices catalogue_services(const std::shared_ptr<CatalogueServer>& server,
+                               std::stop_token stop = {}) {
+  RtkServices s;
+  s.addresses.epn_station_file = "https://epn.test";
+  s.addresses.noaa_cors_sites = "https://arcgis.test";
+  s.addresses.ntrip_caster = "http://caster.test:2101";
+  s.http = [server](const HttpRequest& request, std::stop_token) -> Result<HttpReply> {
+    server->requests.push_back(request);
+    HttpReply reply;
+    reply.status = 404;
+    if (const auto it = server->replies.find(request.url); it != server->replies.end()) {
+      reply.status = it->second.first;
+      reply.body.assign(it->second.second.begin(), it->second.second.end());
+    }
+    return reply;
+  };
+  s.sleep = [](std::chrono::milliseconds, std::stop_token) {};
+  s.now = [] { return 0.0; };
+  s.stop = stop;
+  return s;
+}
+
+// `empty` elements that are no site (they still move the offset), then the named sites.
+std::string noaa_page(std::size_t empty, const std::vector<std::string>& sites, bool more) {
+  std::string body = "{\"features\":[";
+  for (std::size_t k = 0; k < empty; ++k) body += "{},";
+  for (const std::string& id : sites)
+    body += R"({"attributes":{"SITEID":")" + id + R"(","LAT":-30.0,"LON":150.0}},)";
+  if (body.back() == ',') body.pop_back();
+  return body + "],\"exceededTransferLimit\":" + (more ? "true" : "false") + "}";
+}
+
+std::string ntrip_record(const std::string& mount, double lat, double lon) {
+  return "STR;" + mount + ";x;RTCM3;1004;2;GPS;NONE;FRA;" + std::to_string(lat) + ";" +
+         std::to_string(lon) + ";0\r\n";
+}
+
+TEST_F(BaseCatalogueTest, SearchRanksTheThreeSourcesTogether) {
+  auto server = std::make_shared<CatalogueServer>();
+  std::string ssc;
+  for (int k = 0; k < 20; ++k)
+    ssc += epn_station_at("E" + std::to_string(100 + k), 45.0 + 0.01 * (2 * k + 1), 5.0);
+  std::string table = "SOURCETABLE 200 OK\r\n";
+  for (int k = 9; k >= 0; --k) table += ntrip_record("C" + std::to_string(k), 45.0 + 0.02 * k, 5.0);
+  server->replies[kCatalogueEpnUrl] = {200, ssc};
+  server->replies[noaa_page_url(0)] = {200, noaa_page(2, {"far1"}, true)};
+  server->replies[noaa_page_url(3)] = {200, noaa_page(0, {"far2"}, false)};
+  server->replies[kCatalogueCasterUrl] = {200, table};
+
+  const auto found = fetch_base_catalogue(catalogue_services(server), 45.0, 5.0);
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_TRUE(found->warnings.empty());
+  std::vector<std::string> euref;
+  std::vector<std::string> caster;
+  for (const BaseStation& b : found->bases)
+    (b.network == BaseNetwork::Euref ? euref : caster).push_back(b.id);
+  std::vector<std::string> nearest_epn;
+  for (int k = 0; k < 12; ++k) nearest_epn.push_back("E" + std::to_string(100 + k));
+  EXPECT_EQ(euref, nearest_epn);
+  EXPECT_EQ(caster, (std::vector<std::string>{"C0", "C1", "C2", "C3", "C4"}));
+  EXPECT_EQ(found->bases.size(), 17u);
+  for (std::size_t k = 1; k < found->bases.size(); ++k)
+    EXPECT_LE(found->bases[k - 1].distance_km, found->bases[k].distance_km);
+
+  // The sources in order, the caster alone over plain http.
+  std::vector<std::string> urls;
+  for (const HttpRequest& r : server->requests) {
+    urls.push_back(r.url);
+    EXPECT_EQ(r.allow_plain_http, r.url == kCatalogueCasterUrl) << r.url;
+    EXPECT_EQ(r.max_body_bytes, r.url == kCatalogueEpnUrl ? kListingBodyCap : kSmallBodyCap);
+  }
+  EXPECT_EQ(urls, (std::vector<std::string>{kCatalogueEpnUrl, noaa_page_url(0), noaa_page_url(3),
+                                            kCatalogueCasterUrl}));
+}
+
+// The resultOffset of each NOAA page asked for, in order.
+std::vector<std::size_t> noaa_offsets(const std::vector<HttpRequest>& requests) {
+  std::vector<std::size_t> offsets;
+  for (const HttpRequest& r : requests) {
+    const std::size_t at = r.url.find("resultOffset=");
+    if (at != std::string::npos) offsets.push_back(std::stoul(r.url.substr(at + 13)));
+  }
+  return offsets;
+}
+
+TEST_F(BaseCatalogueTest, NoaaPagingStopsAndFailsAsAWhole) {
+  struct Page {
+    std::size_t offset;
+    long status;
+    std::string body;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Page> pages;
+    std::vector<std::size_t> requested;
+    std::size_t sites;
+    std::string warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"an offset of 20000 still pages, past it stops",
+       {{0, 200, noaa_page(9999, {"aaa1"}, true)},
+        {10000, 200, noaa_page(9999, {"aaa2"}, true)},
+        {20000, 200, noaa_page(9999, {"aaa3"}, true)}},
+       {0, 10000, 20000},
+       3,
+       ""},
+      {"an empty page stops",
+       {{0, 200, noaa_page(0, {"aaa1"}, true)}, {1, 200, noaa_page(0, {}, true)}},
+       {0, 1},
+       1,
+       ""},
+      {"a failure on the third page drops every site",
+       {{0, 200, noaa_page(0, {"aaa1"}, true)},
+        {1, 200, noaa_page(0, {"aaa2"}, true)},
+        {2, 200, "{\"features\":["}},
+       {0, 1, 2},
+       0,
+       "NOAA CORS : JSON ArcGIS : EOF while parsing a list at line 1 column 13"},
+      {"no site at all",
+       {{0, 200, noaa_page(3, {"bad/"}, false)}},
+       {0},
+       0,
+       "NOAA CORS : catalogue vide."},
+      {"no service", {}, {0}, 0, "NOAA CORS : service ArcGIS introuvable"},
+      {"an HTTP error", {{0, 400, ""}}, {0}, 0, "NOAA CORS : HTTP 400 — " + noaa_page_url(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto server = std::make_shared<CatalogueServer>();
+    server->replies[kCatalogueCasterUrl] = {200, ntrip_record("C0", 45.0, 5.0)};
+    for (const Page& p : c.pages) server->replies[noaa_page_url(p.offset)] = {p.status, p.body};
+    const auto found = fetch_base_catalogue(catalogue_services(server), 45.0, 5.0);
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_EQ(noaa_offsets(server->requests), c.requested);
+    const auto sites = std::count_if(found->bases.begin(), found->bases.end(), [](const auto& b) {
+      return b.network == BaseNetwork::NoaaCors;
+    });
+    EXPECT_EQ(static_cast<std::size_t>(sites), c.sites);
+    std::vector<std::string> warnings = {"EUREF : SSC file not found"};
+    if (!c.warning.empty()) warnings.push_back(c.warning);
+    EXPECT_EQ(found->warnings, warnings);
+  }
+}
+
+TEST_F(BaseCatalogueTest, SearchFailsOnlyWhenNoSourceGivesAStation) {
+  auto server = std::make_shared<CatalogueServer>();
+  const auto none = fetch_base_catalogue(catalogue_services(server), 45.0, 5.0);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(),
+            "No base catalogue reachable. EUREF : SSC file not found — NOAA CORS : service "
+            "ArcGIS introuvable — Centipede : caster injoignable");
+
+  server->replies[kCatalogueEpnUrl] = {200, "no station here\n"};
+  server->replies[noaa_page_url(0)] = {200, noaa_page(0, {}, false)};
+  server->replies[kCatalogueCasterUrl] = {200, "SOURCETABLE 200 OK\r\nENDSOURCETABLE\r\n"};
+  set_language(Lang::Fr);
+  const auto empty = fetch_base_catalogue(catalogue_services(server), 45.0, 5.0);
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error(),
+            "Aucun catalogue de bases accessible. EUREF : SSC EPN illisible. — NOAA CORS : "
+            "catalogue vide. — Centipede : sourcetable vide.");
+
+  // A stopped search asks nothing more of the network.
+  std::stop_source stop;
+  stop.request_stop();
+  server->requests.clear();
+  const auto stopped = fetch_base_catalogue(catalogue_services(server, stop.get_token()), 45, 5);
+  ASSERT_FALSE(stopped);
+  EXPECT_TRUE(is_read_cancelled(stopped.error()));
+  EXPECT_TRUE(server->requests.empty());
 }
 
 }  // namespace
