@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "i18n/i18n.h"
+#include "rtk/total_order.h"
 #include "rtk/utc_days.h"
 
 namespace vexo::rtk {
@@ -21,24 +21,16 @@ constexpr double kMaxVerticalErrorM = 20.0;
 constexpr double kMaxRmsM = 8.0;
 constexpr std::uint64_t kMinKeptSatellites = 5;
 constexpr std::size_t kMinKeptSolutions = 10;
-constexpr double kMinWindowS = 10.0;
-constexpr double kMaxWindowS = 900.0;
+constexpr double kMinSmoothingS = 10.0;
+constexpr double kMaxSmoothingS = 900.0;
 constexpr double kCoverageMarginS = 60.0;
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
-
-// IEEE total order (−NaN < −inf < … < −0 < +0 < … < +inf < +NaN) as a signed integer key, so
-// a NaN among the values sorts to an end instead of breaking the sort.
-std::int64_t total_order_key(double v) {
-  const auto bits = std::bit_cast<std::int64_t>(v);
-  return bits ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(bits >> 63) >> 1);
-}
 
 // The upper middle element of `scratch` in total order; reorders it.
 double median_in_place(std::vector<double>& scratch) {
   if (scratch.empty()) return kNoValue;
   const auto mid = scratch.begin() + static_cast<std::ptrdiff_t>(scratch.size() / 2);
-  std::nth_element(scratch.begin(), mid, scratch.end(),
-                   [](double a, double b) { return total_order_key(a) < total_order_key(b); });
+  std::nth_element(scratch.begin(), mid, scratch.end(), total_order_less);
   return *mid;
 }
 
@@ -212,7 +204,7 @@ Result<BaseErrorSeries> base_error_series(const std::vector<SppSolution>& soluti
   out.std_north = population_std_dev(nv);
   out.std_up = population_std_dev(uv);
 
-  const double w = std::clamp(smoothing_s, kMinWindowS, kMaxWindowS);
+  const double w = std::clamp(smoothing_s, kMinSmoothingS, kMaxSmoothingS);
   out.east = smooth_error_series(tv, ev, w);
   out.north = smooth_error_series(tv, nv, w);
   out.up = smooth_error_series(tv, uv, w);
