@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -432,12 +432,6 @@ double great_circle_km(double lat0_deg, double lon0_deg, double lat_deg, double 
   return 12742.0 * std::asin(std::sqrt(h));
 }
 
-// Doubles in their total order (negative NaN first, positive NaN last), as signed integers.
-std::int64_t total_order_key(double d) {
-  const auto bits = std::bit_cast<std::int64_t>(d);
-  return bits ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(bits >> 63) >> 1);
-}
-
 }  // namespace
 
 std::vector<BaseStation> rank_base_stations(std::vector<BaseStation> stations, double lat_deg,
@@ -445,7 +439,7 @@ std::vector<BaseStation> rank_base_stations(std::vector<BaseStation> stations, d
   for (BaseStation& b : stations) b.distance_km = great_circle_km(lat_deg, lon_deg, b.lat, b.lon);
   std::stable_sort(stations.begin(), stations.end(),
                    [](const BaseStation& a, const BaseStation& b) {
-                     return total_order_key(a.distance_km) < total_order_key(b.distance_km);
+                     return std::strong_order(a.distance_km, b.distance_km) < 0;
                    });
   std::vector<BaseStation> kept;
   std::size_t archives = 0;

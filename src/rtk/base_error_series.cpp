@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 #include <cstdint>
 #include <limits>
 
 #include "i18n/i18n.h"
-#include "rtk/total_order.h"
 #include "rtk/utc_days.h"
 
 namespace vexo::rtk {
@@ -30,7 +30,8 @@ constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 double median_in_place(std::vector<double>& scratch) {
   if (scratch.empty()) return kNoValue;
   const auto mid = scratch.begin() + static_cast<std::ptrdiff_t>(scratch.size() / 2);
-  std::nth_element(scratch.begin(), mid, scratch.end(), total_order_less);
+  std::nth_element(scratch.begin(), mid, scratch.end(),
+                   [](double a, double b) { return std::strong_order(a, b) < 0; });
   return *mid;
 }
 

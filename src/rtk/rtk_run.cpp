@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +16,6 @@
 #include "rtk/base_downloads.h"
 #include "rtk/base_error_series.h"
 #include "rtk/base_spp.h"
-#include "rtk/total_order.h"
 #include "rtk/utc_days.h"
 
 namespace vexo::rtk {
@@ -183,7 +183,7 @@ Result<rinex::EphemerisTable> gather_ephemerides(const RtkServices& services,
   for (auto& [prn, list] : merged) {
     std::stable_sort(list.begin(), list.end(),
                      [](const rinex::GpsEphemeris& a, const rinex::GpsEphemeris& b) {
-                       return total_order_less(a.toe, b.toe);
+                       return std::strong_order(a.toe, b.toe) < 0;
                      });
   }
   return merged;
@@ -262,7 +262,7 @@ Result<RtkResult> run_rtk_session(const BaseStation& chosen, const std::vector<B
   if (!used) return Err(too_few_epochs_text(services, session_end));
   std::stable_sort(obs.epochs.begin(), obs.epochs.end(),
                    [](const rinex::ObsEpoch& a, const rinex::ObsEpoch& b) {
-                     return total_order_less(a.time, b.time);
+                     return std::strong_order(a.time, b.time) < 0;
                    });
 
   auto table = gather_ephemerides(services, days, progress);
