@@ -295,18 +295,7 @@ Result<RtkResult> run_rtk_session(const BaseStation& chosen, const std::vector<B
   if (!series) return std::move(series).take_error();
 
   RtkResult out;
-  out.times = std::move(series->times);
-  out.east = std::move(series->east);
-  out.north = std::move(series->north);
-  out.up = std::move(series->up);
-  out.valid_count = series->valid_count;
-  out.std_east = series->std_east;
-  out.std_north = series->std_north;
-  out.std_up = series->std_up;
-  out.mean_east = series->mean_east;
-  out.mean_north = series->mean_north;
-  out.mean_up = series->mean_up;
-  out.absolute = series->absolute;
+  static_cast<BaseErrorSeries&>(out) = std::move(*series);
   out.base_id = used->id;
   out.notes = std::move(notes);
   out.network_label = std::string(network_display_name(used->network));

@@ -13,6 +13,7 @@
 #include "base/message_job.h"
 #include "base/result.h"
 #include "rtk/base_catalogue.h"
+#include "rtk/base_error_series.h"
 #include "rtk/rtk_services.h"
 
 namespace vexo::rtk {
@@ -25,23 +26,13 @@ struct RtkRequest {
   bool absolute = true;
 };
 
-struct RtkResult {
-  std::vector<double> times;  // UTC seconds since 1970, ascending
-  std::vector<double> east;   // smoothed base error, metres
-  std::vector<double> north;
-  std::vector<double> up;
+// The smoothed base error (UTC times, metres east/north/up of the base) and its summary, with
+// the base actually used.
+struct RtkResult : BaseErrorSeries {
   std::string base_id;
   std::vector<std::string> notes;
   std::string network_label;
   double distance_km = 0;
-  std::uint64_t valid_count = 0;
-  double std_east = 0;
-  double std_north = 0;
-  double std_up = 0;
-  double mean_east = 0;
-  double mean_north = 0;
-  double mean_up = 0;
-  bool absolute = false;
 };
 
 struct RtkProgress {
