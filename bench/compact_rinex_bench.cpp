@@ -2,9 +2,9 @@
 // its floor: writing the same number of bytes into fresh memory, as any expansion must.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstring>
-#include <malloc.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +13,13 @@
 #include "rinex/compact_rinex.h"
 
 namespace {
+
+// Large blocks go back to the system when freed (a fixed mmap threshold), set before any
+// benchmark allocates: the expansion and its floor then write fresh pages every iteration,
+// as a run's first decode does, instead of the heap glibc would keep after the first free.
+[[maybe_unused]] const bool kFreshLargeBlocks = [] {
+  return mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 20) == 1;
+}();
 
 const std::filesystem::path kYorkCrx =
     std::filesystem::path(VEXO_REALDATA_DIR) / "rinex" / "georinex_york0440.15d";
@@ -71,17 +78,4 @@ BENCHMARK(BM_FreshOutputFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// Large blocks go back to the system when freed (a fixed mmap threshold): the expansion and
-// its floor then write fresh pages every iteration, as a run's first decode does, instead of
-// the heap glibc would keep after the first free.
-int main(int argc, char** argv) {
-#ifdef __GLIBC__
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 20);
-#endif
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
