@@ -42,6 +42,16 @@ struct UserPrefs {
   std::optional<std::string> open_meteo_api_base;
   std::optional<std::string> opentopodata_api_base;
   std::optional<std::string> maptiler_api_base;
+  // The GPS alignment's public services (observation and ephemeris archives, official
+  // coordinates, the three station catalogues), likewise. The NTRIP caster is "http://" on
+  // its own port: its protocol has no TLS.
+  std::optional<std::string> rtk_euref_archive;
+  std::optional<std::string> rtk_noaa_cors_archive;
+  std::optional<std::string> rtk_igs_broadcast_archive;
+  std::optional<std::string> rtk_ngs_coordinates;
+  std::optional<std::string> rtk_epn_station_file;
+  std::optional<std::string> rtk_noaa_cors_sites;
+  std::optional<std::string> rtk_ntrip_caster;
 };
 
 // The preferences file: the user's own preferences and what it keeps of others' records.

@@ -30,7 +30,14 @@ auto prefs_table(Self& v) {
       with_default<ServerUrl>("openf1_api_base", u.openf1_api_base),
       with_default<ServerUrl>("open_meteo_api_base", u.open_meteo_api_base),
       with_default<ServerUrl>("opentopodata_api_base", u.opentopodata_api_base),
-      with_default<ServerUrl>("maptiler_api_base", u.maptiler_api_base));
+      with_default<ServerUrl>("maptiler_api_base", u.maptiler_api_base),
+      with_default<ServerUrl>("rtk_euref_archive", u.rtk_euref_archive),
+      with_default<ServerUrl>("rtk_noaa_cors_archive", u.rtk_noaa_cors_archive),
+      with_default<ServerUrl>("rtk_igs_broadcast_archive", u.rtk_igs_broadcast_archive),
+      with_default<ServerUrl>("rtk_ngs_coordinates", u.rtk_ngs_coordinates),
+      with_default<ServerUrl>("rtk_epn_station_file", u.rtk_epn_station_file),
+      with_default<ServerUrl>("rtk_noaa_cors_sites", u.rtk_noaa_cors_sites),
+      with_default<ServerUrl>("rtk_ntrip_caster", u.rtk_ntrip_caster));
 }
 
 }  // namespace

@@ -307,6 +307,13 @@ Prefs prefs() {
   p.user.open_meteo_api_base = "http://localhost:8001/v1";
   p.user.opentopodata_api_base = "http://localhost:8002/v1";
   p.user.maptiler_api_base = "http://localhost:8003";
+  p.user.rtk_euref_archive = "http://localhost:8004";
+  p.user.rtk_noaa_cors_archive = "http://localhost:8004/corsdata";
+  p.user.rtk_igs_broadcast_archive = "http://localhost:8004";
+  p.user.rtk_ngs_coordinates = "http://localhost:8004";
+  p.user.rtk_epn_station_file = "http://localhost:8004";
+  p.user.rtk_noaa_cors_sites = "http://localhost:8004";
+  p.user.rtk_ntrip_caster = "http://caster.example:2101";
   return p;
 }
 
