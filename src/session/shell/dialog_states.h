@@ -8,6 +8,7 @@
 #include "session/merge/browse_state.h"
 #include "session/merge/merge_dialog_state.h"
 #include "session/openf1/openf1_dialog_state.h"
+#include "session/rtk/rtk_window_state.h"
 
 namespace vexo {
 
@@ -42,12 +43,13 @@ struct DialogStates {
   bool aliases_open = false;
   bool glossary_open = false;
   bool maptiler_key_open = false;
-  bool rtk_open = false;
+  bool rtk_open = false;  // the GPS alignment window, whose record is `rtk`
   bool view3d_open = false;
   bool splat_open = false;
   std::string circuit_name;               // the circuit library's name field
   VirtualChannelEditor virtual_channels;  // with the function reference's state
   AliasGlossaryState alias_glossary;      // the alias and glossary windows' own state
+  RtkWindowState rtk;
 };
 
 }  // namespace vexo
