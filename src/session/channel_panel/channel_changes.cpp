@@ -21,6 +21,7 @@
 #include "session/laps/laps.h"
 #include "session/loading/session_changes.h"
 #include "session/loading/session_preparation.h"
+#include "session/rtk/rtk_channel_store.h"
 
 namespace vexo {
 
@@ -97,8 +98,18 @@ void apply_named(ChannelChangeTargets& t, ChannelRequest& request, TableChange& 
     change.rebuilt = true;
   } else if (auto* fused = std::get_if<InstallFusedChannels>(&request)) {
     append_channels(ds, std::move(fused->channels));
+    // The corrected positions outlive a fusion run, which may have read them.
+    if (t.loaded.rtk_channels) store_rtk_channels(ds, *t.loaded.rtk_channels);
     change.rebuilt = true;
     change.fit_windows = true;
+  } else if (auto* rtk = std::get_if<InstallRtkChannels>(&request)) {
+    store_rtk_channels(ds, rtk->channels);
+    // A later run rewrites the channels in place: the curves that show them are refreshed.
+    for (const rtk::CorrectedChannel& c : rtk->channels) {
+      if (const auto index = find_channel_exact(ds, c.name)) change.edited.insert(*index);
+    }
+    t.loaded.rtk_channels = std::move(rtk->channels);
+    change.rebuilt = true;
   } else if (apply_formula_channel_request(t.editor, ds, request)) {
     change.formulas_edited = true;
     change.rebuilt = true;

@@ -9,6 +9,7 @@
 
 #include "data/alias_config.h"
 #include "data/dataset.h"
+#include "rtk/corrected_channels.h"
 #include "session/channels/channel_edits.h"
 #include "session/channels/formula_result.h"
 #include "settings/layout_config.h"
@@ -91,10 +92,16 @@ struct InstallFusedChannels {
   std::vector<Channel> channels;
 };
 
+// A finished base correction's channels stored in the session; they become the kept list
+// that a later fusion run stores again.
+struct InstallRtkChannels {
+  std::vector<rtk::CorrectedChannel> channels;
+};
+
 using ChannelRequest =
     std::variant<ChannelEdit, StoreComputedChannel, RemoveComputedChannel, SubmitFormulaChannel,
                  DeleteFormulaChannel, LapViewChanged, TrackGeoreferenced, InstallFormulaValues,
-                 AliasesChanged, ApplyChannelSettings, InstallFusedChannels>;
+                 AliasesChanged, ApplyChannelSettings, InstallFusedChannels, InstallRtkChannels>;
 
 // The requests of one frame, in the order they were made.
 struct ChannelChanges {

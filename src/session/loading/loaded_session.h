@@ -12,6 +12,7 @@
 #include "data/file_meta.h"
 #include "data/lap.h"
 #include "data/lap_config.h"
+#include "rtk/corrected_channels.h"
 #include "session/channels/channel_requests.h"
 #include "session/loading/split_mode.h"
 
@@ -59,6 +60,9 @@ struct LoadedSession {
   // Names of the channels `apply_channel_aliases` made in `session`.
   std::vector<std::string> alias_channels;
   SessionSaveMark saved_mark;
+  // The corrected GPS channels of the last base correction, stored again after each fusion
+  // run; none before the first.
+  std::optional<std::vector<rtk::CorrectedChannel>> rtk_channels;
   // The edits of `session`'s channel table asked for this frame, made by the frame's channel
   // step; they name this session's channels, so they go with it.
   ChannelChanges channel_changes;
