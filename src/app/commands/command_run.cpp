@@ -272,12 +272,14 @@ void run_table_command(AppState& s, CommandId key) {
     case CommandId::ZoomReset:
       zoom(s, key);
       break;
-    // Rows of windows not in the program yet, and the running download's stand-in.
     case CommandId::Fusion:
       // The step shown when it was closed comes back with it.
       s.analysis.fusion_dock.open = true;
       break;
     case CommandId::GpsAlignment:
+      s.dialogs.rtk_open = true;
+      break;
+    // Rows of windows not in the program yet, and the running download's stand-in.
     case CommandId::ElevationRunning:
     case CommandId::View3d:
     case CommandId::Render3d:

@@ -15,6 +15,7 @@
 #include "VexoFramework/widgets/labels.h"
 #include "VexoFramework/widgets/paint.h"
 #include "i18n/i18n.h"
+#include "plot_view/common/weak_text.h"
 #include "session/computed_channels/formula_reference_data.h"
 
 namespace vexo {
@@ -25,18 +26,6 @@ constexpr fw::Color kSyntaxColour = fw::opaque(109, 168, 242);
 
 void vertical_gap(float points) {
   ImGui::Dummy({0.0f, fw::pt(points)});
-}
-
-// Plain text that wraps at the scroll area's edge: the longest descriptions run over
-// several lines at the window's default width.
-void wrapped_line(std::string_view text, fw::FontId font, fw::Color colour) {
-  ImGui::PushFont(fw::font(font));
-  ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(colour));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
 }
 
 void search_row(std::string& query) {
@@ -90,9 +79,9 @@ void formula_reference(std::string_view query) {
     for (const std::size_t e : kept_section.entries) {
       const FormulaReferenceEntry& entry = section.entries[e];
       fw::label(entry.syntax, fw::mono_medium_font(styles.monospace.size), kSyntaxColour);
-      wrapped_line(translate(entry.description_fr, entry.description_en), styles.body, pal.text);
+      wrapped_text(translate(entry.description_fr, entry.description_en), styles.body, pal.text);
       if (!entry.example.empty()) {
-        wrapped_line(fmt::format("→ {}", entry.example), styles.small, pal.text_muted);
+        wrapped_text(fmt::format("→ {}", entry.example), styles.small, pal.text_muted);
       }
       vertical_gap(6);
     }

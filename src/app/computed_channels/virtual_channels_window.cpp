@@ -19,6 +19,7 @@
 #include "VexoFramework/widgets/paint.h"
 #include "VexoFramework/widgets/tooltip.h"
 #include "i18n/i18n.h"
+#include "plot_view/common/weak_text.h"
 
 // Call flow of one frame: the rows are drawn from the table as it stands and gather an edit
 // and a delete request; the edit loads the editor once both lists are drawn. The deletion and
@@ -40,17 +41,6 @@ fw::FontId body_font() {
 
 void small_strong(std::string_view text) {
   fw::label(text, fw::semibold_font(small_font().size), fw::current_palette().text);
-}
-
-// Text that wraps at the window's edge (hints and refusals can be longer than a line).
-void wrapped_text(std::string_view text, fw::FontId font, fw::Color colour) {
-  ImGui::PushFont(fw::font(font));
-  ImGui::PushStyleColor(ImGuiCol_Text, fw::to_im_vec4(colour));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextWrapped("%.*s", static_cast<int>(text.size()), text.data());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
 }
 
 void editor_tooltip(const char* text) {

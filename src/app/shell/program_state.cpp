@@ -24,6 +24,7 @@ WindowKinds program_window_kinds() {
   kinds.add(engine_speed_window_kind());
   kinds.add(maptiler_key_window_kind());
   kinds.add(minimap_window_kind());
+  kinds.add(rtk_window_kind());
   // The fixed panels in the order they are stacked: a panel stacked earlier takes the outer
   // part of its edge.
   kinds.add(menu_bar_kind());

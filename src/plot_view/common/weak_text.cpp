@@ -33,8 +33,12 @@ void small_weak_wrapped(std::string_view text) {
 }
 
 void weak_wrapped(std::string_view text, fw::FontId font) {
+  wrapped_text(text, font, fw::current_palette().text_muted);
+}
+
+void wrapped_text(std::string_view text, fw::FontId font, fw::Color colour) {
   ImGui::PushFont(fw::font(font));
-  ImGui::PushStyleColor(ImGuiCol_Text, fw::widget_color(fw::current_palette().text_muted));
+  ImGui::PushStyleColor(ImGuiCol_Text, fw::widget_color(colour));
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopTextWrapPos();

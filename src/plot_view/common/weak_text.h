@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "VexoFramework/color.h"
 #include "VexoFramework/fonts.h"
 
 namespace vexo {
@@ -16,5 +17,7 @@ void small_weak_row_label(std::string_view text);
 void small_weak_wrapped(std::string_view text);
 // Muted text in a font, wrapped at the right edge of the window.
 void weak_wrapped(std::string_view text, fw::FontId font);
+// The same in any colour.
+void wrapped_text(std::string_view text, fw::FontId font, fw::Color colour);
 
 }  // namespace vexo

@@ -238,7 +238,11 @@ constexpr Command kTable[] = {
      .id = "vexo.channels.gps_alignment",
      .icon = "satellite-dish",
      .label = {"Recalage GPS (DGNSS)…", "GPS alignment (DGNSS)…"},
-     .enabled = not_yet},
+     .hover = {"Recale la trace GPS sur une station de base des réseaux gratuits (EUREF, NOAA "
+               "CORS…) : canaux gps_rtk_*",
+               "Aligns the GPS track on a base station from free networks (EUREF, NOAA CORS…): "
+               "gps_rtk_* channels"},
+     .enabled = with_session},
     {.key = CommandId::Georeference,
      .id = "vexo.channels.georeference",
      .icon = "pin",

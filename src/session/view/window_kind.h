@@ -94,6 +94,7 @@ inline constexpr std::uint8_t kPaneChannelList = 10;
 inline constexpr std::uint8_t kPaneCompareTree = 11;
 inline constexpr std::uint8_t kPaneTabBar = 12;
 inline constexpr std::uint8_t kPaneFusionDock = 13;
+inline constexpr std::uint8_t kPaneRtk = 14;  // a floating window, never a pane
 
 // The arrangements a kind's panes may take, as bits of `WindowKind::arrangements`: a tile of
 // the central area while the windows are tiled, a window of its own while they float, a

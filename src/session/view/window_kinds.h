@@ -22,6 +22,7 @@ WindowKind view360_window_kind();
 WindowKind engine_speed_window_kind();
 WindowKind maptiler_key_window_kind();
 WindowKind minimap_window_kind();
+WindowKind rtk_window_kind();
 // The main window's fixed panels, in the order they are stacked.
 WindowKind menu_bar_kind();
 WindowKind status_bar_kind();

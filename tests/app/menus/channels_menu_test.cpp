@@ -1,8 +1,9 @@
 // The Channels menu's live rows: the distance, GPS-acceleration and delta-time commands run
 // from their rows (the delta rows only in the comparison mode), and the formula channel
-// windows and the fusion dock open; each click closes the menu. Without a session they are
-// dimmed. The elevation row is dimmed without positions, shows the running row while its job
-// is pending, and comes back once the frame has collected the job's heights.
+// windows, the fusion dock and the GPS alignment window open; each click closes the menu.
+// Without a session they are dimmed. The elevation row is dimmed without positions, shows the
+// running row while its job is pending, and comes back once the frame has collected the job's
+// heights.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -86,6 +87,8 @@ TEST(ChannelsMenu, CommandAndWindowRowsAct) {
        [](const AppState& s) { return s.dialogs.virtual_channels.reference_open; }},
       {"fusion dock", "sigma", 0, false,
        [](const AppState& s) { return s.analysis.fusion_dock.open; }},
+      {"GPS alignment", "satellite-dish", 0, false,
+       [](const AppState& s) { return s.dialogs.rtk_open; }},
   };
   ScopedLang lang(Lang::Fr);
   for (const Case& c : cases) {
@@ -129,6 +132,7 @@ TEST(ChannelsMenu, RowsDimmedWithoutSessionAndDeltaRowsOutsideComparison) {
       {"virtual channels", "square-function", false},
       {"function reference", "circle-help", false},
       {"fusion dock", "sigma", false},
+      {"GPS alignment", "satellite-dish", false},
       {"delta by distance in the raw view", "timer", true},
       {"delta by GPS in the raw view", "map-pin", true},
   };
@@ -147,6 +151,7 @@ TEST(ChannelsMenu, RowsDimmedWithoutSessionAndDeltaRowsOutsideComparison) {
     EXPECT_FALSE(s.dialogs.virtual_channels.open);
     EXPECT_FALSE(s.dialogs.virtual_channels.reference_open);
     EXPECT_FALSE(s.analysis.fusion_dock.open);
+    EXPECT_FALSE(s.dialogs.rtk_open);
     if (c.session) {
       EXPECT_EQ(s.loaded.session->channels.size(), 1u);
     }

@@ -71,8 +71,6 @@ TEST(Menus, RowsOfMissingWindowsStayDimmed) {
     bool (*set)(const AppState&);
   };
   const Case cases[] = {
-      {"rtk", [](AppState& s) { testing::run_channels_menu(s, true, true); }, "satellite-dish", 0,
-       [](const AppState& s) { return s.dialogs.rtk_open; }},
       {"3D view", [](AppState& s) { testing::run_windows_menu(s, true); }, "rotate-3d", 0,
        [](const AppState& s) { return s.dialogs.view3d_open; }},
       {"3D environment", [](AppState& s) { testing::run_windows_menu(s, true); }, "sparkles", 0,
