@@ -1,9 +1,9 @@
 // The GPS alignment window in the running program's frames, its jobs scripted: it opens on
-// the session's start time and position channels; the search fills the table (real-time
-// bases cannot be chosen, the first base with archives is), the run logs its progress and
-// its channels reach the session through the channel step; the log shows its last four
-// lines; the summary reads in both languages; and a session installed while the jobs ran
-// takes none of their late answers.
+// the session's start time and position channels, the typed offset moves the start; the search
+// fills the table (real-time bases cannot be chosen, the first base with archives is), the run logs
+// its progress and its channels reach the session through the channel step; the log shows its last
+// four lines; the summary reads in both languages; and a session installed while the jobs ran takes
+// none of their late answers.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -21,6 +21,7 @@
 #include "session/install/session_install.h"
 #include "session/rtk/rtk_answers.h"
 #include "session/rtk/rtk_scripted_jobs.h"
+#include "testing/headless_typing.h"
 #include "testing/scoped_lang.h"
 
 namespace vexo {
@@ -118,10 +119,17 @@ TEST(RtkWindow, PrefilledThenSearchedThenRunIntoTheSession) {
   }
   EXPECT_GE(testing::text_rects(f.ui, "—").size(), 2u);  // the real-time row and no altitude
 
+  // The file's clock runs 1 h 30 ahead of UTC, typed with a decimal comma.
+  const ImRect offset_label = testing::text_rects(f.ui, "décalage h :").at(0);
+  testing::type_into_field(
+      f.ui, f.frame(),
+      {offset_label.Max.x + ImGui::GetStyle().ItemSpacing.x + 20, offset_label.GetCenter().y}, 2,
+      "1,5");
+  EXPECT_EQ(f.s.dialogs.rtk.utc_offset_h, 1.5);
   f.click("Télécharger et recaler");
   ASSERT_EQ(f.jobs.requests.size(), 1u);
   const rtk::RtkRequest& r = f.jobs.requests[0];
-  EXPECT_EQ(r.session_epoch, kStart);
+  EXPECT_EQ(r.session_epoch, kStart - 5400.0);
   EXPECT_EQ(r.t_first, 0.0);
   EXPECT_NEAR(r.t_last, 19.9, 1e-9);
   EXPECT_EQ(r.smoothing_s, 120.0);
