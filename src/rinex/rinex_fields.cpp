@@ -16,14 +16,6 @@ std::string_view drop_plus(std::string_view s) {
 
 }  // namespace
 
-std::string_view next_line(std::string_view text, std::size_t& pos) {
-  const std::size_t end = std::min(text.find('\n', pos), text.size());
-  std::string_view line = text.substr(pos, end - pos);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  pos = end + 1;
-  return line;
-}
-
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   // Observation lines run to about 40 bytes; a closer guess saves the regrowths.
@@ -31,6 +23,57 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) lines.push_back(next_line(text, pos));
   return lines;
+}
+
+// The eight columns before the point are read at once.
+std::optional<double> parse_f14_3_other_forms(std::string_view s) {
+  if (s.size() != 14 || s[10] != '.') return std::nullopt;
+  const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  if (!digit(s[11]) || !digit(s[12]) || !digit(s[13])) return std::nullopt;
+  const std::uint64_t frac = static_cast<std::uint64_t>(s[11] - '0') * 100 +
+                             static_cast<std::uint64_t>(s[12] - '0') * 10 +
+                             static_cast<std::uint64_t>(s[13] - '0');
+  // Columns 2 to 9, column 2 in the low byte.
+  std::uint64_t w = 0;
+  for (int i = 7; i >= 0; --i) w = w << 8 | static_cast<unsigned char>(s[2 + i]);
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  const std::uint64_t not_digit = not_digit_bytes(w);
+  // The digits run from the point back to the first byte that is not one.
+  const int run = not_digit ? __builtin_clzll(not_digit) / 8 : 8;
+  const int prefix = 8 - run;  // bytes of columns 2 to 9 before the digits
+  const std::uint64_t digit_bytes = run == 0 ? 0 : ~std::uint64_t{0} << (8 * prefix);
+  // Everything before the digits is blank, but for one minus right before them.
+  bool negative = false;
+  std::uint64_t head = w & ~digit_bytes;
+  std::uint64_t blanks = kOnes * ' ' & ~digit_bytes;
+  char c0 = s[0], c1 = s[1];
+  std::uint64_t high_digits = 0;
+  if (prefix > 0) {
+    const int top = 8 * (prefix - 1);
+    if ((head >> top & 0xFF) == '-') {
+      negative = true;
+      head = (head & ~(std::uint64_t{0xFF} << top)) | std::uint64_t{' '} << top;
+    }
+    if (head != blanks || c0 != ' ' || c1 != ' ') return std::nullopt;
+  } else if (digit(c1)) {
+    high_digits = static_cast<std::uint64_t>(c1 - '0');
+    if (digit(c0)) {
+      high_digits += static_cast<std::uint64_t>(c0 - '0') * 10;
+    } else if (c0 == '-') {
+      negative = true;
+    } else if (c0 != ' ') {
+      return std::nullopt;
+    }
+  } else if (c1 == '-') {
+    negative = true;
+    if (c0 != ' ') return std::nullopt;
+  } else if (c1 != ' ' || c0 != ' ') {
+    return std::nullopt;
+  }
+  const std::uint64_t v = eight_digits((w & digit_bytes) - (kOnes * '0' & digit_bytes));
+  const std::uint64_t mantissa = (high_digits * 100'000'000 + v) * 1000 + frac;
+  const double value = static_cast<double>(mantissa) / 1000.0;
+  return negative ? -value : value;
 }
 
 std::vector<std::string_view> words(std::string_view s) {

@@ -3,19 +3,55 @@
 // UTF-8 boundaries, and the strict integer and number forms the format writes.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace vexo::rinex {
 
-// Lines split at LF, one trailing CR dropped; views into `text`, nothing copied.
+// Where the line starting at `pos` ends: its LF, or the end of the text. Empty lines are
+// common (a satellite's last value line often is one), so they are seen without memchr.
+// Call while pos < text.size().
+inline std::size_t line_end(std::string_view text, std::size_t pos) {
+  if (text[pos] == '\n') return pos;
+  const void* lf = std::memchr(text.data() + pos, '\n', text.size() - pos);
+  return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+}
+
+// The line starting at `pos`, cut at LF with one trailing CR dropped; a view into `text`,
+// nothing copied. `pos` moves past its LF. Call while pos < text.size().
+inline std::string_view next_line(std::string_view text, std::size_t& pos) {
+  const std::size_t end = line_end(text, pos);
+  std::string_view line(text.data() + pos, end - pos);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  pos = end + 1;
+  return line;
+}
+
+// Lines split as next_line cuts them; views into `text`, nothing copied.
 std::vector<std::string_view> split_lines(std::string_view text);
-// The line starting at `pos` (as split_lines cuts it); `pos` moves past its LF. Call while
-// pos < text.size().
-std::string_view next_line(std::string_view text, std::size_t& pos);
+
+// The lines of a text in one pass, each read while its bytes are still in cache: no list of
+// lines is built, and lines that are only stepped over are never looked into.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text) : text_(text) {}
+  bool done() const { return pos_ >= text_.size(); }
+  // Call only while !done().
+  std::string_view next() { return next_line(text_, pos_); }
+  // Steps over up to `n` lines: counts come from the file and may lie.
+  void skip(std::uint64_t n) {
+    for (; n > 0 && !done(); --n) pos_ = line_end(text_, pos_) + 1;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
 
 // The field helpers below run for every value of a day's file, so they are inline.
 inline bool is_blank(char c) {
@@ -38,6 +74,21 @@ inline std::string_view slice(std::string_view line, std::size_t a, std::size_t 
 inline std::string_view slice_upto(std::string_view line, std::size_t a, std::size_t b) {
   if (a >= line.size()) return {};
   return slice(line, a, std::min(b, line.size()));
+}
+
+// A blank value column, 14 spaces, is checked as two words rather than byte by byte.
+inline bool all_spaces(std::string_view s) {
+  constexpr std::uint64_t kSpaces = 0x2020202020202020;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w != kSpaces) return false;
+  }
+  for (; i < s.size(); ++i) {
+    if (s[i] != ' ') return false;
+  }
+  return true;
 }
 
 inline std::string_view trim(std::string_view s) {
@@ -95,58 +146,50 @@ inline std::uint64_t eight_digits(std::uint64_t v) {
          32;
 }
 
+// A value column in its common form, "  DDDDDDDD.DDD" (a pseudorange nearly always is),
+// checked and read with no branch per byte, the words loaded as they lie (first byte low).
+// The mantissa is exact below 2^53, so the one rounding of the division gives the double
+// a full parse gives. False, `out` untouched, for any other text.
+inline bool read_common_f14_3(std::string_view s, double& out) {
+  static_assert(std::endian::native == std::endian::little);
+  if (s.size() != 14 || s[0] != ' ' || s[1] != ' ' || s[10] != '.') return false;
+  constexpr std::uint64_t kZeros = 0x3030303030303030;
+  std::uint64_t before_point = 0;
+  std::memcpy(&before_point, s.data() + 2, 8);
+  std::uint32_t point_on = 0;
+  std::memcpy(&point_on, s.data() + 10, 4);
+  // ".DDD" with its point made a zero, and zeros above, for the digit check.
+  const std::uint64_t decimals = (point_on & 0xFFFFFF00) | '0' | (kZeros << 32);
+  if ((not_digit_bytes(before_point) | not_digit_bytes(decimals)) != 0) return false;
+  const std::uint64_t d = decimals - kZeros;
+  const std::uint64_t thousandths =
+      (d >> 8 & 0xFF) * 100 + (d >> 16 & 0xFF) * 10 + (d >> 24 & 0xFF);
+  const std::uint64_t mantissa = eight_digits(before_point - kZeros) * 1000 + thousandths;
+  out = static_cast<double>(mantissa) / 1000.0;
+  return true;
+}
+
+// The other forms of a value column: fewer digits, a minus, digits in columns 0 and 1.
+std::optional<double> parse_f14_3_other_forms(std::string_view s);
+
 // A value as RINEX writes it, F14.3 in its 14 columns: blanks, an optional minus, digits,
-// the point at column 10 and three decimals. The eight columns before the point are read
-// at once; the mantissa is exact below 2^53, so the one rounding of the division gives the
-// double a full parse gives. Anything else: nullopt.
+// the point at column 10 and three decimals, read to the double a full parse gives.
+// Anything else: nullopt.
 inline std::optional<double> parse_f14_3(std::string_view s) {
-  if (s.size() != 14 || s[10] != '.') return std::nullopt;
-  const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
-  if (!digit(s[11]) || !digit(s[12]) || !digit(s[13])) return std::nullopt;
-  const std::uint64_t frac = static_cast<std::uint64_t>(s[11] - '0') * 100 +
-                             static_cast<std::uint64_t>(s[12] - '0') * 10 +
-                             static_cast<std::uint64_t>(s[13] - '0');
-  // Columns 2 to 9, column 2 in the low byte.
-  std::uint64_t w = 0;
-  for (int i = 7; i >= 0; --i) w = w << 8 | static_cast<unsigned char>(s[2 + i]);
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  const std::uint64_t not_digit = not_digit_bytes(w);
-  // The digits run from the point back to the first byte that is not one.
-  const int run = not_digit ? __builtin_clzll(not_digit) / 8 : 8;
-  const int prefix = 8 - run;  // bytes of columns 2 to 9 before the digits
-  const std::uint64_t digit_bytes = run == 0 ? 0 : ~std::uint64_t{0} << (8 * prefix);
-  // Everything before the digits is blank, but for one minus right before them.
-  bool negative = false;
-  std::uint64_t head = w & ~digit_bytes;
-  std::uint64_t blanks = kOnes * ' ' & ~digit_bytes;
-  char c0 = s[0], c1 = s[1];
-  std::uint64_t high_digits = 0;
-  if (prefix > 0) {
-    const int top = 8 * (prefix - 1);
-    if ((head >> top & 0xFF) == '-') {
-      negative = true;
-      head = (head & ~(std::uint64_t{0xFF} << top)) | std::uint64_t{' '} << top;
-    }
-    if (head != blanks || c0 != ' ' || c1 != ' ') return std::nullopt;
-  } else if (digit(c1)) {
-    high_digits = static_cast<std::uint64_t>(c1 - '0');
-    if (digit(c0)) {
-      high_digits += static_cast<std::uint64_t>(c0 - '0') * 10;
-    } else if (c0 == '-') {
-      negative = true;
-    } else if (c0 != ' ') {
-      return std::nullopt;
-    }
-  } else if (c1 == '-') {
-    negative = true;
-    if (c0 != ' ') return std::nullopt;
-  } else if (c1 != ' ' || c0 != ' ') {
-    return std::nullopt;
-  }
-  const std::uint64_t v = eight_digits((w & digit_bytes) - (kOnes * '0' & digit_bytes));
-  const std::uint64_t mantissa = (high_digits * 100'000'000 + v) * 1000 + frac;
-  const double value = static_cast<double>(mantissa) / 1000.0;
-  return negative ? -value : value;
+  if (double v = 0; read_common_f14_3(s, v)) return v;
+  return parse_f14_3_other_forms(s);
+}
+
+// A two-byte field in its usual forms, "07" or " 7", without from_chars; -1 for any other
+// form, which the full parse then reads (or refuses). A plain int: an optional here costs
+// more than the parse.
+inline int two_digit_field(std::string_view field) {
+  if (field.size() != 2) return -1;
+  const unsigned tens = static_cast<unsigned>(field[0] - '0');
+  const unsigned units = static_cast<unsigned>(field[1] - '0');
+  if (units > 9) return -1;
+  if (tens <= 9) return static_cast<int>(tens * 10 + units);
+  return field[0] == ' ' ? static_cast<int>(units) : -1;
 }
 
 std::vector<std::string_view> words(std::string_view s);

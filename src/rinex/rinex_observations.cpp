@@ -12,24 +12,33 @@ namespace vexo::rinex {
 
 namespace {
 
-using Lines = std::vector<std::string_view>;
-
 struct Header {
   double version = 0;
   std::optional<std::array<double, 3>> approx_position;
   std::vector<std::string_view> v3_types;  // GPS only
   std::vector<std::string_view> v2_types;
-  std::size_t body_start = 0;  // lines.size() when the header never ends
+};
+
+// The column indices a priority list chose, in its order; the longest list has six codes.
+struct ColumnList {
+  std::array<std::size_t, 6> at{};
+  std::size_t size = 0;
+};
+
+struct Columns {
+  ColumnList l1, l2;
 };
 
 // Column indices of the codes of `priority` found in `types`, in priority order.
 template <std::size_t N>
-std::vector<std::size_t> pick_columns(const std::vector<std::string_view>& types,
-                                      const std::array<std::string_view, N>& priority) {
-  std::vector<std::size_t> columns;
+ColumnList pick_columns(const std::vector<std::string_view>& types,
+                        const std::array<std::string_view, N>& priority) {
+  static_assert(N <= std::tuple_size_v<decltype(ColumnList::at)>);
+  ColumnList columns;
   for (const std::string_view code : priority) {
     const auto it = std::find(types.begin(), types.end(), code);
-    if (it != types.end()) columns.push_back(static_cast<std::size_t>(it - types.begin()));
+    if (it != types.end())
+      columns.at[columns.size++] = static_cast<std::size_t>(it - types.begin());
   }
   return columns;
 }
@@ -38,17 +47,14 @@ void append_words(std::vector<std::string_view>& to, std::string_view field) {
   for (const std::string_view w : words(field)) to.push_back(w);
 }
 
-Result<Header> read_header(const Lines& lines) {
+// Leaves `lines` on the first body line, or at the end when the header never ends.
+Result<Header> read_header(LineCursor& lines) {
   Header h;
-  h.body_start = lines.size();
   bool gps_types = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
+  while (!lines.done()) {
+    const std::string_view line = lines.next();
     const std::string_view label = line.size() > 60 ? trim(slice(line, 60, line.size())) : "";
-    if (label == "END OF HEADER") {
-      h.body_start = i + 1;
-      break;
-    }
+    if (label == "END OF HEADER") break;
     if (label == "RINEX VERSION / TYPE") {
       h.version = parse_number(slice(line, 0, 9)).value_or(0);
       const std::string_view type = slice(line, 20, 21);
@@ -74,41 +80,69 @@ Result<Header> read_header(const Lines& lines) {
   return h;
 }
 
+// The first `N` words of `s` (fewer when it has fewer); returns how many there are.
+template <std::size_t N>
+std::size_t first_words(std::string_view s, std::array<std::string_view, N>& out) {
+  std::size_t n = 0;
+  std::size_t i = 0;
+  while (n < N && i < s.size()) {
+    while (i < s.size() && is_blank(s[i])) ++i;
+    const std::size_t start = i;
+    while (i < s.size() && !is_blank(s[i])) ++i;
+    if (i > start) out[n++] = s.substr(start, i - start);
+  }
+  return n;
+}
+
+// The date fields and PRNs are two bytes, nearly always "07" or " 7".
+bool two_byte_integer(std::string_view field, std::int64_t& out) {
+  if (const int v = two_digit_field(field); v >= 0) {
+    out = v;
+    return true;
+  }
+  const auto v = parse_integer(field);
+  out = v.value_or(0);
+  return v.has_value();
+}
+
+std::optional<std::uint8_t> prn_field(std::string_view field) {
+  if (const int v = two_digit_field(field); v >= 0) return static_cast<std::uint8_t>(v);
+  return parse_u8(field);
+}
+
 double epoch_time(std::int64_t y, std::int64_t mo, std::int64_t d, std::int64_t h, std::int64_t mi,
                   double s) {
   return static_cast<double>(days_from_civil(y, mo, d)) * 86400.0 +
          static_cast<double>(h) * 3600.0 + static_cast<double>(mi) * 60.0 + s;
 }
 
-// The first usable value in column order; nullopt when none is.
+// A field's value when it is usable, else 0 (a value of 0 is unusable too). Plain doubles
+// on this path: an optional per field costs more than the parse.
+[[gnu::noinline]] double usable_other_forms(std::string_view field) {
+  if (const auto v = parse_f14_3_other_forms(field)) return *v;
+  const std::string_view s = trim(field);
+  return s.empty() ? 0 : parse_number(s).value_or(0);
+}
+
+inline double usable(std::string_view field) {
+  if (double v = 0; read_common_f14_3(field, v)) return v;
+  // The usual other form, a value the receiver did not give: blank or cut off.
+  if (all_spaces(field)) return 0;
+  return usable_other_forms(field);
+}
+
+// The first usable of the values 0 to n - 1, taken in that order; 0 when none is.
 template <class Get>
-std::optional<double> first_usable(const std::vector<std::size_t>& columns, Get get) {
-  for (const std::size_t c : columns) {
-    if (const auto v = get(c)) return v;
+double first_usable(std::size_t n, Get get) {
+  for (std::size_t m = 0; m < n; ++m) {
+    if (const double v = get(m); v != 0) return v;
   }
-  return std::nullopt;
+  return 0;
 }
 
-std::optional<double> usable(std::string_view field) {
-  auto v = parse_f14_3(field);
-  if (!v) {
-    const std::string_view s = trim(field);
-    v = parse_fixed_point(s);
-    if (!v) v = parse_number(s);
-  }
-  if (!v || *v == 0) return std::nullopt;
-  return v;
+std::optional<double> unless_zero(double v) {
+  return v != 0 ? std::optional<double>(v) : std::nullopt;
 }
-
-// Lines left from `at` to the end, capped at `n`: counts come from the file and may lie.
-std::size_t skip(const Lines& lines, std::size_t at, std::uint64_t n) {
-  const std::size_t left = lines.size() - std::min(at, lines.size());
-  return at + static_cast<std::size_t>(std::min<std::uint64_t>(n, left));
-}
-
-struct Columns {
-  std::vector<std::size_t> l1, l2;
-};
 
 Error v3_epoch_error(int which) {
   static constexpr const char* fr[] = {"époque : année", "époque : mois",   "époque : jour",
@@ -118,108 +152,156 @@ Error v3_epoch_error(int which) {
   return Err(translate(fr[which], en[which]));
 }
 
-Result<std::vector<ObsEpoch>> read_v3_body(const Lines& lines, std::size_t i, const Columns& cols,
-                                           double start, double end) {
+std::optional<SatObs> read_v3_sat(std::string_view sat, const Columns& cols) {
+  if (sat.empty() || sat.front() != 'G') return std::nullopt;
+  const auto prn = prn_field(slice(sat, 1, 3));
+  if (!prn || *prn == 0) return std::nullopt;
+  const auto value = [sat](std::size_t c) {
+    return usable(slice_upto(sat, 3 + 16 * c, 17 + 16 * c));
+  };
+  const double c1 = first_usable(cols.l1.size, [&](std::size_t m) { return value(cols.l1.at[m]); });
+  if (c1 == 0) return std::nullopt;
+  const double p2 = first_usable(cols.l2.size, [&](std::size_t m) { return value(cols.l2.at[m]); });
+  return SatObs{.prn = *prn, .c1 = c1, .p2 = unless_zero(p2)};
+}
+
+Result<std::vector<ObsEpoch>> read_v3_body(LineCursor& lines, const Columns& cols, double start,
+                                           double end) {
   std::vector<ObsEpoch> epochs;
-  while (i < lines.size()) {
-    const std::string_view line = lines[i++];
+  std::array<std::string_view, 8> w;
+  while (!lines.done()) {
+    const std::string_view line = lines.next();
     if (line.empty() || line.front() != '>') continue;
-    const auto w = words(line.substr(1));
+    const std::size_t n = first_words(line.substr(1), w);
     std::int64_t date[5] = {};
-    for (int k = 0; k < 5; ++k) {
-      const auto v = k < static_cast<int>(w.size()) ? parse_integer(w[k]) : std::nullopt;
-      if (!v) return v3_epoch_error(k);
+    for (std::size_t k = 0; k < 5; ++k) {
+      const auto v = k < n ? parse_integer(w[k]) : std::nullopt;
+      if (!v) return v3_epoch_error(static_cast<int>(k));
       date[k] = *v;
     }
-    const auto seconds = w.size() > 5 ? parse_number(w[5]) : std::nullopt;
+    const auto seconds = n > 5 ? parse_number(w[5]) : std::nullopt;
     if (!seconds) return v3_epoch_error(5);
     if (!valid_date(date[0], date[1], date[2])) {
       return Err(translate("époque : date invalide", "epoch: invalid date"));
     }
-    const auto flag = w.size() > 6 ? parse_unsigned(w[6]) : std::nullopt;
-    const std::uint64_t count = (w.size() > 7 ? parse_unsigned(w[7]) : std::nullopt).value_or(0);
-    const std::size_t next = skip(lines, i, count);
-    if (flag && *flag >= 2) {  // special event records
-      i = next;
+    const auto flag = n > 6 ? parse_unsigned(w[6]) : std::nullopt;
+    const std::uint64_t count = (n > 7 ? parse_unsigned(w[7]) : std::nullopt).value_or(0);
+    const double time = epoch_time(date[0], date[1], date[2], date[3], date[4], *seconds);
+    // Special event records (flag 2 and up) and epochs out of the window: stepped over.
+    if ((flag && *flag >= 2) || time < start || time > end) {
+      lines.skip(count);
       continue;
     }
-    const double time = epoch_time(date[0], date[1], date[2], date[3], date[4], *seconds);
-    if (time >= start && time <= end) {
-      ObsEpoch epoch{.sats = {}, .time = time};
-      epoch.sats.reserve(std::min<std::size_t>(next - i, 64));
-      for (std::size_t s = i; s < next; ++s) {
-        const std::string_view sat = lines[s];
-        if (sat.empty() || sat.front() != 'G') continue;
-        const auto prn = parse_u8(slice(sat, 1, 3));
-        if (!prn || *prn == 0) continue;
-        const auto obs = [&](std::size_t c) {
-          return usable(slice_upto(sat, 3 + 16 * c, 17 + 16 * c));
-        };
-        const auto c1 = first_usable(cols.l1, obs);
-        if (!c1) continue;
-        epoch.sats.push_back({.prn = *prn, .c1 = *c1, .p2 = first_usable(cols.l2, obs)});
-      }
-      if (!epoch.sats.empty()) epochs.push_back(std::move(epoch));
+    ObsEpoch epoch{.sats = {}, .time = time};
+    epoch.sats.reserve(std::min<std::uint64_t>(count, 64));
+    for (std::uint64_t s = 0; s < count && !lines.done(); ++s) {
+      if (auto sat = read_v3_sat(lines.next(), cols)) epoch.sats.push_back(*sat);
     }
-    i = next;
+    if (!epoch.sats.empty()) epochs.push_back(std::move(epoch));
   }
   return epochs;
 }
 
-std::vector<ObsEpoch> read_v2_body(const Lines& lines, std::size_t i, const Columns& cols,
-                                   std::size_t type_count, double start, double end) {
+// A version 2 epoch line's date and time, or nullopt when the line is not one.
+std::optional<double> v2_epoch_time(std::string_view line) {
+  std::int64_t date[5] = {};
+  for (std::size_t k = 0; k < 5; ++k) {
+    if (!two_byte_integer(slice(line, 1 + 3 * k, 3 + 3 * k), date[k])) return std::nullopt;
+  }
+  date[0] += date[0] < 80 ? 2000 : 1900;
+  if (!valid_date(date[0], date[1], date[2])) return std::nullopt;
+  const double seconds = parse_number(slice(line, 15, 26)).value_or(0);
+  return epoch_time(date[0], date[1], date[2], date[3], date[4], seconds);
+}
+
+// One satellite's values in the chosen columns, read line by line as the lines go by (a
+// line's bytes are still in cache); a column whose line the text never gave stays 0,
+// unusable.
+class V2Values {
+ public:
+  explicit V2Values(const Columns& cols) : cols_(cols) {
+    for (std::size_t m = 0; m < cols.l1.size; ++m)
+      last_line_ = std::max(last_line_, cols.l1.at[m] / 5);
+    for (std::size_t m = 0; m < cols.l2.size; ++m)
+      last_line_ = std::max(last_line_, cols.l2.at[m] / 5);
+  }
+
+  void read(LineCursor& lines, std::size_t per_sat) {
+    l1_.fill(0);
+    l2_.fill(0);
+    std::size_t j = 0;
+    for (; j <= last_line_ && j < per_sat && !lines.done(); ++j) {
+      const std::string_view line = lines.next();
+      take(line, j, cols_.l1, l1_);
+      take(line, j, cols_.l2, l2_);
+    }
+    if (j < per_sat) lines.skip(per_sat - j);
+  }
+
+  double c1() const {
+    return first_usable(cols_.l1.size, [&](std::size_t m) { return l1_[m]; });
+  }
+  double p2() const {
+    return first_usable(cols_.l2.size, [&](std::size_t m) { return l2_[m]; });
+  }
+
+ private:
+  using Values = std::array<double, std::tuple_size_v<decltype(ColumnList::at)>>;
+
+  static void take(std::string_view line, std::size_t j, const ColumnList& columns,
+                   Values& values) {
+    for (std::size_t m = 0; m < columns.size; ++m) {
+      if (columns.at[m] / 5 != j) continue;
+      const std::size_t k = columns.at[m] % 5;
+      values[m] = usable(slice_upto(line, 16 * k, 16 * k + 14));
+    }
+  }
+
+  const Columns& cols_;
+  Values l1_{}, l2_{};
+  std::size_t last_line_ = 0;
+};
+
+std::vector<ObsEpoch> read_v2_body(LineCursor& lines, const Columns& cols, std::size_t type_count,
+                                   double start, double end) {
   const std::size_t per_sat = (type_count + 4) / 5;
   std::vector<ObsEpoch> epochs;
   std::string sat_list;
-  while (i < lines.size()) {
-    const std::string_view line = lines[i++];
+  V2Values values(cols);
+  while (!lines.done()) {
+    const std::string_view line = lines.next();
     const auto count = parse_unsigned(slice(line, 29, 32));
     if (!count) continue;
     const auto flag = parse_integer(line.size() < 29 ? std::string_view("9") : slice(line, 28, 29));
     if (!flag || *flag >= 2) {
-      i = skip(lines, i, *count);
+      lines.skip(*count);
       continue;
     }
-    std::int64_t date[5] = {};
-    bool readable = true;
-    for (int k = 0; k < 5 && readable; ++k) {
-      const auto v = parse_integer(slice(line, 1 + 3 * k, 3 + 3 * k));
-      readable = v.has_value();
-      date[k] = v.value_or(0);
-    }
-    if (!readable) continue;
-    date[0] += date[0] < 80 ? 2000 : 1900;
-    if (!valid_date(date[0], date[1], date[2])) continue;
-    const double seconds = parse_number(slice(line, 15, 26)).value_or(0);
+    const auto time = v2_epoch_time(line);
+    if (!time) continue;
 
     sat_list.assign(slice_upto(line, 32, 68));
-    for (std::uint64_t remaining = *count; remaining > 12 && i < lines.size(); remaining -= 12) {
-      sat_list += slice_upto(lines[i++], 32, 68);
+    for (std::uint64_t remaining = *count; remaining > 12 && !lines.done(); remaining -= 12) {
+      sat_list += slice_upto(lines.next(), 32, 68);
     }
-    const double time = epoch_time(date[0], date[1], date[2], date[3], date[4], seconds);
-    if (time < start || time > end) {
-      i = skip(lines, i, *count * per_sat);
+    if (*time < start || *time > end) {
+      lines.skip(*count * per_sat);
       continue;
     }
-    ObsEpoch epoch{.sats = {}, .time = time};
+    ObsEpoch epoch{.sats = {}, .time = *time};
     epoch.sats.reserve(std::min<std::uint64_t>(*count, 64));
-    for (std::uint64_t s = 0; s < *count && i < lines.size(); ++s) {
-      // Only the values the priority lists ask for are parsed, straight from their lines.
-      const std::size_t first_line = i;
-      i = skip(lines, i, per_sat);
-      const std::size_t values_read = std::min(type_count, 5 * (i - first_line));
+    for (std::uint64_t s = 0; s < *count && !lines.done(); ++s) {
       const std::string_view id = s < sat_list.size() / 3 ? slice(sat_list, 3 * s, 3 * s + 3) : "";
-      if (id.size() != 3 || (id[0] != 'G' && id[0] != ' ')) continue;
-      const auto prn = parse_u8(id.substr(1));
-      if (!prn) continue;
-      const auto value = [&](std::size_t c) -> std::optional<double> {
-        if (c >= values_read) return std::nullopt;
-        const std::size_t k = c % 5;
-        return usable(slice_upto(lines[first_line + c / 5], 16 * k, 16 * k + 14));
-      };
-      const auto c1 = first_usable(cols.l1, value);
-      if (!c1) continue;
-      epoch.sats.push_back({.prn = *prn, .c1 = *c1, .p2 = first_usable(cols.l2, value)});
+      const auto prn =
+          id.size() == 3 && (id[0] == 'G' || id[0] == ' ') ? prn_field(id.substr(1)) : std::nullopt;
+      if (!prn) {  // not GPS: its lines are stepped over unread
+        lines.skip(per_sat);
+        continue;
+      }
+      values.read(lines, per_sat);
+      const double c1 = values.c1();
+      if (c1 == 0) continue;
+      epoch.sats.push_back({.prn = *prn, .c1 = c1, .p2 = unless_zero(values.p2())});
     }
     if (!epoch.sats.empty()) epochs.push_back(std::move(epoch));
   }
@@ -235,28 +317,27 @@ constexpr std::array<std::string_view, 2> kV2L2 = {"P2", "C2"};
 
 Result<RinexObservations> read_rinex_observations(std::string_view text, double window_start,
                                                   double window_end) {
-  const Lines lines = split_lines(text);
+  LineCursor lines(text);
   auto header = read_header(lines);
   if (!header) return std::move(header).take_error();
   RinexObservations out{.approx_position = header->approx_position, .epochs = {}};
   if (header->version >= 3.0) {
     const Columns cols{pick_columns(header->v3_types, kV3L1),
                        pick_columns(header->v3_types, kV3L2)};
-    if (cols.l1.empty())
+    if (cols.l1.size == 0)
       return Err(translate("Aucun code C1 GPS dans l'en-tête RINEX.",
                            "No GPS C1 code in the RINEX header."));
-    auto epochs = read_v3_body(lines, header->body_start, cols, window_start, window_end);
+    auto epochs = read_v3_body(lines, cols, window_start, window_end);
     if (!epochs) return std::move(epochs).take_error();
     out.epochs = std::move(epochs).value();
   } else {
     const Columns cols{pick_columns(header->v2_types, kV2L1),
                        pick_columns(header->v2_types, kV2L2)};
-    if (cols.l1.empty()) {
+    if (cols.l1.size == 0) {
       return Err(translate("Aucun code C1/P1 dans l'en-tête RINEX v2.",
                            "No C1/P1 code in the RINEX v2 header."));
     }
-    out.epochs = read_v2_body(lines, header->body_start, cols, header->v2_types.size(),
-                              window_start, window_end);
+    out.epochs = read_v2_body(lines, cols, header->v2_types.size(), window_start, window_end);
   }
   return out;
 }
