@@ -202,6 +202,19 @@ Result<std::vector<ObsEpoch>> read_v3_body(LineCursor& lines, const Columns& col
   return epochs;
 }
 
+// An epoch line's satellite count, " 10" or "  9" read without from_chars.
+std::optional<std::uint64_t> v2_count(std::string_view field) {
+  if (field.size() == 3 && field[0] == ' ') {
+    if (const int v = two_digit_field(field.substr(1)); v >= 0) return v;
+  }
+  return parse_unsigned(field);
+}
+
+std::optional<std::int64_t> v2_flag(std::string_view field) {
+  if (field.size() == 1 && field[0] >= '0' && field[0] <= '9') return field[0] - '0';
+  return parse_integer(field);
+}
+
 // A version 2 epoch line's date and time, or nullopt when the line is not one.
 std::optional<double> v2_epoch_time(std::string_view line) {
   std::int64_t date[5] = {};
@@ -270,9 +283,9 @@ std::vector<ObsEpoch> read_v2_body(LineCursor& lines, const Columns& cols, std::
   V2Values values(cols);
   while (!lines.done()) {
     const std::string_view line = lines.next();
-    const auto count = parse_unsigned(slice(line, 29, 32));
+    const auto count = v2_count(slice(line, 29, 32));
     if (!count) continue;
-    const auto flag = parse_integer(line.size() < 29 ? std::string_view("9") : slice(line, 28, 29));
+    const auto flag = v2_flag(line.size() < 29 ? std::string_view("9") : slice(line, 28, 29));
     if (!flag || *flag >= 2) {
       lines.skip(*count);
       continue;
